@@ -1,0 +1,22 @@
+#include "platform/base/exception.h"
+
+#include <cstring>
+#include <execinfo.h>
+
+namespace zentra {
+
+Exception::Exception(QString message)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+{
+    // backtrace() only walks the stack; naming the frames waits until the entry is logged.
+    m_depth = ::backtrace(m_frames.data(), int(m_frames.size()));
+}
+
+EOSError EOSError::fromErrno(int code)
+{
+    return EOSError(QStringLiteral("System Error.  Code: %1.\n%2")
+                        .arg(code)
+                        .arg(QString::fromLocal8Bit(std::strerror(code))));
+}
+
+}  // namespace zentra
