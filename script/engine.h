@@ -1,0 +1,198 @@
+#pragma once
+// The script engine: the host it serves, the procedure cache, the tables of built-in
+// commands and functions, and the entry points by which the rest of the system runs
+// scripts. Shared state (the cache, the tables) is locked; the state of a run (call
+// stack, current procedure, trace switch) belongs to the thread that runs it.
+
+#include "script/host.h"
+#include "script/lexer.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+namespace zentra {
+
+class TProcedure;
+
+// Run state of the scripts on one thread.
+struct ScriptRunState {
+    static constexpr int kMaxCallDepth = 1000;
+    std::vector<TProcedure*> CallStack;  // up to kMaxCallDepth + 1 entries
+    int CallDepth = 0;
+    TProcedure* CurrentProcedure = nullptr;
+    bool ScriptRunning = false;
+    TProcedure* SuspendedProcedure = nullptr;
+    bool ScriptTrace = false;
+    // Set when the call stack overflowed (the application was asked to end) or the step
+    // budget ran out: every run on this thread stops after its current statement.
+    bool Terminated = false;
+    // Statements left to run; negative means no limit (the fuzz target sets one).
+    qint64 StepBudget = -1;
+    QString LastCommand;
+    // The last failed statement of a run on this thread ("line N of NAME: message"), for
+    // headless callers that report it.
+    QString LastError;
+    int ErrorCount = 0;
+};
+ScriptRunState& RunState();
+
+// The procedure cache: compiled script files by name, for the life of the engine.
+class TCode {
+public:
+    explicit TCode(ScriptEngine& engine);
+    ~TCode();
+    TProcedure* GetProcedure(const QString& name, bool reload, TZThread* session);
+    // First cached procedure of that name (any letter case), or none.
+    TProcedure* Find(const QString& name);
+    // Enters a procedure owned elsewhere (a nested procedure of a public library).
+    void AddBorrowed(TProcedure* procedure);
+    // Forgets a procedure that is being freed.
+    void Remove(TProcedure* procedure);
+    int Count();
+    int Capacity();
+
+private:
+    void grow();
+    ScriptEngine& m_engine;
+    std::recursive_mutex m_lock;
+    std::vector<TProcedure*> m_items;
+    int m_capacity = 100;
+    std::vector<std::unique_ptr<TProcedure>> m_owned;
+};
+
+// One call of a built-in command.
+struct CommandCall {
+    ScriptEngine& engine;
+    const Arguments& args;
+    int count;
+    TComp& lexer;
+    TProcedure* procedure;  // the calling procedure; none for a command text
+    ControlRef form;        // the form of the call
+    ControlRef windowForm;
+    TZThread* session;
+    int waitFlag;
+};
+using CommandHandler = std::function<void(CommandCall&)>;
+
+// One call of a built-in function.
+struct FunctionCall {
+    ScriptEngine& engine;
+    const Arguments& args;
+    int count;
+    TComp& lexer;
+    TProcedure* procedure;
+    TZThread* session;
+    ControlRef control;
+    QString& result;
+    int& typeCode;
+};
+using FunctionHandler = std::function<void(FunctionCall&)>;
+
+// Names compared without regard to case; the first registration of a name wins unless
+// it is replaced explicitly (a family that lands later replaces its placeholders).
+template <typename Handler>
+class BuiltinTable {
+public:
+    void add(const QString& name, Handler handler, bool replace = true) {
+        std::unique_lock lock(m_lock);
+        const QString key = name.toLower();
+        if (!replace && m_map.contains(key)) return;
+        m_map.insert(key, std::make_shared<Handler>(std::move(handler)));
+    }
+    std::shared_ptr<Handler> find(const QString& name) const {
+        std::shared_lock lock(m_lock);
+        return m_map.value(name.toLower());
+    }
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    int size() const {
+        std::shared_lock lock(m_lock);
+        return static_cast<int>(m_map.size());
+    }
+
+private:
+    mutable std::shared_mutex m_lock;
+    QHash<QString, std::shared_ptr<Handler>> m_map;
+};
+
+// Reads and writes members of live objects by name (the property bridge); installed by
+// the object-access layer. Without one, member access yields nothing.
+class MemberBridge {
+public:
+    virtual ~MemberBridge() = default;
+    // object is the handle text of an object variable, or "_app" for the application.
+    virtual QString GetMember(const QString& object, const QString& path, const Arguments& args) = 0;
+    virtual void SetMember(const QString& object, const QString& path, const QString& value,
+                           const Arguments& args) = 0;
+};
+
+class ScriptEngine {
+public:
+    // The engine uses the host for the application's services; a default host stands in
+    // when none is given. The host must outlive the engine.
+    explicit ScriptEngine(ScriptHost* host = nullptr);
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    ScriptHost& host() const { return *m_host; }
+    const ScriptFormatSettings& format() const { return m_host->FormatSettings(); }
+    TCode& code() { return m_code; }
+    BuiltinTable<CommandHandler>& commands() { return m_commands; }
+    BuiltinTable<FunctionHandler>& functions() { return m_functions; }
+    void setMemberBridge(MemberBridge* bridge) { m_bridge = bridge; }
+    MemberBridge* memberBridge() const { return m_bridge; }
+
+    // A line of the trace, written only while the script trace is on.
+    void Trace(const QString& line);
+
+    // ---- Entry points ----
+    void RunCommandText(const QString& text, ControlRef component, TZThread* session);
+    // Value of an expression text: source mode "=expr" (other texts are returned as they
+    // are), or a token line that begins with "=".
+    void EvaluateExpression(void* owner, const QString& text, bool compiledMode,
+                            QString& result, TZThread* session, ControlRef control,
+                            int& typeCode);
+    void ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag,
+                     TZThread* session);
+    void CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result);
+    void CallUserProcedure(const QString& name, int argCount, const Arguments& args,
+                           int functionFlag, TComp& lexer, ControlRef form, TZThread* session,
+                           QString& result);
+    void CallLibRoutine(const QString& name, int argCount, const Arguments& args,
+                        QString& result, TZThread* session, ControlRef form, TComp& lexer,
+                        int functionFlag);
+    TProcedure* FindFormProcedure(const QString& name);
+
+    // A statement failed: remembered in the run state of the thread.
+    void NoteLineError(TProcedure& procedure, const QString& message);
+    // Saving the run state of a suspended procedure; the run-state file layer installs it.
+    std::function<void(TProcedure&, bool keepStep, const QString& fileName)> runStateSaver;
+    void SaveRunState(TProcedure& procedure, bool keepStep, const QString& fileName) {
+        if (runStateSaver) runStateSaver(procedure, keepStep, fileName);
+    }
+
+private:
+    void RegisterCoreBuiltins();
+
+    ScriptHost m_defaultHost;
+    ScriptHost* m_host;
+    TCode m_code;
+    BuiltinTable<CommandHandler> m_commands;
+    BuiltinTable<FunctionHandler> m_functions;
+    MemberBridge* m_bridge = nullptr;
+};
+
+// Registration of the built-in families (each in its own file).
+void RegisterCommandNames(ScriptEngine& engine);
+void RegisterScriptCommands(ScriptEngine& engine);
+void RegisterFunctionNames(ScriptEngine& engine);
+void RegisterTextFunctions(ScriptEngine& engine);
+void RegisterNumberFunctions(ScriptEngine& engine);
+void RegisterDateFunctions(ScriptEngine& engine);
+
+}  // namespace zentra

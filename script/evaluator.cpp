@@ -1,0 +1,471 @@
+// The expression evaluator: grammar levels, operators, identifiers and argument lists.
+
+#include "platform/base/day_number.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "script/lexer.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace zentra {
+
+namespace {
+
+bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
+bool isLevel3Op(std::uint8_t c) {
+    return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
+}
+bool isComparison(std::uint8_t c) { return (c >= tkLess && c <= tkNotEq) || c == tkEq; }
+
+template <typename T>
+int compareValues(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+bool comparisonHolds(std::uint8_t op, int cmp) {
+    switch (op) {
+    case tkLess: return cmp < 0;
+    case tkGreater: return cmp > 0;
+    case tkLessEq: return cmp <= 0;
+    case tkGreaterEq: return cmp >= 0;
+    case tkNotEq: return cmp != 0;
+    default: return cmp == 0;
+    }
+}
+
+double power(double l, double r) {
+    if (r == 0) return 1;
+    if (l == 0 && r > 0) return 0;
+    if (r == std::trunc(r) && std::fabs(r) <= 2147483647.0) {
+        // Whole exponents multiply, so negative bases work.
+        long long n = static_cast<long long>(std::fabs(r));
+        double base = l, acc = 1;
+        while (n > 0) {
+            if (n & 1) acc *= base;
+            base *= base;
+            n >>= 1;
+        }
+        return r < 0 ? 1 / acc : acc;
+    }
+    return std::exp(r * std::log(l));
+}
+
+}  // namespace
+
+int TComp::ExprTypeOfTypeCode(int typeCode) {
+    if (typeCode == 1 || typeCode == 16) return 2;
+    if (typeCode == 9 || typeCode == 11) return 3;
+    return 1;
+}
+
+int TComp::TypeCodeOfExprType(int exprType) {
+    if (exprType == 2) return 1;
+    if (exprType == 3) return 9;
+    return 6;
+}
+
+void TComp::trace(const char* level, bool enter, const QString& result, int exprType) {
+    if (!RunState().ScriptTrace) return;
+    m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
+                                   .arg(QLatin1String(level),
+                                        enter ? QStringLiteral("enter") : QStringLiteral("exit"),
+                                        result)
+                                   .arg(exprType));
+}
+
+void TComp::EvaluateText(QString& result, int& typeCode) {
+    GetToken();
+    if (tokenCode == tkEnd) {
+        result.clear();
+        return;
+    }
+    int exprType = 0;
+    Level2(result, exprType);
+    UngetToken();
+    typeCode = TypeCodeOfExprType(exprType);
+}
+
+void TComp::Level2(QString& result, int& exprType) {
+    trace("level2", true, result, exprType);
+    Level3(result, exprType);
+    while (isLevel2Op(tokenCode)) {
+        const std::uint8_t op = tokenCode;
+        GetToken();
+        QString right;
+        Level3(right, exprType);
+        Arith(op, result, exprType, right);
+    }
+    trace("level2", false, result, exprType);
+}
+
+void TComp::Level3(QString& result, int& exprType) {
+    trace("level3", true, result, exprType);
+    Level4(result, exprType);
+    while (isLevel3Op(tokenCode)) {
+        const std::uint8_t op = tokenCode;
+        GetToken();
+        QString right;
+        Level4(right, exprType);
+        Arith(op, result, exprType, right);
+    }
+    trace("level3", false, result, exprType);
+}
+
+void TComp::Level4(QString& result, int& exprType) {
+    trace("level4", true, result, exprType);
+    Level5(result, exprType);
+    if (tokenCode == tkCaret) {
+        GetToken();
+        QString right;
+        Level4(right, exprType);  // "^" binds to the right
+        Arith(tkCaret, result, exprType, right);
+    }
+    trace("level4", false, result, exprType);
+}
+
+void TComp::Level5(QString& result, int& exprType) {
+    trace("level5", true, result, exprType);
+    std::uint8_t sign = 0;
+    if (tokenCode == tkPlus || tokenCode == tkMinus) {
+        sign = tokenCode;
+        GetToken();
+    }
+    Level6(result, exprType);
+    if (sign == tkMinus) {
+        // A leading minus negates a number; a text that is no number stays as it is.
+        double v = 0;
+        if (TryStrToFloatApp(result, v, m_engine.format()))
+            result = FloatToStrApp(-v, m_engine.format());
+    }
+    trace("level5", false, result, exprType);
+}
+
+void TComp::Level6(QString& result, int& exprType) {
+    trace("level6", true, result, exprType);
+    if (tokenCode == tkLParen) {
+        GetToken();
+        Level2(result, exprType);
+    } else if (tokenCode == tkIdent) {
+        const Token identifier = currentToken();
+        QString index = QStringLiteral("0");
+        GetToken();
+        if (tokenCode == tkLBracket) {
+            GetToken();
+            index.clear();
+            Level2(index, exprType);
+        } else {
+            UngetToken();
+        }
+        setCurrentToken(identifier);
+        Primitive(result, index, exprType);
+    } else {
+        Primitive(result, QStringLiteral("0"), exprType);
+    }
+    GetToken();
+    trace("level6", false, result, exprType);
+}
+
+void TComp::Primitive(QString& result, const QString& index, int& exprType) {
+    if (RunState().ScriptTrace)
+        m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
+                                       .arg(result, index).arg(exprType));
+    switch (tokenCode) {
+    case tkIdent: {
+        int typeCode = 1;
+        const QString name = tokenText;
+        ResolveIdentifier(result, index, typeCode, name);
+        exprType = ExprTypeOfTypeCode(typeCode);
+        break;
+    }
+    case tkString:
+        result = tokenText;
+        exprType = 2;
+        break;
+    case tkNumber:
+        result = tokenText;
+        exprType = 1;
+        break;
+    default:
+        result.clear();
+        break;
+    }
+    if (RunState().ScriptTrace)
+        m_engine.host().WriteTrace(QStringLiteral("trace: primitive exit (result=%1) (index=%2) (expr_type=%3)")
+                                       .arg(result, index).arg(exprType));
+}
+
+void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
+    const ScriptFormatSettings& fs = m_engine.format();
+    if ((exprType == 2 || exprType == 3) && isComparison(op)) {
+        int cmp = 0;
+        bool decided = false;
+        const double ld = StrToDateApp(left, 0, fs);
+        if (ld > 0) {
+            const double rd = StrToDateApp(right, 0, fs);
+            if (rd > 0) {
+                cmp = compareValues(ld, rd);
+                decided = true;
+            }
+        }
+        if (!decided) {
+            const double lt = StrToTimeApp(left, 0, fs);
+            const double rt = StrToTimeApp(right, 0, fs);
+            if (lt > 0 && rt > 0) {
+                cmp = compareValues(lt, rt);
+                decided = true;
+            }
+        }
+        if (!decided) cmp = QString::localeAwareCompare(left, right);
+        left = comparisonHolds(op, cmp) ? QStringLiteral("1") : QStringLiteral("0");
+        exprType = 1;
+        return;
+    }
+    const double l = StrToFloatApp(left, 0, fs);
+    const double r = StrToFloatApp(right, 0, fs);
+    double v = 0;
+    switch (op) {
+    case tkPlus: v = l + r; break;
+    case tkMinus: v = l - r; break;
+    case tkStar: v = l * r; break;
+    case tkSlash: v = std::fabs(r) <= 0.00001 ? 0 : l / r; break;
+    case tkPercent:
+        if (r == 0) throw EDivByZero();
+        v = l - r * std::trunc(l / r);
+        break;
+    case tkCaret: v = power(l, r); break;
+    case tkAnd: v = (l == 1 && r == 1) ? 1 : 0; break;
+    case tkOr: v = (l == 1 || r == 1) ? 1 : 0; break;
+    default: v = comparisonHolds(op, compareValues(l, r)) ? 1 : 0; break;
+    }
+    left = FloatToStrApp(v, fs);
+    exprType = 1;
+}
+
+bool TComp::TryFunctionCall(QString& result, int& typeCode) {
+    const Token identifier = currentToken();
+    GetToken();
+    if (tokenCode != tkLParen) {
+        UngetToken();
+        setCurrentToken(identifier);
+        return false;
+    }
+    UngetToken();
+    m_engine.CallBuiltinFunction(*this, identifier.text, typeCode, result);
+    return true;
+}
+
+namespace {
+
+bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value) {
+    static const QHash<QString, QString> fixed = {
+        {QStringLiteral("clgreen"), QStringLiteral("32768")},
+        {QStringLiteral("clred"), QStringLiteral("255")},
+        {QStringLiteral("clblack"), QStringLiteral("0")},
+        {QStringLiteral("clwhite"), QStringLiteral("16777215")},
+        {QStringLiteral("clbtnface"), QStringLiteral("-16777201")},
+        {QStringLiteral("alclient"), QStringLiteral("5")},
+        {QStringLiteral("alright"), QStringLiteral("4")},
+        {QStringLiteral("alleft"), QStringLiteral("3")},
+        {QStringLiteral("alnone"), QStringLiteral("0")},
+        {QStringLiteral("tabledirecttext"), QStringLiteral("0")},
+        {QStringLiteral("true"), QStringLiteral("1")},
+        {QStringLiteral("false"), QStringLiteral("0")},
+        {QStringLiteral("ptappend"), QStringLiteral("2")},
+        {QStringLiteral("ptedit"), QStringLiteral("1")},
+        {QStringLiteral("ptdelete"), QStringLiteral("3")},
+        {QStringLiteral("ttdbase"), QStringLiteral("2")},
+        {QStringLiteral("ttparadox"), QStringLiteral("1")},
+        {QStringLiteral("ttdefault"), QStringLiteral("0")},
+        {QStringLiteral("ftstring"), QStringLiteral("1")},
+        {QStringLiteral("ftfloat"), QStringLiteral("6")},
+        {QStringLiteral("ftdate"), QStringLiteral("9")},
+        {QStringLiteral("ftgraphic"), QStringLiteral("17")},
+        {QStringLiteral("crdefault"), QStringLiteral("0")},
+        {QStringLiteral("crarrow"), QStringLiteral("-1")},
+        {QStringLiteral("crhourglass"), QStringLiteral("-11")},
+        {QStringLiteral("isempty"), QString()},
+        // No report page is current outside the report layer.
+        {QStringLiteral("crpage"), QStringLiteral("0")},
+        {QStringLiteral("lastpage"), QStringLiteral("0")},
+        {QStringLiteral("crline"), QString()},
+    };
+    if (name.size() > 15) return false;
+    const QString key = name.toLower();
+    const auto it = fixed.constFind(key);
+    if (it != fixed.cend()) {
+        value = *it;
+        return true;
+    }
+    const ScriptFormatSettings& fs = engine.format();
+    if (key == u"_app") value = engine.host().AppHandle();
+    else if (key == u"crtime") value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crnow") value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crdate") value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
+    else if (key == u"sysdate") value = DateToStrApp(daynum::fromDate(engine.host().WorkingDate()), fs);
+    else if (key == u"dbmodel") value = engine.host().DbModel(session);
+    else return false;
+    return true;
+}
+
+bool isFiredName(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral("fired_hour"), QStringLiteral("fired_week"), QStringLiteral("fired_date"),
+        QStringLiteral("fired_year"), QStringLiteral("fired_month"), QStringLiteral("fired_monthday"),
+        QStringLiteral("fired_yearday"), QStringLiteral("fired_weekday"),
+        QStringLiteral("fired_dayname"), QStringLiteral("fired_monthname")};
+    return name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive) &&
+           names.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode,
+                              const QString& name) {
+    const qint32 tokenIndex = varIndex;
+    typeCode = 1;
+    if (TryFunctionCall(value, typeCode)) return;
+
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        const QString prefix = name.left(dot);
+        if (prefix.compare(QLatin1String("_app"), Qt::CaseInsensitive) == 0) {
+            MemberBridge* bridge = m_engine.memberBridge();
+            value = bridge ? bridge->GetMember(QStringLiteral("_app"), name, Arguments()) : QString();
+            return;
+        }
+        if (owner) {
+            QString className;
+            owner->GetVarClass(prefix, className);
+            if (!className.isEmpty()) {
+                value = owner->GetMemberValue(name, Arguments());
+                return;
+            }
+        }
+    }
+    if (namedConstant(m_engine, session, name, value)) {
+        typeCode = 1;
+        return;
+    }
+    if (owner && isFiredName(name)) {
+        QString v;
+        int tc = 1;
+        if (owner->GetVar(name, v, tc, owner->WhenCount)) {
+            value = v;
+            typeCode = tc;
+            return;
+        }
+    }
+    QString v;
+    int tc = 1;
+    if (owner) {
+        if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {
+            value = v;
+            typeCode = tc;
+        }
+        const int element = static_cast<int>(StrToInt64Safe(index, 0));
+        const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
+                                       : owner->GetVarByIndex(tokenIndex, v, tc, element);
+        if (found) {
+            value = v;
+            typeCode = tc;
+        }
+    } else if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {
+        value = v;
+        typeCode = tc;
+    }
+    if (dot >= 0) {
+        try {
+            if (m_engine.host().ReadFieldRef(name, v, tc)) {
+                value = v;
+                typeCode = tc;
+            }
+        } catch (const std::exception&) {
+            // A data-set field that cannot be read is no value here.
+        }
+    }
+}
+
+// ---- Argument lists ----
+
+bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
+                         bool& atEnd) {
+    QString& text = args[number];
+    text.clear();
+    const bool tokenMode = m_mode == 0;
+    // In token mode the argument is a range of the line; pushed-back tokens are copied.
+    // Only the first token can come from a pushback; the rest follow in the line.
+    const bool contiguous = m_pushback.empty();
+    std::shared_ptr<TokenLine> copied;
+    if (tokenMode && !contiguous) copied = std::make_shared<TokenLine>();
+    const std::size_t start = m_pos;
+    std::size_t endPos = start;
+    for (;;) {
+        GetToken();
+        // In a text a line feed ends the argument list as the end of the text does, so
+        // that the next line of a command text is a statement of its own.
+        const bool end = tokenCode == tkEnd || (tokenCode == tkEol && !tokenMode);
+        if (tokenCode == tkSemicolon || tokenCode == tkComma || end) {
+            atEnd = end;
+            break;
+        }
+        if (tokenMode) {
+            endPos = m_pos;
+            if (copied) copied->push_back(currentToken());
+            if (tokenCode == tkIdent && recordReferences && owner) {
+                owner->RefCallerVars.push_back(varIndex);
+                owner->RefCalleeVars.push_back(number + 1);
+                owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
+            }
+        } else if (tokenCode == tkString) {
+            text += QStringLiteral(" \"") + tokenText + u'"';
+        } else {
+            text += tokenText;
+        }
+    }
+    if (!tokenMode && atEnd && !text.isEmpty()) text.chop(1);
+    if (!evaluate) {
+        if (tokenMode) {
+            if (copied) text = EncodeTokenLine(*copied);
+            else if (m_line)
+                for (std::size_t i = start; i < endPos; ++i) AppendTokenRecord(text, (*m_line)[i]);
+        }
+        return atEnd;
+    }
+    int typeCode = 6;
+    QString value;
+    if (tokenMode) {
+        TComp sub(m_engine);
+        sub.owner = owner;
+        sub.session = session;
+        sub.control = control;
+        if (contiguous) sub.SetTokens(m_line, start, endPos);
+        else sub.SetTokens(copied ? std::shared_ptr<const TokenLine>(copied) : nullptr);
+        sub.EvaluateText(value, typeCode);
+    } else {
+        m_engine.EvaluateExpression(owner, QStringLiteral("=") + text, false, value, session,
+                                    control, typeCode);
+    }
+    text = value;
+    return atEnd;
+}
+
+int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) {
+    args.clear();
+    if (recordReferences && owner) {
+        owner->RefCount = 0;
+        owner->RefCallerVars.clear();
+        owner->RefCalleeVars.clear();
+    }
+    GetToken();  // the "(" of the call, or the token after the called name
+    int number = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        readArgument(args, number, evaluate, recordReferences, atEnd);
+        ++number;
+    }
+    return number;
+}
+
+}  // namespace zentra

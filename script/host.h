@@ -1,0 +1,121 @@
+#pragma once
+// What the script engine needs of the application that hosts it. The application object
+// implements ScriptHost and registers it with the engine; until then (and in tests and
+// headless tools) a plain ScriptHost stands in: it shows nothing, traces nothing, has no
+// forms and no database.
+
+#include "script/format_bridge.h"
+#include "script/lexer.h"
+
+#include <QDate>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zentra {
+
+class TProcedure;
+
+// Variables of an agent (job steps, collected code blocks). The agents layer gives each
+// agent its own store; InMemoryAgent stands in until it exists.
+class ScriptAgent {
+public:
+    virtual ~ScriptAgent() = default;
+    virtual bool GetVar(const QString& name, QString& value, int element) = 0;
+    virtual void SetVar(const QString& name, const QString& value, int element) = 0;
+    // The agent's code reached its "end_action" line.
+    virtual void SuccessfullEnd() {}
+};
+
+class InMemoryAgent : public ScriptAgent {
+public:
+    bool GetVar(const QString& name, QString& value, int element) override;
+    void SetVar(const QString& name, const QString& value, int element) override;
+    void SuccessfullEnd() override { m_ended = true; }
+    bool ended() const { return m_ended; }
+
+private:
+    std::mutex m_lock;
+    QHash<QString, QStringList> m_vars;  // key: name in lower case
+    bool m_ended = false;
+};
+
+// The query a "start_sql" block fills with its lines; built-ins open it later.
+class ScriptQuery {
+public:
+    virtual ~ScriptQuery() = default;
+    QString name;
+    QStringList sql;
+    bool updating = false;
+    virtual void BeginUpdate() { updating = true; }
+    virtual void AddLine(const QString& line) { sql.append(line); }
+    virtual void EndUpdate() { updating = false; }
+};
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // The application's format settings for numbers and dates.
+    virtual const ScriptFormatSettings& FormatSettings() const { return m_format; }
+    void setFormatSettings(const ScriptFormatSettings& fs) { m_format = fs; }
+
+    // Application settings read as numbers: "Show error History", "Show code History",
+    // "Compile Script". 0 when unset.
+    virtual int Setting(const QString& name) const;
+    void setSetting(const QString& name, int value);
+
+    // A line of the application log's trace.
+    virtual void WriteTrace(const QString& line) { Q_UNUSED(line); }
+    // The message box of the message built-in (no output list or memo on the procedure).
+    virtual void ShowMessage(const QString& text) { Q_UNUSED(text); }
+    // A user message by its key (with an argument text).
+    virtual void ShowUserMessage(const QString& key, const QString& arg) { Q_UNUSED(key); Q_UNUSED(arg); }
+    // The script call stack overflowed: the application ends at its next idle moment.
+    virtual void RequestTerminate() {}
+    virtual bool IsGuiMode() const { return false; }
+
+    // Script files ("NAME.cd" in the application's resources folder), one string a line;
+    // empty when there is no such file. HasSchema false means no application is open.
+    virtual bool HasSchema(TZThread* session) const { Q_UNUSED(session); return true; }
+    virtual QStringList LoadScriptFile(const QString& name, TZThread* session);
+
+    virtual QString UserName(TZThread* session) const { Q_UNUSED(session); return {}; }
+    virtual QString ComputerName() const { return {}; }
+    virtual QDate WorkingDate() const { return QDate::currentDate(); }
+    // "ORACLE", "MSSQLSERVER", "MSACCESS" or empty.
+    virtual QString DbModel(TZThread* session) const { Q_UNUSED(session); return {}; }
+    // The handle of the application object for "_app", and its members by path.
+    virtual QString AppHandle() const { return QStringLiteral("0"); }
+
+    // The form scripts act on by default and its procedure library.
+    virtual ControlRef CurrentForm() const { return nullptr; }
+    virtual void SetCurrentForm(ControlRef form) { Q_UNUSED(form); }
+    virtual TProcedure* FormProcedures(ControlRef form) const { Q_UNUSED(form); return nullptr; }
+    virtual ControlRef ParentForm(ControlRef form) const { Q_UNUSED(form); return nullptr; }
+
+    // A query for a "start_sql" block, owned by the form or the application.
+    virtual ScriptQuery* CreateQuery(const QString& name, ControlRef form, TZThread* session);
+
+    // Table references "TABLE!FIELD" of the top form's first data group, and data-set
+    // fields "COMPONENT.FIELD". False when there is no such field.
+    virtual bool ReadFieldRef(const QString& name, QString& value, int& typeCode) {
+        Q_UNUSED(name); Q_UNUSED(value); Q_UNUSED(typeCode); return false;
+    }
+
+    // Error state of the application (SetErrorFlag, raise_exception, GetErrorMsg).
+    int errorFlag = 0;
+    int debugOnErrorFlag = 0;
+    QString errorText;
+
+private:
+    ScriptFormatSettings m_format;
+    QHash<QString, int> m_settings;
+    std::mutex m_queriesLock;
+    std::vector<std::unique_ptr<ScriptQuery>> m_queries;
+};
+
+}  // namespace zentra
