@@ -53,7 +53,7 @@ public:
         const char* field = m_message.constData() + m_pos;
         qint64 value = 0;
         if (!parseNumber(field, kFieldWidth, value))
-            throw ECommandFormatError(QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
+            throw ECommandFormatError::malformed(QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
         m_pos += kFieldWidth;
         return value;
     }
@@ -63,7 +63,7 @@ public:
         need(1, what);
         const char c = m_message.at(m_pos++);
         if (c < '0' || c > '9')
-            throw ECommandFormatError(QStringLiteral("%1 \"%2\" is not a digit").arg(what, shown(&c, 1)));
+            throw ECommandFormatError::malformed(QStringLiteral("%1 \"%2\" is not a digit").arg(what, shown(&c, 1)));
         return c - '0';
     }
 
@@ -80,7 +80,7 @@ public:
     void need(qsizetype size, const char* what) const
     {
         if (remaining() < size)
-            throw ECommandFormatError(QStringLiteral("message ends inside the %1 (%2 bytes needed, %3 left)")
+            throw ECommandFormatError::malformed(QStringLiteral("message ends inside the %1 (%2 bytes needed, %3 left)")
                                           .arg(QLatin1String(what)).arg(size).arg(remaining()));
     }
 
@@ -94,7 +94,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
     BodyReader reader(message, bodyStart);
     const qint64 payloadLength = reader.number("payload length");
     if (payloadLength < 0 || payloadLength > kMaxCommandMessageSize)
-        throw ECommandFormatError(QStringLiteral("payload length %1 out of range").arg(payloadLength));
+        throw ECommandFormatError::malformed(QStringLiteral("payload length %1 out of range").arg(payloadLength));
     const int reply = reader.digit("reply flag");
     const int queue = reader.digit("queue flag");
     // Check the whole payload is there before copying it.
@@ -104,7 +104,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
 
     const qint64 count = reader.number("parameter count");
     if (count < 0 || count > kMaxCommandParameters)
-        throw ECommandFormatError(QStringLiteral("parameter count %1 out of range").arg(count));
+        throw ECommandFormatError::malformed(QStringLiteral("parameter count %1 out of range").arg(count));
     // Each parameter takes 20 bytes of table: a count the message cannot hold is refused
     // before its tables are allocated.
     reader.need(count * 2 * kFieldWidth, "parameter table");
@@ -115,7 +115,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
         const qint64 start = reader.number("parameter start");
         const qint64 length = reader.number("parameter length");
         if (start < 1 || length < 0 || start - 1 + length > payloadLength)
-            throw ECommandFormatError(QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")
+            throw ECommandFormatError::malformed(QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")
                                           .arg(i).arg(start).arg(length).arg(payloadLength));
         out.starts[size_t(i)] = qint32(start);
         out.lengths[size_t(i)] = qint32(length);
@@ -128,7 +128,7 @@ QByteArray buildBody(const TCommand& command, int replyFlag, int queueFlag)
 {
     if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
         || command.lengths.size() != command.starts.size())
-        throw ECommandFormatError(QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
+        throw ECommandFormatError::unencodable(QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
     QByteArray body;
     body.reserve(2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
     appendField(body, command.payload.size());
@@ -149,21 +149,21 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
                                  int replyFlag, int queueFlag)
 {
     if (replyFlag < 0 || replyFlag > 9 || queueFlag < 0 || queueFlag > 9)
-        throw ECommandFormatError(QStringLiteral("flags %1 and %2 are not single digits").arg(replyFlag).arg(queueFlag));
+        throw ECommandFormatError::unencodable(QStringLiteral("flags %1 and %2 are not single digits").arg(replyFlag).arg(queueFlag));
     const bool untyped = encoding == kEncodingUntyped;
     if (!untyped && encoding != kEncodingStandard0 && encoding != kEncodingStandard1)
-        throw ECommandFormatError(QStringLiteral("unknown encoding \"%1\"").arg(encoding));
+        throw ECommandFormatError::unencodable(QStringLiteral("unknown encoding \"%1\"").arg(encoding));
 
     QByteArray header;
     if (!untyped) {
         const QByteArray name = cp1253::encode(application);
         if (name.contains(';'))
-            throw ECommandFormatError(QStringLiteral("application name \"%1\" holds \";\"").arg(application));
+            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" holds \";\"").arg(application));
         header = cp1253::encode(encoding) + ';' + name + ';';
         // The receiver finds the header before it decompresses anything.
         const qsizetype window = encoding == kEncodingStandard1 ? kPlainPrefix : kHeaderWindow;
         if (header.size() > window)
-            throw ECommandFormatError(QStringLiteral("application name \"%1\" is too long for a \"%2\" header")
+            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" is too long for a \"%2\" header")
                                           .arg(application, encoding));
     }
     const QByteArray body = buildBody(command, replyFlag, queueFlag);
@@ -182,7 +182,7 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
 void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag)
 {
     if (data.size() > kMaxCommandMessageSize)
-        throw ECommandFormatError(QStringLiteral("message of %1 bytes exceeds the limit").arg(data.size()));
+        throw ECommandFormatError::malformed(QStringLiteral("message of %1 bytes exceeds the limit").arg(data.size()));
 
     TCommand decoded;
     qint64 lead = -1;
@@ -196,10 +196,10 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
         const QByteArrayView header = QByteArrayView(data).first(qMin(data.size(), kHeaderWindow));
         const qsizetype first = header.indexOf(';');
         if (first < 0)
-            throw ECommandFormatError(QStringLiteral("no encoding name at the start of the message"));
+            throw ECommandFormatError::malformed(QStringLiteral("no encoding name at the start of the message"));
         const qsizetype second = header.indexOf(';', first + 1);
         if (second < 0)
-            throw ECommandFormatError(QStringLiteral("no application name after the encoding name"));
+            throw ECommandFormatError::malformed(QStringLiteral("no application name after the encoding name"));
         decoded.encodingType = cp1253::decode(data.constData(), first);
         decoded.applicationName = cp1253::decode(data.constData() + first + 1, second - first - 1);
         const qsizetype bodyStart = second + 1;
@@ -207,14 +207,14 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
             readBody(data, bodyStart, decoded, reply, queue);
         } else if (decoded.encodingType == kEncodingStandard1) {
             if (second >= kPlainPrefix)
-                throw ECommandFormatError(QStringLiteral("application name runs into the compressed part"));
+                throw ECommandFormatError::malformed(QStringLiteral("application name runs into the compressed part"));
             QByteArray text = data.left(kPlainPrefix);
             if (data.size() > kPlainPrefix)
                 text += OpenCompressedFrame(data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
                                             kMaxCommandMessageSize - kPlainPrefix);
             readBody(text, bodyStart, decoded, reply, queue);
         } else {
-            throw ECommandFormatError(QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
+            throw ECommandFormatError::malformed(QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
         }
     }
     command = std::move(decoded);

@@ -29,8 +29,17 @@ inline constexpr qint32 kMaxCommandParameters = 8 * 1024 * 1024;
 // payload, a corrupt compressed frame, a size beyond the limits above.
 class ECommandFormatError : public Exception {
 public:
-    explicit ECommandFormatError(const QString& reason)
-        : Exception(QStringLiteral("Malformed command message: %1").arg(reason)) {}
+    using Exception::Exception;
+    // "Malformed command message: <reason>", for what a decoder reads.
+    static ECommandFormatError malformed(const QString& reason)
+    {
+        return ECommandFormatError(QStringLiteral("Malformed command message: %1").arg(reason));
+    }
+    // "Command cannot be encoded: <reason>", for what an encoder is given.
+    static ECommandFormatError unencodable(const QString& reason)
+    {
+        return ECommandFormatError(QStringLiteral("Command cannot be encoded: %1").arg(reason));
+    }
 };
 
 // Encodes `command` and stores the encoding and application name into it. Flags are 0 or

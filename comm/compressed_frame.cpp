@@ -19,7 +19,7 @@ void ensureUclInitialised()
     static int status = UCL_E_OK;
     std::call_once(once, [] { status = ucl_init(); });
     if (status != UCL_E_OK)
-        throw ECommandFormatError(QStringLiteral("the compression library failed to start (%1)").arg(status));
+        throw Exception(QStringLiteral("The compression library failed to start (%1)").arg(status));
 }
 
 void putLittleEndian32(char* out, quint32 value)
@@ -43,7 +43,7 @@ QByteArray BuildCompressedFrame(const QByteArray& rest)
     ensureUclInitialised();
     const qsizetype restSize = rest.size();
     if (restSize > qsizetype(UCL_UINT_MAX) / 2)
-        throw ECommandFormatError(QStringLiteral("message too large to compress"));
+        throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
     const qsizetype capacity = restSize + restSize / 8 + 256;
     QByteArray frame(4 + capacity, Qt::Uninitialized);
     ucl_uint compressedSize = ucl_uint(capacity);
@@ -51,7 +51,7 @@ QByteArray BuildCompressedFrame(const QByteArray& rest)
                                              reinterpret_cast<ucl_bytep>(frame.data() + 4), &compressedSize,
                                              nullptr, kCompressionLevel, nullptr, nullptr);
     if (status != UCL_E_OK)
-        throw ECommandFormatError(QStringLiteral("compression failed (%1)").arg(status));
+        throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
     if (qsizetype(compressedSize) < restSize) {
         putLittleEndian32(frame.data(), quint32(restSize));
         frame.resize(4 + qsizetype(compressedSize));
@@ -71,7 +71,7 @@ QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxS
     if (expanded == 0)
         return QByteArray(frame + 4, size - 4);
     if (qsizetype(expanded) > maxSize)
-        throw ECommandFormatError(QStringLiteral("compressed frame declares %1 bytes, more than the limit of %2")
+        throw ECommandFormatError::malformed(QStringLiteral("compressed frame declares %1 bytes, more than the limit of %2")
                                       .arg(expanded).arg(maxSize));
     ensureUclInitialised();
     QByteArray result(qsizetype(expanded), Qt::Uninitialized);
@@ -79,9 +79,9 @@ QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxS
     const int status = ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(frame + 4), ucl_uint(size - 4),
                                                    reinterpret_cast<ucl_bytep>(result.data()), &outSize, nullptr);
     if (status != UCL_E_OK)
-        throw ECommandFormatError(QStringLiteral("compressed frame is corrupt (%1)").arg(status));
+        throw ECommandFormatError::malformed(QStringLiteral("compressed frame is corrupt (%1)").arg(status));
     if (outSize != expanded)
-        throw ECommandFormatError(QStringLiteral("compressed frame expands to %1 bytes instead of %2")
+        throw ECommandFormatError::malformed(QStringLiteral("compressed frame expands to %1 bytes instead of %2")
                                       .arg(outSize).arg(expanded));
     return result;
 }
