@@ -154,6 +154,9 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     if (!untyped && encoding != kEncodingStandard0 && encoding != kEncodingStandard1)
         throw ECommandFormatError::unencodable(QStringLiteral("unknown encoding \"%1\"").arg(encoding));
 
+    // A receiver tells an untyped message by its leading payload length being above 0.
+    if (untyped && command.payload.isEmpty())
+        throw ECommandFormatError::unencodable(QStringLiteral("an empty payload cannot travel untyped"));
     QByteArray header;
     if (!untyped) {
         const QByteArray name = cp1253::encode(application);

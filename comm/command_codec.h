@@ -43,8 +43,9 @@ public:
 };
 
 // Encodes `command` and stores the encoding and application name into it. Flags are 0 or
-// 1. Raises ECommandFormatError for an unknown encoding, an application name holding ";",
-// or (for "standard1") one too long for the header to stay within the plain 50 bytes.
+// 1. Raises ECommandFormatError for what a receiver could not read back: an unknown
+// encoding, an application name holding ";" or too long for the header window (50 bytes
+// for "standard1", 101 for "standard0"), an empty payload sent "untyped".
 TCommunicationData EncodeCommand(const QString& encoding, const QString& application,
                                  TCommand& command, int replyFlag, int queueFlag);
 

@@ -71,9 +71,8 @@ TEST(CommandCodec, EmptyCommandHasCountFieldOfNineBlanksAndZero)
     EXPECT_EQ(EncodeCommand(kEncodingStandard0, QStringLiteral("A"), command, 0, 0),
               QByteArray("standard0;A;         000         0"));
     // Untyped, an empty payload reads as 0 and so as a typed message: it cannot travel.
-    const QByteArray untyped = EncodeCommand(kEncodingUntyped, QString(), command, 0, 0);
-    EXPECT_EQ(untyped, QByteArray("         000         0"));
-    expectRejected(untyped, "empty untyped");
+    EXPECT_THROW(EncodeCommand(kEncodingUntyped, QString(), command, 0, 0), ECommandFormatError);
+    expectRejected("         000         0", "empty untyped");
 }
 
 TEST(CommandCodec, Standard1FrameStartsAfterFiftyBytes)
