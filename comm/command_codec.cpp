@@ -42,7 +42,7 @@ QString shown(const char* text, qsizetype size)
     return cp1253::decode(text, size).replace(QChar(0), QChar(0xFFFD));
 }
 
-// Reads the fields of a body that starts at `pos` of `message` into `out`.
+// Reads the fixed-width fields of a body in order, refusing to run past the message.
 class BodyReader {
 public:
     BodyReader(const QByteArray& message, qsizetype pos) : m_message(message), m_pos(pos) {}
