@@ -28,8 +28,8 @@ QChar separatorOf(const QString& qtFormat, QChar fallback)
     for (QChar c : qtFormat) {
         if (c == u'\'') {
             quoted = !quoted;
-        } else if (quoted) {
-            continue;
+        } else if (quoted || c.category() == QChar::Other_Format) {
+            continue;  // direction marks are no separators
         } else if (c.isLetter()) {
             seenField = true;
         } else if (seenField && !c.isSpace()) {
@@ -118,7 +118,9 @@ QString translateQtFormat(const QString& qt, QChar separator, QChar separatorTok
                 out.chop(1);
             break;
         default:
-            if (c == separator) {
+            if (c.category() == QChar::Other_Format) {
+                // Direction marks: the texts are read back, so they carry none.
+            } else if (c == separator) {
                 out += QString(run, separatorToken);
             } else if (c.isLetter() || c == u'/' || c == u':' || c == u'"') {
                 appendQuoted(out, QString(run, c));
@@ -129,6 +131,45 @@ QString translateQtFormat(const QString& qt, QChar separator, QChar separatorTok
         i += run;
     }
     return out.trimmed();
+}
+
+// Whether a pattern holds only the given letters (runs of at most two, a year of two or
+// four), "AMPM", blanks and the separator token, and the separator at least once: what
+// the date and time readers can read back.
+bool isNumericPattern(const QString& format, QStringView letters, QChar separatorToken)
+{
+    bool separatorSeen = false;
+    int i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (format.mid(i, 4) == u"AMPM") {
+            i += 4;
+            continue;
+        }
+        int run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (c == separatorToken)
+            separatorSeen = true;
+        else if (!(c == u' ' || (letters.contains(c) && (run <= 2 || (c == u'y' && run == 4)))))
+            return false;
+        i += run;
+    }
+    return separatorSeen;
+}
+
+// The numeric short date in the order of a locale's pattern (the first of d, m, y).
+QString numericDateLike(const QString& format)
+{
+    for (QChar c : format) {
+        if (c == u'd')
+            return QStringLiteral("dd/mm/yyyy");
+        if (c == u'm')
+            return QStringLiteral("mm/dd/yyyy");
+        if (c == u'y')
+            return QStringLiteral("yyyy/mm/dd");
+    }
+    return QStringLiteral("dd/mm/yyyy");
 }
 
 }  // namespace
@@ -150,6 +191,22 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
     s.shortTimeFormat = translateQtFormat(qtShortTime, s.timeSeparator, u':');
     s.longTimeFormat =
         translateQtFormat(locale.timeFormat(QLocale::LongFormat), s.timeSeparator, u':');
+
+    // Dates and times are written with these formats and read back, so a locale that
+    // writes month names or words (a C locale's "d MMM yyyy", "HH 'h' mm") gets the
+    // numeric form in the same order instead.
+    if (!isNumericPattern(s.shortDateFormat, u"dmy", u'/')) {
+        s.shortDateFormat = numericDateLike(s.shortDateFormat);
+        if (s.dateSeparator.isLetterOrNumber() || s.dateSeparator.isSpace())
+            s.dateSeparator = u'/';
+    }
+    if (!isNumericPattern(s.longTimeFormat, u"hns", u':')
+        || !isNumericPattern(s.shortTimeFormat, u"hns", u':')) {
+        s.shortTimeFormat = QStringLiteral("hh:nn");
+        s.longTimeFormat = QStringLiteral("hh:nn:ss");
+        if (s.timeSeparator.isLetterOrNumber() || s.timeSeparator.isSpace())
+            s.timeSeparator = u':';
+    }
 
     if (!locale.amText().isEmpty())
         s.timeAMString = locale.amText();

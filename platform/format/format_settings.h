@@ -59,8 +59,8 @@ struct FormatSettings {
     static FormatSettings fromLocale(const QLocale& locale);
 };
 
-// The application's format settings. Set once at start-up (SetAppFormatSettings with
-// the user's default locale) and only read afterwards, from any thread. Until set they
+// The application's format settings. Set once at start-up
+// (SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()))) and only read afterwards, from any thread. Until set they
 // are FormatSettings::invariant(). The reference stays valid for the life of the
 // process, even across a later SetAppFormatSettings.
 const FormatSettings& AppFormatSettings();

@@ -6,8 +6,8 @@
 namespace zentra {
 
 namespace {
-const QString kDecimalMark = QStringLiteral("_ds_");
-const QString kThousandMark = QStringLiteral("_ts_");
+constexpr QLatin1String kDecimalMark("_ds_");
+constexpr QLatin1String kThousandMark("_ts_");
 }  // namespace
 
 QString MarkedNumberText(double value)

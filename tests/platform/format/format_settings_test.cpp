@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,36 @@ TEST(FormatSettings, FromGermanLocaleUsesItsDateSeparator)
     EXPECT_EQ(s.decimalSeparator, u',');
     const double christmas = daynum::fromDate(QDate(2026, 12, 25));
     EXPECT_EQ(DateToStr(christmas, s), u"25.12.2026"_s) << s.shortDateFormat.toStdString();
+}
+
+TEST(FormatSettings, EveryLocaleReadsBackWhatItWrites)
+{
+    // Including locales whose own patterns name months ("d MMM yyyy"), put words between
+    // the fields or carry direction marks: their short date and times become numeric.
+    const QLocale locales[] = {
+        QLocale::c(),
+        QLocale(QLocale::Greek, QLocale::Greece),
+        QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::Finnish, QLocale::Finland),
+        QLocale(QLocale::French, QLocale::Canada),
+        QLocale(QLocale::Czech, QLocale::CzechRepublic),
+        QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale(QLocale::Arabic, QLocale::Egypt),
+    };
+    const double when = daynum::fromDate(QDate(1931, 12, 25)) + daynum::fromTime(QTime(14, 5, 9));
+    for (const QLocale& locale : locales) {
+        const FormatSettings s = FormatSettings::fromLocale(locale);
+        const std::string name = locale.name().toStdString();
+        double back = 0;
+        ASSERT_TRUE(TryStrToDate(DateToStr(when, s), back, s)) << name << " " << DateToStr(when, s).toStdString();
+        EXPECT_EQ(back, std::floor(when)) << name;
+        ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(when, s), back, s)) << name;
+        EXPECT_NEAR(back, when, 1e-9) << name;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(-1234.5, s), back, s)) << name;
+        EXPECT_EQ(back, -1234.5) << name;
+    }
 }
 
 TEST(AppFormatSettings, SetAtStartUpAndReadFromAnyThread)
