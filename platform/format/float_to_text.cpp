@@ -222,12 +222,13 @@ QString applySection(const QString& s, const SectionLayout& l, const DecimalDigi
             continue;
         }
         if (c == u'0' || c == u'#') {
+            if (placeholder == 0) {
+                // Integer digits beyond the pattern's placeholders go before the first.
+                for (int p = intLen; p > intPlaces; --p)
+                    putIntDigit(p, intDigits[size_t(intLen - p)]);
+            }
             if (placeholder < intPlaces) {
                 const int place = intPlaces - placeholder;
-                if (placeholder == 0) {
-                    for (int p = intLen; p > intPlaces; --p)
-                        putIntDigit(p, intDigits[size_t(intLen - p)]);
-                }
                 if (place <= intLen)
                     putIntDigit(place, intDigits[size_t(intLen - place)]);
                 else if (place <= minInt)
