@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -44,6 +45,13 @@ void writeAll(QFile& file, const QByteArray& bytes)
 {
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw EInOutError(QStringLiteral("Cannot write \"%1\". %2").arg(file.fileName(), file.errorString()));
+}
+
+// "zentra::EReadError::EReadError() + $48": a frame inside an exception's constructor.
+bool isExceptionConstructor(const QString& frame)
+{
+    static const QRegularExpression ctor(QStringLiteral(R"(^zentra::(?:\w+::)*(E\w+|Exception)::\1\()"));
+    return ctor.match(frame).hasMatch();
 }
 
 QString hexAddress(const void* address)
@@ -146,10 +154,15 @@ void TDAppl::LogException(const std::exception& exception)
     QStringList stack;
     if (const auto* own = dynamic_cast<const Exception*>(&exception)) {
         message = own->message();
-        // Frame 0 is the exception's own constructor; the next one raised it.
-        if (own->stackDepth() > 1)
-            address = own->stackFrames()[1];
+        // The stack was captured inside the exception's constructors; the entry starts
+        // where the exception was raised.
         stack = FormatStackTrace(*own);
+        int raised = 0;
+        while (raised < stack.size() && isExceptionConstructor(stack[raised]))
+            ++raised;
+        stack = stack.mid(raised);
+        if (raised < own->stackDepth())
+            address = own->stackFrames()[raised];
     } else {
         message = QString::fromUtf8(exception.what());
         stack = CaptureStackTrace(1);  // where it was caught: the raise site is unknown

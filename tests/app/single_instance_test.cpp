@@ -62,8 +62,9 @@ protected:
         const QString dir = m_root.filePath(folder);
         QDir().mkpath(dir);
         const QString path = dir + "/zentra";
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
             EXPECT_TRUE(QFile::copy(ZENTRA_EXECUTABLE, path));
+        }
         return path;
     }
 
