@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace zentra {
 
 namespace {
@@ -19,8 +21,10 @@ constexpr int kTimeoutMs = 2000;
 
 QString ActivationSocketName(const QString& blockName)
 {
-    // Socket paths are short (108 bytes), so the name is a hash of the block name.
-    const QByteArray hash = QCryptographicHash::hash(blockName.toUtf8(), QCryptographicHash::Sha1).toHex().left(24);
+    // Socket paths are short (108 bytes), so the name is a hash of the block name and
+    // the user's id (the temporary folder, the fallback, is shared by all users).
+    const QByteArray key = blockName.toUtf8() + '.' + QByteArray::number(::getuid());
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24);
     return InstanceBlock::LockFolder() + QStringLiteral("/zentra-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
 }
 

@@ -23,11 +23,13 @@ constexpr off_t kBlockSize = 8;
 // Linux keeps shared-memory objects as files of /dev/shm, so a name is one file name.
 constexpr qsizetype kMaxNameBytes = 200;
 
-// The block name as used for the shared-memory object and the lock files: the name
-// itself, or its hash when it is too long for a file name.
+// The block name as used for the shared-memory object and the lock files: the name and
+// the user's id, or their hash when too long for a file name. Shared memory is one
+// namespace for all users here, where the system's named blocks are per session: without
+// the user's id, a second user could not start the program another user runs.
 QByteArray objectStem(const QString& blockName)
 {
-    const QByteArray bytes = blockName.toUtf8();
+    const QByteArray bytes = blockName.toUtf8() + '.' + QByteArray::number(::getuid());
     if (bytes.size() <= kMaxNameBytes)
         return bytes;
     return "zentra-" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
@@ -114,10 +116,10 @@ QString InstanceBlock::SharedMemoryName(const QString& blockName)
 
 QString InstanceBlock::LockFolder()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return folder;
+    // $XDG_RUNTIME_DIR, else a private folder of the user's that Qt makes in the temporary
+    // folder, so that no other user can take the names of our lock files.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 InstanceBlock::~InstanceBlock()

@@ -26,10 +26,10 @@ public:
     // The block name of an executable path: the path with every separator removed,
     // the rest unchanged ("/opt/demo/zentra" -> "optdemozentra").
     static QString BlockName(const QString& executablePath);
-    // The name as the shared-memory object is called ("/" + block name), with the block
-    // name replaced by a hash of it when it is too long for a shared-memory name.
+    // The name of the shared-memory object: "/" + block name + "." + the user's id, or
+    // "/" + a hash of these when too long for a shared-memory name.
     static QString SharedMemoryName(const QString& blockName);
-    // Folder of the lock files: the user's runtime folder, else the temporary folder.
+    // Folder of the lock files: the user's private runtime folder.
     static QString LockFolder();
 
     // Registers this start under the block name of `executablePath`. Returns true when the

@@ -34,7 +34,7 @@ TEST(InstanceBlockName, RemovesEverySeparatorAndKeepsTheRest)
 TEST(InstanceBlockName, LongNamesAreHashedToAValidSharedMemoryName)
 {
     const QString shortName = InstanceBlock::SharedMemoryName("optdemozentra");
-    EXPECT_EQ(shortName, "/optdemozentra");
+    EXPECT_EQ(shortName, QStringLiteral("/optdemozentra.%1").arg(::getuid()));
     const QString longPath = "/" + QString("x").repeated(300) + "/zentra";
     const QString a = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath));
     const QString b = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath + "2"));
