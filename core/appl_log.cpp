@@ -158,6 +158,10 @@ void TDAppl::LogException(const std::exception& exception)
         // where the exception was raised.
         stack = FormatStackTrace(*own);
         int raised = 0;
+        while (raised < stack.size() && raised < 4 && !isExceptionConstructor(stack[raised]))
+            ++raised;  // frames of the stack walk itself (a sanitizer's interceptor)
+        if (raised == stack.size() || raised == 4)
+            raised = 0;
         while (raised < stack.size() && isExceptionConstructor(stack[raised]))
             ++raised;
         stack = stack.mid(raised);
@@ -190,8 +194,8 @@ void TDAppl::LogException(const std::exception& exception)
     for (const QString& frame : stack)
         entry += encodeLine(frame);
     entry += kLineEnd;  // the entry ends with an empty line
-    // Unlike the original, the exception log also creates a missing BACKUP folder, so
-    // that an exception before the first trace of a day is not lost to an I/O error.
+    // The exception log creates a missing BACKUP folder too, so that an exception that
+    // comes before any trace line is not lost to an I/O error.
     appendToDailyLog(now.date(), entry, true);
 }
 

@@ -125,6 +125,17 @@ TEST_F(SingleInstanceTest, NoArgumentEndsAtOnce)
     EXPECT_EQ(p->exitCode(), 0);
 }
 
+TEST_F(SingleInstanceTest, AnApplicationThatIsNotInstalledEndsWithoutAWindow)
+{
+    // The role word is compared exactly: "__server" is an application name.
+    for (const char* name : {"NOTINSTALLED", "__server", "demo"}) {
+        QProcess* p = start(installCopy("a"), {name});
+        ASSERT_TRUE(p->waitForFinished(kWaitMs)) << name;
+        EXPECT_EQ(p->exitCode(), 1) << name;
+        EXPECT_TRUE(p->readAllStandardError().contains("is not an installed application")) << name;
+    }
+}
+
 TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 {
     const QString program = installCopy("a");

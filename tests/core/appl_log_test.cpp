@@ -117,7 +117,7 @@ TEST_F(LogTest, ExceptionEntryCarriesUserAddressCommandAndStack)
     const auto match = first.match(lines[1]);
     ASSERT_TRUE(match.hasMatch()) << lines[1].toStdString();
     EXPECT_NE(match.captured(1).toULongLong(nullptr, 16), 0u);
-    EXPECT_TRUE(lines[2].contains("failToRead")) << "the stack starts where the exception was raised";
+    EXPECT_TRUE(lines[2].contains("failToRead")) << "the stack starts where the exception was raised:\n" << log.toStdString();
     EXPECT_TRUE(log.endsWith("\r\n\r\n")) << "an entry ends with an empty line";
 }
 
