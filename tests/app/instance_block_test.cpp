@@ -92,5 +92,32 @@ TEST_F(InstanceBlockTest, AnInstanceThatDiedWithoutReleasingLeavesNoStaleCount)
     EXPECT_EQ(refused.RunningWindow(), 8u);
 }
 
+TEST_F(InstanceBlockTest, SimultaneousStartsRegisterExactlyOne)
+{
+    // Each child holds its registration a while so the others test against it.
+    constexpr int kStarts = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kStarts; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            InstanceBlock block;
+            const bool refused = block.CheckPreviousInstance(m_path, uint32_t(i), 1);
+            ::usleep(300 * 1000);
+            block.Release();
+            ::_exit(refused ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    int allowed = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        allowed += WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(allowed, 1);
+}
+
 }  // namespace
 }  // namespace zentra
