@@ -3,7 +3,9 @@
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/format/format_settings.h"
 
+#include <QLocale>
 #include <QSysInfo>
 
 namespace zentra {
@@ -32,6 +34,7 @@ void TDAppl::Initialize()
     HelpMode = false;
     WriteTrace(QStringLiteral("Initialize 1"));
     WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()));
     ResourceSavePermission = true;
     WriteTrace(QStringLiteral("Initialize 2"));
     ApplVersion = 9;

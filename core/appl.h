@@ -84,7 +84,8 @@ public:
 
     // --- Roles ---
     // The object's defaults, once per process after the role is known: help mode off,
-    // resource save permission on, version 9, fetch timeout 30, debug log off.
+    // the format settings of the user's locale, resource save permission on, version 9,
+    // fetch timeout 30, debug log off.
     void Initialize();
     bool ServerRole = false;
     bool ClientRole = false;

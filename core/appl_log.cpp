@@ -7,13 +7,14 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
+#include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "platform/base/stack_trace.h"
+#include "platform/format/date_text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -24,9 +25,10 @@ namespace {
 
 const QByteArray kLineEnd = "\r\n";
 
+// The time in the user's long time format, as the application's format settings hold it.
 QString longTime(const QDateTime& now)
 {
-    return QLocale::system().toString(now.time(), QLocale::LongFormat);
+    return TimeToStr(daynum::fromTime(now.time()), AppFormatSettings());
 }
 
 QByteArray encodeLine(const QString& text)

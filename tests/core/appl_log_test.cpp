@@ -1,11 +1,13 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -39,7 +41,8 @@ protected:
         QFile f(backup() + "/" + TDAppl::DailyLogFileName(day));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QString timeText() const { return QLocale::system().toString(m_now.time(), QLocale::LongFormat); }
+    // The user's long time format of the application's settings ("hh:nn:ss" until set).
+    QString timeText() const { return TimeToStr(daynum::fromTime(m_now.time()), AppFormatSettings()); }
 
     QTemporaryDir m_dir;
     TDAppl m_appl;
@@ -62,6 +65,18 @@ TEST_F(LogTest, TraceLinesFollowTheVersionLineOfANewFile)
     const QByteArray expected = "Version 9\r\n" + (timeText() + ", threads=3, msg=Initialize 1\r\n").toLatin1()
         + (timeText() + ", threads=3, msg=").toLatin1() + "\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc\r\n";
     EXPECT_EQ(logOf(m_now.date()), expected);
+}
+
+TEST_F(LogTest, TheTimeFollowsTheUsersLongTimeFormat)
+{
+    const FormatSettings saved = AppFormatSettings();
+    FormatSettings twelveHour = saved;
+    twelveHour.longTimeFormat = "h:nn:ss AMPM";
+    twelveHour.timePMString = "μμ";
+    SetAppFormatSettings(twelveHour);
+    m_appl.WriteTrace("afternoon");
+    SetAppFormatSettings(saved);
+    EXPECT_TRUE(logOf(m_now.date()).contains("\r\n2:07:09 \xec\xec, threads=0, msg=afternoon\r\n"));
 }
 
 TEST_F(LogTest, ANewDayStartsANewFileAndLeavesTheOldOne)
