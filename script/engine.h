@@ -140,7 +140,7 @@ public:
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
     ScriptHost& host() const { return *m_host; }
-    const ScriptFormatSettings& format() const { return m_host->FormatSettings(); }
+    const FormatSettings& format() const { return m_host->Format(); }
     TCode& code() { return m_code; }
     BuiltinTable<CommandHandler>& commands() { return m_commands; }
     BuiltinTable<FunctionHandler>& functions() { return m_functions; }

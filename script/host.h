@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -60,8 +61,8 @@ public:
     virtual ~ScriptHost() = default;
 
     // The application's format settings for numbers and dates.
-    virtual const ScriptFormatSettings& FormatSettings() const { return m_format; }
-    void setFormatSettings(const ScriptFormatSettings& fs) { m_format = fs; }
+    virtual const FormatSettings& Format() const { return m_format ? *m_format : AppFormatSettings(); }
+    void setFormatSettings(const FormatSettings& fs) { m_format = fs; }
 
     // Application settings read as numbers: "Show error History", "Show code History",
     // "Compile Script". 0 when unset.
@@ -112,7 +113,7 @@ public:
     QString errorText;
 
 private:
-    ScriptFormatSettings m_format;
+    std::optional<FormatSettings> m_format;
     QHash<QString, int> m_settings;
     std::mutex m_queriesLock;
     std::vector<std::unique_ptr<ScriptQuery>> m_queries;

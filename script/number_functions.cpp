@@ -31,7 +31,7 @@ double roundByMode(double v) {
     }
 }
 
-qint32 int32Arg(const QString& text, qint64 def) {
+qint32 int32Arg(const QString& text, qint32 def) {
     const qint64 v = StrToInt64Safe(text, def);
     if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
     return static_cast<qint32>(v);

@@ -10,7 +10,7 @@ namespace zentra {
 
 namespace {
 
-qint32 toInt32(const QString& text, qint64 def) {
+qint32 toInt32(const QString& text, qint32 def) {
     const qint64 v = StrToInt64Safe(text, def);
     if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
     return static_cast<qint32>(v);
