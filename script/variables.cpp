@@ -13,7 +13,12 @@ bool sameName(const QString& a, const QString& b) {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Elements beyond this index are a range fault: a script index must not be able to make
+// the process allocate without bound.
+constexpr int kMaxElement = 1'000'000;
+
 void growTo(TVar& v, int element) {
+    if (element > kMaxElement) throw ERangeError();
     while (v.Values.size() <= element) {
         v.Values.append(QString());
         v.Statuses.append(QString());
@@ -239,7 +244,7 @@ namespace {
 
 int arrayElement(const TVar& v, const std::array<qint32, 10>& idx) {
     const qint64 e = v.Rank == 2 ? qint64(idx[0]) + (qint64(idx[1]) - 1) * v.Dims[0] : idx[0];
-    if (e < 0 || e > 100'000'000) throw ERangeError();
+    if (e < 0 || e > kMaxElement) throw ERangeError();
     return static_cast<int>(e);
 }
 
