@@ -233,12 +233,12 @@ void TProcedure::CompileLine(TZThread* session) {
         if (nameNext) {
             nameNext = false;
             if (IsLibrary && T && T != this) {
-                T->Name = lex.tokenText;
+                T->Name = lex.tokenText();
                 SubNames.resize(static_cast<std::size_t>(SubCount) + 1);
-                SubNames[static_cast<std::size_t>(SubCount)] = lex.tokenText;
+                SubNames[static_cast<std::size_t>(SubCount)] = lex.tokenText();
                 if (IsPublic) m_engine.code().AddBorrowed(T);
             } else {
-                Name = lex.tokenText;
+                Name = lex.tokenText();
             }
         }
         const std::uint8_t code = lex.tokenCode;
@@ -334,7 +334,7 @@ void TProcedure::CompileLine(TZThread* session) {
         case tkStartBpmActivity: case tkStartBpmSubactivity: case tkStartOrvoScript: case tkHelpFile: {
             lex.GetToken();
             if (lex.tokenCode != tkString) break;
-            const QString text = lex.tokenText;
+            const QString text = lex.tokenText();
             if (code == tkStartBpmActivity) {
                 HasActivity = true;
                 const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0) + 1;

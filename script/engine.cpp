@@ -137,7 +137,7 @@ void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef co
     ControlRef form = control ? control : (component ? component : m_host->CurrentForm());
     ControlRef windowForm = control ? control : m_host->CurrentForm();
     lexer.GetToken();
-    const QString name = lexer.tokenText;
+    const QString name = lexer.tokenText();
     Arguments args;
     const ControlRef savedControl = lexer.control;
     lexer.control = control;

@@ -66,8 +66,10 @@ int TComp::TypeCodeOfExprType(int exprType) {
     return 6;
 }
 
+bool TComp::tracing() const { return m_runState->ScriptTrace; }
+
 void TComp::trace(const char* level, bool enter, const QString& result, int exprType) {
-    if (!RunState().ScriptTrace) return;
+    if (!m_runState->ScriptTrace) return;
     m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
                                    .arg(QLatin1String(level),
                                         enter ? QStringLiteral("enter") : QStringLiteral("exit"),
@@ -148,7 +150,7 @@ void TComp::Level6(QString& result, int& exprType) {
         GetToken();
         Level2(result, exprType);
     } else if (tokenCode == tkIdent) {
-        const Token identifier = currentToken();
+        const SavedToken identifier = saveToken();
         QString index = QStringLiteral("0");
         GetToken();
         if (tokenCode == tkLBracket) {
@@ -158,7 +160,7 @@ void TComp::Level6(QString& result, int& exprType) {
         } else {
             UngetToken();
         }
-        setCurrentToken(identifier);
+        restoreToken(identifier);
         Primitive(result, index, exprType);
     } else {
         Primitive(result, QStringLiteral("0"), exprType);
@@ -168,30 +170,30 @@ void TComp::Level6(QString& result, int& exprType) {
 }
 
 void TComp::Primitive(QString& result, const QString& index, int& exprType) {
-    if (RunState().ScriptTrace)
+    if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
                                        .arg(result, index).arg(exprType));
     switch (tokenCode) {
     case tkIdent: {
         int typeCode = 1;
-        const QString name = tokenText;
+        const QString name = tokenText();
         ResolveIdentifier(result, index, typeCode, name);
         exprType = ExprTypeOfTypeCode(typeCode);
         break;
     }
     case tkString:
-        result = tokenText;
+        result = tokenText();
         exprType = 2;
         break;
     case tkNumber:
-        result = tokenText;
+        result = tokenText();
         exprType = 1;
         break;
     default:
         result.clear();
         break;
     }
-    if (RunState().ScriptTrace)
+    if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive exit (result=%1) (index=%2) (expr_type=%3)")
                                        .arg(result, index).arg(exprType));
 }
@@ -244,15 +246,16 @@ void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right)
 }
 
 bool TComp::TryFunctionCall(QString& result, int& typeCode) {
-    const Token identifier = currentToken();
+    const SavedToken identifier = saveToken();
     GetToken();
     if (tokenCode != tkLParen) {
         UngetToken();
-        setCurrentToken(identifier);
+        restoreToken(identifier);
         return false;
     }
     UngetToken();
-    m_engine.CallBuiltinFunction(*this, identifier.text, typeCode, result);
+    const QString name = identifier.ref ? *identifier.ref : identifier.own;
+    m_engine.CallBuiltinFunction(*this, name, typeCode, result);
     return true;
 }
 
@@ -419,9 +422,9 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
                 owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
             }
         } else if (tokenCode == tkString) {
-            text += QStringLiteral(" \"") + tokenText + u'"';
+            text += QStringLiteral(" \"") + tokenText() + u'"';
         } else {
-            text += tokenText;
+            text += tokenText();
         }
     }
     if (!tokenMode && atEnd && !text.isEmpty()) text.chop(1);

@@ -186,7 +186,7 @@ void TProcedure::ExecuteStatement(TZThread* session) {
             return;
         }
         if (InSqlBlock) {
-            if (!lex.tokenText.isEmpty() && Query) Query->AddLine(lex.tokenText);
+            if (!lex.tokenText().isEmpty() && Query) Query->AddLine(lex.tokenText());
             return;
         }
         if (code == tkEndPopupMenu) {
@@ -195,7 +195,7 @@ void TProcedure::ExecuteStatement(TZThread* session) {
             return;
         }
         if (InPopupMenuBlock) {
-            if (!lex.tokenText.isEmpty()) PopupLines.append(lex.tokenText);
+            if (!lex.tokenText().isEmpty()) PopupLines.append(lex.tokenText());
             return;
         }
         if (code == tkEndMainMenu) {
@@ -204,7 +204,7 @@ void TProcedure::ExecuteStatement(TZThread* session) {
             return;
         }
         if (InMainMenuBlock) {
-            if (!lex.tokenText.isEmpty()) MainMenuLines.append(lex.tokenText);
+            if (!lex.tokenText().isEmpty()) MainMenuLines.append(lex.tokenText());
             return;
         }
         if (code == tkRBrace) {
@@ -409,7 +409,7 @@ void TProcedure::ExecNext() {
 void TProcedure::ExecStartSql(TComp& lex, TZThread* session) {
     lex.GetToken();
     if (lex.tokenCode != tkString) return;
-    const QString name = lex.tokenText;
+    const QString name = lex.tokenText();
     InSqlBlock = true;
     lex.GetToken();  // the kind word
     Query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);

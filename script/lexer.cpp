@@ -1,5 +1,6 @@
 #include "script/lexer.h"
 
+#include "script/engine.h"
 #include "script/script_error.h"
 
 #include <QStringList>
@@ -110,7 +111,28 @@ QString Arguments::joined(int n) const {
 
 // ---- Lexer ----
 
-TComp::TComp(ScriptEngine& engine) : m_engine(engine) {}
+TComp::TComp(ScriptEngine& engine) : m_engine(engine), m_runState(&RunState()) {}
+
+TComp::SavedToken TComp::saveToken() const {
+    SavedToken t;
+    t.code = tokenCode;
+    t.varIndex = varIndex;
+    if (m_textRef != &m_ownText) t.ref = m_textRef;
+    else t.own = m_ownText;
+    return t;
+}
+
+void TComp::restoreToken(const SavedToken& t) {
+    tokenCode = t.code;
+    varIndex = t.varIndex;
+    m_fromLine = false;
+    if (t.ref) {
+        m_textRef = t.ref;
+    } else {
+        m_ownText = t.own;
+        m_textRef = &m_ownText;
+    }
+}
 
 void TComp::SetText(const QString& text) {
     m_mode = 1;
@@ -141,7 +163,9 @@ void TComp::ClearRest() {
 void TComp::setCurrentToken(const Token& t) {
     tokenCode = t.code;
     varIndex = t.varIndex;
-    tokenText = t.text;
+    m_ownText = t.text;
+    m_textRef = &m_ownText;
+    m_fromLine = false;
 }
 
 bool TComp::IsDelimiter(QChar c) {
@@ -166,13 +190,15 @@ bool TComp::IsLetter(QChar c) {
 
 void TComp::GetToken() {
     if (!m_pushback.empty()) {
-        setCurrentToken(m_pushback.back());
+        restoreToken(m_pushback.back());
         m_pushback.pop_back();
         return;
     }
     tokenCode = tkEnd;
-    tokenText.clear();
     varIndex = 0;
+    m_fromLine = false;
+    m_ownText.clear();
+    m_textRef = &m_ownText;
     if (m_mode == 1) getTextToken();
     else getLineToken();
 }
@@ -180,8 +206,11 @@ void TComp::GetToken() {
 void TComp::UngetToken() {
     if (m_mode == 1) {
         m_cursor = m_tokenStart;
+    } else if (m_fromLine && m_pushback.empty()) {
+        --m_pos;
+        m_fromLine = false;
     } else {
-        m_pushback.push_back(currentToken());
+        m_pushback.push_back(saveToken());
     }
 }
 
@@ -190,7 +219,8 @@ void TComp::getLineToken() {
     const Token& t = (*m_line)[m_pos++];
     tokenCode = t.code;
     varIndex = t.varIndex;
-    tokenText = t.text;
+    m_textRef = &t.text;
+    m_fromLine = true;
 }
 
 void TComp::getTextToken() {
@@ -206,7 +236,7 @@ void TComp::getTextToken() {
 
     if (c == u'\n') {
         tokenCode = tkEol;
-        tokenText = QStringLiteral("\n\r");
+        m_ownText = QStringLiteral("\n\r");
         ++i;
         // Only the carriage return of a line feed and carriage return pair goes with it.
         if (i < n && s[i] == u'\r') ++i;
@@ -215,18 +245,18 @@ void TComp::getTextToken() {
     }
     if (const std::uint8_t sym = symbolCode(c)) {
         tokenCode = sym;
-        tokenText = c;
+        m_ownText = c;
         ++i;
         if (c == u'<' && i < n && s[i] == u'=') {
             tokenCode = tkLessEq;
-            tokenText += s[i++];
+            m_ownText += s[i++];
         }
         if (c == u'<' && i < n && s[i] == u'>') {
             tokenCode = tkNotEq;
-            tokenText += s[i++];
+            m_ownText += s[i++];
         } else if (c == u'>' && i < n && s[i] == u'=') {
             tokenCode = tkGreaterEq;
-            tokenText += s[i++];
+            m_ownText += s[i++];
         }
         m_cursor = i;
         return;
@@ -246,7 +276,7 @@ void TComp::getTextToken() {
             ++i;
         }
         tokenCode = tkString;
-        tokenText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
         if (i < n) ++i;  // the closing quote or the line feed
         m_cursor = i;
         return;
@@ -259,7 +289,7 @@ void TComp::getTextToken() {
         }
         if (i == start) return;  // two points where a token would start: end of text
         tokenCode = tkNumber;
-        tokenText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
         m_cursor = i;
         return;
     }
@@ -267,8 +297,8 @@ void TComp::getTextToken() {
         const int start = i;
         ++i;
         while (i < n && !IsDelimiter(s[i])) ++i;
-        tokenText = m_text.mid(start, std::min(i - start, kMaxTokenText));
-        tokenCode = LookupKeyword(tokenText);
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        tokenCode = LookupKeyword(m_ownText);
         m_cursor = i;
         return;
     }

@@ -15,6 +15,7 @@ namespace zentra {
 
 class TProcedure;
 class ScriptEngine;
+struct ScriptRunState;
 class TZThread;  // session context of the data layer; passed through, never used here
 
 // An object the script runs on behalf of (a form or control); opaque to the engine.
@@ -54,6 +55,8 @@ private:
 class TComp {
 public:
     explicit TComp(ScriptEngine& engine);
+    TComp(const TComp&) = delete;
+    TComp& operator=(const TComp&) = delete;
 
     // Text mode over a copy of the text.
     void SetText(const QString& text);
@@ -68,8 +71,17 @@ public:
     // Empties what is left to read (the rest of the line is consumed).
     void ClearRest();
     // The current token as a record (identifier with its index, literal with its text).
-    Token currentToken() const { return Token{tokenCode, varIndex, tokenText}; }
+    Token currentToken() const { return Token{tokenCode, varIndex, *m_textRef}; }
     void setCurrentToken(const Token& t);
+    // A cheap copy of the current token (in token mode its text stays in the line).
+    struct SavedToken {
+        std::uint8_t code = tkEnd;
+        qint32 varIndex = 0;
+        const QString* ref = nullptr;
+        QString own;
+    };
+    SavedToken saveToken() const;
+    void restoreToken(const SavedToken& t);
 
     static bool IsDelimiter(QChar c);
     static bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -77,8 +89,8 @@ public:
     static bool IsLetter(QChar c);
 
     std::uint8_t tokenCode = tkEnd;
-    QString tokenText;
     qint32 varIndex = 0;
+    const QString& tokenText() const { return *m_textRef; }
 
     // Whose variables identifiers name: a procedure, or none.
     TProcedure* owner = nullptr;
@@ -114,6 +126,7 @@ private:
     void getTextToken();
     void getLineToken();
     void trace(const char* level, bool enter, const QString& result, int exprType);
+    bool tracing() const;
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);
 
@@ -127,7 +140,13 @@ private:
     std::shared_ptr<const TokenLine> m_line;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
-    std::vector<Token> m_pushback;
+    std::vector<SavedToken> m_pushback;
+    // The current token's text: the lexer's own buffer, or a token of the line.
+    QString m_ownText;
+    const QString* m_textRef = &m_ownText;
+    // The current token is the line's token at m_pos - 1, so putting it back is a step back.
+    bool m_fromLine = false;
+    ScriptRunState* m_runState = nullptr;
 };
 
 }  // namespace zentra

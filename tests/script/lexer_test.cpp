@@ -18,7 +18,7 @@ std::vector<Read> readAll(const QString& text) {
     std::vector<Read> out;
     for (int guard = 0; guard < 100; ++guard) {
         lex.GetToken();
-        out.push_back({lex.tokenCode, lex.tokenText});
+        out.push_back({lex.tokenCode, lex.tokenText()});
         if (lex.tokenCode == tkEnd) break;
     }
     return out;
@@ -83,7 +83,7 @@ TEST(Lexer, UngetInTextMode) {
     lex.UngetToken();
     lex.GetToken();
     EXPECT_EQ(lex.tokenCode, tkString);
-    EXPECT_EQ(lex.tokenText, QStringLiteral("ab"));
+    EXPECT_EQ(lex.tokenText(), QStringLiteral("ab"));
     lex.GetToken();
     EXPECT_EQ(lex.tokenCode, tkPlus);
     lex.UngetToken();
@@ -101,10 +101,10 @@ TEST(Lexer, TokenMode) {
     lex.GetToken();
     EXPECT_EQ(lex.tokenCode, tkIdent);
     EXPECT_EQ(lex.varIndex, 3);
-    EXPECT_EQ(lex.tokenText, QStringLiteral("total"));
+    EXPECT_EQ(lex.tokenText(), QStringLiteral("total"));
     lex.GetToken();
     EXPECT_EQ(lex.tokenCode, tkPlus);
-    EXPECT_TRUE(lex.tokenText.isEmpty());
+    EXPECT_TRUE(lex.tokenText().isEmpty());
     lex.UngetToken();
     lex.GetToken();
     EXPECT_EQ(lex.tokenCode, tkPlus);
