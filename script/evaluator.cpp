@@ -66,10 +66,7 @@ int TComp::TypeCodeOfExprType(int exprType) {
     return 6;
 }
 
-bool TComp::tracing() const { return m_runState->ScriptTrace; }
-
-void TComp::trace(const char* level, bool enter, const QString& result, int exprType) {
-    if (!m_runState->ScriptTrace) return;
+void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
     m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
                                    .arg(QLatin1String(level),
                                         enter ? QStringLiteral("enter") : QStringLiteral("exit"),
@@ -261,54 +258,72 @@ bool TComp::TryFunctionCall(QString& result, int& typeCode) {
 
 namespace {
 
+struct NamedConstant {
+    QLatin1StringView name;
+    QLatin1StringView value;  // empty for the constants computed at each read
+    bool computed;
+};
+
+constexpr NamedConstant kConstants[] = {
+    {QLatin1StringView("clGreen"), QLatin1StringView("32768"), false},
+    {QLatin1StringView("clRed"), QLatin1StringView("255"), false},
+    {QLatin1StringView("clBlack"), QLatin1StringView("0"), false},
+    {QLatin1StringView("clWhite"), QLatin1StringView("16777215"), false},
+    {QLatin1StringView("clBtnFace"), QLatin1StringView("-16777201"), false},
+    {QLatin1StringView("alClient"), QLatin1StringView("5"), false},
+    {QLatin1StringView("alRight"), QLatin1StringView("4"), false},
+    {QLatin1StringView("alLeft"), QLatin1StringView("3"), false},
+    {QLatin1StringView("alNone"), QLatin1StringView("0"), false},
+    {QLatin1StringView("TableDirectText"), QLatin1StringView("0"), false},
+    {QLatin1StringView("True"), QLatin1StringView("1"), false},
+    {QLatin1StringView("False"), QLatin1StringView("0"), false},
+    {QLatin1StringView("ptAppend"), QLatin1StringView("2"), false},
+    {QLatin1StringView("ptEdit"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ptDelete"), QLatin1StringView("3"), false},
+    {QLatin1StringView("ttDBase"), QLatin1StringView("2"), false},
+    {QLatin1StringView("ttParadox"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ttDefault"), QLatin1StringView("0"), false},
+    {QLatin1StringView("ftString"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ftFloat"), QLatin1StringView("6"), false},
+    {QLatin1StringView("ftDate"), QLatin1StringView("9"), false},
+    {QLatin1StringView("ftGraphic"), QLatin1StringView("17"), false},
+    {QLatin1StringView("crDefault"), QLatin1StringView("0"), false},
+    {QLatin1StringView("crArrow"), QLatin1StringView("-1"), false},
+    {QLatin1StringView("crHourGlass"), QLatin1StringView("-11"), false},
+    {QLatin1StringView("IsEmpty"), QLatin1StringView(""), false},
+    // No report page is current outside the report layer.
+    {QLatin1StringView("crPage"), QLatin1StringView("0"), false},
+    {QLatin1StringView("LastPage"), QLatin1StringView("0"), false},
+    {QLatin1StringView("crLine"), QLatin1StringView(""), false},
+    {QLatin1StringView("_app"), QLatin1StringView(), true},
+    {QLatin1StringView("crTime"), QLatin1StringView(), true},
+    {QLatin1StringView("crNow"), QLatin1StringView(), true},
+    {QLatin1StringView("crDate"), QLatin1StringView(), true},
+    {QLatin1StringView("SysDate"), QLatin1StringView(), true},
+    {QLatin1StringView("DBModel"), QLatin1StringView(), true},
+};
+
 bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value) {
-    static const QHash<QString, QString> fixed = {
-        {QStringLiteral("clgreen"), QStringLiteral("32768")},
-        {QStringLiteral("clred"), QStringLiteral("255")},
-        {QStringLiteral("clblack"), QStringLiteral("0")},
-        {QStringLiteral("clwhite"), QStringLiteral("16777215")},
-        {QStringLiteral("clbtnface"), QStringLiteral("-16777201")},
-        {QStringLiteral("alclient"), QStringLiteral("5")},
-        {QStringLiteral("alright"), QStringLiteral("4")},
-        {QStringLiteral("alleft"), QStringLiteral("3")},
-        {QStringLiteral("alnone"), QStringLiteral("0")},
-        {QStringLiteral("tabledirecttext"), QStringLiteral("0")},
-        {QStringLiteral("true"), QStringLiteral("1")},
-        {QStringLiteral("false"), QStringLiteral("0")},
-        {QStringLiteral("ptappend"), QStringLiteral("2")},
-        {QStringLiteral("ptedit"), QStringLiteral("1")},
-        {QStringLiteral("ptdelete"), QStringLiteral("3")},
-        {QStringLiteral("ttdbase"), QStringLiteral("2")},
-        {QStringLiteral("ttparadox"), QStringLiteral("1")},
-        {QStringLiteral("ttdefault"), QStringLiteral("0")},
-        {QStringLiteral("ftstring"), QStringLiteral("1")},
-        {QStringLiteral("ftfloat"), QStringLiteral("6")},
-        {QStringLiteral("ftdate"), QStringLiteral("9")},
-        {QStringLiteral("ftgraphic"), QStringLiteral("17")},
-        {QStringLiteral("crdefault"), QStringLiteral("0")},
-        {QStringLiteral("crarrow"), QStringLiteral("-1")},
-        {QStringLiteral("crhourglass"), QStringLiteral("-11")},
-        {QStringLiteral("isempty"), QString()},
-        // No report page is current outside the report layer.
-        {QStringLiteral("crpage"), QStringLiteral("0")},
-        {QStringLiteral("lastpage"), QStringLiteral("0")},
-        {QStringLiteral("crline"), QString()},
-    };
-    if (name.size() > 15) return false;
-    const QString key = name.toLower();
-    const auto it = fixed.constFind(key);
-    if (it != fixed.cend()) {
-        value = *it;
+    const NamedConstant* found = nullptr;
+    for (const NamedConstant& c : kConstants) {
+        if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0) {
+            found = &c;
+            break;
+        }
+    }
+    if (!found) return false;
+    if (!found->computed) {
+        value = QString(found->value);
         return true;
     }
-    const ScriptFormatSettings& fs = engine.format();
+    const FormatSettings& fs = engine.format();
+    const QString key = name.toLower();
     if (key == u"_app") value = engine.host().AppHandle();
     else if (key == u"crtime") value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
     else if (key == u"crnow") value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
     else if (key == u"crdate") value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
     else if (key == u"sysdate") value = DateToStrApp(daynum::fromDate(engine.host().WorkingDate()), fs);
-    else if (key == u"dbmodel") value = engine.host().DbModel(session);
-    else return false;
+    else value = engine.host().DbModel(session);
     return true;
 }
 
@@ -318,7 +333,8 @@ bool isFiredName(const QString& name) {
         QStringLiteral("fired_year"), QStringLiteral("fired_month"), QStringLiteral("fired_monthday"),
         QStringLiteral("fired_yearday"), QStringLiteral("fired_weekday"),
         QStringLiteral("fired_dayname"), QStringLiteral("fired_monthname")};
-    return name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive) &&
+    return name.size() >= 10 && (name[0] == u'f' || name[0] == u'F') &&
+           name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive) &&
            names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -371,7 +387,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
         const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
                                        : owner->GetVarByIndex(tokenIndex, v, tc, element);
         if (found) {
-            value = v;
+            value = std::move(v);
             typeCode = tc;
         }
     } else if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {

@@ -111,7 +111,7 @@ QString Arguments::joined(int n) const {
 
 // ---- Lexer ----
 
-TComp::TComp(ScriptEngine& engine) : m_engine(engine), m_runState(&RunState()) {}
+TComp::TComp(ScriptEngine& engine) : m_engine(engine), m_traceFlag(&RunState().ScriptTrace) {}
 
 TComp::SavedToken TComp::saveToken() const {
     SavedToken t;

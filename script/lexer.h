@@ -15,7 +15,6 @@ namespace zentra {
 
 class TProcedure;
 class ScriptEngine;
-struct ScriptRunState;
 class TZThread;  // session context of the data layer; passed through, never used here
 
 // An object the script runs on behalf of (a form or control); opaque to the engine.
@@ -125,8 +124,11 @@ public:
 private:
     void getTextToken();
     void getLineToken();
-    void trace(const char* level, bool enter, const QString& result, int exprType);
-    bool tracing() const;
+    bool tracing() const { return *m_traceFlag; }
+    void trace(const char* level, bool enter, const QString& result, int exprType) {
+        if (tracing()) traceLevel(level, enter, result, exprType);
+    }
+    void traceLevel(const char* level, bool enter, const QString& result, int exprType);
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);
 
@@ -146,7 +148,7 @@ private:
     const QString* m_textRef = &m_ownText;
     // The current token is the line's token at m_pos - 1, so putting it back is a step back.
     bool m_fromLine = false;
-    ScriptRunState* m_runState = nullptr;
+    const bool* m_traceFlag = nullptr;  // the run state's script trace switch
 };
 
 }  // namespace zentra
