@@ -100,7 +100,7 @@ const Family kCommandFamilies[] = {
     {"developer tools",
      "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem design_menu show_developer Recording "
      "design_form design_appl design_end HelpForm ShowHelp ShowActivityHelp SetFieldDescription AddComponent "
-     "zentravel SetThrVal LLoad LUnLoad html_processfile ExportCObjChilds InitCObjCount MoveCObjObject "
+     "zentravel SetThrVal LLoad LUnLoad ExportCObjChilds InitCObjCount MoveCObjObject "
      "DeleteCObjObject AddChildCObj AddVariableCObj"},
 };
 

@@ -84,6 +84,15 @@ public:
     virtual bool HasSchema(TZThread* session) const { Q_UNUSED(session); return true; }
     virtual QStringList LoadScriptFile(const QString& name, TZThread* session);
 
+    // The application's resources folder and this installation's server address (the
+    // project folder inside it); empty when no application is open.
+    virtual QString ResourcesFolder(TZThread* session) const { Q_UNUSED(session); return {}; }
+    virtual QString ServerAddress() const { return {}; }
+    // Application parameters ("OV_DBG_WRITEHTMLLINE"); empty when unset.
+    virtual QString AppParam(const QString& name) const { Q_UNUSED(name); return {}; }
+    // An exception that a built-in logs and swallows.
+    virtual void LogException(const QString& message) { WriteTrace(message); }
+
     virtual QString UserName(TZThread* session) const { Q_UNUSED(session); return {}; }
     virtual QString ComputerName() const { return {}; }
     virtual QDate WorkingDate() const { return QDate::currentDate(); }

@@ -1,6 +1,7 @@
 // Built-in commands on script variables and procedures, output and diagnostics.
 
 #include "script/engine.h"
+#include "script/html_template.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 
@@ -64,6 +65,17 @@ void RegisterScriptCommands(ScriptEngine& engine) {
     c.add(QStringLiteral("SendZentraLog"), [](CommandCall&) {});
     c.add(QStringLiteral("Exec"), [](CommandCall& call) {
         call.engine.RunCommandText(call.args.at(0), nullptr, call.session);
+    });
+    c.add(QStringLiteral("html_processfile"), [](CommandCall& call) {
+        QStringList parameters;
+        for (int i = 1; i <= 15; ++i) parameters.append(call.args.at(i));
+        try {
+            ProcessHtmlTemplate(call.engine, call.procedure, call.args.at(0), parameters, call.session, nullptr,
+                                call.windowForm);
+        } catch (const std::exception& e) {
+            const auto* ze = dynamic_cast<const Exception*>(&e);
+            call.engine.host().LogException(ze ? ze->message() : QString::fromUtf8(e.what()));
+        }
     });
     // The commands below work on the calling procedure; from a command text (no
     // procedure) they do nothing.
