@@ -117,7 +117,7 @@ const Family kFunctionFamilies[] = {
     {"forms, controls and dialogs",
      "TopForm PreviousForm FByTableName FByResName FormTask FormTaskStr FormParentActivity FormDisabledPost "
      "GetResName GetDataName GetTableName FindComponent FindChildControl GetControl GetEditBox GetProgressBar "
-     "PByName DPanels GetControlProp GetInfo CreateObject GetApplication GetEditText GetEdit GetEditedText "
+     "PByName DPanels GetControlProp GetInfo GetApplication GetEditText GetEdit GetEditedText "
      "GetEditedStr GetEditedName GetEditedFieldName getfprevfield codevar TSelCount TSelUField TSelValue "
      "TSelRow TSelCol GetOmadLine GetPageDisplayer message_yes_no Input InputShow InputGet SetScreenCursor "
      "GetCursorPosX GetCursorPosY LoadFromClipboard getprinter OpenCameraForm OpenOmrReader GetOmrItem "

@@ -1,6 +1,7 @@
 #include "script/engine.h"
 
 #include "script/procedure.h"
+#include "script/property_bridge.h"
 #include "script/script_error.h"
 
 namespace zentra {
@@ -78,7 +79,14 @@ int TCode::Capacity() {
 
 // ---- Engine ----
 
-ScriptEngine::ScriptEngine(ScriptHost* host) : m_host(host ? host : &m_defaultHost), m_code(*this) {
+ScriptEngine::ScriptEngine(ScriptHost* host)
+    : m_host(host ? host : &m_defaultHost), m_code(*this),
+      m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get()) {
+    m_functions.add(QStringLiteral("CreateObject"), [](FunctionCall& c) {
+        QStringList texts;
+        for (int i = 1; i <= 7; ++i) texts.append(c.args.at(i));
+        c.result = c.engine.objects().CreateScriptObject(c.args.at(0), texts);
+    });
     RegisterCommandNames(*this);
     RegisterScriptCommands(*this);
     RegisterFunctionNames(*this);

@@ -6,6 +6,7 @@
 
 #include "script/host.h"
 #include "script/lexer.h"
+#include "script/object_registry.h"
 
 #include <QHash>
 
@@ -144,6 +145,10 @@ public:
     TCode& code() { return m_code; }
     BuiltinTable<CommandHandler>& commands() { return m_commands; }
     BuiltinTable<FunctionHandler>& functions() { return m_functions; }
+    // Objects that scripts can name by handle, and the property bridge over them (the
+    // default member bridge).
+    ObjectRegistry& objects() { return m_objects; }
+    class PropertyBridge& properties() { return *m_properties; }
     void setMemberBridge(MemberBridge* bridge) { m_bridge = bridge; }
     MemberBridge* memberBridge() const { return m_bridge; }
 
@@ -184,6 +189,8 @@ private:
     TCode m_code;
     BuiltinTable<CommandHandler> m_commands;
     BuiltinTable<FunctionHandler> m_functions;
+    ObjectRegistry m_objects;
+    std::unique_ptr<class PropertyBridge> m_properties;
     MemberBridge* m_bridge = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // Built-in functions on texts.
 
+#include "script/colour_names.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -92,22 +93,6 @@ QString formatOne(const QString& pattern, const QString& value, const ScriptForm
 double roundHalfAway(double v, int decimals) {
     const double f = std::pow(10.0, decimals);
     return std::round(v * f) / f;
-}
-
-const QHash<QString, qint64>& colourNames() {
-    static const QHash<QString, qint64> names = {
-        {QStringLiteral("clblack"), 0}, {QStringLiteral("clmaroon"), 0x80}, {QStringLiteral("clgreen"), 0x8000},
-        {QStringLiteral("clolive"), 0x8080}, {QStringLiteral("clnavy"), 0x800000}, {QStringLiteral("clpurple"), 0x800080},
-        {QStringLiteral("clteal"), 0x808000}, {QStringLiteral("clgray"), 0x808080}, {QStringLiteral("clsilver"), 0xC0C0C0},
-        {QStringLiteral("clred"), 0xFF}, {QStringLiteral("cllime"), 0xFF00}, {QStringLiteral("clyellow"), 0xFFFF},
-        {QStringLiteral("clblue"), 0xFF0000}, {QStringLiteral("clfuchsia"), 0xFF00FF}, {QStringLiteral("claqua"), 0xFFFF00},
-        {QStringLiteral("clwhite"), 0xFFFFFF}, {QStringLiteral("clltgray"), 0xC0C0C0}, {QStringLiteral("cldkgray"), 0x808080},
-        {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6}, {QStringLiteral("clcream"), 0xF0FBFF},
-        {QStringLiteral("clmedgray"), 0xA4A0A0}, {QStringLiteral("clnone"), 0x1FFFFFFF}, {QStringLiteral("cldefault"), 0x20000000},
-        {QStringLiteral("clbtnface"), -16777201}, {QStringLiteral("clwindow"), -16777211},
-        {QStringLiteral("clwindowtext"), -16777208}, {QStringLiteral("clhighlight"), -16777203},
-    };
-    return names;
 }
 
 }  // namespace
@@ -285,13 +270,10 @@ void RegisterTextFunctions(ScriptEngine& engine) {
         c.result = FormatFloatApp(c.args.at(0), StrToFloatApp(c.args.at(1), 0, fs), fs);
     });
     f.add(QStringLiteral("StringToColor"), [](FunctionCall& c) {
-        const QString& s = c.args.at(0);
-        const auto it = colourNames().constFind(s.toLower());
-        if (it != colourNames().cend()) { c.result = QString::number(*it); return; }
-        bool ok = false;
-        const qint64 v = s.startsWith(u'$') ? s.mid(1).toLongLong(&ok, 16) : s.toLongLong(&ok);
-        if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-        c.result = QString::number(v);
+        qint64 colour = 0;
+        if (!StringToColor(c.args.at(0), colour))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c.args.at(0)));
+        c.result = QString::number(colour);
     });
     f.add(QStringLiteral("RGBToColor"), [](FunctionCall& c) {
         qint64 rgb[3];
