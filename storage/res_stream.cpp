@@ -1,0 +1,354 @@
+#include "storage/res_stream.h"
+
+#include "core/appl.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zentra {
+
+namespace {
+
+TRes::TraceSink& traceSink()
+{
+    static TRes::TraceSink sink;
+    return sink;
+}
+
+// Stored paths may use either separator; the file system here wants "/".
+QString localPath(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+}  // namespace
+
+TRes::TRes() = default;
+
+TRes::TRes(QByteArray bytes) : m_data(std::move(bytes)) {}
+
+TRes::~TRes()
+{
+    try {
+        Close();
+    } catch (const Exception& e) {
+        // A destructor cannot raise: the failed write-back goes to the application's
+        // trace, and the stored file is still the one it was (the write was atomic).
+        if (TDAppl* app = TDAppl::Instance())
+            app->WriteTrace(e.message());
+        qWarning("%s", e.what());
+    } catch (...) {
+        qWarning("TRes: writing \"%s\" back failed", qUtf8Printable(FileName));
+    }
+}
+
+std::unique_ptr<TRes> TRes::OpenFile(const QString& path)
+{
+    auto res = std::make_unique<TRes>();
+    res->LoadFromFile(path);
+    res->FileName = path;
+    res->Handle = 1;
+    res->Version = 2;
+    return res;
+}
+
+std::unique_ptr<TRes> TRes::CreateFile(const QString& path)
+{
+    auto res = std::make_unique<TRes>();
+    res->FileName = path;
+    res->Version = 2;
+    // Append keeps an existing file's bytes: only a real write-back replaces them.
+    QFile file(localPath(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        res->Handle = file.handle();
+        file.close();
+    } else {
+        res->Handle = -1;
+    }
+    return res;
+}
+
+// --- Memory stream ---
+
+void TRes::SetPosition(qint64 position) { m_position = qMax<qint64>(0, position); }
+
+void TRes::SetSize(qint64 size)
+{
+    size = qMax<qint64>(0, size);
+    const qint64 old = m_data.size();
+    m_data.resize(size);
+    if (size > old)
+        std::memset(m_data.data() + old, 0, size_t(size - old));
+    if (m_position > size)
+        m_position = size;
+}
+
+qint64 TRes::Read(void* buffer, qint64 count)
+{
+    const qint64 available = qMax<qint64>(0, m_data.size() - m_position);
+    const qint64 n = qBound<qint64>(0, count, available);
+    if (n > 0)
+        std::memcpy(buffer, m_data.constData() + m_position, size_t(n));
+    m_position += n;
+    return n;
+}
+
+void TRes::ReadBuffer(void* buffer, qint64 count)
+{
+    if (count < 0 || count > m_data.size() - m_position)
+        throw EReadError();
+    if (count > 0)
+        std::memcpy(buffer, m_data.constData() + m_position, size_t(count));
+    m_position += count;
+}
+
+void TRes::Write(const void* buffer, qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (m_position + count > m_data.size())
+        SetSize(m_position + count);
+    std::memcpy(m_data.data() + m_position, buffer, size_t(count));
+    m_position += count;
+}
+
+void TRes::LoadFromFile(const QString& path)
+{
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    m_data = std::move(bytes);
+    m_position = 0;
+}
+
+void TRes::SaveToFile(const QString& path) const
+{
+    QSaveFile file(localPath(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(path, file.errorString());
+    if (file.write(m_data) != m_data.size() || !file.commit())
+        throw EFCreateError(path, file.errorString());
+}
+
+// --- Trace ---
+
+TRes::TraceSink TRes::SetTraceSink(TraceSink sink)
+{
+    TraceSink previous = std::move(traceSink());
+    traceSink() = std::move(sink);
+    return previous;
+}
+
+bool TRes::tracing() const
+{
+    const TDAppl* app = TDAppl::Instance();
+    return app && app->DebugLog.load(std::memory_order_relaxed) == 5;
+}
+
+void TRes::trace(const QString& line) const
+{
+    if (const TraceSink& sink = traceSink())
+        sink(line);
+    else if (TDAppl* app = TDAppl::Instance())
+        app->WriteTrace(line);
+}
+
+// --- Reading primitives ---
+
+qint32 TRes::ReadInt()
+{
+    if (Version == 1) {
+        uchar b[2];
+        ReadBuffer(b, 2);
+        return qFromLittleEndian<qint16>(b);
+    }
+    uchar b[4];
+    ReadBuffer(b, 4);
+    return qFromLittleEndian<qint32>(b);
+}
+
+qint32 TRes::ReadLongint()
+{
+    uchar b[4];
+    ReadBuffer(b, 4);
+    const qint32 value = qFromLittleEndian<qint32>(b);
+    if (tracing())
+        trace(QStringLiteral("ReadLongint 4=%1").arg(value));
+    return value;
+}
+
+quint8 TRes::ReadByte()
+{
+    quint8 value;
+    ReadBuffer(&value, 1);
+    if (tracing())
+        trace(QStringLiteral("ReadByte 1=%1").arg(value));
+    return value;
+}
+
+quint16 TRes::ReadWord()
+{
+    uchar b[2];
+    ReadBuffer(b, 2);
+    const quint16 value = qFromLittleEndian<quint16>(b);
+    if (tracing())
+        trace(QStringLiteral("ReadWord 2=%1").arg(value));
+    return value;
+}
+
+double TRes::ReadReal()
+{
+    real48::Bytes b;
+    ReadBuffer(b.data(), qint64(b.size()));
+    const double value = real48::decode(b);
+    if (tracing())
+        trace(QStringLiteral("ReadReal 6=%1").arg(value, 0, 'g', 15));
+    return value;
+}
+
+QString TRes::ReadString(qint32 size)
+{
+    QString text;
+    if (size > 0) {
+        if (size > m_data.size() - m_position)
+            throw EReadError();
+        const char* record = m_data.constData() + m_position;
+        const int length = qMin<int>(quint8(record[0]), size - 1);
+        text = cp1253::decode(record + 1, length);
+        m_position += size;
+    }
+    if (tracing())
+        trace(QStringLiteral("ReadString %1=%2").arg(QString::number(size), text));
+    return text;
+}
+
+QString TRes::ReadAnsiString(qint32 size)
+{
+    QString text;
+    if (size > 1) {
+        const qint64 length = qint64(size) - 1;
+        if (length > m_data.size() - m_position)
+            throw EReadError();
+        text = cp1253::decode(m_data.constData() + m_position, length);
+        m_position += length;
+    }
+    if (tracing())
+        trace(QStringLiteral("ReadAnsiString %1=%2").arg(QString::number(size), text));
+    return text;
+}
+
+quint8 TRes::ReadVersionByte()
+{
+    quint8 value;
+    ReadBuffer(&value, 1);
+    return value;
+}
+
+quint16 TRes::ReadKindWord()
+{
+    uchar b[2];
+    ReadBuffer(b, 2);
+    return qFromLittleEndian<quint16>(b);
+}
+
+// --- Writers ---
+
+void TRes::WriteTag(quint16 tag)
+{
+    uchar b[2];
+    qToLittleEndian(tag, b);
+    Write(b, 2);
+}
+
+void TRes::WriteVersionByte(quint8 version) { Write(&version, 1); }
+
+void TRes::WriteHeader(quint16 tag, quint32 size)
+{
+    uchar b[6];
+    qToLittleEndian(tag, b);
+    qToLittleEndian(size, b + 2);
+    Write(b, 6);
+}
+
+void TRes::writeRecord(quint16 tag, const QByteArray& value, quint32 size)
+{
+    WriteHeader(tag, size);
+    Write(value.constData(), value.size());
+}
+
+void TRes::WriteInt(quint16 tag, qint32 value) { WriteLongint(tag, value); }
+
+void TRes::WriteLongint(quint16 tag, qint32 value)
+{
+    uchar b[4];
+    qToLittleEndian(value, b);
+    WriteHeader(tag, 4);
+    Write(b, 4);
+}
+
+void TRes::WriteByte(quint16 tag, quint8 value)
+{
+    WriteHeader(tag, 1);
+    Write(&value, 1);
+}
+
+void TRes::WriteReal(quint16 tag, const real48::Bytes& value)
+{
+    WriteHeader(tag, 6);
+    Write(value.data(), qint64(value.size()));
+}
+
+void TRes::WriteString(quint16 tag, const QString& text)
+{
+    QByteArray bytes = cp1253::encode(text);
+    if (bytes.size() > 255)
+        bytes.truncate(255);
+    bytes.prepend(char(bytes.size()));
+    writeRecord(tag, bytes, quint32(bytes.size()));
+}
+
+void TRes::WriteAnsiString(quint16 tag, const QString& text)
+{
+    // The size counts one byte more than follows; stored files depend on it.
+    const QByteArray bytes = cp1253::encode(text);
+    writeRecord(tag, bytes, quint32(bytes.size()) + 1);
+}
+
+// --- Write-back ---
+
+bool TRes::WillWriteBack() const
+{
+    if (m_closed || Handle == -1)
+        return false;
+    if (localPath(FileName).contains(QLatin1String("/AGENTS/")))
+        return true;
+    const TDAppl* app = TDAppl::Instance();
+    return app && app->ResourceSavePermission.load();
+}
+
+void TRes::Close()
+{
+    if (m_closed)
+        return;
+    const bool write = WillWriteBack();
+    m_closed = true;
+    const auto releaseHandle = qScopeGuard([] {
+        if (TDAppl* app = TDAppl::Instance())
+            app->OpenResourceHandle.store(-1);
+    });
+    if (write)
+        SaveToFile(FileName);
+}
+
+}  // namespace zentra
