@@ -96,8 +96,8 @@ ResDump DumpResource(const QByteArray& bytes)
     } catch (const NotResource& e) {
         dump.error = e.reason;
     } catch (const EReadError&) {
-        dump.error = QStringLiteral("the file ends early: a value at byte %1 runs past its end "
-                                    "(%2 bytes; Stream read error)")
+        dump.error = QStringLiteral("the file ends early: reading at byte %1 of %2 went past its "
+                                    "end (Stream read error)")
                          .arg(res.Position())
                          .arg(res.Size());
     }
