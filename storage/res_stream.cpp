@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,12 +22,12 @@ TRes::TraceSink& traceSink()
     return sink;
 }
 
-// Stored paths may use either separator; the file system here wants "/".
-QString localPath(const QString& path)
+// Stored paths may use either separator.
+bool underAgentsFolder(const QString& path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
+    return p.contains(QLatin1String("/AGENTS/"));
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ std::unique_ptr<TRes> TRes::CreateFile(const QString& path)
     res->FileName = path;
     res->Version = 2;
     // Append keeps an existing file's bytes: only a real write-back replaces them.
-    QFile file(localPath(path));
+    QFile file(ResolvePath(path));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         res->Handle = file.handle();
         file.close();
@@ -122,7 +123,7 @@ void TRes::Write(const void* buffer, qint64 count)
 
 void TRes::LoadFromFile(const QString& path)
 {
-    QFile file(localPath(path));
+    QFile file(ResolvePath(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
@@ -134,7 +135,7 @@ void TRes::LoadFromFile(const QString& path)
 
 void TRes::SaveToFile(const QString& path) const
 {
-    QSaveFile file(localPath(path));
+    QSaveFile file(ResolvePath(path));
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(path, file.errorString());
     if (file.write(m_data) != m_data.size() || !file.commit())
@@ -331,7 +332,7 @@ bool TRes::WillWriteBack() const
 {
     if (m_closed || Handle == -1)
         return false;
-    if (localPath(FileName).contains(QLatin1String("/AGENTS/")))
+    if (underAgentsFolder(FileName))
         return true;
     const TDAppl* app = TDAppl::Instance();
     return app && app->ResourceSavePermission.load();

@@ -90,6 +90,17 @@ TEST_F(ResWriteBack, WithPermissionALoaderRewritesTheSameBytes)
         QFile::remove(file);  // shows the write-back happens
     }
     EXPECT_EQ(readFile(file), QByteArray("\x02\x20\x4e\x00\x00", 5));
+
+    // A stored path (backslashes, other letter case) reads and rewrites the real file.
+    const QString stored = QString(path(QStringLiteral("menu.mn"))).replace('/', '\\');
+    {
+        std::unique_ptr<TRes> res = TRes::OpenFile(stored);
+        EXPECT_EQ(res->Size(), 5);
+        res->SetPosition(5);
+        res->WriteEndTag();
+    }
+    EXPECT_EQ(readFile(file).size(), 7);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"MENU.MN"}));
 }
 
 TEST_F(ResWriteBack, HandleMinusOneWritesNothing)
