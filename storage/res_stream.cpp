@@ -104,11 +104,10 @@ qint64 TRes::Read(void* buffer, qint64 count)
 
 void TRes::ReadBuffer(void* buffer, qint64 count)
 {
-    if (count < 0 || count > m_data.size() - m_position)
+    if (count < 0)
         throw EReadError();
     if (count > 0)
-        std::memcpy(buffer, m_data.constData() + m_position, size_t(count));
-    m_position += count;
+        std::memcpy(buffer, take(count), size_t(count));
 }
 
 void TRes::Write(const void* buffer, qint64 count)
@@ -167,23 +166,25 @@ void TRes::trace(const QString& line) const
 
 // --- Reading primitives ---
 
+const uchar* TRes::take(qint64 count)
+{
+    if (count > m_data.size() - m_position)
+        throw EReadError();
+    const uchar* p = reinterpret_cast<const uchar*>(m_data.constData()) + m_position;
+    m_position += count;
+    return p;
+}
+
 qint32 TRes::ReadInt()
 {
-    if (Version == 1) {
-        uchar b[2];
-        ReadBuffer(b, 2);
-        return qFromLittleEndian<qint16>(b);
-    }
-    uchar b[4];
-    ReadBuffer(b, 4);
-    return qFromLittleEndian<qint32>(b);
+    if (Version == 1)
+        return qFromLittleEndian<qint16>(take(2));
+    return qFromLittleEndian<qint32>(take(4));
 }
 
 qint32 TRes::ReadLongint()
 {
-    uchar b[4];
-    ReadBuffer(b, 4);
-    const qint32 value = qFromLittleEndian<qint32>(b);
+    const qint32 value = qFromLittleEndian<qint32>(take(4));
     if (tracing())
         trace(QStringLiteral("ReadLongint 4=%1").arg(value));
     return value;
@@ -191,8 +192,7 @@ qint32 TRes::ReadLongint()
 
 quint8 TRes::ReadByte()
 {
-    quint8 value;
-    ReadBuffer(&value, 1);
+    const quint8 value = *take(1);
     if (tracing())
         trace(QStringLiteral("ReadByte 1=%1").arg(value));
     return value;
@@ -200,9 +200,7 @@ quint8 TRes::ReadByte()
 
 quint16 TRes::ReadWord()
 {
-    uchar b[2];
-    ReadBuffer(b, 2);
-    const quint16 value = qFromLittleEndian<quint16>(b);
+    const quint16 value = qFromLittleEndian<quint16>(take(2));
     if (tracing())
         trace(QStringLiteral("ReadWord 2=%1").arg(value));
     return value;
@@ -211,7 +209,7 @@ quint16 TRes::ReadWord()
 double TRes::ReadReal()
 {
     real48::Bytes b;
-    ReadBuffer(b.data(), qint64(b.size()));
+    std::memcpy(b.data(), take(qint64(b.size())), b.size());
     const double value = real48::decode(b);
     if (tracing())
         trace(QStringLiteral("ReadReal 6=%1").arg(value, 0, 'g', 15));
@@ -222,12 +220,9 @@ QString TRes::ReadString(qint32 size)
 {
     QString text;
     if (size > 0) {
-        if (size > m_data.size() - m_position)
-            throw EReadError();
-        const char* record = m_data.constData() + m_position;
-        const int length = qMin<int>(quint8(record[0]), size - 1);
-        text = cp1253::decode(record + 1, length);
-        m_position += size;
+        const uchar* record = take(size);
+        const int length = qMin<int>(record[0], size - 1);
+        text = cp1253::decode(reinterpret_cast<const char*>(record) + 1, length);
     }
     if (tracing())
         trace(QStringLiteral("ReadString %1=%2").arg(QString::number(size), text));
@@ -239,29 +234,16 @@ QString TRes::ReadAnsiString(qint32 size)
     QString text;
     if (size > 1) {
         const qint64 length = qint64(size) - 1;
-        if (length > m_data.size() - m_position)
-            throw EReadError();
-        text = cp1253::decode(m_data.constData() + m_position, length);
-        m_position += length;
+        text = cp1253::decode(reinterpret_cast<const char*>(take(length)), length);
     }
     if (tracing())
         trace(QStringLiteral("ReadAnsiString %1=%2").arg(QString::number(size), text));
     return text;
 }
 
-quint8 TRes::ReadVersionByte()
-{
-    quint8 value;
-    ReadBuffer(&value, 1);
-    return value;
-}
+quint8 TRes::ReadVersionByte() { return *take(1); }
 
-quint16 TRes::ReadKindWord()
-{
-    uchar b[2];
-    ReadBuffer(b, 2);
-    return qFromLittleEndian<quint16>(b);
-}
+quint16 TRes::ReadKindWord() { return qFromLittleEndian<quint16>(take(2)); }
 
 // --- Writers ---
 

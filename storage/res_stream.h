@@ -121,6 +121,9 @@ public:
     QList<qint32> Tags;
 
 private:
+    // The next `count` bytes, consumed; raises EReadError (consuming nothing) when the
+    // stream holds fewer.
+    const uchar* take(qint64 count);
     bool tracing() const;
     void trace(const QString& line) const;
     void writeRecord(quint16 tag, const QByteArray& value, quint32 size);
