@@ -4,6 +4,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/format/number_text.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -212,7 +213,7 @@ double TRes::ReadReal()
     std::memcpy(b.data(), take(qint64(b.size())), b.size());
     const double value = real48::decode(b);
     if (tracing())
-        trace(QStringLiteral("ReadReal 6=%1").arg(value, 0, 'g', 15));
+        trace(QStringLiteral("ReadReal 6=") + FloatToStr(value, AppFormatSettings()));
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/format/format_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,15 @@ TEST_F(ResTrace, OtherLevelsTraceNothing)
     app.DebugLog = 1;
     EXPECT_EQ(res.ReadWord(), 10003);
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(ResTrace, RealsFollowTheApplicationsNumberFormat)
+{
+    TRes res(bytes({0x81, 0, 0, 0, 0, 0x40}));  // 1.5
+    FormatSettings comma = FormatSettings::invariant();
+    comma.decimalSeparator = u',';
+    SetAppFormatSettings(comma);
+    res.ReadReal();
+    SetAppFormatSettings(FormatSettings::invariant());
+    EXPECT_EQ(lines, QStringList({"ReadReal 6=1,5"}));
 }
