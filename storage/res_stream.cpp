@@ -17,12 +17,6 @@ namespace zentra {
 
 namespace {
 
-TRes::TraceSink& traceSink()
-{
-    static TRes::TraceSink sink;
-    return sink;
-}
-
 // Stored paths may use either separator.
 bool underAgentsFolder(const QString& path)
 {
@@ -41,14 +35,18 @@ TRes::~TRes()
 {
     try {
         Close();
-    } catch (const Exception& e) {
-        // A destructor cannot raise: the failed write-back goes to the application's
-        // trace, and the stored file is still the one it was (the write was atomic).
-        if (TDAppl* app = TDAppl::Instance())
-            app->WriteTrace(e.message());
+    } catch (const std::exception& e) {
+        // A destructor cannot raise: the failed write-back is logged instead, and the
+        // stored file is still the one it was (the write was atomic).
         qWarning("%s", e.what());
+        if (TDAppl* app = TDAppl::Instance()) {
+            try {
+                app->LogException(e);
+            } catch (...) {  // the log itself cannot be written: the warning must do
+            }
+        }
     } catch (...) {
-        qWarning("TRes: writing \"%s\" back failed", qUtf8Printable(FileName));
+        qWarning("Writing \"%s\" back failed", qUtf8Printable(FileName));
     }
 }
 
@@ -144,13 +142,6 @@ void TRes::SaveToFile(const QString& path) const
 
 // --- Trace ---
 
-TRes::TraceSink TRes::SetTraceSink(TraceSink sink)
-{
-    TraceSink previous = std::move(traceSink());
-    traceSink() = std::move(sink);
-    return previous;
-}
-
 bool TRes::tracing() const
 {
     const TDAppl* app = TDAppl::Instance();
@@ -159,9 +150,7 @@ bool TRes::tracing() const
 
 void TRes::trace(const QString& line) const
 {
-    if (const TraceSink& sink = traceSink())
-        sink(line);
-    else if (TDAppl* app = TDAppl::Instance())
+    if (TDAppl* app = TDAppl::Instance())
         app->WriteTrace(line);
 }
 

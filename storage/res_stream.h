@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -29,7 +28,8 @@ public:
     // A stream over bytes already in memory (Handle -1): for tools that only read.
     explicit TRes(QByteArray bytes);
     // Writes the stream back when the rules of Close() say so; never throws. A failed
-    // write is reported through the application's trace and the stored file stays intact.
+    // write is logged as an exception entry of the application's daily log (and becomes
+    // its last error); the stored file stays as it was.
     ~TRes();
     TRes(const TRes&) = delete;
     TRes& operator=(const TRes&) = delete;
@@ -63,6 +63,8 @@ public:
     void SaveToFile(const QString& path) const;
 
     // --- Reading primitives: each reads at the position and advances it ---
+    // While the application's debug log is at 5, each of them but ReadInt writes a trace
+    // line "<name> <bytes>=<value>" ("ReadWord 2=10003").
     qint32 ReadInt();       // 4 bytes; 2 bytes (signed) when Version is 1
     qint32 ReadLongint();   // 4 bytes; also every record's size
     quint8 ReadByte();
@@ -102,11 +104,6 @@ public:
     void Close();
     // Whether Close() would write the image back now.
     bool WillWriteBack() const;
-
-    // Where the level-5 read trace goes: TDAppl::WriteTrace unless a sink is installed
-    // (tests install one). Returns the previous sink.
-    using TraceSink = std::function<void(const QString&)>;
-    static TraceSink SetTraceSink(TraceSink sink);
 
     // --- Fields ---
     qint32 Handle = -1;   // 1: read or created empty; creation handle; -1: never written

@@ -1,6 +1,6 @@
 #include "storage/res_stream.h"
 
-#include "core/appl.h"
+#include "tests/storage/appl_fixture.h"
 #include "platform/base/exception.h"
 #include "platform/format/format_settings.h"
 
@@ -169,18 +169,16 @@ TEST(ResStream, MemoryStreamSemantics)
     EXPECT_EQ(res.Size(), 2);
 }
 
-class ResTrace : public testing::Test {
+class ResTrace : public test::ApplFixture {
 protected:
     void SetUp() override
     {
-        previous = TRes::SetTraceSink([this](const QString& line) { lines << line; });
+        ApplFixture::SetUp();
+        app.SetTraceMemo([this](const QString& line) { lines << line; });
         app.DebugLog = 5;
     }
-    void TearDown() override { TRes::SetTraceSink(std::move(previous)); }
 
-    TDAppl app;
     QStringList lines;
-    TRes::TraceSink previous;
 };
 
 TEST_F(ResTrace, EveryPrimitiveButReadIntTracesAtLevelFive)
@@ -214,6 +212,7 @@ TEST_F(ResTrace, EveryPrimitiveButReadIntTracesAtLevelFive)
     EXPECT_EQ(lines.size(), before);  // ReadInt writes none
 
     EXPECT_EQ(lines.first(), QStringLiteral("ReadWord 2=10003"));
+    EXPECT_TRUE(dailyLog().contains(", msg=ReadWord 2=10003\r\n")) << dailyLog().toStdString();
     for (const char* expected : {"ReadLongint 4=-7", "ReadByte 1=1", "ReadReal 6=1.5",
                                  "ReadString 6=Όνομα", "ReadAnsiString 4=x y"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n"

@@ -1,6 +1,6 @@
 #include "storage/res_stream.h"
 
-#include "core/appl.h"
+#include "tests/storage/appl_fixture.h"
 #include "platform/base/exception.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +36,14 @@ void save(const QString& path, const QString& text)
     res->WriteEndTag();
 }
 
-class ResWriteBack : public testing::Test {
+class ResWriteBack : public test::ApplFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ApplFixture::SetUp();
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("AGENTS")));
         app.OpenResourceHandle = 1;
     }
-    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-
-    QTemporaryDir dir;
-    TDAppl app;
 };
 
 }  // namespace
@@ -156,13 +152,17 @@ TEST_F(ResWriteBack, AFailedWriteRaisesFromCloseAndKeepsTheStoredFile)
     EXPECT_EQ(app.OpenResourceHandle.load(), -1);
     res.reset();  // already closed: nothing more happens
 
-    // The destructor reports the same failure instead of raising.
+    // The destructor logs the same failure instead of raising.
     app.OpenResourceHandle = 1;
+    app.DebugLog = 1;
     res = TRes::OpenFile(file);
     res->SetSize(0);
     EXPECT_NO_THROW(res.reset());
     EXPECT_EQ(readFile(file), QByteArray("stored"));
     EXPECT_EQ(app.OpenResourceHandle.load(), -1);
+    EXPECT_TRUE(app.LastErrorText().startsWith(QStringLiteral("Cannot create file \"") + file))
+        << app.LastErrorText().toStdString();
+    EXPECT_TRUE(dailyLog().contains("msg=Cannot create file")) << dailyLog().toStdString();
 }
 
 TEST(ResWriteBackWithoutApplication, OnlyAgentsFilesAreWritten)

@@ -1,9 +1,8 @@
 // Fuzz target of the resource-file readers: the dumper's walk over every record and
 // object, and a loader's walk that reads known tags with each primitive (2-byte integers
-// in a version-1 file) and skips the rest, with the level-5 trace on. A read error is the
-// expected outcome of bad input; anything else (a crash, another exception) is a fault.
+// in a version-1 file) and skips the rest. A read error is the expected outcome of bad
+// input; anything else (a crash, another exception) is a fault.
 
-#include "core/appl.h"
 #include "platform/base/exception.h"
 #include "storage/res_dump.h"
 #include "storage/res_reader.h"
@@ -39,22 +38,10 @@ ResItemHandlers loaderHandlers(TRes& res)
     };
 }
 
-TDAppl& application()
-{
-    static TDAppl* app = [] {
-        auto* a = new TDAppl;  // lives for the process: the trace reads its switch
-        a->DebugLog = 5;
-        TRes::SetTraceSink([](const QString&) {});
-        return a;
-    }();
-    return *app;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    application();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     DumpResource(bytes);
 
