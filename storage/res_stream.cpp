@@ -300,7 +300,7 @@ void TRes::WriteAnsiString(quint16 tag, const QString& text)
 
 // --- Write-back ---
 
-bool TRes::WillWriteBack() const
+bool TRes::writesBack() const
 {
     if (m_closed || Handle == -1)
         return false;
@@ -314,7 +314,7 @@ void TRes::Close()
 {
     if (m_closed)
         return;
-    const bool write = WillWriteBack();
+    const bool write = writesBack();
     m_closed = true;
     const auto releaseHandle = qScopeGuard([] {
         if (TDAppl* app = TDAppl::Instance())

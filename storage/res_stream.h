@@ -102,8 +102,6 @@ public:
     // file untouched); in either case sets the application's open resource handle back
     // to -1. It runs once: called again, or by the destructor afterwards, it does nothing.
     void Close();
-    // Whether Close() would write the image back now.
-    bool WillWriteBack() const;
 
     // --- Fields ---
     qint32 Handle = -1;   // 1: read or created empty; creation handle; -1: never written
@@ -118,6 +116,7 @@ public:
     QList<qint32> Tags;
 
 private:
+    bool writesBack() const;
     // The next `count` bytes, consumed; raises EReadError (consuming nothing) when the
     // stream holds fewer.
     const uchar* take(qint64 count);
