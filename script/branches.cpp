@@ -148,13 +148,9 @@ bool TProcedure::SwitchBranches() {
             return false;
         }
     }
-    SaveRunState(false, QString());
+    SaveRunState(false, QString(), Session);
     Branches[0].State = 4;
     return true;
-}
-
-void TProcedure::SaveRunState(bool keepStep, const QString& fileName) {
-    m_engine.SaveRunState(*this, keepStep, fileName);
 }
 
 }  // namespace zentra

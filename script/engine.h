@@ -175,12 +175,6 @@ public:
 
     // A statement failed: remembered in the run state of the thread.
     void NoteLineError(TProcedure& procedure, const QString& message);
-    // Saving the run state of a suspended procedure; the run-state file layer installs it.
-    std::function<void(TProcedure&, bool keepStep, const QString& fileName)> runStateSaver;
-    void SaveRunState(TProcedure& procedure, bool keepStep, const QString& fileName) {
-        if (runStateSaver) runStateSaver(procedure, keepStep, fileName);
-    }
-
 private:
     void RegisterCoreBuiltins();
 

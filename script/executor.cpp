@@ -96,6 +96,7 @@ void TProcedure::PresetAgentVariables(TZThread* session) {
 
 void TProcedure::ExecLine(TZThread* session) {
     ScriptRunState& rs = RunState();
+    Session = session;
     if (Agent) PresetAgentVariables(session);
     RunGuard guard{rs};
     rs.ScriptRunning = true;

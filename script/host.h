@@ -29,6 +29,10 @@ public:
     virtual void SetVar(const QString& name, const QString& value, int element) = 0;
     // The agent's code reached its "end_action" line.
     virtual void SuccessfullEnd() {}
+    // Naming of the agent's run-state files.
+    virtual QString AgentName() const { return {}; }
+    virtual QString InstanceId() const { return {}; }
+    virtual int AgentKind() const { return 0; }
 };
 
 class InMemoryAgent : public ScriptAgent {
@@ -78,6 +82,8 @@ public:
     // The script call stack overflowed: the application ends at its next idle moment.
     virtual void RequestTerminate() {}
     virtual bool IsGuiMode() const { return false; }
+    // The application is debugging an agent: run states keep the procedure's own text.
+    virtual bool AgentDebugging() const { return false; }
 
     // Script files ("NAME.cd" in the application's resources folder), one string a line;
     // empty when there is no such file. HasSchema false means no application is open.

@@ -174,8 +174,14 @@ public:
     // After a statement: hands over to another branch when the current one waits;
     // returns true when the run must end (the run state was saved).
     bool SwitchBranches();
-    // Saves the whole run state (Part of the agent layer's resumption); the engine's hook.
-    void SaveRunState(bool keepStep, const QString& fileName);
+    // The run-state file of an agent's procedure: written when no branch can go on, read
+    // back by the agent layer on the branch whose event arrived. Nothing for procedures
+    // without an agent.
+    void SaveRunState(bool keepStep, const QString& fileName, TZThread* session = nullptr);
+    void LoadRunState(int branchIndex, const QString& fileName, TZThread* session = nullptr);
+    QString RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const;
+    // The session of the run in progress (for the saves the run loop makes).
+    TZThread* Session = nullptr;
 
     // ---- Block matching ----
     int FindIfTarget(int start, TLineType type) const;

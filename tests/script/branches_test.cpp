@@ -32,14 +32,11 @@ TEST(Branches, GroupWithoutWaitsRunsInTextOrder) {
 TEST(Branches, WaitingBranchSuspendsAndResumes) {
     ScriptFixture f;
     addWaitCommand(f.engine);
-    int saves = 0;
-    f.engine.runStateSaver = [&](TProcedure&, bool, const QString&) { ++saves; };
     // Lines: 0 x, 1 split, 2 job in waiting mode, 3 and_branch, 4 B, 5 join, 6 C.
     auto p = f.compile(QStringLiteral("x = 1\nsplit_in_branch\ncall test_wait()\nand_branch\ncall message(\"B\")\n"
                                       "join_branches\ncall message(\"C\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("B")});
-    EXPECT_EQ(saves, 1);
     EXPECT_EQ(p->Branches[0].State, 4);
     EXPECT_EQ(p->Branches[1].State, 4);
     EXPECT_EQ(p->Branches[2].State, 5);
