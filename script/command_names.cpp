@@ -100,13 +100,13 @@ const Family kCommandFamilies[] = {
     {"developer tools",
      "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem design_menu show_developer Recording "
      "design_form design_appl design_end HelpForm ShowHelp ShowActivityHelp SetFieldDescription AddComponent "
-     "zentravel SetThrVal LLoad LUnLoad ExportCObjChilds InitCObjCount MoveCObjObject "
+     "zentravel SetThrVal ExportCObjChilds InitCObjCount MoveCObjObject "
      "DeleteCObjObject AddChildCObj AddVariableCObj"},
 };
 
 const Family kFunctionFamilies[] = {
     {"data sets, tables and lookups",
-     "SelectFrom SelectIdentity SelectLastId InsertInto LookUp LookUpId LLookUp GetApplParameter GetParameter "
+     "SelectFrom SelectIdentity SelectLastId InsertInto LookUp LookUpId GetApplParameter GetParameter "
      "GetDBConnTableNames SysDbGet RunningSum_K_LOG RunningSum_K_SYNAL GetIsotNearest ExecuteServerFun DSum "
      "VSum AutoNum GetEventAutoNum CurrentPnlRow OpenApplTable TableByName OpenTable OpenConnTable "
      "OpenClientTable TGetConnection OpenDBConnection LoadDatFile TCreateClientStart SaveToClientDataSet "

@@ -82,6 +82,11 @@ int TCode::Capacity() {
 ScriptEngine::ScriptEngine(ScriptHost* host)
     : m_host(host ? host : &m_defaultHost), m_code(*this),
       m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get()) {
+    m_functions.add(QStringLiteral("LLookUp"), [](FunctionCall& c) {
+        c.result = c.engine.tables().Lookup(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
+    });
+    m_commands.add(QStringLiteral("LLoad"), [](CommandCall& c) { c.engine.tables().Load(c.args.at(0), c.session); });
+    m_commands.add(QStringLiteral("LUnLoad"), [](CommandCall& c) { c.engine.tables().Remove(c.args.at(0)); });
     m_functions.add(QStringLiteral("CreateObject"), [](FunctionCall& c) {
         QStringList texts;
         for (int i = 1; i <= 7; ++i) texts.append(c.args.at(i));

@@ -6,6 +6,7 @@
 
 #include "script/host.h"
 #include "script/lexer.h"
+#include "script/lookup_tables.h"
 #include "script/object_registry.h"
 
 #include <QHash>
@@ -148,6 +149,8 @@ public:
     // Objects that scripts can name by handle, and the property bridge over them (the
     // default member bridge).
     ObjectRegistry& objects() { return m_objects; }
+    // The cache of lookup tables.
+    TTbls& tables() { return m_tables; }
     class PropertyBridge& properties() { return *m_properties; }
     void setMemberBridge(MemberBridge* bridge) { m_bridge = bridge; }
     MemberBridge* memberBridge() const { return m_bridge; }
@@ -184,6 +187,7 @@ private:
     BuiltinTable<CommandHandler> m_commands;
     BuiltinTable<FunctionHandler> m_functions;
     ObjectRegistry m_objects;
+    TTbls m_tables{*this};
     std::unique_ptr<class PropertyBridge> m_properties;
     MemberBridge* m_bridge = nullptr;
 };

@@ -122,6 +122,14 @@ public:
         Q_UNUSED(name); Q_UNUSED(value); Q_UNUSED(typeCode); return false;
     }
 
+    // The row of the lookup-table table TBL with that code: its column list, its reading
+    // rule and the lines of its values. False when there is no such row.
+    virtual bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol,
+                                 QStringList& lines, TZThread* session) {
+        Q_UNUSED(code); Q_UNUSED(fields); Q_UNUSED(interpol); Q_UNUSED(lines); Q_UNUSED(session);
+        return false;
+    }
+
     // Error state of the application (SetErrorFlag, raise_exception, GetErrorMsg).
     int errorFlag = 0;
     int debugOnErrorFlag = 0;
