@@ -100,8 +100,7 @@ const Family kCommandFamilies[] = {
     {"developer tools",
      "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem design_menu show_developer Recording "
      "design_form design_appl design_end HelpForm ShowHelp ShowActivityHelp SetFieldDescription AddComponent "
-     "zentravel SetThrVal ExportCObjChilds InitCObjCount MoveCObjObject "
-     "DeleteCObjObject AddChildCObj AddVariableCObj"},
+     "zentravel SetThrVal"},
 };
 
 const Family kFunctionFamilies[] = {
@@ -131,7 +130,7 @@ const Family kFunctionFamilies[] = {
      "bpm_assign_info bpm_getagentstep_id bpm_getrecid bpm_checkformessage bpm_getchecklistid agent_create "
      "agent_create_clone agent_getvar agent_find agent_askexpert DocCopyFromServer DocumentEditPerm "
      "DocumentFromRec mail_create mail_addrelatedfile mail_checkdatacollector dcol_start dcol_additem "
-     "CreateCObjObject SelectCObjChilds GetCObjChild GetCObjValue hbtapi_func"},
+     "hbtapi_func"},
 };
 
 }  // namespace

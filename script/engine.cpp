@@ -82,6 +82,7 @@ int TCode::Capacity() {
 ScriptEngine::ScriptEngine(ScriptHost* host)
     : m_host(host ? host : &m_defaultHost), m_code(*this),
       m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get()) {
+    m_codeObjects = std::make_unique<CodeObjects>(*this);
     m_functions.add(QStringLiteral("LLookUp"), [](FunctionCall& c) {
         c.result = c.engine.tables().Lookup(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
     });
@@ -98,9 +99,13 @@ ScriptEngine::ScriptEngine(ScriptHost* host)
     RegisterTextFunctions(*this);
     RegisterNumberFunctions(*this);
     RegisterDateFunctions(*this);
+    RegisterCodeObjectBuiltins(*this);
 }
 
-ScriptEngine::~ScriptEngine() = default;
+ScriptEngine::~ScriptEngine() {
+    // Nodes leave the registry before it goes.
+    m_codeObjects.reset();
+}
 
 void ScriptEngine::Trace(const QString& line) {
     if (RunState().ScriptTrace) m_host->WriteTrace(line);

@@ -4,6 +4,7 @@
 // scripts. Shared state (the cache, the tables) is locked; the state of a run (call
 // stack, current procedure, trace switch) belongs to the thread that runs it.
 
+#include "script/code_objects.h"
 #include "script/host.h"
 #include "script/lexer.h"
 #include "script/lookup_tables.h"
@@ -149,6 +150,8 @@ public:
     // Objects that scripts can name by handle, and the property bridge over them (the
     // default member bridge).
     ObjectRegistry& objects() { return m_objects; }
+    // The code-object trees scripts build.
+    CodeObjects& codeObjects() { return *m_codeObjects; }
     // The cache of lookup tables.
     TTbls& tables() { return m_tables; }
     class PropertyBridge& properties() { return *m_properties; }
@@ -188,6 +191,7 @@ private:
     BuiltinTable<FunctionHandler> m_functions;
     ObjectRegistry m_objects;
     TTbls m_tables{*this};
+    std::unique_ptr<CodeObjects> m_codeObjects;
     std::unique_ptr<class PropertyBridge> m_properties;
     MemberBridge* m_bridge = nullptr;
 };
@@ -199,5 +203,6 @@ void RegisterFunctionNames(ScriptEngine& engine);
 void RegisterTextFunctions(ScriptEngine& engine);
 void RegisterNumberFunctions(ScriptEngine& engine);
 void RegisterDateFunctions(ScriptEngine& engine);
+void RegisterCodeObjectBuiltins(ScriptEngine& engine);
 
 }  // namespace zentra
