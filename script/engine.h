@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra {
@@ -96,20 +97,38 @@ struct FunctionCall {
 };
 using FunctionHandler = std::function<void(FunctionCall&)>;
 
-// Names compared without regard to case; the first registration of a name wins unless
-// it is replaced explicitly (a family that lands later replaces its placeholders).
+// Names compared without regard to case (no allocation per lookup); the first
+// registration of a name wins unless it is replaced explicitly (a family that lands
+// later replaces its placeholders).
+struct CaseInsensitiveHash {
+    std::size_t operator()(const QString& s) const noexcept {
+        std::size_t h = 1469598103934665603ull;
+        for (QChar c : s) h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        return h;
+    }
+};
+struct CaseInsensitiveEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
 template <typename Handler>
 class BuiltinTable {
 public:
     void add(const QString& name, Handler handler, bool replace = true) {
         std::unique_lock lock(m_lock);
-        const QString key = name.toLower();
-        if (!replace && m_map.contains(key)) return;
-        m_map.insert(key, std::make_shared<Handler>(std::move(handler)));
+        auto it = m_map.find(name);
+        if (it != m_map.end()) {
+            if (replace) it->second = std::make_shared<Handler>(std::move(handler));
+            return;
+        }
+        m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
     }
     std::shared_ptr<Handler> find(const QString& name) const {
         std::shared_lock lock(m_lock);
-        return m_map.value(name.toLower());
+        const auto it = m_map.find(name);
+        return it == m_map.end() ? nullptr : it->second;
     }
     bool contains(const QString& name) const { return find(name) != nullptr; }
     int size() const {
@@ -119,7 +138,7 @@ public:
 
 private:
     mutable std::shared_mutex m_lock;
-    QHash<QString, std::shared_ptr<Handler>> m_map;
+    std::unordered_map<QString, std::shared_ptr<Handler>, CaseInsensitiveHash, CaseInsensitiveEqual> m_map;
 };
 
 // Reads and writes members of live objects by name (the property bridge); installed by

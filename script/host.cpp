@@ -19,11 +19,18 @@ void InMemoryAgent::SetVar(const QString& name, const QString& value, int elemen
 }
 
 int ScriptHost::Setting(const QString& name) const {
-    return m_settings.value(name.toLower(), 0);
+    for (const auto& [key, value] : m_settings)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return 0;
 }
 
 void ScriptHost::setSetting(const QString& name, int value) {
-    m_settings.insert(name.toLower(), value);
+    for (auto& [key, v] : m_settings)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    m_settings.emplace_back(name, value);
 }
 
 QStringList ScriptHost::LoadScriptFile(const QString& name, TZThread* session) {

@@ -137,7 +137,7 @@ public:
 
 private:
     std::optional<FormatSettings> m_format;
-    QHash<QString, int> m_settings;
+    std::vector<std::pair<QString, int>> m_settings;
     std::mutex m_queriesLock;
     std::vector<std::unique_ptr<ScriptQuery>> m_queries;
 };
