@@ -304,6 +304,7 @@ constexpr NamedConstant kConstants[] = {
 };
 
 bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value) {
+    if (name.size() < 4 || name.size() > 15) return false;  // the lengths of the names below
     const NamedConstant* found = nullptr;
     for (const NamedConstant& c : kConstants) {
         if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0) {
@@ -383,7 +384,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             value = v;
             typeCode = tc;
         }
-        const int element = static_cast<int>(StrToInt64Safe(index, 0));
+        const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
         const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
                                        : owner->GetVarByIndex(tokenIndex, v, tc, element);
         if (found) {
