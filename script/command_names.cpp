@@ -98,9 +98,8 @@ const Family kCommandFamilies[] = {
      "PictureViewer SchedShowRelatedItems SchedShowAllItems SetScheduler sched_calculate LoadMSProjects "
      "AssignTasksFromScheduler ExecuteQuery hbtapi_proc TapiProgFileAdd"},
     {"developer tools",
-     "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem design_menu show_developer Recording "
-     "design_form design_appl design_end HelpForm ShowHelp ShowActivityHelp SetFieldDescription AddComponent "
-     "zentravel SetThrVal"},
+     "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem Recording HelpForm ShowHelp "
+     "ShowActivityHelp zentravel"},
 };
 
 const Family kFunctionFamilies[] = {
@@ -126,7 +125,7 @@ const Family kFunctionFamilies[] = {
      "ForceDirectories RemoveDir GetCurrentDir ExtractFileName ExpandUNCFileName Dir_GetFileCount "
      "Dir_GetFilePath GetFileNames GetFileText ReadIni SelectDir SelectFile html_gettext GetResourceDir "
      "GetBorowedDocDir GetUserName GetUserId GetComputerName IsAdmin IsDeveloper GetPosMonCount GetPosMon "
-     "GetThrVal GetWebService GetExCell1 GetExCellFontColor1 GetExCell2 SaveDataToExcel bpm_createprocess "
+     "GetWebService GetExCell1 GetExCellFontColor1 GetExCell2 SaveDataToExcel bpm_createprocess "
      "bpm_assign_info bpm_getagentstep_id bpm_getrecid bpm_checkformessage bpm_getchecklistid agent_create "
      "agent_create_clone agent_getvar agent_find agent_askexpert DocCopyFromServer DocumentEditPerm "
      "DocumentFromRec mail_create mail_addrelatedfile mail_checkdatacollector dcol_start dcol_additem "
@@ -141,7 +140,7 @@ void RegisterCommandNames(ScriptEngine& engine) {
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.commands().add(name, [name, family](CommandCall&) {
                 throw EScriptError(QStringLiteral("The command %1 (%2) is not available yet").arg(name, family));
-            });
+            }, false);
         }
     }
 }
@@ -152,7 +151,7 @@ void RegisterFunctionNames(ScriptEngine& engine) {
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.functions().add(name, [name, family](FunctionCall&) {
                 throw EScriptError(QStringLiteral("The function %1 (%2) is not available yet").arg(name, family));
-            });
+            }, false);
         }
     }
 }

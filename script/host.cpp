@@ -39,6 +39,16 @@ QStringList ScriptHost::LoadScriptFile(const QString& name, TZThread* session) {
     return {};
 }
 
+QString ScriptHost::GetThrVal(TZThread* session, const QString& name) const {
+    std::lock_guard lock(m_sessionLock);
+    return m_sessionValues.value(session).value(name);
+}
+
+void ScriptHost::SetThrVal(TZThread* session, const QString& name, const QString& value) {
+    std::lock_guard lock(m_sessionLock);
+    m_sessionValues[session].insert(name, value);
+}
+
 ScriptQuery* ScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session) {
     Q_UNUSED(form);
     Q_UNUSED(session);

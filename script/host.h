@@ -100,6 +100,11 @@ public:
     virtual void LogException(const QString& message) { WriteTrace(message); }
 
     virtual QString UserName(TZThread* session) const { Q_UNUSED(session); return {}; }
+    // "exe" for the desktop client, "web" for the HTTP daemon's sessions.
+    virtual QString CallerType(TZThread* session) const { Q_UNUSED(session); return QStringLiteral("exe"); }
+    // Named values of a session (SetThrVal, GetThrVal); empty when absent.
+    virtual QString GetThrVal(TZThread* session, const QString& name) const;
+    virtual void SetThrVal(TZThread* session, const QString& name, const QString& value);
     virtual QString ComputerName() const { return {}; }
     virtual QDate WorkingDate() const { return QDate::currentDate(); }
     // "ORACLE", "MSSQLSERVER", "MSACCESS" or empty.
@@ -138,6 +143,8 @@ public:
 private:
     std::optional<FormatSettings> m_format;
     std::vector<std::pair<QString, int>> m_settings;
+    mutable std::mutex m_sessionLock;
+    QHash<TZThread*, QHash<QString, QString>> m_sessionValues;
     std::mutex m_queriesLock;
     std::vector<std::unique_ptr<ScriptQuery>> m_queries;
 };

@@ -30,6 +30,15 @@ void copyVariable(TProcedure& from, TProcedure& to, const QString& name) {
 }  // namespace
 
 void RegisterScriptCommands(ScriptEngine& engine) {
+    auto& f = engine.functions();
+    f.add(QStringLiteral("GetThrVal"), [](FunctionCall& call) {
+        call.result = call.engine.host().GetThrVal(call.session, call.args.at(0));
+    });
+    f.add(QStringLiteral("GetErrorFlag"), [](FunctionCall& call) {
+        call.result = QString::number(call.engine.host().errorFlag);
+        call.typeCode = 6;
+    });
+    f.add(QStringLiteral("GetErrorMsg"), [](FunctionCall& call) { call.result = call.engine.host().errorText; });
     auto& c = engine.commands();
     c.add(QStringLiteral("message"), [](CommandCall& call) {
         const QString text = call.args.joined(call.count);
@@ -92,8 +101,20 @@ void RegisterScriptCommands(ScriptEngine& engine) {
         call.procedure->SetArrayDims(call.args.at(0), sizes);
     });
     c.add(QStringLiteral("SetClass"), [](CommandCall& call) {
+        if (call.engine.host().CallerType(call.session) == u"web") return;
         if (call.procedure) call.procedure->SetVarClass(call.args.at(0), call.args.at(1));
     });
+    c.add(QStringLiteral("SetThrVal"), [](CommandCall& call) {
+        call.engine.host().SetThrVal(call.session, call.args.at(0), call.args.at(1));
+    });
+    // Windows of the developer tools belong to the designer.
+    for (const char* name : {"design_form", "design_appl", "design_end", "design_menu", "show_developer",
+                             "SetFieldDescription", "AddComponent"}) {
+        const QString n = QString::fromLatin1(name);
+        c.add(n, [n](CommandCall&) {
+            throw EScriptError(QStringLiteral("The command %1 opens a designer window, which is not available until the designer exists").arg(n));
+        });
+    }
     c.add(QStringLiteral("AssignVars"), [](CommandCall& call) {
         TProcedure* source = call.engine.FindFormProcedure(call.args.at(0));
         if (call.procedure && source) call.procedure->AssignVars(*source);

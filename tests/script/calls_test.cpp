@@ -140,3 +140,42 @@ TEST(Variables, StoreMarksChanges) {
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+class WebHost : public test::TestHost {
+public:
+    QString CallerType(TZThread*) const override { return QStringLiteral("web"); }
+};
+
+TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows) {
+    test::ScriptFixture f;
+    auto p = f.compile(QStringLiteral("call SetThrVal(\"k\", \"v\")\nx = GetThrVal(\"k\")\ncall SetErrorFlag(1)\n"
+                                      "call raise_exception(\"boom\")\ne = GetErrorMsg()\nfl = GetErrorFlag()\n"
+                                      "call raise_exception(\"\")\ncall design_form()\ncall trace(\"a\", \"b\")"));
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("v"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("e")), QStringLiteral("boom"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("fl")), QStringLiteral("1"));
+    EXPECT_EQ(f.host.traces.last(), QStringLiteral("ab"));
+    EXPECT_TRUE(f.host.traces.join(u'\n').contains(QStringLiteral("not available until the designer exists")));
+    EXPECT_EQ(RunState().ErrorCount, 2);  // raise_exception("boom") and design_form
+}
+
+TEST(ScriptCommands, SetClassDoesNothingInWebSessions) {
+    WebHost host;
+    ScriptEngine engine(&host);
+    TProcedure p(engine);
+    p.SetSource({QStringLiteral("o = 1"), QStringLiteral("call SetClass(\"o\", \"TPanel\")")});
+    p.Compile(nullptr);
+    p.ExecLine(nullptr);
+    QString cls;
+    p.GetVarClass(QStringLiteral("o"), cls);
+    EXPECT_TRUE(cls.isEmpty());
+    RunState() = ScriptRunState{};
+}
+
+}  // namespace
+}  // namespace zentra
