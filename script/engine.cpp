@@ -132,7 +132,7 @@ void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZT
     } while (lex.tokenCode != tkEnd);
 }
 
-void ScriptEngine::EvaluateExpression(void* owner, const QString& text, bool compiledMode,
+void ScriptEngine::EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
                                       QString& result, TZThread* session, ControlRef control,
                                       int& typeCode) {
     if (!compiledMode && !text.startsWith(u'=')) {
@@ -140,7 +140,7 @@ void ScriptEngine::EvaluateExpression(void* owner, const QString& text, bool com
         return;
     }
     TComp lex(*this);
-    lex.owner = static_cast<TProcedure*>(owner);
+    lex.owner = owner;
     lex.session = session;
     lex.control = control;
     if (compiledMode) lex.SetTokenLineText(text);

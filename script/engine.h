@@ -183,8 +183,10 @@ public:
     // ---- Entry points ----
     void RunCommandText(const QString& text, ControlRef component, TZThread* session);
     // Value of an expression text: source mode "=expr" (other texts are returned as they
-    // are), or a token line that begins with "=".
-    void EvaluateExpression(void* owner, const QString& text, bool compiledMode,
+    // are), or a token line that begins with "=". The owner's variables are what
+    // identifiers name (none: no variables); report pages and cells evaluate through the
+    // report layer, which sets up its own context.
+    void EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
                             QString& result, TZThread* session, ControlRef control,
                             int& typeCode);
     void ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag,

@@ -5,6 +5,7 @@
 #include "platform/base/codepage.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+#include "script/rule_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.EvaluateExpression(nullptr, u'=' + text, false, result, nullptr, nullptr, typeCode);
     } catch (const std::exception&) {
     }
+    const QStringList lines = text.split(u'\n');
+    SplitRuleText(engine, lines.value(0), lines, lines, false);
+    SplitLineTokens(engine, text);
     RunState() = ScriptRunState{};
     return 0;
 }
