@@ -1,5 +1,6 @@
 // Built-in functions on texts.
 
+#include "platform/base/codepage.h"
 #include "script/colour_names.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+
+#include <iconv.h>
 
 namespace zentra {
 
@@ -93,6 +96,30 @@ QString formatOne(const QString& pattern, const QString& value, const ScriptForm
 double roundHalfAway(double v, int decimals) {
     const double f = std::pow(10.0, decimals);
     return std::round(v * f) / f;
+}
+
+// The text in the OEM code page of Greek DOS (737), one character per byte, held as the
+// characters whose code page 1253 bytes those are, so that writing the text out gives the
+// OEM bytes. A character the code page lacks becomes "?".
+QString AnsiToOemText(const QString& text) {
+    iconv_t cd = iconv_open("CP737", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    QByteArray out;
+    for (QChar ch : text) {
+        QByteArray in = QString(ch).toUtf8();
+        char buffer[8];
+        char* inPtr = in.data();
+        size_t inLeft = static_cast<size_t>(in.size());
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || outPtr == buffer)
+            out.append('?');
+        else
+            out.append(buffer, outPtr - buffer);
+    }
+    iconv_close(cd);
+    return cp1253::decode(out);
 }
 
 }  // namespace
@@ -284,10 +311,11 @@ void RegisterTextFunctions(ScriptEngine& engine) {
         c.result = QString::number(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
     });
     // Amounts in Greek words and the OEM code page belong to the built-in library layer.
-    for (const char* name : {"script", "script1", "script2", "AnsiToOem"}) {
+    f.add(QStringLiteral("AnsiToOem"), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
+    for (const char* name : {"script", "script1", "script2"}) {
         const QString n = QString::fromLatin1(name);
         f.add(n, [n](FunctionCall&) {
-            throw EScriptError(QStringLiteral("The function %1 (texts in words and code pages) is not available yet").arg(n));
+            throw EScriptError(QStringLiteral("The function %1 (amounts in words) is not available yet").arg(n));
         });
     }
     f.add(QStringLiteral("getvar"), [](FunctionCall& c) {

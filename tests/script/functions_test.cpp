@@ -1,5 +1,6 @@
 #include "script_fixture.h"
 
+#include "platform/base/codepage.h"
 #include "script/script_error.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ TEST(Functions, RangeFaults) {
     EXPECT_THROW(f.eval(QStringLiteral("Char(\"abc\", 4)")), ERangeError);
     EXPECT_THROW(f.eval(QStringLiteral("RGBToColor(256, 0, 0)")), ERangeError);
     EXPECT_THROW(f.eval(QStringLiteral("Mod(1, 0)")), EDivByZero);
+}
+
+TEST(Functions, AnsiToOemGivesCodePage737Bytes) {
+    ScriptFixture f;
+    const QString r = f.eval(QString::fromUtf8("AnsiToOem(\"Αβγ€\")"));
+    EXPECT_EQ(cp1253::encode(r), QByteArray("\x80\x99\x9a?"));
 }
 
 TEST(Functions, GreekNames) {
