@@ -173,8 +173,11 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType) {
     switch (tokenCode) {
     case tkIdent: {
         int typeCode = 1;
-        const QString name = tokenText();
-        ResolveIdentifier(result, index, typeCode, name);
+        // A name held by the compiled line stays put while the identifier is resolved;
+        // only a name in the lexer's own buffer needs a copy.
+        const bool inLine = &tokenText() != &m_ownText;
+        const QString copy = inLine ? QString() : tokenText();
+        ResolveIdentifier(result, index, typeCode, inLine ? tokenText() : copy);
         exprType = ExprTypeOfTypeCode(typeCode);
         break;
     }
