@@ -225,7 +225,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
             int tc = 0;
             QString value;
             callee.GetVar(QStringLiteral("result"), value, tc, 0);
-            result = value;
+            result = std::move(value);
         }
     };
     if (caller && caller->Owner) {
@@ -260,7 +260,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
             int tc = 0;
             QString value;
             callee->GetVar(QStringLiteral("result"), value, tc, 0);
-            result = value;
+            result = std::move(value);
         }
         for (std::size_t i = 0; i < callerVars.size(); ++i)
             refSource->CopyVarValues(*callee, callerVars[i], calleeVars[i]);

@@ -470,7 +470,7 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
         m_engine.EvaluateExpression(owner, QStringLiteral("=") + text, false, value, session,
                                     control, typeCode);
     }
-    text = value;
+    text = std::move(value);
     return atEnd;
 }
 

@@ -279,7 +279,7 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         int typeCode = 1;
         lex.EvaluateText(value, typeCode);
         lex.ClearRest();
-        SetVarByIndex(index, value, typeCode, element);
+        SetVarByIndex(index, std::move(value), typeCode, element);
     } else {
         m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
     }
@@ -394,10 +394,16 @@ void TProcedure::ExecNext() {
     if (ForDepth <= 0) return;
     const ScriptFormatSettings& fs = m_engine.format();
     const auto d = static_cast<std::size_t>(ForDepth - 1);
-    QString v;
-    int tc = 0;
-    GetVarByIndex(ForVars[d], v, tc, 0);
-    const double next = StrToFloatApp(v, 0, fs) + ForSteps[d];
+    double current = 0;
+    if (const QString* text = ElementRef(ForVars[d], 0)) {
+        current = StrToFloatApp(*text, 0, fs);
+    } else {
+        QString v;
+        int tc = 0;
+        GetVarByIndex(ForVars[d], v, tc, 0);
+        current = StrToFloatApp(v, 0, fs);
+    }
+    const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
         SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);

@@ -85,7 +85,9 @@ public:
                   const QString& status);
     bool GetVarByIndex(int index, QString& value, int& typeCode, int element);
     bool GetVarExByIndex(int index, QString& value, int element, QString& status);
-    void SetVarByIndex(int index, const QString& value, int typeCode, int element);
+    void SetVarByIndex(int index, QString value, int typeCode, int element);
+    // The element's text in place when it is a plain stored value (no object member).
+    const QString* ElementRef(int index, int element);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});

@@ -176,7 +176,7 @@ bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString
     return true;
 }
 
-void TProcedure::SetVarByIndex(int index, const QString& value, int typeCode, int element) {
+void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int element) {
     if (element < 0) throw ERangeError();
     if (IsVarStore) {
         QString old, status;
@@ -185,7 +185,7 @@ void TProcedure::SetVarByIndex(int index, const QString& value, int typeCode, in
         return;
     }
     if (SharedScope()) {
-        Owner->SetVarByIndex(index, value, typeCode, element);
+        Owner->SetVarByIndex(index, std::move(value), typeCode, element);
         return;
     }
     if (index < 0 || index >= VarCount()) return;
@@ -200,8 +200,16 @@ void TProcedure::SetVarByIndex(int index, const QString& value, int typeCode, in
         SetMemberValue(v.Name, value, Arguments());
         return;
     }
-    v.Values[element] = value;
+    v.Values[element] = std::move(value);
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
+}
+
+const QString* TProcedure::ElementRef(int index, int element) {
+    if (SharedScope()) return Owner->ElementRef(index, element);
+    if (IsVarStore || index < 0 || index >= VarCount() || element < 0) return nullptr;
+    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    return &v.Values.at(element);
 }
 
 void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element,
