@@ -1,6 +1,7 @@
 // Parallel branches: run one after another on the procedure's run loop.
 
 #include "script/engine.h"
+#include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 
@@ -15,6 +16,8 @@ bool sameGroup(const TBranch& a, const TBranch& b) {
 }  // namespace
 
 void TProcedure::StartBranches() {
+    // While an agent is debugged its branch blocks run straight through in text order.
+    if (m_engine.host().AgentDebugging()) return;
     int found = -1;
     for (int i = 0; i < BranchCount(); ++i)
         if (Branches[static_cast<std::size_t>(i)].StartLine == ActiveLine + 1 && i != 0) {
@@ -31,6 +34,7 @@ void TProcedure::StartBranches() {
 }
 
 void TProcedure::EndBranch() {
+    if (m_engine.host().AgentDebugging()) return;
     TBranch& c = Branches[static_cast<std::size_t>(CurrentBranch)];
     c.State = 3;
     for (const auto& b : Branches) {

@@ -72,3 +72,25 @@ TEST(Branches, CancelledRootEndsTheRun) {
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+class DebuggingHost : public test::TestHost {
+public:
+    bool AgentDebugging() const override { return true; }
+};
+
+TEST(Branches, DebuggedAgentRunsBranchesStraightThrough) {
+    DebuggingHost host;
+    ScriptEngine engine(&host);
+    TProcedure p(engine);
+    p.SetSource(QStringLiteral("split_in_branch\ncall message(\"A\")\nand_branch\ncall message(\"B\")\njoin_branches\ncall message(\"C\")").split(u'\n'));
+    p.Compile(nullptr);
+    p.ExecLine(nullptr);
+    EXPECT_EQ(host.messages, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    RunState() = ScriptRunState{};
+}
+
+}  // namespace
+}  // namespace zentra
