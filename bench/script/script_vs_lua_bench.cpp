@@ -14,8 +14,6 @@ namespace {
 
 using namespace zentra;
 
-constexpr int kLoops = 2000;
-
 const char* const kScriptLoop =
     "lib\n"
     "proc Main()\n"
@@ -54,43 +52,37 @@ const char* const kLuaArray =
     "local sum = 0\n"
     "for i = 1, 2000 do sum = sum + a[i] end\n";
 
-double luaSeconds(const char* code, int repeats) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    luaL_loadstring(L, code);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) {
-        lua_pushvalue(L, -1);
-        lua_call(L, 0, 0);
-    }
-    const auto end = std::chrono::steady_clock::now();
-    lua_close(L);
-    return std::chrono::duration<double>(end - start).count();
-}
-
 void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library) {
     ScriptEngine engine;
     TProcedure p(engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
     p.Compile(nullptr);
     TProcedure& target = library ? *p.SubProcedures[0] : p;
-    double scriptTime = 0;
-    int runs = 0;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_loadstring(L, luaText);
+    // The two run in turn, so a busy machine slows both alike.
+    double scriptTime = 0, luaTime = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         target.ExecLine(nullptr);
-        scriptTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        scriptTime += s;
+        state.SetIterationTime(s);
+        start = std::chrono::steady_clock::now();
+        lua_pushvalue(L, -1);
+        lua_call(L, 0, 0);
+        luaTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double lua = luaSeconds(luaText, runs);
-    state.counters["ratio_to_lua"] = lua > 0 ? scriptTime / lua : 0;
+    lua_close(L);
+    state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;
 }
 
 void BM_LoopWithCallsAndStrings(benchmark::State& state) { runScript(state, kScriptLoop, kLuaLoop, true); }
 void BM_ArrayLoop(benchmark::State& state) { runScript(state, kScriptArray, kLuaArray, false); }
 
-BENCHMARK(BM_LoopWithCallsAndStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArrayLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
