@@ -46,7 +46,7 @@ void TProcedure::EndBranch() {
     const TBranch done = c;
     for (auto& b : Branches)
         if (sameGroup(b, done)) b.State = 0;
-    CurrentBranch = std::max(done.Parent, 0);
+    CurrentBranch = done.Parent > 0 && done.Parent < BranchCount() ? done.Parent : 0;
     ActiveLine = done.JoinLine + 1;
     if (done.SplitValue > 0)
         SetVarByIndex(done.SplitVar, QString::number(done.SplitValue), 3, 0);
@@ -142,9 +142,12 @@ bool TProcedure::SwitchBranches() {
         startSibling(Branches[static_cast<std::size_t>(CurrentBranch)].NextSibling);
         return false;
     }
-    while (Branches[static_cast<std::size_t>(CurrentBranch)].Parent != -1) {
-        SaveBranchState();
+    // Parents come from the run-state file too: a parent that names no branch ends the
+    // climb, and so does a chain that would run in circles.
+    for (int steps = 0; steps <= BranchCount(); ++steps) {
         const qint32 parent = Branches[static_cast<std::size_t>(CurrentBranch)].Parent;
+        if (parent < 0 || parent >= BranchCount()) break;
+        SaveBranchState();
         CurrentBranch = parent;
         Branches[static_cast<std::size_t>(parent)].State = 2;
         if (readySibling(Branches[static_cast<std::size_t>(parent)])) {

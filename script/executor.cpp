@@ -98,6 +98,10 @@ void TProcedure::ExecLine(TZThread* session) {
     ScriptRunState& rs = RunState();
     Session = session;
     if (Agent) PresetAgentVariables(session);
+    // A procedure read back from a damaged or missing run-state file may lack its branch
+    // table; the run needs at least the root.
+    if (Branches.empty()) Branches.emplace_back();
+    if (CurrentBranch < 0 || CurrentBranch >= BranchCount()) CurrentBranch = 0;
     RunGuard guard{rs};
     rs.ScriptRunning = true;
     rs.CurrentProcedure = this;

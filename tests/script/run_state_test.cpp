@@ -126,3 +126,27 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing) {
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash) {
+    RunStateFixture f;
+    auto p = f.make(QStringLiteral("call test_wait()\ncall message(\"after\")"));
+    p->Branches.assign(2, TBranch{});
+    p->Branches[1].Parent = 7;  // as a damaged file could leave it
+    p->Branches[0].Parent = 1;  // a circle
+    p->CurrentBranch = 1;
+    p->ExecLine(nullptr);
+    TProcedure empty(f.engine);
+    empty.Agent = &f.agent;
+    empty.LoadRunState(0, QStringLiteral("missing.pr"), nullptr);
+    empty.SetSource({QStringLiteral("call message(\"runs\")")});
+    empty.Compile(nullptr);
+    empty.Branches.clear();
+    empty.ExecLine(nullptr);
+    EXPECT_TRUE(f.host.messages.contains(QStringLiteral("runs")));
+}
+
+}  // namespace
+}  // namespace zentra
