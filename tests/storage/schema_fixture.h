@@ -4,6 +4,8 @@
 
 #include "storage/schema_build.h"
 
+#include <ostream>
+
 namespace zentra::test {
 
 struct FieldSpec {
@@ -40,3 +42,6 @@ QStringList BuildSchema(TRdb& schema, const QList<TableSpec>& tables);
 QStringList BuildTwoTableSchema(TRdb& schema);
 
 }  // namespace zentra::test
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -2,6 +2,8 @@
 
 #include "platform/base/exception.h"
 
+#include "tests/storage/schema_fixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace zentra;
