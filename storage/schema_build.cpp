@@ -14,15 +14,6 @@ QString trimRight(const QString& text)
     return text.left(end);
 }
 
-// Puts `entry` at `position`, growing the list as needed.
-template <typename T>
-void place(std::vector<std::unique_ptr<T>>& list, int position, std::unique_ptr<T> entry)
-{
-    if (static_cast<size_t>(position) >= list.size())
-        list.resize(static_cast<size_t>(position) + 1);
-    list[static_cast<size_t>(position)] = std::move(entry);
-}
-
 }  // namespace
 
 TSchemaBuilder::TSchemaBuilder(TRdb& schema, QStringList& report, TraceSink trace)
@@ -96,7 +87,7 @@ void TSchemaBuilder::AddField(const TSysFieldRow& row)
             }
         }
     }
-    place(m_schema.fields, m_f, std::move(field));
+    m_schema.Place(m_schema.fields, m_f, std::move(field));
     ++m_f;
     ++table.fldcount;
 }
@@ -118,11 +109,11 @@ void TSchemaBuilder::addRelation(const QString& caption, const QString& parent, 
         std::unique_ptr<TSRelat> displaced;
         if (static_cast<size_t>(table.rel0) < m_schema.relations.size())
             displaced = std::move(m_schema.relations[static_cast<size_t>(table.rel0)]);
-        place(m_schema.relations, table.rel0, std::move(relation));
+        m_schema.Place(m_schema.relations, table.rel0, std::move(relation));
         if (displaced)
-            place(m_schema.relations, m_r, std::move(displaced));
+            m_schema.Place(m_schema.relations, m_r, std::move(displaced));
     } else {
-        place(m_schema.relations, m_r, std::move(relation));
+        m_schema.Place(m_schema.relations, m_r, std::move(relation));
     }
     ++table.relcount;
     ++m_r;
@@ -140,14 +131,14 @@ void TSchemaBuilder::AddIndex(const TSysIndexRow& row)
     index->ascend = row.prop.contains(QLatin1String("Asc"));
     index->unique = row.prop.contains(QLatin1String("Un"));
     index->rtid = m_t;
-    place(m_schema.indexes, m_x, std::move(index));
+    m_schema.Place(m_schema.indexes, m_x, std::move(index));
     ++m_x;
     ++table.indcount;
 }
 
 void TSchemaBuilder::EndTable()
 {
-    place(m_schema.tables, m_t, std::move(m_table));
+    m_schema.Place(m_schema.tables, m_t, std::move(m_table));
     ++m_t;
 }
 
@@ -158,10 +149,10 @@ void TSchemaBuilder::Finish()
     m_schema.fieldcount = m_f;
     m_schema.indexcount = m_x;
     m_schema.relatcount = m_r;
-    m_schema.tables.resize(static_cast<size_t>(m_t));
-    m_schema.fields.resize(static_cast<size_t>(m_f));
-    m_schema.indexes.resize(static_cast<size_t>(m_x));
-    m_schema.relations.resize(static_cast<size_t>(m_r));
+    m_schema.Resize(m_schema.tables, m_t);
+    m_schema.Resize(m_schema.fields, m_f);
+    m_schema.Resize(m_schema.indexes, m_x);
+    m_schema.Resize(m_schema.relations, m_r);
 
     const QStringList counts = {
         QString::number(m_t) + QStringLiteral(" Tables that they contain ... "),

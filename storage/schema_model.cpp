@@ -214,10 +214,10 @@ void TRdb::ResolveKeys(const QStringList& programArguments)
 
 void TRdb::Clear()
 {
-    fields.clear();
-    tables.clear();
-    indexes.clear();
-    relations.clear();
+    Resize(fields, 0);
+    Resize(tables, 0);
+    Resize(indexes, 0);
+    Resize(relations, 0);
     fieldcount = tablecount = tableextcount = indexcount = relatcount = 0;
 }
 

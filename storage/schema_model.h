@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -206,6 +207,36 @@ public:
 
     // Empties the dictionary (the four lists and their counts).
     void Clear();
+
+    // A load or a build refills the lists in place. Entries it replaces or cuts off are
+    // kept until the dictionary goes, since callers may still hold them.
+    template <typename T>
+    void Place(std::vector<std::unique_ptr<T>>& list, int position, std::unique_ptr<T> entry)
+    {
+        if (static_cast<size_t>(position) >= list.size())
+            list.resize(static_cast<size_t>(position) + 1);
+        retire(std::move(list[static_cast<size_t>(position)]));
+        list[static_cast<size_t>(position)] = std::move(entry);
+    }
+    template <typename T>
+    void Resize(std::vector<std::unique_ptr<T>>& list, int length)
+    {
+        const size_t wanted = static_cast<size_t>(std::max(length, 0));
+        for (size_t i = wanted; i < list.size(); ++i)
+            retire(std::move(list[i]));
+        list.resize(wanted);
+    }
+
+private:
+    void retire(std::unique_ptr<TSField> entry) { if (entry) m_retiredFields.push_back(std::move(entry)); }
+    void retire(std::unique_ptr<TSTable> entry) { if (entry) m_retiredTables.push_back(std::move(entry)); }
+    void retire(std::unique_ptr<TSIndex> entry) { if (entry) m_retiredIndexes.push_back(std::move(entry)); }
+    void retire(std::unique_ptr<TSRelat> entry) { if (entry) m_retiredRelations.push_back(std::move(entry)); }
+
+    std::vector<std::unique_ptr<TSField>> m_retiredFields;
+    std::vector<std::unique_ptr<TSTable>> m_retiredTables;
+    std::vector<std::unique_ptr<TSIndex>> m_retiredIndexes;
+    std::vector<std::unique_ptr<TSRelat>> m_retiredRelations;
 };
 
 // The name of an index that serves lookups on `field`: the first index of its table
