@@ -132,6 +132,26 @@ void TSTable::SetDictionaryFlags()
     locdict = loc.contains(name);
 }
 
+void TSTable::CopyDictionaryAttributes(const TSTable& from)
+{
+    schema = from.schema;
+    name = from.name;
+    caption = from.caption;
+    ufname = from.ufname;
+    downloaded = from.downloaded;
+    fldcount = from.fldcount;
+    fld0 = from.fld0;
+    indcount = from.indcount;
+    ind0 = from.ind0;
+    relcount = from.relcount;
+    rel0 = from.rel0;
+    keyIndex = from.keyIndex;
+    keyField = from.keyField;
+    rodata = from.rodata;
+    roschema = from.roschema;
+    process = from.process;
+}
+
 // --- TRdb ---
 
 TRdb::~TRdb() = default;

@@ -141,6 +141,10 @@ public:
     QString ResolveIndexName(const QString& indexName) const { return indexName; }
     // Sets sysdict, zendict and locdict from the table's name.
     void SetDictionaryFlags();
+    // What a working copy takes from its dictionary entry: schema, name, caption,
+    // ufname, downloaded, the three ranges, key index and key field, rodata, roschema
+    // and process. The dataset, the list flags and the live state stay the copy's own.
+    void CopyDictionaryAttributes(const TSTable& from);
 };
 
 // Shows a translated user message (key, arguments). The form layer registers the real

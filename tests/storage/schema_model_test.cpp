@@ -142,3 +142,24 @@ TEST(SchemaModel, TableEventsGoToTheRegisteredDispatcher)
     EXPECT_EQ(codes, (QList<int>{2005, 2004}));
     SetTableEventDispatcher(previous);
 }
+
+TEST(SchemaModel, WorkingCopyTakesTheDictionaryAttributes)
+{
+    TRdb schema;
+    BuildTwoTableSchema(schema);
+    TSTable* b = schema.Table(1);
+    b->rodata = true;
+    b->downloaded = 4;
+    TSTable copy;
+    copy.CopyDictionaryAttributes(*b);
+    EXPECT_EQ(copy.schema, &schema);
+    EXPECT_EQ(copy.name, "B");
+    EXPECT_EQ(copy.fld0, 2);
+    EXPECT_EQ(copy.relcount, 2);
+    EXPECT_EQ(copy.downloaded, 4);
+    EXPECT_TRUE(copy.rodata);
+    EXPECT_EQ(copy.keyField, b->keyField);
+    EXPECT_EQ(copy.FieldDef("A_ID"), schema.Field(3));
+    EXPECT_FALSE(copy.zenlist);  // the list flags are not a copy's
+    EXPECT_EQ(copy.Tag, 0u);
+}
