@@ -25,8 +25,9 @@ public:
     // The columns of `tableName` as a table dataset opened now shows them (raises when
     // it cannot be opened).
     virtual QStringList TableColumns(const QString& tableName) = 0;
-    // Runs the lines as one statement without raising database errors and returns the
-    // query's error text (empty when it ran). Anything else that fails is thrown.
+    // Runs the lines (Access flavour) as one statement of a query, rewritten for the
+    // session's dialect, without raising database errors; returns the query's error
+    // text (empty when it ran). Anything else that fails is thrown.
     virtual QString ExecuteStatement(const QStringList& lines) = 0;
     // Opens a query and returns the first column of every row as text.
     virtual QStringList SelectFirstColumn(const QStringList& lines) = 0;

@@ -37,6 +37,37 @@ QString compose(const QString& dialect, const QString& head, const QList<TypedVa
     return head + QStringLiteral(" SET ") + items.join(QStringLiteral(", ")) + tail;
 }
 
+const TSTable& schemaTable(const TRdb& schema, const QString& table)
+{
+    const TSTable* found = schema.FindTable(table);
+    if (!found)
+        throw Exception(QStringLiteral("Table %1 is not in the schema").arg(table));
+    return *found;
+}
+
+QString keyFieldName(const TSTable& table)
+{
+    if (table.ufname.isEmpty())
+        throw Exception(QStringLiteral("Table %1 has no key field").arg(table.name));
+    return table.ufname;
+}
+
+// The typed values of (field, value) pairs: up to the first empty field name, at most 21.
+QList<TypedValue> pairValues(const TSTable& table, const QStringList& pairs)
+{
+    QList<TypedValue> values;
+    for (qsizetype i = 0; i < pairs.size() && i / 2 < 21; i += 2) {
+        const QString& name = pairs[i];
+        if (name.isEmpty())
+            break;
+        const TSField* field = table.FindFieldDef(name);
+        if (!field)
+            throw Exception(QStringLiteral("Field %1 is not in table %2").arg(name, table.name));
+        SetFieldValue(values, name, field->dtype, pairs.value(i + 1));
+    }
+    return values;
+}
+
 }  // namespace
 
 void SetFieldValue(QList<TypedValue>& values, const QString& name, int type, const QString& value)
@@ -136,6 +167,40 @@ QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuil
         + keyText;
     return compose(dialect, rewritten(dialect, QStringLiteral("UPDATE ") + t), values, QString(), condition, false,
                    settings);
+}
+
+QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                             const QString& keyValue, const QStringList& pairs, const FormatSettings& settings)
+{
+    const TSTable& t = schemaTable(schema, table);
+    const QString key = keyFieldName(t);
+    const TSField* keyField = t.FindFieldDef(key);
+    const QString keyText = keyField && ftype::IsNumericKey(keyField->dtype) ? NumberText(keyValue) : QuoteText(keyValue);
+    const QStringList lines = {QStringLiteral("UPDATE ") + table,
+                               QStringLiteral("WHERE (") + key + QStringLiteral(" = ") + keyText + QLatin1Char(')')};
+    const QList<TypedValue> values = pairValues(t, pairs);
+    if (values.isEmpty())
+        return RewriteForExecute(dialect, lines).join(QLatin1Char('\n'));
+    // The key value is already quoted: only the statement's own text is rewritten.
+    const QString condition = rewritten(dialect, QStringLiteral("WHERE (") + key + QStringLiteral(" = ")) + keyText
+        + QLatin1Char(')');
+    return compose(dialect, rewritten(dialect, lines[0]), values, QString(), condition, false, settings);
+}
+
+QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                            const QStringList& pairs, const FormatSettings& settings)
+{
+    const TSTable& t = schemaTable(schema, table);
+    QStringList lines{QStringLiteral("INSERT INTO ") + Bracketed(table)};
+    if (dialect == dialect::Oracle)
+        lines.append(QStringLiteral("FROM DUAL"));  // Oracle selects values from its one-row table
+    return TypedStatement(dialect, lines, pairValues(t, pairs), settings);
+}
+
+QString SelectLastIdStatement(const TRdb& schema, const QString& table)
+{
+    const TSTable& t = schemaTable(schema, table);
+    return QStringLiteral("SELECT MAX(") + keyFieldName(t) + QStringLiteral(") FROM ") + table;
 }
 
 }  // namespace zentra::sql

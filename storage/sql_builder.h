@@ -59,4 +59,17 @@ struct TBuilderRequest {
 QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuilderRequest& request,
                          const FormatSettings& settings);
 
+// The statements of the script built-ins UpdateTable and InsertInto on a schema table.
+// Pairs are read in order up to the first empty field name (at most 21); each field must
+// be one of the table's and its value is typed by it. The key value of UpdateTable is a
+// number for a numeric key and a quoted text otherwise. Without pairs UpdateTable keeps
+// its two lines as they are (the database then rejects them). Raise for a table or
+// field the schema lacks and for values that do not render.
+QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                             const QString& keyValue, const QStringList& pairs, const FormatSettings& settings);
+QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                            const QStringList& pairs, const FormatSettings& settings);
+// The query that reads the highest key of a schema table after an insert.
+QString SelectLastIdStatement(const TRdb& schema, const QString& table);
+
 }  // namespace zentra::sql

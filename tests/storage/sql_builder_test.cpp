@@ -140,3 +140,39 @@ TEST(SqlBuilder, TableHandleNamesComeFromTheSchema)
     request.insert = false;
     EXPECT_EQ(sql::BuilderStatement("MSACCESS", schema, request, kApp), "");
 }
+
+TEST(SqlBuilder, InsertIntoBuiltIn)
+{
+    TRdb schema;
+    buildOrders(schema);
+    EXPECT_EQ(sql::InsertIntoStatement("MSACCESS", schema, "ORDERS", {"NAME", "abc", "AMOUNT", "1.234,5"}, commaDecimal()),
+              "INSERT INTO [ORDERS] ([NAME], [AMOUNT]) SELECT 'abc', 1234.5  ");
+    EXPECT_EQ(sql::InsertIntoStatement("ORACLE", schema, "ORDERS", {"NAME", "a'b", "", "x", "AMOUNT", "1"}, kApp),
+              "INSERT INTO \"ORDERS\" (\"NAME\") SELECT 'a''b' FROM DUAL ");
+    EXPECT_THROW(sql::InsertIntoStatement("MSACCESS", schema, "NOPE", {"NAME", "x"}, kApp), Exception);
+    EXPECT_THROW(sql::InsertIntoStatement("MSACCESS", schema, "ORDERS", {"NOPE", "x"}, kApp), Exception);
+    EXPECT_EQ(sql::SelectLastIdStatement(schema, "ORDERS"), "SELECT MAX(ORDER_ID) FROM ORDERS");
+}
+
+TEST(SqlBuilder, UpdateTableBuiltIn)
+{
+    TRdb schema;
+    buildOrders(schema);
+    EXPECT_EQ(sql::UpdateTableStatement("MSSQLSERVER", schema, "ORDERS", "7", {"NAME", "O'Hara"}, kApp),
+              "UPDATE ORDERS SET [NAME]='O''Hara'  WHERE (ORDER_ID = 7)");
+    // Without pairs the two lines stay as they are.
+    EXPECT_EQ(sql::UpdateTableStatement("MSACCESS", schema, "ORDERS", "7", {"", "x"}, kApp),
+              "UPDATE ORDERS\nWHERE (ORDER_ID = 7)");
+    EXPECT_THROW(sql::UpdateTableStatement("MSACCESS", schema, "ORDERS", "7) OR (1=1", {"NAME", "x"}, kApp), Exception);
+
+    TRdb coded;
+    test::BuildSchema(coded, {{"CODES", "CODE", {{"CODE", 1, 5}, {"TEXT", 1, 20}}, {{"BY_CODE", "CODE"}}}});
+    EXPECT_EQ(sql::UpdateTableStatement("MSACCESS", coded, "CODES", "A'1", {"TEXT", "t"}, kApp),
+              "UPDATE CODES SET [TEXT]='t'  WHERE (CODE = 'A''1')");
+
+    QStringList many;
+    for (int i = 0; i < 25; ++i)
+        many << "NAME" << QString::number(i);
+    EXPECT_EQ(sql::UpdateTableStatement("MSACCESS", schema, "ORDERS", "1", many, kApp),
+              "UPDATE ORDERS SET [NAME]='20'  WHERE (ORDER_ID = 1)");  // the first 21 pairs only
+}

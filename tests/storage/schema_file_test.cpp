@@ -1,0 +1,206 @@
+#include "storage/schema_file.h"
+#include "tests/storage/schema_fixture.h"
+
+#include "core/appl.h"
+#include "platform/base/exception.h"
+#include "storage/res_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using namespace zentra::test;
+
+namespace {
+
+QByteArray saved(const TRdb& schema)
+{
+    TRes res;
+    WriteSchema(schema, res);
+    return res.Memory();
+}
+
+void expectSameDictionary(const TRdb& a, const TRdb& b)
+{
+    ASSERT_EQ(a.tablecount, b.tablecount);
+    ASSERT_EQ(a.fieldcount, b.fieldcount);
+    ASSERT_EQ(a.indexcount, b.indexcount);
+    ASSERT_EQ(a.relatcount, b.relatcount);
+    EXPECT_EQ(a.tableextcount, b.tableextcount);
+    for (int i = 0; i < a.tablecount; ++i) {
+        const TSTable &x = *a.Table(i), &y = *b.Table(i);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.caption, y.caption);
+        EXPECT_EQ(x.ufname, y.ufname);
+        EXPECT_EQ((std::array{x.fldcount, x.fld0, x.indcount, x.ind0, x.relcount, x.rel0, x.downloaded}),
+                  (std::array{y.fldcount, y.fld0, y.indcount, y.ind0, y.relcount, y.rel0, y.downloaded}));
+        EXPECT_EQ((std::array{x.pub, x.sysdict, x.zendict, x.locdict, x.syslist, x.zenlist, x.loclist, x.rodata,
+                              x.roschema, x.process}),
+                  (std::array{y.pub, y.sysdict, y.zendict, y.locdict, y.syslist, y.zenlist, y.loclist, y.rodata,
+                              y.roschema, y.process}));
+        EXPECT_EQ(x.keyIndex ? x.keyIndex->name : "", y.keyIndex ? y.keyIndex->name : "");
+        EXPECT_EQ(x.keyField ? x.keyField->rid : -1, y.keyField ? y.keyField->rid : -1);
+        EXPECT_EQ(y.schema, &b);
+    }
+    for (int i = 0; i < a.fieldcount; ++i) {
+        const TSField &x = *a.Field(i), &y = *b.Field(i);
+        EXPECT_EQ((QStringList{x.caption, x.name, x.tname, x.rtname}), (QStringList{y.caption, y.name, y.tname, y.rtname}));
+        EXPECT_EQ((std::array{x.rid, x.width, x.dtype, x.rfid, x.rtid, x.vfieldline, x.dataitem}),
+                  (std::array{y.rid, y.width, y.dtype, y.rfid, y.rtid, y.vfieldline, y.dataitem}));
+        EXPECT_EQ((std::array{x.isid, x.isreq, x.pub}), (std::array{y.isid, y.isreq, y.pub}));
+    }
+    for (int i = 0; i < a.indexcount; ++i) {
+        const TSIndex &x = *a.Index(i), &y = *b.Index(i);
+        EXPECT_EQ((QStringList{x.name, x.old_name, x.fields}), (QStringList{y.name, y.old_name, y.fields}));
+        EXPECT_EQ(x.rtid, y.rtid);
+        EXPECT_EQ(x.fldcount, y.fldcount);
+        for (int k = 0; k < x.fldcount; ++k)
+            EXPECT_EQ(x.rfid[k], y.rfid[k]);
+        EXPECT_EQ(x.unique, y.unique);
+        EXPECT_EQ(x.ascend, y.ascend);
+    }
+    for (int i = 0; i < a.relatcount; ++i) {
+        const TSRelat &x = *a.Relation(i), &y = *b.Relation(i);
+        EXPECT_EQ((std::array{x.id, x.rtid, x.rpid, x.rfid, x.rxid}), (std::array{y.id, y.rtid, y.rpid, y.rfid, y.rxid}));
+        EXPECT_EQ(x.caption, y.caption);
+        EXPECT_EQ(x.rpname, y.rpname);
+    }
+}
+
+}  // namespace
+
+TEST(SchemaFile, SavedAndLoadedAgainIsTheSameModel)
+{
+    TRdb schema;
+    BuildTwoTableSchema(schema);
+    // Values the build leaves at zero must survive too.
+    schema.Table(1)->downloaded = 3;
+    schema.Table(1)->process = true;
+    schema.Field(1)->vfieldline = 9;
+    schema.Field(1)->caption = QString::fromUtf8("Όνομα");
+    schema.Index(0)->old_name = "OLD_A";
+    schema.Relation(2)->id = 12;
+
+    TRes res(saved(schema));
+    TRdb loaded;
+    QStringList bound;
+    ReadSchema(loaded, res, [&](TSTable& table) { bound.append(table.name); });
+    expectSameDictionary(schema, loaded);
+    EXPECT_EQ(bound, (QStringList{"A", "B"}));
+    EXPECT_EQ(loaded.FindRelation(12), loaded.Relation(2));
+    EXPECT_EQ(res.Version, 3);
+}
+
+TEST(SchemaFile, ByteLayout)
+{
+    TRdb schema;
+    BuildSchema(schema, {{"OV_USER", "", {{"NAME"}}, {}}});
+    const QByteArray bytes = saved(schema);
+    EXPECT_EQ(bytes.left(13).toHex(' '), "03 1a 27 01 00 04 00 00 00 01 00 00 00");
+    EXPECT_EQ(bytes.right(2).toHex(), "0000");
+    const QByteArray group = QByteArray::fromHex("64000800000007") + "OV_USER";
+    EXPECT_EQ(bytes.indexOf(group), 3 + 6 * 10);  // right after the six header records
+}
+
+TEST(SchemaFile, ReloadReplacesEntriesButKeepsOldOnesAlive)
+{
+    TRdb schema;
+    BuildTwoTableSchema(schema);
+    const QByteArray twoTables = saved(schema);
+    TRdb other;
+    BuildSchema(other, {{"ONLY", "", {{"F"}}, {}}});
+
+    TSTable* held = schema.Table(1);
+    TRes res(saved(other));
+    ReadSchema(schema, res);
+    EXPECT_EQ(schema.tablecount, 1);
+    EXPECT_EQ(schema.tables.size(), 1u);
+    EXPECT_EQ(schema.FindTable("B"), nullptr);
+    EXPECT_EQ(held->name, "B");  // still usable by whoever held it
+    TRes again(twoTables);
+    ReadSchema(schema, again);
+    EXPECT_EQ(schema.tablecount, 2);
+}
+
+TEST(SchemaFile, TruncatedFileRaisesAndKeepsWhatWasRead)
+{
+    TRdb source;
+    BuildTwoTableSchema(source);
+    const QByteArray bytes = saved(source);
+    const qsizetype fieldsStart = bytes.indexOf(QByteArray::fromHex("c900"));  // tag 201
+    TRes res(bytes.left(fieldsStart + 20));
+    TRdb schema;
+    EXPECT_THROW(ReadSchema(schema, res), EReadError);
+    EXPECT_EQ(schema.Table(1)->name, "B");
+    EXPECT_EQ(schema.Table(0)->keyField, nullptr);  // keys not resolved
+
+    TRes empty{QByteArray()};
+    EXPECT_THROW(ReadSchema(schema, empty), EReadError);
+}
+
+TEST(SchemaFile, MalformedGroupsRaise)
+{
+    {  // a twelfth field position in one index
+        TRes res;
+        res.WriteVersionByte(3);
+        res.WriteKindWord(10010);
+        res.WriteInt(3, 1);
+        res.WriteString(302, "X");
+        for (int i = 0; i < 12; ++i)
+            res.WriteInt(307, i);
+        res.WriteEndTag();
+        TRes in(res.Memory());
+        TRdb schema;
+        EXPECT_THROW(ReadSchema(schema, in), Exception);
+    }
+    {  // a table group beyond the table list, and a record outside any group
+        for (quint16 tag : {quint16(100), quint16(104)}) {
+            TRes res;
+            res.WriteVersionByte(3);
+            res.WriteKindWord(10010);
+            res.WriteString(tag, "T");
+            res.WriteEndTag();
+            TRes in(res.Memory());
+            TRdb schema;
+            EXPECT_THROW(ReadSchema(schema, in), EReadError) << tag;
+        }
+    }
+    {  // unknown records and nested objects are skipped
+        TRdb source;
+        BuildSchema(source, {{"T", "", {{"F"}}, {}}});
+        QByteArray bytes = saved(source);
+        TRes extra;
+        extra.WriteInt(777, 5);
+        extra.WriteTag(12345);
+        extra.WriteString(1, "inner");
+        extra.WriteEndTag();
+        bytes.insert(3, extra.Memory());
+        TRes in(bytes);
+        TRdb schema;
+        ReadSchema(schema, in);
+        EXPECT_EQ(schema.Table(0)->name, "T");
+    }
+}
+
+TEST(SchemaFile, FilesFollowTheResourceWriteBackRule)
+{
+    TDAppl appl;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.db");
+    TRdb schema;
+    BuildTwoTableSchema(schema);
+
+    appl.ResourceSavePermission = false;
+    SaveSchemaFile(schema, path);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+
+    appl.ResourceSavePermission = true;
+    SaveSchemaFile(schema, path);
+    TRdb loaded;
+    LoadSchemaFile(loaded, path);
+    expectSameDictionary(schema, loaded);
+    EXPECT_THROW(LoadSchemaFile(loaded, dir.filePath("missing.db")), Exception);
+}
