@@ -26,11 +26,15 @@ enum Tag : quint16 {
     RelatRxid = 409, RelatRpName = 410, RelatEnd = 499,
 };
 
+// The entry at `i`, or an empty one where the list has none, so that every kind is
+// written with exactly its count of groups and the reader's positions line up.
 template <typename T>
-const T& orEmpty(const std::unique_ptr<T>& entry)
+const T& entryOrEmpty(const std::vector<std::unique_ptr<T>>& list, int i)
 {
     static const T empty{};
-    return entry ? *entry : empty;
+    if (i < 0 || static_cast<size_t>(i) >= list.size() || !list[static_cast<size_t>(i)])
+        return empty;
+    return *list[static_cast<size_t>(i)];
 }
 
 void writeTable(TRes& res, const TSTable& t)
@@ -316,16 +320,14 @@ void WriteSchema(const TRdb& schema, TRes& res)
     res.WriteInt(RelatCount, schema.relatcount);
     res.WriteInt(TableExtCount, schema.tableextcount);
     res.WriteInt(AccessMode, schema.accessMode);
-    // Each kind is written with exactly its count of groups, so the reader's positions
-    // line up even where a list holds no entry.
     for (int i = 0; i < schema.tablecount; ++i)
-        writeTable(res, i < static_cast<int>(schema.tables.size()) ? orEmpty(schema.tables[static_cast<size_t>(i)]) : TSTable{});
+        writeTable(res, entryOrEmpty(schema.tables, i));
     for (int i = 0; i < schema.fieldcount; ++i)
-        writeField(res, i < static_cast<int>(schema.fields.size()) ? orEmpty(schema.fields[static_cast<size_t>(i)]) : TSField{});
+        writeField(res, entryOrEmpty(schema.fields, i));
     for (int i = 0; i < schema.indexcount; ++i)
-        writeIndex(res, i < static_cast<int>(schema.indexes.size()) ? orEmpty(schema.indexes[static_cast<size_t>(i)]) : TSIndex{});
+        writeIndex(res, entryOrEmpty(schema.indexes, i));
     for (int i = 0; i < schema.relatcount; ++i)
-        writeRelation(res, i < static_cast<int>(schema.relations.size()) ? orEmpty(schema.relations[static_cast<size_t>(i)]) : TSRelat{});
+        writeRelation(res, entryOrEmpty(schema.relations, i));
     res.WriteEndTag();
 }
 
