@@ -23,53 +23,6 @@ QByteArray saved(const TRdb& schema)
     return res.Memory();
 }
 
-void expectSameDictionary(const TRdb& a, const TRdb& b)
-{
-    ASSERT_EQ(a.tablecount, b.tablecount);
-    ASSERT_EQ(a.fieldcount, b.fieldcount);
-    ASSERT_EQ(a.indexcount, b.indexcount);
-    ASSERT_EQ(a.relatcount, b.relatcount);
-    EXPECT_EQ(a.tableextcount, b.tableextcount);
-    for (int i = 0; i < a.tablecount; ++i) {
-        const TSTable &x = *a.Table(i), &y = *b.Table(i);
-        EXPECT_EQ(x.name, y.name);
-        EXPECT_EQ(x.caption, y.caption);
-        EXPECT_EQ(x.ufname, y.ufname);
-        EXPECT_EQ((std::array{x.fldcount, x.fld0, x.indcount, x.ind0, x.relcount, x.rel0, x.downloaded}),
-                  (std::array{y.fldcount, y.fld0, y.indcount, y.ind0, y.relcount, y.rel0, y.downloaded}));
-        EXPECT_EQ((std::array{x.pub, x.sysdict, x.zendict, x.locdict, x.syslist, x.zenlist, x.loclist, x.rodata,
-                              x.roschema, x.process}),
-                  (std::array{y.pub, y.sysdict, y.zendict, y.locdict, y.syslist, y.zenlist, y.loclist, y.rodata,
-                              y.roschema, y.process}));
-        EXPECT_EQ(x.keyIndex ? x.keyIndex->name : "", y.keyIndex ? y.keyIndex->name : "");
-        EXPECT_EQ(x.keyField ? x.keyField->rid : -1, y.keyField ? y.keyField->rid : -1);
-        EXPECT_EQ(y.schema, &b);
-    }
-    for (int i = 0; i < a.fieldcount; ++i) {
-        const TSField &x = *a.Field(i), &y = *b.Field(i);
-        EXPECT_EQ((QStringList{x.caption, x.name, x.tname, x.rtname}), (QStringList{y.caption, y.name, y.tname, y.rtname}));
-        EXPECT_EQ((std::array{x.rid, x.width, x.dtype, x.rfid, x.rtid, x.vfieldline, x.dataitem}),
-                  (std::array{y.rid, y.width, y.dtype, y.rfid, y.rtid, y.vfieldline, y.dataitem}));
-        EXPECT_EQ((std::array{x.isid, x.isreq, x.pub}), (std::array{y.isid, y.isreq, y.pub}));
-    }
-    for (int i = 0; i < a.indexcount; ++i) {
-        const TSIndex &x = *a.Index(i), &y = *b.Index(i);
-        EXPECT_EQ((QStringList{x.name, x.old_name, x.fields}), (QStringList{y.name, y.old_name, y.fields}));
-        EXPECT_EQ(x.rtid, y.rtid);
-        EXPECT_EQ(x.fldcount, y.fldcount);
-        for (int k = 0; k < x.fldcount; ++k)
-            EXPECT_EQ(x.rfid[k], y.rfid[k]);
-        EXPECT_EQ(x.unique, y.unique);
-        EXPECT_EQ(x.ascend, y.ascend);
-    }
-    for (int i = 0; i < a.relatcount; ++i) {
-        const TSRelat &x = *a.Relation(i), &y = *b.Relation(i);
-        EXPECT_EQ((std::array{x.id, x.rtid, x.rpid, x.rfid, x.rxid}), (std::array{y.id, y.rtid, y.rpid, y.rfid, y.rxid}));
-        EXPECT_EQ(x.caption, y.caption);
-        EXPECT_EQ(x.rpname, y.rpname);
-    }
-}
-
 }  // namespace
 
 TEST(SchemaFile, SavedAndLoadedAgainIsTheSameModel)
@@ -88,7 +41,7 @@ TEST(SchemaFile, SavedAndLoadedAgainIsTheSameModel)
     TRdb loaded;
     QStringList bound;
     ReadSchema(loaded, res, [&](TSTable& table) { bound.append(table.name); });
-    expectSameDictionary(schema, loaded);
+    ExpectSameDictionary(schema, loaded);
     EXPECT_EQ(bound, (QStringList{"A", "B"}));
     EXPECT_EQ(loaded.FindRelation(12), loaded.Relation(2));
     EXPECT_EQ(res.Version, 3);
@@ -201,6 +154,6 @@ TEST(SchemaFile, FilesFollowTheResourceWriteBackRule)
     SaveSchemaFile(schema, path);
     TRdb loaded;
     LoadSchemaFile(loaded, path);
-    expectSameDictionary(schema, loaded);
+    ExpectSameDictionary(schema, loaded);
     EXPECT_THROW(LoadSchemaFile(loaded, dir.filePath("missing.db")), Exception);
 }

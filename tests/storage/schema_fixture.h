@@ -41,6 +41,9 @@ QStringList BuildSchema(TRdb& schema, const QList<TableSpec>& tables);
 // each with one unique ascending index on its key.
 QStringList BuildTwoTableSchema(TRdb& schema);
 
+// Every attribute of the two dictionaries is the same, except the access mode.
+void ExpectSameDictionary(const TRdb& a, const TRdb& b);
+
 }  // namespace zentra::test
 
 // Readable texts in test failures.

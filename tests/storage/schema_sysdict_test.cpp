@@ -1,7 +1,11 @@
 #include "storage/schema_sysdict.h"
 #include "tests/storage/schema_fixture.h"
 
+#include "core/appl.h"
 #include "platform/base/exception.h"
+#include "storage/schema_file.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +172,24 @@ TEST(SchemaSysDict, TableNamesAreQuotedInTheQueries)
 {
     EXPECT_EQ(SysFieldRowsQuery("MSACCESS", "OV_ZEN22", "O'X")[1], "FROM [OV_ZEN22] WHERE ([TABLE] = 'O''X')");
     EXPECT_EQ(SysIndexRowsQuery("MSSQLSERVER", "OV_ZEN23", "T")[0], "SELECT * FROM [OV_ZEN23] WHERE ([TABLE] = 'T')");
+}
+
+TEST(SchemaSysDict, BuiltDictionarySavedAndLoadedIsTheSameModel)
+{
+    TDAppl appl;
+    appl.ResourceSavePermission = true;
+    QTemporaryDir folder;
+    FakeDictionary db = twoTables();
+    TRdb built;
+    QStringList report;
+    SysDataToSchema(built, "MSSQLSERVER", report, db, false,
+                    [&](const TRdb& schema, const QString& file) { SaveSchemaFile(schema, folder.filePath(file)); },
+                    [](const QString&) {});
+    TRdb loaded;
+    LoadSchemaFile(loaded, folder.filePath("data.db"));
+    // The build leaves the keys to the load.
+    EXPECT_EQ(built.Table(0)->keyField, nullptr);
+    built.ResolveKeys(QStringList());
+    test::ExpectSameDictionary(built, loaded);
+    EXPECT_EQ(loaded.Table(1)->keyIndex, loaded.Index(1));
 }
