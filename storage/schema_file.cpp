@@ -156,14 +156,23 @@ private:
             p = -1;
     }
 
+    // A count no file of this size can hold is refused before a list is sized by it.
+    qint32 count()
+    {
+        const qint32 value = res.ReadInt();
+        if (value < 0 || value > res.Size())
+            throw EReadError(QStringLiteral("Schema file: count out of range (%1)").arg(value));
+        return value;
+    }
+
     bool header(quint16 tag)
     {
         switch (tag) {
-        case FieldCount: s.fieldcount = res.ReadInt(); s.Resize(s.fields, s.fieldcount); return true;
-        case TableCount: s.tablecount = res.ReadInt(); return true;
-        case IndexCount: s.indexcount = res.ReadInt(); s.Resize(s.indexes, s.indexcount); return true;
-        case RelatCount: s.relatcount = res.ReadInt(); s.Resize(s.relations, s.relatcount); return true;
-        case TableExtCount: s.tableextcount = res.ReadInt(); s.Resize(s.tables, s.tableextcount); return true;
+        case FieldCount: s.fieldcount = count(); s.Resize(s.fields, s.fieldcount); return true;
+        case TableCount: s.tablecount = count(); return true;
+        case IndexCount: s.indexcount = count(); s.Resize(s.indexes, s.indexcount); return true;
+        case RelatCount: s.relatcount = count(); s.Resize(s.relations, s.relatcount); return true;
+        case TableExtCount: s.tableextcount = count(); s.Resize(s.tables, s.tableextcount); return true;
         default: return false;  // tag 6, the access mode, is not read back
         }
     }
@@ -308,6 +317,24 @@ private:
     int indexField = 0;
 };
 
+// Every table's ranges must lie inside their lists, so a damaged file cannot send the
+// lookups of the dictionary far past its entries.
+void checkRanges(const TRdb& schema)
+{
+    auto inside = [](qint32 start, qint32 count, size_t length) {
+        return count == 0 || (count > 0 && start >= 0 && qint64(start) + count <= qint64(length));
+    };
+    for (int i = 0; i < schema.tablecount; ++i) {
+        const TSTable* table = schema.Table(i);
+        if (!table)
+            continue;
+        if (!inside(table->fld0, table->fldcount, schema.fields.size())
+            || !inside(table->ind0, table->indcount, schema.indexes.size())
+            || !inside(table->rel0, table->relcount, schema.relations.size()))
+            throw EReadError(QStringLiteral("Schema file: the entries of table %1 lie outside the lists").arg(table->name));
+    }
+}
+
 }  // namespace
 
 void WriteSchema(const TRdb& schema, TRes& res)
@@ -337,6 +364,7 @@ void ReadSchema(TRdb& schema, TRes& res, const SchemaTableBinder& bindTable)
     res.ReadKindWord();  // not tested
     SchemaReader reader(schema, res, bindTable);
     ReadResObject(res, {[&](quint16 tag, qint32 size) { return reader.record(tag, size); }, {}});
+    checkRanges(schema);
     schema.ResolveKeys();
 }
 

@@ -23,7 +23,8 @@ void WriteSchema(const TRdb& schema, TRes& res);
 // Reads a schema stream (from its version byte on) into `schema`, replacing its
 // entries, then resolves the keys. A stream that ends before the end tag raises
 // EReadError with the entries read so far left in the dictionary; a record of an entry
-// that was not opened, an entry past its list, or a twelfth field of one index raises.
+// that was not opened, an entry past its list, a count larger than the file, a table
+// whose ranges lie outside the lists, or a twelfth field of one index raises.
 void ReadSchema(TRdb& schema, TRes& res, const SchemaTableBinder& bindTable = {});
 
 // Writes the dictionary to the file at `path`; the file is replaced only under the

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -74,23 +75,26 @@ bool NotifyTableEvent(TRdb*, int code, TSTable* table, TZThread* session)
 
 TSField* TSTable::FieldAt(int i) const
 {
-    if (!schema || i < 0 || i >= fldcount || fld0 < 0)
+    const qint64 position = qint64(fld0) + i;  // a damaged file may hold any start
+    if (!schema || i < 0 || i >= fldcount || fld0 < 0 || position > std::numeric_limits<int>::max())
         return nullptr;
-    return schema->Field(fld0 + i);
+    return schema->Field(static_cast<int>(position));
 }
 
 TSIndex* TSTable::IndexAt(int i) const
 {
-    if (!schema || i < 0 || i >= indcount || ind0 < 0)
+    const qint64 position = qint64(ind0) + i;  // a damaged file may hold any start
+    if (!schema || i < 0 || i >= indcount || ind0 < 0 || position > std::numeric_limits<int>::max())
         return nullptr;
-    return schema->Index(ind0 + i);
+    return schema->Index(static_cast<int>(position));
 }
 
 TSRelat* TSTable::RelationAt(int i) const
 {
-    if (!schema || i < 0 || i >= relcount || rel0 < 0)
+    const qint64 position = qint64(rel0) + i;  // a damaged file may hold any start
+    if (!schema || i < 0 || i >= relcount || rel0 < 0 || position > std::numeric_limits<int>::max())
         return nullptr;
-    return schema->Relation(rel0 + i);
+    return schema->Relation(static_cast<int>(position));
 }
 
 TSField* TSTable::FindFieldDef(const QString& fieldName) const

@@ -157,3 +157,50 @@ TEST(SchemaFile, FilesFollowTheResourceWriteBackRule)
     ExpectSameDictionary(schema, loaded);
     EXPECT_THROW(LoadSchemaFile(loaded, dir.filePath("missing.db")), Exception);
 }
+
+TEST(SchemaFile, HostileCountsAreRefused)
+{
+    TRes res;
+    res.WriteVersionByte(3);
+    res.WriteKindWord(10010);
+    res.WriteInt(1, 0x7fffffff);  // would size the field list to two billion entries
+    res.WriteEndTag();
+    TRes in(res.Memory());
+    TRdb schema;
+    EXPECT_THROW(ReadSchema(schema, in), EReadError);
+}
+
+TEST(SchemaFile, TableRangesMustLieInsideTheLists)
+{
+    TRdb source;
+    BuildTwoTableSchema(source);
+    source.Table(1)->fldcount = 3;  // one field more than the list holds
+    TRes res(saved(source));
+    TRdb schema;
+    EXPECT_THROW(ReadSchema(schema, res), EReadError);
+}
+
+TEST(SchemaFile, DamagedFilesRaiseButNeverCrash)
+{
+    TRdb source;
+    BuildTwoTableSchema(source);
+    const QByteArray good = saved(source);
+    int refused = 0;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        for (const char damage : {'\xff', '\x00', '\x80'}) {
+            QByteArray bytes = good;
+            bytes[i] = damage;
+            TRes res(bytes);
+            TRdb schema;
+            try {
+                ReadSchema(schema, res);
+            } catch (const Exception&) {
+                ++refused;
+            }
+            // Whatever was read stays consistent enough to look things up.
+            schema.FindTable("A");
+            schema.ResolveKeys(QStringList());
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
