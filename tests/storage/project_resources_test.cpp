@@ -194,6 +194,11 @@ TEST_F(ProjectResources, AFailedFetchIsTriedAgainOnTheNextOpen)
     EXPECT_FALSE(lastCreated);
     EXPECT_TRUE(IsResourceFetched("MENU.MN", kServer, *context));
     EXPECT_EQ(server->fetched.size(), 2);
+
+    // A failed fetch leaves the local copy as it was.
+    put("10.0.0.5/OLD.FM", "old copy");
+    EXPECT_EQ(open("OLD.FM", *context)->Memory(), QByteArray("old copy"));
+    EXPECT_EQ(server->fetched.size(), 3);
 }
 
 TEST_F(ProjectResources, ADeveloperKeepsLocalCopies)
@@ -245,6 +250,16 @@ TEST_F(ProjectResources, ExistsLooksWhereItsOwnRulesSay)
     }
     // Never creates what it looks for.
     EXPECT_FALSE(QFileInfo::exists(real("10.0.0.5/MISSING.FM")));
+
+    // In help mode every file is looked for in RESOURCES, without the server.
+    app.HelpMode = true;
+    server->fetched.clear();
+    put("GUIDE.FM", "help");
+    QString guide = QStringLiteral("X\\GUIDE.FM");
+    EXPECT_TRUE(ResourceFileExists(guide, *context));
+    QString report = QStringLiteral("REPORT.RP");
+    EXPECT_FALSE(ResourceFileExists(report, *context));
+    EXPECT_TRUE(server->fetched.isEmpty());
 }
 
 TEST_F(ProjectResources, ACreatedFileIsNotReplacedByTheServersCopy)
