@@ -1,0 +1,28 @@
+#include "comm/comm_log.h"
+
+#include "platform/base/exception.h"
+
+#include <QtGlobal>
+
+namespace zentra {
+
+void TCommLog::trace(const QString& line) const
+{
+    if (writeTrace)
+        writeTrace(line);
+    else
+        qWarning("%s", qUtf8Printable(line));
+}
+
+void TCommLog::exception(const std::exception& error, const QString& where) const
+{
+    if (logException) {
+        logException(error, where);
+        return;
+    }
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
+    qWarning("%s: %s", qUtf8Printable(where), qUtf8Printable(message));
+}
+
+}  // namespace zentra
