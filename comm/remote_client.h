@@ -19,6 +19,10 @@ namespace zentra {
 
 // Where a call goes.
 struct TRemoteEndpoint {
+    TRemoteEndpoint() = default;
+    TRemoteEndpoint(QString host_, int port_, bool useTls_ = false, QString caCertificateFile_ = {})
+        : host(std::move(host_)), port(port_), useTls(useTls_), caCertificateFile(std::move(caCertificateFile_)) {}
+
     QString host;
     int port = 0;
     // HTTPS; the server's certificate is verified against `caCertificateFile` (PEM) when

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+
+#include <sys/socket.h>
 #include <thread>
 
 namespace zentra {
@@ -109,6 +111,12 @@ void TROServer::Setup(const TROServerOptions& options)
     }
 
     const size_t threads = size_t(qMax(1, options.threadCount));
+    // Only SO_REUSEADDR: with SO_REUSEPORT a second instance could bind the same port and
+    // take a share of this one's requests.
+    server->set_socket_options([](socket_t sock) {
+        int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server->set_payload_max_length(size_t(qMax<qint64>(0, options.maxRequestBytes)));
     server->set_read_timeout(qMax(1, options.readTimeoutSeconds), 0);
