@@ -400,6 +400,16 @@ TEST(RemoteClientPoolTest, IdleClientsAreReusedAndAFullPoolGrowsByOneWithATrace)
     TROClientPool::Lease again = pool.Acquire(b);
     EXPECT_EQ(again->Number(), QStringLiteral("2"));
     EXPECT_EQ(pool.Count(), 3) << "the pool never shrinks and grows only when all are busy";
+
+    // The process's pool starts with 50 clients; the 51st caller at once gets client "50".
+    LogSink standardSink;
+    TROClientPool standard(50, standardSink.log());
+    std::vector<TROClientPool::Lease> held;
+    for (int i = 0; i < 51; ++i)
+        held.push_back(standard.Acquire());
+    EXPECT_EQ(held.back()->Number(), QStringLiteral("50"));
+    EXPECT_EQ(standard.Count(), 51);
+    EXPECT_EQ(standardSink.all(), TROClientPool::kGrowthTrace);
 }
 
 TEST_F(RemoteServiceTest, ConcurrentSendersShareThePool)
