@@ -52,6 +52,9 @@ httplib::ClientImpl& TROClient::Impl::clientFor(const TRemoteEndpoint& target)
         http = std::make_unique<httplib::ClientImpl>(host, target.port);
     }
     http->set_keep_alive(false);
+    // Headers and body leave in separate writes; without this the body waits for the
+    // peer's delayed acknowledgement.
+    http->set_tcp_nodelay(true);
     endpoint = target;
     return *http;
 }

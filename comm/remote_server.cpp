@@ -117,6 +117,7 @@ void TROServer::Setup(const TROServerOptions& options)
         int on = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
+    server->set_tcp_nodelay(true);  // the reply's headers and body are separate writes
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server->set_payload_max_length(size_t(qMax<qint64>(0, options.maxRequestBytes)));
     server->set_read_timeout(qMax(1, options.readTimeoutSeconds), 0);
