@@ -1,15 +1,20 @@
 #include "comm/comm_log.h"
 
+#include "core/appl.h"
 #include "platform/base/exception.h"
 
 #include <QtGlobal>
 
 namespace zentra {
 
+// Without hooks of its own, the service writes where the application object writes.
+
 void TCommLog::trace(const QString& line) const
 {
     if (writeTrace)
         writeTrace(line);
+    else if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(line);
     else
         qWarning("%s", qUtf8Printable(line));
 }
@@ -18,6 +23,10 @@ void TCommLog::exception(const std::exception& error, const QString& where) cons
 {
     if (logException) {
         logException(error, where);
+        return;
+    }
+    if (TDAppl* appl = TDAppl::Instance()) {
+        appl->LogException(error);
         return;
     }
     const auto* own = dynamic_cast<const Exception*>(&error);

@@ -1,7 +1,7 @@
 #pragma once
 // Where the remote service writes its trace lines and the exceptions it swallows at its
-// boundary. The application object fills both in at start-up (its trace and its exception
-// log); left empty, the lines go to the Qt warning log.
+// boundary. Left empty, they go to the application object's trace and exception log, or,
+// in a process without one, to the Qt warning log.
 
 #include <QString>
 

@@ -30,8 +30,9 @@ struct TROServerOptions {
     QString privateKeyFile;
     // A request body beyond this is refused before it is read (HTTP 413).
     qint64 maxRequestBytes = 64 * 1024 * 1024;
-    // Requests served at once; more wait for a free thread.
-    int threadCount = 16;
+    // Requests served at once; more wait for a free thread. Generous, because a request may
+    // itself wait on another instance that calls back here.
+    int threadCount = 32;
     // A sender that stalls while sending its request is dropped after this long.
     int readTimeoutSeconds = 30;
 };
