@@ -187,6 +187,17 @@ TEST_F(RemoteServiceTest, LargeMessagesRoundTrip)
     }
 }
 
+// Enabled once the "standard1" compressor bounds its output: today NRV2B writes past the
+// frame buffer for incompressible input of about 1.2 MB and more (the heap is corrupted).
+TEST_F(RemoteServiceTest, DISABLED_IncompressibleMegabytesTravelAsStandard1)
+{
+    QByteArray noise(3 * 1024 * 1024, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const std::optional<TCommand> reply = roundTrip(commandOf({noise}), kEncodingStandard1, 1, {}, 60);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(GetCommandBytes(*reply, 3) == noise);
+}
+
 TEST_F(RemoteServiceTest, TokenAndPeerReachTheHandler)
 {
     ASSERT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("tok-9f2Ab_0")));
