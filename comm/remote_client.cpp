@@ -196,9 +196,15 @@ void TROClientPool::Lease::Release()
 
 TROClientPool::TROClientPool(int initialCount, TCommLog log) : m_log(std::move(log))
 {
-    for (int i = 0; i < initialCount; ++i) {
+    AddClients(initialCount);
+}
+
+void TROClientPool::AddClients(int count)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int i = 0; i < count; ++i) {
         auto slot = std::make_unique<Slot>();
-        slot->client = std::make_unique<TROClient>(QString::number(i));
+        slot->client = std::make_unique<TROClient>(QString::number(m_slots.size()));
         m_slots.push_back(std::move(slot));
     }
 }

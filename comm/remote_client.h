@@ -104,6 +104,8 @@ public:
     // one, else the first free one. When all are busy the pool grows by one client
     // (numbered by its position) and the growth is traced; it never blocks or shrinks.
     Lease Acquire(const TRemoteEndpoint& endpoint = {});
+    // Adds `count` idle clients, numbered on from the last.
+    void AddClients(int count);
     int Count() const;
     int BusyCount() const;
 

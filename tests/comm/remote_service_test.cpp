@@ -4,6 +4,7 @@
 #include "comm/remote_client.h"
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+#include "comm/remote_service_host.h"
 #include "comm/send_command.h"
 #include "platform/base/codepage.h"
 #include "tests/comm/loopback_peers.h"
@@ -569,6 +570,40 @@ TEST(RemoteServerTest, BusyPortFailsSetupAndAServerStartsOnlyOnce)
     EXPECT_THROW(second.Setup(options), EOSError);
     first.Stop();
     EXPECT_EQ(first.Port(), 0);
+}
+
+TEST(RemoteServiceHostTest, OnlyTheFirstStartActsAndAFailedStartLeavesTheClientPoolEmpty)
+{
+    TROServerOptions options;
+    options.listenAddress = QStringLiteral("127.0.0.1");
+
+    TRemoteServiceHost host;
+    host.Start(options);
+    ASSERT_TRUE(host.Server().IsRunning());
+    EXPECT_EQ(host.Pool().Count(), TRemoteServiceHost::kInitialClients);
+    const int port = host.Server().Port();
+    host.Start(options);
+    EXPECT_EQ(host.Server().Port(), port);
+    EXPECT_EQ(host.Pool().Count(), TRemoteServiceHost::kInitialClients);
+
+    LogSink sink;
+    TRemoteServiceHost blocked(sink.log());
+    options.port = port;  // taken by the first host
+    EXPECT_THROW(blocked.Start(options), EOSError);
+    EXPECT_TRUE(blocked.Started());
+    EXPECT_EQ(blocked.Pool().Count(), 0);
+    blocked.Start(options);  // does nothing, raises nothing
+    EXPECT_FALSE(blocked.Server().IsRunning());
+
+    // Sends still work; the empty pool grows as they need clients.
+    host.Service().SetHandler([](TCommand& request, const TRemoteCall&) -> std::optional<TCommand> { return request; });
+    TSendTarget target;
+    target.endpoint = {QStringLiteral("127.0.0.1"), port};
+    TCommand command = commandOf({"ping"});
+    ASSERT_TRUE(SendCommand(blocked.Pool(), target, command, true));
+    EXPECT_EQ(GetCommandString(command, 1), QStringLiteral("ping"));
+    EXPECT_EQ(blocked.Pool().Count(), 1);
+    EXPECT_EQ(sink.all(), TROClientPool::kGrowthTrace);
 }
 
 }  // namespace
