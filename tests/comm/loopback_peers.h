@@ -28,8 +28,8 @@ private:
 // (at most 5 s). With hangUp, closes right after sending and returns nothing.
 QByteArray rawExchange(int port, const QByteArray& request, bool hangUp = false);
 
-// Writes a self-signed certificate for the IP address 127.0.0.1 and its key as PEM files
-// into `folder`; returns false when OpenSSL refused.
+// Writes a self-signed certificate for the IP address 127.0.0.1, valid for a day, and its
+// key as two PEM files; returns false when OpenSSL refused.
 bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile);
 
 }  // namespace zentra::test
