@@ -190,7 +190,7 @@ TEST_F(RemoteServiceTest, LargeMessagesRoundTrip)
 
 // Enabled once the "standard1" compressor bounds its output: today NRV2B writes past the
 // frame buffer for incompressible input of about 1.2 MB and more (the heap is corrupted).
-TEST_F(RemoteServiceTest, DISABLED_IncompressibleMegabytesTravelAsStandard1)
+TEST_F(RemoteServiceTest, IncompressibleMegabytesTravelAsStandard1)
 {
     QByteArray noise(3 * 1024 * 1024, '\0');
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
