@@ -75,7 +75,8 @@ private:
 };
 
 // The session service's translation of a user-interface text: empty stays empty; without
-// a table, or when the translation is empty, the text itself.
+// a table, or when the translation is empty, the text itself. The template is formatted
+// with no arguments, so one that asks for an argument raises EConvertError.
 QString TranslateWith(const TUMessages* messages, const QString& text);
 
 // ".LNG" files: one "key=text" line per row, CR LF line ends, code page 1253.
