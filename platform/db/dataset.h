@@ -1,0 +1,124 @@
+#pragma once
+// A dataset with a client-side cursor: opening reads every row of a query or a table
+// into memory; navigation, bookmarks and locate work on those rows; edits, inserts and
+// deletes are written to the base table at once (by key, with bound values) and then
+// kept in the rows. The semantics follow the framework's datasets: Bof after First,
+// Eof after Last or a Next past the last row, navigation posts a pending edit.
+
+#include "platform/db/field.h"
+#include "platform/db/parameters.h"
+#include "platform/db/row_store.h"
+#include "platform/db/value_format.h"
+
+#include <memory>
+#include <vector>
+
+namespace zentra::db {
+
+class Connection;
+
+class Dataset {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    using Bookmark = qint64;  // -1: none
+
+    explicit Dataset(Connection* connection = nullptr);
+    ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // A query in the platform's flavour; its ":NAME" parameters appear in parameters().
+    void setCommandText(const QString& sql);
+    const QString& commandText() const { return m_commandText; }
+    // The whole table instead of a query.
+    void setTableName(const QString& table);
+    const QString& tableName() const { return m_tableName; }
+    Parameters& parameters() { return m_parameters; }
+
+    // Raises EDatabaseError (the provider's text); the dataset then stays closed.
+    void open();
+    void close();
+    void requery();  // closes and opens again
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);  // returns the rows actually moved
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_order.empty() && m_state != State::Insert; }
+    int recordCount() const { return int(m_order.size()); }
+    int recNo() const;  // 1-based; 0 without a current row
+    void setRecNo(int recNo);
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int index);
+    Field* findField(const QString& name);
+    Field& fieldByName(const QString& name);  // raises "Field 'X' not found"
+
+    void edit();
+    void insert();  // a new row before the current one
+    void append();  // a new row after the last
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool modified() const;
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);  // raises for a row that is gone
+
+    // Goes to the first row whose fields (names separated by ";") hold the values.
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
+
+private:
+    friend class Field;
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    int currentRow() const;  // physical row, -1 when none
+    QVariant cellValue(int row, int column) const;
+    QVariant bufferValue(int column) const { return m_buffer[size_t(column)]; }
+    void setBufferValue(int column, const QVariant& value);
+    const RowStore& store() const { return m_store; }
+    void checkActive() const;
+    void checkBrowseMode();
+    void resolveUpdateTarget();
+    int identityColumn() const;
+    void storeValue(int row, int column, const QVariant& value);
+    void startInsert(int position);
+    QString keyCondition(int row, QVariantList& values) const;
+    void rebuildPositions() const;
+
+    Connection* m_connection = nullptr;
+    ValueFormat m_format;  // the connection's, taken at open
+    QString m_commandText;
+    QString m_tableName;
+    Parameters m_parameters;
+
+    State m_state = State::Inactive;
+    RowStore m_store;
+    std::vector<int> m_order;  // physical rows in cursor order
+    std::vector<std::unique_ptr<Field>> m_fields;
+    int m_cursor = -1;         // index into m_order
+    bool m_bof = true;
+    bool m_eof = true;
+
+    std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
+    std::vector<bool> m_changed;
+    int m_insertAt = 0;
+
+    bool m_targetResolved = false;
+    QString m_updateTable;          // where edits are written; empty: read-only
+    std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
+
+    mutable std::vector<int> m_position;  // physical row -> index in m_order, -1 gone
+    mutable bool m_positionsValid = false;
+};
+
+}  // namespace zentra::db

@@ -1,0 +1,191 @@
+#include "platform/db/field.h"
+
+#include "platform/base/day_number.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/field_values.h"
+
+#include <cmath>
+
+namespace zentra::db {
+
+namespace {
+
+double readNumber(const QString& text, const ValueFormat& format, bool* ok)
+{
+    QString t = text.trimmed();
+    if (format.decimalSeparator != u'.')
+        t.replace(format.decimalSeparator, u'.');
+    return t.toDouble(ok);
+}
+
+}  // namespace
+
+QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat& format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int id = value.typeId();
+    const bool isText = id == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    if (isText && text.trimmed().isEmpty() && !isTextType(type) && type != FieldType::Unknown)
+        return {};
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (isText) {
+            bool ok = false;
+            const qlonglong v = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            return v;
+        }
+        if (id == QMetaType::Double || id == QMetaType::Float)
+            return qlonglong(std::nearbyint(value.toDouble()));
+        return value.toLongLong();
+    }
+    case FieldType::Float: {
+        if (isText) {
+            bool ok = false;
+            const double v = readNumber(text, format, &ok);
+            if (!ok)
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            return v;
+        }
+        if (id == QMetaType::QDateTime)
+            return daynum::fromDateTime(value.toDateTime());
+        if (id == QMetaType::QDate)
+            return daynum::fromDate(value.toDate());
+        return value.toDouble();
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (isText) {
+            if (auto d = readIsoDateText(text.trimmed()))
+                return *d;
+            if (auto d = readAppDateTime(text, format))
+                return *d;
+            throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        }
+        if (id == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (id == QMetaType::QDateTime)
+            return value;
+        return daynum::toDateTime(value.toDouble());
+    }
+    case FieldType::Blob:
+        return isText ? text.toUtf8() : value.toByteArray();
+    default:
+        if (id == QMetaType::QDateTime || id == QMetaType::QDate)
+            return formatAppDateTime(value.toDateTime(), format);
+        if (id == QMetaType::Double)
+            return formatAppFloat(value.toDouble(), format);
+        if (id == QMetaType::QByteArray)
+            return QString::fromUtf8(value.toByteArray());
+        return value.toString();
+    }
+}
+
+QString textOfValue(const QVariant& value, FieldType type, const ValueFormat& format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return formatAppDateTime(value.toDateTime(), format);
+    case QMetaType::Double:
+        return formatAppFloat(value.toDouble(), format);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+bool Field::isNull() const
+{
+    if (m_dataset->editing())
+        return m_dataset->bufferValue(m_index).isNull();
+    const int row = m_dataset->currentRow();
+    return row < 0 || m_dataset->store().cell(row, m_index).kind == Cell::Null;
+}
+
+QVariant Field::value() const
+{
+    if (m_dataset->editing())
+        return m_dataset->bufferValue(m_index);
+    const int row = m_dataset->currentRow();
+    return row < 0 ? QVariant() : m_dataset->cellValue(row, m_index);
+}
+
+QString Field::asString() const
+{
+    if (!m_dataset->editing()) {
+        // The common read: a text straight from the row, without a variant.
+        const int row = m_dataset->currentRow();
+        if (row < 0)
+            return {};
+        const RowStore& store = m_dataset->store();
+        const Cell& c = store.cell(row, m_index);
+        if (c.kind == Cell::Text && !isDateType(m_info.type))
+            return store.text(c);
+        if (c.kind == Cell::Integer && !isDateType(m_info.type))
+            return QString::number(c.integer);
+        if (c.kind == Cell::Null)
+            return {};
+    }
+    return textOfValue(value(), m_info.type, m_dataset->m_format);
+}
+
+qint64 Field::asInteger() const
+{
+    if (!m_dataset->editing()) {
+        const int row = m_dataset->currentRow();
+        if (row >= 0) {
+            const Cell& c = m_dataset->store().cell(row, m_index);
+            if (c.kind == Cell::Integer)
+                return c.integer;
+        }
+    }
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    return valueForField(v, FieldType::Integer, m_dataset->m_format).toLongLong();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    return valueForField(v, FieldType::Float, m_dataset->m_format).toDouble();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    return valueForField(v, FieldType::DateTime, m_dataset->m_format).toDateTime();
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+void Field::setValue(const QVariant& value)
+{
+    if (!m_dataset->editing())
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    m_dataset->setBufferValue(m_index, valueForField(value, m_info.type, m_dataset->m_format));
+}
+
+void Field::setAsString(const QString& text)
+{
+    setValue(QVariant(text));
+}
+
+}  // namespace zentra::db
