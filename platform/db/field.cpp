@@ -130,6 +130,9 @@ QString Field::asString() const
         const Cell& c = store.cell(row, m_index);
         if (c.kind == Cell::Text && !isDateType(m_info.type))
             return store.text(c);
+        if (c.kind == Cell::Text)
+            if (auto d = readIsoDateParts(store.bytes(c)))
+                return formatAppDateTime(d->date, d->time, m_dataset->m_format);
         if (c.kind == Cell::Integer && !isDateType(m_info.type))
             return QString::number(c.integer);
         if (c.kind == Cell::Null)
@@ -156,6 +159,20 @@ qint64 Field::asInteger() const
 
 double Field::asFloat() const
 {
+    if (!m_dataset->editing()) {
+        const int row = m_dataset->currentRow();
+        if (row >= 0) {
+            const RowStore& store = m_dataset->store();
+            const Cell& c = store.cell(row, m_index);
+            if (c.kind == Cell::Float)
+                return c.real;
+            if (c.kind == Cell::Integer)
+                return double(c.integer);
+            if (c.kind == Cell::Text && isDateType(m_info.type))
+                if (auto d = readIsoDateParts(store.bytes(c)))
+                    return d->dayNumber();
+        }
+    }
     const QVariant v = value();
     if (v.isNull())
         return 0;

@@ -32,6 +32,8 @@ public:
     QString asString() const;
     qint64 asInteger() const;  // raises EDatabaseError for a text that is no number
     double asFloat() const;    // a date gives its day number
+    // Builds a local QDateTime, which costs a time-zone lookup: loops over many rows
+    // read dates as day numbers (asFloat) or texts (asString).
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
 

@@ -189,7 +189,10 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Valu
     : m_provider(std::move(providerName)), m_format(format)
 {
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection serves one session, which one thread uses at a time: SQLite's own
+    // per-call locking would only cost time.
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? errorText(m_db) : QStringLiteral("out of memory");
         sqlite3_close(m_db);

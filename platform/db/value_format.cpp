@@ -1,5 +1,7 @@
 #include "platform/db/value_format.h"
 
+#include "platform/base/day_number.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -42,7 +44,7 @@ int expandYear(int year, qsizetype digits)
     return y;
 }
 
-QString formatWith(const QString& pattern, const QDateTime& v, QChar dateSep, QChar timeSep)
+QString formatWith(const QString& pattern, const QDate& date, const QTime& time, QChar dateSep, QChar timeSep)
 {
     QString out;
     const QString p = pattern;
@@ -53,19 +55,19 @@ QString formatWith(const QString& pattern, const QDateTime& v, QChar dateSep, QC
             ++run;
         auto num = [&](int value, int width) { return QString::number(value).rightJustified(width, u'0'); };
         if (c == u'd')
-            out += num(v.date().day(), run >= 2 ? 2 : 1);
+            out += num(date.day(), run >= 2 ? 2 : 1);
         else if (c == u'm' && (out.endsWith(timeSep) || (i > 0 && p[i - 1] == u':')))
-            out += num(v.time().minute(), run >= 2 ? 2 : 1);
+            out += num(time.minute(), run >= 2 ? 2 : 1);
         else if (c == u'm')
-            out += num(v.date().month(), run >= 2 ? 2 : 1);
+            out += num(date.month(), run >= 2 ? 2 : 1);
         else if (c == u'y')
-            out += run <= 2 ? num(v.date().year() % 100, 2) : num(v.date().year(), 4);
+            out += run <= 2 ? num(date.year() % 100, 2) : num(date.year(), 4);
         else if (c == u'h')
-            out += num(v.time().hour(), run >= 2 ? 2 : 1);
+            out += num(time.hour(), run >= 2 ? 2 : 1);
         else if (c == u'n')
-            out += num(v.time().minute(), run >= 2 ? 2 : 1);
+            out += num(time.minute(), run >= 2 ? 2 : 1);
         else if (c == u's')
-            out += num(v.time().second(), run >= 2 ? 2 : 1);
+            out += num(time.second(), run >= 2 ? 2 : 1);
         else if (p[i] == u'/')
             out += QString(dateSep).repeated(run);
         else if (p[i] == u':')
@@ -114,12 +116,17 @@ std::optional<QDateTime> readAppDateTime(const QString& text, const ValueFormat&
     return QDateTime(date, time);
 }
 
+QString formatAppDateTime(const QDate& date, const QTime& time, const ValueFormat& format)
+{
+    QString out = formatWith(format.shortDateFormat, date, time, format.dateSeparator, format.timeSeparator);
+    if (time.isValid() && time != QTime(0, 0))
+        out += u' ' + formatWith(format.longTimeFormat, date, time, format.dateSeparator, format.timeSeparator);
+    return out;
+}
+
 QString formatAppDateTime(const QDateTime& value, const ValueFormat& format)
 {
-    QString out = formatWith(format.shortDateFormat, value, format.dateSeparator, format.timeSeparator);
-    if (value.time() != QTime(0, 0))
-        out += u' ' + formatWith(format.longTimeFormat, value, format.dateSeparator, format.timeSeparator);
-    return out;
+    return formatAppDateTime(value.date(), value.time(), format);
 }
 
 QString formatAppFloat(double value, const ValueFormat& format)
@@ -147,14 +154,19 @@ QString isoDateText(const QDateTime& value)
     return out;
 }
 
-std::optional<QDateTime> readIsoDateText(QStringView text)
+namespace {
+
+template <typename Text>
+std::optional<DateParts> isoParts(const Text& text)
 {
+    const qsizetype size = qsizetype(text.size());
+    auto at = [&](qsizetype i) { return char16_t(text[i]); };
     auto digits = [&](qsizetype from, qsizetype count, int* out) {
-        if (from + count > text.size())
+        if (from + count > size)
             return false;
         int v = 0;
         for (qsizetype i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = at(i);
             if (c < u'0' || c > u'9')
                 return false;
             v = v * 10 + (c - u'0');
@@ -163,26 +175,60 @@ std::optional<QDateTime> readIsoDateText(QStringView text)
         return true;
     };
     int y, mo, d;
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-' || !digits(0, 4, &y) || !digits(5, 2, &mo)
-        || !digits(8, 2, &d))
+    if (size < 10 || at(4) != u'-' || at(7) != u'-' || !digits(0, 4, &y) || !digits(5, 2, &mo) || !digits(8, 2, &d))
         return std::nullopt;
     const QDate date(y, mo, d);
     if (!date.isValid())
         return std::nullopt;
-    if (text.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+    if (size == 10)
+        return DateParts{date, QTime(0, 0)};
     int h, mi, s = 0, ms = 0;
-    if (text.size() < 16 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':' || !digits(11, 2, &h)
-        || !digits(14, 2, &mi))
+    if (size < 16 || (at(10) != u' ' && at(10) != u'T') || at(13) != u':' || !digits(11, 2, &h) || !digits(14, 2, &mi))
         return std::nullopt;
-    if (text.size() >= 19 && text[16] == u':' && !digits(17, 2, &s))
+    if (size >= 19 && at(16) == u':' && !digits(17, 2, &s))
         return std::nullopt;
-    if (text.size() >= 23 && text[19] == u'.')
+    if (size >= 23 && at(19) == u'.')
         digits(20, 3, &ms);
     const QTime time(h, mi, s, ms);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return DateParts{date, time};
+}
+
+}  // namespace
+
+double DateParts::dayNumber() const
+{
+    const double days = daynum::fromDate(date);
+    const double fraction = daynum::fromTime(time);
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+std::optional<DateParts> readIsoDateParts(std::string_view utf8)
+{
+    struct Bytes {
+        std::string_view s;
+        size_t size() const { return s.size(); }
+        char operator[](qsizetype i) const { return s[size_t(i)]; }
+    };
+    return isoParts(Bytes{utf8});
+}
+
+std::optional<DateParts> readIsoDateParts(QStringView text)
+{
+    struct Chars {
+        QStringView s;
+        qsizetype size() const { return s.size(); }
+        char16_t operator[](qsizetype i) const { return s[i].unicode(); }
+    };
+    return isoParts(Chars{text});
+}
+
+std::optional<QDateTime> readIsoDateText(QStringView text)
+{
+    if (auto p = readIsoDateParts(text))
+        return QDateTime(p->date, p->time);
+    return std::nullopt;
 }
 
 }  // namespace zentra::db

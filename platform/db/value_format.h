@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace zentra::db {
 
@@ -25,6 +26,7 @@ std::optional<QDateTime> readAppDateTime(const QString& text, const ValueFormat&
 
 // Short date, a blank and long time; the time is left out at midnight.
 QString formatAppDateTime(const QDateTime& value, const ValueFormat& format);
+QString formatAppDateTime(const QDate& date, const QTime& time, const ValueFormat& format);
 
 // Shortest text that reads back as the same number, with the settings' decimal separator.
 QString formatAppFloat(double value, const ValueFormat& format);
@@ -33,5 +35,15 @@ QString formatAppFloat(double value, const ValueFormat& format);
 QString isoDateText(const QDateTime& value);
 // Reads the stored ISO text back (also the "T" form); nothing for any other text.
 std::optional<QDateTime> readIsoDateText(QStringView text);
+
+// The same without building a QDateTime (which costs a time-zone lookup), for reading
+// many stored dates: the date and the time of day.
+struct DateParts {
+    QDate date;
+    QTime time;
+    double dayNumber() const;
+};
+std::optional<DateParts> readIsoDateParts(std::string_view utf8);
+std::optional<DateParts> readIsoDateParts(QStringView text);
 
 }  // namespace zentra::db
