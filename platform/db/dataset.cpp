@@ -92,8 +92,20 @@ void Dataset::open()
     m_eof = m_order.empty();
 }
 
+Statement& Dataset::writeStatement(const QString& sql)
+{
+    for (auto& [text, statement] : m_writeStatements)
+        if (text == sql)
+            return *statement;
+    if (m_writeStatements.size() >= 4)
+        m_writeStatements.erase(m_writeStatements.begin());
+    m_writeStatements.emplace_back(sql, m_connection->driver().prepare(sql));
+    return *m_writeStatements.back().second;
+}
+
 void Dataset::close()
 {
+    m_writeStatements.clear();
     m_state = State::Inactive;
     m_fields.clear();
     m_store.reset(0);
@@ -458,11 +470,11 @@ void Dataset::post()
         if (!sets.isEmpty()) {
             const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
                 + QStringLiteral(" WHERE ") + keyCondition(row, values);
-            auto st = driver.prepare(sql);
+            Statement& st = writeStatement(sql);
             for (int i = 0; i < values.size(); ++i)
-                st->bind(i, values[i]);
-            st->execute();
-            if (st->rowsAffected() == 0)
+                st.bind(i, values[i]);
+            st.execute();
+            if (st.rowsAffected() == 0)
                 throw EDatabaseError(kNotLocated);
         }
         for (int c = 0; c < fieldCount(); ++c)
@@ -483,10 +495,10 @@ void Dataset::post()
         else
             sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                 + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
-        auto st = driver.prepare(sql);
+        Statement& st = writeStatement(sql);
         for (int i = 0; i < values.size(); ++i)
-            st->bind(i, values[i]);
-        st->execute();
+            st.bind(i, values[i]);
+        st.execute();
         if (identity >= 0 && m_buffer[size_t(identity)].isNull())
             m_buffer[size_t(identity)] = qlonglong(driver.lastIdentity());
         const int row = m_store.appendRow();
@@ -520,11 +532,11 @@ void Dataset::deleteRecord()
     QVariantList values;
     const QString sql = QStringLiteral("DELETE FROM ") + driver.quoteName(m_updateTable) + QStringLiteral(" WHERE ")
         + keyCondition(currentRow(), values);
-    auto st = driver.prepare(sql);
+    Statement& st = writeStatement(sql);
     for (int i = 0; i < values.size(); ++i)
-        st->bind(i, values[i]);
-    st->execute();
-    if (st->rowsAffected() == 0)
+        st.bind(i, values[i]);
+    st.execute();
+    if (st.rowsAffected() == 0)
         throw EDatabaseError(kNotLocated);
     m_order.erase(m_order.begin() + m_cursor);
     m_positionsValid = false;

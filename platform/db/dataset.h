@@ -94,6 +94,9 @@ private:
     void startInsert(int position);
     QString keyCondition(int row, QVariantList& values) const;
     void rebuildPositions() const;
+    // The statements of posts and deletes, kept while the dataset is open: a loop of
+    // appends prepares its INSERT once.
+    Statement& writeStatement(const QString& sql);
 
     Connection* m_connection = nullptr;
     ValueFormat m_format;  // the connection's, taken at open
@@ -116,6 +119,8 @@ private:
     bool m_targetResolved = false;
     QString m_updateTable;          // where edits are written; empty: read-only
     std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
+
+    std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_writeStatements;
 
     mutable std::vector<int> m_position;  // physical row -> index in m_order, -1 gone
     mutable bool m_positionsValid = false;

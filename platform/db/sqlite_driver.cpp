@@ -32,6 +32,10 @@ public:
 
     void bind(int index, const QVariant& value) override
     {
+        if (m_executed) {  // a statement run before takes new values only after a reset
+            sqlite3_reset(m_stmt);
+            m_executed = false;
+        }
         const int i = index + 1;
         int rc = SQLITE_OK;
         switch (value.typeId()) {
@@ -85,6 +89,7 @@ public:
     void execute() override
     {
         sqlite3_reset(m_stmt);
+        m_executed = true;
         step();
         m_changes = m_hasRow ? 0 : sqlite3_changes64(m_db);
     }
@@ -174,6 +179,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     bool m_hasRow = false;
+    bool m_executed = false;
     qint64 m_changes = 0;
 };
 

@@ -212,6 +212,22 @@ TEST_P(DatasetTest, AppendInsertAndDelete)
     EXPECT_EQ(names(), (QStringList{"beta", "ΓΆΜΜΑ", "delta", "Έψιλον", "zeta", "inserted"}));
 }
 
+TEST_P(DatasetTest, RepeatedPostsReuseTheirStatement)
+{
+    Dataset t(&db);
+    t.setTableName("CUST");
+    t.open();
+    for (int i = 0; i < 3; ++i) {
+        t.append();
+        t.fieldByName("NAME").setAsString(QStringLiteral("loop %1").arg(i));
+        t.post();
+        t.edit();
+        t.fieldByName("CODE").setAsString(QStringLiteral("L%1").arg(i));
+        t.post();
+    }
+    EXPECT_EQ(names("SELECT NAME FROM CUST WHERE CODE LIKE 'L%' ORDER BY CODE"), (QStringList{"loop 0", "loop 1", "loop 2"}));
+}
+
 TEST_P(DatasetTest, BookmarksSurviveInsertsAndKnowDeletedRows)
 {
     Dataset q(&db);
