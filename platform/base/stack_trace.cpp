@@ -3,9 +3,9 @@
 #include "platform/base/exception.h"
 
 #include <boost/stacktrace/frame.hpp>
+#include <boost/stacktrace/safe_dump_to.hpp>
 
 #include <dlfcn.h>
-#include <execinfo.h>
 
 #include <array>
 
@@ -41,10 +41,11 @@ QStringList FormatStackTrace(const Exception& exception)
 
 QStringList CaptureStackTrace(int skip)
 {
-    std::array<void*, 64> frames{};
-    const int depth = ::backtrace(frames.data(), int(frames.size()));
-    const int first = std::min(depth, 1 + skip);
-    return FormatStackFrames(frames.data() + first, depth - first);
+    // The unwinder, unlike backtrace(), is not intercepted by the sanitizers, so the
+    // frames to skip are the same in every build.
+    std::array<boost::stacktrace::frame::native_frame_ptr_t, 64> frames{};
+    const std::size_t depth = boost::stacktrace::safe_dump_to(std::size_t(skip) + 1, frames.data(), frames.size() * sizeof(frames[0]));
+    return FormatStackFrames(frames.data(), int(depth));
 }
 
 }  // namespace zentra
