@@ -1,5 +1,6 @@
 #include "platform/db/access_translator.h"
 
+#include "platform/db/iso_date.h"
 #include "platform/db/sql_lexer.h"
 
 #include <QSet>
@@ -349,18 +350,18 @@ private:
         }
     }
 
-    std::optional<QDateTime> jetDate(const QString& body) const
+    std::optional<DateParts> jetDate(const QString& body) const
     {
-        if (auto iso = readIsoDateText(body.trimmed()))
+        if (auto iso = readIsoDateParts(QStringView(body).trimmed()))
             return iso;
         // Between "#" Access reads month first, and day first when that cannot be a date.
         for (const char* order : {"mm/dd/yyyy", "dd/mm/yyyy"})
             for (QChar sep : {u'/', u'-', u'.'}) {
-                ValueFormat f;
+                FormatSettings f = FormatSettings::invariant();
                 f.shortDateFormat = QString::fromLatin1(order);
                 f.dateSeparator = sep;
-                if (auto d = readAppDateTime(body, f))
-                    return d;
+                if (auto d = readDateLiteral(body, f))
+                    return datePartsOf(*d);
             }
         return std::nullopt;
     }
@@ -410,8 +411,8 @@ private:
                     break;
                 const QString body = unquoted(m_sql, tok);
                 if (!m_protected.contains(i) && !is(prev(i), "LIKE")) {
-                    if (auto d = readAppDateTime(body, m_ctx.format)) {
-                        replace(i, quote(isoDateText(*d)));
+                    if (auto d = readDateLiteral(body, m_ctx.format)) {
+                        replace(i, quote(isoDateText(datePartsOf(*d))));
                         break;
                     }
                 }

@@ -11,7 +11,7 @@
 // CDATE, VAL, IIF, NZ, YEAR, MONTH, DAY and a case-insensitive LIKE are registered
 // functions of the connection (sqlite_functions.h).
 
-#include "platform/db/value_format.h"
+#include "platform/format/format_settings.h"
 
 #include <QList>
 #include <QPair>
@@ -22,7 +22,7 @@
 namespace zentra::db {
 
 struct TranslationContext {
-    ValueFormat format;
+    FormatSettings format;
     // A table's columns in order, each with whether it holds dates; empty when unknown.
     std::function<QList<QPair<QString, bool>>(const QString& table)> columnsOf;
 };

@@ -13,7 +13,7 @@
 
 #include "platform/db/driver.h"
 #include "platform/db/parameters.h"
-#include "platform/db/value_format.h"
+#include "platform/format/format_settings.h"
 
 #include <QString>
 
@@ -33,10 +33,10 @@ public:
 
     void setConnectionString(const QString& text) { m_connectionString = text; }
     const QString& connectionString() const { return m_connectionString; }
-    // The application's format settings, for date literals and shown values; set them
-    // before opening.
-    void setValueFormat(const ValueFormat& format) { m_format = format; }
-    const ValueFormat& valueFormat() const { return m_format; }
+    // The format settings of date literals and shown values: the application's unless
+    // the caller sets others before opening.
+    void setFormatSettings(const FormatSettings& settings) { m_format = settings; }
+    const FormatSettings& formatSettings() const { return m_format; }
 
     // Raises EDatabaseError with the provider's text; the connection stays closed.
     void open();
@@ -68,7 +68,7 @@ public:
 private:
     QString m_connectionString;
     QString m_provider;
-    ValueFormat m_format;
+    FormatSettings m_format = AppFormatSettings();
     std::unique_ptr<Driver> m_driver;
     bool m_inTransaction = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/field_values.h"
+#include "platform/db/iso_date.h"
 #include "platform/db/unicode_fold.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void Dataset::open()
     if (!m_connection)
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
     Driver& driver = m_connection->driver();
-    m_format = m_connection->valueFormat();
+    m_format = m_connection->formatSettings();
     std::unique_ptr<Statement> st;
     if (!m_tableName.isEmpty())
         st = driver.prepare(QStringLiteral("SELECT * FROM ") + driver.quoteName(m_tableName));

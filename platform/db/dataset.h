@@ -8,7 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/db/parameters.h"
 #include "platform/db/row_store.h"
-#include "platform/db/value_format.h"
+#include "platform/format/format_settings.h"
 
 #include <memory>
 #include <vector>
@@ -99,7 +99,7 @@ private:
     Statement& writeStatement(const QString& sql);
 
     Connection* m_connection = nullptr;
-    ValueFormat m_format;  // the connection's, taken at open
+    FormatSettings m_format;  // the connection's, taken at open
     QString m_commandText;
     QString m_tableName;
     Parameters m_parameters;

@@ -4,6 +4,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/field_values.h"
+#include "platform/db/iso_date.h"
+#include "platform/format/date_text.h"
+#include "platform/format/number_text.h"
 
 #include <cmath>
 
@@ -11,17 +14,14 @@ namespace zentra::db {
 
 namespace {
 
-double readNumber(const QString& text, const ValueFormat& format, bool* ok)
+QString dateText(const DateParts& d, const FormatSettings& format)
 {
-    QString t = text.trimmed();
-    if (format.decimalSeparator != u'.')
-        t.replace(format.decimalSeparator, u'.');
-    return t.toDouble(ok);
+    return DateTimeToStr(d.dayNumber(), format);
 }
 
 }  // namespace
 
-QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat& format)
+QVariant valueForField(const QVariant& value, FieldType type, const FormatSettings& format)
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -35,11 +35,10 @@ QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat&
     case FieldType::Integer:
     case FieldType::AutoInc: {
         if (isText) {
-            bool ok = false;
-            const qlonglong v = text.trimmed().toLongLong(&ok);
-            if (!ok)
+            qint64 v = 0;
+            if (!TryStrToInt64(text.trimmed(), v))
                 throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-            return v;
+            return qlonglong(v);
         }
         if (id == QMetaType::Double || id == QMetaType::Float)
             return qlonglong(std::nearbyint(value.toDouble()));
@@ -47,9 +46,8 @@ QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat&
     }
     case FieldType::Float: {
         if (isText) {
-            bool ok = false;
-            const double v = readNumber(text, format, &ok);
-            if (!ok)
+            double v = 0;
+            if (!TryStrToFloat(text, v, format))
                 throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
             return v;
         }
@@ -62,10 +60,11 @@ QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat&
     case FieldType::Date:
     case FieldType::DateTime: {
         if (isText) {
-            if (auto d = readIsoDateText(text.trimmed()))
+            if (auto d = readIsoDateText(QStringView(text).trimmed()))
                 return *d;
-            if (auto d = readAppDateTime(text, format))
-                return *d;
+            double v = 0;
+            if (TryStrToDateTime(text, v, format))
+                return daynum::toDateTime(v);
             throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(text));
         }
         if (id == QMetaType::QDate)
@@ -78,24 +77,24 @@ QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat&
         return isText ? text.toUtf8() : value.toByteArray();
     default:
         if (id == QMetaType::QDateTime || id == QMetaType::QDate)
-            return formatAppDateTime(value.toDateTime(), format);
+            return DateTimeToStr(daynum::fromDateTime(value.toDateTime()), format);
         if (id == QMetaType::Double)
-            return formatAppFloat(value.toDouble(), format);
+            return FloatToStr(value.toDouble(), format);
         if (id == QMetaType::QByteArray)
             return QString::fromUtf8(value.toByteArray());
         return value.toString();
     }
 }
 
-QString textOfValue(const QVariant& value, FieldType type, const ValueFormat& format)
+QString textOfValue(const QVariant& value, FieldType type, const FormatSettings& format)
 {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return formatAppDateTime(value.toDateTime(), format);
+        return DateTimeToStr(daynum::fromDateTime(value.toDateTime()), format);
     case QMetaType::Double:
-        return formatAppFloat(value.toDouble(), format);
+        return FloatToStr(value.toDouble(), format);
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());
     default:
@@ -132,7 +131,7 @@ QString Field::asString() const
             return store.text(c);
         if (c.kind == Cell::Text)
             if (auto d = readIsoDateParts(store.bytes(c)))
-                return formatAppDateTime(d->date, d->time, m_dataset->m_format);
+                return dateText(*d, m_dataset->m_format);
         if (c.kind == Cell::Integer && !isDateType(m_info.type))
             return QString::number(c.integer);
         if (c.kind == Cell::Null)

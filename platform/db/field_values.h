@@ -2,7 +2,7 @@
 // Conversions between the values callers give or ask for and the values a field holds.
 
 #include "platform/db/field_type.h"
-#include "platform/db/value_format.h"
+#include "platform/format/format_settings.h"
 
 #include <QVariant>
 
@@ -10,9 +10,9 @@ namespace zentra::db {
 
 // The value in the field's own form (see Field::value); raises EDatabaseError for a text
 // that cannot be read as the field's type. An empty text is NULL for all but texts.
-QVariant valueForField(const QVariant& value, FieldType type, const ValueFormat& format);
+QVariant valueForField(const QVariant& value, FieldType type, const FormatSettings& format);
 
 // A value of the field's own form as the text Field::asString shows.
-QString textOfValue(const QVariant& value, FieldType type, const ValueFormat& format);
+QString textOfValue(const QVariant& value, FieldType type, const FormatSettings& format);
 
 }  // namespace zentra::db

@@ -2,7 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/row_store.h"
-#include "platform/db/value_format.h"
+#include "platform/db/iso_date.h"
 
 #include <QDateTime>
 
@@ -339,7 +339,7 @@ private:
             SQL_TIMESTAMP_STRUCT ts{};
             check(SQLGetData(m_stmt, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_HANDLE_STMT, m_stmt);
             if (indicator != SQL_NULL_DATA) {
-                const QDateTime d(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
+                const DateParts d{QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second)};
                 store.setText(row, c, isoDateText(d).toStdString());
             }
             return;

@@ -3,6 +3,7 @@
 #include "platform/db/access_translator.h"
 #include "platform/db/db_error.h"
 #include "platform/db/row_store.h"
+#include "platform/db/iso_date.h"
 #include "platform/db/sqlite_functions.h"
 
 #include <QDateTime>
@@ -68,13 +69,13 @@ public:
             break;
         }
         case QMetaType::QDate:
-            rc = bindText(i, isoDateText(QDateTime(value.toDate(), QTime(0, 0))));
+            rc = bindText(i, isoDateText(DateParts{value.toDate(), QTime(0, 0)}));
             break;
         case QMetaType::QDateTime:
             rc = bindText(i, isoDateText(value.toDateTime()));
             break;
         case QMetaType::QTime:
-            rc = bindText(i, isoDateText(QDateTime(QDate(1899, 12, 30), value.toTime())));
+            rc = bindText(i, isoDateText(DateParts{QDate(1899, 12, 30), value.toTime()}));
             break;
         default:
             if (value.isNull())
@@ -191,7 +192,7 @@ bool isDdl(const QString& sql)
 
 }  // namespace
 
-SqliteDriver::SqliteDriver(const QString& path, QString providerName, const ValueFormat& format)
+SqliteDriver::SqliteDriver(const QString& path, QString providerName, const FormatSettings& format)
     : m_provider(std::move(providerName)), m_format(format)
 {
     const QByteArray file = path.toUtf8();

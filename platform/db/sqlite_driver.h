@@ -4,7 +4,7 @@
 // It takes the Access flavour through the translation pass.
 
 #include "platform/db/driver.h"
-#include "platform/db/value_format.h"
+#include "platform/format/format_settings.h"
 
 #include <QHash>
 #include <QPair>
@@ -16,7 +16,7 @@ namespace zentra::db {
 class SqliteDriver final : public Driver {
 public:
     // Opens (creating when missing) the database file; raises EDatabaseError.
-    SqliteDriver(const QString& path, QString providerName, const ValueFormat& format);
+    SqliteDriver(const QString& path, QString providerName, const FormatSettings& format);
     ~SqliteDriver() override;
 
     QString providerName() const override { return m_provider; }
@@ -40,7 +40,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_provider;
-    ValueFormat m_format;  // the registered functions read it: never moved
+    FormatSettings m_format;  // the registered functions read it: never moved
     QHash<QString, QList<QPair<QString, bool>>> m_columns;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_functions.h"
 
-#include "platform/base/day_number.h"
+#include "platform/db/iso_date.h"
+#include "platform/format/date_text.h"
 #include "platform/db/unicode_fold.h"
 
 #include <sqlite3.h>
@@ -22,19 +23,22 @@ std::string_view textOf(sqlite3_value* v)
 }
 
 // A date argument: stored ISO text, a day number, or a text in the application's format.
-std::optional<QDateTime> dateArgument(sqlite3_context* ctx, sqlite3_value* v)
+std::optional<DateParts> dateArgument(sqlite3_context* ctx, sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return daynum::toDateTime(sqlite3_value_double(v));
+        return datePartsOf(sqlite3_value_double(v));
     case SQLITE_TEXT: {
         const std::string_view s = textOf(v);
         const QString text = QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
-        if (auto iso = readIsoDateText(text))
+        if (auto iso = readIsoDateParts(text))
             return iso;
-        const auto* format = static_cast<const ValueFormat*>(sqlite3_user_data(ctx));
-        return readAppDateTime(text, *format);
+        const auto* format = static_cast<const FormatSettings*>(sqlite3_user_data(ctx));
+        double value = 0;
+        if (TryStrToDateTime(text, value, *format))
+            return datePartsOf(value);
+        return std::nullopt;
     }
     default:
         return std::nullopt;
@@ -70,7 +74,7 @@ void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_error(ctx, "Data type mismatch in criteria expression.", -1);
         return;
     }
-    const QDate date = d->date();
+    const QDate date = d->date;
     sqlite3_result_int(ctx, Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
 }
 
@@ -188,9 +192,9 @@ int noCaseCollation(void*, int na, const void* a, int nb, const void* b)
 
 }  // namespace
 
-void registerAccessFunctions(sqlite3* db, const ValueFormat* format)
+void registerAccessFunctions(sqlite3* db, const FormatSettings* format)
 {
-    void* fmt = const_cast<ValueFormat*>(format);
+    void* fmt = const_cast<FormatSettings*>(format);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "CDATE", 1, flags, fmt, cdateFunction, nullptr, nullptr);
     sqlite3_create_function(db, "YEAR", 1, flags, fmt, datePartFunction<0>, nullptr, nullptr);

@@ -18,7 +18,8 @@ class AccessTranslatorTest : public ::testing::TestWithParam<Case> {};
 
 TranslationContext greekContext()
 {
-    TranslationContext ctx;  // dd/mm/yyyy, "/" and ":"
+    TranslationContext ctx;
+    ctx.format = FormatSettings::invariant();  // dd/mm/yyyy, "/" and ":"
     ctx.columnsOf = [](const QString& table) -> QList<QPair<QString, bool>> {
         if (table.compare(u"T", Qt::CaseInsensitive) == 0)
             return {{"ID", false}, {"NAME", false}, {"D", true}};
@@ -83,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccessTranslatorTest, ::testing::ValuesIn(kCases
 TEST(AccessTranslator, FollowsTheApplicationsDateFormat)
 {
     TranslationContext ctx;
+    ctx.format = FormatSettings::invariant();
     ctx.format.shortDateFormat = QStringLiteral("m/d/yyyy");
     ctx.format.dateSeparator = u'-';
     EXPECT_EQ(translateAccessSql(u"SELECT * FROM T WHERE D = '12-31-2026'", ctx),

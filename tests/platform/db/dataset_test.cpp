@@ -35,6 +35,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath("data.db");
+        FormatSettings greek = FormatSettings::invariant();
+        greek.decimalSeparator = u',';
+        greek.thousandSeparator = u'.';
+        db.setFormatSettings(greek);
         if (GetParam().odbc) {
             const QString driver = sqliteOdbcDriver();
             ASSERT_FALSE(driver.isEmpty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed";

@@ -15,6 +15,15 @@
 namespace zentra::db {
 namespace {
 
+// Day-first dates and a decimal comma, as the application's Greek users have them.
+FormatSettings greek()
+{
+    FormatSettings f = FormatSettings::invariant();
+    f.decimalSeparator = u',';
+    f.thousandSeparator = u'.';
+    return f;
+}
+
 class SqliteProvider : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,8 +34,9 @@ protected:
                    "[AMOUNT] DOUBLE,\n[D] DATETIME,\n[NOTE] TEXT)");
     }
 
-    void connect(Connection& c)
+    void connect(Connection& c, const FormatSettings& settings = greek())
     {
+        c.setFormatSettings(settings);
         c.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb")
                               + ";Persist Security Info=False");
         c.open();
@@ -135,10 +145,9 @@ TEST_F(SqliteProvider, DatesAreStoredAsIsoAndCompareAsDates)
 TEST_F(SqliteProvider, DateLiteralsFollowTheApplicationsFormat)
 {
     Connection us;
-    ValueFormat f;
+    FormatSettings f = FormatSettings::invariant();
     f.shortDateFormat = "m/d/yyyy";
-    us.setValueFormat(f);
-    connect(us);
+    connect(us, f);
     us.execute("INSERT INTO [T] ([NAME], [D]) SELECT 'x', '12/31/2026'");
     EXPECT_EQ(scalar("SELECT D FROM T"), QStringLiteral("31/12/2026"));
 }
