@@ -78,6 +78,16 @@ public:
     // Goes to the first row whose fields (names separated by ";") hold the values.
     bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
 
+    // A table's index by name (as the table reports it, case ignored): the rows follow
+    // its order from then on, and seek finds rows by its fields. Empty: the table's own
+    // order. Raises EDatabaseError for a name the table does not have.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return m_indexName; }
+    // Goes to the first row (in index order) whose index fields equal the values, texts
+    // compared without regard to case as the index does; not found: Eof, no current row
+    // change. Fewer values than index fields compare the leading fields only.
+    bool seek(const QVariantList& values);
+
 private:
     friend class Field;
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
@@ -94,6 +104,9 @@ private:
     void startInsert(int position);
     QString keyCondition(int row, QVariantList& values) const;
     void rebuildPositions() const;
+    void sortByIndex();
+    int compareCells(int rowA, int rowB, int column) const;
+    int compareWithValue(int row, int column, const QVariant& value) const;
     // The statements of posts and deletes, kept while the dataset is open: a loop of
     // appends prepares its INSERT once.
     Statement& writeStatement(const QString& sql);
@@ -121,6 +134,10 @@ private:
     std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
 
     std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_writeStatements;
+
+    QString m_indexName;
+    QStringList m_indexFields;
+    std::vector<bool> m_indexDescending;  // per index field
 
     mutable std::vector<int> m_position;  // physical row -> index in m_order, -1 gone
     mutable bool m_positionsValid = false;

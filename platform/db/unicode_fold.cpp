@@ -1,6 +1,7 @@
 #include "platform/db/unicode_fold.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace zentra::db::fold {
 
@@ -18,6 +20,11 @@ namespace {
 struct Expansions {
     std::bitset<0x10000> has;
     std::unordered_map<char32_t, std::u32string> text;
+    // The base letter of each folded character ("ά" → "α"), 0 for a combining mark:
+    // texts are ordered by their letters first and by their accents only after that.
+    std::vector<char16_t> base;
+    // Canonical decompositions ("ά" → "α" + acute), for ordering accents after letters.
+    std::unordered_map<char32_t, std::u32string> decomposition;
 };
 
 const Expansions& expansions()
@@ -25,6 +32,31 @@ const Expansions& expansions()
     static Expansions table;
     static std::once_flag once;
     std::call_once(once, [] {
+        UErrorCode nfdError = U_ZERO_ERROR;
+        const UNormalizer2* nfd = unorm2_getNFDInstance(&nfdError);
+        table.base.resize(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            table.base[c] = char16_t(c);
+            if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
+                continue;
+            if (u_charType(UChar32(c)) == U_NON_SPACING_MARK) {
+                table.base[c] = 0;
+                continue;
+            }
+            UChar decomposed[8];
+            UErrorCode err = U_ZERO_ERROR;
+            const int32_t n = U_SUCCESS(nfdError) ? unorm2_getDecomposition(nfd, UChar32(c), decomposed, 8, &err) : -1;
+            if (U_SUCCESS(err) && n > 0 && !U16_IS_SURROGATE(decomposed[0])) {
+                table.base[c] = char16_t(decomposed[0]);
+                std::u32string d;
+                for (int32_t k = 0; k < n;) {
+                    UChar32 cp;
+                    U16_NEXT(decomposed, k, n, cp);
+                    d.push_back(char32_t(cp));
+                }
+                table.decomposition.emplace(c, std::move(d));
+            }
+        }
         for (char32_t c = 0x80; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
@@ -111,6 +143,136 @@ private:
     size_t m_pending = 0;
 };
 
+// Folded characters as their base letters, combining marks left out.
+class BaseReader {
+public:
+    BaseReader(std::string_view s, const Expansions& ex) : m_fold(s, ex), m_base(ex.base) {}
+    bool next(char32_t& out)
+    {
+        char32_t c;
+        while (m_fold.next(c)) {
+            const char32_t b = c < 0x10000 ? char32_t(m_base[c]) : c;
+            if (b != 0) {
+                out = b;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    FoldReader m_fold;
+    const std::vector<char16_t>& m_base;
+};
+
+// Folded characters in their canonical decomposition.
+class DecomposedReader {
+public:
+    DecomposedReader(std::string_view s, const Expansions& ex) : m_fold(s, ex), m_ex(ex) {}
+    bool next(char32_t& out)
+    {
+        if (m_pending < m_parts.size()) {
+            out = m_parts[m_pending++];
+            return true;
+        }
+        char32_t c;
+        if (!m_fold.next(c))
+            return false;
+        if (c >= 0x80 && c < 0x10000 && m_ex.base[c] != c) {
+            auto it = m_ex.decomposition.find(c);
+            if (it != m_ex.decomposition.end()) {
+                m_parts = it->second;
+                m_pending = 1;
+                out = m_parts[0];
+                return true;
+            }
+        }
+        out = c;
+        return true;
+    }
+
+private:
+    FoldReader m_fold;
+    const Expansions& m_ex;
+    std::u32string m_parts;
+    size_t m_pending = 0;
+};
+
+// The accents of each letter in turn, for texts whose letters are the same.
+class AccentReader {
+public:
+    AccentReader(std::string_view s, const Expansions& ex) : m_chars(s, ex), m_ex(ex) {}
+
+    struct Accents {
+        std::array<char32_t, 4> marks{};
+        int count = 0;
+        int compare(const Accents& o) const
+        {
+            for (int i = 0; i < 4; ++i)
+                if (marks[size_t(i)] != o.marks[size_t(i)])
+                    return marks[size_t(i)] < o.marks[size_t(i)] ? -1 : 1;
+            return 0;
+        }
+    };
+
+    bool next(Accents& out)
+    {
+        char32_t c;
+        if (m_hasAhead) {
+            c = m_ahead;
+            m_hasAhead = false;
+        } else if (!m_chars.next(c)) {
+            return false;
+        }
+        out = Accents{};
+        if (isMark(c))  // a mark without a letter before it
+            out.marks[size_t(out.count++)] = c;
+        while (m_chars.next(c)) {
+            if (!isMark(c)) {
+                m_ahead = c;
+                m_hasAhead = true;
+                break;
+            }
+            if (out.count < 4)
+                out.marks[size_t(out.count++)] = c;
+        }
+        return true;
+    }
+
+private:
+    bool isMark(char32_t c) const { return c < 0x10000 && m_ex.base[c] == 0; }
+
+    DecomposedReader m_chars;
+    const Expansions& m_ex;
+    char32_t m_ahead = 0;
+    bool m_hasAhead = false;
+};
+
+int compareAccents(AccentReader ra, AccentReader rb)
+{
+    for (;;) {
+        AccentReader::Accents a, b;
+        const bool ha = ra.next(a), hb = rb.next(b);
+        if (!ha || !hb)
+            return ha == hb ? 0 : (ha ? 1 : -1);
+        if (const int c = a.compare(b))
+            return c;
+    }
+}
+
+template <typename Reader>
+int compareReaders(Reader ra, Reader rb)
+{
+    for (;;) {
+        char32_t ca, cb;
+        const bool ha = ra.next(ca), hb = rb.next(cb);
+        if (!ha || !hb)
+            return ha == hb ? 0 : (ha ? 1 : -1);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
 std::u32string foldAll(std::string_view s, const Expansions& ex)
 {
     std::u32string out;
@@ -182,15 +344,10 @@ int compareUtf8(std::string_view a, std::string_view b)
     if (i == n)  // every character folds to at least one, so the longer text is greater
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     const Expansions& ex = expansions();
-    FoldReader ra(a.substr(i), ex), rb(b.substr(i), ex);
-    for (;;) {
-        char32_t ca, cb;
-        const bool ha = ra.next(ca), hb = rb.next(cb);
-        if (!ha || !hb)
-            return ha == hb ? 0 : (ha ? 1 : -1);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
+    const std::string_view ra = a.substr(i), rb = b.substr(i);
+    if (const int byLetters = compareReaders(BaseReader(ra, ex), BaseReader(rb, ex)))
+        return byLetters;
+    return compareAccents(AccentReader(ra, ex), AccentReader(rb, ex));
 }
 
 bool likeUtf8(std::string_view pattern, std::string_view text, char32_t escape)

@@ -10,7 +10,9 @@
 
 namespace zentra::db::fold {
 
-// <0, 0 or >0 as the folded UTF-8 texts compare code point by code point.
+// <0, 0 or >0 for two UTF-8 texts: equal when their case foldings are (canonically);
+// ordered by their base letters first ("ά" as "α"), then with accents after the bare
+// letter, so accented Greek sorts among its letters instead of before the alphabet.
 int compareUtf8(std::string_view a, std::string_view b);
 
 // SQL LIKE on folded texts: "%" any run, "_" one character, escape (0 for none)

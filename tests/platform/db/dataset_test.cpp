@@ -272,6 +272,33 @@ TEST_P(DatasetTest, LocateFindsRowsByValues)
     EXPECT_THROW(q.locate("NAME;CODE", {QStringLiteral("x")}, 0), EDatabaseError);
 }
 
+TEST_P(DatasetTest, IndexOrdersTheRowsAndSeekFindsThem)
+{
+    db.execute("CREATE INDEX IX_NAME ON CUST (NAME)");
+    db.execute("CREATE INDEX IX_CODE ON CUST (CODE DESC)");
+    Dataset t(&db);
+    t.setTableName("CUST");
+    t.open();
+    t.setIndexName("ix_name");
+    QStringList order;
+    for (t.first(); !t.eof(); t.next())
+        order << t.fieldByName("NAME").asString();
+    EXPECT_EQ(order, (QStringList{"beta", "delta", "Άλφα", "ΓΆΜΜΑ", "Έψιλον"}));
+    EXPECT_TRUE(t.seek({QStringLiteral("γάμμα")}));
+    EXPECT_EQ(t.fieldByName("CODE").asString(), QStringLiteral("003"));
+    EXPECT_FALSE(t.seek({QStringLiteral("omega")}));
+    EXPECT_TRUE(t.eof());
+    t.setIndexName("IX_CODE");
+    EXPECT_TRUE(t.seek({QStringLiteral("002")}));
+    if (!GetParam().odbc) {  // the SQLite ODBC driver reports every index as ascending
+        t.first();
+        EXPECT_EQ(t.fieldByName("CODE").asString(), QStringLiteral("005"));
+        EXPECT_TRUE(t.seek({QStringLiteral("002")}));
+        EXPECT_EQ(t.recNo(), 4);
+    }
+    EXPECT_THROW(t.setIndexName("NOPE"), EDatabaseError);
+}
+
 TEST_P(DatasetTest, ParametersAreBoundByName)
 {
     Dataset q(&db);

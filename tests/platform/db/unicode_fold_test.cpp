@@ -23,6 +23,17 @@ TEST(UnicodeFold, ComparesWithoutCaseInEveryScript)
     EXPECT_LT(cmp("ab", "abΓ"), 0);
 }
 
+TEST(UnicodeFold, OrdersByLettersBeforeAccents)
+{
+    EXPECT_LT(cmp("Άλφα", "Γάμμα"), 0);
+    EXPECT_LT(cmp("Γάμμα", "Έψιλον"), 0);  // έ sorts as ε, after γ
+    EXPECT_LT(cmp("όνομα", "ωρα"), 0);
+    EXPECT_LT(cmp("αλφα", "άλφα"), 0);     // same letters: the accent decides
+    EXPECT_GT(cmp("άλφα", "αλφα"), 0);
+    EXPECT_LT(cmp("resume", "résumé"), 0);
+    EXPECT_LT(cmp("résumé", "resumes"), 0);
+}
+
 TEST(UnicodeFold, LikeMatchesFoldedTexts)
 {
     EXPECT_TRUE(fold::likeUtf8("αθ%", "ΑΘΗΝΑ", 0));
