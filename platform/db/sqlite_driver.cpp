@@ -102,21 +102,23 @@ public:
         const int row = store.appendRow();
         const int n = store.columnCount();
         for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(m_stmt, c)) {
+            // One value handle per cell: lighter than a column call per aspect.
+            sqlite3_value* v = sqlite3_column_value(m_stmt, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                store.setInteger(row, c, sqlite3_column_int64(m_stmt, c));
+                store.setInteger(row, c, sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                store.setFloat(row, c, sqlite3_column_double(m_stmt, c));
+                store.setFloat(row, c, sqlite3_value_double(v));
                 break;
             case SQLITE_TEXT: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-                store.setText(row, c, std::string_view(p, size_t(sqlite3_column_bytes(m_stmt, c))));
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                store.setText(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, c));
-                store.setBlob(row, c, std::string_view(p, size_t(sqlite3_column_bytes(m_stmt, c))));
+                const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+                store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
             default:
