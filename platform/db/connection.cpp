@@ -2,6 +2,7 @@
 
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sqlite_driver.h"
@@ -83,7 +84,10 @@ QString sqlFlavourOf(const QString& providerName)
 }
 
 Connection::Connection() = default;
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    close();
+}
 
 void Connection::open()
 {
@@ -112,8 +116,20 @@ void Connection::open()
     m_provider = m_driver->providerName();
 }
 
+void Connection::attach(Dataset* dataset)
+{
+    m_datasets.push_back(dataset);
+}
+
+void Connection::detach(Dataset* dataset)
+{
+    std::erase(m_datasets, dataset);
+}
+
 void Connection::close()
 {
+    while (!m_datasets.empty())
+        m_datasets.back()->close();  // detaches itself
     if (m_driver && m_inTransaction) {
         try {
             m_driver->rollback();

@@ -18,11 +18,14 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace zentra::db {
 
 // "MSACCESS", "MSSQLSERVER" or "ORACLE" for a provider name.
 QString sqlFlavourOf(const QString& providerName);
+
+class Dataset;
 
 class Connection {
 public:
@@ -40,6 +43,7 @@ public:
 
     // Raises EDatabaseError with the provider's text; the connection stays closed.
     void open();
+    // Closes the datasets open on the connection first, as the framework's connections do.
     void close();
     bool isConnected() const { return m_driver != nullptr; }
     // The provider named by the connection string ("Microsoft.Jet.OLEDB.4.0").
@@ -66,6 +70,11 @@ public:
     Driver& driver();
 
 private:
+    friend class Dataset;
+    void attach(Dataset* dataset);
+    void detach(Dataset* dataset);
+
+    std::vector<Dataset*> m_datasets;  // open on this connection
     QString m_connectionString;
     QString m_provider;
     FormatSettings m_format = AppFormatSettings();

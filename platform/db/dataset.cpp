@@ -20,7 +20,10 @@ const QString kNotLocated =
 
 Dataset::Dataset(Connection* connection) : m_connection(connection) {}
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    close();
+}
 
 void Dataset::setConnection(Connection* connection)
 {
@@ -92,6 +95,7 @@ void Dataset::open()
     sortByIndex();
     m_targetResolved = false;
     m_state = State::Browse;
+    m_connection->attach(this);
     m_cursor = m_order.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_order.empty();
@@ -110,6 +114,8 @@ Statement& Dataset::writeStatement(const QString& sql)
 
 void Dataset::close()
 {
+    if (m_state != State::Inactive && m_connection)
+        m_connection->detach(this);
     m_writeStatements.clear();
     m_state = State::Inactive;
     m_fields.clear();

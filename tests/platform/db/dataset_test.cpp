@@ -356,6 +356,32 @@ TEST_P(DatasetTest, FailuresLeaveTheDatasetClosed)
     EXPECT_THROW(noConnection.open(), EDatabaseError);
 }
 
+TEST_P(DatasetTest, ClosingTheConnectionClosesItsDatasets)
+{
+    Dataset a(&db), b(&db);
+    openAll(a);
+    a.edit();  // holds a prepared statement after the post
+    a.fieldByName("NAME").setAsString("x");
+    a.post();
+    openAll(b);
+    db.close();
+    EXPECT_FALSE(a.isActive());
+    EXPECT_FALSE(b.isActive());
+    EXPECT_THROW(a.open(), EDatabaseError);
+    db.open();
+    a.open();
+    EXPECT_EQ(a.fieldByName("NAME").asString(), QStringLiteral("x"));
+    {
+        Connection shortLived;
+        shortLived.setConnectionString(db.connectionString());
+        shortLived.open();
+        b.setConnection(&shortLived);
+        b.setCommandText("SELECT * FROM CUST");
+        b.open();
+    }
+    EXPECT_FALSE(b.isActive());
+}
+
 TEST_P(DatasetTest, PostOfARowChangedElsewhereRaises)
 {
     Dataset q(&db);
