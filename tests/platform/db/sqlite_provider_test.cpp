@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace zentra::db {
 namespace {
 
@@ -206,6 +210,34 @@ TEST_F(SqliteProvider, TwoSessionsShareTheFile)
     db.commitTrans();
     q.requery();
     EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(SqliteProvider, AWriterWaitsForAnotherSessionsTransaction)
+{
+    db.beginTrans();
+    db.execute("INSERT INTO T (NAME) VALUES ('first')");
+    std::atomic<bool> committed = false;
+    QString error;
+    bool sawFirst = false;
+    std::thread other([&] {
+        Connection session;  // a pooled session on its own connection
+        connect(session);
+        try {
+            session.beginTrans();  // waits for the first session instead of failing
+            sawFirst = committed.load();
+            session.execute("INSERT INTO T (NAME) VALUES ('second')");
+            session.commitTrans();
+        } catch (const EDatabaseError& e) {
+            error = e.message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    committed = true;
+    db.commitTrans();
+    other.join();
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(sawFirst);
+    EXPECT_EQ(column("SELECT NAME FROM T ORDER BY ID"), (QStringList{"first", "second"}));
 }
 
 TEST_F(SqliteProvider, BadConnectionsRaiseClearErrors)
