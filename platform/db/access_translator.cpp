@@ -366,6 +366,65 @@ private:
         return std::nullopt;
     }
 
+    // Tables the statement reads or writes: the names after FROM, JOIN, UPDATE and INTO,
+    // and after the commas of a FROM list.
+    const QStringList& statementTables()
+    {
+        if (m_tablesFound)
+            return m_tables;
+        m_tablesFound = true;
+        bool inFrom = false;
+        for (qsizetype i = 0; i < count(); ++i) {
+            if (m_t[i].kind == SqlToken::Space)
+                continue;
+            if (is(i, "FROM") || is(i, "JOIN") || is(i, "UPDATE") || is(i, "INTO")) {
+                inFrom = is(i, "FROM");
+                const qsizetype n = next(i);
+                if (isName(n) && m_t[n].kind != SqlToken::DoubleText)
+                    m_tables << name(n);
+            } else if (inFrom && text(i) == u",") {
+                const qsizetype n = next(i);
+                if (isName(n) && m_t[n].kind != SqlToken::DoubleText)
+                    m_tables << name(n);
+            } else if (is(i, "WHERE") || is(i, "GROUP") || is(i, "ORDER") || is(i, "HAVING") || text(i) == u")"
+                       || text(i) == u";") {
+                inFrom = false;
+            }
+        }
+        return m_tables;
+    }
+
+    static bool isComparison(QStringView op)
+    {
+        return op == u"=" || op == u"<" || op == u">" || op == u"<=" || op == u">=" || op == u"<>" || op == u"!=";
+    }
+
+    // A text literal compared with a column that the statement's tables hold as text:
+    // "[NOTE] = '01/02/2020'" keeps its text. Unknown columns count as dates.
+    bool comparedWithTextColumn(qsizetype literal)
+    {
+        if (!m_ctx.columnsOf)
+            return false;
+        qsizetype column = -1;
+        const qsizetype before = prev(literal);
+        const qsizetype after = next(literal);
+        if (before >= 0 && m_t[before].kind == SqlToken::Symbol && isComparison(text(before))) {
+            column = prev(before);  // "[T].[F]" names the column by its last part
+        } else if (after < count() && m_t[after].kind == SqlToken::Symbol && isComparison(text(after))) {
+            column = next(after);
+            while (column < count() && next(column) < count() && text(next(column)) == u".")
+                column = next(next(column));
+        }
+        if (column < 0 || column >= count() || !isName(column) || m_t[column].kind == SqlToken::DoubleText)
+            return false;
+        const QString wanted = name(column);
+        for (const QString& table : statementTables())
+            for (const auto& [n, isDate] : columns(table))
+                if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+                    return !isDate;
+        return false;
+    }
+
     static QString quote(const QString& s)
     {
         QString q = s;
@@ -410,7 +469,7 @@ private:
                 if (m_done[i])
                     break;
                 const QString body = unquoted(m_sql, tok);
-                if (!m_protected.contains(i) && !is(prev(i), "LIKE")) {
+                if (!m_protected.contains(i) && !is(prev(i), "LIKE") && !comparedWithTextColumn(i)) {
                     if (auto d = readDateLiteral(body, m_ctx.format)) {
                         replace(i, quote(isoDateText(datePartsOf(*d))));
                         break;
@@ -465,6 +524,8 @@ private:
     std::vector<bool> m_done;
     std::vector<QString> m_before;
     QSet<qsizetype> m_protected;
+    QStringList m_tables;
+    bool m_tablesFound = false;
     QString m_columnsTable;
     QList<QPair<QString, bool>> m_columns;
 };

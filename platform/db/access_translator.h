@@ -3,7 +3,8 @@
 // Access run on SQLite with the same results, so no caller can tell the difference.
 //   "text"            -> 'text'                 a & b        -> a || b
 //   #12/31/2026#      -> '2026-12-31'           '31/12/2026' -> '2026-12-31' (the
-//   application's short date format; in INSERT and UPDATE only for date columns)
+//   application's short date format; not where the statement's tables show the text
+//   goes into or is compared with a text column)
 //   @@IDENTITY        -> last_insert_rowid()    SELECT TOP n ... -> SELECT ... LIMIT n
 //   CREATE TABLE / ALTER TABLE ADD: Access types mapped to types with the right affinity,
 //   text columns comparing without regard to case (collation ZNOCASE)

@@ -61,6 +61,11 @@ const Case kCases[] = {
     {"UPDATE [T] SET [NAME]='01/02/2020', [D]='01/02/2020' WHERE [ID] =7",
      "UPDATE [T] SET [NAME]='01/02/2020', [D]='2020-02-01' WHERE [ID] =7"},
     {"UPDATE T SET NAME = 'x' WHERE D = '01/02/2020'", "UPDATE T SET NAME = 'x' WHERE D = '2020-02-01'"},
+    // Compared with a text column of the statement's tables a short date stays a text.
+    {"SELECT * FROM [T] WHERE ([T].[NAME] = '01/02/2020') OR ('01/02/2020' < D)",
+     "SELECT * FROM [T] WHERE ([T].[NAME] = '01/02/2020') OR ('2020-02-01' < D)"},
+    {"SELECT * FROM U, T WHERE '01/02/2020' = T.NAME", "SELECT * FROM U, T WHERE '01/02/2020' = T.NAME"},
+    {"SELECT * FROM U WHERE NAME = '01/02/2020'", "SELECT * FROM U WHERE NAME = '2020-02-01'"},
     // DDL: Access types, counters, per-table index names.
     {"CREATE TABLE [T] (\n[ID] AUTOINCREMENT,\n[NAME] STRING(40),\n[AMOUNT] DOUBLE)",
      "CREATE TABLE [T] (\n[ID] INTEGER PRIMARY KEY AUTOINCREMENT,\n[NAME] NVARCHAR(40) COLLATE ZNOCASE,\n[AMOUNT] DOUBLE)"},

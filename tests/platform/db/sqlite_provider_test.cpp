@@ -142,6 +142,7 @@ TEST_F(SqliteProvider, DatesAreStoredAsIsoAndCompareAsDates)
     EXPECT_EQ(column("SELECT D FROM T WHERE NAME = 'mid'", "D"), QStringList{"13/12/2026 08:30:00"});
     // A text column keeps a date-like text as written.
     EXPECT_EQ(column("SELECT NOTE FROM T WHERE NAME = 'mid'", "NOTE"), QStringList{"01/02/2020"});
+    EXPECT_EQ(column("SELECT NAME FROM T WHERE NOTE = '01/02/2020'"), QStringList{"mid"});
     EXPECT_EQ(scalar("SELECT D FROM T WHERE NAME = 'early'"), QStringLiteral("30/11/2026"));
     EXPECT_EQ(scalar("SELECT Month(D) & '/' & Year(D) FROM T WHERE NAME = 'mid'"), QStringLiteral("12/2026"));
 }
