@@ -179,9 +179,11 @@ TEST_F(SqliteProvider, IndexNamesAreUniquePerTable)
     EXPECT_EQ(u[0].fields, (QStringList{"A", "B"}));
     EXPECT_TRUE(u[0].unique);
     EXPECT_TRUE(u[0].descending);
+    db.execute("CREATE INDEX [A_LATER] ON [U] ([B])");
+    EXPECT_EQ(db.indexes("U").at(1).name, QStringLiteral("A_LATER"));  // in order of creation
     db.execute("DROP INDEX [IX] ON [T]");
     EXPECT_TRUE(db.indexes("T").isEmpty());
-    EXPECT_EQ(db.indexes("U").size(), 1);
+    EXPECT_EQ(db.indexes("U").size(), 2);
 }
 
 TEST_F(SqliteProvider, AlterTableAddsTypedColumns)
