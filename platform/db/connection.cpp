@@ -7,6 +7,8 @@
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sqlite_driver.h"
 
+#include <algorithm>
+
 namespace zentra::db {
 
 namespace {
@@ -130,6 +132,7 @@ void Connection::close()
 {
     while (!m_datasets.empty())
         m_datasets.back()->close();  // detaches itself
+    m_statements.clear();
     if (m_driver && m_inTransaction) {
         try {
             m_driver->rollback();
@@ -163,9 +166,38 @@ std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Paramet
 
 qint64 Connection::execute(const QString& sql, const Parameters* parameters)
 {
-    auto st = prepare(sql, parameters);
-    st->execute();
-    return st->rowsAffected();
+    Driver& d = driver();
+    const QString head = sql.trimmed().left(6).toUpper();
+    if (head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP")) {
+        // Schema changes run once, each translated against the schema as it is then.
+        auto st = prepare(sql, parameters);
+        st->execute();
+        return st->rowsAffected();
+    }
+    auto cached = std::find_if(m_statements.begin(), m_statements.end(),
+                               [&](const CachedStatement& c) { return c.sql == sql; });
+    if (cached == m_statements.end()) {
+        ParsedSql parsed = parseParameters(sql);
+        CachedStatement entry{sql, parsed.names, d.prepare(d.translate(parsed.sql))};
+        if (m_statements.size() >= 16)
+            m_statements.erase(m_statements.begin());
+        m_statements.push_back(std::move(entry));
+        cached = m_statements.end() - 1;
+    }
+    Statement& st = *cached->statement;
+    for (int i = 0; i < cached->names.size(); ++i) {
+        const Parameter* p = parameters ? parameters->find(cached->names[i]) : nullptr;
+        if (!p)
+            throw EDatabaseError(QStringLiteral("No value given for the parameter '%1'.").arg(cached->names[i]));
+        st.bind(i, p->value);
+    }
+    // A failed run leaves nothing behind; a query run for its effect gives its rows up.
+    struct Finish {
+        Statement& st;
+        ~Finish() { st.finish(); }
+    } finish{st};
+    st.execute();
+    return st.rowsAffected();
 }
 
 void Connection::beginTrans()

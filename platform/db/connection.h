@@ -74,6 +74,13 @@ private:
     void attach(Dataset* dataset);
     void detach(Dataset* dataset);
 
+    struct CachedStatement {
+        QString sql;
+        QStringList names;
+        std::unique_ptr<Statement> statement;
+    };
+    // Statements run by execute, kept for the next run of the same text.
+    std::vector<CachedStatement> m_statements;
     std::vector<Dataset*> m_datasets;  // open on this connection
     QString m_connectionString;
     QString m_provider;

@@ -44,6 +44,9 @@ public:
     virtual int columnCount() const = 0;
     virtual ColumnInfo column(int index) const = 0;
     virtual qint64 rowsAffected() const = 0;
+    // Ends a run early (rows not read), releasing what it holds; the statement stays
+    // ready for the next run.
+    virtual void finish() = 0;
 };
 
 class Driver {

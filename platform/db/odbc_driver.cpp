@@ -159,6 +159,7 @@ public:
     int columnCount() const override { return int(m_columns.size()); }
     ColumnInfo column(int index) const override { return m_columns[size_t(index)].info; }
     qint64 rowsAffected() const override { return m_affected; }
+    void finish() override { SQLFreeStmt(m_stmt, SQL_CLOSE); }
 
 private:
     struct Column {

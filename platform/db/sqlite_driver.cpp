@@ -157,6 +157,13 @@ public:
 
     qint64 rowsAffected() const override { return m_changes; }
 
+    void finish() override
+    {
+        sqlite3_reset(m_stmt);
+        m_hasRow = false;
+        m_executed = false;
+    }
+
 private:
     int bindText(int i, const QString& s)
     {
@@ -364,7 +371,8 @@ QList<QPair<QString, bool>> SqliteDriver::columnsOf(const QString& table)
     } catch (const EDatabaseError&) {
         // An unknown table: its statement will fail with the provider's own text.
     }
-    m_columns.insert(key, cols);
+    if (!cols.isEmpty())  // a table that does not exist yet may be created later
+        m_columns.insert(key, cols);
     return cols;
 }
 

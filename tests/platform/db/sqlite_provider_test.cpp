@@ -193,6 +193,21 @@ TEST_F(SqliteProvider, AlterTableAddsTypedColumns)
     EXPECT_EQ(scalar("SELECT ZIP FROM T"), QStringLiteral("00123"));
 }
 
+TEST_F(SqliteProvider, RepeatedStatementsRunWithTheirNewValues)
+{
+    Parameters p;
+    p.refresh({"N"});
+    for (int i = 0; i < 3; ++i) {
+        p.setValue("N", QStringLiteral("n%1").arg(i));
+        EXPECT_EQ(db.execute("INSERT INTO T (NAME) VALUES (:N)", &p), 1);
+    }
+    EXPECT_EQ(column("SELECT NAME FROM T ORDER BY ID"), (QStringList{"n0", "n1", "n2"}));
+    // A query run for its effect keeps nothing open: the table can be dropped at once.
+    db.execute("SELECT * FROM T");
+    db.execute("DROP TABLE T");
+    EXPECT_TRUE(db.tableNames().isEmpty());
+}
+
 TEST_F(SqliteProvider, TopBecomesALimit)
 {
     for (int i = 1; i <= 5; ++i)
