@@ -91,6 +91,25 @@ TEST_F(SqliteProvider, AccessDdlGivesFieldsOfTheRightTypes)
     EXPECT_EQ(db.tableNames(), QStringList{"T"});
 }
 
+TEST_F(SqliteProvider, SmallIntegersAndBinaryValuesRoundTrip)
+{
+    db.execute("CREATE TABLE [B] ([ID] AUTOINCREMENT, [N] SMALLINT, [DATA] LONGBINARY)");
+    Dataset t(&db);
+    t.setTableName("B");
+    t.open();
+    EXPECT_EQ(t.fieldByName("N").typeCode(), 2);
+    EXPECT_EQ(t.fieldByName("DATA").typeCode(), 15);
+    const QByteArray bytes("\0\x01\xFFzip\0", 7);
+    t.append();
+    t.fieldByName("N").setAsInteger(-7);
+    t.fieldByName("DATA").setValue(bytes);
+    t.post();
+    t.requery();
+    EXPECT_EQ(t.fieldByName("N").asInteger(), -7);
+    EXPECT_EQ(t.fieldByName("DATA").asBytes(), bytes);
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 1);
+}
+
 TEST_F(SqliteProvider, TextColumnsKeepLeadingZeros)
 {
     db.execute("INSERT INTO [T] ([CODE], [NAME]) SELECT '007', \"0042\"");
