@@ -3,6 +3,7 @@
 #include "platform/db/iso_date.h"
 #include "platform/db/sql_lexer.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace zentra::db {
@@ -35,6 +36,7 @@ public:
                 updateValues(first);
         }
         expressions();
+        selectAliases();
         return assemble();
     }
 
@@ -502,17 +504,71 @@ private:
         closeLimits(count(), 0);
     }
 
-    QString assemble() const
+    // Access lets a select item use the alias of an item before it
+    // ("Sum(X) AS A, Sum(P) AS B, [A]-[B] AS YP"); SQLite does not, so such a name is
+    // replaced by the aliased expression in parentheses.
+    void selectAliases()
+    {
+        for (qsizetype i = 0; i < count(); ++i) {
+            if (!is(i, "SELECT"))
+                continue;
+            // The list runs to the FROM of this SELECT (or the end of its parentheses).
+            qsizetype depth = 0, end = i + 1;
+            for (; end < count(); ++end) {
+                if (m_t[end].kind != SqlToken::Symbol && !(depth == 0 && is(end, "FROM")))
+                    continue;
+                if (text(end) == u"(")
+                    ++depth;
+                else if (text(end) == u")" && depth-- == 0)
+                    break;
+                else if (depth == 0 && (is(end, "FROM") || text(end) == u";"))
+                    break;
+            }
+            QHash<QString, std::pair<qsizetype, qsizetype>> aliases;  // upper-case alias -> expression
+            for (auto [a, b] : splitList(i + 1, end)) {
+                for (qsizetype k = a; k < b; ++k) {
+                    if (text(k) == u"(" && is(next(k), "SELECT")) {
+                        k = partner(k);  // a subquery has names of its own
+                        continue;
+                    }
+                    if (m_t[k].kind != SqlToken::Word && m_t[k].kind != SqlToken::Bracketed)
+                        continue;
+                    const qsizetype before = prev(k), after = next(k);
+                    if ((before >= 0 && text(before) == u".") || (after < count() && (text(after) == u"." || text(after) == u"(")))
+                        continue;  // a qualified column or a function
+                    auto it = aliases.constFind(name(k).toUpper());
+                    if (it != aliases.constEnd())
+                        m_aliasOf[k] = *it;
+                }
+                const qsizetype last = prev(b), as = prev(last);
+                if (last > a && isName(last) && is(as, "AS")) {
+                    qsizetype from = next(a - 1);
+                    if (is(from, "DISTINCT") || is(from, "DISTINCTROW") || is(from, "ALL"))
+                        from = next(from);
+                    aliases.insert(name(last).toUpper(), {from, as});
+                }
+            }
+        }
+    }
+
+    QString assembleRange(qsizetype from, qsizetype to) const
     {
         QString out;
-        out.reserve(m_sql.size() + 32);
-        for (qsizetype i = 0; i < count(); ++i) {
+        for (qsizetype i = from; i < to; ++i) {
             out += m_before[i];
-            if (m_done[i])
+            if (auto it = m_aliasOf.constFind(i); it != m_aliasOf.constEnd())
+                out += u'(' + assembleRange(it->first, prev(it->second) + 1) + u')';
+            else if (m_done[i])
                 out += m_repl[i];
             else
                 out += text(i);
         }
+        return out;
+    }
+
+    QString assemble() const
+    {
+        QString out = assembleRange(0, count());
         out += m_before[count()];
         return out;
     }
@@ -524,6 +580,7 @@ private:
     std::vector<bool> m_done;
     std::vector<QString> m_before;
     QSet<qsizetype> m_protected;
+    QHash<qsizetype, std::pair<qsizetype, qsizetype>> m_aliasOf;  // token -> aliased expression
     QStringList m_tables;
     bool m_tablesFound = false;
     QString m_columnsTable;

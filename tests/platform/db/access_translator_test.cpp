@@ -80,6 +80,12 @@ const Case kCases[] = {
     {"CREATE UNIQUE INDEX  [X] ON [T] (\n[A] ASC);", "CREATE UNIQUE INDEX  [T$X] ON [T] (\n[A] ASC);"},
     {"CREATE INDEX  [Y] ON [T] (\n[A] DESC,\n[B] DESC);", "CREATE INDEX  [T$Y] ON [T] (\n[A] DESC,\n[B] DESC);"},
     {"DROP INDEX [X] ON [T]", "DROP INDEX [T$X]"},
+    // A select item may use the alias of an item before it.
+    {"SELECT K.ELINK, Sum(K.X) AS A, Sum(K.P) AS B, [A]-[B] AS YP FROM K GROUP BY K.ELINK",
+     "SELECT K.ELINK, Sum(K.X) AS A, Sum(K.P) AS B, (Sum(K.X))-(Sum(K.P)) AS YP FROM K GROUP BY K.ELINK"},
+    {"SELECT Sum(S.X) AS X, Sum(S.XA) AS XA, X+XA AS YP, S.X FROM S",
+     "SELECT Sum(S.X) AS X, Sum(S.XA) AS XA, (Sum(S.X))+(Sum(S.XA)) AS YP, S.X FROM S"},
+    {"SELECT A AS B, (SELECT B FROM U) AS C FROM T", "SELECT A AS B, (SELECT B FROM U) AS C FROM T"},
     // Parameters, comments and brackets pass unchanged.
     {"SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y", "SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y"},
 };

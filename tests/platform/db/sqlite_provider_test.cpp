@@ -187,6 +187,16 @@ TEST_F(SqliteProvider, AccessFunctionsAreThere)
     EXPECT_THROW(scalar("SELECT CDATE('not a date')"), EDatabaseError);
 }
 
+TEST_F(SqliteProvider, SelectItemsUseEarlierAliases)
+{
+    db.execute("INSERT INTO T (CODE, AMOUNT) VALUES ('a', 10)");
+    db.execute("INSERT INTO T (CODE, AMOUNT) VALUES ('a', 5)");
+    db.execute("INSERT INTO T (CODE, AMOUNT) VALUES ('b', 1)");
+    EXPECT_EQ(column("SELECT CODE, Sum(AMOUNT) AS S, Count(*) AS N, [S]/[N] AS AVERAGE FROM T GROUP BY CODE "
+                     "HAVING CODE = 'a'", "AVERAGE"),
+              QStringList{"7,5"});
+}
+
 TEST_F(SqliteProvider, IndexNamesAreUniquePerTable)
 {
     db.execute("CREATE TABLE [U] ([A] INTEGER, [B] STRING(5))");
