@@ -89,6 +89,8 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     close();
+    for (Dataset* dataset : m_datasets)
+        dataset->m_connection = nullptr;  // the datasets outlive their connection unconnected
 }
 
 void Connection::open()
@@ -130,8 +132,8 @@ void Connection::detach(Dataset* dataset)
 
 void Connection::close()
 {
-    while (!m_datasets.empty())
-        m_datasets.back()->close();  // detaches itself
+    for (Dataset* dataset : std::vector<Dataset*>(m_datasets))
+        dataset->close();
     m_statements.clear();
     if (m_driver && m_inTransaction) {
         try {

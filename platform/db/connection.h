@@ -81,7 +81,7 @@ private:
     };
     // Statements run by execute, kept for the next run of the same text.
     std::vector<CachedStatement> m_statements;
-    std::vector<Dataset*> m_datasets;  // open on this connection
+    std::vector<Dataset*> m_datasets;  // every dataset set to use this connection
     QString m_connectionString;
     QString m_provider;
     FormatSettings m_format = AppFormatSettings();

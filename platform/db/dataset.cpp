@@ -17,17 +17,27 @@ const QString kNotLocated =
 
 }  // namespace
 
-Dataset::Dataset(Connection* connection) : m_connection(connection) {}
+Dataset::Dataset(Connection* connection) : m_connection(connection)
+{
+    if (m_connection)
+        m_connection->attach(this);
+}
 
 Dataset::~Dataset()
 {
     close();
+    if (m_connection)
+        m_connection->detach(this);
 }
 
 void Dataset::setConnection(Connection* connection)
 {
     close();
+    if (m_connection)
+        m_connection->detach(this);
     m_connection = connection;
+    if (m_connection)
+        m_connection->attach(this);
 }
 
 void Dataset::setCommandText(const QString& sql)
@@ -94,7 +104,6 @@ void Dataset::open()
     sortByIndex();
     m_targetResolved = false;
     m_state = State::Browse;
-    m_connection->attach(this);
     m_cursor = m_order.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_order.empty();
@@ -113,8 +122,6 @@ Statement& Dataset::writeStatement(const QString& sql)
 
 void Dataset::close()
 {
-    if (m_state != State::Inactive && m_connection)
-        m_connection->detach(this);
     m_writeStatements.clear();
     m_state = State::Inactive;
     m_fields.clear();

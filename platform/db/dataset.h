@@ -90,6 +90,7 @@ public:
 
 private:
     friend class Field;
+    friend class Connection;
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     int currentRow() const;  // physical row, -1 when none
     QVariant cellValue(int row, int column) const;

@@ -380,6 +380,8 @@ TEST_P(DatasetTest, ClosingTheConnectionClosesItsDatasets)
         b.open();
     }
     EXPECT_FALSE(b.isActive());
+    EXPECT_EQ(b.connection(), nullptr);
+    EXPECT_THROW(b.open(), EDatabaseError);
 }
 
 TEST_P(DatasetTest, PostOfARowChangedElsewhereRaises)
