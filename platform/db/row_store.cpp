@@ -6,8 +6,9 @@ namespace zentra::db {
 
 namespace {
 
-// Free units of this thread, up to 32 MiB.
-constexpr size_t kPoolUnits = 512;
+// Free units of this thread, up to 16 MiB: enough for a large result, little to keep
+// for each of a server's request threads.
+constexpr size_t kPoolUnits = 256;
 
 std::vector<std::unique_ptr<char[]>>& pool()
 {

@@ -311,7 +311,10 @@ TEST_F(SqliteProvider, BadConnectionsRaiseClearErrors)
     junk.close();
     EXPECT_TRUE(message("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + junk.fileName()).contains("not a database"));
     // SQL Server and ODBC sources that cannot be reached name the cause.
-    EXPECT_FALSE(message("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=x;User ID=u;Password=p").isEmpty());
+    const QString sqlServer =
+        message("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=x;User ID=u;Password=secret-pw");
+    EXPECT_TRUE(sqlServer.contains("FreeTDS")) << sqlServer.toStdString();
+    EXPECT_FALSE(sqlServer.contains("secret-pw"));  // connection strings never reach a message
     EXPECT_TRUE(message("DRIVER=/no/such/driver.so;Database=x").contains("/no/such/driver.so"));
     EXPECT_EQ(message("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"x"),
               QStringLiteral("Invalid connection string: unterminated quote in \"Data Source\""));
