@@ -95,7 +95,8 @@ Connection::~Connection()
 
 void Connection::open()
 {
-    close();
+    if (m_driver)
+        return;  // already connected, as the framework's connections take it
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
     const QString provider = cs.value(QStringLiteral("Provider"));
     std::unique_ptr<Driver> driver;

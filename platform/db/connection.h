@@ -42,6 +42,7 @@ public:
     const FormatSettings& formatSettings() const { return m_format; }
 
     // Raises EDatabaseError with the provider's text; the connection stays closed.
+    // Does nothing when already connected.
     void open();
     // Closes the datasets open on the connection first, as the framework's connections do.
     void close();
