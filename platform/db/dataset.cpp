@@ -15,6 +15,15 @@ namespace {
 const QString kNotLocated =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
 
+// "SALES.DBO.ORDERS" names a table in another database: each part is quoted alone.
+QString quotedTable(const Driver& driver, const QString& name)
+{
+    QStringList parts = name.split(u'.');
+    for (QString& part : parts)
+        part = driver.quoteName(part);
+    return parts.join(u'.');
+}
+
 }  // namespace
 
 Dataset::Dataset(Connection* connection) : m_connection(connection)
@@ -66,7 +75,7 @@ void Dataset::open()
     m_format = m_connection->formatSettings();
     std::unique_ptr<Statement> st;
     if (!m_tableName.isEmpty())
-        st = driver.prepare(QStringLiteral("SELECT * FROM ") + driver.quoteName(m_tableName));
+        st = driver.prepare(QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName));
     else if (m_commandText.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     else
@@ -467,7 +476,7 @@ void Dataset::post()
     if (m_updateTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
     Driver& driver = m_connection->driver();
-    const QString table = driver.quoteName(m_updateTable);
+    const QString table = quotedTable(driver, m_updateTable);
     auto columnName = [&](int c) {
         const ColumnInfo& info = m_fields[size_t(c)]->info();
         return driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
@@ -547,7 +556,7 @@ void Dataset::deleteRecord()
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
     Driver& driver = m_connection->driver();
     QVariantList values;
-    const QString sql = QStringLiteral("DELETE FROM ") + driver.quoteName(m_updateTable) + QStringLiteral(" WHERE ")
+    const QString sql = QStringLiteral("DELETE FROM ") + quotedTable(driver, m_updateTable) + QStringLiteral(" WHERE ")
         + keyCondition(currentRow(), values);
     Statement& st = writeStatement(sql);
     for (int i = 0; i < values.size(); ++i)

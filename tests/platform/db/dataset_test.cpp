@@ -413,6 +413,14 @@ TEST_P(DatasetTest, TableModeWritesWithoutAKeyInTheQuery)
     q.fieldByName("NAME").setAsString("by values");
     q.post();
     EXPECT_EQ(names()[3], QStringLiteral("by values"));
+    Dataset qualified(&db);  // a table named with its database
+    qualified.setTableName("main.CUST");
+    qualified.open();
+    EXPECT_EQ(qualified.recordCount(), 5);
+    qualified.edit();
+    qualified.fieldByName("NOTE").setAsString("qualified");
+    qualified.post();
+    EXPECT_EQ(names("SELECT NAME FROM CUST WHERE NOTE = 'qualified'").size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, DatasetTest,
