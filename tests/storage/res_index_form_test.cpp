@@ -64,8 +64,8 @@ TEST(FormIndex, EntriesOfEachItemInFileOrder)
             {"", "", "", -1, 0},
         }},
         // Unknown records, objects not recognised where they stand (with their own nested
-        // objects) and records the index does not name: one unnamed entry each, and the
-        // next entry is the item after them.
+        // objects; a label inside a tool bar likewise) and records the index does not name:
+        // one unnamed entry each, and the next entry is the item after them.
         {"skipped items", formFile([](TRes& r) {
             r.WriteInt(22, 7);
             r.WriteKindWord(11003);  // a splitter at the form's top level
@@ -88,6 +88,13 @@ TEST(FormIndex, EntriesOfEachItemInFileOrder)
             r.WriteEndTag();
             r.WriteEndTag();
             r.WriteInt(28, 1);
+            r.WriteKindWord(11004);
+            r.WriteByte(1, 3);
+            r.WriteKindWord(10017);
+            r.WriteString(2, QStringLiteral("inner"));
+            r.WriteEndTag();
+            r.WriteString(2, QStringLiteral("TB"));
+            r.WriteEndTag();
             r.WriteEndTag();
             r.WriteByte(18, 1);
         }), {
@@ -101,6 +108,11 @@ TEST(FormIndex, EntriesOfEachItemInFileOrder)
             {"", "", "", -1, 10007},
             {"", "", "", -1, 0},
             {"", "", "", -1, 28},
+            {"form.dpanel.toolbar", "", "object", -1, 11004},
+            {"form.dpanel.toolbar.align", "3", "byte", -1, 1},
+            {"", "", "", -1, 10017},
+            {"form.dpanel.toolbar.name", "TB", "str", -1, 2},
+            {"", "", "", -1, 0},
             {"", "", "", -1, 0},
             {"form.maximized", "1", "byte", -1, 18},
             {"", "", "", -1, 0},
