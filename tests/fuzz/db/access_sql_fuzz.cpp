@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/parameters.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const db::EDatabaseError&) {
         return 0;  // a statement refused with a clear error
     }
-    // A translation only rewrites tokens: it cannot grow past a small multiple of its input.
-    if (translated.size() > 16 * text.size() + 1024)
+    // Expansion is bounded: alias substitution stops with an error past a limit of
+    // max(1 Mi, 64 x input) characters, which one last substitution may overshoot.
+    const qsizetype limit = std::max<qsizetype>(qsizetype(1) << 20, 64 * text.size());
+    if (translated.size() > 4 * limit)
         __builtin_trap();
     return 0;
 }
