@@ -139,10 +139,10 @@ TEST_F(SingleInstanceTest, AnApplicationThatIsNotInstalledEndsWithoutAWindow)
 TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
 
-    QProcess* second = start(program, {"DEMO"});
+    QProcess* second = start(program, {"__SERVER"});
     ASSERT_TRUE(second->waitForFinished(kWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
@@ -151,7 +151,7 @@ TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 
     // A copy in another folder has its own block and runs beside the first.
     const QString copy = installCopy("b");
-    QProcess* other = start(copy, {"DEMO"});
+    QProcess* other = start(copy, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(copy, other));
     EXPECT_EQ(other->state(), QProcess::Running);
 }
@@ -159,14 +159,14 @@ TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstEnds)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
     first->terminate();  // ends the message loop: a normal program end
     ASSERT_TRUE(first->waitForFinished(kWaitMs));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 
-    QProcess* again = start(program, {"DEMO"});
+    QProcess* again = start(program, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(program, again));
     EXPECT_EQ(again->state(), QProcess::Running);
 }
@@ -174,16 +174,16 @@ TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstEnds)
 TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstWasKilled)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
     ::kill(pid_t(first->processId()), SIGKILL);
     ASSERT_TRUE(first->waitForFinished(kWaitMs));
     EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
 
-    QProcess* again = start(program, {"DEMO"});
+    QProcess* again = start(program, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(program, again));
     EXPECT_EQ(again->state(), QProcess::Running);
-    QProcess* refused = start(program, {"DEMO"});
+    QProcess* refused = start(program, {"__SERVER"});
     ASSERT_TRUE(refused->waitForFinished(kWaitMs));
     EXPECT_EQ(refused->exitCode(), 0);
     EXPECT_EQ(again->state(), QProcess::Running);
