@@ -136,6 +136,50 @@ TEST_F(SingleInstanceTest, AnApplicationThatIsNotInstalledEndsWithoutAWindow)
     }
 }
 
+struct RoleRun {
+    QStringList arguments;
+    int exitCode;         // -1: still running (its message loop) until asked to end
+    QByteArray message;   // on stderr
+};
+
+TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
+{
+    const QList<RoleRun> runs = {
+        {{"INSTALL_CLIENT"}, 2, "INSTALL_CLIENT needs the name of the application to install"},
+        {{"INSTALL_SERVER", "NOTINSTALLED"}, 1, "\"NOTINSTALLED\" is not an installed application"},
+        // The client reaches its login, which this version does not have yet.
+        {{"DEMO"}, 1, "the session start-up and login are not available"},
+        {{"INSTALL_CLIENT", "DEMO"}, -1, ""},
+        {{"INSTALL_DEMO_CLIENT", "DEMO"}, -1, ""},
+        {{"__SERVER"}, -1, ""},
+    };
+    const QString program = installCopy("a");
+    for (const RoleRun& run : runs) {
+        SCOPED_TRACE(run.arguments.join(' ').toStdString());
+        QProcess* p = start(program, run.arguments);
+        if (run.exitCode >= 0) {
+            ASSERT_TRUE(p->waitForFinished(kWaitMs));
+            EXPECT_EQ(p->exitCode(), run.exitCode);
+            EXPECT_TRUE(p->readAllStandardError().contains(run.message));
+            continue;
+        }
+        ASSERT_TRUE(waitUntilListening(program, p));
+        EXPECT_EQ(p->state(), QProcess::Running);
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(kWaitMs));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+}
+
+TEST_F(SingleInstanceTest, ServerWithoutInstalledApplicationsEnds)
+{
+    m_env.insert("ZENTRA_REGISTRY_ROOT", m_root.filePath("empty-registry"));
+    QProcess* p = start(installCopy("a"), {"__SERVER"});
+    ASSERT_TRUE(p->waitForFinished(kWaitMs));
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_TRUE(p->readAllStandardError().contains("no application is installed"));
+}
+
 TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 {
     const QString program = installCopy("a");

@@ -1,0 +1,65 @@
+// The program's services read the real application file at start-up.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "storage/appl_file.h"
+#include "storage/res_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+TEST(ApplicationFileWiring, StartUpReadsZentraAplAndTheDesignSaveWritesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ZENTRA_REGISTRY_ROOT", dir.filePath("registry").toUtf8());
+    TDAppl appl;
+    RegisterApplicationServices(appl);
+    TZServer* server = appl.AddServer("DEMO");
+    server->MainContext = std::make_unique<TZThread>();
+    server->MainContext->Application = server;
+    server->ResourceFolder = dir.path() + "\\RESOURCES";
+    appl.MainContext = server->MainContext.get();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("RESOURCES")));
+
+    ApplSettings stored;
+    stored.FetchTimeout = 75;
+    stored.WebSite = "http://www.example/";
+    {
+        TRes res;
+        WriteApplicationFile(res, stored);
+        QFile f(dir.filePath("RESOURCES/ZENTRA.APL"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(res.Memory());
+    }
+    ASSERT_TRUE(appl.InitializeMainForm(nullptr, *appl.MainContext));
+    EXPECT_EQ(appl.Settings.FetchTimeout, 75);
+    EXPECT_EQ(appl.Settings.WebSite, "http://www.example/");
+    EXPECT_EQ(appl.Settings.CharacterSet, 1);
+    EXPECT_NE(appl.DebugLog.load(), 0);
+
+    appl.ResourceSavePermission = true;
+    appl.Settings.SupportMail = "help@example.com";
+    EXPECT_TRUE(appl.SaveApplicationDesign(true));
+    ApplSettings reread;
+    LoadApplicationFile(dir.filePath("RESOURCES/ZENTRA.APL"), reread);
+    EXPECT_EQ(reread.SupportMail, "help@example.com");
+    EXPECT_TRUE(QFile::exists(dir.filePath("RESOURCES/BACKUP/zentra.apl")));
+
+    // A truncated file stops the step with a read error; nothing is rewritten.
+    QFile f(dir.filePath("RESOURCES/ZENTRA.APL"));
+    ASSERT_TRUE(f.resize(20));
+    EXPECT_ANY_THROW(appl.InitializeMainForm(nullptr, *appl.MainContext));
+    EXPECT_EQ(QFileInfo(f).size(), 20);
+}
+
+}  // namespace
+}  // namespace zentra
