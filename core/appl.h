@@ -145,6 +145,9 @@ public:
     void ReadApplicationFile();
     // Writes every setting to a new file (the safe write of the resource stream).
     void WriteApplicationFile();
+    // The script built-in "design_appl": true opens the application's settings in the
+    // inspector, false ends that design session and saves the file when anything changed.
+    void DesignApplication(bool enter);
     // Leaving an application design session with `changed` saves the file: the old one
     // is copied to BACKUP first and restored when the write fails ("Resource Not Saved!").
     // Returns whether the settings reached the file (true when nothing had to be saved).
@@ -162,6 +165,9 @@ public:
     void FetchSchemaFile(TZThread& context);
     void StartPlannerAgents(TZThread& context);
     void EndSession();
+    // The built-in "Terminate" (interactive only): "call ShutDown()", the session end,
+    // the release of the session, then the end of the application.
+    void TerminateSession(TZThread& context);
     void CloseAllPages();
     void ShutDown(TZThread& context);
     // Handlers of the published events.

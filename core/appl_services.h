@@ -134,6 +134,12 @@ struct ApplServices {
     // The document browser: brought to the front, created when none exists.
     std::function<void(TDAppl&)> OpenDocBrowser;
     std::function<void(TDAppl&)> FreeHtmlPopup;
+    // The application design session: the designer's "Edit" menu and the inspector on
+    // the application object; ending it rebuilds the user's menu, switches the designer
+    // off and tells whether anything was changed; then the "Developer" design menu.
+    std::function<void(TDAppl&)> BeginApplicationDesign;
+    std::function<bool(TDAppl&)> EndApplicationDesign;
+    std::function<void(TDAppl&)> BuildDesignMenu;
 };
 
 }  // namespace zentra

@@ -4,6 +4,7 @@
 
 #include "core/appl.h"
 
+#include "core/gui_mode.h"
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -155,6 +156,22 @@ void TDAppl::EndSession()
     } catch (...) {
         LogCurrentException();
     }
+}
+
+void TDAppl::TerminateSession(TZThread& context)
+{
+    if (!IsGuiMode())
+        return;
+    if (has(Services.RunScript, "Terminate", "the script engine")) {
+        try {
+            Services.RunScript(QStringLiteral("call ShutDown()"), context, nullptr);
+        } catch (...) {  // the session still ends
+            LogCurrentException();
+        }
+    }
+    EndSession();
+    ShutDown(context);
+    Terminate();
 }
 
 void TDAppl::CloseAllPages()

@@ -44,6 +44,21 @@ void TDAppl::WriteApplicationFile()
     Services.WriteApplicationFile(ApplicationFilePath(), Settings);
 }
 
+void TDAppl::DesignApplication(bool enter)
+{
+    if (enter) {
+        if (has(Services.BeginApplicationDesign, "DesignApplication", "the designer"))
+            Services.BeginApplicationDesign(*this);
+        return;
+    }
+    bool changed = false;
+    if (has(Services.EndApplicationDesign, "DesignApplication", "the designer"))
+        changed = Services.EndApplicationDesign(*this);
+    SaveApplicationDesign(changed);
+    if (has(Services.BuildDesignMenu, "DesignApplication", "the design menu"))
+        Services.BuildDesignMenu(*this);
+}
+
 bool TDAppl::SaveApplicationDesign(bool changed)
 {
     if (!changed)

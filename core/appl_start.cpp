@@ -56,6 +56,8 @@ void TDAppl::traceMissing(const char* routine, const char* name)
 void TDAppl::ReportStartError(const QString& text)
 {
     printError(text);
+    if (!MainContext)
+        return;  // no application: no log folder either
     try {
         LogException(Exception(text));
     } catch (...) {  // the log cannot be written: stderr must do
@@ -253,6 +255,8 @@ void TDAppl::MainFormActivated()
 void TDAppl::StartUp()
 {
     m_startUpBound = false;  // runs once
+    if (!MainContext)
+        return;
     const bool bracket = has(Services.ScreenUpdate, "StartUp", "the screen-update bracket");
     if (bracket)
         Services.ScreenUpdate(*this, true);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,7 +72,13 @@ protected:
         });
     }
 
-    void TearDown() override { SetGuiMode(false); }
+    void TearDown() override
+    {
+        SetGuiMode(false);
+        // Traces written before the resource folder is known go nowhere, never into the
+        // current folder.
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("BACKUP")));
+    }
 
     void install(const QString& name, const QList<std::pair<QString, QString>>& values)
     {

@@ -14,6 +14,7 @@ protected:
         ApplStartFixture::SetUp();
         appl->LoadApplications("DEMO");
         appl->MainContext = appl->Server(0)->MainContext.get();
+        application().ResourceFolder = resources;  // the log's folder
     }
     TZThread& context() { return *appl->MainContext; }
     TZServer& application() { return *appl->MainContext->Application; }
@@ -376,6 +377,44 @@ TEST_F(SessionTest, DesignSaveKeepsTheFileWhenTheWriteFails)
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), "stored settings");
     EXPECT_EQ(messages, QStringList{"A_USERS_MESSAGE:Resource Not Saved!"});
+}
+
+TEST_F(SessionTest, DesignSessionSavesOnlyWhenChanged)
+{
+    application().ResourceFolder = resources;
+    appl->ApplicationFileName = "ZENTRA.APL";
+    bool changed = false;
+    appl->Services.BeginApplicationDesign = [&](TDAppl&) { events << "[design on]"; };
+    appl->Services.EndApplicationDesign = [&](TDAppl&) {
+        events << "[design off]";
+        return changed;
+    };
+    appl->Services.BuildDesignMenu = [&](TDAppl&) { events << "[Developer menu]"; };
+    appl->Services.WriteApplicationFile = [&](const QString&, const ApplSettings&) { events << "[write]"; };
+    appl->DesignApplication(true);
+    appl->DesignApplication(false);
+    changed = true;
+    appl->DesignApplication(false);
+    EXPECT_EQ(events, (QStringList{"[design on]", "[design off]", "[Developer menu]", "[design off]", "[write]",
+                                   "[Developer menu]"}));
+}
+
+TEST_F(SessionTest, TerminateEndsTheSessionInOrder)
+{
+    fakeServices();
+    appl->Services.SendAgentMessage = [&](TZThread&, const QString&, const QString&, const QStringList& arguments) {
+        events << "[send " + arguments.value(1) + "]";
+    };
+    appl->Services.EndApplication = [&] { events << "[end application]"; };
+    appl->TerminateSession(context());  // not interactive: nothing
+    EXPECT_TRUE(events.isEmpty());
+
+    SetGuiMode(true);
+    appl->TerminateSession(context());
+    EXPECT_EQ(events, (QStringList{"[script call ShutDown()]", "[script call ApplEnd()]", "[send UserLoggedOut]",
+                                   "[FreeDesignTools]", "[FreeRemoteService]", "[FreeScriptCache]",
+                                   "[FreeLookupCache]", "[end application]"}));
+    EXPECT_TRUE(appl->Terminated());
 }
 
 }  // namespace

@@ -263,6 +263,33 @@ TEST(ApplicationFile, TruncatedFileRaisesAndKeepsWhatWasRead)
     EXPECT_EQ(read.CharacterSet, 0);  // no complete read: not adjusted
 }
 
+TEST(ApplicationFile, DamagedFilesOnlyEverRaiseReadErrors)
+{
+    // Every prefix of a file, and the file with any one byte changed, reads or raises
+    // EReadError; nothing else happens.
+    const QByteArray whole = written(everySettingChanged());
+    for (qsizetype n = 0; n <= whole.size(); ++n) {
+        TRes res(whole.left(n));
+        ApplSettings read;
+        try {
+            ReadApplicationFile(res, read);
+        } catch (const EReadError&) {
+        }
+    }
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        for (const char value : {'\x00', '\x7F', '\xFF'}) {
+            QByteArray damaged = whole;
+            damaged[i] = value;
+            TRes res(damaged);
+            ApplSettings read;
+            try {
+                ReadApplicationFile(res, read);
+            } catch (const EReadError&) {
+            }
+        }
+    }
+}
+
 TEST(ApplicationFile, RecordWithAWrongSizeDoesNotShiftTheRest)
 {
     TRes res;
