@@ -5,6 +5,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "storage/appl_file.h"
+#include "storage/project_transfer.h"
 #include "storage/res_stream.h"
 
 #include <QDir>
@@ -59,6 +60,53 @@ TEST(ApplicationFileWiring, StartUpReadsZentraAplAndTheDesignSaveWritesIt)
     ASSERT_TRUE(f.resize(20));
     EXPECT_ANY_THROW(appl.InitializeMainForm(nullptr, *appl.MainContext));
     EXPECT_EQ(QFileInfo(f).size(), 20);
+}
+
+class FakeTransfer : public ResourceFileTransfer {
+public:
+    QByteArray answer;
+    QStringList asked;
+    QByteArray Fetch(TZThread&, const QString& kind, const QString& name) override
+    {
+        asked << kind + ":" + name;
+        return answer;
+    }
+    void Send(TZThread&, const QString&, const QString&, const QByteArray&, const QString&) override {}
+};
+
+TEST(ApplicationFileWiring, SchemaFileIsFetchedThroughTheRegisteredTransfer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ZENTRA_REGISTRY_ROOT", dir.filePath("registry").toUtf8());
+    TDAppl appl;
+    RegisterApplicationServices(appl);
+    TZServer* server = appl.AddServer("DEMO");
+    server->MainContext = std::make_unique<TZThread>();
+    server->MainContext->Application = server;
+    server->ResourceFolder = dir.path() + "\\RESOURCES";
+    server->ServerAddress = "192.0.2.7";
+    appl.MainContext = server->MainContext.get();
+
+    auto transfer = std::make_shared<FakeTransfer>();
+    transfer->answer = "schema bytes";
+    ProjectResourceServices services;
+    services.Transfer = transfer;
+    SetProjectResourceServices(services);
+    appl.FetchSchemaFile(*appl.MainContext);
+    const QString local = dir.filePath("RESOURCES/192.0.2.7/data.db");
+    QFile fetched(local);
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), "schema bytes");
+    fetched.close();
+    EXPECT_EQ(transfer->asked, QStringList{"Resource:data.db"});
+
+    // A failed fetch leaves the previous local copy.
+    transfer->answer.clear();
+    appl.FetchSchemaFile(*appl.MainContext);
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), "schema bytes");
+    SetProjectResourceServices({});
 }
 
 }  // namespace
