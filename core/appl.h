@@ -183,6 +183,10 @@ public:
     void OpenBusinesses();
     void OpenDocBrowser();
     void OpenFileSystem() {}
+    // The published procedures that scripts and the inspector reach by name, bound by
+    // Initialize ("OpenMyStatus" ... "OpenMyColleagues"); "RefreshOutlookMail" and
+    // "GetOutlookContacts" stay unbound. Empty for a name that is not bound.
+    std::function<void()> PublishedEvent(const QString& name) const;
     // Timers created by scripts tick without running anything.
     void ScriptTimer(void* /*timer*/) {}
 
@@ -240,6 +244,7 @@ private:
     qint64 m_lastMemoryValue = 0;
     bool m_terminated = false;
     bool m_startUpBound = false;  // the main window's activation runs StartUp
+    QHash<QString, std::function<void()>> m_publishedEvents;
 };
 
 }  // namespace zentra

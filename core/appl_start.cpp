@@ -143,6 +143,26 @@ void TDAppl::Initialize()
     Settings = ApplSettings{};
     Settings.QueryPageSize = pageSize;
     DebugLog = 0;
+    // The form services bind "TopForm" and "OpenForm" themselves.
+    m_publishedEvents = {
+        {QStringLiteral("OpenMyStatus"), [this] { OpenMyStatus(); }},
+        {QStringLiteral("OpenMyProcedures"), [this] { OpenMyProcedures(); }},
+        {QStringLiteral("OpenMyOldTasks"), [this] { OpenMyOldTasks(); }},
+        {QStringLiteral("OpenMyInfos"), [this] { OpenMyInfos(); }},
+        {QStringLiteral("OpenFileSystem"), [this] { OpenFileSystem(); }},
+        {QStringLiteral("OpenMyTasks"), [this] { OpenMyTasks(); }},
+        {QStringLiteral("OpenDocuments"), [this] { OpenDocuments(); }},
+        {QStringLiteral("OpenDocBrowser"), [this] { OpenDocBrowser(); }},
+        {QStringLiteral("OpenLibrary"), [this] { OpenLibrary(); }},
+        {QStringLiteral("OpenContacts"), [this] { OpenContacts(); }},
+        {QStringLiteral("OpenBusinesses"), [this] { OpenBusinesses(); }},
+        {QStringLiteral("OpenMyColleagues"), [this] { OpenMyColleagues(); }},
+    };
+}
+
+std::function<void()> TDAppl::PublishedEvent(const QString& name) const
+{
+    return m_publishedEvents.value(name);
 }
 
 int TDAppl::OpenApplicationForms(bool showOnly)

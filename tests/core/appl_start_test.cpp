@@ -248,6 +248,24 @@ TEST_F(StartTest, HelpModeSkipsTheWindowAndTheRegistry)
         EXPECT_EQ(watch, "fixed");
 }
 
+TEST_F(StartTest, InitializeBindsThePublishedEvents)
+{
+    fakeServices();
+    EXPECT_FALSE(appl->PublishedEvent("OpenDocuments"));  // nothing is bound before
+    appl->LoadApplications("DEMO");
+    appl->MainContext = appl->Server(0)->MainContext.get();
+    appl->Initialize();
+    for (const char* name : {"OpenMyStatus", "OpenMyProcedures", "OpenMyOldTasks", "OpenMyInfos", "OpenFileSystem",
+                             "OpenMyTasks", "OpenDocuments", "OpenDocBrowser", "OpenLibrary", "OpenContacts",
+                             "OpenBusinesses", "OpenMyColleagues"})
+        EXPECT_TRUE(appl->PublishedEvent(name)) << name;
+    EXPECT_FALSE(appl->PublishedEvent("RefreshOutlookMail"));
+    EXPECT_FALSE(appl->PublishedEvent("GetOutlookContacts"));
+    appl->Services.FindFormByResName = [](const QString&) -> TDForm* { return nullptr; };
+    appl->PublishedEvent("OpenDocuments")();
+    EXPECT_EQ(events.last(), "[script call OpenFormTop(\"ptBrowse\";\"OV_FILES.FM\";\"QRY.DATA\")]");
+}
+
 TEST_F(StartTest, TreeDoubleClickRunsTheTreesHandler)
 {
     fakeServices();
