@@ -12,7 +12,8 @@ namespace zentra {
 
 namespace {
 
-enum class Kind { Short, Long, Int, Byte };
+// Short string, long (4 bytes: colours), integer (4 bytes; 2 in a version-1 file).
+enum class Kind { Short, Long, Int };
 
 // One record of the file: its tag, how it is stored and where its value lives. Fonts
 // are eight records each, listed through fontRecords().
@@ -164,7 +165,6 @@ void readField(TRes& res, qint32 size, const Field& field, ApplSettings& setting
     case Kind::Short: settings.*field.text = res.ReadString(size); break;
     case Kind::Long: settings.*field.number = res.ReadLongint(); break;
     case Kind::Int: settings.*field.number = res.ReadInt(); break;
-    case Kind::Byte: settings.*field.number = res.ReadByte(); break;
     }
 }
 
@@ -174,7 +174,6 @@ void writeField(TRes& res, const Field& field, const ApplSettings& settings)
     case Kind::Short: res.WriteString(field.tag, settings.*field.text); break;
     case Kind::Long: res.WriteLongint(field.tag, settings.*field.number); break;
     case Kind::Int: res.WriteInt(field.tag, settings.*field.number); break;
-    case Kind::Byte: res.WriteByte(field.tag, quint8(settings.*field.number)); break;
     }
 }
 
