@@ -44,12 +44,19 @@ QByteArray BuildCompressedFrame(const QByteArray& rest)
     const qsizetype restSize = rest.size();
     if (restSize > qsizetype(UCL_UINT_MAX) / 2)
         throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
-    const qsizetype capacity = restSize + restSize / 8 + 256;
+    // The library's documented worst case (n + n/8 + 256) does not hold for long
+    // incompressible inputs with unlimited match offsets, so the buffer has a wider margin
+    // and offsets are capped: the output is the same for messages up to 128 KiB, stays
+    // within the margin beyond, and compression time grows linearly with the size.
+    const qsizetype capacity = restSize + restSize / 4 + 256;
+    ucl_compress_config_t config;
+    std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
+    config.max_offset = 128 * 1024;
     QByteArray frame(4 + capacity, Qt::Uninitialized);
     ucl_uint compressedSize = ucl_uint(capacity);
     const int status = ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), ucl_uint(restSize),
                                              reinterpret_cast<ucl_bytep>(frame.data() + 4), &compressedSize,
-                                             nullptr, kCompressionLevel, nullptr, nullptr);
+                                             nullptr, kCompressionLevel, &config, nullptr);
     if (status != UCL_E_OK)
         throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
     if (qsizetype(compressedSize) < restSize) {
