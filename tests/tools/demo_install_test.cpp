@@ -6,6 +6,7 @@
 #include "tools/verbs/demo_password.h"
 
 #include "core/appl.h"
+#include "core/appl_settings.h"
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
 #include "core/translations.h"
@@ -16,6 +17,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
+#include "storage/appl_file.h"
 #include "storage/schema_file.h"
 
 #include <QDir>
@@ -241,6 +243,18 @@ TEST_F(DemoInstall, SchemaFilesLoadBackWithTheDescribedTables)
     EXPECT_TRUE(system.FindTable("OV_USER"));
     EXPECT_FALSE(system.FindTable("CUSTOMER"));
     EXPECT_LT(system.tablecount, full.tablecount);
+}
+
+TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)
+{
+    install();
+    ApplSettings read;
+    read.FetchTimeout = 0;
+    LoadApplicationFile(m_install + "/RESOURCES/ZENTRA.APL", read);
+    ApplSettings expected;
+    expected.CharacterSet = 1;  // as every read leaves it
+    EXPECT_TRUE(read == expected);
+    EXPECT_EQ(read.FetchTimeout, 30);
 }
 
 TEST_F(DemoInstall, StoresThePasswordAsASaltedHash)

@@ -1,12 +1,15 @@
 #include "tools/verbs/demo_appl_file.h"
 
+#include "core/appl_settings.h"
+#include "storage/appl_file.h"
+#include "tools/verbs/demo_save_permission.h"
+
 namespace zentra::demo {
 
-bool WriteDemoApplicationFile(const QString& resourceFolder)
+void WriteDemoApplicationFile(const QString& resourceFolder)
 {
-    // The application-file writer is not part of this build yet.
-    Q_UNUSED(resourceFolder);
-    return false;
+    SavePermission permission;
+    SaveApplicationFile(resourceFolder + QLatin1Char('/') + QLatin1String(kApplicationFileName), ApplSettings());
 }
 
 }  // namespace zentra::demo

@@ -5,10 +5,8 @@
 
 namespace zentra::demo {
 
-inline const QString kApplicationFileName = QStringLiteral("ZENTRA.APL");
-
-// Writes the application file with the settings' start values. Returns false (nothing
-// written) while this build has no application-file writer.
-bool WriteDemoApplicationFile(const QString& resourceFolder);
+// Writes the application file with every setting at its start value, through the
+// application-file writer's safe write. Raises when it cannot be written.
+void WriteDemoApplicationFile(const QString& resourceFolder);
 
 }  // namespace zentra::demo

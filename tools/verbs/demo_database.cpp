@@ -1,6 +1,5 @@
 #include "tools/verbs/demo_database.h"
 
-#include "core/appl.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -8,12 +7,11 @@
 #include "storage/schema_file.h"
 #include "storage/schema_sysdict.h"
 #include "storage/sql_dialect.h"
+#include "tools/verbs/demo_save_permission.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonValue>
-
-#include <memory>
 
 namespace zentra::demo {
 
@@ -172,27 +170,6 @@ private:
     }
 
     db::Connection& m_connection;
-};
-
-// Schema files are written back only under the resource save permission; the installer
-// holds it, as a developer at the workbench does.
-class SavePermission {
-public:
-    SavePermission()
-    {
-        m_appl = TDAppl::Instance();
-        if (!m_appl) {
-            m_own = std::make_unique<TDAppl>();
-            m_appl = m_own.get();
-        }
-        m_previous = m_appl->ResourceSavePermission.exchange(true);
-    }
-    ~SavePermission() { m_appl->ResourceSavePermission = m_previous; }
-
-private:
-    std::unique_ptr<TDAppl> m_own;
-    TDAppl* m_appl = nullptr;
-    bool m_previous = false;
 };
 
 }  // namespace

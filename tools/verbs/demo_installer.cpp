@@ -1,6 +1,7 @@
 #include "tools/verbs/demo_installer.h"
 
 #include "platform/base/exception.h"
+#include "core/appl_settings.h"
 #include "platform/base/registry.h"
 #include "tools/verbs/demo_appl_file.h"
 #include "tools/verbs/demo_database.h"
@@ -189,12 +190,10 @@ private:
             WriteSchemaFiles(connectionOf(m_database), resources);
             m_result.lines.append(QStringLiteral("schema files data.db and OV_DATASYS.DB in \"%1\"").arg(resources));
         }
-        if (rewrite || !QFile::exists(resources + QLatin1Char('/') + kApplicationFileName)) {
-            if (WriteDemoApplicationFile(resources))
-                m_result.lines.append(QStringLiteral("application file %1").arg(kApplicationFileName));
-            else
-                m_result.lines.append(QStringLiteral("application file %1 not written: no writer in this build")
-                                          .arg(kApplicationFileName));
+        const QString applicationFile = QLatin1String(kApplicationFileName);
+        if (rewrite || !QFile::exists(resources + QLatin1Char('/') + applicationFile)) {
+            WriteDemoApplicationFile(resources);
+            m_result.lines.append(QStringLiteral("application file %1 in \"%2\"").arg(applicationFile, resources));
         }
     }
 
