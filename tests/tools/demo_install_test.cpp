@@ -346,6 +346,32 @@ TEST_F(DemoInstall, NeverWritesIntoAForeignFolder)
     EXPECT_EQ(value("INSTALLED"), m_dir.filePath("elsewhere"));
 }
 
+TEST_F(DemoInstall, ADictionaryThatDoesNotHoldTogetherWritesNothing)
+{
+    QTemporaryDir broken;
+    for (const char* name : {"application.json", "dictionary.json", "rows.json"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZENTRA_DEMO_DESCRIPTION_DIR "/") + name, broken.filePath(name)));
+    QFile file(broken.filePath("dictionary.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll().replace("\"CUSTOMER_NAME\", \"NAME\"", "\"CUSTOMER_NAME\", \"NAME;FAX\"");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    DemoInstallOptions options;
+    options.descriptionFolder = broken.path();
+    options.installFolder = m_install;
+    try {
+        InstallDemo(options);
+        ADD_FAILURE() << "installed a broken dictionary";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains("CUSTOMER_NAME")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(RegistryStore().KeyExists(kKey));
+    EXPECT_FALSE(QDir(m_install).exists());
+}
+
 TEST_F(DemoInstall, ARunThatStoppedHalfWayIsFinishedByTheNext)
 {
     install();

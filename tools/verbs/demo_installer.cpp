@@ -3,6 +3,7 @@
 #include "platform/base/exception.h"
 #include "core/appl_settings.h"
 #include "platform/base/registry.h"
+#include "storage/schema_model.h"
 #include "tools/verbs/demo_appl_file.h"
 #include "tools/verbs/demo_database.h"
 #include "tools/verbs/demo_password.h"
@@ -68,6 +69,9 @@ public:
     DemoInstallResult Run()
     {
         m_result.user = m_demo.loginUser;
+        // A dictionary that does not hold together stops the install before anything is written.
+        TRdb dictionary;
+        BuildDictionary(m_demo, dictionary);
         const QString registered = checkKey();
         m_result.installFolder = QDir::cleanPath(QDir().absoluteFilePath(
             !m_options.installFolder.isEmpty() ? m_options.installFolder
