@@ -386,7 +386,7 @@ TEST(DemoConnectionText, PathsWithSeparatorsReadBack)
 {
     const QJsonValue items = QJsonArray{QJsonArray{"Provider", "Microsoft.Jet.OLEDB.4.0"},
                                         QJsonArray{"Data Source", "{DATABASE}"}};
-    for (const QString path : {QString("/home/a/DEMO.sqlite"), QString("/home/a;b/\"x\" 'y'/DEMO.sqlite"),
+    for (const QString& path : {QString("/home/a/DEMO.sqlite"), QString("/home/a;b/\"x\" 'y'/DEMO.sqlite"),
                                QString("/tmp/{odd}/ DEMO.sqlite ")}) {
         const db::ConnectionString cs = db::ConnectionString::parse(ConnectionText(items, path));
         EXPECT_EQ(cs.value("Data Source"), path);
