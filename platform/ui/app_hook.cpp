@@ -1,0 +1,196 @@
+#include "platform/ui/app_hook.h"
+
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+
+#include <QDateTime>
+#include <QMutex>
+
+#include <vector>
+
+namespace zentra {
+
+namespace {
+struct HookEntry {
+    int id;
+    TAppHookHandler handler;
+};
+QMutex g_hookMutex;
+std::vector<HookEntry> g_hooks;
+int g_nextHookId = 1;
+}  // namespace
+
+int AppHook::Install(TAppHookHandler handler)
+{
+    QMutexLocker lock(&g_hookMutex);
+    int id = g_nextHookId++;
+    g_hooks.push_back({id, std::move(handler)});
+    return id;
+}
+
+void AppHook::Remove(int id)
+{
+    QMutexLocker lock(&g_hookMutex);
+    std::erase_if(g_hooks, [id](const HookEntry& e) { return e.id == id; });
+}
+
+bool AppHook::Run(TAppMessage& message)
+{
+    std::vector<HookEntry> chain;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        chain = g_hooks;   // a handler may install or remove handlers
+    }
+    bool handled = false;
+    for (auto& entry : chain) {
+        entry.handler(message, handled);
+        if (handled)
+            return true;
+    }
+    return false;
+}
+
+static bool menuShortCut(TWinControl* target, TCustomForm* form, quint16 key, TShiftState shift)
+{
+    for (TControl* c = target; c; c = c->Parent())
+        if (c->PopupMenu() && c->PopupMenu()->IsShortCut(key, shift))
+            return true;
+    return form && form->Menu() && form->Menu()->IsShortCut(key, shift);
+}
+
+bool DeliverInput(TAppMessage& m, bool nativeDefault)
+{
+    if (!m.Time)
+        m.Time = QDateTime::currentMSecsSinceEpoch();
+    if (AppHook::Run(m))
+        return true;
+    TControl* target = m.Target;
+    if (!target)
+        return false;
+    TRef<TControl> alive(target);
+    TCustomForm* form = target->GetParentForm();
+    auto* win = dynamic_cast<TWinControl*>(target);
+    switch (m.Kind) {
+    case TAppMessageKind::KeyDown: {
+        if (!win)
+            return false;
+        if (form && form->KeyPreview() && form != win) {
+            form->KeyDown(m.Key, m.Shift);
+            if (!m.Key || !alive)
+                return true;
+        }
+        win->KeyDown(m.Key, m.Shift);
+        if (!m.Key || !alive)
+            return true;
+        if (menuShortCut(win, form, m.Key, m.Shift))
+            return true;
+        if (!alive)
+            return true;
+        bool ctrl = m.Shift & ShiftBit(ssCtrl);
+        if (m.Key == VK_TAB && !ctrl && !win->WantsKey(VK_TAB, m.Shift)) {
+            if (form)
+                form->SelectNext(win, !(m.Shift & ShiftBit(ssShift)), true);
+            return true;
+        }
+        if (!nativeDefault)
+            win->DefaultKeyDown(m.Key, m.Shift);
+        return false;
+    }
+    case TAppMessageKind::KeyUp:
+        if (!win)
+            return false;
+        if (form && form->KeyPreview() && form != win) {
+            form->KeyUp(m.Key, m.Shift);
+            if (!m.Key || !alive)
+                return true;
+        }
+        win->KeyUp(m.Key, m.Shift);
+        return !m.Key;
+    case TAppMessageKind::Char:
+        if (!win)
+            return false;
+        if (form && form->KeyPreview() && form != win) {
+            form->KeyPress(m.Char);
+            if (m.Char.isNull() || !alive)
+                return true;
+        }
+        win->KeyPress(m.Char);
+        if (m.Char.isNull() || !alive)
+            return true;
+        if (!nativeDefault)
+            win->DefaultKeyPress(m.Char);
+        return false;
+    case TAppMessageKind::MouseDown:
+        if (win && win->TabStop() && win->CanFocus() && !win->Focused())
+            win->SetFocus();
+        if (alive)
+            target->MouseDown(m.Button, m.Shift, m.X, m.Y);
+        return false;
+    case TAppMessageKind::MouseUp:
+        target->MouseUp(m.Button, m.Shift, m.X, m.Y);
+        if (!nativeDefault && alive && m.Button == mbLeft && m.X >= 0 && m.Y >= 0 && m.X < target->Width() &&
+            m.Y < target->Height() && target->Enabled())
+            target->Click();
+        if (alive && m.Button == mbRight && target->PopupMenu() && target->PopupMenu()->AutoPopup()) {
+            TPoint p = target->ClientToParent({m.X, m.Y});
+            target->PopupMenu()->SetPopupComponent(target);
+            target->PopupMenu()->Popup(p.X, p.Y);
+        }
+        return false;
+    case TAppMessageKind::MouseDblClick:
+        target->DblClick();
+        return false;
+    case TAppMessageKind::MouseMove:
+        target->MouseMove(m.Shift, m.X, m.Y);
+        return false;
+    case TAppMessageKind::MouseWheel:
+        return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
+    }
+    return false;
+}
+
+static TControl* keyTarget(TControl* target)
+{
+    if (auto* form = dynamic_cast<TCustomForm*>(target))
+        if (form->ActiveControl())
+            return form->ActiveControl();
+    return target;
+}
+
+void SendKey(TControl* target, quint16 key, TShiftState shift)
+{
+    TAppMessage down{TAppMessageKind::KeyDown, key, QChar(), shift};
+    down.Target = keyTarget(target);
+    DeliverInput(down);
+    TAppMessage up{TAppMessageKind::KeyUp, key, QChar(), shift};
+    up.Target = keyTarget(target);
+    DeliverInput(up);
+}
+
+void SendChars(TControl* target, const QString& text)
+{
+    for (QChar ch : text) {
+        TAppMessage m{TAppMessageKind::Char, 0, ch};
+        m.Target = keyTarget(target);
+        DeliverInput(m);
+    }
+}
+
+void SendClick(TControl* target, int x, int y, TMouseButton button)
+{
+    TRef<TControl> alive(target);
+    TAppMessage down{TAppMessageKind::MouseDown};
+    down.Button = button;
+    down.X = x;
+    down.Y = y;
+    down.Target = target;
+    DeliverInput(down);
+    if (!alive)
+        return;
+    TAppMessage up = down;
+    up.Kind = TAppMessageKind::MouseUp;
+    up.Time = 0;
+    DeliverInput(up);
+}
+
+}  // namespace zentra

@@ -1,0 +1,420 @@
+#include "platform/ui/forms.h"
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/menus.h"
+
+#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+const TEnumInfo& formStyleInfo()
+{
+    static const TEnumInfo info{"TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}};
+    return info;
+}
+const TEnumInfo& windowStateInfo()
+{
+    static const TEnumInfo info{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}};
+    return info;
+}
+const TEnumInfo& positionInfo()
+{
+    static const TEnumInfo info{"TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                              "poScreenCenter", "poDesktopCenter", "poMainFormCenter",
+                                              "poOwnerFormCenter"}};
+    return info;
+}
+
+std::mutex g_modalMutex;
+ui::ModalHandler g_modalHandler;
+thread_local std::vector<TRef<TCustomForm>> t_released;
+
+constexpr int kFrame = 3, kCaption = 22, kToolCaption = 16, kMenuBar = 19;
+}  // namespace
+
+void ui::SetModalHandler(ModalHandler handler)
+{
+    std::lock_guard lock(g_modalMutex);
+    g_modalHandler = std::move(handler);
+}
+
+void ui::ProcessReleases()
+{
+    auto pending = std::move(t_released);
+    t_released.clear();
+    for (auto& ref : pending)
+        delete ref.get();
+}
+
+const TClassInfo* TScrollingWinControl::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TScrollingWinControl, TWinControl>("TScrollingWinControl", [](auto&) {});
+    return info;
+}
+
+const TClassInfo* TCustomForm::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TCustomForm, TScrollingWinControl>("TCustomForm", [](PropBuilder<TCustomForm>& b) {
+        b.Object("ActiveControl", "TWinControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
+            .Enum("BorderStyle", BorderStyleInfo(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+            .Enum("FormStyle", formStyleInfo(), &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)
+            .Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
+            .Object("Menu", "TMainMenu", &TCustomForm::Menu, &TCustomForm::SetMenu)
+            .Int("ModalResult", &TCustomForm::ModalResult, &TCustomForm::SetModalResult, "TModalResult")
+            .Enum("Position", positionInfo(), &TCustomForm::Position, &TCustomForm::SetPosition)
+            .Enum("WindowState", windowStateInfo(), &TCustomForm::WindowState, &TCustomForm::SetWindowState)
+            .Event("OnActivate", "TNotifyEvent", &TCustomForm::OnActivate)
+            .Event("OnClose", "TCloseEvent", &TCustomForm::OnClose)
+            .Event("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery)
+            .Event("OnDeactivate", "TNotifyEvent", &TCustomForm::OnDeactivate)
+            .Event("OnHide", "TNotifyEvent", &TCustomForm::OnHide)
+            .Event("OnPaint", "TNotifyEvent", &TCustomForm::OnPaint)
+            .Event("OnShow", "TNotifyEvent", &TCustomForm::OnShow);
+    });
+    return info;
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner)
+{
+    // A form starts hidden, unlike other controls.
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm()
+{
+    Destroying();
+    DestroyPeerTree();
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation)
+{
+    TScrollingWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_menu) {
+        m_menu = nullptr;
+        Changed(TPeerChange::Menu);
+    }
+}
+
+TRect TCustomForm::NonClientInsets() const
+{
+    if (m_borderStyle == bsNone || Parent())
+        return {};
+    bool tool = m_borderStyle == bsToolWindow || m_borderStyle == bsSizeToolWin;
+    int menu = m_menu && m_menu->Items()->Count() > 0 ? kMenuBar : 0;
+    return {kFrame, kFrame + (tool ? kToolCaption : kCaption) + menu, kFrame, kFrame};
+}
+
+bool TCustomForm::Showing() const
+{
+    return Visible() && (!Parent() || Parent()->Showing());
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    m_borderStyle = style;
+    // The client area keeps its size; the outer size follows the frame.
+    SetClientWidth(cw);
+    SetClientHeight(ch);
+}
+
+void TCustomForm::SetWindowState(TWindowState state)
+{
+    if (state == m_windowState)
+        return;
+    m_windowState = state;
+    Changed(TPeerChange::State);
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu)
+{
+    if (menu == m_menu)
+        return;
+    int cw = ClientWidth(), ch = ClientHeight();
+    if (m_menu)
+        RemoveFreeNotification(m_menu);
+    m_menu = menu;
+    if (menu)
+        FreeNotification(menu);
+    SetClientWidth(cw);
+    SetClientHeight(ch);
+    Changed(TPeerChange::Menu);
+}
+
+void TCustomForm::SetVisible(bool visible)
+{
+    TScrollingWinControl::SetVisible(visible);
+    if (visible && !Parent())
+        CreatePeerTree();
+}
+
+void TCustomForm::VisibleChanged()
+{
+    if (Visible()) {
+        if (OnShow)
+            OnShow(this);
+    } else if (OnHide) {
+        OnHide(this);
+    }
+}
+
+void TCustomForm::CreatePeerTree()
+{
+    if (Parent()) {
+        TScrollingWinControl::CreatePeerTree();
+        return;
+    }
+    if (m_peer || !Visible() || !ui::CanCreatePeers())
+        return;
+    m_peer = CreatePeer(this);
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->CreatePeerTree();
+    if (m_peer)
+        m_peer->Changed(TPeerChange::Visible);
+}
+
+void TCustomForm::FocusControl(TWinControl* control)
+{
+    TWinControl* old = m_active.get();
+    if (control == old)
+        return;
+    if (control && (control->GetParentForm() != this || !control->CanFocus()))
+        throw EComponentError(QStringLiteral("Cannot focus a disabled or invisible window"));
+    m_active = control;
+    // Leave the old control and its containers up to the one shared with the new control.
+    for (TWinControl* c = old; c && c != this && !(control && c->ContainsControl(control)); c = c->Parent()) {
+        c->DoExit();
+        if (m_active.get() != control)
+            return;   // a handler moved the focus elsewhere
+    }
+    std::vector<TWinControl*> entered;
+    for (TWinControl* c = control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
+        entered.push_back(c);
+    for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+        (*it)->DoEnter();
+        if (m_active.get() != control)
+            return;
+    }
+    if (control && control->Peer())
+        control->Peer()->SetFocus();
+}
+
+void TCustomForm::ControlRemoved(TWinControl* control)
+{
+    TWinControl* active = m_active.get();
+    if (active && control->ContainsControl(active))
+        m_active = nullptr;
+}
+
+void TCustomForm::Activate()
+{
+    if (m_isActive)
+        return;
+    m_isActive = true;
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (!m_isActive)
+        return;
+    m_isActive = false;
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close()
+{
+    if (m_modal) {
+        // A modal form closes by ending its modal loop.
+        if (CloseQuery())
+            SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = m_formStyle == fsMDIChild ? caMinimize : caHide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    case caNone: break;
+    }
+}
+
+void TCustomForm::Release()
+{
+    Hide();
+    TRef<TCustomForm> self(this);
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
+        QTimer::singleShot(0, app, [self] { delete self.get(); });
+        return;
+    }
+    t_released.push_back(self);
+}
+
+void TCustomForm::SetModalResult(TModalResult result)
+{
+    m_modalResult = result;
+    Changed(TPeerChange::State);
+}
+
+TModalResult TCustomForm::ShowModal()
+{
+    m_modalResult = mrNone;
+    m_modal = true;
+    TRef<TCustomForm> self(this);
+    Show();
+    if (m_peer) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!self || self->m_modalResult != mrNone || !self->Visible())
+                loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+    } else {
+        ui::ModalHandler handler;
+        {
+            std::lock_guard lock(g_modalMutex);
+            handler = g_modalHandler;
+        }
+        TModalResult r = handler ? handler(this) : mrCancel;
+        if (self && self->m_modalResult == mrNone)
+            self->m_modalResult = r == mrNone ? mrCancel : r;
+    }
+    if (!self)
+        return mrCancel;
+    m_modal = false;
+    if (m_modalResult == mrNone)
+        m_modalResult = mrCancel;
+    TModalResult r = m_modalResult;
+    Hide();
+    return r;
+}
+
+void TCustomForm::PaintFace(TCanvas& canvas)
+{
+    m_canvas = &canvas;
+    TScrollingWinControl::PaintFace(canvas);
+    m_canvas = nullptr;
+}
+
+void TCustomForm::Paint(TCanvas& canvas)
+{
+    TRect nc = NonClientInsets();
+    QPainter* p = canvas.Painter();
+    if (nc.Top > 0) {
+        // Frame and caption bar, then the menu bar.
+        TRect outer = Bounds(0, 0, Width(), Height());
+        canvas.Brush()->SetColor(clBtnFace);
+        canvas.FillRect(outer);
+        canvas.Frame3D(outer, cl3DLight, cl3DDkShadow, 1);
+        canvas.Frame3D(outer, clBtnHighlight, clBtnShadow, 1);
+        int captionH = nc.Top - kFrame - (m_menu && m_menu->Items()->Count() > 0 ? kMenuBar : 0);
+        TRect bar = Rect(kFrame, kFrame, Width() - kFrame, kFrame + captionH - 1);
+        canvas.Brush()->SetColor(m_isActive || !Parent() ? clActiveCaption : clInactiveCaption);
+        canvas.FillRect(bar);
+        canvas.Font()->Assign(Font());
+        canvas.Font()->SetStyle(FontStyle(fsBold));
+        canvas.Font()->SetColor(clCaptionText);
+        TRect textRect = bar.Inflated(-4, 0);
+        canvas.DrawText(Caption(), textRect, dtSingleLine | dtVCenter | dtEndEllipsis | dtNoPrefix);
+        if (captionH < nc.Top - kFrame) {
+            TRect menuBar = Rect(kFrame, kFrame + captionH, Width() - kFrame, nc.Top);
+            canvas.Brush()->SetColor(clMenuBar);
+            canvas.FillRect(menuBar);
+            canvas.Font()->Assign(Font());
+            canvas.Font()->SetColor(clMenuText);
+            int x = menuBar.Left + 6;
+            for (int i = 0; i < m_menu->Items()->Count(); ++i) {
+                TMenuItem* item = m_menu->Items()->Items(i);
+                if (!item->Visible())
+                    continue;
+                QString text = item->Caption();
+                TRect r = Rect(x, menuBar.Top, x + canvas.TextWidth(text) + 12, menuBar.Bottom);
+                canvas.DrawText(text, r, dtSingleLine | dtVCenter | dtCenter);
+                x = r.Right;
+            }
+        }
+    }
+    p->save();
+    p->translate(nc.Left, nc.Top);
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect(Bounds(0, 0, ClientWidth(), ClientHeight()));
+    canvas.Font()->Assign(Font());
+    if (OnPaint)
+        OnPaint(this);
+    p->restore();
+}
+
+const TClassInfo* TForm::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TForm, TCustomForm>("TForm", [](auto&) {});
+    return info;
+}
+
+// --- TScrollBox ---
+
+const TClassInfo* TScrollBox::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TScrollBox, TScrollingWinControl>("TScrollBox", [](PropBuilder<TScrollBox>& b) {
+        b.Enum("BorderStyle", BorderStyleInfo(), &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle);
+    });
+    return info;
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner)
+{
+    SetBounds(0, 0, 185, 41);
+}
+
+void TScrollBox::SetBorderStyle(TFormBorderStyle style)
+{
+    m_borderStyle = style == bsNone ? bsNone : bsSingle;
+    Realign();
+    Invalidate();
+}
+
+TRect TScrollBox::NonClientInsets() const
+{
+    return m_borderStyle == bsNone ? TRect{} : TRect{2, 2, 2, 2};
+}
+
+void TScrollBox::Paint(TCanvas& canvas)
+{
+    TRect r = Bounds(0, 0, Width(), Height());
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect(r);
+    if (m_borderStyle != bsNone) {
+        canvas.Frame3D(r, clBtnShadow, clBtnHighlight, 1);
+        canvas.Frame3D(r, cl3DDkShadow, cl3DLight, 1);
+    }
+}
+
+}  // namespace zentra

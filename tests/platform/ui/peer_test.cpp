@@ -1,0 +1,186 @@
+#include "platform/ui/app_hook.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+class PeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::SetInteractive(true);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(10, 10, 400, 300);
+        panel = new TPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, 400, 60);
+        edit = new TEdit(form.get());
+        edit->SetParent(panel);
+        edit->SetBounds(10, 10, 120, 21);
+        second = new TEdit(form.get());
+        second->SetParent(form.get());
+        second->SetBounds(10, 80, 120, 21);
+        button = new TButton(form.get());
+        button->SetParent(form.get());
+        button->SetBounds(10, 120, 75, 25);
+        check = new TCheckBox(form.get());
+        check->SetParent(form.get());
+        check->SetBounds(10, 160, 100, 17);
+        combo = new TComboBox(form.get());
+        combo->SetParent(form.get());
+        combo->SetBounds(150, 80, 120, 21);
+        combo->Items()->SetText("one\ntwo\nthree");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ui::SetInteractive(false);
+    }
+    template <class W>
+    W* widget(TControl* c)
+    {
+        return c->Peer() ? qobject_cast<W*>(c->Peer()->Widget()) : nullptr;
+    }
+    static void key(QWidget* w, int k, const QString& text = QString(), Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m, text);
+        QApplication::sendEvent(w, &release);
+    }
+    std::unique_ptr<TForm> form;
+    TPanel* panel = nullptr;
+    TEdit *edit = nullptr, *second = nullptr;
+    TButton* button = nullptr;
+    TCheckBox* check = nullptr;
+    TComboBox* combo = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PeerTest, PeersAppearWhenTheFormIsShownAndFollowTheModel)
+{
+    EXPECT_FALSE(edit->HandleAllocated());
+    form->Show();
+    ASSERT_TRUE(edit->HandleAllocated());
+    auto* line = widget<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->parentWidget(), panel->Peer()->Widget());
+    EXPECT_EQ(line->geometry(), QRect(10, 10, 120, 21));
+    edit->SetText("model text");
+    EXPECT_EQ(line->text(), "model text");
+    edit->SetEnabled(false);
+    EXPECT_FALSE(line->isEnabled());
+    panel->Hide();
+    EXPECT_FALSE(line->isVisibleTo(form->Peer()->Widget()));
+    // A control added later to a shown form gets its peer at once.
+    auto* late = new TLabel(form.get());
+    late->SetParent(form.get());
+    EXPECT_TRUE(late->HandleAllocated());
+    edit->SetParent(nullptr);
+    EXPECT_FALSE(edit->HandleAllocated());
+}
+
+TEST_F(PeerTest, TypingInThePeerReachesTheModel)
+{
+    form->Show();
+    auto* line = widget<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    QStringList changes;
+    edit->OnChange = [&](TObject*) { changes << edit->Text(); };
+    QList<quint16> downs;
+    edit->OnKeyDown = [&](TObject*, quint16& k, TShiftState) { downs << k; };
+    edit->OnKeyPress = [](TObject*, QChar& ch) {
+        if (ch == u'x')
+            ch = QChar();   // refused
+    };
+    key(line, Qt::Key_A, "a");
+    key(line, Qt::Key_X, "x");
+    key(line, Qt::Key_B, "b");
+    EXPECT_EQ(line->text(), "ab");
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_EQ(changes, (QStringList{"a", "ab"}));
+    EXPECT_EQ(downs, (QList<quint16>{'A', 'X', 'B'}));
+}
+
+TEST_F(PeerTest, ClicksAndChoicesInPeersFireModelEvents)
+{
+    form->Show();
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    widget<QPushButton>(button)->click();
+    EXPECT_EQ(clicks, 1);
+
+    int checkClicks = 0;
+    check->OnClick = [&](TObject*) { ++checkClicks; };
+    widget<QCheckBox>(check)->click();
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(checkClicks, 1);
+    check->SetChecked(false);
+    EXPECT_FALSE(widget<QCheckBox>(check)->isChecked());
+
+    auto* box = widget<QComboBox>(combo);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    int selects = 0;
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), "three");
+    EXPECT_EQ(selects, 1);
+
+    // A panel is painted by the model; its click comes from press and release.
+    int panelClicks = 0;
+    panel->OnClick = [&](TObject*) { ++panelClicks; };
+    QWidget* pw = panel->Peer()->Widget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pw, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pw, &release);
+    EXPECT_EQ(panelClicks, 1);
+}
+
+TEST_F(PeerTest, HookRewritesEnterToTabForPeerInput)
+{
+    form->Show();
+    edit->SetFocus();
+    int id = AppHook::Install([](TAppMessage& m, bool&) {
+        if (m.Kind == TAppMessageKind::KeyDown && m.Key == VK_RETURN)
+            m.Key = VK_TAB;
+    });
+    key(widget<QLineEdit>(edit), Qt::Key_Return);
+    AppHook::Remove(id);
+    EXPECT_EQ(form->ActiveControl(), second);
+    // Tab in the peer follows the model's tab order.
+    second->SetTabOrder(0);
+    key(widget<QLineEdit>(second), Qt::Key_Tab);
+    EXPECT_EQ(form->ActiveControl(), edit);
+}
+
+TEST_F(PeerTest, ClosingThePeerWindowAsksTheModel)
+{
+    form->Show();
+    bool allow = false;
+    form->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+    form->Peer()->Widget()->close();
+    EXPECT_TRUE(form->Visible());
+    allow = true;
+    form->Peer()->Widget()->close();
+    EXPECT_FALSE(form->Visible());
+}
