@@ -179,7 +179,8 @@ void SendChars(TControl* target, const QString& text)
 void SendClick(TControl* target, int x, int y, TMouseButton button)
 {
     TRef<TControl> alive(target);
-    TAppMessage down{TAppMessageKind::MouseDown};
+    TAppMessage down;
+    down.Kind = TAppMessageKind::MouseDown;
     down.Button = button;
     down.X = x;
     down.Y = y;
