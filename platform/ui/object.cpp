@@ -2,6 +2,7 @@
 
 #include "platform/ui/component.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/strings.h"
 
 #include <QHash>
 #include <QMutex>
@@ -197,6 +198,8 @@ QString GetPropText(const TObject* obj, const TPropInfo& prop)
             return QString();
         if (auto* f = dynamic_cast<TFont*>(o))
             return f->ToText();
+        if (auto* l = dynamic_cast<TStrings*>(o))
+            return l->Text();
         if (auto* c = dynamic_cast<TComponent*>(o))
             return c->Name();
         return QStringLiteral("[Unknown]");
@@ -275,6 +278,11 @@ void SetPropText(TObject* obj, const TPropInfo& prop, const QString& text)
         // An owned font is written through its own text form.
         if (auto* f = dynamic_cast<TFont*>(current)) {
             f->FromText(text);
+            return;
+        }
+        // So is an owned list of lines: its whole text.
+        if (auto* l = dynamic_cast<TStrings*>(current)) {
+            l->SetText(text);
             return;
         }
         if (!prop.set)

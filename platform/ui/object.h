@@ -102,7 +102,8 @@ void SetPropValue(TObject* obj, QStringView name, const QVariant& value);
 
 // Text forms: integers decimal; TColor as a colour name or "$00BBGGRR"; TCursor as a
 // cursor name; enumerations by value name; sets as "[fsBold,fsItalic]"; fonts as
-// "Name,Size,[styles],Color"; components by name (resolved among the owner's components);
+// "Name,Size,[styles],Color"; string lists as their text (lines ended by CR LF); components
+// by name (resolved among the owner's components);
 // events read "" or "[Unknown]". A failed write throws EPropertyError and changes nothing.
 QString GetPropText(const TObject* obj, const TPropInfo& prop);
 void SetPropText(TObject* obj, const TPropInfo& prop, const QString& text);

@@ -1,5 +1,7 @@
 #include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 
@@ -8,6 +10,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -183,4 +186,78 @@ TEST_F(PeerTest, ClosingThePeerWindowAsksTheModel)
     allow = true;
     form->Peer()->Widget()->close();
     EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    open->SetShortCut(ShortCut('O', ShiftBit(ssCtrl)));
+    file->Add(open);
+    menu->Items()->Add(file);
+    int opened = 0;
+    open->OnClick = [&](TObject*) { ++opened; };
+    form->SetMenu(menu);
+    form->Show();
+    auto* bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* fileMenu = bar->actions().at(0)->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_EQ(fileMenu->actions().size(), 1);
+    EXPECT_EQ(fileMenu->actions().at(0)->text(), "Open\tCtrl+O");
+    fileMenu->actions().at(0)->trigger();
+    EXPECT_EQ(opened, 1);
+    // Children sit below the menu bar, where the model puts its client area.
+    EXPECT_EQ(panel->Peer()->Widget()->y(), 19);
+    // A change of the model's items rebuilds the bar.
+    auto* help = new TMenuItem(form.get());
+    help->SetCaption("Help");
+    menu->Items()->Add(help);
+    bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions().size(), 2);
+    delete menu;
+    EXPECT_EQ(form->Menu(), nullptr);
+}
+
+TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
+{
+    form->Show();
+    QApplication::setActiveWindow(form->Peer()->Widget());
+    edit->SetFocus();
+    int entered = 0;
+    second->OnEnter = [&](TObject*) { ++entered; };
+    second->Peer()->Widget()->setFocus(Qt::MouseFocusReason);
+    if (QApplication::focusWidget() != second->Peer()->Widget())
+        GTEST_SKIP() << "the offscreen platform gave no focus";
+    EXPECT_EQ(form->ActiveControl(), second);
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(PeerTest, PageControlTabsWorkThroughThePaintedPeer)
+{
+    auto* pc = new TPageControl(form.get());
+    pc->SetParent(form.get());
+    pc->SetBounds(150, 120, 240, 150);
+    auto* a = new TTabSheet(form.get());
+    a->SetCaption("General");
+    a->SetPageControl(pc);
+    auto* b = new TTabSheet(form.get());
+    b->SetCaption("Details");
+    b->SetPageControl(pc);
+    form->Show();
+    ASSERT_TRUE(b->HandleAllocated());
+    EXPECT_FALSE(b->Peer()->Widget()->isVisibleTo(pc->Peer()->Widget()));
+    TRect tab = pc->TabRect(1);
+    QWidget* w = pc->Peer()->Widget();
+    QPointF p(tab.Left + 4, tab.Top + 4);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(pc->ActivePage(), b);
+    EXPECT_TRUE(b->Peer()->Widget()->isVisibleTo(w));
+    EXPECT_FALSE(a->Peer()->Widget()->isVisibleTo(w));
 }

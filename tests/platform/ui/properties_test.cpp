@@ -165,3 +165,19 @@ TEST(ClassRegistry, FindsClassesAndCreatesComponents)
                              "TScrollBox", "TOpenDialog", "TSaveDialog", "TFontDialog", "TColorDialog"})
         EXPECT_NE(FindClass(QString::fromLatin1(name)), nullptr) << name;
 }
+
+TEST(PropertyTextLists, LinesAndItemsReadAndWriteAsText)
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    SetPropTextByName(memo, u"Lines", "first\r\nsecond");
+    EXPECT_EQ(memo->Lines()->Count(), 2);
+    EXPECT_EQ(GetPropTextByName(memo, u"Lines"), "first\r\nsecond\r\n");
+    EXPECT_EQ(memo->Text(), "first\r\nsecond");
+    auto* combo = new TComboBox(&form);
+    SetPropTextByName(combo, u"Items", "a\nb\nc");
+    SetPropTextByName(combo, u"ItemIndex", "2");
+    EXPECT_EQ(combo->Text(), "c");
+    EXPECT_NO_THROW(SetPropTextByName(combo, u"ItemIndex", "7"));   // out of range selects nothing
+    EXPECT_EQ(combo->ItemIndex(), -1);
+}
