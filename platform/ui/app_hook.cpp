@@ -2,6 +2,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -86,6 +87,19 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
             return true;
         if (!alive)
             return true;
+        // Enter clicks a focused button, else the form's default button; Escape its cancel
+        // button; unless the control keeps the key.
+        if (m.Key == VK_RETURN || m.Key == VK_ESCAPE) {
+            TControl* button = nullptr;
+            if (m.Key == VK_RETURN && dynamic_cast<TButton*>(win))
+                button = win;
+            else if (form && !win->WantsKey(m.Key, m.Shift))
+                button = form->DialogButton(m.Key == VK_RETURN);
+            if (button) {
+                button->Click();
+                return true;
+            }
+        }
         bool ctrl = m.Shift & ShiftBit(ssCtrl);
         if (m.Key == VK_TAB && !ctrl && !win->WantsKey(VK_TAB, m.Shift)) {
             if (form)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
 
 #include <QCoreApplication>
 #include <QAbstractEventDispatcher>
@@ -183,6 +184,26 @@ void TCustomForm::CreatePeerTree()
         Controls(i)->CreatePeerTree();
     if (m_peer)
         m_peer->Changed(TPeerChange::Visible);
+}
+
+static TControl* findDialogButton(const TWinControl* parent, bool isDefault)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        if (auto* b = dynamic_cast<TButton*>(c); b && (isDefault ? b->Default() : b->Cancel()))
+            return b;
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            if (TControl* found = findDialogButton(w, isDefault))
+                return found;
+    }
+    return nullptr;
+}
+
+TControl* TCustomForm::DialogButton(bool isDefault) const
+{
+    return findDialogButton(this, isDefault);
 }
 
 void TCustomForm::FocusControl(TWinControl* control)

@@ -51,6 +51,9 @@ public:
     TMainMenu* Menu() const { return m_menu; }
     void SetMenu(TMainMenu* menu);
 
+    // The visible, enabled button that Enter (isDefault) or Escape clicks, or null.
+    TControl* DialogButton(bool isDefault) const;
+
     TWinControl* ActiveControl() const { return m_active.get(); }
     void SetActiveControl(TWinControl* control) { FocusControl(control); }
     // Moves the focus to `control` (null: no control), firing OnExit on the controls it

@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QThread>
 
@@ -256,6 +257,10 @@ protected:
             rebuildMenu();
             return;
         }
+        if (what == TPeerChange::Visible) {
+            showOrHide();
+            return;
+        }
         if (what == TPeerChange::State) {
             Qt::WindowStates s = m_form->WindowState() == wsMaximized   ? Qt::WindowMaximized
                                  : m_form->WindowState() == wsMinimized ? Qt::WindowMinimized
@@ -267,6 +272,43 @@ protected:
     }
 
 private:
+    void showOrHide()
+    {
+        QWidget* w = m_widget;
+        if (!m_form->Visible()) {
+            w->hide();
+            return;
+        }
+        if (w->isVisible())
+            return;
+        // Window kind, modality and place are settled before the window appears.
+        Qt::WindowFlags flags = Qt::Window;
+        if (m_form->BorderStyle() == bsDialog)
+            flags = Qt::Dialog;
+        else if (m_form->BorderStyle() == bsToolWindow || m_form->BorderStyle() == bsSizeToolWin)
+            flags = Qt::Tool;
+        else if (m_form->BorderStyle() == bsNone)
+            flags |= Qt::FramelessWindowHint;
+        if (m_form->FormStyle() == fsStayOnTop)
+            flags |= Qt::WindowStaysOnTopHint;
+        w->setWindowFlags(flags);
+        w->setWindowModality(m_form->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
+        if (m_form->BorderStyle() == bsDialog || m_form->BorderStyle() == bsSingle ||
+            m_form->BorderStyle() == bsToolWindow)
+            w->setFixedSize(w->size());
+        TPosition pos = m_form->Position();
+        if (!m_placed && (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter ||
+                          pos == poOwnerFormCenter) && w->screen()) {
+            QRect screen = w->screen()->availableGeometry();
+            m_form->SetBounds(screen.center().x() - m_form->Width() / 2, screen.center().y() - m_form->Height() / 2,
+                              m_form->Width(), m_form->Height());
+            apply(TPeerChange::Bounds);
+        }
+        m_placed = true;
+        w->show();
+    }
+    bool m_placed = false;
+
     void addItems(QMenu* menu, TMenuItem* parent)
     {
         for (int i = 0; i < parent->Count(); ++i) {

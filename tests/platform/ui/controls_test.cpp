@@ -340,3 +340,47 @@ TEST(Dialogs, HandlersPlayTheUserWithoutAUserInterface)
     EXPECT_EQ(color.Color(), clTeal);
     ui::SetDialogHandler(nullptr);
 }
+
+TEST(Controls, EnterAndEscapeClickTheDialogButtons)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    auto* ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(&form);
+    cancel->SetParent(&form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    struct Case {
+        TWinControl* focus;
+        quint16 key;
+        TModalResult expected;
+    } cases[] = {
+        {edit, VK_RETURN, mrOk},
+        {edit, VK_ESCAPE, mrCancel},
+        {cancel, VK_RETURN, mrCancel},   // a focused button takes Enter itself
+    };
+    for (const auto& c : cases) {
+        ui::SetModalHandler([&](TCustomForm* f) {
+            c.focus->SetFocus();
+            SendKey(f, c.key);
+            return f->ModalResult();
+        });
+        EXPECT_EQ(form.ShowModal(), c.expected) << c.key;
+    }
+    // The memo keeps Enter as a new line; the dialog stays open.
+    ui::SetModalHandler([&](TCustomForm* f) {
+        memo->SetFocus();
+        SendKey(f, VK_RETURN);
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        return mrAbort;
+    });
+    EXPECT_EQ(form.ShowModal(), mrAbort);
+    EXPECT_EQ(memo->Text(), "\r\n");
+    ui::SetModalHandler(nullptr);
+}
