@@ -56,10 +56,137 @@ void ui::ProcessReleases()
         delete ref.get();
 }
 
+const TClassInfo* TControlScrollBar::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TControlScrollBar, TPersistent>("TControlScrollBar", [](PropBuilder<TControlScrollBar>& b) {
+        b.Int("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, "TScrollBarInc")
+            .Int("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition)
+            .Int("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange)
+            .Bool("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible);
+    });
+    return info;
+}
+
+int TControlScrollBar::MaxPosition() const
+{
+    int client = m_vertical ? m_control->ClientHeight() : m_control->ClientWidth();
+    return std::max(m_range - client, 0);
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const
+{
+    return m_visible && MaxPosition() > 0;
+}
+
+void TControlScrollBar::SetPosition(int position)
+{
+    m_control->computeRanges();
+    position = std::clamp(position, 0, MaxPosition());
+    int delta = m_position - position;
+    if (!delta)
+        return;
+    m_position = position;
+    if (m_vertical)
+        m_control->ScrollBy(0, delta);
+    else
+        m_control->ScrollBy(delta, 0);
+}
+
+void TControlScrollBar::SetRange(int range)
+{
+    m_range = std::max(range, 0);
+    SetPosition(m_position);
+}
+
 const TClassInfo* TScrollingWinControl::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TScrollingWinControl, TWinControl>("TScrollingWinControl", [](auto&) {});
+    static const TClassInfo* info = DefineClass<TScrollingWinControl, TWinControl>("TScrollingWinControl", [](PropBuilder<TScrollingWinControl>& b) {
+        b.Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
+            .Object("HorzScrollBar", "TControlScrollBar", &TScrollingWinControl::HorzScrollBar,
+                    static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr))
+            .Object("VertScrollBar", "TControlScrollBar", &TScrollingWinControl::VertScrollBar,
+                    static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr));
+    });
     return info;
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner)
+    : TWinControl(owner), m_horz(new TControlScrollBar(this, false)), m_vert(new TControlScrollBar(this, true))
+{
+}
+
+TScrollingWinControl::~TScrollingWinControl()
+{
+    Destroying();
+}
+
+void TScrollingWinControl::SetAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    UpdateScrollRange();
+}
+
+void TScrollingWinControl::ScrollBy(int dx, int dy)
+{
+    if (!dx && !dy)
+        return;
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    }
+    EnableAlign();
+    Invalidate();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* control)
+{
+    if (!control || !ContainsControl(control) || control == this)
+        return;
+    // The control's rectangle in our client coordinates.
+    TPoint tl = control->ClientToParent({0, 0}, this);
+    TRect nc = control->NonClientInsets();
+    TRect r = Bounds(tl.X - nc.Left, tl.Y - nc.Top, control->Width(), control->Height());
+    if (r.Left < 0)
+        m_horz->SetPosition(m_horz->Position() + r.Left);
+    else if (r.Right > ClientWidth())
+        m_horz->SetPosition(m_horz->Position() + std::min(r.Right - ClientWidth(), r.Left));
+    if (r.Top < 0)
+        m_vert->SetPosition(m_vert->Position() + r.Top);
+    else if (r.Bottom > ClientHeight())
+        m_vert->SetPosition(m_vert->Position() + std::min(r.Bottom - ClientHeight(), r.Top));
+}
+
+void TScrollingWinControl::UpdateScrollRange()
+{
+    computeRanges();
+    m_horz->SetPosition(m_horz->m_position);
+    m_vert->SetPosition(m_vert->m_position);
+}
+
+void TScrollingWinControl::computeRanges()
+{
+    if (!m_autoScroll)
+        return;
+    int right = 0, bottom = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->Visible() || c->Align() == alClient)
+            continue;
+        // Positions are scrolled; the range counts from the unscrolled origin.
+        if (c->Align() != alRight && c->Align() != alTop && c->Align() != alBottom)
+            right = std::max(right, c->Left() + c->Width() + m_horz->m_position);
+        if (c->Align() != alBottom && c->Align() != alLeft && c->Align() != alRight)
+            bottom = std::max(bottom, c->Top() + c->Height() + m_vert->m_position);
+    }
+    m_horz->m_range = right;
+    m_vert->m_range = bottom;
+}
+
+void TScrollingWinControl::AlignControls()
+{
+    TWinControl::AlignControls();
+    UpdateScrollRange();
 }
 
 const TClassInfo* TCustomForm::StaticClassInfo()
@@ -228,6 +355,10 @@ void TCustomForm::FocusControl(TWinControl* control)
         if (m_active.get() != control)
             return;
     }
+    // Containers that scroll bring the focused control into view.
+    for (TWinControl* p = control ? control->Parent() : nullptr; p; p = p->Parent())
+        if (auto* scroller = dynamic_cast<TScrollingWinControl*>(p); scroller && scroller->AutoScroll())
+            scroller->ScrollInView(control);
     if (control && control->Peer())
         control->Peer()->SetFocus();
 }

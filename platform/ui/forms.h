@@ -21,11 +21,59 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
-// Scrolling container with an optional sunken border.
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling container: the range its children need and the position
+// shown. Moving the position moves the children, as the framework does.
+class TControlScrollBar : public TPersistent {
+    ZENTRA_CLASS
+public:
+    TControlScrollBar(TScrollingWinControl* control, bool vertical) : m_control(control), m_vertical(vertical) {}
+    bool Vertical() const { return m_vertical; }
+    int Position() const { return m_position; }
+    void SetPosition(int position);   // clamped to [0, Range - client size]
+    int Range() const { return m_range; }
+    void SetRange(int range);
+    int Increment() const { return m_increment; }
+    void SetIncrement(int i) { m_increment = std::max(i, 1); }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    // Shown when visible and the range is larger than the client area.
+    bool IsScrollBarVisible() const;
+    int MaxPosition() const;
+
+private:
+    friend class TScrollingWinControl;
+    TScrollingWinControl* m_control;
+    bool m_vertical;
+    int m_position = 0, m_range = 0, m_increment = 8;
+    bool m_visible = true;
+};
+
+// A container whose children may extend past its client area; AutoScroll keeps the range
+// at what the children need.
 class TScrollingWinControl : public TWinControl {
     ZENTRA_CLASS
 public:
-    using TWinControl::TWinControl;
+    explicit TScrollingWinControl(TComponent* owner);
+    ~TScrollingWinControl() override;
+    TControlScrollBar* HorzScrollBar() const { return m_horz.get(); }
+    TControlScrollBar* VertScrollBar() const { return m_vert.get(); }
+    bool AutoScroll() const { return m_autoScroll; }
+    void SetAutoScroll(bool on);
+    // Moves every child by (dx, dy).
+    void ScrollBy(int dx, int dy);
+    // Scrolls so that a descendant is entirely in view.
+    void ScrollInView(TControl* control);
+    // With AutoScroll, the ranges become the children's extent.
+    void UpdateScrollRange();
+    void AlignControls() override;
+
+private:
+    friend class TControlScrollBar;
+    void computeRanges();
+    std::unique_ptr<TControlScrollBar> m_horz, m_vert;
+    bool m_autoScroll = true;
 };
 
 class TCustomForm : public TScrollingWinControl {

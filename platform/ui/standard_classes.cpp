@@ -19,7 +19,7 @@ void RegisterStandardClasses()
         TPen::StaticClassInfo(), TBrush::StaticClassInfo(), TCanvas::StaticClassInfo(),
         TStrings::StaticClassInfo(), TStringList::StaticClassInfo(), TControl::StaticClassInfo(),
         TWinControl::StaticClassInfo(), TGraphicControl::StaticClassInfo(), TCustomControl::StaticClassInfo(),
-        TScrollingWinControl::StaticClassInfo(), TCustomForm::StaticClassInfo(), TForm::StaticClassInfo(),
+        TScrollingWinControl::StaticClassInfo(), TControlScrollBar::StaticClassInfo(), TCustomForm::StaticClassInfo(), TForm::StaticClassInfo(),
         TScrollBox::StaticClassInfo(), TLabel::StaticClassInfo(), TCustomEdit::StaticClassInfo(),
         TEdit::StaticClassInfo(), TMemo::StaticClassInfo(), TButtonControl::StaticClassInfo(),
         TButton::StaticClassInfo(), TCheckBox::StaticClassInfo(), TRadioButton::StaticClassInfo(),

@@ -225,3 +225,35 @@ TEST_F(TabOrderTest, DestroyingTheFocusedControlLeavesNoDanglingFocus)
     EXPECT_EQ(form->ActiveControl(), nullptr);
     delete last;
 }
+
+TEST(Scrolling, FocusScrollsAControlIntoViewAndPositionMovesChildren)
+{
+    std::unique_ptr<TForm> form(makeForm(300, 200));
+    auto* box = new TScrollBox(form.get());
+    box->SetParent(form.get());
+    box->SetBorderStyle(bsNone);
+    box->SetAlign(alClient);
+    TEdit* edits[10];
+    for (int i = 0; i < 10; ++i) {
+        edits[i] = new TEdit(form.get());
+        edits[i]->SetParent(box);
+        edits[i]->SetBounds(10, 10 + i * 50, 100, 21);
+    }
+    form->Show();
+    TControlScrollBar* vert = box->VertScrollBar();
+    box->UpdateScrollRange();
+    EXPECT_EQ(vert->Range(), 10 + 9 * 50 + 21);
+    EXPECT_TRUE(vert->IsScrollBarVisible());
+    EXPECT_FALSE(box->HorzScrollBar()->IsScrollBarVisible());
+    edits[9]->SetFocus();
+    EXPECT_EQ(edits[9]->Top() + edits[9]->Height(), box->ClientHeight());
+    EXPECT_EQ(vert->Position(), vert->MaxPosition());
+    edits[0]->SetFocus();
+    EXPECT_EQ(vert->Position(), 10);
+    EXPECT_EQ(edits[0]->Top(), 0);
+    vert->SetPosition(-50);   // clamped
+    EXPECT_EQ(vert->Position(), 0);
+    EXPECT_EQ(edits[0]->Top(), 10);
+    SetPropTextByName(vert, u"Position", "100");
+    EXPECT_EQ(edits[2]->Top(), 10);
+}

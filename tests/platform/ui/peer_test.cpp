@@ -2,6 +2,7 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/menus.h"
+#include "tests/support/test_support.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 
@@ -260,4 +261,22 @@ TEST_F(PeerTest, PageControlTabsWorkThroughThePaintedPeer)
     EXPECT_EQ(pc->ActivePage(), b);
     EXPECT_TRUE(b->Peer()->Widget()->isVisibleTo(w));
     EXPECT_FALSE(a->Peer()->Widget()->isVisibleTo(w));
+}
+
+TEST_F(PeerTest, ShownWindowMatchesTheModelsPicture)
+{
+    edit->SetText("Alpha");
+    check->SetCaption("Active");
+    button->SetCaption("OK");
+    panel->SetCaption("Header");
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    EXPECT_EQ(w->size(), QSize(form->ClientWidth(), form->ClientHeight()));
+    QImage shot = w->grab().toImage();
+    shot.save(test::outputFolder() + "/ui_peer_form.png");
+    form->RenderImage().save(test::outputFolder() + "/ui_model_form.png");
+    // Panel face in both pictures at the same client point.
+    TRect nc = form->NonClientInsets();
+    QImage model = form->RenderImage();
+    EXPECT_EQ(FromQColor(shot.pixelColor(300, 50)), FromQColor(model.pixelColor(nc.Left + 300, nc.Top + 50)));
 }
