@@ -4,7 +4,9 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QTimer>
 #include <QMutex>
 
 #include <vector>
@@ -161,6 +163,27 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
         return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
     }
     return false;
+}
+
+bool PostInputToPeer(const TAppMessage& message);   // qt_peers.cpp
+
+void PostInput(const TAppMessage& message)
+{
+    if (message.Target && message.Target->Peer() && PostInputToPeer(message))
+        return;
+    if (!QAbstractEventDispatcher::instance()) {
+        TAppMessage m = message;
+        DeliverInput(m);
+        return;
+    }
+    TRef<TControl> target(message.Target);
+    QTimer::singleShot(0, [message, target] {
+        if (!target)
+            return;
+        TAppMessage m = message;
+        m.Target = target.get();
+        DeliverInput(m);
+    });
 }
 
 static TControl* keyTarget(TControl* target)

@@ -43,6 +43,12 @@ bool Run(TAppMessage& message);
 // release). Returns true when the message was consumed and must not reach a native widget.
 bool DeliverInput(TAppMessage& message, bool nativeDefault = false);
 
+// Queues a message for the target, delivered once control returns to this thread's event
+// loop (as a posted window message is): to the target's widget when it has one, so the
+// message passes the hook like real input, else to the model. A target destroyed in the
+// meantime gets nothing. Without an event loop the message is delivered at once.
+void PostInput(const TAppMessage& message);
+
 // Conveniences for code without a user interface (and for tests): the message goes to the
 // form's focused control, or to `target`.
 void SendKey(TControl* target, quint16 key, TShiftState shift = 0);

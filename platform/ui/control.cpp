@@ -691,11 +691,13 @@ void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
 
 bool TWinControl::CanFocus() const
 {
+    // Up to the form, whose own visibility does not matter: a hidden form keeps the
+    // control it will focus when shown.
     for (const TControl* c = this; c; c = c->Parent()) {
+        if (dynamic_cast<const TCustomForm*>(c) && c != this)
+            return true;
         if (!c->Visible() || !c->Enabled())
             return false;
-        if (dynamic_cast<const TCustomForm*>(c))
-            return true;
     }
     return false;
 }

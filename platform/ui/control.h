@@ -107,7 +107,7 @@ public:
     const QString& Hint() const { return m_hint; }
     void SetHint(const QString& hint);
     bool ShowHint() const { return m_showHint; }
-    void SetShowHint(bool on) { m_showHint = on; }
+    void SetShowHint(bool on) { m_showHint = on; Changed(TPeerChange::Hint); }
     // Caption and Text are the same text, as in the framework.
     const QString& Text() const { return m_text; }
     virtual void SetText(const QString& text);

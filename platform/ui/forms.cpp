@@ -291,6 +291,11 @@ void TCustomForm::SetVisible(bool visible)
 void TCustomForm::VisibleChanged()
 {
     if (Visible()) {
+        // A form comes up with the focus on its active control, else on the first
+        // control in tab order.
+        if (!m_active)
+            if (TWinControl* first = FindNextControl(nullptr, true, true, false))
+                FocusControl(first);
         if (OnShow)
             OnShow(this);
     } else if (OnHide) {

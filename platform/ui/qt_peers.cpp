@@ -105,6 +105,16 @@ protected:
         }
     }
     void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent* e) override
+    {
+        if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
+            if (e->type() == QEvent::WindowActivate)
+                form->Activate();
+            else if (e->type() == QEvent::WindowDeactivate)
+                form->Deactivate();
+        }
+        return QWidget::event(e);
+    }
 
 private:
     TControl* m_control;
@@ -198,7 +208,7 @@ protected:
             w->setCursor(toQtCursor(m_control->Cursor()));
             break;
         case TPeerChange::Hint:
-            w->setToolTip(m_control->Hint());
+            w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString());
             break;
         case TPeerChange::ZOrder:
             if (TWinControl* p = m_control->Parent())
@@ -306,6 +316,8 @@ private:
         }
         m_placed = true;
         w->show();
+        if (TWinControl* active = m_form->ActiveControl(); active && active->Peer())
+            active->Peer()->SetFocus();
     }
     bool m_placed = false;
 
@@ -967,6 +979,20 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl* control)
     auto peer = std::make_unique<QtPeer>(control, new ModelWidget(control, parent), false);
     peer->syncAll();
     return peer;
+}
+
+bool PostInputToPeer(const TAppMessage& m)
+{
+    QWidget* w = m.Target && m.Target->Peer() ? m.Target->Peer()->Widget() : nullptr;
+    if (!w || (m.Kind != TAppMessageKind::KeyDown && m.Kind != TAppMessageKind::KeyUp))
+        return false;
+    Qt::KeyboardModifiers mods;
+    if (m.Shift & ShiftBit(ssShift)) mods |= Qt::ShiftModifier;
+    if (m.Shift & ShiftBit(ssCtrl)) mods |= Qt::ControlModifier;
+    if (m.Shift & ShiftBit(ssAlt)) mods |= Qt::AltModifier;
+    auto type = m.Kind == TAppMessageKind::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease;
+    QApplication::postEvent(w, new QKeyEvent(type, qtKeyOf(m.Key), mods));
+    return true;
 }
 
 // --- menus and dialogs ---

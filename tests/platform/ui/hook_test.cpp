@@ -3,6 +3,8 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -149,4 +151,22 @@ TEST_F(HookTest, TypingFiresChangeAndHonoursMaxLength)
     };
     SendChars(form.get(), "1x");
     EXPECT_EQ(edits[0]->Text(), "xell");
+}
+
+TEST_F(HookTest, PostedInputArrivesLaterAndNeverAtADeadTarget)
+{
+    QList<quint16> keys;
+    edits[1]->OnKeyDown = [&](TObject*, quint16& key, TShiftState) { keys << key; };
+    TAppMessage m;
+    m.Kind = TAppMessageKind::KeyDown;
+    m.Key = VK_DOWN;
+    m.Target = edits[1];
+    PostInput(m);
+    PostInput(m);
+    m.Target = edits[2];
+    PostInput(m);
+    EXPECT_TRUE(keys.isEmpty());
+    delete edits[2];
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
 }

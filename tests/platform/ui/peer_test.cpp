@@ -280,3 +280,29 @@ TEST_F(PeerTest, ShownWindowMatchesTheModelsPicture)
     QImage model = form->RenderImage();
     EXPECT_EQ(FromQColor(shot.pixelColor(300, 50)), FromQColor(model.pixelColor(nc.Left + 300, nc.Top + 50)));
 }
+
+TEST_F(PeerTest, WheelOverAPeerBecomesPostedArrowKeys)
+{
+    form->Show();
+    QList<quint16> keys;
+    second->OnKeyDown = [&](TObject*, quint16& k, TShiftState) { keys << k; };
+    int id = AppHook::Install([](TAppMessage& m, bool& handled) {
+        if (m.Kind != TAppMessageKind::MouseWheel)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            TAppMessage key;
+            key.Kind = TAppMessageKind::KeyDown;
+            key.Key = m.WheelDelta < 0 ? VK_DOWN : VK_UP;
+            key.Target = m.Target;
+            PostInput(key);
+        }
+        handled = true;
+    });
+    QWidget* w = second->Peer()->Widget();
+    QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QApplication::processEvents();
+    AppHook::Remove(id);
+    EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
+}
