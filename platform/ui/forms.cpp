@@ -288,12 +288,19 @@ void TCustomForm::SetVisible(bool visible)
         CreatePeerTree();
 }
 
+void TCustomForm::SetParent(TWinControl* parent)
+{
+    TScrollingWinControl::SetParent(parent);
+    if (!parent && Visible())
+        CreatePeerTree();   // undocked: a window of its own
+}
+
 void TCustomForm::VisibleChanged()
 {
     if (Visible()) {
         // A form comes up with the focus on its active control, else on the first
         // control in tab order.
-        if (!m_active)
+        if (!m_active && !Parent())
             if (TWinControl* first = FindNextControl(nullptr, true, true, false))
                 FocusControl(first);
         if (OnShow)
@@ -340,6 +347,12 @@ TControl* TCustomForm::DialogButton(bool isDefault) const
 
 void TCustomForm::FocusControl(TWinControl* control)
 {
+    // A form docked into another window: the top form keeps the focus.
+    if (Parent()) {
+        if (TCustomForm* top = GetParentForm(); top && top != this)
+            top->FocusControl(control);
+        return;
+    }
     TWinControl* old = m_active.get();
     if (control == old)
         return;

@@ -85,6 +85,8 @@ public:
     TRect NonClientInsets() const override;
     bool Showing() const override;
     void SetVisible(bool visible) override;
+    // Docks the form into a control, or (null) makes it a window of its own again.
+    void SetParent(TWinControl* parent) override;
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle style);

@@ -140,6 +140,9 @@ public:
 
     QWidget* Widget() const override { return m_widget; }
     bool NativeInput() const { return m_nativeInput; }
+    // Whether a press and release of the mouse make a click in the model; buttons, check
+    // boxes and lists report their clicks from the widget's own signals instead.
+    bool ClicksFromMouse() const { return !m_nativeInput || m_clicksFromMouse; }
 
     void SetFocus() override
     {
@@ -230,6 +233,7 @@ protected:
     TControl* m_control;
     QPointer<QWidget> m_widget;
     bool m_nativeInput;
+    bool m_clicksFromMouse = false;
     bool m_syncing = false;
 };
 
@@ -388,6 +392,7 @@ public:
     explicit EditPeer(TEdit* edit, QWidget* parent)
         : QtPeer(edit, new QLineEdit(parent), true), m_edit(edit), m_line(static_cast<QLineEdit*>(m_widget.data()))
     {
+        m_clicksFromMouse = true;
         QObject::connect(m_line, &QLineEdit::textEdited, [this](const QString& text) {
             m_syncing = true;
             m_edit->TextFromPeer(text, m_line->cursorPosition());
@@ -433,6 +438,7 @@ public:
         : QtPeer(memo, new QPlainTextEdit(parent), true), m_memo(memo),
           m_text(static_cast<QPlainTextEdit*>(m_widget.data()))
     {
+        m_clicksFromMouse = true;
         QObject::connect(m_text, &QPlainTextEdit::textChanged, [this] {
             if (m_syncing)
                 return;
@@ -529,6 +535,7 @@ public:
     ComboPeer(TComboBox* combo, QWidget* parent)
         : QtPeer(combo, new QComboBox(parent), true), m_combo(combo), m_box(static_cast<QComboBox*>(m_widget.data()))
     {
+        m_clicksFromMouse = true;
         QObject::connect(m_box, &QComboBox::activated, [this](int index) {
             m_syncing = true;
             m_combo->ItemIndexFromPeer(index);
@@ -754,6 +761,12 @@ bool nativeInputOf(TControl* c)
     return peer && peer->NativeInput();
 }
 
+bool nativeClicksOf(TControl* c)
+{
+    auto* peer = dynamic_cast<QtPeer*>(c->Peer());
+    return peer && !peer->ClicksFromMouse();
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
@@ -848,7 +861,7 @@ private:
         case QEvent::MouseButtonDblClick: m.Kind = TAppMessageKind::MouseDblClick; break;
         default: m.Kind = TAppMessageKind::MouseMove; break;
         }
-        return DeliverInput(m, native);
+        return DeliverInput(m, nativeClicksOf(control));
     }
 
     void resend(QWidget* receiver, QKeyEvent* ke, quint16 vk, TShiftState shift)

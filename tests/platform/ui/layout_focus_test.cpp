@@ -257,3 +257,38 @@ TEST(Scrolling, FocusScrollsAControlIntoViewAndPositionMovesChildren)
     SetPropTextByName(vert, u"Position", "100");
     EXPECT_EQ(edits[2]->Top(), 10);
 }
+
+TEST(Docking, AFormDockedIntoAPanelIsPartOfTheHostsTree)
+{
+    std::unique_ptr<TForm> host(makeForm(400, 300));
+    auto* dock = new TPanel(host.get());
+    dock->SetParent(host.get());
+    dock->SetAlign(alClient);
+    dock->SetBevelOuter(bvNone);
+    auto* hostEdit = new TEdit(host.get());
+    hostEdit->SetParent(host.get());
+    hostEdit->SetAlign(alTop);
+    std::unique_ptr<TForm> docked(new TForm(nullptr));
+    docked->SetCaption("Docked");
+    auto* inner = new TEdit(docked.get());
+    inner->SetParent(docked.get());
+    inner->SetBounds(10, 10, 100, 21);
+    int framed = docked->Width() - docked->ClientWidth();
+    EXPECT_GT(framed, 0);
+    docked->SetParent(dock);
+    docked->SetAlign(alClient);
+    docked->Show();
+    host->Show();
+    EXPECT_EQ(docked->ClientWidth(), docked->Width());   // no frame inside a parent
+    EXPECT_EQ(docked->BoundsRect(), Rect(0, 0, 400, 300 - hostEdit->Height()));
+    EXPECT_TRUE(inner->Showing());
+    EXPECT_EQ(inner->GetParentForm(), host.get());
+    hostEdit->SetFocus();
+    SendKey(host.get(), VK_TAB);
+    EXPECT_EQ(host->ActiveControl(), inner);
+    // Undocking gives the form its own frame again and takes its controls out of the host.
+    docked->SetParent(nullptr);
+    EXPECT_EQ(host->ActiveControl(), nullptr);
+    EXPECT_EQ(docked->Width() - docked->ClientWidth(), framed);
+    EXPECT_EQ(inner->GetParentForm(), docked.get());
+}

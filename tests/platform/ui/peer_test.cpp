@@ -306,3 +306,43 @@ TEST_F(PeerTest, WheelOverAPeerBecomesPostedArrowKeys)
     AppHook::Remove(id);
     EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
 }
+
+TEST_F(PeerTest, MouseClicksFireOnClickOnce)
+{
+    form->Show();
+    int editClicks = 0, buttonClicks = 0;
+    edit->OnClick = [&](TObject*) { ++editClicks; };
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    auto click = [](QWidget* w) {
+        QPointF p(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    click(edit->Peer()->Widget());
+    click(button->Peer()->Widget());
+    EXPECT_EQ(editClicks, 1);
+    EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(PeerTest, DockedFormLivesInTheHostsWidgetUntilUndocked)
+{
+    form->Show();
+    auto* docked = new TForm(nullptr);
+    auto* inner = new TEdit(docked);
+    inner->SetParent(docked);
+    docked->Show();
+    QWidget* own = docked->Peer()->Widget();
+    EXPECT_TRUE(own->isWindow());
+    docked->SetParent(panel);
+    ASSERT_TRUE(docked->HandleAllocated());
+    EXPECT_EQ(docked->Peer()->Widget()->parentWidget(), panel->Peer()->Widget());
+    EXPECT_EQ(inner->Peer()->Widget()->parentWidget(), docked->Peer()->Widget());
+    docked->SetParent(nullptr);
+    ASSERT_TRUE(docked->HandleAllocated());
+    EXPECT_TRUE(docked->Peer()->Widget()->isWindow());
+    EXPECT_TRUE(inner->HandleAllocated());
+    delete docked;
+}
