@@ -81,10 +81,13 @@ TPoint childOrigin(const TWinControl* parent)
 class ModelWidget : public QWidget {
 public:
     ModelWidget(TControl* control, QWidget* parent) : QWidget(parent), m_control(control) {}
+    void Detach() { m_control = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!m_control)
+            return;
         QPainter p(this);
         TCanvas canvas;
         canvas.Attach(&p);
@@ -102,6 +105,8 @@ protected:
         if (auto* form = dynamic_cast<TCustomForm*>(m_control)) {
             e->ignore();
             form->Close();
+        } else if (!m_control) {
+            e->ignore();
         }
     }
     void resizeEvent(QResizeEvent*) override;
@@ -134,8 +139,16 @@ public:
     }
     ~QtPeer() override
     {
+        // The widget may be in the middle of delivering the event whose handler freed the
+        // control: cut its links to the model now and free it from the event loop.
+        m_context.reset();
         g_widgetControls.remove(m_widget.data());
-        delete m_widget.data();
+        if (QWidget* w = m_widget.data()) {
+            if (auto* mw = dynamic_cast<ModelWidget*>(w))
+                mw->Detach();
+            w->hide();
+            w->deleteLater();
+        }
     }
 
     QWidget* Widget() const override { return m_widget; }
@@ -156,6 +169,17 @@ public:
                           TPeerChange::Color, TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor,
                           TPeerChange::Hint, TPeerChange::Visible})
             Changed(what);
+    }
+
+    // Runs a model call made for the user's input; the call may free the peer itself.
+    template <class F>
+    void fromUser(F f)
+    {
+        QPointer<QObject> alive = m_context.get();
+        m_syncing = true;
+        f();
+        if (alive)
+            m_syncing = false;
     }
 
     void Changed(TPeerChange what) override
@@ -232,6 +256,8 @@ protected:
 
     TControl* m_control;
     QPointer<QWidget> m_widget;
+    // Context of the widget's signal connections: they end with the peer.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     bool m_nativeInput;
     bool m_clicksFromMouse = false;
     bool m_syncing = false;
@@ -393,10 +419,8 @@ public:
         : QtPeer(edit, new QLineEdit(parent), true), m_edit(edit), m_line(static_cast<QLineEdit*>(m_widget.data()))
     {
         m_clicksFromMouse = true;
-        QObject::connect(m_line, &QLineEdit::textEdited, [this](const QString& text) {
-            m_syncing = true;
-            m_edit->TextFromPeer(text, m_line->cursorPosition());
-            m_syncing = false;
+        QObject::connect(m_line, &QLineEdit::textEdited, m_context.get(), [this](const QString& text) {
+            fromUser([&] { m_edit->TextFromPeer(text, m_line->cursorPosition()); });
         });
         syncAll();
     }
@@ -439,14 +463,12 @@ public:
           m_text(static_cast<QPlainTextEdit*>(m_widget.data()))
     {
         m_clicksFromMouse = true;
-        QObject::connect(m_text, &QPlainTextEdit::textChanged, [this] {
+        QObject::connect(m_text, &QPlainTextEdit::textChanged, m_context.get(), [this] {
             if (m_syncing)
                 return;
-            m_syncing = true;
             QString t = m_text->toPlainText();
             t.replace(u'\n', QLatin1String("\r\n"));
-            m_memo->TextFromPeer(t, m_text->textCursor().position());
-            m_syncing = false;
+            fromUser([&] { m_memo->TextFromPeer(t, m_text->textCursor().position()); });
         });
         syncAll();
     }
@@ -479,24 +501,22 @@ class ButtonPeer : public QtPeer {
 public:
     ButtonPeer(TButtonControl* button, QAbstractButton* widget) : QtPeer(button, widget, true), m_button(widget)
     {
-        QObject::connect(widget, &QAbstractButton::clicked, [this] {
+        QObject::connect(widget, &QAbstractButton::clicked, m_context.get(), [this] {
             if (m_syncing)
                 return;
-            m_syncing = true;
-            TRef<TControl> alive(m_control);
-            if (auto* cb = dynamic_cast<TCheckBox*>(m_control)) {
-                auto* box = static_cast<QCheckBox*>(m_button);
-                cb->SetState(box->checkState() == Qt::Checked       ? cbChecked
-                             : box->checkState() == Qt::PartiallyChecked ? cbGrayed
-                                                                         : cbUnchecked);
-            } else if (auto* rb = dynamic_cast<TRadioButton*>(m_control)) {
-                rb->SetChecked(true);
-                m_button->setChecked(true);
-            } else {
-                m_control->Click();
-            }
-            if (alive)
-                m_syncing = false;
+            fromUser([&] {
+                if (auto* cb = dynamic_cast<TCheckBox*>(m_control)) {
+                    auto* box = static_cast<QCheckBox*>(m_button);
+                    cb->SetState(box->checkState() == Qt::Checked            ? cbChecked
+                                 : box->checkState() == Qt::PartiallyChecked ? cbGrayed
+                                                                             : cbUnchecked);
+                } else if (auto* rb = dynamic_cast<TRadioButton*>(m_control)) {
+                    m_button->setChecked(true);
+                    rb->SetChecked(true);
+                } else {
+                    m_control->Click();
+                }
+            });
         });
         syncAll();
     }
@@ -536,10 +556,8 @@ public:
         : QtPeer(combo, new QComboBox(parent), true), m_combo(combo), m_box(static_cast<QComboBox*>(m_widget.data()))
     {
         m_clicksFromMouse = true;
-        QObject::connect(m_box, &QComboBox::activated, [this](int index) {
-            m_syncing = true;
-            m_combo->ItemIndexFromPeer(index);
-            m_syncing = false;
+        QObject::connect(m_box, &QComboBox::activated, m_context.get(), [this](int index) {
+            fromUser([&] { m_combo->ItemIndexFromPeer(index); });
         });
         syncAll();
     }
@@ -556,10 +574,8 @@ protected:
             if (m_box->isEditable() != (m_combo->Style() != csDropDownList)) {
                 m_box->setEditable(m_combo->Style() != csDropDownList);
                 if (QLineEdit* line = m_box->lineEdit())
-                    QObject::connect(line, &QLineEdit::textEdited, [this](const QString& t) {
-                        m_syncing = true;
-                        m_combo->TextFromPeer(t);
-                        m_syncing = false;
+                    QObject::connect(line, &QLineEdit::textEdited, m_context.get(), [this](const QString& t) {
+                        fromUser([&] { m_combo->TextFromPeer(t); });
                     });
             }
             m_box->setCurrentIndex(m_combo->ItemIndex());
@@ -583,12 +599,10 @@ public:
     ListPeer(TListBox* list, QWidget* parent)
         : QtPeer(list, new QListWidget(parent), true), m_list(list), m_view(static_cast<QListWidget*>(m_widget.data()))
     {
-        QObject::connect(m_view, &QListWidget::currentRowChanged, [this](int row) {
+        QObject::connect(m_view, &QListWidget::currentRowChanged, m_context.get(), [this](int row) {
             if (m_syncing)
                 return;
-            m_syncing = true;
-            m_list->ItemIndexFromPeer(row);
-            m_syncing = false;
+            fromUser([&] { m_list->ItemIndexFromPeer(row); });
         });
         syncAll();
     }
@@ -621,12 +635,10 @@ public:
     ScrollBarPeer(TScrollBar* bar, QWidget* parent)
         : QtPeer(bar, new QScrollBar(parent), true), m_bar(bar), m_qbar(static_cast<QScrollBar*>(m_widget.data()))
     {
-        QObject::connect(m_qbar, &QScrollBar::valueChanged, [this](int v) {
+        QObject::connect(m_qbar, &QScrollBar::valueChanged, m_context.get(), [this](int v) {
             if (m_syncing)
                 return;
-            m_syncing = true;
-            m_bar->SetPosition(v);
-            m_syncing = false;
+            fromUser([&] { m_bar->SetPosition(v); });
         });
         syncAll();
     }

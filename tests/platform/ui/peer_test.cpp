@@ -346,3 +346,35 @@ TEST_F(PeerTest, DockedFormLivesInTheHostsWidgetUntilUndocked)
     EXPECT_TRUE(inner->HandleAllocated());
     delete docked;
 }
+
+TEST_F(PeerTest, AHandlerMayFreeTheFormWhileItsWidgetDeliversTheClick)
+{
+    auto* dialog = new TForm(nullptr);
+    auto* close = new TButton(dialog);
+    close->SetParent(dialog);
+    auto* area = new TPanel(dialog);
+    area->SetParent(dialog);
+    area->SetBounds(0, 40, 100, 50);
+    dialog->Show();
+    TRef<TForm> ref(dialog);
+    close->OnClick = [&](TObject*) { delete ref.get(); };
+    static_cast<QPushButton*>(close->Peer()->Widget())->click();
+    EXPECT_FALSE(ref);
+    QApplication::processEvents();
+
+    dialog = new TForm(nullptr);
+    area = new TPanel(dialog);
+    area->SetParent(dialog);
+    area->SetBounds(0, 0, 100, 50);
+    dialog->Show();
+    ref = dialog;
+    area->OnClick = [&](TObject*) { delete ref.get(); };
+    QWidget* w = area->Peer()->Widget();
+    QPointF p(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    EXPECT_FALSE(ref);
+    QApplication::processEvents();
+}
