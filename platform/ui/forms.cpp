@@ -183,6 +183,21 @@ void TScrollingWinControl::computeRanges()
     m_vert->m_range = bottom;
 }
 
+bool TScrollingWinControl::MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    if (TWinControl::MouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    computeRanges();
+    TControlScrollBar* bar = m_vert->IsScrollBarVisible() ? m_vert.get()
+                             : m_horz->IsScrollBarVisible() ? m_horz.get()
+                                                            : nullptr;
+    if (!bar)
+        return false;
+    // Three increments per notch of the wheel.
+    bar->SetPosition(bar->Position() - wheelDelta * 3 * bar->Increment() / 120);
+    return true;
+}
+
 void TScrollingWinControl::AlignControls()
 {
     TWinControl::AlignControls();

@@ -68,6 +68,8 @@ public:
     // With AutoScroll, the ranges become the children's extent.
     void UpdateScrollRange();
     void AlignControls() override;
+    // A wheel no handler took scrolls the vertical bar (else the horizontal one).
+    bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 
 private:
     friend class TControlScrollBar;

@@ -139,6 +139,52 @@ void SetPropValue(TObject* obj, QStringView name, const QVariant& value)
     p.set(obj, value);
 }
 
+namespace {
+struct SignatureTable {
+    QMutex mutex;
+    QHash<QString, QString> byType{
+        {"TNotifyEvent", "(Sender: TObject)"},
+        {"TCloseEvent", "(Sender: TObject; var Action: TCloseAction)"},
+        {"TCloseQueryEvent", "(Sender: TObject; var CanClose: Boolean)"},
+        {"TDrawCellEvent", "(Sender: TObject; ACol: Integer; ARow: Integer; Rect: TRect; State: TGridDrawState)"},
+        {"TKeyEvent", "(Sender: TObject; var Key: Word; Shift: TShiftState)"},
+        {"TKeyPressEvent", "(Sender: TObject; var Key: Char)"},
+        {"TMouseEvent", "(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X: Integer; Y: Integer)"},
+        {"TMouseMoveEvent", "(Sender: TObject; Shift: TShiftState; X: Integer; Y: Integer)"},
+        {"TMouseWheelEvent",
+         "(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; const MousePos: TPoint; var Handled: Boolean)"},
+        {"TSelectCellEvent", "(Sender: TObject; ACol: Integer; ARow: Integer; var CanSelect: Boolean)"},
+        {"TSetEditEvent", "(Sender: TObject; ACol: Integer; ARow: Integer; const Value: string)"},
+        {"TTVChangedEvent", "(Sender: TObject; Node: TTreeNode)"},
+        {"TTVChangingEvent", "(Sender: TObject; Node: TTreeNode; var AllowChange: Boolean)"},
+        {"TTVExpandedEvent", "(Sender: TObject; Node: TTreeNode)"},
+        {"TTVExpandingEvent", "(Sender: TObject; Node: TTreeNode; var AllowExpansion: Boolean)"},
+        {"TTabChangingEvent", "(Sender: TObject; var AllowChange: Boolean)"},
+    };
+};
+SignatureTable& signatures()
+{
+    static SignatureTable table;
+    return table;
+}
+}  // namespace
+
+QString EventSignatureText(const TPropInfo& prop)
+{
+    if (prop.kind != TTypeKind::Method)
+        return QString();
+    auto& t = signatures();
+    QMutexLocker lock(&t.mutex);
+    return t.byType.value(prop.typeName, QStringLiteral("()"));
+}
+
+void RegisterEventSignature(const QString& typeName, const QString& parameters)
+{
+    auto& t = signatures();
+    QMutexLocker lock(&t.mutex);
+    t.byType.insert(typeName, parameters);
+}
+
 QString SetToString(const TEnumInfo& info, quint32 bits)
 {
     QStringList names;

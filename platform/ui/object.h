@@ -110,6 +110,11 @@ void SetPropText(TObject* obj, const TPropInfo& prop, const QString& text);
 QString GetPropTextByName(const TObject* obj, QStringView name);
 void SetPropTextByName(TObject* obj, QStringView name, const QString& text);
 
+// Parameter list of an event property, "(Sender: TObject; var Key: Word; Shift: TShiftState)";
+// empty for a property that is not an event. Layers that add event types register theirs.
+QString EventSignatureText(const TPropInfo& prop);
+void RegisterEventSignature(const QString& typeName, const QString& parameters);
+
 QString SetToString(const TEnumInfo& info, quint32 bits);
 quint32 StringToSet(const TEnumInfo& info, const QString& text);   // throws EPropertyError
 

@@ -292,3 +292,49 @@ TEST(Docking, AFormDockedIntoAPanelIsPartOfTheHostsTree)
     EXPECT_EQ(docked->Width() - docked->ClientWidth(), framed);
     EXPECT_EQ(inner->GetParentForm(), docked.get());
 }
+
+TEST(Appearance, ParentFontAndParentColorFollowTheParent)
+{
+    std::unique_ptr<TForm> form(makeForm(200, 200));
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetParentColor(true);
+    auto* label = new TLabel(form.get());
+    label->SetParent(panel);
+    auto* own = new TLabel(form.get());
+    own->SetParent(panel);
+    own->Font()->SetSize(14);   // its own font from now on
+    EXPECT_FALSE(own->ParentFont());
+    form->Font()->FromText("DejaVu Sans,10,[fsBold],clNavy");
+    EXPECT_EQ(panel->Font()->Name(), "DejaVu Sans");
+    EXPECT_EQ(label->Font()->Style(), FontStyle(fsBold));
+    EXPECT_EQ(label->Font()->Color(), clNavy);
+    EXPECT_EQ(own->Font()->Size(), 14);
+    EXPECT_NE(own->Font()->Name(), "DejaVu Sans");
+    form->SetColor(clCream);
+    EXPECT_EQ(panel->Color(), clCream);
+    EXPECT_EQ(label->Color(), clCream);
+    panel->SetColor(clRed);
+    EXPECT_FALSE(panel->ParentColor());
+    form->SetColor(clWhite);
+    EXPECT_EQ(panel->Color(), clRed);
+}
+
+TEST(Scrolling, WheelScrollsAContainerThatOverflows)
+{
+    std::unique_ptr<TForm> form(makeForm(200, 100));
+    auto* box = new TScrollBox(form.get());
+    box->SetParent(form.get());
+    box->SetAlign(alClient);
+    auto* tall = new TPanel(form.get());
+    tall->SetParent(box);
+    tall->SetBounds(0, 0, 50, 400);
+    form->Show();
+    TAppMessage wheel;
+    wheel.Kind = TAppMessageKind::MouseWheel;
+    wheel.WheelDelta = -120;
+    wheel.Target = box;
+    EXPECT_TRUE(DeliverInput(wheel));
+    EXPECT_GT(box->VertScrollBar()->Position(), 0);
+    EXPECT_EQ(tall->Top(), -box->VertScrollBar()->Position());
+}

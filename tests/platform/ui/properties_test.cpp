@@ -135,6 +135,11 @@ TEST_F(PropertyText, EventsReadAsAssignedOrNot)
     edit->OnChange = [](TObject*) {};
     EXPECT_EQ(GetPropTextByName(edit, u"OnChange"), "[Unknown]");
     EXPECT_THROW(GetPropTextByName(edit, u"Bogus"), EPropertyError);
+    auto* info = edit->ClassInfo();
+    EXPECT_EQ(EventSignatureText(*info->FindProperty(u"OnKeyDown")),
+              "(Sender: TObject; var Key: Word; Shift: TShiftState)");
+    EXPECT_EQ(EventSignatureText(*info->FindProperty(u"OnClick")), "(Sender: TObject)");
+    EXPECT_EQ(EventSignatureText(*info->FindProperty(u"Left")), "");
 }
 
 TEST_F(PropertyText, ReferenceByNameIsClearedWhenTheTargetGoes)
