@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -377,4 +378,24 @@ TEST_F(PeerTest, AHandlerMayFreeTheFormWhileItsWidgetDeliversTheClick)
     QApplication::sendEvent(w, &release);
     EXPECT_FALSE(ref);
     QApplication::processEvents();
+}
+
+TEST_F(PeerTest, ShowModalRunsUntilAButtonSetsTheResult)
+{
+    auto* dialog = new TForm(nullptr);
+    std::unique_ptr<TForm> owner(dialog);
+    dialog->SetBorderStyle(bsDialog);
+    dialog->SetPosition(poScreenCenter);
+    auto* ok = new TButton(dialog);
+    ok->SetParent(dialog);
+    ok->SetModalResult(mrOk);
+    bool wasModal = false;
+    QTimer::singleShot(50, [&] {
+        wasModal = dialog->Peer() && dialog->Peer()->Widget()->isModal();
+        static_cast<QPushButton*>(ok->Peer()->Widget())->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_FALSE(dialog->Peer()->Widget()->isVisible());
 }
