@@ -61,6 +61,21 @@ static bool menuShortCut(TWinControl* target, TCustomForm* form, quint16 key, TS
     return form && form->Menu() && form->Menu()->IsShortCut(key, shift);
 }
 
+// Alt plus a letter: the first showing, enabled control whose caption marks it.
+static bool dialogChar(TWinControl* parent, quint16 key)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        if (c->DialogChar(key))
+            return true;
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && dialogChar(w, key))
+            return true;
+    }
+    return false;
+}
+
 bool DeliverInput(TAppMessage& m, bool nativeDefault)
 {
     if (!m.Time)
@@ -88,6 +103,9 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
         if (menuShortCut(win, form, m.Key, m.Shift))
             return true;
         if (!alive)
+            return true;
+        bool letter = (m.Key >= 'A' && m.Key <= 'Z') || (m.Key >= '0' && m.Key <= '9');
+        if (letter && (m.Shift & ShiftBit(ssAlt)) && !(m.Shift & ShiftBit(ssCtrl)) && form && dialogChar(form, m.Key))
             return true;
         // Enter clicks a focused button, else the form's default button; Escape its cancel
         // button; unless the control keeps the key.

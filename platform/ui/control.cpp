@@ -38,6 +38,20 @@ const TEnumInfo& AlignmentInfo()
     return info;
 }
 
+bool IsAccel(quint16 key, const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {   // "&&" is a plain ampersand
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper().unicode() == key;
+    }
+    return false;
+}
+
 // --- TControl ---
 
 const TClassInfo* TControl::StaticClassInfo()

@@ -37,6 +37,9 @@ const TEnumInfo& BevelCutInfo();
 const TEnumInfo& BorderStyleInfo();
 const TEnumInfo& AlignmentInfo();
 
+// Whether `caption` marks `key` (a letter or digit key code) as its accelerator ("&Save").
+bool IsAccel(quint16 key, const QString& caption);
+
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, quint16& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, QChar& key)>;
@@ -134,6 +137,8 @@ public:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    // Alt plus the letter marked with "&" in the caption: true when the control acted.
+    virtual bool DialogChar(quint16 key) { return false; }
 
     TNotifyEvent OnClick, OnDblClick, OnResize;
     TMouseEvent OnMouseDown, OnMouseUp;

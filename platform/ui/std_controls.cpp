@@ -107,6 +107,14 @@ void TLabel::SetFocusControl(TWinControl* control)
         FreeNotification(control);
 }
 
+bool TLabel::DialogChar(quint16 key)
+{
+    if (!m_showAccelChar || !m_focusControl || !IsAccel(key, Caption()) || !m_focusControl->CanFocus())
+        return false;
+    m_focusControl->SetFocus();
+    return true;
+}
+
 void TLabel::SetAutoSize(bool on)
 {
     m_autoSize = on;
@@ -426,6 +434,15 @@ void TButton::Click()
         formRef->SetModalResult(m_modalResult);
 }
 
+bool TButton::DialogChar(quint16 key)
+{
+    if (!IsAccel(key, Caption()) || !CanFocus())
+        return false;
+    SetFocus();
+    Click();
+    return true;
+}
+
 void TButton::DefaultKeyPress(QChar key)
 {
     if (key == u' ' || key == QChar(VK_RETURN))
@@ -485,6 +502,15 @@ void TCheckBox::Click()
 {
     // A click toggles; the state change fires OnClick once.
     Toggle();
+}
+
+bool TCheckBox::DialogChar(quint16 key)
+{
+    if (!IsAccel(key, Caption()) || !CanFocus())
+        return false;
+    SetFocus();
+    Toggle();
+    return true;
 }
 
 void TCheckBox::DefaultKeyPress(QChar key)
@@ -562,6 +588,15 @@ void TRadioButton::Click()
 {
     if (!m_checked)
         SetChecked(true);
+}
+
+bool TRadioButton::DialogChar(quint16 key)
+{
+    if (!IsAccel(key, Caption()) || !CanFocus())
+        return false;
+    SetFocus();
+    SetChecked(true);
+    return true;
 }
 
 void TRadioButton::Paint(TCanvas& canvas)

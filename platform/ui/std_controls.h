@@ -40,6 +40,7 @@ public:
     // The control that takes the focus for the label's accelerator.
     TWinControl* FocusControl() const { return m_focusControl; }
     void SetFocusControl(TWinControl* control);
+    bool DialogChar(quint16 key) override;
     void Paint(TCanvas& canvas) override;
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -155,6 +156,7 @@ public:
     void SetModalResult(int r) { m_modalResult = r; }
     // Fires OnClick, then hands ModalResult to the form.
     void Click() override;
+    bool DialogChar(quint16 key) override;
     void DefaultKeyPress(QChar key) override;
     void Paint(TCanvas& canvas) override;
 
@@ -179,6 +181,7 @@ public:
     // The user toggles: unchecked, checked, grayed (when allowed), unchecked.
     void Toggle();
     void Click() override;
+    bool DialogChar(quint16 key) override;
     void DefaultKeyPress(QChar key) override;
     void Paint(TCanvas& canvas) override;
 
@@ -196,6 +199,7 @@ public:
     // Checking unchecks the other radio buttons of the same parent.
     void SetChecked(bool on);
     void Click() override;
+    bool DialogChar(quint16 key) override;
     void Paint(TCanvas& canvas) override;
 
 private:

@@ -170,3 +170,28 @@ TEST_F(HookTest, PostedInputArrivesLaterAndNeverAtADeadTarget)
     QCoreApplication::processEvents();
     EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
 }
+
+TEST_F(HookTest, AltAcceleratorsFocusClickAndToggle)
+{
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetCaption("&Name");
+    label->SetFocusControl(edits[2]);
+    auto* save = new TButton(form.get());
+    save->SetParent(form.get());
+    save->SetCaption("&Save");
+    int saves = 0;
+    save->OnClick = [&](TObject*) { ++saves; };
+    auto* check = new TCheckBox(form.get());
+    check->SetParent(form.get());
+    check->SetCaption("Fish && &Chips");
+    SendKey(form.get(), 'N', ShiftBit(ssAlt));
+    EXPECT_EQ(form->ActiveControl(), edits[2]);
+    SendKey(form.get(), 'S', ShiftBit(ssAlt));
+    EXPECT_EQ(saves, 1);
+    SendKey(form.get(), 'C', ShiftBit(ssAlt));
+    EXPECT_TRUE(check->Checked());
+    SendKey(form.get(), 'F', ShiftBit(ssAlt));   // "&&" marks no accelerator
+    EXPECT_EQ(form->ActiveControl(), check);
+    EXPECT_EQ(saves, 1);
+}
