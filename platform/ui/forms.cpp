@@ -1,5 +1,6 @@
 #include "platform/ui/forms.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
@@ -228,6 +229,11 @@ const TClassInfo* TCustomForm::StaticClassInfo()
 
 TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner)
 {
+    m_screen = Screen();
+    m_screen->addForm(this);
+    // The first form the application owns is its main form.
+    if (auto* app = dynamic_cast<TApplication*>(owner); app && !app->MainForm())
+        app->SetMainForm(this);
     // A form starts hidden, unlike other controls.
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
@@ -236,6 +242,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner)
 TCustomForm::~TCustomForm()
 {
     Destroying();
+    if (m_screen)
+        m_screen->removeForm(this);
     DestroyPeerTree();
 }
 
@@ -320,8 +328,19 @@ void TCustomForm::VisibleChanged()
                 FocusControl(first);
         if (OnShow)
             OnShow(this);
-    } else if (OnHide) {
-        OnHide(this);
+        if (!Parent() && Visible())
+            Activate();
+    } else {
+        if (OnHide)
+            OnHide(this);
+        // The next shown form of the screen takes over.
+        if (m_screen && m_screen->ActiveForm() == this) {
+            TCustomForm* next = nullptr;
+            for (int i = 0; i < m_screen->FormCount() && !next; ++i)
+                if (TCustomForm* f = m_screen->Forms(i); f != this && f->Visible() && !f->Parent())
+                    next = f;
+            m_screen->SetActiveForm(next);
+        }
     }
 }
 
@@ -388,6 +407,8 @@ void TCustomForm::FocusControl(TWinControl* control)
         if (m_active.get() != control)
             return;
     }
+    if (m_screen)
+        m_screen->activeControlChanged(this);
     // Containers that scroll bring the focused control into view.
     for (TWinControl* p = control ? control->Parent() : nullptr; p; p = p->Parent())
         if (auto* scroller = dynamic_cast<TScrollingWinControl*>(p); scroller && scroller->AutoScroll())
@@ -407,6 +428,11 @@ void TCustomForm::Activate()
 {
     if (m_isActive)
         return;
+    // The screen deactivates the form active before and calls back here.
+    if (m_screen && m_screen->ActiveForm() != this) {
+        m_screen->SetActiveForm(this);
+        return;
+    }
     m_isActive = true;
     if (OnActivate)
         OnActivate(this);

@@ -7,6 +7,7 @@
 namespace zentra {
 
 class TMainMenu;
+class TScreen;
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -146,6 +147,8 @@ protected:
     TCanvas* m_canvas = nullptr;
 
 private:
+    friend class TScreen;
+    TScreen* m_screen = nullptr;   // this thread's screen, which lists the form
     TFormBorderStyle m_borderStyle = bsSizeable;
     TFormStyle m_formStyle = fsNormal;
     TWindowState m_windowState = wsNormal;

@@ -1,6 +1,7 @@
 // Every class of the component layer, registered for lookup by name (form files, scripts,
 // the inspector) before the first lookup.
 
+#include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/dialogs.h"
@@ -32,7 +33,7 @@ void RegisterStandardClasses()
         TStatusBar::StaticClassInfo(), TMenuItem::StaticClassInfo(), TMenu::StaticClassInfo(),
         TMainMenu::StaticClassInfo(), TPopupMenu::StaticClassInfo(), TCommonDialog::StaticClassInfo(),
         TOpenDialog::StaticClassInfo(), TSaveDialog::StaticClassInfo(), TFontDialog::StaticClassInfo(),
-        TColorDialog::StaticClassInfo(),
+        TColorDialog::StaticClassInfo(), TApplication::StaticClassInfo(), TScreen::StaticClassInfo(),
     };
     (void)all;
 }
