@@ -15,7 +15,9 @@ const TClassInfo* TTabSheet::StaticClassInfo()
         b.Int("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex, "TImageIndex")
             .Object("PageControl", "TPageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl)
             .Int("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex)
-            .Bool("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible);
+            .Bool("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible)
+            .Event("OnHide", "TNotifyEvent", &TTabSheet::OnHide)
+            .Event("OnShow", "TNotifyEvent", &TTabSheet::OnShow);
     });
     return info;
 }
@@ -76,6 +78,16 @@ void TTabSheet::SetTabVisible(bool on)
         m_pageControl->Changed(TPeerChange::Items);
         m_pageControl->Invalidate();
     }
+}
+
+void TTabSheet::VisibleChanged()
+{
+    if (!m_pageControl)
+        return;
+    if (Visible() && OnShow)
+        OnShow(this);
+    else if (!Visible() && OnHide)
+        OnHide(this);
 }
 
 void TTabSheet::TextChanged()

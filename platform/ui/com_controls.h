@@ -26,9 +26,12 @@ public:
     void SetImageIndex(int i) { m_imageIndex = i; }
     void Paint(TCanvas& canvas) override;
     void SetParent(TWinControl* parent) override;
+    // Fired when the sheet becomes (OnShow) or stops being (OnHide) the visible page.
+    TNotifyEvent OnShow, OnHide;
 
 protected:
     void TextChanged() override;
+    void VisibleChanged() override;
 
 private:
     friend class TPageControl;

@@ -570,6 +570,20 @@ TRect TWinControl::AdjustClientRect() const
     return ClientRect();
 }
 
+void TWinControl::DisableRedraw()
+{
+    if (m_redrawDisabled++ == 0)
+        Changed(TPeerChange::Redraw);
+}
+
+void TWinControl::EnableRedraw()
+{
+    if (m_redrawDisabled > 0 && --m_redrawDisabled == 0) {
+        Changed(TPeerChange::Redraw);
+        Invalidate();
+    }
+}
+
 void TWinControl::EnableAlign()
 {
     if (m_alignDisabled > 0 && --m_alignDisabled == 0 && m_alignPending)

@@ -208,6 +208,10 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     // The rectangle aligned children share (the client rect less borders).
     virtual TRect AdjustClientRect() const;
+    // Nested: while above zero the peer does not redraw (many changes, one repaint).
+    void DisableRedraw();
+    void EnableRedraw();
+    bool RedrawDisabled() const { return m_redrawDisabled > 0; }
     void DisableAlign() { ++m_alignDisabled; }
     void EnableAlign();
     void Realign();
@@ -258,6 +262,7 @@ private:
     std::vector<TWinControl*> m_tabList;
     int m_graphicCount = 0;   // controls without a window come first in m_controls
     int m_alignDisabled = 0;
+    int m_redrawDisabled = 0;
     bool m_aligning = false;
     bool m_alignPending = false;
     bool m_tabStop = false;

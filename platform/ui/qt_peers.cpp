@@ -234,6 +234,10 @@ protected:
         case TPeerChange::Cursor:
             w->setCursor(toQtCursor(m_control->Cursor()));
             break;
+        case TPeerChange::Redraw:
+            if (auto* win = dynamic_cast<TWinControl*>(m_control))
+                w->setUpdatesEnabled(!win->RedrawDisabled());
+            break;
         case TPeerChange::Hint:
             w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString());
             break;

@@ -194,12 +194,18 @@ TEST(Controls, PageControlPagesAndNextPage)
     EXPECT_FALSE(sheets[1]->Visible());
     int changes = 0;
     pc->OnChange = [&](TObject*) { ++changes; };
+    QStringList shows;
+    for (auto* sheet : sheets) {
+        sheet->OnShow = [&shows, sheet](TObject*) { shows << "show " + sheet->Caption(); };
+        sheet->OnHide = [&shows, sheet](TObject*) { shows << "hide " + sheet->Caption(); };
+    }
     sheets[1]->SetTabVisible(false);
     EXPECT_EQ(pc->FindNextPage(sheets[0], true, true), sheets[2]);
     EXPECT_EQ(pc->FindNextPage(sheets[0], false, true), sheets[2]);
     pc->SelectNextPage(true);
     EXPECT_EQ(pc->ActivePage(), sheets[2]);
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shows, (QStringList{"hide Page 0", "show Page 2"}));
     // A click on a tab changes the page.
     TRect tab = pc->TabRect(0);
     SendClick(pc, tab.Left + 3, tab.Top + 3);

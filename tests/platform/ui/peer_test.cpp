@@ -97,6 +97,12 @@ TEST_F(PeerTest, PeersAppearWhenTheFormIsShownAndFollowTheModel)
     EXPECT_TRUE(late->HandleAllocated());
     edit->SetParent(nullptr);
     EXPECT_FALSE(edit->HandleAllocated());
+    form->DisableRedraw();
+    form->DisableRedraw();
+    form->EnableRedraw();
+    EXPECT_FALSE(form->Peer()->Widget()->updatesEnabled());
+    form->EnableRedraw();
+    EXPECT_TRUE(form->Peer()->Widget()->updatesEnabled());
 }
 
 TEST_F(PeerTest, TypingInThePeerReachesTheModel)
