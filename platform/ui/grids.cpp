@@ -430,6 +430,16 @@ void TStringGrid::DblClick()
         ShowEditor();
 }
 
+bool TStringGrid::MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
+{
+    if (TCustomControl::MouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    if (wheelDelta == 0)
+        return false;
+    FocusCell(m_col, m_row + (wheelDelta < 0 ? 1 : -1));
+    return true;
+}
+
 bool TStringGrid::WantsKey(quint16 key, TShiftState) const
 {
     return key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT ||

@@ -94,6 +94,8 @@ public:
     virtual void DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DblClick() override;
+    // A wheel notch no handler took moves the current row by one.
+    bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     bool WantsKey(quint16 key, TShiftState shift) const override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
     void DefaultKeyPress(QChar key) override;

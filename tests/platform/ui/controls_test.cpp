@@ -167,6 +167,19 @@ TEST(Controls, StringGridCellsEditorAndSelection)
     SendChars(&form, "7");
     SendKey(&form, VK_ESCAPE);
     EXPECT_EQ(grid->Cells(1, 2), "42");
+    // A wheel notch moves the current row; a handler can take the wheel first.
+    TAppMessage wheel;
+    wheel.Kind = TAppMessageKind::MouseWheel;
+    wheel.WheelDelta = 120;
+    wheel.Target = grid;
+    DeliverInput(wheel);
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    wheel.WheelDelta = -120;
+    DeliverInput(wheel);
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = nullptr;
+    SendKey(&form, VK_DOWN);
     // Shrinking the grid moves the current cell inside.
     grid->SetRowCount(2);
     EXPECT_EQ(grid->Row(), 1);
