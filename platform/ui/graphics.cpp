@@ -287,8 +287,9 @@ QFont TFont::ToQFont() const
 {
     QFont f(m_name);
     // A negative height is the character height; a positive one includes the leading.
-    int px = m_height < 0 ? -m_height : (m_height * 7 + 4) / 8;
-    f.setPixelSize(px > 0 ? px : 11);
+    qint64 px = m_height < 0 ? -qint64(m_height) : (qint64(m_height) * 7 + 4) / 8;
+    // A font larger than any screen only costs time to rasterise.
+    f.setPixelSize(px > 0 ? int(std::min<qint64>(px, 2000)) : 11);
     f.setBold(m_style & FontStyle(fsBold));
     f.setItalic(m_style & FontStyle(fsItalic));
     f.setUnderline(m_style & FontStyle(fsUnderline));

@@ -88,8 +88,13 @@ void TStringGrid::clampCurrent()
     m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_colCount - 1, m_fixedCols));
 }
 
+// Beyond these a grid would ask for more memory than any screen of rows justifies.
+constexpr int kMaxGridCols = 10000, kMaxGridRows = 10000000;
+
 void TStringGrid::SetColCount(int n)
 {
+    if (n > kMaxGridCols)
+        throw EPropertyError(QStringLiteral("Grid too large for operation"));
     if (n < 1)
         n = 1;
     if (n <= m_fixedCols)
@@ -100,6 +105,8 @@ void TStringGrid::SetColCount(int n)
 
 void TStringGrid::SetRowCount(int n)
 {
+    if (n > kMaxGridRows)
+        throw EPropertyError(QStringLiteral("Grid too large for operation"));
     if (n < 1)
         n = 1;
     if (n <= m_fixedRows)
