@@ -649,8 +649,14 @@ TTreeNode* TTreeView::GetNodeAt(int x, int y) const
 void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbLeft)
-        if (TTreeNode* node = GetNodeAt(x, y))
-            SetSelected(node);
+        if (TTreeNode* node = GetNodeAt(x, y)) {
+            // A press on the node's plus or minus box opens or closes it.
+            int boxLeft = 2 + (m_showRoot ? m_indent : 0) + node->Level() * m_indent - m_indent + 5;
+            if (node->HasChildren() && x >= boxLeft - 2 && x < boxLeft + 11 && (m_showRoot || node->Level() > 0))
+                node->SetExpanded(!node->Expanded());
+            else
+                SetSelected(node);
+        }
     TWinControl::MouseDown(button, shift, x, y);
 }
 

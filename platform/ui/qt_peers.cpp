@@ -490,6 +490,12 @@ protected:
         case TPeerChange::State:
             m_text->setReadOnly(m_memo->ReadOnly());
             m_text->setLineWrapMode(m_memo->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+            m_text->setVerticalScrollBarPolicy(m_memo->ScrollBars() == ssVertical || m_memo->ScrollBars() == ssBoth
+                                                   ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAsNeeded);
+            m_text->setHorizontalScrollBarPolicy(m_memo->ScrollBars() == ssHorizontal || m_memo->ScrollBars() == ssBoth
+                                                     ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAsNeeded);
             break;
         default:
             QtPeer::apply(what);
@@ -608,6 +614,14 @@ public:
                 return;
             fromUser([&] { m_list->ItemIndexFromPeer(row); });
         });
+        QObject::connect(m_view, &QListWidget::itemSelectionChanged, m_context.get(), [this] {
+            if (m_syncing || !m_list->MultiSelect())
+                return;
+            fromUser([&] {
+                for (int i = 0; i < m_view->count() && i < m_list->Items()->Count(); ++i)
+                    m_list->SetSelected(i, m_view->item(i)->isSelected());
+            });
+        });
         syncAll();
     }
 
@@ -623,6 +637,9 @@ protected:
             m_view->setSelectionMode(m_list->MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                            : QAbstractItemView::SingleSelection);
             m_view->setCurrentRow(m_list->ItemIndex());
+            if (m_list->MultiSelect())
+                for (int i = 0; i < m_view->count() && i < m_list->Items()->Count(); ++i)
+                    m_view->item(i)->setSelected(m_list->Selected(i));
             break;
         default:
             QtPeer::apply(what);

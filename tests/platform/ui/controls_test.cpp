@@ -255,6 +255,14 @@ TEST(Controls, TreeViewNodesAndSelection)
     EXPECT_EQ(tree->VisibleNodes().size(), 4u);
     a->Collapse();
     EXPECT_EQ(tree->Selected(), a);
+    // A click on the plus box opens the node without selecting it.
+    int row = 2;   // Root, First, A
+    int boxX = 2 + tree->Indent() + a->Level() * tree->Indent() - tree->Indent() + 5 + 4;
+    tree->SetSelected(root);
+    SendClick(tree, boxX, 2 + row * tree->ItemHeight() + 4);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(tree->Selected(), root);
+    tree->SetSelected(a1);
     nodes->Delete(a);   // the selection goes with it
     EXPECT_EQ(tree->Selected(), nullptr);
     EXPECT_EQ(nodes->Count(), 2);
