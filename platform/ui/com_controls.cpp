@@ -133,11 +133,6 @@ TPageControl::~TPageControl()
     m_active = nullptr;
 }
 
-void TPageControl::Notification(TComponent* component, TOperation operation)
-{
-    TWinControl::Notification(component, operation);
-}
-
 void TPageControl::insertPage(TTabSheet* page)
 {
     m_pages.push_back(page);

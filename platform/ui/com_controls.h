@@ -71,7 +71,6 @@ public:
     void Paint(TCanvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
-    void Notification(TComponent* component, TOperation operation) override;
     // The user picked a tab (peer or mouse): asks OnChanging, changes, fires OnChange.
     bool ChangeActivePage(TTabSheet* page);
 

@@ -101,8 +101,6 @@ TControl::~TControl()
 {
     Destroying();
     DestroyPeerTree();
-    if (m_popupMenu)
-        m_popupMenu = nullptr;
     if (m_parent)
         m_parent->removeControl(this);
     m_font->OnChange = nullptr;

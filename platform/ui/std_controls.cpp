@@ -485,8 +485,7 @@ void TCheckBox::SetState(TCheckBoxState state)
     m_state = state;
     Changed(TPeerChange::State);
     Invalidate();
-    if (!m_inClick)
-        TButtonControl::Click();
+    TButtonControl::Click();
 }
 
 void TCheckBox::Toggle()
@@ -580,7 +579,7 @@ void TRadioButton::SetChecked(bool on)
         for (int i = 0; i < Parent()->ControlCount(); ++i)
             if (auto* other = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); other && other != this)
                 other->SetChecked(false);
-    if (on && !m_inClick)
+    if (on)
         TButtonControl::Click();
 }
 

@@ -172,7 +172,7 @@ public:
     bool Checked() const { return m_state == cbChecked; }
     void SetChecked(bool on) { SetState(on ? cbChecked : cbUnchecked); }
     TCheckBoxState State() const { return m_state; }
-    // A change fires OnClick, as when the user clicks.
+    // A change fires OnClick, as when the user clicks (the framework does the same).
     void SetState(TCheckBoxState state);
     bool AllowGrayed() const { return m_allowGrayed; }
     void SetAllowGrayed(bool on) { m_allowGrayed = on; }
@@ -187,7 +187,7 @@ public:
 
 private:
     TCheckBoxState m_state = cbUnchecked;
-    bool m_allowGrayed = false, m_inClick = false;
+    bool m_allowGrayed = false;
     TAlignment m_alignment = taRightJustify;
 };
 
@@ -203,7 +203,7 @@ public:
     void Paint(TCanvas& canvas) override;
 
 private:
-    bool m_checked = false, m_inClick = false;
+    bool m_checked = false;
 };
 
 // Shared by combo and list boxes: items and the selected index.
