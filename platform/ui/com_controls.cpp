@@ -299,18 +299,25 @@ void TPageControl::Paint(TCanvas& canvas)
     canvas.Frame3D(frame, clBtnHighlight, cl3DDkShadow, 1);
     canvas.Frame3D(frame, cl3DLight, clBtnShadow, 1);
     canvas.Font()->Assign(Font());
-    for (int i = 0; i < PageCount(); ++i) {
-        TRect t = TabRect(i);
-        if (t.IsEmpty())
-            continue;
-        bool active = m_pages[size_t(i)] == m_active;
-        if (active)
-            t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + 1);
-        paint::Fill(canvas, t, clBtnFace);
-        TRect edge = t;
-        edge.Bottom += 1;
-        canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
-        paint::Caption(canvas, m_pages[size_t(i)]->Caption(), t, dtCenter, Font()->Color());
+    // The active tab last, raised over its neighbours and open towards its page.
+    int active = ActivePageIndex();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < PageCount(); ++i) {
+            if ((i == active) != (pass == 1))
+                continue;
+            TRect t = TabRect(i);
+            if (t.IsEmpty())
+                continue;
+            if (i == active)
+                t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + 1);
+            paint::Fill(canvas, t, clBtnFace);
+            TRect edge = t;
+            edge.Bottom += 2;
+            canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
+            if (i == active)
+                paint::Fill(canvas, Rect(t.Left + 1, t.Bottom - 1, t.Right - 1, t.Bottom + 2), clBtnFace);
+            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), t, dtCenter, Font()->Color());
+        }
     }
 }
 

@@ -256,3 +256,76 @@ TEST(Render, GridPaintsCellsThroughOnDrawCell)
     TRect fixed = grid->CellRect(1, 0);
     EXPECT_EQ(at(img, fixed.Left + fixed.Width() / 2, fixed.Top + 3), ColorToRGB(clBtnFace));
 }
+
+TEST(Render, GalleryOfControls)
+{
+    TForm form(nullptr);
+    form.SetCaption("Gallery");
+    form.SetClientWidth(480);
+    form.SetClientHeight(300);
+    auto* bar = new TToolBar(&form);
+    bar->SetParent(&form);
+    bar->SetShowCaptions(true);
+    for (const char* caption : {"New", "Open", "-", "Save"}) {
+        auto* b = new TToolButton(&form);
+        b->SetParent(bar);
+        if (QString(caption) == "-")
+            b->SetStyle(tbsDivider);
+        else
+            b->SetCaption(caption);
+    }
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(5, 35, 230, 200);
+    for (const char* caption : {"General", "Notes"}) {
+        auto* sheet = new TTabSheet(&form);
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pc);
+    }
+    auto* tree = new TTreeView(&form);
+    tree->SetParent(pc->Pages(0));
+    tree->SetAlign(alClient);
+    TTreeNode* root = tree->Items()->Add(nullptr, "Customers");
+    tree->Items()->AddChild(root, "Alpha");
+    tree->Items()->AddChild(root, "Beta");
+    tree->Items()->Add(nullptr, "Suppliers");
+    root->Expand();
+    tree->SetSelected(root->Item(1));
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(245, 35, 110, 90);
+    list->Items()->SetText("Athens\nPatras\nVolos");
+    list->SetItemIndex(1);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetBounds(365, 35, 110, 21);
+    combo->Items()->SetText("EUR\nUSD");
+    combo->SetItemIndex(0);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(245, 135, 230, 60);
+    memo->Lines()->SetText("A memo wraps its long lines at the edge of the box.\nSecond line");
+    auto* progress = new TProgressBar(&form);
+    progress->SetParent(&form);
+    progress->SetBounds(245, 205, 230, 17);
+    progress->SetPosition(50);
+    auto* radio = new TRadioButton(&form);
+    radio->SetParent(&form);
+    radio->SetBounds(365, 65, 110, 17);
+    radio->SetCaption("Retail");
+    radio->SetChecked(true);
+    auto* status = new TStatusBar(&form);
+    status->SetParent(&form);
+    status->AddPanel().Text = "Ready";
+    status->AddPanel().Text = "3 records";
+    form.Show();
+    QImage img = form.RenderImage();
+    save(img, "gallery");
+    TRect nc = form.NonClientInsets();
+    // Half of the progress bar's inside is filled with the highlight colour.
+    int y = nc.Top + 205 + 8;
+    EXPECT_EQ(at(img, nc.Left + 245 + 60, y), ColorToRGB(clHighlight));
+    EXPECT_EQ(at(img, nc.Left + 245 + 200, y), ColorToRGB(clBtnFace));
+    // The selected list item is highlighted.
+    EXPECT_EQ(at(img, nc.Left + 245 + 100, nc.Top + 35 + 2 + list->ItemHeight() + 3), ColorToRGB(clHighlight));
+}
