@@ -1,0 +1,44 @@
+// The program body: the initialisation of every unit, the single-instance test, the
+// interactive mark, then the start routine.
+
+#include "app/instance_activation.h"
+#include "app/start_application.h"
+#include "app/termination_signals.h"
+#include "core/gui_mode.h"
+#include "platform/base/exception.h"
+#include "platform/base/instance_block.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    using namespace zentra;
+    QApplication application(argc, argv);
+
+    // One instance per executable path. The block's window id is the process id: the
+    // socket derived from the block name is what reaches the running instance's window.
+    InstanceBlock block;
+    try {
+        if (block.CheckPreviousInstance(QCoreApplication::applicationFilePath(),
+                                        uint32_t(QCoreApplication::applicationPid()), 1)) {
+            RequestActivation(ActivationSocketName(block.Name()));
+            return 0;
+        }
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "zentra: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    InstanceActivationServer activation;
+    activation.Listen(ActivationSocketName(block.Name()));
+    QuitOnTerminationSignals();
+
+    SetGuiMode(true);
+    try {
+        return StartApplication(QCoreApplication::arguments().mid(1));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentra: %s\n", e.what());
+        return 1;
+    }
+}

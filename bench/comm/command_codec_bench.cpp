@@ -1,0 +1,119 @@
+// The cost of the "standard1" wire form of a 100-row query reply (encode plus decode)
+// against bare NRV2B compression and decompression of the same bytes. The protocol's own
+// work (fields, tables, copies) should stay under a tenth of the compressor's.
+
+#include "comm/command_codec.h"
+
+#include <benchmark/benchmark.h>
+#include <ucl/ucl.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace zentra;
+
+namespace {
+
+const QString kApplication = QStringLiteral("SHOP");
+
+// "ok", the column descriptions, the row count and a page of 100 rows of 8 columns.
+TCommand queryReply()
+{
+    TCommand reply = NewCommand(1);
+    AddCommandString(reply, QStringLiteral("ok"));
+    const char* columns[][3] = {{"3", "ItemId", "10"}, {"1", "Code", "12"}, {"1", "Name", "40"},
+                                {"6", "Price", "12"}, {"6", "Quantity", "10"}, {"9", "Delivered", "10"},
+                                {"1", "Warehouse", "20"}, {"16", "Notes", "60"}};
+    AddCommandString(reply, QStringLiteral("8"));
+    for (const auto& c : columns)
+        for (const char* field : c)
+            AddCommandString(reply, QString::fromLatin1(field));
+    AddCommandString(reply, QStringLiteral("2500"));
+    AddCommandString(reply, QStringLiteral("101"));
+    AddCommandString(reply, QStringLiteral("200"));
+    for (int row = 101; row <= 200; ++row) {
+        AddCommandString(reply, QString::number(row));
+        AddCommandString(reply, QStringLiteral("IT-%1").arg(row * 37 % 10000, 5, 10, QLatin1Char('0')));
+        AddCommandString(reply, QStringLiteral("Προϊόν αριθμός %1 σειρά %2").arg(row).arg(row % 7));
+        AddCommandString(reply, QStringLiteral("%1_ds_%2").arg(row * 13 % 997).arg(row % 100, 2, 10, QLatin1Char('0')));
+        AddCommandString(reply, QString::number(row % 50));
+        AddCommandString(reply, QStringLiteral("%1").arg(45000 + row * 3));
+        AddCommandString(reply, row % 3 ? QStringLiteral("Κεντρική αποθήκη") : QStringLiteral("Θεσσαλονίκη"));
+        AddCommandString(reply, row % 4 ? QString() : QStringLiteral("Παράδοση με πιστοποιητικό ποιότητας"));
+    }
+    return reply;
+}
+
+void ProtocolStandard1(benchmark::State& state)
+{
+    TCommand reply = queryReply();
+    for (auto _ : state) {
+        const TCommunicationData wire = EncodeCommand(kEncodingStandard1, kApplication, reply, 0, 0);
+        TCommand decoded;
+        int replyFlag = 0, queueFlag = 0;
+        DecodeCommand(wire, decoded, replyFlag, queueFlag);
+        benchmark::DoNotOptimize(decoded.payload.constData());
+    }
+}
+
+// The bytes "standard1" hands to the compressor: everything after the plain first 50.
+QByteArray compressedPart()
+{
+    TCommand reply = queryReply();
+    const QByteArray standard0 = EncodeCommand(kEncodingStandard0, kApplication, reply, 0, 0);
+    return ("standard1" + standard0.mid(9)).mid(50);
+}
+
+void BareNrv2b(benchmark::State& state)
+{
+    ucl_init();
+    const QByteArray rest = compressedPart();
+    const ucl_uint size = ucl_uint(rest.size());
+    QByteArray packed(rest.size() + rest.size() / 8 + 256, Qt::Uninitialized);
+    QByteArray unpacked(rest.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        ucl_uint packedSize = ucl_uint(packed.size());
+        ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), size,
+                              reinterpret_cast<ucl_bytep>(packed.data()), &packedSize, nullptr, 10, nullptr, nullptr);
+        ucl_uint unpackedSize = size;
+        ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(packed.constData()), packedSize,
+                                    reinterpret_cast<ucl_bytep>(unpacked.data()), &unpackedSize, nullptr);
+        benchmark::DoNotOptimize(unpacked.constData());
+    }
+    state.counters["bytes"] = double(size);
+}
+
+BENCHMARK(BareNrv2b)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProtocolStandard1)->Unit(benchmark::kMicrosecond);
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.times["BareNrv2b"];
+    const double protocol = reporter.times["ProtocolStandard1"];
+    if (bare > 0 && protocol > 0) {
+        const double own = (protocol - bare) / bare;
+        std::printf("standard1 encode+decode / bare NRV2B: %.3f\n", protocol / bare);
+        std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own,
+                    own < 0.1 ? "ok" : "OVER");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

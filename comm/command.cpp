@@ -1,0 +1,138 @@
+#include "comm/command.h"
+
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+
+#include <QRandomGenerator>
+#include <QtGlobal>
+
+#include <limits>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+std::mutex s_handlerLock;
+CommandAppendFailureHandler s_appendFailureHandler;
+
+void reportAppendFailure(const QString& text)
+{
+    CommandAppendFailureHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(s_handlerLock);
+        handler = s_appendFailureHandler;
+    }
+    if (handler)
+        handler(text);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}
+
+void appendParameter(TCommand& command, const char* data, qint32 length)
+{
+    try {
+        if (length < 0 || (length > 0 && !data))
+            throw Exception(QStringLiteral("Invalid parameter length %1").arg(length));
+        if (qint64(command.payloadLength) + length > std::numeric_limits<qint32>::max()
+            || command.count > std::numeric_limits<qint32>::max() - 101)
+            throw Exception(QStringLiteral("Command too large"));
+        // The tables grow by 100 slots once the next parameter would reach their last slot.
+        if (qsizetype(command.count) + 1 >= command.capacity() - 1) {
+            command.starts.resize(size_t(command.count) + 100);
+            command.lengths.resize(size_t(command.count) + 100);
+        }
+        command.payload.append(data, length);
+        const qint32 index = command.count + 1;
+        command.starts[size_t(index)] = command.payloadLength + 1;
+        command.lengths[size_t(index)] = length;
+        command.payloadLength += length;
+        command.count = index;
+    } catch (const Exception& e) {
+        reportAppendFailure(QStringLiteral("%1, erro%2").arg(e.message()).arg(command.count));
+    } catch (const std::exception& e) {
+        reportAppendFailure(QStringLiteral("%1, erro%2").arg(QString::fromLocal8Bit(e.what())).arg(command.count));
+    }
+}
+
+bool hasSlot(const TCommand& command, qint32 i)
+{
+    return i >= 0 && qsizetype(i) < command.capacity();
+}
+
+// The part of parameter i that lies inside the payload, as an offset and a length.
+bool clippedRange(const TCommand& command, qint32 i, qsizetype& offset, qsizetype& length)
+{
+    if (!hasSlot(command, i) || command.lengths[size_t(i)] <= 0)
+        return false;
+    const qint64 start = command.starts[size_t(i)];
+    if (start < 1 || start > command.payload.size())
+        return false;
+    offset = qsizetype(start - 1);
+    length = qMin<qsizetype>(command.lengths[size_t(i)], command.payload.size() - offset);
+    return true;
+}
+
+}  // namespace
+
+TCommand NewCommand(int kind)
+{
+    TCommand command;
+    if (kind >= 0) {
+        const QByteArray number = QByteArray::number(QRandomGenerator::global()->bounded(1000, 9999));
+        command.payload = number;
+        command.payloadLength = qint32(number.size());
+        command.count = 1;
+        command.starts = {0, 1};
+        command.lengths = {0, qint32(number.size())};
+    }
+    return command;
+}
+
+void AddCommandString(TCommand& command, const QString& text)
+{
+    const QByteArray bytes = cp1253::encode(text);
+    appendParameter(command, bytes.constData(), qint32(bytes.size()));
+}
+
+void AddCommandBytes(TCommand& command, const char* data, qint32 length)
+{
+    appendParameter(command, data, length);
+}
+
+QByteArray GetCommandBytes(const TCommand& command, qint32 i)
+{
+    qsizetype offset = 0, length = 0;
+    if (!clippedRange(command, i, offset, length))
+        return {};
+    return command.payload.mid(offset, length);
+}
+
+QString GetCommandString(const TCommand& command, qint32 i)
+{
+    qsizetype offset = 0, length = 0;
+    if (!clippedRange(command, i, offset, length))
+        return {};
+    return cp1253::decode(command.payload.constData() + offset, length);
+}
+
+char* GetCommandPointer(TCommand& command, qint32 i)
+{
+    qsizetype offset = 0, length = 0;
+    if (!clippedRange(command, i, offset, length))
+        return nullptr;
+    return command.payload.data() + offset;  // data() detaches a shared payload first
+}
+
+qint32 GetCommandLength(const TCommand& command, qint32 i)
+{
+    return hasSlot(command, i) ? command.lengths[size_t(i)] : -1;
+}
+
+void SetCommandAppendFailureHandler(CommandAppendFailureHandler handler)
+{
+    std::lock_guard<std::mutex> guard(s_handlerLock);
+    s_appendFailureHandler = std::move(handler);
+}
+
+}  // namespace zentra

@@ -1,0 +1,228 @@
+#include "comm/command_codec.h"
+
+#include "comm/compressed_frame.h"
+#include "platform/base/codepage.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr qsizetype kFieldWidth = 10;
+constexpr qsizetype kPlainPrefix = 50;    // "standard1" keeps this many bytes uncompressed
+constexpr qsizetype kHeaderWindow = 101;  // both ";" of a typed header lie within it
+
+void appendField(QByteArray& out, qint64 value)
+{
+    out.append(QByteArray::number(value).rightJustified(kFieldWidth, ' '));
+}
+
+// A ten-character number field: leading blanks, an optional sign, then digits only.
+bool parseNumber(const char* text, qsizetype size, qint64& value)
+{
+    qsizetype i = 0;
+    while (i < size && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == size)
+        return false;
+    qint64 result = 0;
+    for (; i < size; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        result = result * 10 + (text[i] - '0');
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+QString shown(const char* text, qsizetype size)
+{
+    return cp1253::decode(text, size).replace(QChar(0), QChar(0xFFFD));
+}
+
+// Reads the fixed-width fields of a body in order, refusing to run past the message.
+class BodyReader {
+public:
+    BodyReader(const QByteArray& message, qsizetype pos) : m_message(message), m_pos(pos) {}
+
+    qint64 number(const char* what)
+    {
+        need(kFieldWidth, what);
+        const char* field = m_message.constData() + m_pos;
+        qint64 value = 0;
+        if (!parseNumber(field, kFieldWidth, value))
+            throw ECommandFormatError::malformed(QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
+        m_pos += kFieldWidth;
+        return value;
+    }
+
+    int digit(const char* what)
+    {
+        need(1, what);
+        const char c = m_message.at(m_pos++);
+        if (c < '0' || c > '9')
+            throw ECommandFormatError::malformed(QStringLiteral("%1 \"%2\" is not a digit").arg(what, shown(&c, 1)));
+        return c - '0';
+    }
+
+    QByteArray bytes(qsizetype size, const char* what)
+    {
+        need(size, what);
+        QByteArray result = m_message.mid(m_pos, size);
+        m_pos += size;
+        return result;
+    }
+
+    qsizetype remaining() const { return m_message.size() - m_pos; }
+
+    void need(qsizetype size, const char* what) const
+    {
+        if (remaining() < size)
+            throw ECommandFormatError::malformed(QStringLiteral("message ends inside the %1 (%2 bytes needed, %3 left)")
+                                          .arg(QLatin1String(what)).arg(size).arg(remaining()));
+    }
+
+private:
+    const QByteArray& m_message;
+    qsizetype m_pos;
+};
+
+void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag)
+{
+    BodyReader reader(message, bodyStart);
+    const qint64 payloadLength = reader.number("payload length");
+    if (payloadLength < 0 || payloadLength > kMaxCommandMessageSize)
+        throw ECommandFormatError::malformed(QStringLiteral("payload length %1 out of range").arg(payloadLength));
+    const int reply = reader.digit("reply flag");
+    const int queue = reader.digit("queue flag");
+    // Check the whole payload is there before copying it.
+    reader.need(payloadLength + kFieldWidth, "payload");
+    out.payload = reader.bytes(payloadLength, "payload");
+    out.payloadLength = qint32(payloadLength);
+
+    const qint64 count = reader.number("parameter count");
+    if (count < 0 || count > kMaxCommandParameters)
+        throw ECommandFormatError::malformed(QStringLiteral("parameter count %1 out of range").arg(count));
+    // Each parameter takes 20 bytes of table: a count the message cannot hold is refused
+    // before its tables are allocated.
+    reader.need(count * 2 * kFieldWidth, "parameter table");
+    out.count = qint32(count);
+    out.starts.assign(size_t(count) + 1, 0);
+    out.lengths.assign(size_t(count) + 1, 0);
+    for (qint64 i = 1; i <= count; ++i) {
+        const qint64 start = reader.number("parameter start");
+        const qint64 length = reader.number("parameter length");
+        if (start < 1 || length < 0 || start - 1 + length > payloadLength)
+            throw ECommandFormatError::malformed(QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")
+                                          .arg(i).arg(start).arg(length).arg(payloadLength));
+        out.starts[size_t(i)] = qint32(start);
+        out.lengths[size_t(i)] = qint32(length);
+    }
+    replyFlag = reply;
+    queueFlag = queue;
+}
+
+QByteArray buildBody(const TCommand& command, int replyFlag, int queueFlag)
+{
+    if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
+        || command.lengths.size() != command.starts.size())
+        throw ECommandFormatError::unencodable(QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
+    QByteArray body;
+    body.reserve(2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
+    appendField(body, command.payload.size());
+    body.append(char('0' + replyFlag));
+    body.append(char('0' + queueFlag));
+    body.append(command.payload);
+    appendField(body, command.count);
+    for (qint32 i = 1; i <= command.count; ++i) {
+        appendField(body, command.starts[size_t(i)]);
+        appendField(body, command.lengths[size_t(i)]);
+    }
+    return body;
+}
+
+}  // namespace
+
+TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command,
+                                 int replyFlag, int queueFlag)
+{
+    if (replyFlag < 0 || replyFlag > 9 || queueFlag < 0 || queueFlag > 9)
+        throw ECommandFormatError::unencodable(QStringLiteral("flags %1 and %2 are not single digits").arg(replyFlag).arg(queueFlag));
+    const bool untyped = encoding == kEncodingUntyped;
+    if (!untyped && encoding != kEncodingStandard0 && encoding != kEncodingStandard1)
+        throw ECommandFormatError::unencodable(QStringLiteral("unknown encoding \"%1\"").arg(encoding));
+
+    // A receiver tells an untyped message by its leading payload length being above 0.
+    if (untyped && command.payload.isEmpty())
+        throw ECommandFormatError::unencodable(QStringLiteral("an empty payload cannot travel untyped"));
+    QByteArray header;
+    if (!untyped) {
+        const QByteArray name = cp1253::encode(application);
+        if (name.contains(';'))
+            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" holds \";\"").arg(application));
+        header = cp1253::encode(encoding) + ';' + name + ';';
+        // The receiver finds the header before it decompresses anything.
+        const qsizetype window = encoding == kEncodingStandard1 ? kPlainPrefix : kHeaderWindow;
+        if (header.size() > window)
+            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" is too long for a \"%2\" header")
+                                          .arg(application, encoding));
+    }
+    const QByteArray body = buildBody(command, replyFlag, queueFlag);
+    command.encodingType = encoding;
+    command.applicationName = untyped ? QString() : application;
+    if (untyped)
+        return body;
+    QByteArray text = header + body;
+    if (encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
+        return text;
+    const QByteArray frame = BuildCompressedFrame(text.mid(kPlainPrefix));
+    text.truncate(kPlainPrefix);
+    return text + frame;
+}
+
+void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag)
+{
+    if (data.size() > kMaxCommandMessageSize)
+        throw ECommandFormatError::malformed(QStringLiteral("message of %1 bytes exceeds the limit").arg(data.size()));
+
+    TCommand decoded;
+    qint64 lead = -1;
+    if (!parseNumber(data.constData(), qMin(data.size(), kFieldWidth), lead))
+        lead = -1;
+    int reply = 0, queue = 0;
+    if (lead > 0) {
+        decoded.encodingType = kEncodingUntyped;
+        readBody(data, 0, decoded, reply, queue);
+    } else {
+        const QByteArrayView header = QByteArrayView(data).first(qMin(data.size(), kHeaderWindow));
+        const qsizetype first = header.indexOf(';');
+        if (first < 0)
+            throw ECommandFormatError::malformed(QStringLiteral("no encoding name at the start of the message"));
+        const qsizetype second = header.indexOf(';', first + 1);
+        if (second < 0)
+            throw ECommandFormatError::malformed(QStringLiteral("no application name after the encoding name"));
+        decoded.encodingType = cp1253::decode(data.constData(), first);
+        decoded.applicationName = cp1253::decode(data.constData() + first + 1, second - first - 1);
+        const qsizetype bodyStart = second + 1;
+        if (decoded.encodingType == kEncodingStandard0) {
+            readBody(data, bodyStart, decoded, reply, queue);
+        } else if (decoded.encodingType == kEncodingStandard1) {
+            if (second >= kPlainPrefix)
+                throw ECommandFormatError::malformed(QStringLiteral("application name runs into the compressed part"));
+            QByteArray text = data.left(kPlainPrefix);
+            if (data.size() > kPlainPrefix)
+                text += OpenCompressedFrame(data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
+                                            kMaxCommandMessageSize - kPlainPrefix);
+            readBody(text, bodyStart, decoded, reply, queue);
+        } else {
+            throw ECommandFormatError::malformed(QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
+        }
+    }
+    command = std::move(decoded);
+    replyFlag = reply;
+    queueFlag = queue;
+}
+
+}  // namespace zentra

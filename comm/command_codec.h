@@ -1,0 +1,56 @@
+#pragma once
+// The wire forms of a command (TCommunicationData):
+//   body       = "%10d" payload length, reply flag digit, queue flag digit, payload,
+//                "%10d" count, then "%10d" start and "%10d" length of every parameter
+//   "untyped"  = body
+//   "standard0"= "standard0;" application ";" body
+//   "standard1"= the first 50 bytes of the "standard0"-like text T = "standard1;" app ";"
+//                body, then the compressed frame of the rest of T (none when T has at
+//                most 50 bytes); the header stays readable before decompression.
+
+#include "comm/command.h"
+#include "platform/base/exception.h"
+
+namespace zentra {
+
+using TCommunicationData = QByteArray;
+
+inline const QString kEncodingUntyped = QStringLiteral("untyped");
+inline const QString kEncodingStandard0 = QStringLiteral("standard0");
+inline const QString kEncodingStandard1 = QStringLiteral("standard1");
+
+// What the wire may make a decoder allocate. A message beyond these is refused before
+// anything of that size is allocated.
+inline constexpr qsizetype kMaxCommandMessageSize = 256 * 1024 * 1024;  // decompressed
+inline constexpr qint32 kMaxCommandParameters = 8 * 1024 * 1024;
+
+// A command message that cannot be encoded or read: a field that is not a number or a
+// digit, a body shorter than its fields say, a parameter table pointing outside the
+// payload, a corrupt compressed frame, a size beyond the limits above.
+class ECommandFormatError : public Exception {
+public:
+    using Exception::Exception;
+    // "Malformed command message: <reason>", for what a decoder reads.
+    static ECommandFormatError malformed(const QString& reason)
+    {
+        return ECommandFormatError(QStringLiteral("Malformed command message: %1").arg(reason));
+    }
+    // "Command cannot be encoded: <reason>", for what an encoder is given.
+    static ECommandFormatError unencodable(const QString& reason)
+    {
+        return ECommandFormatError(QStringLiteral("Command cannot be encoded: %1").arg(reason));
+    }
+};
+
+// Encodes `command` and stores the encoding and application name into it. Flags are 0 or
+// 1. Raises ECommandFormatError for what a receiver could not read back: an unknown
+// encoding, an application name holding ";" or too long for the header window (50 bytes
+// for "standard1", 101 for "standard0"), an empty payload sent "untyped".
+TCommunicationData EncodeCommand(const QString& encoding, const QString& application,
+                                 TCommand& command, int replyFlag, int queueFlag);
+
+// Fills `command` from a message and returns its two flags. Raises ECommandFormatError for
+// a malformed message; the command is then left as it was.
+void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag);
+
+}  // namespace zentra

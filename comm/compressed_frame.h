@@ -1,0 +1,18 @@
+#pragma once
+// The compressed frame of a "standard1" message: a 32-bit little-endian length N followed
+// by the NRV2B stream (UCL, level 10, 8-bit bit buffer) that expands to N bytes, or N = 0
+// followed by the bytes unchanged when compression would not make them shorter.
+
+#include <QByteArray>
+
+namespace zentra {
+
+// Builds the frame of `rest`. Raises ECommandFormatError when the compressor fails.
+QByteArray BuildCompressedFrame(const QByteArray& rest);
+
+// Opens a frame. A frame of 3 bytes or fewer opens to nothing. Raises ECommandFormatError
+// when the declared length exceeds `maxSize` or the stream does not expand to exactly N
+// bytes, so the wire can never make the receiver allocate more than `maxSize`.
+QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxSize);
+
+}  // namespace zentra

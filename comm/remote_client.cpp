@@ -1,0 +1,266 @@
+#include "comm/remote_client.h"
+
+#include "comm/remote_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+
+namespace zentra {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString placeOf(const TRemoteEndpoint& endpoint)
+{
+    return QStringLiteral("%1:%2").arg(endpoint.host).arg(endpoint.port);
+}
+
+// A token goes into a header line as it is: it must not be able to end that line.
+bool isHeaderSafe(const QString& token)
+{
+    for (QChar c : token)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+struct TROClient::Impl {
+    TRemoteEndpoint endpoint;
+    std::unique_ptr<httplib::ClientImpl> http;
+
+    httplib::ClientImpl& clientFor(const TRemoteEndpoint& target);
+};
+
+httplib::ClientImpl& TROClient::Impl::clientFor(const TRemoteEndpoint& target)
+{
+    if (http && endpoint == target)
+        return *http;
+    http.reset();
+    const std::string host = target.host.toStdString();
+    if (target.useTls) {
+        auto tls = std::make_unique<httplib::SSLClient>(host, target.port);
+        if (!target.caCertificateFile.isEmpty())
+            tls->set_ca_cert_path(target.caCertificateFile.toStdString());
+        tls->enable_server_certificate_verification(true);
+        http = std::move(tls);
+    } else {
+        http = std::make_unique<httplib::ClientImpl>(host, target.port);
+    }
+    http->set_keep_alive(false);
+    // Headers and body leave in separate writes; without this the body waits for the
+    // peer's delayed acknowledgement.
+    http->set_tcp_nodelay(true);
+    endpoint = target;
+    return *http;
+}
+
+TROClient::TROClient(QString number) : m_number(std::move(number)), d(std::make_unique<Impl>()) {}
+
+TROClient::~TROClient() = default;
+
+TRemoteEndpoint TROClient::LastEndpoint() const
+{
+    return d->endpoint;
+}
+
+QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& request, bool replyWanted,
+                           int timeoutSeconds, const QString& sessionToken)
+{
+    const QString place = placeOf(endpoint);
+    if (endpoint.host.isEmpty() || endpoint.port <= 0 || endpoint.port > 65535)
+        throw ERemoteServiceError(QStringLiteral("Remote service %1: no valid host and port").arg(place));
+    if (!isHeaderSafe(sessionToken))
+        throw ERemoteServiceError(QStringLiteral("Remote service %1: the session token holds characters a header cannot carry").arg(place));
+    const int timeout = timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchTimeoutSeconds;
+
+    httplib::ClientImpl& http = d->clientFor(endpoint);
+    http.set_connection_timeout(timeout, 0);
+    http.set_read_timeout(timeout, 0);
+    http.set_write_timeout(timeout, 0);
+
+    httplib::Request req;
+    req.method = "POST";
+    req.path = kBinaryMessagePath;
+    req.set_header("Content-Type", "application/octet-stream");
+    if (!sessionToken.isEmpty())
+        req.set_header(kSessionTokenHeader, sessionToken.toStdString());
+    req.body.assign(request.constData(), size_t(request.size()));
+
+    // The channel's time-outs bound each wait; the deadline bounds the whole answer, so a
+    // peer that trickles its reply cannot hold the caller longer than the time-out.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout);
+    std::string body;
+    int status = 0;
+    bool late = false;
+    bool tooLarge = false;
+    req.response_handler = [&](const httplib::Response& res) {
+        status = res.status;
+        if (res.has_header("Content-Length")
+            && res.get_header_value<uint64_t>("Content-Length") > uint64_t(kMaxReplyBytes)) {
+            tooLarge = true;
+            return false;
+        }
+        return true;
+    };
+    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+        if (Clock::now() > deadline) {
+            late = true;
+            return false;
+        }
+        if (body.size() + length > size_t(kMaxReplyBytes)) {
+            tooLarge = true;
+            return false;
+        }
+        if (replyWanted || status != 200)
+            body.append(data, length);
+        return true;
+    };
+
+    httplib::Response res;
+    httplib::Error error = httplib::Error::Success;
+    const bool sent = http.send(req, res, error);
+    if (late)
+        throw ERemoteServiceError(QStringLiteral("Remote service %1: no complete answer within %2 s").arg(place).arg(timeout));
+    if (tooLarge)
+        throw ERemoteServiceError(QStringLiteral("Remote service %1: the reply exceeds %2 bytes").arg(place).arg(kMaxReplyBytes));
+    if (!sent) {
+        switch (error) {
+        case httplib::Error::Connection:
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: cannot connect").arg(place));
+        case httplib::Error::ConnectionTimeout:
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: no connection within %2 s").arg(place).arg(timeout));
+        case httplib::Error::Read:
+            if (Clock::now() >= deadline - std::chrono::milliseconds(100))
+                throw ERemoteServiceError(QStringLiteral("Remote service %1: no answer within %2 s").arg(place).arg(timeout));
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: the connection closed before the answer was complete").arg(place));
+        case httplib::Error::Write:
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: the request could not be sent").arg(place));
+        case httplib::Error::SSLConnection:
+        case httplib::Error::SSLLoadingCerts:
+        case httplib::Error::SSLServerVerification:
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: TLS failed (%2)")
+                                          .arg(place, QString::fromStdString(httplib::to_string(error))));
+        default:
+            throw ERemoteServiceError(QStringLiteral("Remote service %1: %2").arg(place, QString::fromStdString(httplib::to_string(error))));
+        }
+    }
+    if (status != 200) {
+        const QString reason = QString::fromUtf8(body.data(), qsizetype(qMin<size_t>(body.size(), 500)));
+        throw ERemoteServiceError(QStringLiteral("Remote service %1 refused the request: HTTP %2%3")
+                                      .arg(place)
+                                      .arg(status)
+                                      .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
+    if (!replyWanted)
+        return {};
+    return QByteArray(body.data(), qsizetype(body.size()));
+}
+
+// --- Pool ---
+
+const QString TROClientPool::kGrowthTrace =
+    QStringLiteral("ERROR : GetROClient, no more available TCP/IP port clients! Allocate another one");
+
+TROClientPool::Lease::Lease(Lease&& other) noexcept
+    : m_pool(other.m_pool), m_index(other.m_index), m_client(other.m_client)
+{
+    other.m_pool = nullptr;
+    other.m_client = nullptr;
+}
+
+TROClientPool::Lease& TROClientPool::Lease::operator=(Lease&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_pool = other.m_pool;
+        m_index = other.m_index;
+        m_client = other.m_client;
+        other.m_pool = nullptr;
+        other.m_client = nullptr;
+    }
+    return *this;
+}
+
+void TROClientPool::Lease::Release()
+{
+    if (m_pool)
+        m_pool->release(m_index);
+    m_pool = nullptr;
+    m_client = nullptr;
+}
+
+TROClientPool::TROClientPool(int initialCount, TCommLog log) : m_log(std::move(log))
+{
+    AddClients(initialCount);
+}
+
+void TROClientPool::AddClients(int count)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (int i = 0; i < count; ++i) {
+        auto slot = std::make_unique<Slot>();
+        slot->client = std::make_unique<TROClient>(QString::number(m_slots.size()));
+        m_slots.push_back(std::move(slot));
+    }
+}
+
+TROClientPool::~TROClientPool() = default;
+
+TROClientPool::Lease TROClientPool::Acquire(const TRemoteEndpoint& endpoint)
+{
+    bool grew = false;
+    Lease lease;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t chosen = m_slots.size();
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i]->busy)
+                continue;
+            if (chosen == m_slots.size())
+                chosen = i;
+            if (m_slots[i]->client->LastEndpoint() == endpoint) {
+                chosen = i;
+                break;
+            }
+        }
+        if (chosen == m_slots.size()) {
+            auto slot = std::make_unique<Slot>();
+            slot->client = std::make_unique<TROClient>(QString::number(m_slots.size()));
+            m_slots.push_back(std::move(slot));
+            grew = true;
+        }
+        m_slots[chosen]->busy = true;
+        lease = Lease(this, chosen, m_slots[chosen]->client.get());
+    }
+    if (grew)
+        m_log.trace(kGrowthTrace);
+    return lease;
+}
+
+void TROClientPool::release(size_t index)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_slots[index]->busy = false;
+}
+
+int TROClientPool::Count() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return int(m_slots.size());
+}
+
+int TROClientPool::BusyCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int busy = 0;
+    for (const auto& slot : m_slots)
+        busy += slot->busy ? 1 : 0;
+    return busy;
+}
+
+}  // namespace zentra

@@ -1,0 +1,180 @@
+#include "comm/remote_server.h"
+
+#include "comm/remote_service.h"
+#include "platform/base/exception.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+
+#include <sys/socket.h>
+#include <thread>
+
+namespace zentra {
+
+namespace {
+
+const char* const kTextType = "text/plain; charset=utf-8";
+const char* const kBinaryType = "application/octet-stream";
+
+void answerText(httplib::Response& res, int status, const QString& text)
+{
+    res.status = status;
+    res.set_content(text.toStdString(), kTextType);
+}
+
+}  // namespace
+
+struct TROServer::Impl {
+    Impl(TZentraService& s, TCommLog l) : service(s), log(std::move(l)) {}
+
+    TZentraService& service;
+    TCommLog log;
+    std::unique_ptr<httplib::Server> server;
+    std::thread listener;
+    int port = 0;
+    bool tls = false;
+
+    void route(const TROServerOptions& options);
+};
+
+void TROServer::Impl::route(const TROServerOptions& options)
+{
+    server->Post(kBinaryMessagePath, [this](const httplib::Request& req, httplib::Response& res) {
+        TRemoteCall call;
+        call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
+        call.peerAddress = QString::fromStdString(req.remote_addr);
+        call.peerPort = req.remote_port;
+        // The body outlives the call; no copy of a large message is needed.
+        const QByteArray comm = QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()));
+        const TZentraService::Answer answer = service.Send(comm, call);
+        if (!answer.refusal.isEmpty()) {
+            answerText(res, 400, answer.refusal);
+            return;
+        }
+        res.status = 200;
+        res.set_content(answer.reply.constData(), size_t(answer.reply.size()), kBinaryType);
+    });
+    server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
+        answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));
+    });
+    const qint64 maxBytes = options.maxRequestBytes;
+    server->set_error_handler([maxBytes](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty())
+            return;
+        if (res.status == 413)
+            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(maxBytes));
+        else if (res.status == 404)
+            answerText(res, 404, QStringLiteral("Nothing is served at %1").arg(QString::fromStdString(req.path)));
+        else
+            answerText(res, res.status, QStringLiteral("HTTP %1").arg(res.status));
+    });
+    server->set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        try {
+            if (ep)
+                std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            log.exception(e, QStringLiteral("Remote service request"));
+        } catch (...) {
+        }
+        answerText(res, 500, QStringLiteral("Remote service failure"));
+    });
+}
+
+TROServer::TROServer(TZentraService& service, TCommLog log) : d(std::make_unique<Impl>(service, std::move(log))) {}
+
+TROServer::~TROServer()
+{
+    Stop();
+}
+
+void TROServer::Setup(const TROServerOptions& options)
+{
+    if (d->server)
+        throw Exception(QStringLiteral("The remote service is already running on port %1").arg(d->port));
+
+    // A peer that closes its end while a reply is written must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const bool tls = !options.certificateFile.isEmpty() || !options.privateKeyFile.isEmpty();
+    std::unique_ptr<httplib::Server> server;
+    if (tls) {
+        const QByteArray cert = options.certificateFile.toLocal8Bit();
+        const QByteArray key = options.privateKeyFile.toLocal8Bit();
+        server = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
+        if (!server->is_valid())
+            throw EOSError(QStringLiteral("Cannot load the certificate \"%1\" or its key \"%2\" for the remote service")
+                               .arg(options.certificateFile, options.privateKeyFile));
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+
+    const size_t threads = size_t(qMax(1, options.threadCount));
+    // Only SO_REUSEADDR: with SO_REUSEPORT a second instance could bind the same port and
+    // take a share of this one's requests.
+    server->set_socket_options([](socket_t sock) {
+        int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
+    server->set_tcp_nodelay(true);  // the reply's headers and body are separate writes
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server->set_payload_max_length(size_t(qMax<qint64>(0, options.maxRequestBytes)));
+    server->set_read_timeout(qMax(1, options.readTimeoutSeconds), 0);
+    server->set_write_timeout(qMax(1, options.readTimeoutSeconds), 0);
+    d->server = std::move(server);
+    d->tls = tls;
+    d->route(options);
+
+    const std::string address = options.listenAddress.toStdString();
+    int port = options.port;
+    if (port == 0)
+        port = d->server->bind_to_any_port(address);
+    else if (!d->server->bind_to_port(address, port))
+        port = -1;
+    if (port <= 0) {
+        d->server.reset();
+        throw EOSError(QStringLiteral("Cannot open port %1 on %2 for the remote service")
+                           .arg(options.port)
+                           .arg(options.listenAddress));
+    }
+    d->port = port;
+
+    httplib::Server* raw = d->server.get();
+    d->listener = std::thread([raw] { raw->listen_after_bind(); });
+    // Stop() can only end a server whose accept loop has begun; the port is already
+    // listening, so requests that arrive meanwhile wait in its backlog.
+    for (int i = 0; i < 2000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int TROServer::Port() const
+{
+    return d->server ? d->port : 0;
+}
+
+bool TROServer::IsRunning() const
+{
+    return d->server && d->server->is_running();
+}
+
+bool TROServer::UsesTls() const
+{
+    return d->server && d->tls;
+}
+
+void TROServer::Stop()
+{
+    if (!d->server)
+        return;
+    // The accept loop may still be starting; stop() only acts on a running server.
+    for (int i = 0; i < 2000 && !d->server->is_running() && d->listener.joinable(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->server->stop();
+    if (d->listener.joinable())
+        d->listener.join();
+    d->server.reset();
+    d->port = 0;
+}
+
+}  // namespace zentra

@@ -1,0 +1,81 @@
+#pragma once
+// TZentraService: the receiving end of the one remote method, Send. It takes the encoded
+// bytes of a command, decodes them, hands the command to the executor the application
+// object registers, and encodes the executor's reply in the encoding of the request.
+// It knows no transport: the HTTP server (remote_server.h) feeds it what arrives at
+// "/BIN", and an in-process caller may feed it directly.
+
+#include "comm/comm_log.h"
+#include "comm/command.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zentra {
+
+// What the receiver knows about one call besides the command itself.
+struct TRemoteCall {
+    // Given by the transport: the session token the sender attached (empty when none;
+    // issuing and checking tokens is the login service's job) and the sender's address.
+    QString sessionToken;
+    QString peerAddress;
+    int peerPort = 0;
+
+    // Filled from the decoded request before the executor runs: its encoding, the
+    // application it is for (the request's own, or the main application when the request
+    // names none) and the sender's reply flag (1: a reply is wanted).
+    QString encodingType;
+    QString applicationName;
+    int replyFlag = 0;
+};
+
+// Executes one received command. Returns the reply, or nothing when there is none. May
+// raise: the service turns the failure into an "error" reply. Runs on the transport's
+// request threads, several at once.
+using TServerCommandHandler = std::function<std::optional<TCommand>(TCommand& request, const TRemoteCall& call)>;
+
+// The reply a failed execution gets, read like every server reply: parameter 1 the message
+// number, 2 "error", 3 the reason.
+TCommand NewErrorReply(const QString& reason);
+
+class TZentraService {
+public:
+    explicit TZentraService(TCommLog log = {});
+
+    // The executor; set before the first request arrives (TDAppl.ExecuteServerCommand
+    // behind the session context of the request). Without one every request that wants a
+    // reply is answered "error".
+    void SetHandler(TServerCommandHandler handler);
+    // The application a request without an application name is for.
+    void SetMainApplicationName(const QString& name);
+    // While set (the application object is closing), every request is answered with
+    // nothing and nothing is executed.
+    void SetClosing(bool closing) { m_closing.store(closing); }
+    bool IsClosing() const { return m_closing.load(); }
+
+    struct Answer {
+        // The encoded reply; empty when no reply was wanted or none was produced.
+        QByteArray reply;
+        // Not empty when the request itself was refused (it could not be decoded): the
+        // reason, for the transport to answer as a protocol error.
+        QString refusal;
+    };
+
+    // The remote method. Never raises: failures are logged and answered as above.
+    Answer Send(const QByteArray& comm, TRemoteCall call) const;
+
+private:
+    TCommLog m_log;
+    mutable std::mutex m_lock;
+    std::shared_ptr<const TServerCommandHandler> m_handler;
+    QString m_mainApplication;
+    std::atomic<bool> m_closing{false};
+};
+
+}  // namespace zentra

@@ -1,0 +1,34 @@
+#include "comm/send_command.h"
+
+#include "comm/command_codec.h"
+
+namespace zentra {
+
+bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& command, bool replyWanted,
+                 const TCommLog& log)
+{
+    try {
+        // The queue flag on the wire is always 0: queuing happens at the sender.
+        const TCommunicationData request =
+            EncodeCommand(kEncodingStandard1, target.applicationName, command, replyWanted ? 1 : 0, 0);
+        QByteArray reply;
+        if (target.executeLocally) {
+            reply = target.executeLocally(request, replyWanted);
+        } else {
+            TROClientPool::Lease client = pool.Acquire(target.endpoint);
+            reply = client->Call(target.endpoint, request, replyWanted, target.timeoutSeconds, target.sessionToken);
+        }
+        if (!replyWanted || reply.isEmpty())
+            return false;
+        // The reply's own flags mean nothing to the sender.
+        int replyFlag = 0;
+        int queueFlag = 0;
+        DecodeCommand(reply, command, replyFlag, queueFlag);
+        return true;
+    } catch (const std::exception& e) {
+        log.exception(e, QStringLiteral("SendCommand"));
+        return false;
+    }
+}
+
+}  // namespace zentra

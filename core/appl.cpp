@@ -1,0 +1,89 @@
+#include "core/appl.h"
+
+#include "core/local_ip.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/format/format_settings.h"
+
+#include <QLocale>
+#include <QSysInfo>
+
+namespace zentra {
+
+namespace {
+const QString kApplicationsKey = QStringLiteral("Software\\zentravel");
+}
+
+std::atomic<TDAppl*> TDAppl::s_instance{nullptr};
+
+TDAppl::TDAppl()
+{
+    s_instance.store(this);
+}
+
+TDAppl::~TDAppl()
+{
+    TDAppl* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
+}
+
+TDAppl* TDAppl::Instance() { return s_instance.load(); }
+
+void TDAppl::Initialize()
+{
+    HelpMode = false;
+    WriteTrace(QStringLiteral("Initialize 1"));
+    WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()));
+    ResourceSavePermission = true;
+    WriteTrace(QStringLiteral("Initialize 2"));
+    ApplVersion = 9;
+    FetchTimeout = 30;
+    DemoApplication = false;
+    DebugLog = 0;
+}
+
+TZServer* TDAppl::AddServer(const QString& name)
+{
+    auto server = std::make_unique<TZServer>(name);
+    TZServer* added = server.get();
+    std::lock_guard lock(PoolLock);
+    m_servers.push_back(std::move(server));
+    return added;
+}
+
+void TDAppl::LoadApplications(const QString& name)
+{
+    if (!Registry.KeyExists(kApplicationsKey))
+        return;
+    const QString localIP = LocalIPText();
+    for (const QString& subkey : Registry.SubkeyNames(kApplicationsKey)) {
+        if (!name.isEmpty() && subkey != name)
+            continue;
+        TZServer* server = AddServer(subkey);
+        server->MainContext = std::make_unique<TZThread>(QStringLiteral("exe"));
+        server->MainContext->Application = server;
+        server->RegistryKeyName = subkey;
+        const QString address = ReadRegistryConfig(subkey, QStringLiteral("DovaRuzirServer"), false, nullptr);
+        server->Local = address.isEmpty() || address == localIP;
+        server->Remote = !server->Local;
+    }
+}
+
+TZServer* TDAppl::FindServer(const QString& name)
+{
+    const QString wanted = name.toUpper();
+    std::lock_guard lock(PoolLock);
+    for (const auto& server : m_servers)
+        if (server->Name.toUpper() == wanted)
+            return server.get();
+    return nullptr;
+}
+
+TZThread* TDAppl::FindServerContext(const QString& name)
+{
+    TZServer* server = FindServer(name);
+    return server ? server->MainContext.get() : nullptr;
+}
+
+}  // namespace zentra

@@ -1,0 +1,70 @@
+#include "platform/base/path_resolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace zentra {
+
+namespace {
+
+QString normalise(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter())
+        path.remove(0, 2);
+    return path;
+}
+
+}  // namespace
+
+QString ResolvePath(const QString& storedPath)
+{
+    const QString path = normalise(storedPath);
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString result = absolute ? QStringLiteral("/") : QString();
+    bool searching = true;  // once a component is missing, the rest cannot exist either
+    for (const QString& part : parts) {
+        QString name = part;
+        if (searching && part != QLatin1String(".") && part != QLatin1String("..")) {
+            const QDir dir(result.isEmpty() ? QStringLiteral(".") : result);
+            if (!QFileInfo::exists(dir.filePath(part))) {
+                QString found;
+                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+                for (const QString& e : entries)
+                    if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                        found = e;
+                        break;
+                    }
+                if (found.isEmpty())
+                    searching = false;
+                else
+                    name = found;
+            }
+        }
+        if (!result.isEmpty() && !result.endsWith(QLatin1Char('/')))
+            result += QLatin1Char('/');
+        result += name;
+    }
+    if (path.endsWith(QLatin1Char('/')) && !result.endsWith(QLatin1Char('/')))
+        result += QLatin1Char('/');
+    return result;
+}
+
+QString JoinPath(const QString& folder, const QString& relative)
+{
+    QString a = normalise(folder);
+    QString b = normalise(relative);
+    while (a.endsWith(QLatin1Char('/')) && a.size() > 1)
+        a.chop(1);
+    while (b.startsWith(QLatin1Char('/')))
+        b.remove(0, 1);
+    if (a.isEmpty())
+        return b;
+    return a + QLatin1Char('/') + b;
+}
+
+}  // namespace zentra

@@ -1,0 +1,17 @@
+#pragma once
+// Paths as the system stores them ("C:\Apps\DEMO\RESOURCES\Form.FM", "[RESOURCE]\x.fm" once
+// expanded, backslashes and any letter case) turned into real paths of this file system.
+
+#include <QString>
+
+namespace zentra {
+
+// Converts backslashes to slashes and finds each existing component case-insensitively
+// (an exact match wins). Components that do not exist yet are kept as written, so the
+// result also names a file about to be created. A leading drive letter ("C:") is dropped.
+QString ResolvePath(const QString& storedPath);
+
+// Joins a folder and a relative stored path with one separator.
+QString JoinPath(const QString& folder, const QString& relative);
+
+}  // namespace zentra

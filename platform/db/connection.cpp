@@ -1,0 +1,250 @@
+#include "platform/db/connection.h"
+
+#include "platform/base/path_resolver.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/odbc_driver.h"
+#include "platform/db/sqlite_driver.h"
+
+#include <algorithm>
+
+namespace zentra::db {
+
+namespace {
+
+const QString kClosed = QStringLiteral("Operation is not allowed when the object is closed.");
+
+bool providerIs(const QString& provider, std::initializer_list<const char*> prefixes)
+{
+    for (const char* p : prefixes)
+        if (provider.startsWith(QLatin1StringView(p), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString firstOf(const ConnectionString& cs, std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys) {
+        const QString v = cs.value(QLatin1StringView(k));
+        if (!v.isEmpty())
+            return v;
+    }
+    return {};
+}
+
+QString odbcItem(const QString& key, const QString& value)
+{
+    if (value.isEmpty())
+        return {};
+    QString v = value;
+    if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.startsWith(u' ') || v.endsWith(u' '))
+        v = u'{' + v.replace(u'}', QStringLiteral("}}")) + u'}';
+    return key + u'=' + v + u';';
+}
+
+QString driverItem(const ConnectionString& cs, const char* fallback)
+{
+    QString d = cs.value(QStringLiteral("Driver"));
+    if (d.isEmpty())
+        d = QString::fromLatin1(fallback);
+    return odbcItem(QStringLiteral("DRIVER"), d);
+}
+
+// The ODBC connection string for an ADO connection string of SQL Server or Oracle.
+QString sqlServerOdbcString(const ConnectionString& cs)
+{
+    QString server = firstOf(cs, {"Data Source", "Server", "Address", "Addr"});
+    QString port;
+    if (const qsizetype comma = server.indexOf(u','); comma >= 0) {
+        port = server.mid(comma + 1).trimmed();
+        server = server.left(comma).trimmed();
+    }
+    return driverItem(cs, "FreeTDS") + odbcItem(QStringLiteral("SERVER"), server) + odbcItem(QStringLiteral("PORT"), port)
+        + odbcItem(QStringLiteral("DATABASE"), firstOf(cs, {"Initial Catalog", "Database"}))
+        + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
+        + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}))
+        + QStringLiteral("ClientCharset=UTF-8;");
+}
+
+QString oracleOdbcString(const ConnectionString& cs)
+{
+    return driverItem(cs, "Oracle") + odbcItem(QStringLiteral("DBQ"), firstOf(cs, {"Data Source", "DBQ"}))
+        + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
+        + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}));
+}
+
+}  // namespace
+
+QString sqlFlavourOf(const QString& providerName)
+{
+    if (providerName.contains(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive))
+        return QStringLiteral("MSACCESS");
+    if (providerName.contains(u"SQLOLEDB", Qt::CaseInsensitive) || providerName.contains(u"SQLNCLI", Qt::CaseInsensitive))
+        return QStringLiteral("MSSQLSERVER");
+    return QStringLiteral("ORACLE");
+}
+
+Connection::Connection() = default;
+Connection::~Connection()
+{
+    close();
+    for (Dataset* dataset : m_datasets)
+        dataset->m_connection = nullptr;  // the datasets outlive their connection unconnected
+}
+
+void Connection::open()
+{
+    if (m_driver)
+        return;  // already connected, as the framework's connections take it
+    const ConnectionString cs = ConnectionString::parse(m_connectionString);
+    const QString provider = cs.value(QStringLiteral("Provider"));
+    std::unique_ptr<Driver> driver;
+    if (providerIs(provider, {"Microsoft.Jet.OLEDB", "Microsoft.ACE.OLEDB"})) {
+        const QString source = cs.value(QStringLiteral("Data Source"));
+        if (source.isEmpty())
+            throw EDatabaseError(QStringLiteral("The connection string names no database file (Data Source)."));
+        driver = std::make_unique<SqliteDriver>(ResolvePath(source), provider, m_format);
+    } else if (providerIs(provider, {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"})) {
+        driver = std::make_unique<OdbcDriver>(sqlServerOdbcString(cs), provider);
+    } else if (providerIs(provider, {"OraOLEDB", "MSDAORA"})) {
+        driver = std::make_unique<OdbcDriver>(oracleOdbcString(cs), provider);
+    } else if (providerIs(provider, {"MSDASQL"}) || (provider.isEmpty() && (cs.contains(QStringLiteral("DSN"))
+                                                                          || cs.contains(QStringLiteral("Driver"))))) {
+        const QString extended = cs.value(QStringLiteral("Extended Properties"));
+        const QString odbc = extended.isEmpty() ? cs.toString({QStringLiteral("Provider")}) : extended;
+        driver = std::make_unique<OdbcDriver>(odbc, provider.isEmpty() ? QStringLiteral("MSDASQL") : provider);
+    } else {
+        throw EDatabaseError(QStringLiteral("Provider cannot be found. It may not be properly installed."));
+    }
+    m_driver = std::move(driver);
+    m_provider = m_driver->providerName();
+}
+
+void Connection::attach(Dataset* dataset)
+{
+    m_datasets.push_back(dataset);
+}
+
+void Connection::detach(Dataset* dataset)
+{
+    std::erase(m_datasets, dataset);
+}
+
+void Connection::close()
+{
+    for (Dataset* dataset : std::vector<Dataset*>(m_datasets))
+        dataset->close();
+    m_statements.clear();
+    if (m_driver && m_inTransaction) {
+        try {
+            m_driver->rollback();
+        } catch (const EDatabaseError&) {
+        }
+    }
+    m_inTransaction = false;
+    m_driver.reset();
+}
+
+Driver& Connection::driver()
+{
+    if (!m_driver)
+        throw EDatabaseError(kClosed);
+    return *m_driver;
+}
+
+std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Parameters* parameters)
+{
+    Driver& d = driver();
+    const ParsedSql parsed = parseParameters(sql);
+    auto st = d.prepare(d.translate(parsed.sql));
+    for (int i = 0; i < parsed.names.size(); ++i) {
+        const Parameter* p = parameters ? parameters->find(parsed.names[i]) : nullptr;
+        if (!p)
+            throw EDatabaseError(QStringLiteral("No value given for the parameter '%1'.").arg(parsed.names[i]));
+        st->bind(i, p->value);
+    }
+    return st;
+}
+
+qint64 Connection::execute(const QString& sql, const Parameters* parameters)
+{
+    Driver& d = driver();
+    const QString head = sql.trimmed().left(6).toUpper();
+    if (head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP")) {
+        // Schema changes run once, each translated against the schema as it is then.
+        auto st = prepare(sql, parameters);
+        st->execute();
+        return st->rowsAffected();
+    }
+    auto cached = std::find_if(m_statements.begin(), m_statements.end(),
+                               [&](const CachedStatement& c) { return c.sql == sql; });
+    if (cached == m_statements.end()) {
+        ParsedSql parsed = parseParameters(sql);
+        CachedStatement entry{sql, parsed.names, d.prepare(d.translate(parsed.sql))};
+        if (m_statements.size() >= 16)
+            m_statements.erase(m_statements.begin());
+        m_statements.push_back(std::move(entry));
+        cached = m_statements.end() - 1;
+    }
+    Statement& st = *cached->statement;
+    for (int i = 0; i < cached->names.size(); ++i) {
+        const Parameter* p = parameters ? parameters->find(cached->names[i]) : nullptr;
+        if (!p)
+            throw EDatabaseError(QStringLiteral("No value given for the parameter '%1'.").arg(cached->names[i]));
+        st.bind(i, p->value);
+    }
+    // A failed run leaves nothing behind; a query run for its effect gives its rows up.
+    struct Finish {
+        Statement& st;
+        ~Finish() { st.finish(); }
+    } finish{st};
+    st.execute();
+    return st.rowsAffected();
+}
+
+void Connection::beginTrans()
+{
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Cannot start more transactions on this session."));
+    driver().begin();
+    m_inTransaction = true;
+}
+
+void Connection::commitTrans()
+{
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active."));
+    m_inTransaction = false;
+    driver().commit();
+}
+
+void Connection::rollbackTrans()
+{
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active."));
+    m_inTransaction = false;
+    driver().rollback();
+}
+
+qint64 Connection::lastIdentity()
+{
+    return driver().lastIdentity();
+}
+
+QStringList Connection::tableNames()
+{
+    return driver().tableNames();
+}
+
+QList<IndexInfo> Connection::indexes(const QString& table)
+{
+    return driver().indexes(table);
+}
+
+QStringList Connection::primaryKey(const QString& table)
+{
+    return driver().primaryKey(table);
+}
+
+}  // namespace zentra::db

@@ -1,0 +1,93 @@
+#pragma once
+// A database connection made from an ADO-style connection string, as stored in the
+// registry value "DBCONNECTION":
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>   the embedded SQLite provider,
+//       which runs the Access flavour through the translation pass
+//   Provider=SQLOLEDB;Data Source=<server[,port]>;Initial Catalog=<db>;User ID=..;Password=..
+//       SQL Server through the ODBC driver "FreeTDS" (or the one named by Driver=)
+//   Provider=OraOLEDB.Oracle;Data Source=<tns>;User ID=..;Password=..
+//       Oracle through the ODBC driver "Oracle" (or the one named by Driver=)
+//   Provider=MSDASQL;Extended Properties="<odbc string>", or DSN=.. / Driver=..
+//       any ODBC data source as it is
+// The provider name stays as written, so the SQL flavour follows from it (sqlFlavourOf).
+
+#include "platform/db/driver.h"
+#include "platform/db/parameters.h"
+#include "platform/format/format_settings.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace zentra::db {
+
+// "MSACCESS", "MSSQLSERVER" or "ORACLE" for a provider name.
+QString sqlFlavourOf(const QString& providerName);
+
+class Dataset;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setConnectionString(const QString& text) { m_connectionString = text; }
+    const QString& connectionString() const { return m_connectionString; }
+    // The format settings of date literals and shown values: the application's unless
+    // the caller sets others before opening.
+    void setFormatSettings(const FormatSettings& settings) { m_format = settings; }
+    const FormatSettings& formatSettings() const { return m_format; }
+
+    // Raises EDatabaseError with the provider's text; the connection stays closed.
+    // Does nothing when already connected.
+    void open();
+    // Closes the datasets open on the connection first, as the framework's connections do.
+    void close();
+    bool isConnected() const { return m_driver != nullptr; }
+    // The provider named by the connection string ("Microsoft.Jet.OLEDB.4.0").
+    const QString& provider() const { return m_provider; }
+
+    // Runs one statement in the platform's flavour; returns the rows it changed.
+    qint64 execute(const QString& sql, const Parameters* parameters = nullptr);
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The identity value given to the row inserted last on this connection.
+    qint64 lastIdentity();
+
+    QStringList tableNames();  // user tables, system tables left out
+    QList<IndexInfo> indexes(const QString& table);
+    QStringList primaryKey(const QString& table);
+
+    // For datasets: a statement ready to run, its parameters bound by name.
+    std::unique_ptr<Statement> prepare(const QString& sql, const Parameters* parameters);
+    // The provider itself; raises when the connection is closed.
+    Driver& driver();
+
+private:
+    friend class Dataset;
+    void attach(Dataset* dataset);
+    void detach(Dataset* dataset);
+
+    struct CachedStatement {
+        QString sql;
+        QStringList names;
+        std::unique_ptr<Statement> statement;
+    };
+    // Statements run by execute, kept for the next run of the same text.
+    std::vector<CachedStatement> m_statements;
+    std::vector<Dataset*> m_datasets;  // every dataset set to use this connection
+    QString m_connectionString;
+    QString m_provider;
+    FormatSettings m_format = AppFormatSettings();
+    std::unique_ptr<Driver> m_driver;
+    bool m_inTransaction = false;
+};
+
+}  // namespace zentra::db

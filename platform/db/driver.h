@@ -1,0 +1,72 @@
+#pragma once
+// What a provider gives the connection and its datasets. Statements here are already in
+// the provider's own dialect, with "?" for each bound value.
+
+#include "platform/db/field_type.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace zentra::db {
+
+class RowStore;
+
+struct ColumnInfo {
+    QString name;
+    QString baseTable;   // the table the column is read from; empty for an expression
+    QString baseColumn;
+    FieldType type = FieldType::Unknown;
+    int size = 0;        // declared length of a text column
+};
+
+struct IndexInfo {
+    QString name;
+    QStringList fields;
+    bool unique = false;
+    bool primary = false;
+    bool descending = false;
+};
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual int parameterCount() const = 0;
+    // index from 0; a null QVariant binds NULL; dates are written as the provider stores them.
+    virtual void bind(int index, const QVariant& value) = 0;
+    // Runs the statement; a query then stands before its first row.
+    virtual void execute() = 0;
+    // Appends the next row to the store; false after the last.
+    virtual bool fetch(RowStore& store) = 0;
+    virtual int columnCount() const = 0;
+    virtual ColumnInfo column(int index) const = 0;
+    virtual qint64 rowsAffected() const = 0;
+    // Ends a run early (rows not read), releasing what it holds; the statement stays
+    // ready for the next run.
+    virtual void finish() = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual QString providerName() const = 0;
+    // Raises EDatabaseError with the provider's text.
+    virtual std::unique_ptr<Statement> prepare(const QString& nativeSql) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual qint64 lastIdentity() = 0;
+    virtual QStringList tableNames() = 0;
+    virtual QList<IndexInfo> indexes(const QString& table) = 0;
+    virtual QStringList primaryKey(const QString& table) = 0;
+    virtual QString quoteName(const QString& name) const = 0;
+    // Whether dates are kept as ISO texts, so a stored date is matched by its own text.
+    virtual bool datesAreText() const { return false; }
+    // The caller's SQL (the platform's flavour) in the provider's dialect.
+    virtual QString translate(const QString& sql) = 0;
+};
+
+}  // namespace zentra::db

@@ -1,0 +1,389 @@
+#include "platform/db/sqlite_driver.h"
+
+#include "platform/db/access_translator.h"
+#include "platform/db/db_error.h"
+#include "platform/db/row_store.h"
+#include "platform/db/iso_date.h"
+#include "platform/db/sqlite_functions.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+namespace zentra::db {
+
+namespace {
+
+// How long a session waits for another one's write before giving up.
+constexpr int kBusyTimeoutMs = 15000;
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+
+    void bind(int index, const QVariant& value) override
+    {
+        if (m_executed) {  // a statement run before takes new values only after a reset
+            sqlite3_reset(m_stmt);
+            m_executed = false;
+        }
+        const int i = index + 1;
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(m_stmt, i);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(m_stmt, i, sqlite3_int64(value.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+            rc = bindText(i, isoDateText(DateParts{value.toDate(), QTime(0, 0)}));
+            break;
+        case QMetaType::QDateTime:
+            rc = bindText(i, isoDateText(value.toDateTime()));
+            break;
+        case QMetaType::QTime:
+            rc = bindText(i, isoDateText(DateParts{QDate(1899, 12, 30), value.toTime()}));
+            break;
+        default:
+            if (value.isNull())
+                rc = sqlite3_bind_null(m_stmt, i);
+            else
+                rc = bindText(i, value.toString());
+        }
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(errorText(m_db));
+    }
+
+    void execute() override
+    {
+        sqlite3_reset(m_stmt);
+        m_executed = true;
+        step();
+        m_changes = m_hasRow ? 0 : sqlite3_changes64(m_db);
+    }
+
+    bool fetch(RowStore& store) override
+    {
+        if (!m_hasRow)
+            return false;
+        const int row = store.appendRow();
+        const int n = store.columnCount();
+        for (int c = 0; c < n; ++c) {
+            // One value handle per cell: lighter than a column call per aspect.
+            sqlite3_value* v = sqlite3_column_value(m_stmt, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                store.setInteger(row, c, sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                store.setFloat(row, c, sqlite3_value_double(v));
+                break;
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                store.setText(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+                store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
+                break;
+            }
+            default:
+                break;  // the new row's cells are null already
+            }
+        }
+        step();
+        return true;
+    }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+
+    ColumnInfo column(int index) const override
+    {
+        ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+        const char* table = sqlite3_column_table_name(m_stmt, index);
+        const char* origin = sqlite3_column_origin_name(m_stmt, index);
+        if (table && origin) {
+            info.baseTable = QString::fromUtf8(table);
+            info.baseColumn = QString::fromUtf8(origin);
+        }
+        const char* declared = sqlite3_column_decltype(m_stmt, index);
+        if (declared)
+            info.type = fieldTypeFromDeclared(QString::fromUtf8(declared), &info.size);
+        if (info.type == FieldType::Integer && table && origin) {
+            int notNull = 0, primary = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_stmt, index), table, origin,
+                                              nullptr, nullptr, &notNull, &primary, &autoinc)
+                    == SQLITE_OK
+                && autoinc)
+                info.type = FieldType::AutoInc;
+        }
+        return info;
+    }
+
+    qint64 rowsAffected() const override { return m_changes; }
+
+    void finish() override
+    {
+        sqlite3_reset(m_stmt);
+        m_hasRow = false;
+        m_executed = false;
+    }
+
+private:
+    int bindText(int i, const QString& s)
+    {
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text64(m_stmt, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    void step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_hasRow = true;
+        } else if (rc == SQLITE_DONE) {
+            m_hasRow = false;
+        } else {
+            m_hasRow = false;
+            const QString message = errorText(m_db);
+            sqlite3_reset(m_stmt);
+            throw EDatabaseError(message);
+        }
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    bool m_hasRow = false;
+    bool m_executed = false;
+    qint64 m_changes = 0;
+};
+
+bool isDdl(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP");
+}
+
+}  // namespace
+
+SqliteDriver::SqliteDriver(const QString& path, QString providerName, const FormatSettings& format)
+    : m_provider(std::move(providerName)), m_format(format)
+{
+    const QByteArray file = path.toUtf8();
+    // A connection serves one session, which one thread uses at a time: SQLite's own
+    // per-call locking would only cost time.
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? errorText(m_db) : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw EDatabaseError(QStringLiteral("Could not open the database \"%1\": %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    try {
+        // Reading the journal mode also proves the file is a database.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+    } catch (const EDatabaseError& e) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw EDatabaseError(QStringLiteral("Could not open the database \"%1\": %2").arg(path, e.message()));
+    }
+    registerAccessFunctions(m_db, &m_format);
+}
+
+SqliteDriver::~SqliteDriver()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void SqliteDriver::exec(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : errorText(m_db);
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
+std::unique_ptr<Statement> SqliteDriver::prepare(const QString& nativeSql)
+{
+    const QByteArray sql = nativeSql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK)
+        throw EDatabaseError(errorText(m_db));
+    // One statement per call, as Access takes it; only blanks and ";" may follow.
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+            sqlite3_finalize(stmt);
+            throw EDatabaseError(QStringLiteral("Characters found after end of SQL statement."));
+        }
+    }
+    if (!stmt)  // only blanks or a comment
+        throw EDatabaseError(QStringLiteral("Invalid SQL statement; the statement text is empty."));
+    return std::make_unique<SqliteStatement>(m_db, stmt);
+}
+
+void SqliteDriver::begin()
+{
+    // Taking the write lock at once: two sessions that read and then write inside their
+    // transactions would otherwise deadlock, and the busy timeout could not help.
+    exec("BEGIN IMMEDIATE");
+}
+
+void SqliteDriver::commit()
+{
+    exec("COMMIT");
+}
+
+void SqliteDriver::rollback()
+{
+    exec("ROLLBACK");
+}
+
+qint64 SqliteDriver::lastIdentity()
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QStringList SqliteDriver::tableNames()
+{
+    QStringList names;
+    auto st = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type='table' AND substr(name,1,7)<>'sqlite_' ORDER BY name COLLATE ZNOCASE"));
+    st->execute();
+    RowStore store;
+    store.reset(1);
+    while (st->fetch(store)) {}
+    for (int r = 0; r < store.rowCount(); ++r)
+        names << store.text(store.cell(r, 0));
+    return names;
+}
+
+QList<IndexInfo> SqliteDriver::indexes(const QString& table)
+{
+    QList<IndexInfo> out;
+    RowStore list;
+    {
+        auto st = prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"));
+        st->bind(0, table);
+        st->execute();
+        list.reset(st->columnCount());
+        while (st->fetch(list)) {}
+    }
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString stored = list.text(list.cell(r, 0));
+        IndexInfo info;
+        info.name = indexNameFromStorage(table, stored);
+        info.unique = list.cell(r, 1).integer != 0;
+        info.primary = list.text(list.cell(r, 2)) == u"pk";
+        auto st = prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
+        st->bind(0, stored);
+        st->execute();
+        RowStore cols;
+        cols.reset(st->columnCount());
+        while (st->fetch(cols)) {}
+        for (int c = 0; c < cols.rowCount(); ++c) {
+            info.fields << cols.text(cols.cell(c, 0));
+            info.descending = info.descending || cols.cell(c, 1).integer != 0;
+        }
+        out.append(info);
+    }
+    return out;
+}
+
+QStringList SqliteDriver::primaryKey(const QString& table)
+{
+    auto st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk>0 ORDER BY pk"));
+    st->bind(0, table);
+    st->execute();
+    RowStore store;
+    store.reset(1);
+    while (st->fetch(store)) {}
+    QStringList names;
+    for (int r = 0; r < store.rowCount(); ++r)
+        names << store.text(store.cell(r, 0));
+    return names;
+}
+
+QString SqliteDriver::quoteName(const QString& name) const
+{
+    QString n = name;
+    return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QList<QPair<QString, bool>> SqliteDriver::columnsOf(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_columns.constFind(key);
+    if (it != m_columns.constEnd())
+        return *it;
+    QList<QPair<QString, bool>> cols;
+    try {
+        auto st = prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+        st->bind(0, table);
+        st->execute();
+        RowStore store;
+        store.reset(2);
+        while (st->fetch(store)) {}
+        for (int r = 0; r < store.rowCount(); ++r)
+            cols.append({store.text(store.cell(r, 0)), isDateType(fieldTypeFromDeclared(store.text(store.cell(r, 1)), nullptr))});
+    } catch (const EDatabaseError&) {
+        // An unknown table: its statement will fail with the provider's own text.
+    }
+    if (!cols.isEmpty())  // a table that does not exist yet may be created later
+        m_columns.insert(key, cols);
+    return cols;
+}
+
+QString SqliteDriver::translate(const QString& sql)
+{
+    if (isDdl(sql))
+        m_columns.clear();
+    TranslationContext ctx;
+    ctx.format = m_format;
+    ctx.columnsOf = [this](const QString& table) { return columnsOf(table); };
+    return translateAccessSql(sql, ctx);
+}
+
+}  // namespace zentra::db

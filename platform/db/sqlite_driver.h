@@ -1,0 +1,47 @@
+#pragma once
+// The embedded provider: one SQLite file per application, opened by every session
+// on its own connection (WAL journal and a busy timeout let them work side by side).
+// It takes the Access flavour through the translation pass.
+
+#include "platform/db/driver.h"
+#include "platform/format/format_settings.h"
+
+#include <QHash>
+#include <QPair>
+
+struct sqlite3;
+
+namespace zentra::db {
+
+class SqliteDriver final : public Driver {
+public:
+    // Opens (creating when missing) the database file; raises EDatabaseError.
+    SqliteDriver(const QString& path, QString providerName, const FormatSettings& format);
+    ~SqliteDriver() override;
+
+    QString providerName() const override { return m_provider; }
+    std::unique_ptr<Statement> prepare(const QString& nativeSql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    qint64 lastIdentity() override;
+    QStringList tableNames() override;
+    QList<IndexInfo> indexes(const QString& table) override;
+    QStringList primaryKey(const QString& table) override;
+    QString quoteName(const QString& name) const override;
+    QString translate(const QString& sql) override;
+    bool datesAreText() const override { return true; }
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    void exec(const char* sql);
+    QList<QPair<QString, bool>> columnsOf(const QString& table);
+
+    sqlite3* m_db = nullptr;
+    QString m_provider;
+    FormatSettings m_format;  // the registered functions read it: never moved
+    QHash<QString, QList<QPair<QString, bool>>> m_columns;
+};
+
+}  // namespace zentra::db

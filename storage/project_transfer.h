@@ -1,0 +1,42 @@
+#pragma once
+// The services the resource openers need from other layers: the file transfer to and
+// from the application's server (the remote layer implements it), the document-key
+// lookup of the data layer and the resource file of the form opened last. Each is
+// registered once per process; without one, fetches fail, sends do nothing, the key is
+// empty and an empty file name names no file.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zentra {
+
+class TZThread;
+
+class ResourceFileTransfer {
+public:
+    virtual ~ResourceFileTransfer() = default;
+    // The server's copy of the plain file name `fileName` of the folder kind
+    // ("Resource"), asked through the session `context`; empty when the server answered
+    // "error", the file is empty or the request failed.
+    virtual QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName) = 0;
+    // Stores `bytes` on the server as the file `fileName` of the folder kind, under the
+    // document key (may be empty). Failures are logged by the sender, never raised.
+    virtual void Send(TZThread& context, const QString& folderKind, const QString& fileName,
+                      const QByteArray& bytes, const QString& documentKey) = 0;
+};
+
+struct ProjectResourceServices {
+    std::shared_ptr<ResourceFileTransfer> Transfer;
+    // The first column of the first row of a query on the session, or empty.
+    std::function<QString(const QString& sql, TZThread& context)> SelectFrom;
+    // The resource file of the form opened last, or empty.
+    std::function<QString(TZThread& context)> LastFormResourceFile;
+};
+
+void SetProjectResourceServices(ProjectResourceServices services);
+ProjectResourceServices GetProjectResourceServices();
+
+}  // namespace zentra

@@ -1,0 +1,107 @@
+#include "storage/res_dump.h"
+
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "storage/res_reader.h"
+#include "storage/res_stream.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr qsizetype kBytesPerLine = 32;
+
+// Raised when the bytes are not a resource file at all (rather than one that ends early).
+struct NotResource {
+    QString reason;
+};
+
+QString hexAndText(const QByteArray& bytes)
+{
+    QString text = cp1253::decode(bytes);
+    for (QChar& ch : text)
+        if (!ch.isPrint())
+            ch = QLatin1Char('.');
+    return QStringLiteral("%1  \"%2\"").arg(QString::fromLatin1(bytes.toHex(' ').toUpper()), text);
+}
+
+class Dumper {
+public:
+    explicit Dumper(TRes& res, QStringList& lines) : m_res(res), m_lines(lines) {}
+
+    void object(int depth)
+    {
+        if (depth > kMaxResNesting)
+            throw NotResource{QStringLiteral("objects nested more than %1 deep at byte %2")
+                                  .arg(kMaxResNesting)
+                                  .arg(m_res.Position())};
+        const QString indent(depth * 2, QLatin1Char(' '));
+        ReadResObject(m_res, {
+            [&](quint16 tag, qint32 size) {
+                record(indent, tag, quint32(size));
+                return true;
+            },
+            [&](quint16 kind) {
+                m_lines << indent + QStringLiteral("object %1").arg(kind);
+                object(depth + 1);
+                return true;
+            },
+        });
+        m_lines << QString((depth - 1) * 2, QLatin1Char(' ')) + QStringLiteral("end");
+    }
+
+private:
+    void record(const QString& indent, quint16 tag, quint32 size)
+    {
+        const qint64 start = m_res.Position();
+        if (size > quint64(qMax<qint64>(0, m_res.Size() - start)))
+            throw EReadError();
+        const QByteArray bytes = m_res.Memory().mid(start, size);
+        m_res.SetPosition(start + size);
+        const QString head = indent + QStringLiteral("record %1 size %2").arg(tag).arg(size);
+        if (size == 0) {
+            m_lines << head;
+        } else if (size <= kBytesPerLine) {
+            m_lines << head + QStringLiteral(": ") + hexAndText(bytes);
+        } else {
+            m_lines << head + QLatin1Char(':');
+            for (qsizetype i = 0; i < bytes.size(); i += kBytesPerLine)
+                m_lines << indent + QStringLiteral("    ") + hexAndText(bytes.mid(i, kBytesPerLine));
+        }
+    }
+
+    TRes& m_res;
+    QStringList& m_lines;
+};
+
+}  // namespace
+
+ResDump DumpResource(const QByteArray& bytes)
+{
+    ResDump dump;
+    TRes res(bytes);  // in memory only: Handle -1, never written back
+    try {
+        if (bytes.isEmpty())
+            throw NotResource{QStringLiteral("the file is empty, not a resource file")};
+        dump.lines << QStringLiteral("version %1").arg(res.ReadVersionByte());
+        const quint16 kind = res.ReadKindWord();
+        if (kind < 10000)
+            throw NotResource{
+                QStringLiteral("not a resource file: its kind word %1 is below 10000").arg(kind)};
+        dump.lines << QStringLiteral("kind %1").arg(kind);
+        Dumper(res, dump.lines).object(1);
+        if (res.Position() < res.Size())
+            dump.lines << QStringLiteral("(%1 bytes after the end tag, not read)")
+                              .arg(res.Size() - res.Position());
+    } catch (const NotResource& e) {
+        dump.error = e.reason;
+    } catch (const EReadError&) {
+        dump.error = QStringLiteral("the file ends early: reading at byte %1 of %2 went past its "
+                                    "end (Stream read error)")
+                         .arg(res.Position())
+                         .arg(res.Size());
+    }
+    return dump;
+}
+
+}  // namespace zentra

@@ -1,0 +1,20 @@
+#pragma once
+// A readable listing of a resource file: the version byte, the kind word and the item
+// tree (each record's tag, size and bytes, as hex and as code page 1253 text; each nested
+// object's kind word and its items, indented). Used by "zentra-dev res-dump".
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zentra {
+
+struct ResDump {
+    QStringList lines;  // the listing, as far as the file could be read
+    QString error;      // why the file could not be read whole; empty when it could
+};
+
+// Reads only from `bytes`: nothing is ever written anywhere.
+ResDump DumpResource(const QByteArray& bytes);
+
+}  // namespace zentra

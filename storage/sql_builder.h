@@ -1,0 +1,75 @@
+#pragma once
+// INSERT and UPDATE statements built from typed field values: the statement builder of
+// queries (typed values set with SetFieldValue on SQL lines the caller wrote) and of
+// script table handles (field values given by name for one schema table).
+//
+// Values are rendered by their field type: texts between quotes with inner quotes
+// doubled, numbers read in the given settings and written with "." (they must be
+// numbers), dates as the dialect's literal between quotes, NULL for an empty value.
+// Names are bracketed and, for table handles, must be fields of the schema table. The
+// dialect rewriting applies to the statement's own text and names, never to the values,
+// so a value holding "&", "#", "%%" or a bracket is stored as it is.
+
+#include "platform/format/format_settings.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace zentra {
+class TRdb;
+}
+
+namespace zentra::sql {
+
+struct TypedValue {
+    QString name;
+    int type = 0;
+    QString value;
+};
+
+// Sets a typed value: replaces the one of the same name (exact comparison), or appends.
+void SetFieldValue(QList<TypedValue>& values, const QString& name, int type, const QString& value);
+
+// The value text of one typed value: "NULL" for an empty value. A date is read as date
+// and time for an insert and as a date only for an update (raising EConvertError for a
+// text that does not read so). Raises for a number that is not one and for a type that
+// has no value text.
+QString RenderValue(const QString& dialect, const TypedValue& value, bool insert, const FormatSettings& settings);
+
+// The statement the SQL lines and the typed values make, already rewritten for the
+// dialect. The line starting with "INSERT" or "UPDATE" is the head, one starting with
+// "FROM" the source line and one starting with "WHERE" the condition line (the last of
+// each wins). Empty when the text starts with neither INSERT nor UPDATE: nothing runs.
+QString TypedStatement(const QString& dialect, const QStringList& lines, const QList<TypedValue>& values,
+                       const FormatSettings& settings);
+
+// A script table handle's pending write.
+struct TBuilderRequest {
+    QString table;
+    bool insert = false;
+    bool update = false;
+    QStringList pairNames, pairValues;  // in the order given
+    QStringList keyNames, keyValues;    // only the first is used (update)
+};
+
+// The builder's statement for `request` on its schema table: INSERT INTO [t] (...)
+// SELECT ... (on "ORACLE" SELECT ... FROM DUAL), or UPDATE [t] SET ... WHERE [key] =v.
+// Raises for a table or field the schema does not have, an update without a key
+// condition, and values that do not render. Empty when neither insert nor update is set.
+QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuilderRequest& request,
+                         const FormatSettings& settings);
+
+// The statements of the script built-ins UpdateTable and InsertInto on a schema table.
+// Pairs are read in order up to the first empty field name (at most 21); each field must
+// be one of the table's and its value is typed by it. The key value of UpdateTable is a
+// number for a numeric key and a quoted text otherwise. Without pairs UpdateTable keeps
+// its two lines as they are (the database then rejects them). Raise for a table or
+// field the schema lacks and for values that do not render.
+QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                             const QString& keyValue, const QStringList& pairs, const FormatSettings& settings);
+QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table,
+                            const QStringList& pairs, const FormatSettings& settings);
+// The query that reads the highest key of a schema table after an insert.
+QString SelectLastIdStatement(const TRdb& schema, const QString& table);
+
+}  // namespace zentra::sql

@@ -1,0 +1,247 @@
+#include "comm/command_codec.h"
+#include "comm/compressed_frame.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+TCommand commandOf(const QList<QByteArray>& parameters, int kind = -1)
+{
+    TCommand command = NewCommand(kind);
+    for (const QByteArray& p : parameters)
+        AddCommandBytes(command, p.constData(), qint32(p.size()));
+    return command;
+}
+
+QList<QByteArray> parametersOf(const TCommand& command)
+{
+    QList<QByteArray> result;
+    for (qint32 i = 1; i <= command.count; ++i)
+        result << GetCommandBytes(command, i);
+    return result;
+}
+
+QByteArray littleEndian32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(v >> (8 * i));
+    return out;
+}
+
+// Decoding must fail with a format error and leave the target command as it was.
+void expectRejected(const QByteArray& message, const char* why)
+{
+    TCommand target = commandOf({"keep"});
+    target.encodingType = QStringLiteral("standard0");
+    int reply = 7, queue = 7;
+    EXPECT_THROW(DecodeCommand(message, target, reply, queue), ECommandFormatError) << why;
+    EXPECT_EQ(parametersOf(target), QList<QByteArray>{"keep"}) << why;
+    EXPECT_EQ(target.encodingType, QStringLiteral("standard0")) << why;
+    EXPECT_EQ(reply, 7) << why;
+}
+
+}  // namespace
+
+TEST(CommandCodec, ExactBytesOfTheBody)
+{
+    TCommand command = commandOf({"ab", "", "xyz"});
+    EXPECT_EQ(EncodeCommand(kEncodingStandard0, QStringLiteral("ACC"), command, 1, 0),
+              QByteArray("standard0;ACC;"
+                         "         5" "10" "abxyz"
+                         "         3"
+                         "         1         2"
+                         "         3         0"
+                         "         3         3"));
+    EXPECT_EQ(command.encodingType, kEncodingStandard0);
+    EXPECT_EQ(command.applicationName, QStringLiteral("ACC"));
+
+    EXPECT_EQ(EncodeCommand(kEncodingUntyped, QStringLiteral("ACC"), command, 0, 0).left(16),
+              QByteArray("         500abxy"));
+    EXPECT_EQ(command.applicationName, QString());
+}
+
+TEST(CommandCodec, EmptyCommandHasCountFieldOfNineBlanksAndZero)
+{
+    TCommand command = NewCommand(-1);
+    EXPECT_EQ(EncodeCommand(kEncodingStandard0, QStringLiteral("A"), command, 0, 0),
+              QByteArray("standard0;A;         000         0"));
+    // Untyped, an empty payload reads as 0 and so as a typed message: it cannot travel.
+    EXPECT_THROW(EncodeCommand(kEncodingUntyped, QString(), command, 0, 0), ECommandFormatError);
+    expectRejected("         000         0", "empty untyped");
+}
+
+TEST(CommandCodec, Standard1FrameStartsAfterFiftyBytes)
+{
+    TCommand command = NewCommand(-1);
+    // Header "standard1;" + name + ";" and an empty body of 22 bytes: 33 + name length.
+    const QString name17(17, QLatin1Char('N'));
+    const QByteArray fifty = EncodeCommand(kEncodingStandard1, name17, command, 0, 0);
+    EXPECT_EQ(fifty, "standard1;" + QByteArray(17, 'N') + ";         000         0");
+    EXPECT_EQ(fifty.size(), 50);
+
+    const QString name18(18, QLatin1Char('N'));
+    const QByteArray fiftyOne = EncodeCommand(kEncodingStandard1, name18, command, 0, 0);
+    const QByteArray plain = "standard1;" + QByteArray(18, 'N') + ";         000         0";
+    ASSERT_EQ(plain.size(), 51);
+    // One byte of rest: compression cannot shrink it, so it is stored raw behind N = 0.
+    EXPECT_EQ(fiftyOne, plain.left(50) + littleEndian32(0) + "0");
+
+    for (const QByteArray& message : {fifty, fiftyOne}) {
+        TCommand decoded;
+        int reply = -1, queue = -1;
+        DecodeCommand(message, decoded, reply, queue);
+        EXPECT_EQ(decoded.encodingType, kEncodingStandard1);
+        EXPECT_EQ(decoded.count, 0);
+        EXPECT_EQ(reply, 0);
+    }
+}
+
+TEST(CommandCodec, Standard1CompressesTheRest)
+{
+    TCommand command = commandOf({QByteArray(5000, 'a'), "tail"});
+    const QByteArray message = EncodeCommand(kEncodingStandard1, QStringLiteral("SHOP"), command, 1, 0);
+    EXPECT_LT(message.size(), 500);
+    EXPECT_TRUE(message.startsWith("standard1;SHOP;      5004"));
+    const QByteArray standard0 = EncodeCommand(kEncodingStandard0, QStringLiteral("SHOP"), command, 1, 0);
+    const QByteArray rest = ("standard1" + standard0.mid(9)).mid(50);
+    EXPECT_EQ(message.mid(50, 4), littleEndian32(quint32(rest.size())));
+}
+
+TEST(CommandCodec, ApplicationNameOfFortyCharactersDoesNotFitStandard1)
+{
+    TCommand command = commandOf({"p"});
+    const QString name39(39, QLatin1Char('A'));
+    const QByteArray ok = EncodeCommand(kEncodingStandard1, name39, command, 1, 0);
+    TCommand decoded;
+    int reply = 0, queue = 0;
+    DecodeCommand(ok, decoded, reply, queue);
+    EXPECT_EQ(decoded.applicationName, name39);
+
+    const QString name40(40, QLatin1Char('A'));
+    EXPECT_THROW(EncodeCommand(kEncodingStandard1, name40, command, 1, 0), ECommandFormatError);
+    // Such a message made by hand: its second ";" lies in the compressed part.
+    const QByteArray text = "standard1;" + QByteArray(40, 'A') + ";"
+                            + EncodeCommand(kEncodingUntyped, QString(), command, 1, 0);
+    expectRejected(text.left(50) + BuildCompressedFrame(text.mid(50)), "40-character name");
+    // "standard0" carries it, and refuses a name holding ";".
+    EXPECT_NO_THROW(EncodeCommand(kEncodingStandard0, name40, command, 1, 0));
+    EXPECT_THROW(EncodeCommand(kEncodingStandard0, QStringLiteral("A;B"), command, 1, 0), ECommandFormatError);
+    EXPECT_THROW(EncodeCommand(QStringLiteral("standard2"), QStringLiteral("A"), command, 1, 0), ECommandFormatError);
+}
+
+TEST(CommandCodec, RoundTripsInEveryEncoding)
+{
+    QList<QByteArray> many;
+    for (int i = 0; i < 1500; ++i)
+        many << QByteArray::number(i * 7919);
+    const QList<QList<QByteArray>> contents = {
+        {"x"},
+        {"agent_execute", "", QByteArray("\0\x01\xFF;\r\n", 6), QByteArray(300, ' '), "\xCA\xE1\xEB\xE7"},
+        many,
+    };
+    struct Flags { int reply, queue; };
+    for (const QString& encoding : {kEncodingUntyped, kEncodingStandard0, kEncodingStandard1}) {
+        for (const auto& parameters : contents) {
+            for (Flags flags : {Flags{0, 0}, Flags{1, 0}, Flags{0, 1}}) {
+                TCommand command = commandOf(parameters, 1002);
+                const QByteArray message = EncodeCommand(encoding, QStringLiteral("Αποθήκη"), command, flags.reply, flags.queue);
+                TCommand decoded = NewCommand(1);
+                int reply = -1, queue = -1;
+                DecodeCommand(message, decoded, reply, queue);
+                const QString where = encoding + QStringLiteral(" with %1 parameters").arg(command.count);
+                EXPECT_EQ(decoded.encodingType, encoding) << where.toStdString();
+                EXPECT_EQ(decoded.applicationName, encoding == kEncodingUntyped ? QString() : QStringLiteral("Αποθήκη"));
+                EXPECT_EQ(decoded.count, command.count) << where.toStdString();
+                EXPECT_EQ(parametersOf(decoded), parametersOf(command)) << where.toStdString();
+                EXPECT_EQ(decoded.payloadLength, command.payload.size());
+                EXPECT_EQ(decoded.capacity(), command.count + 1);
+                EXPECT_EQ(reply, flags.reply);
+                EXPECT_EQ(queue, flags.queue);
+            }
+        }
+    }
+}
+
+TEST(CommandCodec, EveryTruncationIsRejected)
+{
+    TCommand command = commandOf({"ExecuteQuery", QByteArray(200, 'q'), "", "5"}, 1);
+    for (const QString& encoding : {kEncodingUntyped, kEncodingStandard0, kEncodingStandard1}) {
+        const QByteArray message = EncodeCommand(encoding, QStringLiteral("APP"), command, 1, 0);
+        for (qsizetype size = 0; size < message.size(); ++size) {
+            TCommand target;
+            int reply = 0, queue = 0;
+            EXPECT_THROW(DecodeCommand(message.left(size), target, reply, queue), ECommandFormatError)
+                << encoding.toStdString() << " cut to " << size << " of " << message.size();
+        }
+    }
+}
+
+TEST(CommandCodec, MalformedBodiesAreRejected)
+{
+    const QByteArray head = "standard0;APP;";
+    const struct { QByteArray body; const char* why; } cases[] = {
+        {"         3x0abc         1         1         3", "reply flag not a digit"},
+        {"         3 0abc         1         1         3", "blank flag"},
+        {"       abc00abc         1         1         3", "payload length not a number"},
+        {"        -300abc         1         1         3", "negative payload length"},
+        {"9999999999" "00abc         1         1         3", "payload length beyond the message"},
+        {"         300abc9999999999", "count beyond the message"},
+        {"         300abc      2000" + QByteArray(40, ' '), "count beyond the table"},
+        {"         300abc        -1", "negative count"},
+        {"         300abc         1         2         3", "parameter runs past the payload"},
+        {"         300abc         1         0         1", "start before the payload"},
+        {"         300abc         1         5         0", "start beyond the payload"},
+        {"         300abc         1         1        -1", "negative length"},
+        {"         300abc         1        1x         3", "start not a number"},
+    };
+    for (const auto& c : cases)
+        expectRejected(head + c.body, c.why);
+
+    // The same table with a valid start is accepted, also an empty parameter at the end.
+    TCommand target;
+    int reply = 0, queue = 0;
+    DecodeCommand(head + "         300abc         2         1         3         4         0", target, reply, queue);
+    EXPECT_EQ(parametersOf(target), (QList<QByteArray>{"abc", ""}));
+
+    expectRejected("standard7;APP;         000         0", "unknown encoding");
+    expectRejected("standard0APP         000         0", "no header");
+    expectRejected("standard0;" + QByteArray(95, 'A') + ";         000         0", "name beyond the header window");
+    expectRejected(QByteArray(), "empty message");
+}
+
+TEST(CommandCodec, BadCompressedFramesAreRejected)
+{
+    TCommand command = commandOf({QByteArray(3000, 'z'), "end"}, 1);
+    const QByteArray message = EncodeCommand(kEncodingStandard1, QStringLiteral("APP"), command, 1, 0);
+    const QByteArray prefix = message.left(50);
+    const QByteArray stream = message.mid(54);
+    const quint32 expanded = quint32(message.mid(50, 4).at(0) & 0xFF) | quint32(quint8(message.at(51))) << 8;
+
+    expectRejected(prefix + littleEndian32(expanded + 1) + stream, "declared size too large");
+    expectRejected(prefix + littleEndian32(expanded - 1) + stream, "declared size too small");
+    expectRejected(prefix + littleEndian32(0xFFFFFFFFu) + stream, "declared size beyond the limit");
+    expectRejected(prefix + littleEndian32(expanded) + stream.left(stream.size() / 2), "stream cut short");
+    expectRejected(prefix + littleEndian32(expanded) + QByteArray(stream.size(), '\xFF'), "garbage stream");
+    expectRejected(prefix + "\x01\x02", "frame of two bytes");
+
+    TCommand target;
+    int reply = 0, queue = 0;
+    DecodeCommand(message, target, reply, queue);
+    EXPECT_EQ(parametersOf(target), parametersOf(command));
+}
+
+TEST(CompressedFrame, OpensWhatItBuilds)
+{
+    for (const QByteArray& rest : {QByteArray("x"), QByteArray(10000, '\0'), QByteArray("abcdefgh").repeated(100)}) {
+        const QByteArray frame = BuildCompressedFrame(rest);
+        EXPECT_EQ(OpenCompressedFrame(frame.constData(), frame.size(), 1 << 20), rest);
+    }
+    EXPECT_EQ(OpenCompressedFrame("\0\0\0", 3, 100), QByteArray());
+    const QByteArray big = BuildCompressedFrame(QByteArray(5000, '\0'));
+    EXPECT_THROW(OpenCompressedFrame(big.constData(), big.size(), 4999), ECommandFormatError);
+}

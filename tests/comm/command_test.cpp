@@ -1,0 +1,143 @@
+#include "comm/command.h"
+
+#include "platform/base/codepage.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+TEST(Command, EmptyAndNumberedCommands)
+{
+    const TCommand empty = NewCommand(-1);
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_EQ(empty.capacity(), 0);
+    EXPECT_TRUE(empty.payload.isEmpty());
+    EXPECT_EQ(empty.payloadLength, 0);
+
+    for (int round = 0; round < 50; ++round) {
+        const TCommand numbered = NewCommand(round % 2 ? 1 : 1002);
+        ASSERT_EQ(numbered.count, 1);
+        EXPECT_EQ(numbered.capacity(), 2);
+        EXPECT_EQ(numbered.starts[1], 1);
+        EXPECT_EQ(numbered.lengths[1], 4);
+        EXPECT_EQ(numbered.payloadLength, 4);
+        bool ok = false;
+        const int number = GetCommandString(numbered, 1).toInt(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_GE(number, 1000);
+        EXPECT_LE(number, 9998);
+    }
+}
+
+TEST(Command, AppendsFollowEachOtherWithoutGaps)
+{
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, QStringLiteral("ab"));
+    AddCommandString(command, QString());
+    const char bytes[] = {'\0', '\xFF', ';'};
+    AddCommandBytes(command, bytes, 3);
+
+    ASSERT_EQ(command.count, 3);
+    EXPECT_EQ(command.payload, QByteArray("ab\0\xFF;", 5));
+    EXPECT_EQ(command.payloadLength, 5);
+    EXPECT_EQ(command.starts[1], 1);
+    EXPECT_EQ(command.lengths[1], 2);
+    // An empty parameter starts where the next one would.
+    EXPECT_EQ(command.starts[2], 3);
+    EXPECT_EQ(command.lengths[2], 0);
+    EXPECT_EQ(GetCommandString(command, 2), QString());
+    EXPECT_EQ(GetCommandPointer(command, 2), nullptr);
+    EXPECT_EQ(GetCommandLength(command, 2), 0);
+    EXPECT_EQ(command.starts[3], 3);
+    EXPECT_EQ(GetCommandBytes(command, 3), QByteArray(bytes, 3));
+    ASSERT_NE(GetCommandPointer(command, 3), nullptr);
+    EXPECT_EQ(GetCommandPointer(command, 3)[1], '\xFF');
+}
+
+TEST(Command, TextsTravelAsCodePage1253)
+{
+    TCommand command = NewCommand(-1);
+    const QString greek = QStringLiteral("Καλημέρα κόσμε €");
+    AddCommandString(command, greek);
+    AddCommandString(command, QStringLiteral("漢"));  // outside the code page
+    EXPECT_EQ(GetCommandBytes(command, 1), cp1253::encode(greek));
+    EXPECT_EQ(quint8(command.payload.at(0)), 0xCA);  // capital kappa
+    EXPECT_EQ(GetCommandString(command, 1), greek);
+    EXPECT_EQ(GetCommandString(command, 2), QStringLiteral("?"));
+}
+
+TEST(Command, TablesGrowByHundredSlotsKeepingTheirEntries)
+{
+    TCommand empty = NewCommand(-1);
+    AddCommandString(empty, QStringLiteral("x"));
+    EXPECT_EQ(empty.capacity(), 100);
+
+    TCommand command = NewCommand(1);
+    AddCommandString(command, QStringLiteral("p2"));
+    EXPECT_EQ(command.capacity(), 101);
+    while (command.count < 99) {
+        AddCommandString(command, QString::number(command.count + 1));
+        EXPECT_EQ(command.capacity(), 101) << command.count;
+    }
+    const std::vector<qint32> startsBefore(command.starts.begin(), command.starts.begin() + 100);
+    const std::vector<qint32> lengthsBefore(command.lengths.begin(), command.lengths.begin() + 100);
+    AddCommandString(command, QStringLiteral("hundred"));  // made while the count is 99
+    EXPECT_EQ(command.count, 100);
+    EXPECT_EQ(command.capacity(), 199);
+    EXPECT_EQ(command.lengths.size(), size_t(199));
+    EXPECT_TRUE(std::equal(startsBefore.begin(), startsBefore.end(), command.starts.begin()));
+    EXPECT_TRUE(std::equal(lengthsBefore.begin(), lengthsBefore.end(), command.lengths.begin()));
+    EXPECT_EQ(GetCommandString(command, 100), QStringLiteral("hundred"));
+    EXPECT_EQ(GetCommandString(command, 50), QStringLiteral("50"));
+}
+
+TEST(Command, ReadersStayInsideTablesAndPayload)
+{
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, QStringLiteral("abcdef"));
+    EXPECT_EQ(GetCommandLength(command, -1), -1);
+    EXPECT_EQ(GetCommandLength(command, 100), -1);
+    EXPECT_EQ(GetCommandLength(command, 0), 0);
+    EXPECT_EQ(GetCommandString(command, 100), QString());
+    EXPECT_EQ(GetCommandPointer(command, -5), nullptr);
+
+    // A table entry that runs past the payload is clipped; one that starts beyond it is empty.
+    command.lengths[1] = 50;
+    EXPECT_EQ(GetCommandString(command, 1), QStringLiteral("abcdef"));
+    command.starts[1] = 4;
+    EXPECT_EQ(GetCommandString(command, 1), QStringLiteral("def"));
+    command.starts[1] = 7;
+    EXPECT_EQ(GetCommandString(command, 1), QString());
+    EXPECT_EQ(GetCommandPointer(command, 1), nullptr);
+}
+
+TEST(Command, PointerIntoSharedPayloadIsTheCommandsOwn)
+{
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, QStringLiteral("shared"));
+    const QByteArray other = command.payload;  // implicitly shared
+    char* p = GetCommandPointer(command, 1);
+    ASSERT_NE(p, nullptr);
+    p[0] = 'S';
+    EXPECT_EQ(GetCommandString(command, 1), QStringLiteral("Shared"));
+    EXPECT_EQ(other, QByteArray("shared"));
+}
+
+TEST(Command, FailedAppendIsReportedAndChangesNothing)
+{
+    QStringList notices;
+    SetCommandAppendFailureHandler([&](const QString& text) { notices << text; });
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, QStringLiteral("one"));
+    const TCommand before = command;
+    AddCommandBytes(command, "xyz", -1);
+    SetCommandAppendFailureHandler({});
+
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral(", erro1"))) << notices[0].toStdString();
+    EXPECT_EQ(command.count, before.count);
+    EXPECT_EQ(command.payload, before.payload);
+    EXPECT_EQ(command.capacity(), before.capacity());
+}

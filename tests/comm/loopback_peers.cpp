@@ -1,0 +1,121 @@
+#include "tests/comm/loopback_peers.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace zentra::test {
+
+SilentPeer::SilentPeer(bool closeOnAccept)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(m_socket, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    if (!closeOnAccept)
+        return;
+    m_acceptor = std::thread([this] {
+        while (!m_stop.load()) {
+            pollfd ready{m_socket, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept(m_socket, nullptr, nullptr);
+            if (connection >= 0)
+                ::close(connection);
+        }
+    });
+}
+
+SilentPeer::~SilentPeer()
+{
+    m_stop.store(true);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    ::close(m_socket);
+}
+
+QByteArray rawExchange(int port, const QByteArray& request, bool hangUp)
+{
+    const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    QByteArray answer;
+    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::send(connection, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size() && !hangUp) {
+        char buffer[4096];
+        for (int waited = 0; waited < 100;) {
+            pollfd ready{connection, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) {
+                ++waited;
+                continue;
+            }
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+    }
+    ::close(connection);
+    return answer;
+}
+
+bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert)
+        return false;
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+        if (!extension)
+            return false;
+        X509_add_ext(cert.get(), extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    if (!X509_sign(cert.get(), key.get(), EVP_sha256()))
+        return false;
+
+    FILE* out = std::fopen(certificateFile.toLocal8Bit().constData(), "w");
+    if (!out)
+        return false;
+    const bool certWritten = PEM_write_X509(out, cert.get()) == 1;
+    std::fclose(out);
+    out = std::fopen(keyFile.toLocal8Bit().constData(), "w");
+    if (!out)
+        return false;
+    const bool keyWritten = PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    std::fclose(out);
+    return certWritten && keyWritten;
+}
+
+}  // namespace zentra::test

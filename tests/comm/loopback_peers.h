@@ -1,0 +1,35 @@
+#pragma once
+// Misbehaving peers and a throw-away certificate for the remote-service tests. Loopback only.
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+namespace zentra::test {
+
+// A TCP listener on 127.0.0.1 that never answers: connections wait in its backlog, or, with
+// closeOnAccept, are accepted and closed at once.
+class SilentPeer {
+public:
+    explicit SilentPeer(bool closeOnAccept);
+    ~SilentPeer();
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptor;
+};
+
+// Sends `request` to 127.0.0.1:port and returns everything the peer writes until it closes
+// (at most 5 s). With hangUp, closes right after sending and returns nothing.
+QByteArray rawExchange(int port, const QByteArray& request, bool hangUp = false);
+
+// Writes a self-signed certificate for the IP address 127.0.0.1, valid for a day, and its
+// key as two PEM files; returns false when OpenSSL refused.
+bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile);
+
+}  // namespace zentra::test

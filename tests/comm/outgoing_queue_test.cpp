@@ -1,0 +1,65 @@
+#include "comm/outgoing_queue.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+TCommand commandWith(const QString& text)
+{
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, text);
+    AddCommandString(command, QStringLiteral("tail"));
+    return command;
+}
+
+QString firstOf(const std::optional<TCommand>& command)
+{
+    return command ? GetCommandString(*command, 1) : QStringLiteral("<none>");
+}
+
+TEST(OutgoingCommandQueueTest, CommandsWaitPerTargetInSlotOrderAndEmptiedSlotsAreReused)
+{
+    QStringList traces;
+    TCommLog log;
+    log.writeTrace = [&](const QString& line) { traces << line; };
+    TOutgoingCommandQueue queue(log);
+
+    queue.Push(QStringLiteral("anna"), commandWith(QStringLiteral("first")));
+    queue.Push(QStringLiteral("bob"), commandWith(QStringLiteral("for bob")));
+    queue.Push(QStringLiteral("Anna"), commandWith(QStringLiteral("second")));
+    EXPECT_EQ(queue.SlotCount(), 3);
+    EXPECT_EQ(traces.first(), QStringLiteral("To Client : firsttail"));
+
+    // Names compare without regard to case; one command per collection, in slot order.
+    EXPECT_EQ(firstOf(queue.Collect(QStringLiteral("ANNA"))), QStringLiteral("first"));
+    // Slot 1 is free again: the next command takes it although later slots are occupied.
+    queue.Push(QStringLiteral("carl"), commandWith(QStringLiteral("reuses slot 1")));
+    EXPECT_EQ(queue.SlotCount(), 3);
+    EXPECT_EQ(firstOf(queue.Collect(QStringLiteral("anna"))), QStringLiteral("second"));
+    EXPECT_EQ(firstOf(queue.Collect(QStringLiteral("anna"))), QStringLiteral("<none>"));
+
+    const std::optional<TCommand> carl = queue.Collect(QStringLiteral("carl"));
+    ASSERT_TRUE(carl);
+    EXPECT_EQ(carl->count, 2);
+    EXPECT_EQ(GetCommandString(*carl, 2), QStringLiteral("tail"));
+    EXPECT_TRUE(carl->encodingType.isEmpty() && carl->applicationName.isEmpty());
+}
+
+TEST(OutgoingCommandQueueTest, TheQueueKeepsItsOwnCopy)
+{
+    TOutgoingCommandQueue queue;
+    TCommand command = commandWith(QStringLiteral("original"));
+    queue.Push(QStringLiteral("anna"), command);
+    AddCommandString(command, QStringLiteral("added later"));
+    command.payload[0] = 'X';
+    const std::optional<TCommand> taken = queue.Collect(QStringLiteral("anna"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->count, 2);
+    EXPECT_EQ(GetCommandString(*taken, 1), QStringLiteral("original"));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "platform/base/instance_block.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zentra {
+namespace {
+
+// Each test uses its own executable path and lock folder, so tests never see each other.
+class InstanceBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+        m_path = QStringLiteral("/opt/zentra-test-%1/zentra").arg(QUuid::createUuid().toString(QUuid::Id128));
+    }
+
+    QTemporaryDir m_runtime;
+    QString m_path;
+};
+
+TEST(InstanceBlockName, RemovesEverySeparatorAndKeepsTheRest)
+{
+    EXPECT_EQ(InstanceBlock::BlockName("/opt/Demo/zentra"), "optDemozentra");
+    EXPECT_EQ(InstanceBlock::BlockName("C:\\Apps\\Demo\\zentra.exe"), "C:AppsDemozentra.exe");
+}
+
+TEST(InstanceBlockName, LongNamesAreHashedToAValidSharedMemoryName)
+{
+    const QString shortName = InstanceBlock::SharedMemoryName("optdemozentra");
+    EXPECT_EQ(shortName, QStringLiteral("/optdemozentra.%1").arg(::getuid()));
+    const QString longPath = "/" + QString("x").repeated(300) + "/zentra";
+    const QString a = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath));
+    const QString b = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath + "2"));
+    EXPECT_LT(a.toUtf8().size(), 255);
+    EXPECT_EQ(a.count('/'), 1);
+    EXPECT_NE(a, b);
+}
+
+TEST_F(InstanceBlockTest, SecondStartOfTheSamePathIsRefusedUntilTheFirstReleases)
+{
+    InstanceBlock first;
+    EXPECT_FALSE(first.CheckPreviousInstance(m_path, 111, 1));
+    {
+        InstanceBlock second;
+        EXPECT_TRUE(second.CheckPreviousInstance(m_path, 222, 1));
+        EXPECT_EQ(second.RunningWindow(), 111u);
+    }
+    // The refused start ended without lowering the count.
+    InstanceBlock third;
+    EXPECT_TRUE(third.CheckPreviousInstance(m_path, 333, 1));
+
+    first.Release();
+    InstanceBlock fourth;
+    EXPECT_FALSE(fourth.CheckPreviousInstance(m_path, 444, 1));
+}
+
+TEST_F(InstanceBlockTest, OtherPathsAndHigherLimitsRunSideBySide)
+{
+    InstanceBlock a, b, c, d;
+    EXPECT_FALSE(a.CheckPreviousInstance(m_path, 1, 1));
+    EXPECT_FALSE(b.CheckPreviousInstance(m_path + "-copy", 2, 1));
+    EXPECT_FALSE(c.CheckPreviousInstance(m_path, 3, 2));  // limit 2: the second is allowed
+    EXPECT_TRUE(d.CheckPreviousInstance(m_path, 4, 2));
+    EXPECT_EQ(d.RunningWindow(), 3u);  // the window of the instance that registered last
+}
+
+TEST_F(InstanceBlockTest, AnInstanceThatDiedWithoutReleasingLeavesNoStaleCount)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* block = new InstanceBlock;  // never destroyed: the process dies registered
+        const bool refused = block->CheckPreviousInstance(m_path, 7, 1);
+        ::_exit(refused ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    InstanceBlock next;
+    EXPECT_FALSE(next.CheckPreviousInstance(m_path, 8, 1));
+    InstanceBlock refused;
+    EXPECT_TRUE(refused.CheckPreviousInstance(m_path, 9, 1));
+    EXPECT_EQ(refused.RunningWindow(), 8u);
+}
+
+TEST_F(InstanceBlockTest, SimultaneousStartsRegisterExactlyOne)
+{
+    // Each child holds its registration a while so the others test against it.
+    constexpr int kStarts = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kStarts; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            InstanceBlock block;
+            const bool refused = block.CheckPreviousInstance(m_path, uint32_t(i), 1);
+            ::usleep(300 * 1000);
+            block.Release();
+            ::_exit(refused ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    int allowed = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        allowed += WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(allowed, 1);
+}
+
+}  // namespace
+}  // namespace zentra

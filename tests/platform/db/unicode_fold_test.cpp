@@ -1,0 +1,54 @@
+#include "platform/db/unicode_fold.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::db {
+namespace {
+
+int cmp(const char* a, const char* b)
+{
+    return fold::compareUtf8(a, b);
+}
+
+TEST(UnicodeFold, ComparesWithoutCaseInEveryScript)
+{
+    EXPECT_EQ(cmp("ΑΘΗΝΑ", "αθηνα"), 0);
+    EXPECT_EQ(cmp("ΆΓΙΟΣ", "άγιος"), 0);    // accented capital, final sigma
+    EXPECT_EQ(cmp("Straße", "STRASSE"), 0);  // one letter folding to two
+    EXPECT_EQ(cmp("abc", "ABC"), 0);
+    EXPECT_NE(cmp("άγιος", "αγιος"), 0);     // accents still count
+    EXPECT_LT(cmp("apple", "Banana"), 0);
+    EXPECT_LT(cmp("Α", "αβ"), 0);
+    EXPECT_GT(cmp("abc", "ab"), 0);
+    EXPECT_LT(cmp("ab", "abΓ"), 0);
+}
+
+TEST(UnicodeFold, OrdersByLettersBeforeAccents)
+{
+    EXPECT_LT(cmp("Άλφα", "Γάμμα"), 0);
+    EXPECT_LT(cmp("Γάμμα", "Έψιλον"), 0);  // έ sorts as ε, after γ
+    EXPECT_LT(cmp("όνομα", "ωρα"), 0);
+    EXPECT_LT(cmp("αλφα", "άλφα"), 0);     // same letters: the accent decides
+    EXPECT_GT(cmp("άλφα", "αλφα"), 0);
+    EXPECT_LT(cmp("resume", "résumé"), 0);
+    EXPECT_LT(cmp("résumé", "resumes"), 0);
+}
+
+TEST(UnicodeFold, LikeMatchesFoldedTexts)
+{
+    EXPECT_TRUE(fold::likeUtf8("αθ%", "ΑΘΗΝΑ", 0));
+    EXPECT_TRUE(fold::likeUtf8("%ΗΝ_", "Αθηνα", 0));
+    EXPECT_FALSE(fold::likeUtf8("%ΗΝ_", "Αθηναι", 0));
+    EXPECT_TRUE(fold::likeUtf8("%%", "", 0));
+    EXPECT_TRUE(fold::likeUtf8("%AB%C%", "xxabyyczz", 0));
+    EXPECT_TRUE(fold::likeUtf8("10!%", "10%", U'!'));
+    EXPECT_FALSE(fold::likeUtf8("10!%", "100", U'!'));
+}
+
+TEST(UnicodeFold, FoldsWholeTexts)
+{
+    EXPECT_EQ(fold::caseFolded(u"ΆΓΙΟΣ Straße"), fold::caseFolded(u"άγιοσ STRASSE"));
+}
+
+}  // namespace
+}  // namespace zentra::db
