@@ -1,6 +1,8 @@
 #include "platform/ui/canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +10,37 @@
 #include <QTextLayout>
 
 namespace zentra {
+
+bool FontsAvailable()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+TPoint MeasureText(const TFont& font, const QString& text, int wrapWidth)
+{
+    if (FontsAvailable()) {
+        QFontMetrics fm(font.ToQFont());
+        if (wrapWidth > 0) {
+            QRect r = fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text);
+            return {r.width(), std::max(r.height(), fm.height())};
+        }
+        QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
+        return {r.width(), std::max(r.height(), fm.height())};
+    }
+    // Without fonts: an average character is a little over half the character height.
+    int h = font.Height() < 0 ? -font.Height() : font.Height();
+    int lineH = h + h / 4 + 1;
+    int lines = int(text.count(u'\n')) + 1;
+    int longest = 0;
+    for (const QString& line : text.split(u'\n'))
+        longest = std::max(longest, int(line.size()));
+    int w = longest * (h * 6 / 10);
+    if (wrapWidth > 0 && w > wrapWidth) {
+        lines += w / std::max(wrapWidth, 1);
+        w = wrapWidth;
+    }
+    return {w, lines * lineH};
+}
 
 const TClassInfo* TCanvas::StaticClassInfo()
 {
@@ -29,6 +62,8 @@ TCanvas::~TCanvas()
 void TCanvas::Begin(QPaintDevice* device)
 {
     End();
+    if (!FontsAvailable())
+        throw Exception(QStringLiteral("Drawing needs a graphical application"));
     m_own = std::make_unique<QPainter>(device);
     m_painter = m_own.get();
     m_device = device;
@@ -221,6 +256,14 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
 
 int TCanvas::DrawText(const QString& text, TRect& r, quint32 flags)
 {
+    if (!FontsAvailable()) {
+        TPoint need = MeasureText(*m_font, text, (flags & dtWordBreak) ? r.Width() : 0);
+        if (flags & dtCalcRect) {
+            r.Right = r.Left + need.X;
+            r.Bottom = r.Top + need.Y;
+        }
+        return need.Y;
+    }
     QFont font = m_font->ToQFont();
     QFontMetrics fm(font);
     int qtFlags = 0;
@@ -261,11 +304,15 @@ int TCanvas::DrawText(const QString& text, TRect& r, quint32 flags)
 
 int TCanvas::TextWidth(const QString& text) const
 {
+    if (!FontsAvailable())
+        return MeasureText(*m_font, text).X;
     return QFontMetrics(m_font->ToQFont()).horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
 {
+    if (!FontsAvailable())
+        return MeasureText(*m_font, text).Y;
     return QFontMetrics(m_font->ToQFont()).height();
 }
 

@@ -20,13 +20,21 @@ enum TTextFlag : quint32 {
     dtSingleLine = 0x20, dtNoClip = 0x100, dtCalcRect = 0x400, dtNoPrefix = 0x800, dtEndEllipsis = 0x8000,
 };
 
+// Size a text needs in a font (wrapped at `wrapWidth` when above 0). Measures with the
+// font when a GUI application exists, else estimates from the font height, so a model
+// built by a process without one (a server) still lays out.
+TPoint MeasureText(const TFont& font, const QString& text, int wrapWidth = 0);
+// Whether fonts can be used: text needs a QGuiApplication.
+bool FontsAvailable();
+
 class TCanvas : public TPersistent {
     ZENTRA_CLASS
 public:
     TCanvas();
     ~TCanvas() override;
 
-    // Draws on `device` until End (or destruction); a canvas can be reused.
+    // Draws on `device` until End (or destruction); a canvas can be reused. Throws when
+    // the process has no QGuiApplication (text could not be drawn).
     void Begin(QPaintDevice* device);
     // Draws through a painter someone else owns (a widget's paint event).
     void Attach(QPainter* painter);

@@ -3,9 +3,6 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/paint_helpers.h"
 
-#include <QCoreApplication>
-#include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -36,32 +33,6 @@ static const TEnumInfo& scrollKindInfo()
 {
     static const TEnumInfo info{"TScrollBarKind", {"sbHorizontal", "sbVertical"}};
     return info;
-}
-
-TPoint MeasureText(const TFont& font, const QString& text, int wrapWidth)
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QFontMetrics fm(font.ToQFont());
-        if (wrapWidth > 0) {
-            QRect r = fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text);
-            return {r.width(), std::max(r.height(), fm.height())};
-        }
-        QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
-        return {r.width(), std::max(r.height(), fm.height())};
-    }
-    // Without fonts: an average character is a little over half the character height.
-    int h = font.Height() < 0 ? -font.Height() : font.Height();
-    int lineH = h + h / 4 + 1;
-    int lines = int(text.count(u'\n')) + 1;
-    int longest = 0;
-    for (const QString& line : text.split(u'\n'))
-        longest = std::max(longest, int(line.size()));
-    int w = longest * (h * 6 / 10);
-    if (wrapWidth > 0 && w > wrapWidth) {
-        lines += w / std::max(wrapWidth, 1);
-        w = wrapWidth;
-    }
-    return {w, lines * lineH};
 }
 
 // --- TLabel ---

@@ -2,6 +2,7 @@
 // The standard controls: label, edit, memo, button, check box, radio button, combo box,
 // list box and scroll bar.
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/control.h"
 #include "platform/ui/strings.h"
 
@@ -14,11 +15,6 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 enum TScrollBarKind { sbHorizontal, sbVertical };
-
-// Size a text needs in a font (wrapped at `wrapWidth` when above 0). Measures with the
-// font when a GUI application exists, else estimates from the font height, so a model
-// without a display still lays out.
-TPoint MeasureText(const TFont& font, const QString& text, int wrapWidth = 0);
 
 class TLabel : public TGraphicControl {
     ZENTRA_CLASS
