@@ -106,6 +106,9 @@ void TComponent::insert(TComponent* c)
 {
     m_components.push_back(c);
     c->m_owner = this;
+    // A component made while its owner is being read is being read too.
+    if (m_loading)
+        c->m_loading = true;
     if (!c->m_name.isEmpty())
         m_byName.insert(c->m_name.toLower(), c);
 }
@@ -164,5 +167,16 @@ void TComponent::removeNotification(TComponent* c)
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
+
+void TComponent::SetLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    for (TComponent* c : m_components)
+        c->SetLoading(loading);
+    if (!loading)
+        Loaded();
+}
 
 }  // namespace zentra

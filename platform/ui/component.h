@@ -53,8 +53,10 @@ public:
     virtual void Notification(TComponent* component, TOperation operation);
 
     bool IsDestroying() const { return m_destroying; }
+    // While a form file is read: layout waits; leaving the state runs Loaded on this
+    // component and on every component it owns.
     bool IsLoading() const { return m_loading; }
-    void SetLoading(bool loading) { m_loading = loading; }
+    void SetLoading(bool loading);
     bool IsDesigning() const { return m_designing; }
     void SetDesigning(bool designing) { m_designing = designing; }
 
@@ -62,6 +64,8 @@ public:
     std::weak_ptr<void> AliveToken() const { return m_alive; }
 
 protected:
+    // Runs once the component's properties have all been read.
+    virtual void Loaded() {}
     // Starts destruction: reference holders are notified while the object is still whole.
     // Called by the destructors of the main bases; runs once.
     void Destroying();

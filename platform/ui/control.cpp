@@ -588,6 +588,13 @@ void TWinControl::EnableAlign()
         Realign();
 }
 
+void TWinControl::Loaded()
+{
+    TControl::Loaded();
+    if (m_alignPending)
+        Realign();
+}
+
 void TWinControl::Realign()
 {
     if (m_alignDisabled > 0 || IsLoading()) {

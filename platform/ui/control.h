@@ -250,6 +250,7 @@ public:
     void DestroyPeerTree() override;
 
 protected:
+    void Loaded() override;
     void PaintTree(TCanvas& canvas) override;
     void FontChanged() override;
 

@@ -42,6 +42,7 @@ public:
 
 protected:
     void TextChanged() override { adjustSize(); }
+    void Loaded() override { adjustSize(); }
     void FontChanged() override;
 
 private:

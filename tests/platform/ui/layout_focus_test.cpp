@@ -338,3 +338,24 @@ TEST(Scrolling, WheelScrollsAContainerThatOverflows)
     EXPECT_GT(box->VertScrollBar()->Position(), 0);
     EXPECT_EQ(tall->Top(), -box->VertScrollBar()->Position());
 }
+
+TEST(Loading, LayoutWaitsUntilTheFormIsLoaded)
+{
+    std::unique_ptr<TForm> form(makeForm(300, 200));
+    form->SetLoading(true);
+    // As a form file creates its controls: by class name, then property by property.
+    auto* top = static_cast<TPanel*>(FindClass(u"TPanel")->Create(form.get()));
+    SetPropTextByName(top, u"Name", "TopPanel");
+    SetPropTextByName(top, u"Height", "40");
+    SetPropTextByName(top, u"Align", "alTop");
+    top->SetParent(form.get());
+    auto* label = static_cast<TLabel*>(FindClass(u"TLabel")->Create(form.get()));
+    label->SetParent(top);
+    SetPropTextByName(label, u"Caption", "A longer caption than the default width");
+    EXPECT_TRUE(top->IsLoading());
+    EXPECT_EQ(top->Width(), 185);   // not aligned yet
+    form->SetLoading(false);
+    EXPECT_FALSE(label->IsLoading());
+    EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 300, 40));
+    EXPECT_GT(label->Width(), 65);   // auto-sized once loaded
+}
