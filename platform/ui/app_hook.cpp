@@ -53,6 +53,39 @@ bool AppHook::Run(TAppMessage& message)
     return false;
 }
 
+TMessageWords MessageWords(const TAppMessage& m)
+{
+    TMessageWords w;
+    // The mouse button numbers step by 3 per button: down, up, double click.
+    int buttonBase = m.Button == mbLeft ? 0x201 : m.Button == mbRight ? 0x204 : 0x207;
+    switch (m.Kind) {
+    case TAppMessageKind::KeyDown: w.Msg = 0x100; break;
+    case TAppMessageKind::KeyUp: w.Msg = 0x101; break;
+    case TAppMessageKind::Char: w.Msg = 0x102; break;
+    case TAppMessageKind::MouseMove: w.Msg = 0x200; break;
+    case TAppMessageKind::MouseDown: w.Msg = quint32(buttonBase); break;
+    case TAppMessageKind::MouseUp: w.Msg = quint32(buttonBase + 1); break;
+    case TAppMessageKind::MouseDblClick: w.Msg = quint32(buttonBase + 2); break;
+    case TAppMessageKind::MouseWheel: w.Msg = 0x20A; break;
+    }
+    if (w.Msg < 0x200) {
+        w.WParam = m.Kind == TAppMessageKind::Char ? m.Char.unicode() : m.Key;
+        w.LParam = 1;   // repeat count
+        return w;
+    }
+    quint64 flags = 0;
+    if (m.Shift & ShiftBit(ssLeft)) flags |= 0x01;
+    if (m.Shift & ShiftBit(ssRight)) flags |= 0x02;
+    if (m.Shift & ShiftBit(ssShift)) flags |= 0x04;
+    if (m.Shift & ShiftBit(ssCtrl)) flags |= 0x08;
+    if (m.Shift & ShiftBit(ssMiddle)) flags |= 0x10;
+    if (m.Kind == TAppMessageKind::MouseWheel)
+        flags |= quint64(quint16(qint16(m.WheelDelta))) << 16;
+    w.WParam = flags;
+    w.LParam = qint64(quint16(qint16(m.X))) | (qint64(quint16(qint16(m.Y))) << 16);
+    return w;
+}
+
 static bool menuShortCut(TWinControl* target, TCustomForm* form, quint16 key, TShiftState shift)
 {
     for (TControl* c = target; c; c = c->Parent())

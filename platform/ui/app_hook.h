@@ -27,6 +27,17 @@ struct TAppMessage {
     qint64 Time = 0;            // milliseconds since an arbitrary start
 };
 
+// The message as the framework's window message words: number (WM_KEYDOWN 0x100 ...
+// WM_MOUSEWHEEL 0x20A), first parameter (key code; mouse button flags, with the wheel
+// delta in the high word) and second parameter (mouse position, y in the high word), for
+// code that records or replays them.
+struct TMessageWords {
+    quint32 Msg = 0;
+    quint64 WParam = 0;
+    qint64 LParam = 0;
+};
+TMessageWords MessageWords(const TAppMessage& message);
+
 using TAppHookHandler = std::function<void(TAppMessage& message, bool& handled)>;
 
 namespace AppHook {

@@ -195,3 +195,37 @@ TEST_F(HookTest, AltAcceleratorsFocusClickAndToggle)
     EXPECT_EQ(form->ActiveControl(), check);
     EXPECT_EQ(saves, 1);
 }
+
+TEST(MessageWordsTest, AsTheFrameworkNumbersThem)
+{
+    struct Case {
+        TAppMessageKind kind;
+        TMouseButton button;
+        quint32 msg;
+    } cases[] = {
+        {TAppMessageKind::KeyDown, mbLeft, 0x100},      {TAppMessageKind::KeyUp, mbLeft, 0x101},
+        {TAppMessageKind::MouseMove, mbLeft, 0x200},    {TAppMessageKind::MouseDown, mbLeft, 0x201},
+        {TAppMessageKind::MouseUp, mbRight, 0x205},     {TAppMessageKind::MouseDblClick, mbLeft, 0x203},
+        {TAppMessageKind::MouseDown, mbMiddle, 0x207},  {TAppMessageKind::MouseDblClick, mbMiddle, 0x209},
+        {TAppMessageKind::MouseWheel, mbLeft, 0x20A},
+    };
+    for (const auto& c : cases) {
+        TAppMessage m;
+        m.Kind = c.kind;
+        m.Button = c.button;
+        EXPECT_EQ(MessageWords(m).Msg, c.msg);
+    }
+    TAppMessage key;
+    key.Key = VK_TAB;
+    EXPECT_EQ(MessageWords(key).WParam, 9u);
+    TAppMessage wheel;
+    wheel.Kind = TAppMessageKind::MouseWheel;
+    wheel.WheelDelta = -120;
+    wheel.X = 10;
+    wheel.Y = 20;
+    wheel.Shift = ShiftBit(ssCtrl);
+    TMessageWords w = MessageWords(wheel);
+    EXPECT_EQ(qint16(w.WParam >> 16), -120);   // negative: turned towards the user
+    EXPECT_EQ(w.WParam & 0xFFFF, 0x08u);
+    EXPECT_EQ(w.LParam, (20 << 16) | 10);
+}

@@ -186,3 +186,26 @@ TEST(PropertyTextLists, LinesAndItemsReadAndWriteAsText)
     EXPECT_NO_THROW(SetPropTextByName(combo, u"ItemIndex", "7"));   // out of range selects nothing
     EXPECT_EQ(combo->ItemIndex(), -1);
 }
+
+TEST(StringList, TextLinesSortingAndBounds)
+{
+    TStringList list;
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    list.SetText("b\r\na\rc\n");
+    EXPECT_EQ(list.List(), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(list.Text(), "b\r\na\r\nc\r\n");
+    list.Move(0, 2);
+    EXPECT_EQ(list.List(), (QStringList{"a", "c", "b"}));
+    list.SetSorted(true);
+    EXPECT_EQ(list.Add("B2"), 2);   // case-insensitive order
+    EXPECT_EQ(list.IndexOf("C"), 3);
+    EXPECT_THROW(list.Strings(9), EPropertyError);
+    EXPECT_THROW(list.Delete(-1), EPropertyError);
+    list.BeginUpdate();
+    list.Add("x");
+    list.Add("y");
+    int before = changes;
+    list.EndUpdate();
+    EXPECT_EQ(changes, before + 1);
+}
