@@ -1,6 +1,8 @@
 #include "app/start_application.h"
 
 #include "core/appl.h"
+#include "core/main_form.h"
+#include "core/shared_dialogs.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
 #include "storage/project_transfer.h"
@@ -17,6 +19,8 @@ void RegisterApplicationServices(TDAppl& appl)
     ApplServices& s = appl.Services;
     s.RunMessageLoop = [] { return QApplication::exec(); };
     s.EndApplication = [] { QCoreApplication::quit(); };
+    RegisterMainForm(appl);
+    s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {
