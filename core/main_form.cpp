@@ -32,8 +32,18 @@ TPanel* makeToolbarPanel(TComponent* owner, TWinControl* parent, const char* nam
     auto* panel = make<TPanel>(owner, parent, name);
     panel->SetCaption(QString());
     panel->SetBevelOuter(bvNone);
-    panel->SetAlign(align);
+    // Left-aligned panels line up in the order they are made: each starts past the last.
+    if (align == alLeft) {
+        int right = 0;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            const TControl* sibling = parent->Controls(i);
+            if (sibling != panel && sibling->Align() == alLeft)
+                right = std::max(right, sibling->Left() + sibling->Width());
+        }
+        panel->SetLeft(right);
+    }
     panel->SetWidth(width);
+    panel->SetAlign(align);
     return panel;
 }
 
