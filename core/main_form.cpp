@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/main_form_tray_icon.h"
 #include "core/posting.h"
 #include "core/shared_dialogs.h"
 #include "core/zserver.h"
@@ -140,6 +141,8 @@ TZMainForm::~TZMainForm()
 
 void TZMainForm::FormCreate()
 {
+    TrayIcon = new TTrayIcon(this);
+    TrayIcon->SetName(QStringLiteral("TrayIcon"));
     RightSplitter->SetVisible(false);
     RightPager->SetVisible(false);
     RightPager->SetWidth(0);

@@ -24,6 +24,7 @@ class TTabSheet;
 class TTimer;
 class TTreeNode;
 class TTreeView;
+class TTrayIcon;
 class TPicture;
 
 // The codes posted with PostToMainThread (as wParam) that the window handles.
@@ -98,6 +99,7 @@ public:
     TPageControl* Pager;
     TPageControl* RightPager;
     TTimer* AlertTimer;
+    TTrayIcon* TrayIcon;
 
     // The window icon and the wallpaper picture (empty until loaded).
     TPicture* Icon() const { return m_icon.get(); }
