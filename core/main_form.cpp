@@ -122,6 +122,11 @@ TZMainForm::TZMainForm(TDAppl& appl)
     AlertTimer->SetInterval(5000);
     AlertTimer->SetOnTimer([this](TObject*) { AlertTimer->SetEnabled(false); });
 
+    btn_doc_search->OnClick = [this](TObject*) { btn_doc_searchClick(); };
+    edit_doc_search->OnKeyUp = [this](TObject*, quint16& key, TShiftState) { edit_doc_searchKeyUp(key); };
+    edit_business_search->OnKeyUp = [this](TObject*, quint16&, TShiftState) { edit_business_searchKeyUp(); };
+    edit_goods_search->OnKeyPress = [this](TObject*, QChar&) { edit_goods_searchKeyPress(); };
+
     OnActivate = [this](TObject*) {
         FormActivate();
         m_appl.MainFormActivated();
@@ -172,6 +177,105 @@ QString TZMainForm::translate(const QString& text) const
 {
     const TUMessagesPtr messages = MainMessages();
     return TranslateWith(messages.get(), text);
+}
+
+// --- The search boxes ---
+
+namespace {
+// A text between single quotes of a filter stands for itself.
+QString quotedInner(QString text)
+{
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString browseCommand(const QString& resourceName)
+{
+    return QStringLiteral("call OpenFormTop(\"ptBrowse\",\"") + resourceName + QStringLiteral(";EMP=1\",\"QRY.DATA\")");
+}
+}  // namespace
+
+QString TZMainForm::DocumentSearchCondition(const QString& boxText)
+{
+    QString t = boxText;
+    if (!t.isEmpty()) {
+        if (t.startsWith(QLatin1Char('=')))
+            t.remove(0, 1);
+        else if (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('%')))
+            t.replace(QLatin1Char('*'), QLatin1Char('%'));
+        else
+            t = QLatin1Char('%') + t + QLatin1Char('%');
+    }
+    return QStringLiteral("FVALUE LIKE '%") + quotedInner(t) + QStringLiteral("%'");
+}
+
+TDForm* TZMainForm::findOrOpen(const QString& resourceName, const QString& openCommand)
+{
+    const ApplServices& s = m_appl.Services;
+    if (!s.FindFormByResName)
+        return nullptr;
+    if (TDForm* form = s.FindFormByResName(resourceName))
+        return form;
+    if (s.RunScript && m_appl.MainContext)
+        s.RunScript(openCommand, *m_appl.MainContext, Form());
+    return s.FindFormByResName(resourceName);
+}
+
+void TZMainForm::filter(TDForm* form, const QString& condition)
+{
+    if (BrowseFilter)
+        BrowseFilter(form, condition, 6);
+}
+
+void TZMainForm::focusSearchBox(TEdit* box)
+{
+    if (box->CanFocus())
+        box->SetFocus();
+    box->SetSelLength(0);
+    box->SetSelStart(1000);  // the end
+}
+
+void TZMainForm::btn_doc_searchClick()
+{
+    // An empty box still opens the form and shows every document.
+    const QString condition = DocumentSearchCondition(edit_doc_search->Text());
+    TDForm* form = findOrOpen(QStringLiteral("OV_SEARCHDOC_B.FM"), browseCommand(QStringLiteral("OV_SEARCHDOC_B.FM")));
+    if (form && m_appl.Services.BringFormToFront)
+        m_appl.Services.BringFormToFront(form);
+    filter(form, condition);
+    focusSearchBox(edit_doc_search);
+}
+
+void TZMainForm::edit_doc_searchKeyUp(quint16& key)
+{
+    if (key == 13)
+        btn_doc_searchClick();
+    key = 0;
+}
+
+void TZMainForm::edit_business_searchKeyUp()
+{
+    const QString t = edit_business_search->Text();
+    if (t.isEmpty())
+        return;
+    TDForm* form = findOrOpen(BusinessSearchForm, browseCommand(BusinessSearchForm));
+    const TZThread* main = m_appl.MainContext;
+    const bool vovirev = main && main->Application && main->Application->ServerProjectName == QLatin1String("VOVIREV");
+    const QString field = vovirev ? QStringLiteral("e_COUPLE.PERIGR") : QStringLiteral("TITLE");
+    filter(form, field + QStringLiteral(" LIKE '%") + quotedInner(t) + QStringLiteral("%'"));
+    focusSearchBox(edit_business_search);
+}
+
+void TZMainForm::edit_goods_searchKeyPress()
+{
+    // The box's text before the key pressed takes effect.
+    const QString t = edit_goods_search->Text();
+    if (t.isEmpty())
+        return;
+    TDForm* form = findOrOpen(GoodsSearchForm, browseCommand(GoodsSearchForm));
+    if (form && m_appl.Services.ShowForm)
+        m_appl.Services.ShowForm(form);
+    filter(nullptr, QStringLiteral("TITLE LIKE '%") + quotedInner(t) + QStringLiteral("%'"));
+    focusSearchBox(edit_goods_search);
 }
 
 // --- MainFormPort ---

@@ -76,6 +76,21 @@ public:
     // Plays the new-items sound; a test may replace it.
     std::function<void()> PlayNewItemsSound;
 
+    // --- The search boxes ---
+    // The document search's filter: "=ABC" is taken literally, a text with "*" or "%" is a
+    // pattern ("*" becomes "%"), any other text is searched anywhere.
+    static QString DocumentSearchCondition(const QString& boxText);
+    // The search forms the tool bars name (the tool bars' preparation may change them).
+    QString BusinessSearchForm = QStringLiteral("OV_BUSINESS_SEARCH.FM");
+    QString GoodsSearchForm = QStringLiteral("OV_GOODS_SEARCH.FM");
+    // Filters a browse form (null: the current top form) with a condition and a mode; the
+    // script library registers it.
+    std::function<void(TDForm* form, const QString& condition, int mode)> BrowseFilter;
+    void btn_doc_searchClick();
+    void edit_doc_searchKeyUp(quint16& key);
+    void edit_business_searchKeyUp();
+    void edit_goods_searchKeyPress();
+
     // Components (published names of the window).
     TPanel* Toolbar;
     TLabel* Label1;
@@ -111,6 +126,10 @@ private:
     void FormShow();
     void refreshCounterCaption(TTreeNode* node, const QString& word, int count);
     QString translate(const QString& text) const;
+    // The open form of that resource, opened by `openCommand` first when there is none.
+    TDForm* findOrOpen(const QString& resourceName, const QString& openCommand);
+    void filter(TDForm* form, const QString& condition);
+    void focusSearchBox(TEdit* box);
 
     TDAppl& m_appl;
     std::unordered_set<const TTreeNode*> m_boldNodes;

@@ -265,5 +265,62 @@ TEST_F(MainFormTest, LayoutAndHintsOfTheButtons)
     EXPECT_TRUE(form->CloseAllBtn->ShowHint());
 }
 
+TEST(MainFormSearchTest, DocumentSearchConditions)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"=ABC", "FVALUE LIKE '%ABC%'"},
+        {"AB*C", "FVALUE LIKE '%AB%C%'"},
+        {"A%C", "FVALUE LIKE '%A%C%'"},
+        {"ABC", "FVALUE LIKE '%%ABC%%'"},
+        {"", "FVALUE LIKE '%%'"},
+        {"O'Neil", "FVALUE LIKE '%%O''Neil%%'"},
+    };
+    for (const auto& [box, condition] : cases)
+        EXPECT_EQ(TZMainForm::DocumentSearchCondition(box), condition) << box.toStdString();
+}
+
+TEST_F(MainFormTest, SearchBoxesOpenTheirFormWhenNeededAndFilterIt)
+{
+    TZServer* server = useServer();
+    TDForm* const opened = reinterpret_cast<TDForm*>(0x1000);  // never dereferenced
+    QStringList open, scripts, filters;
+    appl.Services.FindFormByResName = [&](const QString& name) { return open.contains(name) ? opened : nullptr; };
+    appl.Services.RunScript = [&](const QString& command, TZThread&, TDForm*) {
+        scripts << command;
+        open << command.section('"', 3, 3).section(';', 0, 0);
+    };
+    form->BrowseFilter = [&](TDForm* target, const QString& condition, int mode) {
+        filters << QStringLiteral("%1|%2|%3").arg(target == opened ? "form" : "top", condition).arg(mode);
+    };
+
+    form->edit_doc_search->SetText("ABC");
+    quint16 key = 'C';
+    form->edit_doc_searchKeyUp(key);  // not Enter: swallowed, nothing searched
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(filters.isEmpty());
+    key = 13;
+    form->edit_doc_searchKeyUp(key);
+    form->btn_doc_searchClick();  // the form is open now: not opened again
+    EXPECT_EQ(scripts, QStringList{R"(call OpenFormTop("ptBrowse","OV_SEARCHDOC_B.FM;EMP=1","QRY.DATA"))"});
+    EXPECT_EQ(filters, QStringList({"form|FVALUE LIKE '%%ABC%%'|6", "form|FVALUE LIKE '%%ABC%%'|6"}));
+
+    scripts.clear();
+    filters.clear();
+    form->edit_business_searchKeyUp();  // empty box: nothing
+    form->edit_business_search->SetText("Alpha");
+    form->edit_business_searchKeyUp();
+    server->ServerProjectName = "VOVIREV";
+    form->edit_business_searchKeyUp();
+    EXPECT_EQ(scripts, QStringList{R"(call OpenFormTop("ptBrowse","OV_BUSINESS_SEARCH.FM;EMP=1","QRY.DATA"))"});
+    EXPECT_EQ(filters, QStringList({"form|TITLE LIKE '%Alpha%'|6", "form|e_COUPLE.PERIGR LIKE '%Alpha%'|6"}));
+
+    filters.clear();
+    form->edit_goods_search->SetText("Nut");
+    form->edit_goods_searchKeyPress();
+    EXPECT_TRUE(open.contains("OV_GOODS_SEARCH.FM"));
+    EXPECT_EQ(filters, QStringList{"top|TITLE LIKE '%Nut%'|6"});
+    appl.MainContext = nullptr;
+}
+
 }  // namespace
 }  // namespace zentra
