@@ -79,6 +79,11 @@ QString fitted(QString text, int size)
 
 }  // namespace
 
+bool isValidFlatFieldName(const QString& name)
+{
+    return !name.isEmpty() && name.trimmed().size() == name.size() && !name.contains(u';');
+}
+
 TZFlatTable::TZFlatTable() : m_format(AppFormatSettings()), m_store(std::make_unique<db::RowStore>())
 {
     m_store->reset(0);
@@ -108,8 +113,8 @@ void TZFlatTable::resetRows()
 void TZFlatTable::addFieldDef(const QString& name, FieldType type, int size)
 {
     checkInactive();
-    if (name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Field name missing"));
+    if (!isValidFlatFieldName(name))
+        throw EDatabaseError(QStringLiteral("Invalid field name '%1'").arg(name));
     if (findField(name))
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
     if (!isFlatFieldType(type))

@@ -25,6 +25,10 @@
 
 namespace zentra {
 
+// A field name must be usable in a ";"-separated field list: not empty, no ";", no
+// blanks around it.
+bool isValidFlatFieldName(const QString& name);
+
 struct FlatIndexDef {
     QString name;
     QString fields;  // field names separated by ";"
@@ -45,7 +49,7 @@ public:
     // belonged to the old ones. Types: string and wide string (size: the most
     // characters a value keeps, 0 for no limit), small integer, integer, float, date,
     // date-time, memo and blob (their size is ignored). Raise EDatabaseError for an
-    // empty or repeated name, another type, or an index over a field not defined.
+    // invalid or repeated name, another type, or an index over a field not defined.
     void addFieldDef(const QString& name, db::FieldType type, int size = 0);
     void addIndexDef(const QString& name, const QString& fieldNames, int options = 0);
     void clearDefinitions();  // fields, indexes and rows

@@ -14,7 +14,7 @@
 //               float, date, date-time      f64 (dates as day numbers from 1899-12-30)
 //               string, wide string, memo   text
 //               blob                        varint byte count, the bytes
-//   checksum  u32       CRC-32 (as zlib computes it) of every byte before it
+//   checksum  u32       CRC-32 (zlib's) of every byte before it
 //
 // "varint" is an unsigned LEB128 of at most 10 bytes; "text" is a varint byte count and
 // that many bytes of UTF-8. Texts are UTF-8 rather than code page 1253: the table holds
@@ -33,7 +33,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,25 +52,16 @@ constexpr quint16 kVersion = 1;
 constexpr double kFirstDay = -693593;  // 0001-01-01
 constexpr double kEndDay = 2958466;    // 10000-01-01
 
-constexpr std::array<quint32, 256> makeCrcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<quint32, 256> kCrcTable = makeCrcTable();
-
 quint32 crc32Update(quint32 crc, const char* data, size_t size)
 {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = kCrcTable[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib takes at most 4 GiB a call.
+    while (size > 0) {
+        const uInt chunk = uInt(std::min<size_t>(size, 1u << 30));
+        crc = quint32(::crc32(uLong(crc), reinterpret_cast<const Bytef*>(data), chunk));
+        data += chunk;
+        size -= chunk;
+    }
+    return crc;
 }
 
 bool isFlatType(int code)
@@ -279,6 +272,8 @@ public:
         for (quint64 i = 0; i < n; ++i) {
             db::ColumnInfo info;
             info.name = name("field");
+            if (!isValidFlatFieldName(info.name))
+                damaged(QStringLiteral("the field name '%1' cannot be used").arg(info.name));
             for (const auto& other : columns)
                 if (other.name.compare(info.name, Qt::CaseInsensitive) == 0)
                     damaged(QStringLiteral("field '%1' is defined twice").arg(info.name));

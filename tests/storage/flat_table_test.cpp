@@ -48,7 +48,8 @@ TEST(FlatTableDefinitions, RefusedDefinitionsChangeNothing)
     TZFlatTable t;
     t.addFieldDef("A", FieldType::String, 10);
     EXPECT_THROW(t.addFieldDef("a", FieldType::Integer), EDatabaseError);     // names ignore case
-    EXPECT_THROW(t.addFieldDef("", FieldType::Integer), EDatabaseError);
+    for (const char* bad : {"", " B", "B ", "B;C"})  // a field list could not name it
+        EXPECT_THROW(t.addFieldDef(bad, FieldType::Integer), EDatabaseError) << bad;
     EXPECT_THROW(t.addFieldDef("B", FieldType::AutoInc), EDatabaseError);     // callers map it to an integer
     EXPECT_THROW(t.addFieldDef("B", FieldType(10), 0), EDatabaseError);
     EXPECT_THROW(t.addIndexDef("I", "A;MISSING"), EDatabaseError);
