@@ -89,6 +89,16 @@ qint64 utf16LengthOfUtf8(std::string_view s)
     qint64 units = 0;
     size_t i = 0;
     while (i < s.size()) {
+        // Most texts are mostly ASCII: eight bytes at a time while no high bit is set.
+        if (s.size() - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                i += 8;
+                units += 8;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
             ++i;

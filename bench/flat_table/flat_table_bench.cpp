@@ -139,6 +139,9 @@ void SaveAndLoad(benchmark::State& state)
         saveRatio = save / bareWrite;
         loadRatio = load / bareRead;
         state.counters["file_bytes"] = double(bytes);
+        state.counters["save_ms"] = 1000 / save;
+        state.counters["load_ms"] = 1000 / load;
+        state.counters["bare_read_ms"] = 1000 / bareRead;
     }
     state.counters["save_ratio_to_bare_write"] = saveRatio;
     state.counters["load_ratio_to_bare_read"] = loadRatio;

@@ -1,7 +1,11 @@
 // The flat table's definitions, cursor, editing and row order.
 
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "storage/flat_table.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,38 @@ TEST_F(FlatTableTest, OrderIsCaseInsensitiveGreekAwareAndStable)
     EXPECT_EQ(t.fieldByName("NAME").asString(), "beta");  // the cursor stays on its row
     EXPECT_EQ(t.recNo(), 1);
     EXPECT_THROW(t.setIndexFieldNames("MISSING"), EDatabaseError);
+}
+
+// Ordered by a text field, a flat table lists its rows as the embedded database lists
+// the same rows ordered by that text column and then by the order they were inserted.
+TEST_F(FlatTableTest, OrderMatchesTheEmbeddedDatabase)
+{
+    const QStringList texts = {"Ωμέγα", "ωμεγα", "ΣΊΣΥΦΟΣ", "σίσυφος", "Ελλάδα", "ελλαδα", "έλα", "Zeta", "zeta", "Ärger",
+                               "arger", "straße", "STRASSE", "10", "9", "", "a b", "ab", "Ά", "α", "ὰ", "Α"};
+    QTemporaryDir dir;
+    db::Connection c;
+    c.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("order.mdb"));
+    c.open();
+    c.execute("CREATE TABLE [T] ([ID] INTEGER, [NAME] STRING(40))");
+    db::Parameters p;
+    p.refresh({"I", "N"});
+    for (int i = 0; i < texts.size(); ++i) {
+        p.setValue("I", i);
+        p.setValue("N", texts[i]);
+        c.execute("INSERT INTO T (ID, NAME) VALUES (:I, :N)", &p);
+        fill(t, {{i, ""}});
+        t.edit();
+        t.fieldByName("NAME").setAsString(texts[i]);
+        t.post();
+    }
+    db::Dataset q(&c);
+    q.setCommandText("SELECT NAME FROM T ORDER BY NAME, ID");
+    q.open();
+    QStringList expected;
+    for (; !q.eof(); q.next())
+        expected << q.field(0).asString();
+    t.setIndexFieldNames("NAME");
+    EXPECT_EQ(names(), expected);
 }
 
 TEST_F(FlatTableTest, PostedRowsTakeTheirPlaceInTheOrder)
