@@ -19,6 +19,8 @@ public:
     QString DialogFreeLogin;          // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
     QString DialogFreeLoginName;      // registry value "NUSERNAME"
     QString UserName;                 // the user's name as the server knows it
+    QString SessionKey;               // login name + ";" + this computer's IP address text
+    QString SqlFlavour;               // "MSACCESS", "MSSQLSERVER" or "ORACLE"
 };
 
 }  // namespace zentra
