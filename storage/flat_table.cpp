@@ -437,7 +437,18 @@ void TZFlatTable::setFieldValue(int column, const QVariant& value)
     if (!editing())
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     const db::ColumnInfo& info = m_fields[size_t(column)]->info();
-    const QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
+    QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
+    double day = 0;
+    if (db::isDateType(info.type) && !v.isNull()) {
+        const QDateTime when = v.toDateTime();
+        if (!when.isValid()) {
+            v = QVariant();
+        } else {
+            day = info.type == FieldType::Date ? daynum::fromDate(when.date()) : daynum::fromDateTime(when);
+            if (!(day > kDayBeforeFirst && day < kEndDay))
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(when.toString(Qt::ISODate)));
+        }
+    }
     startChange(column);
     if (v.isNull()) {
         m_store->setNull(m_editRow, column);
@@ -452,10 +463,8 @@ void TZFlatTable::setFieldValue(int column, const QVariant& value)
         m_store->setFloat(m_editRow, column, v.toDouble());
         break;
     case FieldType::Date:  // the day alone, as a date field keeps it
-        m_store->setFloat(m_editRow, column, daynum::fromDate(v.toDateTime().date()));
-        break;
     case FieldType::DateTime:
-        m_store->setFloat(m_editRow, column, daynum::fromDateTime(v.toDateTime()));
+        m_store->setFloat(m_editRow, column, day);
         break;
     case FieldType::Blob: {
         const QByteArray b = v.toByteArray();

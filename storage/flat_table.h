@@ -107,6 +107,11 @@ public:
     void loadFromData(QByteArrayView data, const QString& sourceName);
 
 private:
+    // Dates a table keeps: the years 1 to 9999, as day numbers strictly between these
+    // two. Before 1899 the fraction counts forward, so 0001-01-01 06:00 is -693593.25.
+    static constexpr double kDayBeforeFirst = -693594;  // 0000-12-31
+    static constexpr double kEndDay = 2958466;          // 10000-01-01
+
     friend class TZFlatField;
     friend class FlatTableFileReader;
     friend class FlatTableFileWriter;

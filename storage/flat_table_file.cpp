@@ -49,8 +49,6 @@ namespace {
 
 constexpr char kMagic[8] = {'\x89', 'Z', 'F', 'T', '\r', '\n', '\x1A', '\n'};
 constexpr quint16 kVersion = 1;
-constexpr double kFirstDay = -693593;  // 0001-01-01
-constexpr double kEndDay = 2958466;    // 10000-01-01
 
 quint32 crc32Update(quint32 crc, const char* data, size_t size)
 {
@@ -448,7 +446,7 @@ private:
                 double v;
                 std::memcpy(&v, &bits, sizeof v);
                 if (db::isDateType(info.type)
-                    && (!std::isfinite(v) || v < kFirstDay || v >= kEndDay
+                    && (!std::isfinite(v) || v <= TZFlatTable::kDayBeforeFirst || v >= TZFlatTable::kEndDay
                         || (info.type == FieldType::Date && v != std::floor(v))))
                     damaged(QStringLiteral("row %1 holds no date in field '%2'").arg(r + 1).arg(info.name));
                 store.setFloat(row, c, v);

@@ -189,6 +189,20 @@ TEST_F(FlatTableTest, ValuesConvertAsDatasetFieldsDo)
     EXPECT_EQ(t.fieldByName("AMOUNT").asString(), "1234.5");
     EXPECT_EQ(t.fieldByName("AMOUNT").asInteger(), 1234);  // rounded half to even, as a dataset field does
     EXPECT_EQ(t.fieldByName("NAME").asString(), QString(40, u'Ω'));
+
+    // Dates outside the years 1 to 9999 cannot be kept (nor written to a file).
+    TZFlatTable d;
+    d.addFieldDef("D", FieldType::DateTime);
+    d.open();
+    d.append();
+    EXPECT_THROW(d.field(0).setAsDateTime(QDateTime(QDate(10000, 1, 1), QTime(0, 0))), EDatabaseError);
+    EXPECT_THROW(d.field(0).setAsDateTime(QDateTime(QDate(-1, 12, 31), QTime(12, 0))), EDatabaseError);
+    d.field(0).setAsDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59)));
+    EXPECT_FALSE(d.field(0).isNull());
+    d.field(0).setAsDateTime(QDateTime(QDate(1, 1, 1), QTime(6, 0)));
+    EXPECT_EQ(d.field(0).asFloat(), -693593.25);
+    d.field(0).setAsDateTime(QDateTime());  // no date: NULL
+    EXPECT_TRUE(d.field(0).isNull());
 }
 
 TEST_F(FlatTableTest, OrderIsCaseInsensitiveGreekAwareAndStable)
