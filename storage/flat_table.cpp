@@ -158,24 +158,30 @@ void TZFlatTable::clearDefinitions()
     resetRows();
 }
 
+std::vector<std::pair<int, bool>> TZFlatTable::keysOfFields(const QString& fieldNames)
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (const QString& f : splitFieldNames(fieldNames))
+        keys.emplace_back(fieldByName(f).index(), false);
+    return keys;
+}
+
+std::vector<std::pair<int, bool>> TZFlatTable::keysOfIndex(const QString& name)
+{
+    for (const FlatIndexDef& d : m_indexes)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
+            auto keys = keysOfFields(d.fields);
+            for (auto& key : keys)
+                key.second = (d.options & IndexDescending) != 0;
+            return keys;
+        }
+    throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
+}
+
 void TZFlatTable::open()
 {
     close();
-    std::vector<std::pair<int, bool>> keys;
-    if (!m_indexName.isEmpty()) {
-        const FlatIndexDef* def = nullptr;
-        for (const FlatIndexDef& d : m_indexes)
-            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
-                def = &d;
-        if (!def)
-            throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(m_indexName));
-        for (const QString& f : splitFieldNames(def->fields))
-            keys.emplace_back(fieldByName(f).index(), (def->options & IndexDescending) != 0);
-    } else {
-        for (const QString& f : splitFieldNames(m_indexFieldNames))
-            keys.emplace_back(fieldByName(f).index(), false);
-    }
-    applyOrder(std::move(keys));
+    applyOrder(m_indexName.isEmpty() ? keysOfFields(m_indexFieldNames) : keysOfIndex(m_indexName));
     m_state = State::Browse;
     m_cursor = m_order.empty() ? -1 : 0;
     m_bof = true;
@@ -190,40 +196,26 @@ void TZFlatTable::close()
     m_bof = m_eof = true;
 }
 
+// On an open table the new order applies at once (a pending edit is posted first); on a
+// closed one it is checked and applied when the table opens.
 void TZFlatTable::setIndexFieldNames(const QString& fieldNames)
 {
-    std::vector<std::pair<int, bool>> keys;
     if (isActive()) {
         checkBrowseMode();
-        for (const QString& f : splitFieldNames(fieldNames))
-            keys.emplace_back(fieldByName(f).index(), false);
+        applyOrder(keysOfFields(fieldNames));
     }
     m_indexFieldNames = fieldNames;
     m_indexName.clear();
-    if (isActive())
-        applyOrder(std::move(keys));
 }
 
 void TZFlatTable::setIndexName(const QString& name)
 {
-    std::vector<std::pair<int, bool>> keys;
-    if (isActive() && !name.isEmpty()) {
+    if (isActive()) {
         checkBrowseMode();
-        const FlatIndexDef* def = nullptr;
-        for (const FlatIndexDef& d : m_indexes)
-            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-                def = &d;
-        if (!def)
-            throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
-        for (const QString& f : splitFieldNames(def->fields))
-            keys.emplace_back(fieldByName(f).index(), (def->options & IndexDescending) != 0);
-    } else if (isActive()) {
-        checkBrowseMode();
+        applyOrder(name.isEmpty() ? std::vector<std::pair<int, bool>>() : keysOfIndex(name));
     }
     m_indexName = name;
     m_indexFieldNames.clear();
-    if (isActive())
-        applyOrder(std::move(keys));
 }
 
 int TZFlatTable::compareCells(int rowA, int rowB, int column) const

@@ -126,6 +126,8 @@ private:
     void checkInactive() const;
     void checkBrowseMode();
     void resetRows();
+    std::vector<std::pair<int, bool>> keysOfFields(const QString& fieldNames);  // raises for a field not defined
+    std::vector<std::pair<int, bool>> keysOfIndex(const QString& name);         // raises for an index not defined
     void applyOrder(std::vector<std::pair<int, bool>> keys);
     bool rowLess(int a, int b) const;
     int compareCells(int rowA, int rowB, int column) const;
