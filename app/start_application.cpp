@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/main_form.h"
+#include "core/posting.h"
 #include "core/shared_dialogs.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
@@ -45,7 +46,9 @@ int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
     RegisterApplicationServices(appl);
-    return appl.Start(arguments);
+    const int exitCode = appl.Start(arguments);
+    posting::Close();  // threads still running may no longer post to the window
+    return exitCode;
 }
 
 }  // namespace zentra

@@ -123,6 +123,7 @@ TZMainForm::TZMainForm(TDAppl& appl)
     AlertTimer->SetOnTimer([this](TObject*) { AlertTimer->SetEnabled(false); });
 
     btn_doc_search->OnClick = [this](TObject*) { btn_doc_searchClick(); };
+    CloseAllBtn->OnClick = [this](TObject*) { CloseAllBtnClick(); };
     edit_doc_search->OnKeyUp = [this](TObject*, quint16& key, TShiftState) { edit_doc_searchKeyUp(key); };
     edit_business_search->OnKeyUp = [this](TObject*, quint16&, TShiftState) { edit_business_searchKeyUp(); };
     edit_goods_search->OnKeyPress = [this](TObject*, QChar&) { edit_goods_searchKeyPress(); };
@@ -276,6 +277,22 @@ void TZMainForm::edit_goods_searchKeyPress()
         m_appl.Services.ShowForm(form);
     filter(nullptr, QStringLiteral("TITLE LIKE '%") + quotedInner(t) + QStringLiteral("%'"));
     focusSearchBox(edit_goods_search);
+}
+
+void TZMainForm::CloseAllBtnClick()
+{
+    const auto& bracket = m_appl.Services.ScreenUpdate;
+    if (bracket)
+        bracket(m_appl, true);
+    try {
+        m_appl.CloseAllPages();
+    } catch (...) {
+        if (bracket)
+            bracket(m_appl, false);
+        throw;
+    }
+    if (bracket)
+        bracket(m_appl, false);
 }
 
 // --- MainFormPort ---

@@ -90,6 +90,8 @@ public:
     void edit_doc_searchKeyUp(quint16& key);
     void edit_business_searchKeyUp();
     void edit_goods_searchKeyPress();
+    // "Close All Forms": every docked page closes inside one screen-update bracket.
+    void CloseAllBtnClick();
 
     // Components (published names of the window).
     TPanel* Toolbar;

@@ -322,5 +322,22 @@ TEST_F(MainFormTest, SearchBoxesOpenTheirFormWhenNeededAndFilterIt)
     appl.MainContext = nullptr;
 }
 
+TEST_F(MainFormTest, CloseAllFormsFreesEveryPageInsideOneScreenUpdate)
+{
+    QStringList events;
+    appl.Services.ScreenUpdate = [&](TDAppl&, bool begin) { events << (begin ? "begin" : "end"); };
+    appl.MainForm = std::move(port);  // CloseAllPages works on the application's window
+    for (int i = 0; i < 3; ++i) {
+        auto* page = new TTabSheet(form);
+        page->SetPageControl(form->Pager);
+    }
+    form->CloseAllBtn->Click();
+    EXPECT_EQ(form->MainPagerPageCount(), 0);
+    EXPECT_EQ(events.first(), "begin");
+    EXPECT_EQ(events.last(), "end");
+    EXPECT_TRUE(form->Pager->Visible());
+    port = std::move(appl.MainForm);
+}
+
 }  // namespace
 }  // namespace zentra
