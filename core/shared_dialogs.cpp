@@ -5,6 +5,7 @@
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 
@@ -263,6 +264,42 @@ QString InputQueryText(const QString& caption, const QString& prompt, const QStr
     form->Memo1->SetText(defaultText);
     WheelScrollingOff wheel;
     return form->ShowModal() == mrOk ? form->Memo1->Text() : QString();
+}
+
+// --- The query form ---
+
+namespace {
+template <class T>
+T* makeNamed(TForm* form, TWinControl* parent, const char* name, TAlign align)
+{
+    auto* control = new T(form);
+    control->SetName(QString::fromLatin1(name));
+    control->SetParent(parent);
+    control->SetAlign(align);
+    return control;
+}
+}  // namespace
+
+TQForm::TQForm(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("QForm"));
+    SetFormStyle(fsStayOnTop);
+    SetClientWidth(600);
+    SetClientHeight(400);
+    ListPanel = makeNamed<TPanel>(this, this, "ListPanel", alBottom);
+    ListPanel->SetCaption(QString());
+    ListPanel->SetHeight(200);
+    Splitter1 = makeNamed<TSplitter>(this, this, "Splitter1", alBottom);
+    TablePanel = makeNamed<TPanel>(this, this, "TablePanel", alClient);
+    TablePanel->SetCaption(QString());
+    Panel1 = makeNamed<TPanel>(this, TablePanel, "Panel1", alClient);
+    Panel1->SetCaption(QString());
+    ListBox1 = makeNamed<TListBox>(this, Panel1, "ListBox1", alLeft);
+    ListBox1->SetWidth(200);
+    ListBox2 = makeNamed<TListBox>(this, Panel1, "ListBox2", alClient);
+    ListGrid = makeNamed<TStringGrid>(this, ListPanel, "ListGrid", alClient);
+    ListGrid->SetFixedCols(0);
+    ListGrid->SetDefaultRowHeight(15);
 }
 
 }  // namespace zentra

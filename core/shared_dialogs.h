@@ -14,6 +14,9 @@
 namespace zentra {
 
 class TButton;
+class TListBox;
+class TSplitter;
+class TStringGrid;
 class TEdit;
 class TLabel;
 class TMemo;
@@ -63,5 +66,18 @@ bool InputShow();
 QString InputGet(const QString& prompt);
 // The entered text (it may hold line breaks), or empty when cancelled.
 QString InputQueryText(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The query form a query built-in shows on top of all windows: two lists over a grid.
+class TQForm : public TForm {
+public:
+    explicit TQForm(TComponent* owner);
+    TPanel* TablePanel;
+    TPanel* Panel1;
+    TListBox* ListBox1;
+    TListBox* ListBox2;
+    TSplitter* Splitter1;
+    TPanel* ListPanel;
+    TStringGrid* ListGrid;  // no fixed columns, rows 15 pixels high
+};
 
 }  // namespace zentra

@@ -4,11 +4,13 @@
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "tests/core/ui_fixtures.h"
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,17 @@ TEST_F(InputDialogTest, QueryTextReturnsTheEnteredTextOrEmptyWhenCancelled)
         });
         EXPECT_EQ(InputQueryText("Remarks", "Note", "first"), confirm ? "line 1\nline 2" : "");
     }
+}
+
+TEST(QueryFormTest, ListsAboveTheGridAndAScreenshot)
+{
+    TQForm form(nullptr);
+    form.ListBox1->Items()->Add("FIELD_A");
+    form.ListBox2->Items()->Add("row");
+    EXPECT_EQ(form.ListGrid->FixedCols(), 0);
+    EXPECT_EQ(form.ListGrid->DefaultRowHeight(), 15);
+    EXPECT_LE(form.TablePanel->Top() + form.TablePanel->Height(), form.ListPanel->Top());
+    EXPECT_FALSE(form.RenderImage().isNull());
 }
 
 }  // namespace
