@@ -1,4 +1,5 @@
 #include "core/shared_dialogs.h"
+#include "core/shared_dialogs_flat_combo.h"
 
 #include "core/gui_mode.h"
 #include "platform/base/exception.h"
@@ -225,6 +226,23 @@ TEST(QueryFormTest, ListsAboveTheGridAndAScreenshot)
     EXPECT_EQ(form.ListGrid->DefaultRowHeight(), 15);
     EXPECT_LE(form.TablePanel->Top() + form.TablePanel->Height(), form.ListPanel->Top());
     EXPECT_FALSE(form.RenderImage().isNull());
+}
+
+TEST(FlatComboTest, ChoosingAnItemShowsItsTextThenClickChangeAndChoose)
+{
+    TVexaFlatComboBox combo(nullptr);
+    combo.Items()->Add("Alpha");
+    combo.Items()->Add("Beta");
+    QStringList events;
+    combo.OnClick = [&](TObject*) { events << "click:" + combo.Text(); };
+    combo.OnChange = [&](TObject*) { events << "change"; };
+    combo.OnChooseItem = [&](TObject*) { events << "choose"; };
+    combo.OnCloseUp = [&](TObject*) { events << "closeup"; };
+    combo.SetDroppedDown(true);
+    combo.ItemIndexFromPeer(1);
+    combo.SetDroppedDown(false);
+    EXPECT_EQ(events, QStringList({"click:Beta", "change", "choose", "closeup"}));
+    EXPECT_EQ(combo.ItemIndex(), 1);
 }
 
 }  // namespace
