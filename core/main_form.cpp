@@ -305,6 +305,7 @@ void TZMainForm::SetCaption(const QString& caption)
 void TZMainForm::LoadIcon(const QString& path)
 {
     m_icon->LoadFromFile(path);
+    TrayIcon->SetIcon(m_icon.get());  // the tray shows the application's icon
 }
 
 void TZMainForm::LoadWallpaper(const QString& path)
