@@ -226,7 +226,9 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
     } catch (const std::exception& error) {
         fail(error, lines.isEmpty() ? SQL : lines);
         if (raiseErrors) {
+            const QString text = LastError;
             Close();
+            LastError = text;
             if (Session)
                 Session->LastError = LastError;
             throw Exception(LastError);

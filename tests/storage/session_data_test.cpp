@@ -1,0 +1,328 @@
+// The data layer of a session on real database files: tables created from the
+// dictionary through queries, the statement builder, seeks, the table events of schema
+// tables, nested transactions, and how opening and executing report their failures.
+// Each test runs on the SQLite provider and through the ODBC provider with the SQLite
+// ODBC driver.
+
+#include "platform/base/exception.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "storage/db_connection.h"
+#include "storage/schema_table_rows.h"
+#include "storage/zquery.h"
+#include "storage/zquery_services.h"
+#include "storage/ztable.h"
+#include "tests/storage/schema_fixture.h"
+#include "tests/storage/session_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+class SessionData : public SessionFixture, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        odbc = GetParam();
+        SessionFixture::SetUp();
+    }
+
+    void insertCust(const QString& code, const QString& name, const QString& amount)
+    {
+        TZQuery q(ctx);
+        q.BuilderMode = true;
+        q.BuilderTable = QStringLiteral("CUST");
+        q.InsertFlag = true;
+        q.PairNames = QStringList{"CODE", "NAME", "AMOUNT"};
+        q.PairValues = QStringList{code, name, amount};
+        q.Execute();
+    }
+
+    QStringList column(const QStringList& sql, int column = 0)
+    {
+        TZQuery q(ctx);
+        q.SQL = sql;
+        q.Activate(true);
+        EXPECT_TRUE(q.IsOpen()) << q.LastError.toStdString();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Field(column).asString();
+        return out;
+    }
+
+    // A schema table entry bound to a table dataset of the session, hooks on.
+    std::unique_ptr<TSessionTable> openTable(const QString& name)
+    {
+        auto made = NewTable(*schema, 0, ctx);
+        TSTable& t = made->Entry();
+        t.CopyDictionaryAttributes(*schema->FindTable(name));
+        made->Table()->SetTableName(name);
+        rows::SetEventHooks(t, true);
+        rows::Activate(t, true);
+        EXPECT_TRUE(rows::IsOpen(t));
+        return made;
+    }
+};
+
+TEST_P(SessionData, BuilderInsertsValuesAsTheyAre)
+{
+    insertCust("007", "O'Brien & [Sons] #1", "1234,5");
+    // Through the ODBC provider a literal outside Latin-1 in the statement text does not
+    // survive (bound values do); the ODBC provider has to pass statements as wide text.
+    insertCust("010", odbc ? "Alpha" : "Άλφα", "");
+    EXPECT_EQ(column({"SELECT CODE FROM CUST ORDER BY CUST_ID"}), (QStringList{"007", "010"}));
+    EXPECT_EQ(column({"SELECT NAME FROM CUST ORDER BY CUST_ID"}),
+              (QStringList{"O'Brien & [Sons] #1", odbc ? QStringLiteral("Alpha") : QString::fromUtf8("Άλφα")}));
+    EXPECT_EQ(column({"SELECT COUNT(*) FROM CUST WHERE AMOUNT IS NULL"}), QStringList{"1"});
+}
+
+TEST_P(SessionData, BuilderUpdatesByTheFirstKeyCondition)
+{
+    insertCust("001", "one", "1");
+    TZQuery q(ctx);
+    q.BuilderMode = true;
+    q.BuilderTable = QStringLiteral("CUST");
+    q.UpdateFlag = true;
+    q.KeyNames = QStringList{"CUST_ID"};
+    q.KeyValues = QStringList{"1"};
+    q.PairNames = QStringList{"NAME"};
+    q.PairValues = QStringList{"uno"};
+    q.Execute();
+    EXPECT_TRUE(q.PairNames.isEmpty() && q.KeyNames.isEmpty());
+    EXPECT_TRUE(q.UpdateFlag);
+    EXPECT_EQ(column({"SELECT NAME FROM CUST"}), QStringList{"uno"});
+}
+
+TEST_P(SessionData, OpeningNeverRaisesAndKeepsTheError)
+{
+    TZQuery q(ctx);
+    q.SQL = QStringList{"SELECT * FROM NO_SUCH_TABLE", "WHERE X = 1"};
+    EXPECT_NO_THROW(q.Activate(true));
+    EXPECT_FALSE(q.IsOpen());
+    EXPECT_TRUE(q.LastError.endsWith(":SELECT * FROM NO_SUCH_TABLE\nWHERE X = 1")) << q.LastError.toStdString();
+    EXPECT_GT(q.LastError.indexOf(':'), 0);
+    EXPECT_TRUE(traces.contains("SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_TRUE(ctx->LastError.isEmpty());
+
+    q.SQL = QStringList{"SELECT CODE FROM CUST"};
+    q.Activate(true);
+    EXPECT_TRUE(q.IsOpen());
+    EXPECT_TRUE(q.LastError.isEmpty());
+}
+
+TEST_P(SessionData, ExecutingRaisesAfterClosingTheQuery)
+{
+    TZQuery q(ctx);
+    q.SQL = QStringList{"INSERT INTO NO_SUCH_TABLE (A) VALUES (1)"};
+    EXPECT_THROW(q.Execute(), Exception);
+    EXPECT_FALSE(q.IsOpen());
+    EXPECT_FALSE(q.LastError.isEmpty());
+    EXPECT_EQ(ctx->LastError, q.LastError);
+
+    TZQuery quiet(ctx);
+    quiet.SQL = q.SQL;
+    EXPECT_NO_THROW(quiet.ExecuteStatement(false));
+    EXPECT_TRUE(quiet.LastError.endsWith(":INSERT INTO NO_SUCH_TABLE (A) VALUES (1)"));
+}
+
+TEST_P(SessionData, ParametersAreBoundByPosition)
+{
+    insertCust("001", "one", "1");
+    insertCust("002", "two", "2");
+    TZQuery q(ctx);
+    q.SQL = QStringList{"SELECT NAME FROM CUST WHERE CODE = :CODE"};
+    q.ParseParams();
+    ASSERT_EQ(q.ParamValues.size(), 1);
+    q.ParamValues[0] = QStringLiteral("002");
+    q.Activate(true);
+    ASSERT_TRUE(q.IsOpen()) << q.LastError.toStdString();
+    EXPECT_EQ(q.FieldByName("NAME").asString(), "two");
+}
+
+TEST_P(SessionData, ClauseChangesRebuildAndReopen)
+{
+    insertCust("001", "one", "1");
+    insertCust("002", "two", "2");
+    TZQuery q(ctx);
+    q.SQL = QStringList{"SELECT CODE, NAME", "FROM CUST", "WHERE CODE='001'"};
+    q.NormalizeSQL();
+    q.Activate(true);
+    ASSERT_EQ(q.RecordCount(), 1);
+    q.SetWhere(QStringLiteral("()"));
+    EXPECT_TRUE(q.IsOpen());
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.AddCondition(QStringLiteral("NAME"), QStringLiteral("two"), 1);
+    EXPECT_EQ(q.SQL.last(), " WHERE (NAME='two')");
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("CODE").asString(), "002");
+}
+
+TEST_P(SessionData, SchemaTableSeeksByKeyAndIndex)
+{
+    insertCust("001", "one", "1");
+    insertCust("002", "two", "2");
+    insertCust("003", "it's", "3");
+    auto cust = openTable("CUST");
+    TSTable& t = cust->Entry();
+    EXPECT_EQ(rows::RecordCount(t), 3);
+    ASSERT_TRUE(rows::SeekKey(t, "2"));
+    EXPECT_EQ(rows::FieldByName(t, "NAME")->asString(), "two");
+    ASSERT_TRUE(rows::SeekIndex(t, "CUST_CODE", {"003"}));
+    EXPECT_EQ(rows::FieldByName(t, "NAME")->asString(), "it's");
+    EXPECT_EQ(rows::CurrentIndex(t), "CUST_CODE");
+    EXPECT_FALSE(rows::SeekIndex(t, "CUST_CODE", {"999"}));
+    EXPECT_FALSE(rows::SeekIndex(t, "CUST_CODE", {"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST_P(SessionData, TableEventsComeInTheirOrder)
+{
+    QList<std::pair<int, QString>> events;
+    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread* session) {
+        EXPECT_EQ(session, ctx);
+        QString key;
+        if (code == table_event::AfterPost)
+            key = table->TableData->LastKeyText + u'/' + table->TableData->OperationMarker;
+        events.append({code, key});
+        return true;
+    });
+    auto cust = openTable("CUST");
+    TSTable& t = cust->Entry();
+
+    rows::Append(t);
+    rows::FieldByName(t, "CODE")->setAsString("001");
+    rows::FieldByName(t, "NAME")->setAsString("first");
+    rows::Post(t);
+    rows::Append(t);
+    rows::FieldByName(t, "CODE")->setAsString("002");
+    rows::Post(t);
+    // The appended record is re-read: the table stands on it with its counter key.
+    EXPECT_EQ(rows::FieldByName(t, "CODE")->asString(), "002");
+    EXPECT_EQ((QList<std::pair<int, QString>>{{2001, ""}, {2004, ""}, {2005, "1/append"},
+                                              {2001, ""}, {2004, ""}, {2005, "2/append"}}),
+              events);
+
+    events.clear();
+    ASSERT_TRUE(rows::SeekKey(t, "1"));
+    rows::Edit(t);
+    rows::FieldByName(t, "NAME")->setAsString("edited");
+    rows::Post(t);
+    rows::Delete(t);
+    EXPECT_EQ((QList<std::pair<int, QString>>{{2002, ""}, {2004, ""}, {2005, "1/edit"}, {2003, ""}}), events);
+    EXPECT_EQ(column({"SELECT CODE FROM CUST"}), QStringList{"002"});
+
+    events.clear();
+    rows::SetEventHooks(t, false);
+    rows::Append(t);
+    rows::FieldByName(t, "CODE")->setAsString("003");
+    rows::Post(t);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(t.hooksOn);
+    SetTableEventDispatcher(previous);
+}
+
+TEST_P(SessionData, TextKeyIsReReadByItsValue)
+{
+    QStringList keys;
+    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
+        if (code == table_event::AfterPost)
+            keys << table->TableData->LastKeyText;
+        return true;
+    });
+    auto item = openTable("ITEM");
+    TSTable& t = item->Entry();
+    for (const char* code : {"B", "A", "C"}) {
+        rows::Append(t);
+        rows::FieldByName(t, "ICODE")->setAsString(QString::fromLatin1(code));
+        rows::FieldByName(t, "DESCR")->setAsString(QStringLiteral("item ") + QString::fromLatin1(code));
+        rows::Post(t);
+        EXPECT_EQ(rows::FieldByName(t, "DESCR")->asString(), QStringLiteral("item ") + QString::fromLatin1(code));
+    }
+    EXPECT_EQ(keys, (QStringList{"B", "A", "C"}));
+    SetTableEventDispatcher(previous);
+}
+
+TEST_P(SessionData, FailedPostRaisesTheTableAndMessageAndCancels)
+{
+    auto item = openTable("ITEM");
+    TSTable& t = item->Entry();
+    rows::Append(t);
+    rows::FieldByName(t, "ICODE")->setAsString("A");
+    rows::Post(t);
+    rows::Append(t);
+    rows::FieldByName(t, "ICODE")->setAsString("A");
+    try {
+        rows::Post(t);
+        FAIL() << "a duplicate key was posted";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.message().startsWith("ITEM: ")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().endsWith(' '));
+        EXPECT_EQ(ctx->LastError, error.message());
+    }
+    EXPECT_EQ(item->Table()->Data().state(), db::Dataset::State::Browse);
+    EXPECT_EQ(countOutside("ITEM"), 1);
+}
+
+TEST_P(SessionData, OnlyTheOutermostTransactionReachesTheDatabase)
+{
+    SessionBeginTrans(ctx);
+    SessionBeginTrans(ctx);
+    EXPECT_EQ(ctx->TransLevel, 2);
+    insertCust("001", "one", "1");
+    SessionCommitTrans(ctx);
+    EXPECT_TRUE(ctx->Connection->inTransaction());
+    EXPECT_EQ(countOutside("CUST"), 0);
+    SessionCommitTrans(ctx);
+    EXPECT_FALSE(ctx->Connection->inTransaction());
+    EXPECT_EQ(countOutside("CUST"), 1);
+
+    // An inner rollback is only counted: the outer commit keeps all the work.
+    SessionBeginTrans(ctx);
+    SessionBeginTrans(ctx);
+    insertCust("002", "two", "2");
+    SessionRollbackTrans(ctx);
+    SessionCommitTrans(ctx);
+    EXPECT_EQ(countOutside("CUST"), 2);
+
+    SessionBeginTrans(ctx);
+    insertCust("003", "three", "3");
+    SessionRollbackTrans(ctx);
+    EXPECT_EQ(ctx->TransLevel, 0);
+    EXPECT_EQ(countOutside("CUST"), 2);
+
+    traces.clear();
+    SessionBeginTrans(nullptr);
+    EXPECT_EQ(traces, QStringList{"ERROR : THREAD NOT FOUND IN NESTED BEGINTRANS thr=0 lev="});
+}
+
+TEST_P(SessionData, DdlTargetAndDictionarySourceReadTheDatabase)
+{
+    insertCust("001", "one", "1");
+    TZQueryDdlTarget target(ctx);
+    EXPECT_EQ(target.TableColumns("CUST"), (QStringList{"CUST_ID", "CODE", "NAME", "AMOUNT"}));
+    QStringList indexes = target.DatabaseIndexNames("CUST");
+    EXPECT_TRUE(indexes.contains("CUST_CODE", Qt::CaseInsensitive)) << indexes.join(',').toStdString();
+    EXPECT_EQ(target.SelectFirstColumn({"SELECT NAME FROM CUST"}), QStringList{"one"});
+    EXPECT_FALSE(target.ExecuteStatement({"DROP TABLE NO_SUCH_TABLE"}).isEmpty());
+
+    TZQuerySysDictSource source(ctx);
+    const TSysRows rows = source.TableRows("CUST");
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0][rows.Column("code")], "001");
+    EXPECT_THROW(source.QueryRows({"SELECT * FROM NO_SUCH_TABLE"}), Exception);
+}
+
+TEST_P(SessionData, RowSourceHandsRowsAsTexts)
+{
+    insertCust("001", "one", "");
+    TZQueryRowSource source(ctx);
+    QStringList seen;
+    source.Run({"SELECT CODE, AMOUNT", "FROM CUST"},
+               [&](const TextRow& row) { seen << row.Value("code") + u'|' + row.Value("AMOUNT"); });
+    EXPECT_EQ(seen, QStringList{"001|"});
+    EXPECT_THROW(source.Run({"SELECT * FROM NO_SUCH_TABLE"}, [](const TextRow&) {}), Exception);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
+
+}  // namespace
+}  // namespace zentra::test
