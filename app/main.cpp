@@ -30,9 +30,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zentra: %s\n", e.message().toLocal8Bit().constData());
         return 1;
     }
+    // The end on termination signals is in place before the instance can be reached, so
+    // a request to end that follows at once still ends the program normally.
+    QuitOnTerminationSignals();
     InstanceActivationServer activation;
     activation.Listen(ActivationSocketName(block.Name()));
-    QuitOnTerminationSignals();
 
     SetGuiMode(true);
     try {

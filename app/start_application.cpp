@@ -1,58 +1,47 @@
 #include "app/start_application.h"
 
 #include "core/appl.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
+#include "platform/base/exception.h"
+#include "storage/appl_file.h"
+#include "storage/project_transfer.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
-#include <cstdio>
+#include <QDesktopServices>
+#include <QSaveFile>
+#include <QUrl>
 
 namespace zentra {
 
-namespace {
-
-void report(const QString& text)
+void RegisterApplicationServices(TDAppl& appl)
 {
-    std::fprintf(stderr, "zentra: %s\n", text.toLocal8Bit().constData());
+    ApplServices& s = appl.Services;
+    s.RunMessageLoop = [] { return QApplication::exec(); };
+    s.EndApplication = [] { QCoreApplication::quit(); };
+    s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+    s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
+    s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {
+        SaveApplicationFile(path, settings);
+    };
+    // A server file of the resource folder, through the transfer the remote layer
+    // registers; an empty answer leaves the local copy as it was.
+    s.CopyFileFromServer = [](TZThread& context, const QString& name, const QString& target) {
+        const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+        if (!transfer)
+            throw Exception(QStringLiteral("No file transfer to the server is available."));
+        const QByteArray bytes = transfer->Fetch(context, QStringLiteral("Resource"), name);
+        if (bytes.isEmpty())
+            throw Exception(QStringLiteral("The server sent no \"%1\".").arg(name));
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw EFCreateError(target, file.errorString());
+    };
 }
-
-// The client's screens as far as they exist yet: the main window, maximised, and the
-// message loop. Login, menus and the rest of the session start-up come with the session
-// layer.
-int OpenApplicationForms(TDAppl& appl)
-{
-    if (!IsGuiMode())
-        return 0;
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Divudodu / "));
-    mainWindow.showMaximized();
-    return QApplication::exec();
-}
-
-}  // namespace
 
 int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
-    if (arguments.isEmpty())
-        return 0;
-    const QString& first = arguments.first();
-    if (first == QLatin1String("__SERVER") || first == QLatin1String("INSTALL_CLIENT")
-        || first == QLatin1String("INSTALL_DEMO_CLIENT") || first == QLatin1String("INSTALL_SERVER")) {
-        report(QStringLiteral("the start \"%1\" is not available in this version").arg(first));
-        return 2;
-    }
-    appl.LoadApplications(first);
-    if (appl.ServerCount() == 0) {
-        report(QStringLiteral("\"%1\" is not an installed application").arg(first));
-        return 1;
-    }
-    appl.MainContext = appl.Server(0)->MainContext.get();
-    appl.Initialize();
-    appl.ClientRole = true;
-    return OpenApplicationForms(appl);
+    RegisterApplicationServices(appl);
+    return appl.Start(arguments);
 }
 
 }  // namespace zentra

@@ -3,10 +3,6 @@
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "platform/format/format_settings.h"
-
-#include <QLocale>
-#include <QSysInfo>
 
 namespace zentra {
 
@@ -28,20 +24,6 @@ TDAppl::~TDAppl()
 }
 
 TDAppl* TDAppl::Instance() { return s_instance.load(); }
-
-void TDAppl::Initialize()
-{
-    HelpMode = false;
-    WriteTrace(QStringLiteral("Initialize 1"));
-    WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-    SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()));
-    ResourceSavePermission = true;
-    WriteTrace(QStringLiteral("Initialize 2"));
-    ApplVersion = 9;
-    FetchTimeout = 30;
-    DemoApplication = false;
-    DebugLog = 0;
-}
 
 TZServer* TDAppl::AddServer(const QString& name)
 {

@@ -2,6 +2,8 @@
 // TDAppl: the application object, one per process. It owns the installed applications,
 // the session contexts, the logs and the settings every layer reads.
 
+#include "core/appl_services.h"
+#include "core/appl_settings.h"
 #include "core/sms_sender_id.h"
 #include "platform/base/registry.h"
 
@@ -19,6 +21,7 @@
 
 namespace zentra {
 
+class TDForm;
 class TZServer;
 class TZThread;
 
@@ -82,16 +85,110 @@ public:
     // the daily log and the transaction file.
     std::recursive_mutex PoolLock;
 
-    // --- Roles ---
-    // The object's defaults, once per process after the role is known: help mode off,
-    // the format settings of the user's locale, resource save permission on, version 9,
-    // fetch timeout 30, debug log off.
+    // --- Roles and start-up ---
+    // What higher layers provide; see ApplServices.
+    ApplServices Services;
+    // The role chosen by the command-line arguments (without the program name): none
+    // (no argument), "__SERVER", "INSTALL_CLIENT" / "INSTALL_DEMO_CLIENT" /
+    // "INSTALL_SERVER" with the application's name, or an application name (a client).
+    // Returns the exit code once the role's message loop has ended.
+    int Start(const QStringList& arguments);
+    // The object's defaults, once per process after the role is known.
     void Initialize();
+    // A client's session start-up and screens; with `showOnly` false it runs the message
+    // loop itself. Returns the exit code.
+    int OpenApplicationForms(bool showOnly);
+    // Prepares the main window for the main session context; false: do not go on.
+    bool InitializeMainForm(MainFormPort* form, TZThread& context);
+    // The main window's activation event: the first one runs StartUp.
+    void MainFormActivated();
+    void StartUp();
+    // Asks the application to end: the message loop is not entered (or ends).
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    // Stderr, and the daily log while it is on: a start that cannot go on says why.
+    void ReportStartError(const QString& text);
+    // Runs "call X_OnDblClick("N")" for a tree view created by a script.
+    void TreeDoubleClick(const QString& treeName, quintptr treeReference);
+
     bool ServerRole = false;
     bool ClientRole = false;
-    int QueryPageSize = 100;
-    int FetchTimeout = 30;
     bool DemoApplication = false;
+    // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
+    bool WheelScrolling = true;
+    // Login state, set by the session start-up.
+    bool LoginResult = false;
+    bool SelectionDone = false;
+    bool OfflineMode = false;
+    QString UserMenuFileName;
+    // Set by every post of a schema table: its post hooks then write trace lines.
+    bool PostTrace = false;
+    // Set while the server's database upgrade runs: received commands are ignored.
+    std::atomic<bool> Maintenance{false};
+    double DateValue = 0;  // what "SYSDATE" in a query text stands for
+    QString TempFolder;    // the system's temporary folder (at most 100 characters)
+    // Machine positions of the user, counted while the tool bars are prepared.
+    int MachinePositionCount = 0;
+    // The user's task form; the tool bars may name another.
+    QString TasksFormName = QStringLiteral("OV_BPM_JOBS11.FM");
+
+    std::unique_ptr<MainFormPort> MainForm;
+    TDForm* FormOpenedLast = nullptr;  // not owned
+
+    // --- Application file and settings ---
+    ApplSettings Settings;
+    QString ApplicationFileName;  // "ZENTRA.APL" once the main window is prepared
+    // The file's path in the main application's resource folder itself.
+    QString ApplicationFilePath() const;
+    // Reads the file into Settings (raising on a truncated file); afterwards the debug
+    // log is on. A missing file is not read.
+    void ReadApplicationFile();
+    // Writes every setting to a new file (the safe write of the resource stream).
+    void WriteApplicationFile();
+    // The script built-in "design_appl": true opens the application's settings in the
+    // inspector, false ends that design session and saves the file when anything changed.
+    void DesignApplication(bool enter);
+    // Leaving an application design session with `changed` saves the file: the old one
+    // is copied to BACKUP first and restored when the write fails ("Resource Not Saved!").
+    // Returns whether the settings reached the file (true when nothing had to be saved).
+    bool SaveApplicationDesign(bool changed);
+    // The column name for SQL in the main session's dialect (Oracle renames reserved words).
+    QString OracleFieldName(const QString& name) const;
+
+    // --- Session start-up services, session end and shutdown ---
+    // Completes the configuration of the context's application at every session start:
+    // registry values, folders, and whether the application is hosted in this process.
+    void procGetConfiguration(TZThread& context);
+    void StartUpActiveDirectory(TZThread& context);
+    void StartUpSMSSenderIds(TZThread& context);
+    void StartUpServerAgents(TZThread& context);
+    void FetchSchemaFile(TZThread& context);
+    void StartPlannerAgents(TZThread& context);
+    void EndSession();
+    // The built-in "Terminate" (interactive only): "call ShutDown()", the session end,
+    // the release of the session, then the end of the application.
+    void TerminateSession(TZThread& context);
+    void CloseAllPages();
+    void ShutDown(TZThread& context);
+    // Handlers of the published events.
+    void OpenMyStatus();
+    void OpenMyProcedures();
+    void OpenMyOldTasks();
+    void OpenMyInfos();
+    void OpenMyTasks();
+    void OpenDocuments();
+    void OpenLibrary();
+    void OpenMyColleagues();
+    void OpenContacts();
+    void OpenBusinesses();
+    void OpenDocBrowser();
+    void OpenFileSystem() {}
+    // The published procedures that scripts and the inspector reach by name, bound by
+    // Initialize ("OpenMyStatus" ... "OpenMyColleagues"); "RefreshOutlookMail" and
+    // "GetOutlookContacts" stay unbound. Empty for a name that is not bound.
+    std::function<void()> PublishedEvent(const QString& name) const;
+    // Timers created by scripts tick without running anything.
+    void ScriptTimer(void* /*timer*/) {}
 
     // --- Installed applications ---
     // Every subkey of "Software\zentravel" (name empty) or only the one named exactly.
@@ -122,6 +219,18 @@ public:
         ServerSmtpLogin;
 
 private:
+    // True when the service is registered; otherwise traces "<routine>: <service> is not
+    // available".
+    template <typename F>
+    bool has(const std::function<F>& service, const char* routine, const char* name)
+    {
+        if (service)
+            return true;
+        traceMissing(routine, name);
+        return false;
+    }
+    void traceMissing(const char* routine, const char* name);
+    void openFormOnce(const QString& resourceName, const QString& command);
     void appendToDailyLog(const QDate& day, const QByteArray& bytes, bool createFolder);
 
     static std::atomic<TDAppl*> s_instance;
@@ -133,6 +242,9 @@ private:
     QString m_lastErrorText;
     QString m_runCommandText;
     qint64 m_lastMemoryValue = 0;
+    bool m_terminated = false;
+    bool m_startUpBound = false;  // the main window's activation runs StartUp
+    QHash<QString, std::function<void()>> m_publishedEvents;
 };
 
 }  // namespace zentra

@@ -117,6 +117,10 @@ QString TDAppl::RunCommandText() const
 // so nothing is lost when the process dies and other threads' lines never interleave.
 void TDAppl::appendToDailyLog(const QDate& day, const QByteArray& bytes, bool createFolder)
 {
+    // Until the main application's resource folder is known there is no log folder: the
+    // line is dropped rather than written into whatever the current folder is.
+    if (!MainContext || !MainContext->Application || MainContext->Application->ResourceFolder.isEmpty())
+        return;
     const QString folder = BackupFolder();
     if (createFolder && !QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
@@ -217,6 +221,8 @@ void TDAppl::WriteTransaction(const QString& statement)
     if (DebugLog.load() == 0 || HelpMode.load())
         return;
     std::lock_guard lock(PoolLock);
+    if (!MainContext || !MainContext->Application || MainContext->Application->ResourceFolder.isEmpty())
+        return;  // no log folder yet
     QFile file(BackupFolder() + QStringLiteral("/zentra.sql"));
     appendTo(file);
     writeAll(file, encodeLine(QStringLiteral("<query")) + encodeLine(statement) + encodeLine(QStringLiteral("/>")));

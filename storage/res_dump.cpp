@@ -1,5 +1,6 @@
 #include "storage/res_dump.h"
 
+#include "storage/appl_file.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "storage/res_reader.h"
@@ -27,7 +28,11 @@ QString hexAndText(const QByteArray& bytes)
 
 class Dumper {
 public:
-    explicit Dumper(TRes& res, QStringList& lines) : m_res(res), m_lines(lines) {}
+    // `tagNames` names the records of the file's own object (its vocabulary), if known.
+    Dumper(TRes& res, QStringList& lines, QString (*tagNames)(quint16))
+        : m_res(res), m_lines(lines), m_tagNames(tagNames)
+    {
+    }
 
     void object(int depth)
     {
@@ -38,7 +43,7 @@ public:
         const QString indent(depth * 2, QLatin1Char(' '));
         ReadResObject(m_res, {
             [&](quint16 tag, qint32 size) {
-                record(indent, tag, quint32(size));
+                record(indent, tag, quint32(size), depth == 1 ? m_tagNames : nullptr);
                 return true;
             },
             [&](quint16 kind) {
@@ -51,14 +56,19 @@ public:
     }
 
 private:
-    void record(const QString& indent, quint16 tag, quint32 size)
+    void record(const QString& indent, quint16 tag, quint32 size, QString (*tagNames)(quint16))
     {
         const qint64 start = m_res.Position();
         if (size > quint64(qMax<qint64>(0, m_res.Size() - start)))
             throw EReadError();
         const QByteArray bytes = m_res.Memory().mid(start, size);
         m_res.SetPosition(start + size);
-        const QString head = indent + QStringLiteral("record %1 size %2").arg(tag).arg(size);
+        QString head = indent + QStringLiteral("record %1 size %2").arg(tag).arg(size);
+        if (tagNames) {
+            const QString name = tagNames(tag);
+            if (!name.isEmpty())
+                head += QStringLiteral(" (%1)").arg(name);
+        }
         if (size == 0) {
             m_lines << head;
         } else if (size <= kBytesPerLine) {
@@ -72,7 +82,14 @@ private:
 
     TRes& m_res;
     QStringList& m_lines;
+    QString (*m_tagNames)(quint16);
 };
+
+// The record vocabulary of a kind of resource file, for the kinds the dumper knows.
+QString (*tagNamesOf(quint16 kind))(quint16)
+{
+    return kind == kApplicationFileKind ? &ApplicationFileTagName : nullptr;
+}
 
 }  // namespace
 
@@ -89,7 +106,7 @@ ResDump DumpResource(const QByteArray& bytes)
             throw NotResource{
                 QStringLiteral("not a resource file: its kind word %1 is below 10000").arg(kind)};
         dump.lines << QStringLiteral("kind %1").arg(kind);
-        Dumper(res, dump.lines).object(1);
+        Dumper(res, dump.lines, tagNamesOf(kind)).object(1);
         if (res.Position() < res.Size())
             dump.lines << QStringLiteral("(%1 bytes after the end tag, not read)")
                               .arg(res.Size() - res.Position());

@@ -1,7 +1,9 @@
 #pragma once
 // A readable listing of a resource file: the version byte, the kind word and the item
 // tree (each record's tag, size and bytes, as hex and as code page 1253 text; each nested
-// object's kind word and its items, indented). Used by "zentra-dev res-dump".
+// object's kind word and its items, indented). The records of a kind whose vocabulary
+// the dumper knows (the application file, 30000) carry their setting's name. Used by
+// "zentra-dev res-dump".
 
 #include <QByteArray>
 #include <QString>

@@ -77,7 +77,7 @@ TZQuery::TZQuery(TZThread* session) : Session(session)
     if (!Session && appl)
         Session = appl->MainContext;
     if (appl)
-        FetchRowCount = appl->QueryPageSize;
+        FetchRowCount = appl->Settings.QueryPageSize;
     if (Session) {
         Dialect = Session->SqlFlavour;
         m_data.setConnection(Session->Connection.get());

@@ -1,10 +1,13 @@
 #include "platform/db/access_translator.h"
 
+#include "platform/db/db_error.h"
 #include "platform/db/iso_date.h"
 #include "platform/db/sql_lexer.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace zentra::db {
 
@@ -556,8 +559,13 @@ private:
         QString out;
         for (qsizetype i = from; i < to; ++i) {
             out += m_before[i];
-            if (auto it = m_aliasOf.constFind(i); it != m_aliasOf.constEnd())
+            if (auto it = m_aliasOf.constFind(i); it != m_aliasOf.constEnd()) {
                 out += u'(' + assembleRange(it->first, prev(it->second) + 1) + u')';
+                // Aliases built on aliases double the text at each step: refuse a
+                // statement whose expansion outgrows any real query before it eats memory.
+                if (out.size() > m_expansionLimit)
+                    throw EDatabaseError(QStringLiteral("Statement too complex: its select-list aliases expand beyond %1 characters").arg(m_expansionLimit));
+            }
             else if (m_done[i])
                 out += m_repl[i];
             else
@@ -568,6 +576,7 @@ private:
 
     QString assemble() const
     {
+        m_expansionLimit = std::max<qsizetype>(qsizetype(1) << 20, 64 * m_sql.size());
         QString out = assembleRange(0, count());
         out += m_before[count()];
         return out;
@@ -581,6 +590,7 @@ private:
     std::vector<QString> m_before;
     QSet<qsizetype> m_protected;
     QHash<qsizetype, std::pair<qsizetype, qsizetype>> m_aliasOf;  // token -> aliased expression
+    mutable qsizetype m_expansionLimit = 0;
     QStringList m_tables;
     bool m_tablesFound = false;
     QString m_columnsTable;

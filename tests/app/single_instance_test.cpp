@@ -136,13 +136,57 @@ TEST_F(SingleInstanceTest, AnApplicationThatIsNotInstalledEndsWithoutAWindow)
     }
 }
 
+struct RoleRun {
+    QStringList arguments;
+    int exitCode;         // -1: still running (its message loop) until asked to end
+    QByteArray message;   // on stderr
+};
+
+TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
+{
+    const QList<RoleRun> runs = {
+        {{"INSTALL_CLIENT"}, 2, "INSTALL_CLIENT needs the name of the application to install"},
+        {{"INSTALL_SERVER", "NOTINSTALLED"}, 1, "\"NOTINSTALLED\" is not an installed application"},
+        // The client reaches its login, which this version does not have yet.
+        {{"DEMO"}, 1, "the session start-up and login are not available"},
+        {{"INSTALL_CLIENT", "DEMO"}, -1, ""},
+        {{"INSTALL_DEMO_CLIENT", "DEMO"}, -1, ""},
+        {{"__SERVER"}, -1, ""},
+    };
+    const QString program = installCopy("a");
+    for (const RoleRun& run : runs) {
+        SCOPED_TRACE(run.arguments.join(' ').toStdString());
+        QProcess* p = start(program, run.arguments);
+        if (run.exitCode >= 0) {
+            ASSERT_TRUE(p->waitForFinished(kWaitMs));
+            EXPECT_EQ(p->exitCode(), run.exitCode);
+            EXPECT_TRUE(p->readAllStandardError().contains(run.message));
+            continue;
+        }
+        ASSERT_TRUE(waitUntilListening(program, p));
+        EXPECT_EQ(p->state(), QProcess::Running);
+        p->terminate();
+        ASSERT_TRUE(p->waitForFinished(kWaitMs));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+}
+
+TEST_F(SingleInstanceTest, ServerWithoutInstalledApplicationsEnds)
+{
+    m_env.insert("ZENTRA_REGISTRY_ROOT", m_root.filePath("empty-registry"));
+    QProcess* p = start(installCopy("a"), {"__SERVER"});
+    ASSERT_TRUE(p->waitForFinished(kWaitMs));
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_TRUE(p->readAllStandardError().contains("no application is installed"));
+}
+
 TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
 
-    QProcess* second = start(program, {"DEMO"});
+    QProcess* second = start(program, {"__SERVER"});
     ASSERT_TRUE(second->waitForFinished(kWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
@@ -151,7 +195,7 @@ TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 
     // A copy in another folder has its own block and runs beside the first.
     const QString copy = installCopy("b");
-    QProcess* other = start(copy, {"DEMO"});
+    QProcess* other = start(copy, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(copy, other));
     EXPECT_EQ(other->state(), QProcess::Running);
 }
@@ -159,14 +203,14 @@ TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
 TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstEnds)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
     first->terminate();  // ends the message loop: a normal program end
     ASSERT_TRUE(first->waitForFinished(kWaitMs));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 
-    QProcess* again = start(program, {"DEMO"});
+    QProcess* again = start(program, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(program, again));
     EXPECT_EQ(again->state(), QProcess::Running);
 }
@@ -174,16 +218,16 @@ TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstEnds)
 TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstWasKilled)
 {
     const QString program = installCopy("a");
-    QProcess* first = start(program, {"DEMO"});
+    QProcess* first = start(program, {"__SERVER"});
     ASSERT_TRUE(waitUntilListening(program, first));
     ::kill(pid_t(first->processId()), SIGKILL);
     ASSERT_TRUE(first->waitForFinished(kWaitMs));
     EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
 
-    QProcess* again = start(program, {"DEMO"});
+    QProcess* again = start(program, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(program, again));
     EXPECT_EQ(again->state(), QProcess::Running);
-    QProcess* refused = start(program, {"DEMO"});
+    QProcess* refused = start(program, {"__SERVER"});
     ASSERT_TRUE(refused->waitForFinished(kWaitMs));
     EXPECT_EQ(refused->exitCode(), 0);
     EXPECT_EQ(again->state(), QProcess::Running);

@@ -1,5 +1,6 @@
 #include "storage/res_dump.h"
 
+#include "storage/appl_file.h"
 #include "storage/res_stream.h"
 #include "tests/storage/res_samples.h"
 
@@ -43,6 +44,18 @@ TEST(ResDump, ListsHeaderRecordsAndNestedObjects)
         "end",
     };
     EXPECT_EQ(dump.lines.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+TEST(ResDump, NamesTheApplicationFilesRecords)
+{
+    TRes res;
+    WriteApplicationFile(res, ApplSettings{});
+    const ResDump dump = DumpResource(res.Memory());
+    EXPECT_TRUE(dump.error.isEmpty());
+    EXPECT_EQ(dump.lines.value(1), "kind 30000");
+    EXPECT_TRUE(dump.lines.value(2).startsWith("  record 5 size 1 (Draft Printer): 00"));
+    EXPECT_TRUE(dump.lines.contains("  record 128 size 4 (Fetch Timeout (sec)): 1E 00 00 00  \"....\""))
+        << dump.lines.join('\n').toStdString();
 }
 
 TEST(ResDump, ReportsFilesThatAreNoResourceOrEndEarly)

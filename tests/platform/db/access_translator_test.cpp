@@ -1,6 +1,7 @@
 // The translation pass as a table: Access SQL in, the SQLite SQL it must become.
 
 #include "platform/db/access_translator.h"
+#include "platform/db/db_error.h"
 
 #include "tests/platform/db/qt_printers.h"
 
@@ -102,6 +103,20 @@ TEST(AccessTranslator, FollowsTheApplicationsDateFormat)
               QStringLiteral("SELECT * FROM T WHERE D = '2026-12-31'"));
     EXPECT_EQ(translateAccessSql(u"SELECT * FROM T WHERE D = '31/12/2026'", ctx),
               QStringLiteral("SELECT * FROM T WHERE D = '31/12/2026'"));
+}
+
+TEST(AccessTranslator, AliasesBuiltOnAliasesCannotExplode)
+{
+    // Each alias doubles the one before it: thirty steps would expand to gigabytes.
+    QString sql = QStringLiteral("SELECT X AS A0");
+    for (int i = 1; i < 30; ++i)
+        sql += QStringLiteral(", [A%1]+[A%1] AS A%2").arg(i - 1).arg(i);
+    sql += QStringLiteral(" FROM T");
+    EXPECT_THROW(translateAccessSql(sql, greekContext()), EDatabaseError);
+
+    // A few levels, as real queries use them, still expand.
+    EXPECT_EQ(translateAccessSql(u"SELECT X AS A, [A]+[A] AS B, [B]*2 AS C FROM T", greekContext()),
+              QStringLiteral("SELECT X AS A, (X)+(X) AS B, ((X)+(X))*2 AS C FROM T"));
 }
 
 TEST(AccessTranslator, IndexStorageNamesReadBack)

@@ -1,0 +1,89 @@
+// The same work in OrvoScript and in Lua 5.4: a loop of arithmetic, string building and
+// procedure calls, and a loop over an array variable. Each OrvoScript figure is reported
+// with its ratio to Lua's time for the same work, measured in the same run.
+
+#include "script/engine.h"
+#include "script/procedure.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <chrono>
+
+namespace {
+
+using namespace zentra;
+
+const char* const kScriptLoop =
+    "lib\n"
+    "proc Main()\n"
+    "s = \"\"\n"
+    "total = 0\n"
+    "for i = 1 to 2000\n"
+    "total = total + Twice(i) * 3 - 1\n"
+    "s = strcat(s, \"x\")\n"
+    "next\n"
+    "end\n"
+    "fun Twice(n)\n"
+    "result = n * 2\n"
+    "end";
+
+const char* const kLuaLoop =
+    "local function twice(n) return n * 2 end\n"
+    "local s = ''\n"
+    "local total = 0\n"
+    "for i = 1, 2000 do\n"
+    "  total = total + twice(i) * 3 - 1\n"
+    "  s = s .. 'x'\n"
+    "end\n";
+
+const char* const kScriptArray =
+    "for i = 1 to 2000\n"
+    "a[i] = i\n"
+    "next\n"
+    "sum = 0\n"
+    "for i = 1 to 2000\n"
+    "sum = sum + a[i]\n"
+    "next";
+
+const char* const kLuaArray =
+    "local a = {}\n"
+    "for i = 1, 2000 do a[i] = i end\n"
+    "local sum = 0\n"
+    "for i = 1, 2000 do sum = sum + a[i] end\n";
+
+void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library) {
+    ScriptEngine engine;
+    TProcedure p(engine);
+    p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
+    p.Compile(nullptr);
+    TProcedure& target = library ? *p.SubProcedures[0] : p;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_loadstring(L, luaText);
+    // The two run in turn, so a busy machine slows both alike.
+    double scriptTime = 0, luaTime = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        target.ExecLine(nullptr);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        scriptTime += s;
+        state.SetIterationTime(s);
+        start = std::chrono::steady_clock::now();
+        lua_pushvalue(L, -1);
+        lua_call(L, 0, 0);
+        luaTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    lua_close(L);
+    state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;
+}
+
+void BM_LoopWithCallsAndStrings(benchmark::State& state) { runScript(state, kScriptLoop, kLuaLoop, true); }
+void BM_ArrayLoop(benchmark::State& state) { runScript(state, kScriptArray, kLuaArray, false); }
+
+BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

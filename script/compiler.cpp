@@ -1,0 +1,385 @@
+// The line compiler: source lines to token lines, line types, nested procedures of a
+// library, the branch table and the code blocks that agent code collects.
+
+#include "script/engine.h"
+#include "script/host.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxSourceLine = 2000;
+const QString kLineBreak = QStringLiteral("\r\n");
+
+QString trimLeadingBlanksAndControls(const QString& line) {
+    int i = 0;
+    while (i < line.size() && line[i].unicode() <= u' ') ++i;
+    return line.mid(i);
+}
+
+int agentNumber(ScriptAgent* agent, const QString& name, int element) {
+    QString v;
+    if (!agent || !agent->GetVar(name, v, element)) return 0;
+    return static_cast<int>(StrToInt64Safe(v, 0));
+}
+
+void agentSet(ScriptAgent* agent, const QString& name, const QString& value, int element) {
+    if (agent) agent->SetVar(name, value, element);
+}
+
+// The value of an option "NAME=value" in a ";"-separated option text.
+QString optionValue(const QString& options, const QString& name) {
+    for (const QString& item : options.split(u';')) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0 && item.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return item.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+}  // namespace
+
+void TProcedure::Compile(TZThread* session) {
+    if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2) return;
+    HeaderCount = 0;
+    InSqlBlock = InOrvoScriptBlock = HasActivity = InSubactivityBlock = InValidationBlock =
+        InInstructionsBlock = InBeforeAssignBlock = InAgentInfoBlock = InActionBlock =
+            InEventsBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
+    for (auto& sub : SubProcedures) m_engine.code().Remove(sub.get());
+    SubProcedures.clear();
+    SubNames.clear();
+    SubCount = 0;
+    SubIndex = -1;
+    IsLibrary = DebugFun = DebugProc = LocalScope = IsPublic = false;
+    // A new compilation builds the branch table and the breakpoints afresh.
+    Branches.assign(1, TBranch{});
+    CurrentBranch = 0;
+    NextGroupId = 1;
+    BreakLines.clear();
+    SourceLines = Lines;
+    LineTypes.assign(static_cast<std::size_t>(Lines.size()), ltUNDEFINED);
+    m_decoded.assign(static_cast<std::size_t>(Lines.size()), nullptr);
+    Branches[static_cast<std::size_t>(CurrentBranch)].StartLine = 0;
+    for (int i = 0; i < SourceLines.size(); ++i) {
+        SetActiveLine(i);
+        try {
+            CompileLine(session);
+        } catch (const std::exception& e) {
+            const auto* ze = dynamic_cast<const Exception*>(&e);
+            const QString message = ze ? ze->message() : QString::fromUtf8(e.what());
+            m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
+                                           .arg(message).arg(i).arg(Name, SourceLines[i]));
+        }
+    }
+    CurrentBranch = 0;
+}
+
+void TProcedure::CompileLine(TZThread* session) {
+    Q_UNUSED(session);
+    const QString source = SourceLines[ActiveLine].left(kMaxSourceLine);
+    TComp lex(m_engine);
+    lex.SetText(source);
+    TProcedure* T = SubIndex != -1 ? SubProcedures[static_cast<std::size_t>(SubIndex)].get() : nullptr;
+    TokenLine tokens;
+
+    auto store = [&](TLineType type) { StoreLine(T, EncodeTokenLine(tokens), tokens, type); };
+    auto storeEmpty = [&](TLineType type) {
+        tokens.clear();
+        StoreLine(T, QString(), tokens, type);
+    };
+    auto storeSeparatorOnly = [&]() {
+        tokens.clear();
+        StoreLine(T, QString(kFieldSep), tokens, ltUNDEFINED);
+    };
+    auto storeCode = [&](std::uint8_t code, TLineType type) {
+        tokens.assign(1, Token{code, 0, {}});
+        store(type);
+    };
+    auto firstToken = [&]() {
+        TComp first(m_engine);
+        first.SetText(source);
+        first.GetToken();
+        return first.tokenCode;
+    };
+    auto collect = [&]() {
+        BlockText += kLineBreak + source;
+        storeSeparatorOnly();
+    };
+
+    if (source.startsWith(u'*')) {
+        storeEmpty(ltUNDEFINED);
+        return;
+    }
+
+    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock) {
+        const std::uint8_t closing = InSqlBlock ? tkEndSql : (InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
+        if (firstToken() == closing) {
+            if (InSqlBlock) InSqlBlock = false;
+            else if (InPopupMenuBlock) InPopupMenuBlock = false;
+            else InMainMenuBlock = false;
+            storeCode(closing, LineTypeOfFirstToken(closing));
+        } else {
+            tokens.assign(1, Token{tkString, 0, trimLeadingBlanksAndControls(source)});
+            store(InSqlBlock ? ltSQL : (InPopupMenuBlock ? ltPOPUPMENU : ltMAINMENU));
+        }
+        return;
+    }
+    if (InOrvoScriptBlock) {
+        if (firstToken() == tkEndOrvoScript) {
+            InOrvoScriptBlock = false;
+            storeCode(tkEndOrvoScript, ltEND_ORVOSCRIPT);
+            SetVar(BlockVarName, BlockText, 1, 0);
+        } else {
+            collect();
+        }
+        return;
+    }
+    struct AgentBlock {
+        bool* flag;
+        std::uint8_t closing;
+        TLineType type;
+        const char* head;  // text before the collected lines; null: none
+        const char* variable;
+    };
+    const AgentBlock agentBlocks[] = {
+        {&InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()", "__validation_code"},
+        {&InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr, "__instructions_code"},
+        {&InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()", "__beforeassign_code"},
+    };
+    if (InSubactivityBlock) {
+        const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+        const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
+        if (firstToken() == tkEndBpmSubactivity) {
+            InSubactivityBlock = false;
+            storeCode(tkEndBpmSubactivity, ltEND_BPM_SUBACTIVITY);
+            BlockText = QStringLiteral("proc OnClickJob%1()").arg(j) + BlockText + kLineBreak + QStringLiteral("end");
+            agentSet(Agent, QStringLiteral("__production_code%1").arg(j), BlockText, s);
+        } else {
+            collect();
+        }
+        return;
+    }
+    for (const AgentBlock& b : agentBlocks) {
+        if (!*b.flag) continue;
+        const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+        if (firstToken() == b.closing) {
+            *b.flag = false;
+            storeCode(b.closing, b.type);
+            BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + BlockText + kLineBreak + QStringLiteral("end");
+            agentSet(Agent, QString::fromLatin1(b.variable), BlockText, s);
+        } else {
+            collect();
+        }
+        return;
+    }
+    if (InAgentInfoBlock || InEventsBlock) {
+        const bool info = InAgentInfoBlock;
+        const std::uint8_t closing = info ? tkEndAgentInfo : tkEndEvents;
+        QString& text = info ? AgentInfoText : EventsText;
+        if (firstToken() == closing) {
+            (info ? InAgentInfoBlock : InEventsBlock) = false;
+            storeCode(closing, info ? ltEND_AGENT_INFO : ltEND_EVENTS);
+            agentSet(Agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"), text, 0);
+        } else {
+            text += kLineBreak + source;
+            storeSeparatorOnly();
+        }
+        return;
+    }
+    if (InActionBlock) {
+        ActionText += kLineBreak + source;
+        if (firstToken() == tkEndAction) {
+            InActionBlock = false;
+            storeCode(tkEndAction, ltEND_ACTION);
+            agentSet(Agent, QStringLiteral("__action_code"), ActionText, 0);
+            return;
+        }
+        if (source.contains(QLatin1String("bpm_assign_job"), Qt::CaseInsensitive)) {
+            const QString descr = source.section(u'"', 1, 1);
+            QString person = source.section(u',', 2, 2);
+            person.remove(u'"');
+            person = person.trimmed();
+            const int steps = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+            for (int m = 1; m <= steps; ++m) {
+                QString d;
+                if (Agent && Agent->GetVar(QStringLiteral("__step_descr"), d, m) && d == descr) {
+                    Agent->SetVar(QStringLiteral("__step_rname"), person, m);
+                    break;
+                }
+            }
+        }
+        storeSeparatorOnly();
+        return;
+    }
+    if (InCommentBlock) {
+        if (firstToken() == tkRBrace) {
+            InCommentBlock = false;
+            storeCode(tkRBrace, ltEND_MULTI_COMM);
+        } else {
+            storeEmpty(ltUNDEFINED);
+        }
+        return;
+    }
+
+    // Ordinary lines.
+    TLineType type = ltUNDEFINED;
+    bool first = true;
+    bool nameNext = false;
+    bool headerMode = false;
+    for (;;) {
+        lex.GetToken();
+        if (nameNext) {
+            nameNext = false;
+            if (IsLibrary && T && T != this) {
+                T->Name = lex.tokenText();
+                SubNames.resize(static_cast<std::size_t>(SubCount) + 1);
+                SubNames[static_cast<std::size_t>(SubCount)] = lex.tokenText();
+                if (IsPublic) m_engine.code().AddBorrowed(T);
+            } else {
+                Name = lex.tokenText();
+            }
+        }
+        const std::uint8_t code = lex.tokenCode;
+        if (first) {
+            first = false;
+            type = LineTypeOfFirstToken(code);
+            switch (code) {
+            case tkLib: IsLibrary = true; break;
+            case tkLocals: LocalScope = true; break;
+            case tkGlobals: LocalScope = false; break;
+            case tkPublic: IsPublic = true; break;
+            case tkDebugProc: DebugProc = true; break;
+            case tkDebugFun: DebugFun = true; break;
+            case tkBreak: BreakLines.push_back(ActiveLine); break;
+            case tkProc:
+            case tkFun: {
+                if (IsLibrary) {
+                    auto sub = std::make_unique<TProcedure>(m_engine);
+                    sub->Owner = this;
+                    sub->OutputMemo = OutputMemo;
+                    sub->Agent = Agent;
+                    if (SubProcedures.size() > static_cast<std::size_t>(SubCount)) {
+                        m_engine.code().Remove(SubProcedures.back().get());
+                        SubProcedures.resize(static_cast<std::size_t>(SubCount));
+                    }
+                    SubProcedures.push_back(std::move(sub));
+                    SubIndex = SubCount;
+                    T = SubProcedures.back().get();
+                } else {
+                    T = this;
+                }
+                T->HeaderLine = ActiveLine;
+                T->IsFunction = code == tkFun;
+                T->HeaderCount = 0;
+                headerMode = true;
+                nameNext = true;
+                break;
+            }
+            case tkEndProc:
+                if (IsLibrary && SubIndex != -1) {
+                    SubIndex = -1;
+                    ++SubCount;
+                    T = nullptr;
+                }
+                break;
+            default: break;
+            }
+        }
+        // Compile-time hooks.
+        switch (code) {
+        case tkSplitInBranch: case tkAndBranch: case tkJoinBranches: {
+            TProcedure* owner = (T && T != this) ? T : this;
+            const int line = (T && T != this) ? static_cast<int>(T->Lines.size()) : ActiveLine;
+            auto& br = owner->Branches;
+            if (code == tkSplitInBranch) {
+                TBranch b;
+                b.Parent = owner->CurrentBranch;
+                b.StartLine = line + 1;
+                br.push_back(b);
+                owner->CurrentBranch = static_cast<qint32>(br.size()) - 1;
+            } else if (code == tkAndBranch) {
+                TBranch b;
+                b.Parent = br[static_cast<std::size_t>(owner->CurrentBranch)].Parent;
+                b.StartLine = line + 1;
+                br.push_back(b);
+                const auto idx = static_cast<qint32>(br.size()) - 1;
+                br[static_cast<std::size_t>(owner->CurrentBranch)].NextSibling = idx;
+                owner->CurrentBranch = idx;
+            } else {
+                ++owner->NextGroupId;
+                br.back().NextSibling = -1;
+                const qint32 parent = br[static_cast<std::size_t>(owner->CurrentBranch)].Parent;
+                for (auto& b : br) {
+                    if (b.Parent == parent && b.JoinLine == 0) {
+                        b.JoinLine = line;
+                        b.GroupId = owner->NextGroupId - 1;
+                    }
+                }
+                owner->CurrentBranch = std::max<qint32>(br.back().Parent, 0);
+            }
+            break;
+        }
+        case tkStartSql: InSqlBlock = true; break;
+        case tkStartPopupMenu: InPopupMenuBlock = true; break;
+        case tkStartMainMenu: InMainMenuBlock = true; break;
+        case tkLBrace: InCommentBlock = true; break;
+        case tkStartBpmValidation: InValidationBlock = true; BlockText.clear(); break;
+        case tkStartBpmInstructions: InInstructionsBlock = true; BlockText.clear(); break;
+        case tkStartBpmBeforeAssign: InBeforeAssignBlock = true; BlockText.clear(); break;
+        case tkStartAgentInfo: InAgentInfoBlock = true; AgentInfoText.clear(); break;
+        case tkStartAction: InActionBlock = true; ActionText.clear(); break;
+        case tkStartEvents: InEventsBlock = true; EventsText.clear(); break;
+        case tkStartBpmActivity: case tkStartBpmSubactivity: case tkStartOrvoScript: case tkHelpFile: {
+            lex.GetToken();
+            if (lex.tokenCode != tkString) break;
+            const QString text = lex.tokenText();
+            if (code == tkStartBpmActivity) {
+                HasActivity = true;
+                const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0) + 1;
+                agentSet(Agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
+                agentSet(Agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
+                const QString agform = optionValue(text, QStringLiteral("AGFORM"));
+                agentSet(Agent, QStringLiteral("__step_agform"),
+                         agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no") : QStringLiteral("yes"), s);
+                agentSet(Agent, QStringLiteral("__step_count"), QString::number(s), 0);
+                agentSet(Agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
+                agentSet(Agent, QStringLiteral("__validation_code"), QString(), s);
+                agentSet(Agent, QStringLiteral("__beforeassign_code"), QString(), s);
+            } else if (code == tkStartBpmSubactivity) {
+                InSubactivityBlock = true;
+                const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+                const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
+                agentSet(Agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
+                agentSet(Agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
+                BlockText.clear();
+            } else if (code == tkStartOrvoScript) {
+                InOrvoScriptBlock = true;
+                BlockVarName = text;
+                BlockText.clear();
+            }
+            break;
+        }
+        default: break;
+        }
+        // Emit the current token.
+        Token t = lex.currentToken();
+        if (t.code == tkIdent) {
+            if (headerMode && T) {
+                if (T->HeaderCount >= static_cast<qint32>(T->HeaderNames.size())) throw ERangeError();
+                T->HeaderNames[static_cast<std::size_t>(T->HeaderCount++)] = t.text;
+            }
+            TProcedure* holder = (LocalScope && T) ? T : this;
+            t.varIndex = holder->DeclareVar(t.text, 1);
+        } else if (t.code == tkRParen) {
+            headerMode = false;
+        }
+        tokens.push_back(std::move(t));
+        if (lex.tokenCode == tkEnd) break;
+    }
+    store(type);
+}
+
+}  // namespace zentra
+

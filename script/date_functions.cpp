@@ -1,0 +1,99 @@
+// Built-in functions on dates and times.
+
+#include "platform/base/day_number.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <cmath>
+
+namespace zentra {
+
+QString GreekDayName(const QDate& d);
+QString GreekMonthName(const QDate& d);
+
+namespace {
+
+QDate dateArg(FunctionCall& c, int i) {
+    return daynum::toDate(StrToDateApp(c.args.at(i), 0, c.engine.format()));
+}
+
+void setNumber(FunctionCall& c, double v) {
+    c.result = FloatToStrApp(v, c.engine.format());
+    c.typeCode = 6;
+}
+
+const char* const kEnglishDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+}  // namespace
+
+void RegisterDateFunctions(ScriptEngine& engine) {
+    auto& f = engine.functions();
+    f.add(QStringLiteral("AddDays"), [](FunctionCall& c) {
+        const ScriptFormatSettings& fs = c.engine.format();
+        const double d = StrToDateApp(c.args.at(0), 0, fs) + StrToFloatApp(c.args.at(1), 0, fs);
+        c.result = DateToStrApp(d, fs);
+        c.typeCode = 6;
+    });
+    f.add(QStringLiteral("DateToNum"), [](FunctionCall& c) { setNumber(c, StrToDateApp(c.args.at(0), 0, c.engine.format())); });
+    f.add(QStringLiteral("TimeToNum"), [](FunctionCall& c) { setNumber(c, StrToTimeApp(c.args.at(0), 0, c.engine.format())); });
+    f.add(QStringLiteral("NumToDate"), [](FunctionCall& c) {
+        const ScriptFormatSettings& fs = c.engine.format();
+        c.result = DateToStrApp(StrToFloatApp(c.args.at(0), 0, fs), fs);
+        c.typeCode = 6;
+    });
+    f.add(QStringLiteral("NumToTime"), [](FunctionCall& c) {
+        const ScriptFormatSettings& fs = c.engine.format();
+        c.result = FormatDateTimeApp(fs.longTimeFormat, StrToFloatApp(c.args.at(0), 0, fs), fs);
+        c.typeCode = 6;
+    });
+    f.add(QStringLiteral("DateOf"), [](FunctionCall& c) {
+        const double v = StrToFloatApp(c.args.at(0), 0, c.engine.format());
+        setNumber(c, std::trunc(v));
+    });
+    f.add(QStringLiteral("TimeOf"), [](FunctionCall& c) {
+        const double v = StrToFloatApp(c.args.at(0), 0, c.engine.format());
+        setNumber(c, std::fabs(v - std::trunc(v)));
+    });
+    const auto month = [](FunctionCall& c) { setNumber(c, dateArg(c, 0).month()); };
+    f.add(QStringLiteral("Month"), month);
+    f.add(QStringLiteral("MonthOf"), month);
+    f.add(QStringLiteral("YearOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).year()); });
+    f.add(QStringLiteral("DayOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).day()); });
+    f.add(QStringLiteral("DayOfWeek"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).dayOfWeek() % 7 + 1); });
+    f.add(QStringLiteral("MonthStr"), [](FunctionCall& c) {
+        const QString& lang = c.args.at(1);
+        c.result = (lang == u"1" || lang == u"2") ? GreekMonthName(dateArg(c, 0)) : QString();
+    });
+    f.add(QStringLiteral("DayOfWeekStr"), [](FunctionCall& c) {
+        const QDate d = dateArg(c, 0);
+        c.result = c.args.at(1) == u"1" ? GreekDayName(d) : QString::fromLatin1(kEnglishDays[d.dayOfWeek() % 7]);
+    });
+    f.add(QStringLiteral("SubtHrs"), [](FunctionCall& c) {
+        const ScriptFormatSettings& fs = c.engine.format();
+        const double from = StrToTimeApp(c.args.at(0), -1, fs), to = StrToTimeApp(c.args.at(1), -1, fs);
+        if (from < 0 || to < 0) {
+            setNumber(c, 0);
+            return;
+        }
+        double v = to - from;
+        if (v < 0) v += 1.0 / 24.0;
+        setNumber(c, v);
+    });
+    f.add(QStringLiteral("formatdate"), [](FunctionCall& c) {
+        const ScriptFormatSettings& fs = c.engine.format();
+        c.result = FormatDateTimeApp(c.args.at(0), StrToDateApp(c.args.at(1), 0, fs), fs);
+    });
+    f.add(QStringLiteral("formattime"), [](FunctionCall& c) {
+        double hours = 0;
+        if (!TryStrToFloatApp(c.args.at(0), hours, c.engine.format()) || std::fabs(hours) > 1e12) {
+            c.result.clear();
+            return;
+        }
+        const auto whole = static_cast<qint64>(std::trunc(hours));
+        const auto minutes = static_cast<qint64>(std::llround((hours - static_cast<double>(whole)) * 60));
+        c.result = QStringLiteral("%1:%2").arg(whole).arg(minutes);
+    });
+    f.add(QStringLiteral("GetCalDateTime"), [](FunctionCall& c) { c.result.clear(); });
+}
+
+}  // namespace zentra

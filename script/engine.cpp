@@ -1,0 +1,283 @@
+#include "script/engine.h"
+
+#include "script/procedure.h"
+#include "script/property_bridge.h"
+#include "script/script_error.h"
+
+namespace zentra {
+
+ScriptRunState& RunState() {
+    thread_local ScriptRunState state;
+    return state;
+}
+
+// ---- Procedure cache ----
+
+TCode::TCode(ScriptEngine& engine) : m_engine(engine) {}
+
+TCode::~TCode() {
+    // Borrowed entries belong to libraries that may be among the owned procedures.
+    m_items.clear();
+    auto owned = std::move(m_owned);
+    owned.clear();
+}
+
+void TCode::grow() {
+    if (static_cast<int>(m_items.size()) + 1 >= m_capacity) m_capacity = static_cast<int>(m_items.size()) + 20;
+}
+
+TProcedure* TCode::Find(const QString& name) {
+    std::lock_guard lock(m_lock);
+    for (TProcedure* p : m_items)
+        if (p->Name.compare(name, Qt::CaseInsensitive) == 0) return p;
+    return nullptr;
+}
+
+TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* session) {
+    if (!m_engine.host().HasSchema(session)) return nullptr;
+    const QStringList lines = m_engine.host().LoadScriptFile(name, session);
+    if (lines.isEmpty()) return nullptr;
+    std::lock_guard lock(m_lock);
+    if (TProcedure* p = Find(name)) {
+        if (reload) {
+            p->SetSource(lines);
+            p->Compile(session);
+        }
+        return p;
+    }
+    grow();
+    auto p = std::make_unique<TProcedure>(m_engine);
+    p->SetSource(lines);
+    p->Name = name;
+    TProcedure* raw = p.get();
+    m_owned.push_back(std::move(p));
+    m_items.push_back(raw);
+    raw->Compile(session);
+    return raw;
+}
+
+void TCode::AddBorrowed(TProcedure* procedure) {
+    std::lock_guard lock(m_lock);
+    grow();
+    m_items.push_back(procedure);
+}
+
+void TCode::Remove(TProcedure* procedure) {
+    std::lock_guard lock(m_lock);
+    std::erase(m_items, procedure);
+}
+
+int TCode::Count() {
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_items.size());
+}
+
+int TCode::Capacity() {
+    std::lock_guard lock(m_lock);
+    return m_capacity;
+}
+
+// ---- Engine ----
+
+ScriptEngine::ScriptEngine(ScriptHost* host)
+    : m_host(host ? host : &m_defaultHost), m_code(*this),
+      m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get()) {
+    m_codeObjects = std::make_unique<CodeObjects>(*this);
+    m_functions.add(QStringLiteral("LLookUp"), [](FunctionCall& c) {
+        c.result = c.engine.tables().Lookup(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
+    });
+    m_commands.add(QStringLiteral("LLoad"), [](CommandCall& c) { c.engine.tables().Load(c.args.at(0), c.session); });
+    m_commands.add(QStringLiteral("LUnLoad"), [](CommandCall& c) { c.engine.tables().Remove(c.args.at(0)); });
+    m_functions.add(QStringLiteral("CreateObject"), [](FunctionCall& c) {
+        QStringList texts;
+        for (int i = 1; i <= 7; ++i) texts.append(c.args.at(i));
+        c.result = c.engine.objects().CreateScriptObject(c.args.at(0), texts);
+    });
+    RegisterCommandNames(*this);
+    RegisterScriptCommands(*this);
+    RegisterFunctionNames(*this);
+    RegisterTextFunctions(*this);
+    RegisterNumberFunctions(*this);
+    RegisterDateFunctions(*this);
+    RegisterCodeObjectBuiltins(*this);
+}
+
+ScriptEngine::~ScriptEngine() {
+    // Nodes leave the registry before it goes.
+    m_codeObjects.reset();
+}
+
+void ScriptEngine::Trace(const QString& line) {
+    if (RunState().ScriptTrace) m_host->WriteTrace(line);
+}
+
+void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message) {
+    ScriptRunState& rs = RunState();
+    ++rs.ErrorCount;
+    rs.LastError = QStringLiteral("line %1 of %2: %3")
+                       .arg(procedure.HeaderLine + procedure.ActiveLine + 1)
+                       .arg(procedure.Name, message);
+}
+
+void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZThread* session) {
+    if (text.isEmpty()) return;
+    TComp lex(*this);
+    lex.session = session;
+    lex.control = component;
+    RunState().LastCommand = text;
+    lex.SetText(text.left(2000));
+    do {
+        lex.GetToken();
+        if (lex.tokenCode == tkCall) ExecuteCall(lex, component, component, 0, session);
+    } while (lex.tokenCode != tkEnd);
+}
+
+void ScriptEngine::EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
+                                      QString& result, TZThread* session, ControlRef control,
+                                      int& typeCode) {
+    if (!compiledMode && !text.startsWith(u'=')) {
+        result = text;
+        return;
+    }
+    TComp lex(*this);
+    lex.owner = owner;
+    lex.session = session;
+    lex.control = control;
+    if (compiledMode) lex.SetTokenLineText(text);
+    else lex.SetText(text);
+    lex.GetToken();
+    if (lex.tokenCode == tkEq) lex.EvaluateText(result, typeCode);
+    else result = QStringLiteral("<Σφάλμα>");
+}
+
+void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef control,
+                               int waitFlag, TZThread* session) {
+    ControlRef form = control ? control : (component ? component : m_host->CurrentForm());
+    ControlRef windowForm = control ? control : m_host->CurrentForm();
+    lexer.GetToken();
+    const QString name = lexer.tokenText();
+    Arguments args;
+    const ControlRef savedControl = lexer.control;
+    lexer.control = control;
+    const int count = lexer.ReadArguments(args, true, true);
+    lexer.control = savedControl;
+    TProcedure* procedure = lexer.owner;
+
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        const QString prefix = name.left(dot);
+        if (prefix.compare(QLatin1String("_app"), Qt::CaseInsensitive) == 0 && m_bridge)
+            m_bridge->GetMember(QStringLiteral("_app"), name, args);
+        if (procedure) {
+            QString className;
+            procedure->GetVarClass(prefix, className);
+            if (!className.isEmpty()) procedure->GetMemberValue(name, args);
+        }
+        return;
+    }
+    if (auto handler = m_commands.find(name)) {
+        CommandCall call{*this, args, count, lexer, procedure, form, windowForm, session, waitFlag};
+        (*handler)(call);
+        return;
+    }
+    QString dropped;
+    CallUserProcedure(name, count, args, 0, lexer, control, session, dropped);
+}
+
+void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode,
+                                       QString& result) {
+    result.clear();
+    Arguments args;
+    const int count = lexer.ReadArguments(args, true, true);
+    typeCode = 1;
+    TProcedure* procedure = lexer.owner;
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        const QString prefix = name.left(dot);
+        if (procedure) {
+            QString className;
+            procedure->GetVarClass(prefix, className);
+            if (!className.isEmpty()) {
+                result = procedure->GetMemberValue(name, args);
+                return;
+            }
+        }
+        if (prefix == u"_app" && m_bridge) result = m_bridge->GetMember(QStringLiteral("_app"), name, args);
+        return;
+    }
+    if (auto handler = m_functions.find(name)) {
+        FunctionCall call{*this, args, count, lexer, procedure, lexer.session, lexer.control, result, typeCode};
+        (*handler)(call);
+        return;
+    }
+    CallUserProcedure(name, count, args, 1, lexer, lexer.control, lexer.session, result);
+}
+
+void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Arguments& args,
+                                     int functionFlag, TComp& lexer, ControlRef form,
+                                     TZThread* session, QString& result) {
+    TProcedure* caller = lexer.owner;
+    TProcedure* refSource = caller && caller->RefCount > 0 ? caller : nullptr;
+    auto run = [&](TProcedure& callee) {
+        callee.SetParams(argCount, args);
+        callee.ExecLine(session);
+        if (callee.IsFunction) {
+            int tc = 0;
+            QString value;
+            callee.GetVar(QStringLiteral("result"), value, tc, 0);
+            result = std::move(value);
+        }
+    };
+    if (caller && caller->Owner) {
+        const int i = caller->Owner->IndexOfSubProcedure(name);
+        if (i >= 0) {
+            run(*caller->Owner->SubProcedures[static_cast<std::size_t>(i)]);
+            return;
+        }
+    }
+    if (form && m_host->IsGuiMode()) {
+        m_host->SetCurrentForm(form);
+        if (TProcedure* library = m_host->FormProcedures(form)) {
+            const int i = library->IndexOfSubProcedure(name);
+            if (i >= 0) {
+                run(*library->SubProcedures[static_cast<std::size_t>(i)]);
+                return;
+            }
+        }
+    }
+    TProcedure* callee = m_code.Find(name);
+    if (!callee) callee = m_code.GetProcedure(name, false, session);
+    if (callee) {
+        // The pairs are read before the run: the callee's own calls reset the caller's
+        // record only when the callee is the caller itself.
+        const std::vector<qint32> callerVars = refSource ? refSource->RefCallerVars : std::vector<qint32>{};
+        const std::vector<qint32> calleeVars = refSource ? refSource->RefCalleeVars : std::vector<qint32>{};
+        callee->SetParams(argCount, args);
+        for (std::size_t i = 0; i < callerVars.size(); ++i)
+            callee->CopyVarValues(*refSource, calleeVars[i], callerVars[i]);
+        callee->ExecLine(session);
+        if (callee->IsFunction) {
+            int tc = 0;
+            QString value;
+            callee->GetVar(QStringLiteral("result"), value, tc, 0);
+            result = std::move(value);
+        }
+        for (std::size_t i = 0; i < callerVars.size(); ++i)
+            refSource->CopyVarValues(*callee, callerVars[i], calleeVars[i]);
+        return;
+    }
+    CallLibRoutine(name, argCount, args, result, session, form, lexer, functionFlag);
+}
+
+TProcedure* ScriptEngine::FindFormProcedure(const QString& name) {
+    for (ControlRef form = m_host->CurrentForm(); form; form = m_host->ParentForm(form)) {
+        if (TProcedure* library = m_host->FormProcedures(form)) {
+            const int i = library->IndexOfSubProcedure(name);
+            if (i >= 0) return library->SubProcedures[static_cast<std::size_t>(i)].get();
+        }
+        if (form == m_host->ParentForm(form)) break;
+    }
+    return nullptr;
+}
+
+}  // namespace zentra

@@ -1,0 +1,229 @@
+#pragma once
+// The script engine: the host it serves, the procedure cache, the tables of built-in
+// commands and functions, and the entry points by which the rest of the system runs
+// scripts. Shared state (the cache, the tables) is locked; the state of a run (call
+// stack, current procedure, trace switch) belongs to the thread that runs it.
+
+#include "script/code_objects.h"
+#include "script/host.h"
+#include "script/lexer.h"
+#include "script/lookup_tables.h"
+#include "script/object_registry.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace zentra {
+
+class TProcedure;
+
+// Run state of the scripts on one thread.
+struct ScriptRunState {
+    static constexpr int kMaxCallDepth = 1000;
+    std::vector<TProcedure*> CallStack;  // up to kMaxCallDepth + 1 entries
+    int CallDepth = 0;
+    TProcedure* CurrentProcedure = nullptr;
+    bool ScriptRunning = false;
+    TProcedure* SuspendedProcedure = nullptr;
+    bool ScriptTrace = false;
+    // Set when the call stack overflowed (the application was asked to end) or the step
+    // budget ran out: every run on this thread stops after its current statement.
+    bool Terminated = false;
+    // Statements left to run; negative means no limit (the fuzz target sets one).
+    qint64 StepBudget = -1;
+    QString LastCommand;
+    // The last failed statement of a run on this thread ("line N of NAME: message"), for
+    // headless callers that report it.
+    QString LastError;
+    int ErrorCount = 0;
+};
+ScriptRunState& RunState();
+
+// The procedure cache: compiled script files by name, for the life of the engine.
+class TCode {
+public:
+    explicit TCode(ScriptEngine& engine);
+    ~TCode();
+    TProcedure* GetProcedure(const QString& name, bool reload, TZThread* session);
+    // First cached procedure of that name (any letter case), or none.
+    TProcedure* Find(const QString& name);
+    // Enters a procedure owned elsewhere (a nested procedure of a public library).
+    void AddBorrowed(TProcedure* procedure);
+    // Forgets a procedure that is being freed.
+    void Remove(TProcedure* procedure);
+    int Count();
+    int Capacity();
+
+private:
+    void grow();
+    ScriptEngine& m_engine;
+    std::recursive_mutex m_lock;
+    std::vector<TProcedure*> m_items;
+    int m_capacity = 100;
+    std::vector<std::unique_ptr<TProcedure>> m_owned;
+};
+
+// One call of a built-in command.
+struct CommandCall {
+    ScriptEngine& engine;
+    const Arguments& args;
+    int count;
+    TComp& lexer;
+    TProcedure* procedure;  // the calling procedure; none for a command text
+    ControlRef form;        // the form of the call
+    ControlRef windowForm;
+    TZThread* session;
+    int waitFlag;
+};
+using CommandHandler = std::function<void(CommandCall&)>;
+
+// One call of a built-in function.
+struct FunctionCall {
+    ScriptEngine& engine;
+    const Arguments& args;
+    int count;
+    TComp& lexer;
+    TProcedure* procedure;
+    TZThread* session;
+    ControlRef control;
+    QString& result;
+    int& typeCode;
+};
+using FunctionHandler = std::function<void(FunctionCall&)>;
+
+// Names compared without regard to case (no allocation per lookup); the first
+// registration of a name wins unless it is replaced explicitly (a family that lands
+// later replaces its placeholders).
+struct CaseInsensitiveHash {
+    std::size_t operator()(const QString& s) const noexcept {
+        std::size_t h = 1469598103934665603ull;
+        for (QChar c : s) h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        return h;
+    }
+};
+struct CaseInsensitiveEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
+template <typename Handler>
+class BuiltinTable {
+public:
+    void add(const QString& name, Handler handler, bool replace = true) {
+        std::unique_lock lock(m_lock);
+        auto it = m_map.find(name);
+        if (it != m_map.end()) {
+            if (replace) it->second = std::make_shared<Handler>(std::move(handler));
+            return;
+        }
+        m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
+    }
+    std::shared_ptr<Handler> find(const QString& name) const {
+        std::shared_lock lock(m_lock);
+        const auto it = m_map.find(name);
+        return it == m_map.end() ? nullptr : it->second;
+    }
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    int size() const {
+        std::shared_lock lock(m_lock);
+        return static_cast<int>(m_map.size());
+    }
+
+private:
+    mutable std::shared_mutex m_lock;
+    std::unordered_map<QString, std::shared_ptr<Handler>, CaseInsensitiveHash, CaseInsensitiveEqual> m_map;
+};
+
+// Reads and writes members of live objects by name (the property bridge); installed by
+// the object-access layer. Without one, member access yields nothing.
+class MemberBridge {
+public:
+    virtual ~MemberBridge() = default;
+    // object is the handle text of an object variable, or "_app" for the application.
+    virtual QString GetMember(const QString& object, const QString& path, const Arguments& args) = 0;
+    virtual void SetMember(const QString& object, const QString& path, const QString& value,
+                           const Arguments& args) = 0;
+};
+
+class ScriptEngine {
+public:
+    // The engine uses the host for the application's services; a default host stands in
+    // when none is given. The host must outlive the engine.
+    explicit ScriptEngine(ScriptHost* host = nullptr);
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    ScriptHost& host() const { return *m_host; }
+    const FormatSettings& format() const { return m_host->Format(); }
+    TCode& code() { return m_code; }
+    BuiltinTable<CommandHandler>& commands() { return m_commands; }
+    BuiltinTable<FunctionHandler>& functions() { return m_functions; }
+    // Objects that scripts can name by handle, and the property bridge over them (the
+    // default member bridge).
+    ObjectRegistry& objects() { return m_objects; }
+    // The code-object trees scripts build.
+    CodeObjects& codeObjects() { return *m_codeObjects; }
+    // The cache of lookup tables.
+    TTbls& tables() { return m_tables; }
+    class PropertyBridge& properties() { return *m_properties; }
+    void setMemberBridge(MemberBridge* bridge) { m_bridge = bridge; }
+    MemberBridge* memberBridge() const { return m_bridge; }
+
+    // A line of the trace, written only while the script trace is on.
+    void Trace(const QString& line);
+
+    // ---- Entry points ----
+    void RunCommandText(const QString& text, ControlRef component, TZThread* session);
+    // Value of an expression text: source mode "=expr" (other texts are returned as they
+    // are), or a token line that begins with "=". The owner's variables are what
+    // identifiers name (none: no variables); report pages and cells evaluate through the
+    // report layer, which sets up its own context.
+    void EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
+                            QString& result, TZThread* session, ControlRef control,
+                            int& typeCode);
+    void ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag,
+                     TZThread* session);
+    void CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result);
+    void CallUserProcedure(const QString& name, int argCount, const Arguments& args,
+                           int functionFlag, TComp& lexer, ControlRef form, TZThread* session,
+                           QString& result);
+    void CallLibRoutine(const QString& name, int argCount, const Arguments& args,
+                        QString& result, TZThread* session, ControlRef form, TComp& lexer,
+                        int functionFlag);
+    TProcedure* FindFormProcedure(const QString& name);
+
+    // A statement failed: remembered in the run state of the thread.
+    void NoteLineError(TProcedure& procedure, const QString& message);
+private:
+    void RegisterCoreBuiltins();
+
+    ScriptHost m_defaultHost;
+    ScriptHost* m_host;
+    TCode m_code;
+    BuiltinTable<CommandHandler> m_commands;
+    BuiltinTable<FunctionHandler> m_functions;
+    ObjectRegistry m_objects;
+    TTbls m_tables{*this};
+    std::unique_ptr<CodeObjects> m_codeObjects;
+    std::unique_ptr<class PropertyBridge> m_properties;
+    MemberBridge* m_bridge = nullptr;
+};
+
+// Registration of the built-in families (each in its own file).
+void RegisterCommandNames(ScriptEngine& engine);
+void RegisterScriptCommands(ScriptEngine& engine);
+void RegisterFunctionNames(ScriptEngine& engine);
+void RegisterTextFunctions(ScriptEngine& engine);
+void RegisterNumberFunctions(ScriptEngine& engine);
+void RegisterDateFunctions(ScriptEngine& engine);
+void RegisterCodeObjectBuiltins(ScriptEngine& engine);
+
+}  // namespace zentra

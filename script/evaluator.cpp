@@ -1,0 +1,494 @@
+// The expression evaluator: grammar levels, operators, identifiers and argument lists.
+
+#include "platform/base/day_number.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "script/lexer.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace zentra {
+
+namespace {
+
+bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
+bool isLevel3Op(std::uint8_t c) {
+    return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
+}
+bool isComparison(std::uint8_t c) { return (c >= tkLess && c <= tkNotEq) || c == tkEq; }
+
+template <typename T>
+int compareValues(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+bool comparisonHolds(std::uint8_t op, int cmp) {
+    switch (op) {
+    case tkLess: return cmp < 0;
+    case tkGreater: return cmp > 0;
+    case tkLessEq: return cmp <= 0;
+    case tkGreaterEq: return cmp >= 0;
+    case tkNotEq: return cmp != 0;
+    default: return cmp == 0;
+    }
+}
+
+double power(double l, double r) {
+    if (r == 0) return 1;
+    if (l == 0 && r > 0) return 0;
+    if (r == std::trunc(r) && std::fabs(r) <= 2147483647.0) {
+        // Whole exponents multiply, so negative bases work.
+        long long n = static_cast<long long>(std::fabs(r));
+        double base = l, acc = 1;
+        while (n > 0) {
+            if (n & 1) acc *= base;
+            base *= base;
+            n >>= 1;
+        }
+        return r < 0 ? 1 / acc : acc;
+    }
+    return std::exp(r * std::log(l));
+}
+
+}  // namespace
+
+int TComp::ExprTypeOfTypeCode(int typeCode) {
+    if (typeCode == 1 || typeCode == 16) return 2;
+    if (typeCode == 9 || typeCode == 11) return 3;
+    return 1;
+}
+
+int TComp::TypeCodeOfExprType(int exprType) {
+    if (exprType == 2) return 1;
+    if (exprType == 3) return 9;
+    return 6;
+}
+
+void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
+    m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
+                                   .arg(QLatin1String(level),
+                                        enter ? QStringLiteral("enter") : QStringLiteral("exit"),
+                                        result)
+                                   .arg(exprType));
+}
+
+void TComp::EvaluateText(QString& result, int& typeCode) {
+    GetToken();
+    if (tokenCode == tkEnd) {
+        result.clear();
+        return;
+    }
+    int exprType = 0;
+    Level2(result, exprType);
+    UngetToken();
+    typeCode = TypeCodeOfExprType(exprType);
+}
+
+void TComp::Level2(QString& result, int& exprType) {
+    trace("level2", true, result, exprType);
+    Level3(result, exprType);
+    while (isLevel2Op(tokenCode)) {
+        const std::uint8_t op = tokenCode;
+        GetToken();
+        QString right;
+        Level3(right, exprType);
+        Arith(op, result, exprType, right);
+    }
+    trace("level2", false, result, exprType);
+}
+
+void TComp::Level3(QString& result, int& exprType) {
+    trace("level3", true, result, exprType);
+    Level4(result, exprType);
+    while (isLevel3Op(tokenCode)) {
+        const std::uint8_t op = tokenCode;
+        GetToken();
+        QString right;
+        Level4(right, exprType);
+        Arith(op, result, exprType, right);
+    }
+    trace("level3", false, result, exprType);
+}
+
+void TComp::Level4(QString& result, int& exprType) {
+    trace("level4", true, result, exprType);
+    Level5(result, exprType);
+    if (tokenCode == tkCaret) {
+        GetToken();
+        QString right;
+        Level4(right, exprType);  // "^" binds to the right
+        Arith(tkCaret, result, exprType, right);
+    }
+    trace("level4", false, result, exprType);
+}
+
+void TComp::Level5(QString& result, int& exprType) {
+    trace("level5", true, result, exprType);
+    std::uint8_t sign = 0;
+    if (tokenCode == tkPlus || tokenCode == tkMinus) {
+        sign = tokenCode;
+        GetToken();
+    }
+    Level6(result, exprType);
+    if (sign == tkMinus) {
+        // A leading minus negates a number; a text that is no number stays as it is.
+        double v = 0;
+        if (TryStrToFloatApp(result, v, m_engine.format()))
+            result = FloatToStrApp(-v, m_engine.format());
+    }
+    trace("level5", false, result, exprType);
+}
+
+void TComp::Level6(QString& result, int& exprType) {
+    trace("level6", true, result, exprType);
+    if (tokenCode == tkLParen) {
+        GetToken();
+        Level2(result, exprType);
+    } else if (tokenCode == tkIdent) {
+        const SavedToken identifier = saveToken();
+        QString index = QStringLiteral("0");
+        GetToken();
+        if (tokenCode == tkLBracket) {
+            GetToken();
+            index.clear();
+            Level2(index, exprType);
+        } else {
+            UngetToken();
+        }
+        restoreToken(identifier);
+        Primitive(result, index, exprType);
+    } else {
+        Primitive(result, QStringLiteral("0"), exprType);
+    }
+    GetToken();
+    trace("level6", false, result, exprType);
+}
+
+void TComp::Primitive(QString& result, const QString& index, int& exprType) {
+    if (tracing())
+        m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
+                                       .arg(result, index).arg(exprType));
+    switch (tokenCode) {
+    case tkIdent: {
+        int typeCode = 1;
+        // A name held by the compiled line stays put while the identifier is resolved;
+        // only a name in the lexer's own buffer needs a copy.
+        const bool inLine = &tokenText() != &m_ownText;
+        const QString copy = inLine ? QString() : tokenText();
+        ResolveIdentifier(result, index, typeCode, inLine ? tokenText() : copy);
+        exprType = ExprTypeOfTypeCode(typeCode);
+        break;
+    }
+    case tkString:
+        result = tokenText();
+        exprType = 2;
+        break;
+    case tkNumber:
+        result = tokenText();
+        exprType = 1;
+        break;
+    default:
+        result.clear();
+        break;
+    }
+    if (tracing())
+        m_engine.host().WriteTrace(QStringLiteral("trace: primitive exit (result=%1) (index=%2) (expr_type=%3)")
+                                       .arg(result, index).arg(exprType));
+}
+
+void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
+    const ScriptFormatSettings& fs = m_engine.format();
+    if ((exprType == 2 || exprType == 3) && isComparison(op)) {
+        int cmp = 0;
+        bool decided = false;
+        const double ld = StrToDateApp(left, 0, fs);
+        if (ld > 0) {
+            const double rd = StrToDateApp(right, 0, fs);
+            if (rd > 0) {
+                cmp = compareValues(ld, rd);
+                decided = true;
+            }
+        }
+        if (!decided) {
+            const double lt = StrToTimeApp(left, 0, fs);
+            const double rt = StrToTimeApp(right, 0, fs);
+            if (lt > 0 && rt > 0) {
+                cmp = compareValues(lt, rt);
+                decided = true;
+            }
+        }
+        if (!decided) cmp = QString::localeAwareCompare(left, right);
+        left = comparisonHolds(op, cmp) ? QStringLiteral("1") : QStringLiteral("0");
+        exprType = 1;
+        return;
+    }
+    const double l = StrToFloatApp(left, 0, fs);
+    const double r = StrToFloatApp(right, 0, fs);
+    double v = 0;
+    switch (op) {
+    case tkPlus: v = l + r; break;
+    case tkMinus: v = l - r; break;
+    case tkStar: v = l * r; break;
+    case tkSlash: v = std::fabs(r) <= 0.00001 ? 0 : l / r; break;
+    case tkPercent:
+        if (r == 0) throw EDivByZero();
+        v = l - r * std::trunc(l / r);
+        break;
+    case tkCaret: v = power(l, r); break;
+    case tkAnd: v = (l == 1 && r == 1) ? 1 : 0; break;
+    case tkOr: v = (l == 1 || r == 1) ? 1 : 0; break;
+    default: v = comparisonHolds(op, compareValues(l, r)) ? 1 : 0; break;
+    }
+    left = FloatToStrApp(v, fs);
+    exprType = 1;
+}
+
+bool TComp::TryFunctionCall(QString& result, int& typeCode) {
+    const SavedToken identifier = saveToken();
+    GetToken();
+    if (tokenCode != tkLParen) {
+        UngetToken();
+        restoreToken(identifier);
+        return false;
+    }
+    UngetToken();
+    const QString name = identifier.ref ? *identifier.ref : identifier.own;
+    m_engine.CallBuiltinFunction(*this, name, typeCode, result);
+    return true;
+}
+
+namespace {
+
+struct NamedConstant {
+    QLatin1StringView name;
+    QLatin1StringView value;  // empty for the constants computed at each read
+    bool computed;
+};
+
+constexpr NamedConstant kConstants[] = {
+    {QLatin1StringView("clGreen"), QLatin1StringView("32768"), false},
+    {QLatin1StringView("clRed"), QLatin1StringView("255"), false},
+    {QLatin1StringView("clBlack"), QLatin1StringView("0"), false},
+    {QLatin1StringView("clWhite"), QLatin1StringView("16777215"), false},
+    {QLatin1StringView("clBtnFace"), QLatin1StringView("-16777201"), false},
+    {QLatin1StringView("alClient"), QLatin1StringView("5"), false},
+    {QLatin1StringView("alRight"), QLatin1StringView("4"), false},
+    {QLatin1StringView("alLeft"), QLatin1StringView("3"), false},
+    {QLatin1StringView("alNone"), QLatin1StringView("0"), false},
+    {QLatin1StringView("TableDirectText"), QLatin1StringView("0"), false},
+    {QLatin1StringView("True"), QLatin1StringView("1"), false},
+    {QLatin1StringView("False"), QLatin1StringView("0"), false},
+    {QLatin1StringView("ptAppend"), QLatin1StringView("2"), false},
+    {QLatin1StringView("ptEdit"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ptDelete"), QLatin1StringView("3"), false},
+    {QLatin1StringView("ttDBase"), QLatin1StringView("2"), false},
+    {QLatin1StringView("ttParadox"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ttDefault"), QLatin1StringView("0"), false},
+    {QLatin1StringView("ftString"), QLatin1StringView("1"), false},
+    {QLatin1StringView("ftFloat"), QLatin1StringView("6"), false},
+    {QLatin1StringView("ftDate"), QLatin1StringView("9"), false},
+    {QLatin1StringView("ftGraphic"), QLatin1StringView("17"), false},
+    {QLatin1StringView("crDefault"), QLatin1StringView("0"), false},
+    {QLatin1StringView("crArrow"), QLatin1StringView("-1"), false},
+    {QLatin1StringView("crHourGlass"), QLatin1StringView("-11"), false},
+    {QLatin1StringView("IsEmpty"), QLatin1StringView(""), false},
+    // No report page is current outside the report layer.
+    {QLatin1StringView("crPage"), QLatin1StringView("0"), false},
+    {QLatin1StringView("LastPage"), QLatin1StringView("0"), false},
+    {QLatin1StringView("crLine"), QLatin1StringView(""), false},
+    {QLatin1StringView("_app"), QLatin1StringView(), true},
+    {QLatin1StringView("crTime"), QLatin1StringView(), true},
+    {QLatin1StringView("crNow"), QLatin1StringView(), true},
+    {QLatin1StringView("crDate"), QLatin1StringView(), true},
+    {QLatin1StringView("SysDate"), QLatin1StringView(), true},
+    {QLatin1StringView("DBModel"), QLatin1StringView(), true},
+};
+
+bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value) {
+    if (name.size() < 4 || name.size() > 15) return false;  // the lengths of the names below
+    const NamedConstant* found = nullptr;
+    for (const NamedConstant& c : kConstants) {
+        if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0) {
+            found = &c;
+            break;
+        }
+    }
+    if (!found) return false;
+    if (!found->computed) {
+        value = QString(found->value);
+        return true;
+    }
+    const FormatSettings& fs = engine.format();
+    const QString key = name.toLower();
+    if (key == u"_app") value = engine.host().AppHandle();
+    else if (key == u"crtime") value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crnow") value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crdate") value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
+    else if (key == u"sysdate") value = DateToStrApp(daynum::fromDate(engine.host().WorkingDate()), fs);
+    else value = engine.host().DbModel(session);
+    return true;
+}
+
+bool isFiredName(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral("fired_hour"), QStringLiteral("fired_week"), QStringLiteral("fired_date"),
+        QStringLiteral("fired_year"), QStringLiteral("fired_month"), QStringLiteral("fired_monthday"),
+        QStringLiteral("fired_yearday"), QStringLiteral("fired_weekday"),
+        QStringLiteral("fired_dayname"), QStringLiteral("fired_monthname")};
+    return name.size() >= 10 && (name[0] == u'f' || name[0] == u'F') &&
+           name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive) &&
+           names.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode,
+                              const QString& name) {
+    const qint32 tokenIndex = varIndex;
+    typeCode = 1;
+    if (TryFunctionCall(value, typeCode)) return;
+
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        const QString prefix = name.left(dot);
+        if (prefix.compare(QLatin1String("_app"), Qt::CaseInsensitive) == 0) {
+            MemberBridge* bridge = m_engine.memberBridge();
+            value = bridge ? bridge->GetMember(QStringLiteral("_app"), name, Arguments()) : QString();
+            return;
+        }
+        if (owner) {
+            QString className;
+            owner->GetVarClass(prefix, className);
+            if (!className.isEmpty()) {
+                value = owner->GetMemberValue(name, Arguments());
+                return;
+            }
+        }
+    }
+    if (namedConstant(m_engine, session, name, value)) {
+        typeCode = 1;
+        return;
+    }
+    if (owner && isFiredName(name)) {
+        QString v;
+        int tc = 1;
+        if (owner->GetVar(name, v, tc, owner->WhenCount)) {
+            value = v;
+            typeCode = tc;
+            return;
+        }
+    }
+    QString v;
+    int tc = 1;
+    if (owner) {
+        if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {
+            value = v;
+            typeCode = tc;
+        }
+        const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
+        const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
+                                       : owner->GetVarByIndex(tokenIndex, v, tc, element);
+        if (found) {
+            value = std::move(v);
+            typeCode = tc;
+        }
+    } else if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {
+        value = v;
+        typeCode = tc;
+    }
+    if (dot >= 0) {
+        try {
+            if (m_engine.host().ReadFieldRef(name, v, tc)) {
+                value = v;
+                typeCode = tc;
+            }
+        } catch (const std::exception&) {
+            // A data-set field that cannot be read is no value here.
+        }
+    }
+}
+
+// ---- Argument lists ----
+
+bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
+                         bool& atEnd) {
+    QString& text = args[number];
+    text.clear();
+    const bool tokenMode = m_mode == 0;
+    // In token mode the argument is a range of the line; pushed-back tokens are copied.
+    // Only the first token can come from a pushback; the rest follow in the line.
+    const bool contiguous = m_pushback.empty();
+    std::shared_ptr<TokenLine> copied;
+    if (tokenMode && !contiguous) copied = std::make_shared<TokenLine>();
+    const std::size_t start = m_pos;
+    std::size_t endPos = start;
+    for (;;) {
+        GetToken();
+        // In a text a line feed ends the argument list as the end of the text does, so
+        // that the next line of a command text is a statement of its own.
+        const bool end = tokenCode == tkEnd || (tokenCode == tkEol && !tokenMode);
+        if (tokenCode == tkSemicolon || tokenCode == tkComma || end) {
+            atEnd = end;
+            break;
+        }
+        if (tokenMode) {
+            endPos = m_pos;
+            if (copied) copied->push_back(currentToken());
+            if (tokenCode == tkIdent && recordReferences && owner) {
+                owner->RefCallerVars.push_back(varIndex);
+                owner->RefCalleeVars.push_back(number + 1);
+                owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
+            }
+        } else if (tokenCode == tkString) {
+            text += QStringLiteral(" \"") + tokenText() + u'"';
+        } else {
+            text += tokenText();
+        }
+    }
+    if (!tokenMode && atEnd && !text.isEmpty()) text.chop(1);
+    if (!evaluate) {
+        if (tokenMode) {
+            if (copied) text = EncodeTokenLine(*copied);
+            else if (m_line)
+                for (std::size_t i = start; i < endPos; ++i) AppendTokenRecord(text, (*m_line)[i]);
+        }
+        return atEnd;
+    }
+    int typeCode = 6;
+    QString value;
+    if (tokenMode) {
+        TComp sub(m_engine);
+        sub.owner = owner;
+        sub.session = session;
+        sub.control = control;
+        if (contiguous) sub.SetTokens(m_line, start, endPos);
+        else sub.SetTokens(copied ? std::shared_ptr<const TokenLine>(copied) : nullptr);
+        sub.EvaluateText(value, typeCode);
+    } else {
+        m_engine.EvaluateExpression(owner, QStringLiteral("=") + text, false, value, session,
+                                    control, typeCode);
+    }
+    text = std::move(value);
+    return atEnd;
+}
+
+int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) {
+    args.clear();
+    if (recordReferences && owner) {
+        owner->RefCount = 0;
+        owner->RefCallerVars.clear();
+        owner->RefCalleeVars.clear();
+    }
+    GetToken();  // the "(" of the call, or the token after the called name
+    int number = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        readArgument(args, number, evaluate, recordReferences, atEnd);
+        ++number;
+    }
+    return number;
+}
+
+}  // namespace zentra

@@ -1,0 +1,453 @@
+// The run loop of a procedure and the statements of a compiled line.
+
+#include "platform/base/day_number.h"
+#include "script/engine.h"
+#include "script/host.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+
+#include <QDateTime>
+
+namespace zentra {
+
+namespace {
+
+QString exceptionText(const std::exception& e) {
+    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
+    return QString::fromUtf8(e.what());
+}
+
+const char* const kGreekDays[] = {"Κυριακή", "Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο"};
+const char* const kGreekMonths[] = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
+
+// Leaves the run's call-stack entry on every way out of ExecLine.
+struct RunGuard {
+    ScriptRunState& rs;
+    bool pushed = false;
+    ~RunGuard() {
+        rs.ScriptRunning = false;
+        rs.CurrentProcedure = nullptr;
+        if (pushed) {
+            if (--rs.CallDepth == 0) rs.Terminated = false;
+            if (rs.CallStack.size() > static_cast<std::size_t>(rs.CallDepth))
+                rs.CallStack.resize(static_cast<std::size_t>(rs.CallDepth));
+        }
+    }
+};
+
+}  // namespace
+
+QString GreekDayName(const QDate& d) { return QString::fromUtf8(kGreekDays[d.dayOfWeek() % 7]); }
+QString GreekMonthName(const QDate& d) { return QString::fromUtf8(kGreekMonths[d.month() - 1]); }
+
+void TProcedure::ResetRunStacks() {
+    ForDepth = 0;
+    ForSkip = 0;
+    SplitSkip = 0;
+    IfDepth = 0;
+    InSqlBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
+}
+
+void TProcedure::SetTimeVariables(int element, bool fired) {
+    const ScriptFormatSettings& fs = m_engine.format();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const QString hourAhead = now.addSecs(3600).toString(QStringLiteral("hh"));
+    const auto num = [](qint64 v) { return QString::number(v); };
+    if (fired) {
+        SetVar(QStringLiteral("fired_hour"), hourAhead, 1, element);
+        SetVar(QStringLiteral("fired_week"), num(today.weekNumber()), 3, element);
+        SetVar(QStringLiteral("fired_date"), num(static_cast<qint64>(daynum::fromDate(today))), 3, element);
+        SetVar(QStringLiteral("fired_year"), num(today.year()), 3, element);
+        SetVar(QStringLiteral("fired_month"), num(today.month()), 3, element);
+        SetVar(QStringLiteral("fired_monthday"), num(today.day()), 3, element);
+        SetVar(QStringLiteral("fired_yearday"), num(today.dayOfYear()), 3, element);
+        SetVar(QStringLiteral("fired_weekday"), num(today.dayOfWeek()), 3, element);
+        SetVar(QStringLiteral("fired_dayname"), GreekDayName(today), 1, element);
+        SetVar(QStringLiteral("fired_monthname"), GreekMonthName(today), 1, element);
+        return;
+    }
+    const double todayNum = daynum::fromDate(today);
+    SetVar(QStringLiteral("_CurrentDate"), DateToStrApp(todayNum, fs), 9, 0);
+    SetVar(QStringLiteral("_CurrentHour"), now.toString(QStringLiteral("HH:mm:ss")), 1, 0);
+    SetVar(QStringLiteral("_TraversingHour"), hourAhead, 1, 0);
+    SetVar(QStringLiteral("_TraversingWeek"), num(today.weekNumber()), 3, 0);
+    SetVar(QStringLiteral("_CurrentDate_Num"), num(static_cast<qint64>(todayNum)), 3, 0);
+    SetVar(QStringLiteral("_TraversingHour_Num"), FloatToStrApp(daynum::fromTime(now.time()), fs), 6, 0);
+    SetVar(QStringLiteral("_CurrentYear_Num"), num(today.year()), 3, 0);
+    SetVar(QStringLiteral("_CurrentMonth_Num"), num(today.month()), 3, 0);
+    SetVar(QStringLiteral("_CurrentMonthDay_Num"), num(today.day()), 3, 0);
+    SetVar(QStringLiteral("_CurrentYearDay_Num"), num(today.dayOfYear()), 3, 0);
+    SetVar(QStringLiteral("_CurrentWeekDay_Num"), num(today.dayOfWeek()), 3, 0);
+    SetVar(QStringLiteral("_DayName"), GreekDayName(today), 1, 0);
+    SetVar(QStringLiteral("_MonthName"), GreekMonthName(today), 1, 0);
+    SetVar(QStringLiteral("_Today"), DateToStrApp(todayNum, fs), 9, 0);
+    SetVar(QStringLiteral("_Tomorow"), DateToStrApp(todayNum + 1, fs), 9, 0);
+    SetVar(QStringLiteral("_DayAfterTomorow"), DateToStrApp(todayNum + 2, fs), 9, 0);
+}
+
+void TProcedure::PresetAgentVariables(TZThread* session) {
+    Agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("0"), 0);
+    SetVar(QStringLiteral("_UserName"), m_engine.host().UserName(session), 1, 0);
+    SetVar(QStringLiteral("_ComputerName"), m_engine.host().ComputerName(), 1, 0);
+    SetVar(QStringLiteral("_Procedure"), QString::number(reinterpret_cast<quintptr>(this)), 3, 0);
+    SetTimeVariables(0, false);
+}
+
+void TProcedure::ExecLine(TZThread* session) {
+    ScriptRunState& rs = RunState();
+    Session = session;
+    if (Agent) PresetAgentVariables(session);
+    // A procedure read back from a damaged or missing run-state file may lack its branch
+    // table; the run needs at least the root.
+    if (Branches.empty()) Branches.emplace_back();
+    if (CurrentBranch < 0 || CurrentBranch >= BranchCount()) CurrentBranch = 0;
+    RunGuard guard{rs};
+    rs.ScriptRunning = true;
+    rs.CurrentProcedure = this;
+    if (rs.CallDepth == ScriptRunState::kMaxCallDepth) {
+        m_engine.host().WriteTrace(QStringLiteral("OrvoScript stack overflow (over 1000)"));
+        m_engine.host().RequestTerminate();
+    }
+    if (rs.CallDepth > ScriptRunState::kMaxCallDepth) {
+        // The application was asked to end: the failing call is reported in its caller's
+        // line, and no further statement runs on this thread until the outermost run ends.
+        rs.Terminated = true;
+        throw ERangeError();
+    }
+    rs.CallStack.push_back(this);
+    ++rs.CallDepth;
+    guard.pushed = true;
+
+    int line = 0;
+    if (Resume) {
+        line = ActiveLine + 1;
+        Resume = false;
+        // The suspended procedure runs again.
+        if (Branches[0].State == 4) Branches[0].State = 2;
+        rs.SuspendedProcedure = nullptr;
+    } else {
+        ResetRunStacks();
+    }
+    const bool showCode = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
+    const bool showErrors = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
+    for (;;) {
+        if (line < 0 || line >= Lines.size() || rs.Terminated) return;
+        SetActiveLine(line);
+        const qint32 l0 = ActiveLine;
+        const qint32 b0 = CurrentBranch;
+        if (rs.StepBudget == 0) {
+            rs.Terminated = true;
+            return;
+        }
+        if (rs.StepBudget > 0) --rs.StepBudget;
+        try {
+            if (showCode) m_engine.host().WriteTrace(SourceLine(line));
+            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled) ExecuteStatement(session);
+        } catch (const std::exception& e) {
+            if (showErrors)
+                m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
+                                               .arg(exceptionText(e)).arg(ActiveLine)
+                                               .arg(Name, SourceLine(ActiveLine)));
+            m_engine.NoteLineError(*this, exceptionText(e));
+        }
+        const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
+        if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
+            if (SwitchBranches()) return;
+        }
+        if (Resume) {
+            rs.SuspendedProcedure = this;
+            return;
+        }
+        if (CurrentBranch == 0 && Branches[0].Cancelled) {
+            ActiveLine = static_cast<qint32>(Lines.size());
+            return;
+        }
+        line = (ActiveLine == l0 && CurrentBranch == b0) ? line + 1 : ActiveLine;
+        if (line >= Lines.size()) return;
+        const int depth = IfDepth;
+        for (int i = 0; i < depth && i < IfDepth; ++i) {
+            if (IfFromLines[static_cast<std::size_t>(i)] == line) {
+                line = IfToLines[static_cast<std::size_t>(i)];
+                --IfDepth;
+            }
+        }
+    }
+}
+
+void TProcedure::ExecuteStatement(TZThread* session) {
+    TComp lex(m_engine);
+    lex.owner = this;
+    lex.session = session;
+    lex.control = Control;
+    lex.SetTokens(DecodedLine(ActiveLine));
+    lex.GetToken();
+    for (;;) {
+        bool lineDone = false;
+        const std::uint8_t code = lex.tokenCode;
+        if (code == tkEndSql) {
+            InSqlBlock = false;
+            if (Query) Query->EndUpdate();
+            return;
+        }
+        if (InSqlBlock) {
+            if (!lex.tokenText().isEmpty() && Query) Query->AddLine(lex.tokenText());
+            return;
+        }
+        if (code == tkEndPopupMenu) {
+            InPopupMenuBlock = false;
+            PopupLines.clear();
+            return;
+        }
+        if (InPopupMenuBlock) {
+            if (!lex.tokenText().isEmpty()) PopupLines.append(lex.tokenText());
+            return;
+        }
+        if (code == tkEndMainMenu) {
+            InMainMenuBlock = false;
+            MainMenuLines.clear();
+            return;
+        }
+        if (InMainMenuBlock) {
+            if (!lex.tokenText().isEmpty()) MainMenuLines.append(lex.tokenText());
+            return;
+        }
+        if (code == tkRBrace) {
+            InCommentBlock = false;
+            return;
+        }
+        if (ForSkip > 0 && code != tkFor && code != tkNext) return;
+        if (SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch) return;
+        switch (code) {
+        case tkIdent: ExecAssignment(lex, session); break;
+        case tkCall: case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, 0, session); break;
+        case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, 1, session); break;
+        case tkProc: ExecProcHeader(lex); break;
+        case tkFun: IsFunction = true; ExecProcHeader(lex); break;
+        case tkEndProc: case tkReturn: ActiveLine = static_cast<qint32>(Lines.size()); break;
+        case tkIf: case tkElseIf: lineDone = ExecIf(lex); break;
+        case tkFor: ExecFor(lex); break;
+        case tkNext: ExecNext(); break;
+        case tkStartSql: ExecStartSql(lex, session); break;
+        case tkCancel:
+            SetVar(QStringLiteral("_CANCEL"), QStringLiteral("1"), 0, 0);
+            ActiveLine = static_cast<qint32>(Lines.size());
+            break;
+        case tkStartPopupMenu: StartPopupMenu(lex); break;
+        case tkStartMainMenu: StartMainMenu(lex); break;
+        case tkSplitInBranch: StartBranches(); break;
+        case tkAndBranch: case tkJoinBranches: EndBranch(); break;
+        case tkEndAction:
+            if (Agent) {
+                Agent->SuccessfullEnd();
+                Agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("1"), 0);
+            }
+            break;
+        case tkWhen: lineDone = ExecWhen(lex); break;
+        case tkSplitFor: ExecSplitFor(lex); break;
+        case tkNextBranch: ExecNextBranch(); break;
+        case tkStartTrace: RunState().ScriptTrace = true; break;
+        case tkEndTrace: RunState().ScriptTrace = false; break;
+        default: break;
+        }
+        if (lineDone || lex.tokenCode == tkEnd) return;
+        lex.GetToken();
+        if (lex.tokenCode == tkEnd) return;
+    }
+}
+
+void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
+    Q_UNUSED(session);
+    const qint32 index = lex.varIndex;
+    lex.GetToken();
+    int element = 0;
+    if (lex.tokenCode == tkLBracket) {
+        lex.GetToken();
+        QString value = QStringLiteral("1");
+        int exprType = 0;
+        lex.Level2(value, exprType);
+        bool ok = false;
+        const qint64 e = value.trimmed().toLongLong(&ok);
+        if (!ok) {
+            m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
+            element = 1;
+        } else {
+            if (e < INT_MIN || e > INT_MAX) throw ERangeError();
+            element = static_cast<int>(e);
+        }
+        if (lex.tokenCode != tkRBracket) return;
+        lex.GetToken();
+    }
+    if (lex.tokenCode == tkEq) {
+        QString value;
+        int typeCode = 1;
+        lex.EvaluateText(value, typeCode);
+        lex.ClearRest();
+        SetVarByIndex(index, std::move(value), typeCode, element);
+    } else {
+        m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
+    }
+}
+
+bool TProcedure::ExecIf(TComp& lex) {
+    if (RunState().ScriptTrace)
+        m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(ActiveLine)));
+    const TLineType type = LineTypes[static_cast<std::size_t>(ActiveLine)];
+    lex.GetToken();
+    QString cond;
+    int exprType = 0;
+    lex.Level2(cond, exprType);
+    if (lex.tokenCode != tkThen) {
+        m_engine.host().WriteTrace(QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
+        return false;
+    }
+    const int target = FindIfTarget(ActiveLine + 1, type);
+    if (cond != u"0") {
+        if (target >= 0) {
+            const int endIf = FindEndIf(target);
+            IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+            IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+            IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
+            IfToLines[static_cast<std::size_t>(IfDepth)] = endIf >= 0 ? endIf : target;
+            ++IfDepth;
+        }
+        return false;
+    }
+    // Without a target (a one-line if outside any block) only the rest of the line is
+    // skipped and the run goes on with the next line.
+    if (target >= 0) ActiveLine = target;
+    else ActiveLine = ActiveLine + 1 < Lines.size() ? ActiveLine + 1 : static_cast<qint32>(Lines.size());
+    return true;
+}
+
+bool TProcedure::ExecWhen(TComp& lex) {
+    ++WhenCount;
+    const TLineType type = LineTypes[static_cast<std::size_t>(ActiveLine)];
+    lex.GetToken();
+    QString cond;
+    int exprType = 0;
+    lex.Level2(cond, exprType);
+    if (lex.tokenCode != tkDo) {
+        m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
+        return false;
+    }
+    const int target = FindWhenTarget(ActiveLine + 1, type);
+    if (cond != u"0") {
+        if (target >= 0) {
+            const int end = FindEndWhen(target);
+            IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+            IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+            IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
+            IfToLines[static_cast<std::size_t>(IfDepth)] = end >= 0 ? end : target;
+            ++IfDepth;
+        }
+        SetTimeVariables(WhenCount, true);
+        return false;
+    }
+    if (target >= 0) ActiveLine = target;
+    else ActiveLine = ActiveLine + 1 < Lines.size() ? ActiveLine + 1 : static_cast<qint32>(Lines.size());
+    return true;
+}
+
+void TProcedure::ExecFor(TComp& lex) {
+    if (ForSkip > 0) {
+        ++ForSkip;
+        return;
+    }
+    const ScriptFormatSettings& fs = m_engine.format();
+    const auto d = static_cast<std::size_t>(ForDepth);
+    ForVars.resize(d + 1);
+    ForStarts.resize(d + 1);
+    ForEnds.resize(d + 1);
+    ForSteps.resize(d + 1);
+    ForLines.resize(d + 1);
+    lex.GetToken();
+    ForVars[d] = lex.varIndex;
+    lex.GetToken();  // "="
+    lex.GetToken();
+    QString v;
+    int t = 0;
+    lex.Level2(v, t);
+    ForStarts[d] = StrToFloatApp(v, 0, fs);
+    if (lex.tokenCode == tkTo) lex.GetToken();
+    v.clear();
+    lex.Level2(v, t);
+    ForEnds[d] = StrToFloatApp(v, 0, fs);
+    ForSteps[d] = 1.0;
+    if (lex.tokenCode == tkStep) {
+        lex.GetToken();
+        v.clear();
+        lex.Level2(v, t);
+        ForSteps[d] = StrToFloatApp(v, 0, fs);
+    }
+    ForLines[d] = ActiveLine;
+    const bool entered = ForSteps[d] > 0 ? ForStarts[d] <= ForEnds[d] : ForStarts[d] >= ForEnds[d];
+    if (entered) {
+        SetVarByIndex(ForVars[d], FloatToStrApp(ForStarts[d], fs), 6, 0);
+        ++ForDepth;
+    } else {
+        ++ForSkip;
+    }
+}
+
+void TProcedure::ExecNext() {
+    if (ForSkip > 0) {
+        --ForSkip;
+        return;
+    }
+    if (ForDepth <= 0) return;
+    const ScriptFormatSettings& fs = m_engine.format();
+    const auto d = static_cast<std::size_t>(ForDepth - 1);
+    double current = 0;
+    if (const QString* text = ElementRef(ForVars[d], 0)) {
+        current = StrToFloatApp(*text, 0, fs);
+    } else {
+        QString v;
+        int tc = 0;
+        GetVarByIndex(ForVars[d], v, tc, 0);
+        current = StrToFloatApp(v, 0, fs);
+    }
+    const double next = current + ForSteps[d];
+    const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
+    if (inRange) {
+        SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        ActiveLine = ForLines[d] + 1;
+    } else {
+        --ForDepth;
+    }
+}
+
+void TProcedure::ExecStartSql(TComp& lex, TZThread* session) {
+    lex.GetToken();
+    if (lex.tokenCode != tkString) return;
+    const QString name = lex.tokenText();
+    InSqlBlock = true;
+    lex.GetToken();  // the kind word
+    Query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);
+    if (Query) {
+        Query->BeginUpdate();
+        if (name == u"*") DefaultQuery = Query;
+    }
+}
+
+void TProcedure::StartPopupMenu(TComp& lex) {
+    lex.GetToken();
+    if (lex.tokenCode != tkString) return;
+    // Menus are built by the form layer; without a control the block is only skipped.
+    InPopupMenuBlock = true;
+    PopupLines.clear();
+}
+
+void TProcedure::StartMainMenu(TComp& lex) {
+    lex.GetToken();
+    if (lex.tokenCode != tkString) return;
+    InMainMenuBlock = true;
+    MainMenuLines.clear();
+}
+
+void TProcedure::ExecProcHeader(TComp& lex) {
+    Arguments scratch;
+    lex.ReadArguments(scratch, false, false);
+}
+
+}  // namespace zentra

@@ -1,0 +1,64 @@
+#include "script/format_bridge.h"
+
+#include "script/script_error.h"
+
+#include <cmath>
+
+namespace zentra {
+
+namespace {
+
+constexpr double kWholeLimit = 1e15;
+
+// A text of at most 15 decimal digits with an optional leading minus: read directly.
+bool readWhole(const QString& text, double& value) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 16) return false;
+    const QChar* s = text.constData();
+    qsizetype i = s[0] == u'-' ? 1 : 0;
+    if (i == n || n - i > 15) return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = s[0] == u'-' ? -static_cast<double>(v) : static_cast<double>(v);
+    return true;
+}
+
+}  // namespace
+
+QString FloatToStrApp(double value, const FormatSettings& fs) {
+    if (value == std::trunc(value) && std::fabs(value) < kWholeLimit)
+        return QString::number(static_cast<qint64>(value));
+    return FloatToStr(value, fs);
+}
+
+bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {
+    if (readWhole(text, value)) return true;
+    return TryStrToFloat(text, value, fs);
+}
+
+double StrToFloatApp(const QString& text, double def, const FormatSettings& fs) {
+    double v = def;
+    return TryStrToFloatApp(text, v, fs) ? v : def;
+}
+
+qint64 StrToInt64Strict(const QString& text) {
+    qint64 v = 0;
+    if (!TryStrToInt64(text, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+double StrToDateApp(const QString& text, double def, const FormatSettings& fs) {
+    double v = def;
+    return TryStrToDate(text, v, fs) ? v : def;
+}
+
+double StrToTimeApp(const QString& text, double def, const FormatSettings& fs) {
+    double v = def;
+    return TryStrToTime(text, v, fs) ? v : def;
+}
+
+}  // namespace zentra

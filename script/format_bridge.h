@@ -1,0 +1,36 @@
+#pragma once
+// The number, date and time conversions the engine uses, with the application's format
+// settings (the formatting layer's routines, taking the settings the host gives). Every
+// script value that is a number or a date is written and read through these routines.
+
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
+
+#include <QString>
+
+namespace zentra {
+
+using ScriptFormatSettings = FormatSettings;
+
+// Whole numbers below 1E15 are written as their digits whatever the settings, so they
+// take a short way; every other value goes through FloatToStr.
+QString FloatToStrApp(double value, const FormatSettings& fs);
+bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
+// The number a text holds, or def when it holds none. Never raises.
+double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
+// A whole decimal number, or EConvertError naming the text.
+qint64 StrToInt64Strict(const QString& text);
+// A date text in the short date format as a day number (time part 0), or def.
+double StrToDateApp(const QString& text, double def, const FormatSettings& fs);
+// A time text as a fraction of a day, or def.
+double StrToTimeApp(const QString& text, double def, const FormatSettings& fs);
+inline QString FormatDateTimeApp(const QString& pattern, double dayNumber, const FormatSettings& fs) {
+    return FormatDateTime(pattern, dayNumber, fs);
+}
+inline QString DateToStrApp(double dayNumber, const FormatSettings& fs) { return DateToStr(dayNumber, fs); }
+inline QString FormatFloatApp(const QString& pattern, double value, const FormatSettings& fs) {
+    return FormatFloat(pattern, value, fs);
+}
+
+}  // namespace zentra

@@ -1,0 +1,308 @@
+#include "script/lexer.h"
+
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <QStringList>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxTokenText = 2002;
+
+std::uint8_t symbolCode(QChar c) {
+    switch (c.unicode()) {
+    case ';': return tkSemicolon;
+    case ':': return tkColon;
+    case '+': return tkPlus;
+    case '-': return tkMinus;
+    case '<': return tkLess;
+    case '>': return tkGreater;
+    case '/': return tkSlash;
+    case '*': return tkStar;
+    case '%': return tkPercent;
+    case '^': return tkCaret;
+    case '=': return tkEq;
+    case '(': return tkLParen;
+    case ')': return tkRParen;
+    case '[': return tkLBracket;
+    case ']': return tkRBracket;
+    case '|': return tkBar;
+    case ',': return tkComma;
+    default: return 0;
+    }
+}
+
+bool parseCode(const QString& field, int& code) {
+    bool ok = false;
+    code = field.toInt(&ok);
+    return ok && code >= 0 && code <= 255;
+}
+
+}  // namespace
+
+// ---- Token lines ----
+
+void AppendTokenRecord(QString& out, const Token& t) {
+    out += QString::number(t.code);
+    out += kFieldSep;
+    if (t.code == tkIdent) {
+        out += QString::number(t.varIndex);
+        out += kFieldSep;
+        out += t.text;
+        out += kFieldSep;
+    } else if (t.code == tkString || t.code == tkNumber) {
+        out += t.text;
+        out += kFieldSep;
+    }
+}
+
+QString EncodeTokenLine(const TokenLine& tokens) {
+    QString out;
+    for (const Token& t : tokens) AppendTokenRecord(out, t);
+    return out;
+}
+
+TokenLine DecodeTokenLine(const QString& line) {
+    TokenLine tokens;
+    const QStringList fields = line.split(kFieldSep);
+    // The text after the last separator is no field.
+    const qsizetype n = fields.size() - 1;
+    for (qsizetype i = 0; i < n;) {
+        int code = 0;
+        if (!parseCode(fields[i], code)) break;
+        Token t;
+        t.code = static_cast<std::uint8_t>(code);
+        ++i;
+        if (t.code == tkIdent) {
+            if (i + 1 >= n) break;
+            t.varIndex = fields[i].toInt();
+            t.text = fields[i + 1];
+            i += 2;
+        } else if (t.code == tkString || t.code == tkNumber) {
+            if (i >= n) break;
+            t.text = fields[i];
+            ++i;
+        }
+        tokens.push_back(std::move(t));
+    }
+    return tokens;
+}
+
+// ---- Arguments ----
+
+const QString& Arguments::at(int i) const {
+    static const QString empty;
+    return i >= 0 && i < count() ? m_values[static_cast<std::size_t>(i)] : empty;
+}
+
+QString& Arguments::operator[](int i) {
+    if (i < 0 || i >= kMaxArguments) throw ERangeError();
+    if (i >= count()) m_values.resize(static_cast<std::size_t>(i) + 1);
+    return m_values[static_cast<std::size_t>(i)];
+}
+
+QString Arguments::joined(int n) const {
+    QString s;
+    for (int i = 0; i < n && i < count(); ++i) s += m_values[static_cast<std::size_t>(i)];
+    return s;
+}
+
+// ---- Lexer ----
+
+TComp::TComp(ScriptEngine& engine) : m_engine(engine), m_traceFlag(&RunState().ScriptTrace) {}
+
+TComp::SavedToken TComp::saveToken() const {
+    SavedToken t;
+    t.code = tokenCode;
+    t.varIndex = varIndex;
+    if (m_textRef != &m_ownText) t.ref = m_textRef;
+    else t.own = m_ownText;
+    return t;
+}
+
+void TComp::restoreToken(const SavedToken& t) {
+    tokenCode = t.code;
+    varIndex = t.varIndex;
+    m_fromLine = false;
+    if (t.ref) {
+        m_textRef = t.ref;
+    } else {
+        m_ownText = t.own;
+        m_textRef = &m_ownText;
+    }
+}
+
+void TComp::SetText(const QString& text) {
+    m_mode = 1;
+    m_text = text;
+    m_cursor = 0;
+    m_tokenStart = 0;
+    m_pushback.clear();
+}
+
+void TComp::SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from, std::size_t to) {
+    m_mode = 0;
+    m_line = std::move(line);
+    m_pos = from;
+    m_end = m_line ? std::min(to, m_line->size()) : 0;
+    m_pushback.clear();
+}
+
+void TComp::SetTokenLineText(const QString& line) {
+    SetTokens(std::make_shared<const TokenLine>(DecodeTokenLine(line)));
+}
+
+void TComp::ClearRest() {
+    m_pushback.clear();
+    if (m_mode == 1) m_cursor = static_cast<int>(m_text.size());
+    else m_pos = m_end;
+}
+
+void TComp::setCurrentToken(const Token& t) {
+    tokenCode = t.code;
+    varIndex = t.varIndex;
+    m_ownText = t.text;
+    m_textRef = &m_ownText;
+    m_fromLine = false;
+}
+
+bool TComp::IsDelimiter(QChar c) {
+    switch (c.unicode()) {
+    case ' ': case '\t': case '\r': case 0: case '%': case '(': case ')': case '*':
+    case '+': case ',': case '-': case '/': case ':': case ';': case '<': case '=':
+    case '>': case '[': case ']': case '^': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TComp::IsLetter(QChar c) {
+    const char16_t u = c.unicode();
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return true;
+    if (u == '!' || u == '#' || u == '$' || u == '@' || u == '_') return true;
+    // Greek capitals Alpha..Omega (with the unassigned slot between them), small eta with
+    // tonos, and the small letters alpha..omega with final sigma.
+    return (u >= 0x0391 && u <= 0x03A9) || u == 0x03AE || (u >= 0x03B1 && u <= 0x03C9);
+}
+
+void TComp::GetToken() {
+    if (!m_pushback.empty()) {
+        restoreToken(m_pushback.back());
+        m_pushback.pop_back();
+        return;
+    }
+    tokenCode = tkEnd;
+    varIndex = 0;
+    m_fromLine = false;
+    m_ownText.clear();
+    m_textRef = &m_ownText;
+    if (m_mode == 1) getTextToken();
+    else getLineToken();
+}
+
+void TComp::UngetToken() {
+    if (m_mode == 1) {
+        m_cursor = m_tokenStart;
+    } else if (m_fromLine && m_pushback.empty()) {
+        --m_pos;
+        m_fromLine = false;
+    } else {
+        m_pushback.push_back(saveToken());
+    }
+}
+
+void TComp::getLineToken() {
+    if (!m_line || m_pos >= m_end) return;
+    const Token& t = (*m_line)[m_pos++];
+    tokenCode = t.code;
+    varIndex = t.varIndex;
+    m_textRef = &t.text;
+    m_fromLine = true;
+}
+
+void TComp::getTextToken() {
+    const int n = static_cast<int>(m_text.size());
+    const QChar* s = m_text.constData();
+    int i = m_cursor;
+    if (i < n && s[i] == u'\t') ++i;
+    while (i < n && IsBlank(s[i])) ++i;
+    m_cursor = i;
+    m_tokenStart = i;
+    if (i >= n) return;
+    const QChar c = s[i];
+
+    if (c == u'\n') {
+        tokenCode = tkEol;
+        m_ownText = QStringLiteral("\n\r");
+        ++i;
+        // Only the carriage return of a line feed and carriage return pair goes with it.
+        if (i < n && s[i] == u'\r') ++i;
+        m_cursor = i;
+        return;
+    }
+    if (const std::uint8_t sym = symbolCode(c)) {
+        tokenCode = sym;
+        m_ownText = c;
+        ++i;
+        if (c == u'<' && i < n && s[i] == u'=') {
+            tokenCode = tkLessEq;
+            m_ownText += s[i++];
+        }
+        if (c == u'<' && i < n && s[i] == u'>') {
+            tokenCode = tkNotEq;
+            m_ownText += s[i++];
+        } else if (c == u'>' && i < n && s[i] == u'=') {
+            tokenCode = tkGreaterEq;
+            m_ownText += s[i++];
+        }
+        m_cursor = i;
+        return;
+    }
+    if (c == u'"') {
+        ++i;
+        const int start = i;
+        // Two quotes in a row stay in the text and do not end the literal.
+        while (i < n && s[i] != u'\n') {
+            if (s[i] == u'"') {
+                if (i + 1 < n && s[i + 1] == u'"') {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        tokenCode = tkString;
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        if (i < n) ++i;  // the closing quote or the line feed
+        m_cursor = i;
+        return;
+    }
+    if (IsDigit(c)) {
+        const int start = i;
+        while (i < n && IsDigit(s[i])) {
+            if (s[i] == u'.' && i + 1 < n && s[i + 1] == u'.') break;
+            ++i;
+        }
+        if (i == start) return;  // two points where a token would start: end of text
+        tokenCode = tkNumber;
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        m_cursor = i;
+        return;
+    }
+    if (IsLetter(c)) {
+        const int start = i;
+        ++i;
+        while (i < n && !IsDelimiter(s[i])) ++i;
+        m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        tokenCode = LookupKeyword(m_ownText);
+        m_cursor = i;
+        return;
+    }
+    // Anything else ends the text; nothing is consumed.
+}
+
+}  // namespace zentra

@@ -1,0 +1,154 @@
+#pragma once
+// The OrvoScript lexer TComp and the expression evaluator that works on its token stream.
+// A TComp reads either plain script text (command texts, "=expr" texts, source lines being
+// compiled) or a compiled token line. Token lines are kept decoded (a vector of tokens);
+// their text form, each field followed by the byte 0x01, is what procedures store.
+
+#include "script/tokens.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+class TProcedure;
+class ScriptEngine;
+class TZThread;  // session context of the data layer; passed through, never used here
+
+// An object the script runs on behalf of (a form or control); opaque to the engine.
+using ControlRef = void*;
+
+inline constexpr QChar kFieldSep = QChar(1);
+
+struct Token {
+    std::uint8_t code = tkEnd;
+    qint32 varIndex = 0;
+    QString text;
+};
+using TokenLine = std::vector<Token>;
+
+// Appends a token's record in the token-line text form.
+void AppendTokenRecord(QString& out, const Token& token);
+QString EncodeTokenLine(const TokenLine& tokens);
+// Reads a token-line text. A record whose code is not a number, or a text without any
+// field separator (a line left as source by a compile error), ends the tokens.
+TokenLine DecodeTokenLine(const QString& line);
+
+// The argument texts of one call. Slots the call did not fill read as the empty text.
+class Arguments {
+public:
+    static constexpr int kMaxArguments = 1001;
+    const QString& at(int i) const;
+    QString& operator[](int i);  // grows up to kMaxArguments; beyond is a range fault
+    int count() const { return static_cast<int>(m_values.size()); }
+    void clear() { m_values.clear(); }
+    // The arguments 0 .. n-1 joined without separator.
+    QString joined(int n) const;
+
+private:
+    std::vector<QString> m_values;
+};
+
+class TComp {
+public:
+    explicit TComp(ScriptEngine& engine);
+    TComp(const TComp&) = delete;
+    TComp& operator=(const TComp&) = delete;
+
+    // Text mode over a copy of the text.
+    void SetText(const QString& text);
+    // Token mode over tokens [from, to) of a decoded line (the line is kept alive).
+    void SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from = 0,
+                   std::size_t to = static_cast<std::size_t>(-1));
+    void SetTokenLineText(const QString& line);
+
+    bool textMode() const { return m_mode == 1; }
+    void GetToken();
+    void UngetToken();
+    // Empties what is left to read (the rest of the line is consumed).
+    void ClearRest();
+    // The current token as a record (identifier with its index, literal with its text).
+    Token currentToken() const { return Token{tokenCode, varIndex, *m_textRef}; }
+    void setCurrentToken(const Token& t);
+    // A cheap copy of the current token (in token mode its text stays in the line).
+    struct SavedToken {
+        std::uint8_t code = tkEnd;
+        qint32 varIndex = 0;
+        const QString* ref = nullptr;
+        QString own;
+    };
+    SavedToken saveToken() const;
+    void restoreToken(const SavedToken& t);
+
+    static bool IsDelimiter(QChar c);
+    static bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+    static bool IsDigit(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
+    static bool IsLetter(QChar c);
+
+    std::uint8_t tokenCode = tkEnd;
+    qint32 varIndex = 0;
+    const QString& tokenText() const { return *m_textRef; }
+
+    // Whose variables identifiers name: a procedure, or none.
+    TProcedure* owner = nullptr;
+    TZThread* session = nullptr;
+    ControlRef control = nullptr;
+    ScriptEngine& engine() const { return m_engine; }
+
+    // ---- Expression evaluator ----
+    // Reads the first token and evaluates one expression; the token after it is put back.
+    // typeCode is left as the caller set it when there is no expression at all.
+    void EvaluateText(QString& result, int& typeCode);
+    // Grammar levels; entered with the first token of the operand current, left with the
+    // token after it current.
+    void Level2(QString& result, int& exprType);
+    void Level3(QString& result, int& exprType);
+    void Level4(QString& result, int& exprType);
+    void Level5(QString& result, int& exprType);
+    void Level6(QString& result, int& exprType);
+    void Primitive(QString& result, const QString& index, int& exprType);
+    void Arith(std::uint8_t op, QString& left, int& exprType, QString& right);
+    bool TryFunctionCall(QString& result, int& typeCode);
+    void ResolveIdentifier(QString& value, const QString& index, int& typeCode,
+                           const QString& name);
+    // Collects (and with evaluate, evaluates) the argument list that follows; returns the
+    // number of arguments (at least 1).
+    int ReadArguments(Arguments& args, bool evaluate, bool recordReferences);
+
+    // Type code of a value → expression type (1 number, 2 text, 3 date) and back.
+    static int ExprTypeOfTypeCode(int typeCode);
+    static int TypeCodeOfExprType(int exprType);
+
+private:
+    void getTextToken();
+    void getLineToken();
+    bool tracing() const { return *m_traceFlag; }
+    void trace(const char* level, bool enter, const QString& result, int exprType) {
+        if (tracing()) traceLevel(level, enter, result, exprType);
+    }
+    void traceLevel(const char* level, bool enter, const QString& result, int exprType);
+    bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
+                      bool& atEnd);
+
+    ScriptEngine& m_engine;
+    std::uint8_t m_mode = 0;
+    // text mode
+    QString m_text;
+    int m_cursor = 0;
+    int m_tokenStart = 0;
+    // token mode
+    std::shared_ptr<const TokenLine> m_line;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    std::vector<SavedToken> m_pushback;
+    // The current token's text: the lexer's own buffer, or a token of the line.
+    QString m_ownText;
+    const QString* m_textRef = &m_ownText;
+    // The current token is the line's token at m_pos - 1, so putting it back is a step back.
+    bool m_fromLine = false;
+    const bool* m_traceFlag = nullptr;  // the run state's script trace switch
+};
+
+}  // namespace zentra

@@ -1,0 +1,222 @@
+#pragma once
+// A script procedure: one OrvoScript text with its lines in source and compiled form, its
+// variables, its nested procedures (a library text), its parallel branches and the stacks
+// of its running state.
+
+#include "script/lexer.h"
+
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+class ScriptAgent;
+class ScriptQuery;
+class ScriptEngine;
+
+// One script variable: a named list of text elements with one type code.
+struct TVar {
+    QString Name;
+    QStringList Values;
+    QStringList Statuses;
+    std::uint8_t TypeCode = 0;
+    QString ClassName;
+    bool Bound = false;
+    bool IsMember = false;
+    qint32 Rank = 0;
+    std::array<qint32, 10> Dims{};
+};
+
+// One parallel branch.
+struct TBranch {
+    qint32 GroupId = 0;
+    qint32 Parent = -1;
+    qint32 StartLine = 0;
+    qint32 JoinLine = 0;
+    std::uint8_t State = 0;
+    bool Cancelled = false;
+    qint32 NextSibling = 0;
+    qint32 SplitVar = 0;
+    qint32 SplitValue = 0;
+    bool SavedResume = false;
+    qint32 ForDepth = 0;
+    std::vector<qint32> ForVars;
+    std::vector<double> ForStarts, ForEnds, ForSteps;
+    std::vector<qint32> ForLines;
+    qint32 SavedForSkip = 0;
+    qint32 SavedSplitSkip = 0;
+    qint32 IfDepth = 0;
+    std::vector<qint32> IfFromLines, IfToLines;
+    qint32 SavedLine = 0;
+};
+
+class TProcedure {
+public:
+    explicit TProcedure(ScriptEngine& engine);
+    ~TProcedure();
+    TProcedure(const TProcedure&) = delete;
+    TProcedure& operator=(const TProcedure&) = delete;
+
+    ScriptEngine& engine() const { return m_engine; }
+
+    // ---- Compilation and running ----
+    void Compile(TZThread* session);
+    void ExecLine(TZThread* session);
+    void ExecuteStatement(TZThread* session);
+    void SetActiveLine(qint32 n) { ActiveLine = n; }
+    void StopProcedure() { ActiveLine = 1000000; }
+    int IndexOfSubProcedure(const QString& name) const;
+    // Fills Lines with source text (the creator's step before Compile).
+    void SetSource(const QStringList& lines);
+    // Compiled lines changed outside Compile (run-state restore): decode them again.
+    void LinesChanged();
+
+    // ---- Variables ----
+    bool SharedScope() const;
+    TVar* FindVar(const QString& name);
+    TVar* FindVarDeep(const QString& name);
+    bool GetVar(const QString& name, QString& value, int& typeCode, int element);
+    bool GetVarEx(const QString& name, QString& value, int& typeCode, int element, QString& status);
+    void SetVar(const QString& name, const QString& value, int typeCode, int element);
+    void SetVarEx(const QString& name, const QString& value, int typeCode, int element,
+                  const QString& status);
+    bool GetVarByIndex(int index, QString& value, int& typeCode, int element);
+    bool GetVarExByIndex(int index, QString& value, int element, QString& status);
+    void SetVarByIndex(int index, QString value, int typeCode, int element);
+    // The element's text in place when it is a plain stored value (no object member).
+    const QString* ElementRef(int index, int element);
+    void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
+                         const QString& status);
+    int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
+    void SetArrayDims(const QString& name, const std::vector<qint32>& sizes);
+    void SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes,
+                         const QString& value);
+    QString GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes);
+    void SetVarClass(const QString& name, const QString& className);
+    void GetVarClass(const QString& name, QString& className);
+    QString GetMemberValue(const QString& member, const Arguments& args);
+    void SetMemberValue(const QString& member, const QString& value, const Arguments& args);
+    void SetParams(int n, const Arguments& args);
+    void AssignVars(TProcedure& other);
+    void CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex);
+    void CopyVarToAgent(const QString& name, TZThread* session);
+    void ClearVars() { Vars.clear(); }
+    int VarCount() const { return static_cast<int>(Vars.size()); }
+
+    // ---- Fields ----
+    qint32 SubIndex = -1;
+    bool IsLibrary = false;
+    bool IsPublic = false;
+    qint32 ActiveLine = 0;
+    qint32 RefCount = 0;
+    std::vector<qint32> RefCallerVars, RefCalleeVars;
+    qint32 WhenCount = 0;
+    bool LocalScope = false;
+    bool IsVarStore = false;
+    bool StepInto = false;
+    bool DebugFun = false, DebugProc = false;
+    qint32 HeaderLine = 0;
+    qint32 IfDepth = 0;
+    std::vector<qint32> IfFromLines, IfToLines;
+    void* Host = nullptr;
+    TProcedure* Owner = nullptr;
+    ControlRef Control = nullptr;
+    std::vector<qint32> BreakLines;
+    qint32 NextGroupId = 1;
+    std::vector<TBranch> Branches;
+    qint32 CurrentBranch = 0;
+    QString Name;
+    bool IsFunction = false;
+    qint32 HeaderCount = 0;
+    std::array<QString, 21> HeaderNames;
+    std::vector<std::unique_ptr<TVar>> Vars;
+    qint32 ForDepth = 0;
+    std::vector<qint32> ForVars;
+    std::vector<double> ForStarts, ForEnds, ForSteps;
+    std::vector<qint32> ForLines;
+    qint32 ForSkip = 0;
+    qint32 SplitSkip = 0;
+    QString BlockVarName;
+    bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false,
+         InSubactivityBlock = false, InValidationBlock = false, InInstructionsBlock = false,
+         InBeforeAssignBlock = false, InAgentInfoBlock = false, InActionBlock = false,
+         InEventsBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false,
+         InCommentBlock = false;
+    ScriptQuery* Query = nullptr;
+    ScriptQuery* DefaultQuery = nullptr;
+    QStringList PopupLines, MainMenuLines;
+    QStringList* OutputList = nullptr;
+    QStringList* OutputMemo = nullptr;
+    QStringList Lines;
+    QStringList SourceLines;
+    std::vector<TLineType> LineTypes;
+    std::vector<QString> SubNames;
+    std::vector<std::unique_ptr<TProcedure>> SubProcedures;
+    bool Resume = false;
+    ScriptAgent* Agent = nullptr;
+    ScriptAgent* StepAgent = nullptr;
+    QString BlockText;
+    QString AgentInfoText, ActionText, EventsText;
+
+    // Nested procedures whose "end" line was read; SubProcedures may hold one more, the
+    // procedure being read.
+    qint32 SubCount = 0;
+    int BranchCount() const { return static_cast<int>(Branches.size()); }
+    int BreakCount() const { return static_cast<int>(BreakLines.size()); }
+
+    // ---- Branches (run time) ----
+    void StartBranches();
+    void EndBranch();
+    void ExecSplitFor(TComp& lexer);
+    void ExecNextBranch();
+    void SaveBranchState();
+    // After a statement: hands over to another branch when the current one waits;
+    // returns true when the run must end (the run state was saved).
+    bool SwitchBranches();
+    // The run-state file of an agent's procedure: written when no branch can go on, read
+    // back by the agent layer on the branch whose event arrived. Nothing for procedures
+    // without an agent.
+    void SaveRunState(bool keepStep, const QString& fileName, TZThread* session = nullptr);
+    void LoadRunState(int branchIndex, const QString& fileName, TZThread* session = nullptr);
+    QString RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const;
+    // The session of the run in progress (for the saves the run loop makes).
+    TZThread* Session = nullptr;
+
+    // ---- Block matching ----
+    int FindIfTarget(int start, TLineType type) const;
+    int FindEndIf(int start) const;
+    int FindWhenTarget(int start, TLineType type) const;
+    int FindEndWhen(int start) const;
+
+    // The decoded compiled line (kept alongside Lines).
+    std::shared_ptr<const TokenLine> DecodedLine(int index) const;
+    // An "if" line with statements after its "then": it opens no block.
+    bool IsOneLineIf(int index) const;
+
+private:
+    friend class LineCompiler;
+    void CompileLine(TZThread* session);
+    void ResetRunStacks();
+    void ExecAssignment(TComp& lexer, TZThread* session);
+    bool ExecIf(TComp& lexer);
+    bool ExecWhen(TComp& lexer);
+    void ExecFor(TComp& lexer);
+    void ExecNext();
+    void ExecStartSql(TComp& lexer, TZThread* session);
+    void StartPopupMenu(TComp& lexer);
+    void StartMainMenu(TComp& lexer);
+    void ExecProcHeader(TComp& lexer);
+    void PresetAgentVariables(TZThread* session);
+    void SetTimeVariables(int element, bool fired);
+    QString SourceLine(int index) const;
+    void StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens,
+                   TLineType type);
+
+    ScriptEngine& m_engine;
+    mutable std::vector<std::shared_ptr<const TokenLine>> m_decoded;
+};
+
+}  // namespace zentra

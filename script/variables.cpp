@@ -1,0 +1,354 @@
+// Script variables of a procedure: by name, by index, arrays, object members, parameters.
+
+#include "script/engine.h"
+#include "script/host.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+
+namespace zentra {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Elements beyond this index are a range fault: a script index must not be able to make
+// the process allocate without bound.
+constexpr int kMaxElement = 1'000'000;
+
+void growTo(TVar& v, int element) {
+    if (element > kMaxElement) throw ERangeError();
+    while (v.Values.size() <= element) {
+        v.Values.append(QString());
+        v.Statuses.append(QString());
+    }
+}
+
+QString markChanged(const QString& status) {
+    if (status.isEmpty()) return QStringLiteral("*");
+    if (status.startsWith(u'*')) return status;
+    return u'*' + status;
+}
+
+void setDims(TVar& v, const std::vector<qint32>& sizes) {
+    for (std::size_t i = 0; i < sizes.size() && i < 10; ++i) {
+        if (sizes[i] == 0) {
+            v.Rank = static_cast<qint32>(i);
+            return;
+        }
+        v.Dims[i] = sizes[i];
+    }
+}
+
+}  // namespace
+
+bool TProcedure::SharedScope() const { return Owner && !Owner->LocalScope; }
+
+TVar* TProcedure::FindVar(const QString& name) {
+    if (SharedScope()) return Owner->FindVar(name);
+    for (auto& v : Vars)
+        if (sameName(v->Name, name)) return v.get();
+    return nullptr;
+}
+
+TVar* TProcedure::FindVarDeep(const QString& name) {
+    if (SharedScope()) return Owner->FindVarDeep(name);
+    if (TVar* v = FindVar(name)) return v;
+    for (auto& sub : SubProcedures)
+        for (auto& v : sub->Vars)
+            if (sameName(v->Name, name)) return v.get();
+    return nullptr;
+}
+
+bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int element) {
+    if (SharedScope()) return Owner->GetVar(name, value, typeCode, element);
+    if (element < 0) return false;
+    for (auto& v : Vars) {
+        if (!sameName(v->Name, name)) continue;
+        if (element < v->Values.size()) {
+            value = v->Values[element];
+            typeCode = v->TypeCode;
+            return true;
+        }
+        break;
+    }
+    for (auto& sub : SubProcedures) {
+        for (auto& v : sub->Vars) {
+            if (!sameName(v->Name, name)) continue;
+            if (element < v->Values.size()) {
+                value = v->Values[element];
+                typeCode = v->TypeCode;
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+bool TProcedure::GetVarEx(const QString& name, QString& value, int& typeCode, int element,
+                          QString& status) {
+    if (SharedScope()) return Owner->GetVarEx(name, value, typeCode, element, status);
+    if (!GetVar(name, value, typeCode, element)) return false;
+    TVar* v = FindVarDeep(name);
+    status = v && element < v->Statuses.size() ? v->Statuses[element] : QString();
+    return true;
+}
+
+void TProcedure::SetVar(const QString& name, const QString& value, int typeCode, int element) {
+    if (element < 0) throw ERangeError();
+    if (IsVarStore) {
+        QString old, status;
+        int tc = typeCode;
+        if (GetVarEx(name, old, tc, element, status)) typeCode = tc;
+        SetVarEx(name, value, typeCode, element, markChanged(status));
+        return;
+    }
+    if (SharedScope()) {
+        Owner->SetVar(name, value, typeCode, element);
+        return;
+    }
+    TVar* v = nullptr;
+    for (auto& var : Vars)
+        if (sameName(var->Name, name)) { v = var.get(); break; }
+    if (!v) {
+        auto nv = std::make_unique<TVar>();
+        nv->Name = name;
+        v = nv.get();
+        Vars.push_back(std::move(nv));
+    }
+    growTo(*v, element);
+    v->Values[element] = value;
+    v->TypeCode = static_cast<std::uint8_t>(typeCode);
+}
+
+void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCode, int element,
+                          const QString& status) {
+    if (SharedScope()) {
+        Owner->SetVarEx(name, value, typeCode, element, status);
+        return;
+    }
+    if (element < 0) throw ERangeError();
+    TVar* v = nullptr;
+    for (auto& var : Vars)
+        if (sameName(var->Name, name)) { v = var.get(); break; }
+    if (!v) {
+        auto nv = std::make_unique<TVar>();
+        nv->Name = name;
+        v = nv.get();
+        Vars.push_back(std::move(nv));
+    }
+    growTo(*v, element);
+    v->Values[element] = value;
+    while (v->Statuses.size() <= element) v->Statuses.append(QString());
+    v->Statuses[element] = status;
+    v->TypeCode = static_cast<std::uint8_t>(typeCode);
+}
+
+bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int element) {
+    if (SharedScope()) return Owner->GetVarByIndex(index, value, typeCode, element);
+    value.clear();
+    if (index < 0 || index >= VarCount() || element < 0) return false;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (element >= v.Values.size()) return false;
+    if (v.IsMember && !v.Bound) {
+        QString className;
+        GetVarClass(v.Name.section(u'.', 0, 0), className);
+        if (!className.isEmpty()) v.Bound = true;
+    }
+    if (v.Bound) {
+        value = GetMemberValue(v.Name, Arguments());
+        return true;
+    }
+    value = v.Values[element];
+    typeCode = v.TypeCode;
+    return true;
+}
+
+bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString& status) {
+    if (SharedScope()) return Owner->GetVarExByIndex(index, value, element, status);
+    if (index < 0 || index >= VarCount() || element < 0) return false;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (element >= v.Values.size()) return false;
+    value = v.Values[element];
+    status = element < v.Statuses.size() ? v.Statuses[element] : QString();
+    return true;
+}
+
+void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int element) {
+    if (element < 0) throw ERangeError();
+    if (IsVarStore) {
+        QString old, status;
+        GetVarExByIndex(index, old, element, status);
+        SetVarExByIndex(index, value, typeCode, element, markChanged(status));
+        return;
+    }
+    if (SharedScope()) {
+        Owner->SetVarByIndex(index, std::move(value), typeCode, element);
+        return;
+    }
+    if (index < 0 || index >= VarCount()) return;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    growTo(v, element);
+    if (v.IsMember && !v.Bound) {
+        QString className;
+        GetVarClass(v.Name.section(u'.', 0, 0), className);
+        if (!className.isEmpty()) v.Bound = true;
+    }
+    if (v.Bound) {
+        SetMemberValue(v.Name, value, Arguments());
+        return;
+    }
+    v.Values[element] = std::move(value);
+    v.TypeCode = static_cast<std::uint8_t>(typeCode);
+}
+
+const QString* TProcedure::ElementRef(int index, int element) {
+    if (SharedScope()) return Owner->ElementRef(index, element);
+    if (IsVarStore || index < 0 || index >= VarCount() || element < 0) return nullptr;
+    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    return &v.Values.at(element);
+}
+
+void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element,
+                                 const QString& status) {
+    if (SharedScope()) {
+        Owner->SetVarExByIndex(index, value, typeCode, element, status);
+        return;
+    }
+    if (index < 0 || index >= VarCount() || element < 0) return;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    growTo(v, element);
+    v.Values[element] = value;
+    while (v.Statuses.size() <= element) v.Statuses.append(QString());
+    v.Statuses[element] = status;
+    v.TypeCode = static_cast<std::uint8_t>(typeCode);
+}
+
+int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims) {
+    int found = -1;
+    for (int i = 0; i < VarCount(); ++i)
+        if (sameName(Vars[static_cast<std::size_t>(i)]->Name, name)) found = i;
+    if (found >= 0) return found;
+    auto v = std::make_unique<TVar>();
+    v->Name = name;
+    v->IsMember = name.contains(u'.');
+    v->TypeCode = static_cast<std::uint8_t>(typeCode);
+    v->Values.append(QString());
+    v->Statuses.append(IsVarStore ? QStringLiteral("*") : QString());
+    setDims(*v, dims);
+    Vars.push_back(std::move(v));
+    return VarCount() - 1;
+}
+
+void TProcedure::SetArrayDims(const QString& name, const std::vector<qint32>& sizes) {
+    if (TVar* v = FindVar(name)) setDims(*v, sizes);
+    else DeclareVar(name, 1, sizes);
+}
+
+namespace {
+
+int arrayElement(const TVar& v, const std::array<qint32, 10>& idx) {
+    const qint64 e = v.Rank == 2 ? qint64(idx[0]) + (qint64(idx[1]) - 1) * v.Dims[0] : idx[0];
+    if (e < 0 || e > kMaxElement) throw ERangeError();
+    return static_cast<int>(e);
+}
+
+}  // namespace
+
+void TProcedure::SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes,
+                                 const QString& value) {
+    TVar* v = FindVar(name);
+    if (!v) throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
+    const int e = arrayElement(*v, indexes);
+    while (v->Values.size() <= e) v->Values.append(QString());
+    v->Values[e] = value;
+}
+
+QString TProcedure::GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes) {
+    TVar* v = FindVar(name);
+    if (!v) throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
+    const int e = arrayElement(*v, indexes);
+    return e < v->Values.size() ? v->Values[e] : QString();
+}
+
+void TProcedure::SetVarClass(const QString& name, const QString& className) {
+    if (SharedScope()) {
+        Owner->SetVarClass(name, className);
+        return;
+    }
+    if (TVar* v = FindVar(name)) v->ClassName = className;
+}
+
+void TProcedure::GetVarClass(const QString& name, QString& className) {
+    if (SharedScope()) {
+        Owner->GetVarClass(name, className);
+        return;
+    }
+    if (TVar* v = FindVarDeep(name)) className = v->ClassName;
+}
+
+QString TProcedure::GetMemberValue(const QString& member, const Arguments& args) {
+    QString handle;
+    int tc = 0;
+    GetVar(member.section(u'.', 0, 0), handle, tc, 0);
+    MemberBridge* bridge = m_engine.memberBridge();
+    if (!bridge) return {};
+    return bridge->GetMember(QString::number(StrToInt64Safe(handle, 0)), member, args);
+}
+
+void TProcedure::SetMemberValue(const QString& member, const QString& value, const Arguments& args) {
+    QString handle;
+    int tc = 0;
+    GetVar(member.section(u'.', 0, 0), handle, tc, 0);
+    if (MemberBridge* bridge = m_engine.memberBridge())
+        bridge->SetMember(QString::number(StrToInt64Safe(handle, 0)), member, value, args);
+}
+
+void TProcedure::SetParams(int n, const Arguments& args) {
+    if (n < 0) n = 0;
+    if (n > Arguments::kMaxArguments - 1) throw ERangeError();
+    // Place 0 names the procedure itself and is emptied; the parameters follow.
+    const int places = std::min(n, 20);
+    HeaderCount = n + 1;
+    SetVar(HeaderNames[0], QString(), 1, 0);
+    for (int i = 1; i <= places; ++i) SetVar(HeaderNames[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
+    if (n > 20) throw ERangeError();
+    SetVar(QStringLiteral("_CANCEL"), QStringLiteral("0"), 1, 0);
+}
+
+void TProcedure::AssignVars(TProcedure& other) {
+    TProcedure* source = &other;
+    if (other.Vars.empty() && other.Owner) source = other.Owner;
+    // Copy first: the source may be this procedure's own scope.
+    std::vector<std::pair<QString, std::pair<QStringList, int>>> copy;
+    for (auto& v : source->Vars) copy.push_back({v->Name, {v->Values, v->TypeCode}});
+    for (auto& [name, data] : copy)
+        for (int e = 0; e < data.first.size(); ++e) SetVar(name, data.first[e], data.second, e);
+}
+
+void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex) {
+    try {
+        if (sourceIndex < 0 || sourceIndex >= other.VarCount()) return;
+        const TVar& src = *other.Vars[static_cast<std::size_t>(sourceIndex)];
+        const QStringList values = src.Values;
+        const int tc = src.TypeCode;
+        for (int e = 0; e < values.size(); ++e) SetVarByIndex(targetIndex, values[e], tc, e);
+    } catch (const std::exception&) {
+        // A copy that fails ends quietly.
+    }
+}
+
+void TProcedure::CopyVarToAgent(const QString& name, TZThread* session) {
+    Q_UNUSED(session);
+    if (!Agent) return;
+    for (auto& v : Vars) {
+        if (!sameName(v->Name, name)) continue;
+        for (int e = 0; e < v->Values.size(); ++e) Agent->SetVar(v->Name, v->Values[e], e);
+        return;
+    }
+}
+
+}  // namespace zentra

@@ -1,0 +1,181 @@
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::ScriptFixture;
+
+TEST(Calls, CacheProcedureWritesParametersBack) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("inc")] = {QStringLiteral("proc Inc(v)"), QStringLiteral("v = v + 1"), QStringLiteral("end")};
+    auto p = f.compile(QStringLiteral("x = 1\ncall Inc(x)\ncall Inc(x + 10)\ncall message(x)"));
+    p->ExecLine(nullptr);
+    // Both calls pass x itself by reference: the expression's value is replaced by x's.
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("3")});
+}
+
+TEST(Calls, SiblingProceduresGetValuesOnly) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("b")] = {QStringLiteral("proc B(v)"), QStringLiteral("call message(\"cache\")"), QStringLiteral("end")};
+    auto lib = f.compile(QStringLiteral("lib\nproc A()\nx = 1\ncall B(x)\ncall message(x)\nend\nproc B(v)\nv = 99\ncall message(\"sibling\")\nend"));
+    lib->SubProcedures[0]->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("sibling"), QStringLiteral("1")}));
+    // Without "locals", B's parameter v and A's x are both library variables; the
+    // sibling changed v only.
+    EXPECT_EQ(f.var(*lib, QStringLiteral("x")), QStringLiteral("1"));
+}
+
+TEST(Calls, UserFunctionsReturnResult) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("twice")] = {QStringLiteral("fun Twice(n)"), QStringLiteral("result = n * 2"), QStringLiteral("end")};
+    auto p = f.compile(QStringLiteral("y = Twice(21)\nz = nothing(1)\ncall message(y, \"/\", z)"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("42/")});
+}
+
+TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("pp")] = {QStringLiteral("x = 1")};
+    TProcedure* first = f.engine.code().GetProcedure(QStringLiteral("PP"), false, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), first);
+    f.host.files[QStringLiteral("pp")] = {QStringLiteral("x = 2"), QStringLiteral("y = 3")};
+    EXPECT_EQ(first->Lines.size(), 1);
+    EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), true, nullptr), first);
+    EXPECT_EQ(first->Lines.size(), 2);
+    f.host.files.remove(QStringLiteral("pp"));
+    EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), nullptr);
+}
+
+TEST(Calls, CacheGrowsByTwenty) {
+    ScriptFixture f;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("p%1").arg(i);
+        f.host.files[name] = {QStringLiteral("x = 1")};
+        f.engine.code().GetProcedure(name, false, nullptr);
+    }
+    EXPECT_EQ(f.engine.code().Count(), 100);
+    EXPECT_EQ(f.engine.code().Capacity(), 119);
+}
+
+TEST(Calls, StackLimit) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("deep")] = {QStringLiteral("proc Deep()"), QStringLiteral("call Deep()"), QStringLiteral("end")};
+    TProcedure* deep = f.engine.code().GetProcedure(QStringLiteral("deep"), false, nullptr);
+    ASSERT_NE(deep, nullptr);
+    deep->ExecLine(nullptr);
+    EXPECT_TRUE(f.host.terminateRequested);
+    EXPECT_TRUE(f.host.traces.contains(QStringLiteral("OrvoScript stack overflow (over 1000)")));
+    EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("Range check error")));
+    EXPECT_EQ(RunState().CallDepth, 0);
+}
+
+TEST(Calls, TooManyArgumentsFailTheCall) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("many")] = {QStringLiteral("proc Many(a)"), QStringLiteral("end")};
+    QString args;
+    for (int i = 0; i < 21; ++i) args += QStringLiteral("%1,").arg(i);
+    args.chop(1);
+    auto p = f.compile(QStringLiteral("call Many(%1)").arg(args));
+    p->Name = QStringLiteral("P");
+    TProcedure* many = f.engine.code().GetProcedure(QStringLiteral("many"), false, nullptr);
+    many->SetVar(QStringLiteral("_CANCEL"), QStringLiteral("old"), 1, 0);
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*many, QStringLiteral("_CANCEL")), QStringLiteral("old"));
+    EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("Range check error")));
+}
+
+TEST(Calls, LaterFamiliesFailWithTheirName) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("call openformtop(\"X\")\nv = TopForm()"));
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    EXPECT_TRUE(f.host.traces[0].contains(QStringLiteral("The command OpenFormTop (forms and the main window) is not available yet")));
+    EXPECT_TRUE(f.host.traces[1].contains(QStringLiteral("The function TopForm (forms, controls and dialogs) is not available yet")));
+}
+
+TEST(Calls, DottedNamesNeverReachTables) {
+    ScriptFixture f;
+    f.host.files[QStringLiteral("x.message")] = {QStringLiteral("call message(\"no\")")};
+    EXPECT_TRUE(f.run(QStringLiteral("call x.message(\"a\")\ncall SendZentraLog()")).isEmpty());
+}
+
+TEST(Calls, LibraryRoutinesCompareExactly) {
+    ScriptFixture f;
+    EXPECT_EQ(f.eval(QStringLiteral("CheckAFM(\"090000045\")")), QStringLiteral("1"));
+    EXPECT_EQ(f.eval(QStringLiteral("CheckAFM(\"090000046\")")), QStringLiteral("0"));
+    EXPECT_EQ(f.eval(QStringLiteral("checkafm(\"090000045\")")), QString());
+}
+
+TEST(Calls, ArrayCommands) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("a = 0\ncall setdims(\"a\", 3, 4, 0)\ncall setvar(\"a\", \"v\", 2, 3)\nb = getvar(\"a\", 2, 3)"));
+    p->ExecLine(nullptr);
+    TVar* a = p->FindVar(QStringLiteral("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Rank, 2);
+    EXPECT_EQ(a->Values.value(8), QStringLiteral("v"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("b")), QStringLiteral("v"));
+}
+
+TEST(Variables, StoreMarksChanges) {
+    ScriptFixture f;
+    TProcedure store(f.engine);
+    store.IsVarStore = true;
+    store.SetVarEx(QStringLiteral("v"), QStringLiteral("1"), 3, 0, QStringLiteral("x"));
+    store.SetVar(QStringLiteral("v"), QStringLiteral("2"), 1, 0);
+    QString value, status;
+    int tc = 0;
+    store.GetVarEx(QStringLiteral("v"), value, tc, 0, status);
+    EXPECT_EQ(status, QStringLiteral("*x"));
+    EXPECT_EQ(tc, 3);  // SetVar keeps the store's type code
+    store.SetVar(QStringLiteral("v"), QStringLiteral("3"), 1, 0);
+    store.GetVarEx(QStringLiteral("v"), value, tc, 0, status);
+    EXPECT_EQ(status, QStringLiteral("*x"));
+    store.SetVar(QStringLiteral("w"), QStringLiteral("1"), 1, 5);
+    EXPECT_EQ(store.FindVar(QStringLiteral("w"))->Values.size(), 6);
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+class WebHost : public test::TestHost {
+public:
+    QString CallerType(TZThread*) const override { return QStringLiteral("web"); }
+};
+
+TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows) {
+    test::ScriptFixture f;
+    auto p = f.compile(QStringLiteral("call SetThrVal(\"k\", \"v\")\nx = GetThrVal(\"k\")\ncall SetErrorFlag(1)\n"
+                                      "call raise_exception(\"boom\")\ne = GetErrorMsg()\nfl = GetErrorFlag()\n"
+                                      "call raise_exception(\"\")\ncall design_form()\ncall trace(\"a\", \"b\")"));
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("v"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("e")), QStringLiteral("boom"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("fl")), QStringLiteral("1"));
+    EXPECT_EQ(f.host.traces.last(), QStringLiteral("ab"));
+    EXPECT_TRUE(f.host.traces.join(u'\n').contains(QStringLiteral("not available until the designer exists")));
+    EXPECT_EQ(RunState().ErrorCount, 2);  // raise_exception("boom") and design_form
+}
+
+TEST(ScriptCommands, SetClassDoesNothingInWebSessions) {
+    WebHost host;
+    ScriptEngine engine(&host);
+    TProcedure p(engine);
+    p.SetSource({QStringLiteral("o = 1"), QStringLiteral("call SetClass(\"o\", \"TPanel\")")});
+    p.Compile(nullptr);
+    p.ExecLine(nullptr);
+    QString cls;
+    p.GetVarClass(QStringLiteral("o"), cls);
+    EXPECT_TRUE(cls.isEmpty());
+    RunState() = ScriptRunState{};
+}
+
+}  // namespace
+}  // namespace zentra

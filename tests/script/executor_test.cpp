@@ -1,0 +1,142 @@
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::ScriptFixture;
+
+QStringList lines(std::initializer_list<const char*> l) {
+    QStringList out;
+    for (const char* s : l) out.append(QString::fromUtf8(s));
+    return out;
+}
+
+TEST(Executor, IfElseifElse) {
+    struct Case {
+        const char* x;
+        const char* expected;
+    };
+    const Case cases[] = {{"1", "one"}, {"2", "two"}, {"3", "other"}};
+    for (const Case& c : cases) {
+        ScriptFixture f;
+        const QString text = QStringLiteral("x = %1\nif x = 1 then\ncall message(\"one\")\nelseif x = 2 then\n"
+                                            "call message(\"two\")\nelse\ncall message(\"other\")\nendif\ncall message(\"end\")")
+                                 .arg(QString::fromUtf8(c.x));
+        EXPECT_EQ(f.run(text), lines({c.expected, "end"})) << c.x;
+    }
+}
+
+TEST(Executor, EmptyConditionIsTrueOnlyZeroIsFalse) {
+    ScriptFixture f;
+    EXPECT_EQ(f.run(QStringLiteral("if e then\ncall message(\"t\")\nendif\nif 0 then\ncall message(\"f\")\nendif")),
+              lines({"t"}));
+}
+
+TEST(Executor, NestedOneLineIfSkipsRestOfThenPart) {
+    ScriptFixture f;
+    const QString text = QStringLiteral(
+        "if 1 then\nif 0 then call message(\"a\")\ncall message(\"b\")\nelse\ncall message(\"c\")\nendif\ncall message(\"d\")");
+    EXPECT_EQ(f.run(text), lines({"d"}));
+    ScriptFixture g;
+    const QString text2 = QStringLiteral(
+        "if 1 then\nif 1 then call message(\"a\")\ncall message(\"b\")\nelse\ncall message(\"c\")\nendif\ncall message(\"d\")");
+    EXPECT_EQ(g.run(text2), lines({"a", "b", "d"}));
+}
+
+TEST(Executor, OneLineIfOutsideBlocks) {
+    ScriptFixture f;
+    EXPECT_EQ(f.run(QStringLiteral("if 0 then call message(\"a\")\ncall message(\"b\")\nif 1 then call message(\"c\")")),
+              lines({"b", "c"}));
+}
+
+TEST(Executor, ForLoops) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("for i = 1 to 3\ncall message(i)\nnext\nfor j = 5 to 1\nfor k = 1 to 2\n"
+                                      "call message(\"no\")\nnext\nnext\nfor m = 3 to 1 step -1\ncall message(m)\nnext"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, lines({"1", "2", "3", "3", "2", "1"}));
+    EXPECT_EQ(f.var(*p, QStringLiteral("i")), QStringLiteral("3"));
+}
+
+TEST(Executor, WhenBlock) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, lines({"w", "e"}));
+    EXPECT_EQ(p->WhenCount, 2);
+    EXPECT_FALSE(f.var(*p, QStringLiteral("fired_year"), 1).isEmpty());
+}
+
+TEST(Executor, ErrorEndsOnlyItsLine) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("a = 1\nb = 2\nc = 7 % 0\nd = 4\ncall message(d)"));
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, lines({"4"}));
+    ASSERT_FALSE(f.host.traces.isEmpty());
+    EXPECT_EQ(f.host.traces.last(), QStringLiteral("ExecLine : Division by zero in line 2 of P c = 7 % 0"));
+    EXPECT_EQ(RunState().LastError, QStringLiteral("line 3 of P: Division by zero"));
+}
+
+TEST(Executor, EndAndCancel) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("if 1 then\nfor i = 1 to 3\nend\nnext\nendif\ncall message(\"no\")"));
+    p->ExecLine(nullptr);
+    EXPECT_TRUE(f.host.messages.isEmpty());
+    EXPECT_EQ(RunState().CallDepth, 0);
+    auto c = f.compile(QStringLiteral("proc C()\ncancel\ncall message(\"no\")"));
+    c->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*c, QStringLiteral("_CANCEL")), QStringLiteral("1"));
+    Arguments none;
+    c->SetParams(0, none);
+    EXPECT_EQ(f.var(*c, QStringLiteral("_CANCEL")), QStringLiteral("0"));
+}
+
+TEST(Executor, EmptyProcedureReturnsAtOnce) {
+    ScriptFixture f;
+    TProcedure p(f.engine);
+    p.ExecLine(nullptr);
+    EXPECT_EQ(RunState().CallDepth, 0);
+}
+
+TEST(Executor, CommentLinesAndSeveralStatementsOnALine) {
+    ScriptFixture f;
+    EXPECT_EQ(f.run(QStringLiteral("* call message(\"no\")\ncall message(\"a\") call message(\"b\")")), lines({"a"}));
+    // The argument list of the first call runs to the end of the line, so its
+    // second call is an argument text, not a statement.
+}
+
+TEST(Executor, ShowCodeHistoryTracesExecutedLines) {
+    ScriptFixture f;
+    f.host.setSetting(QStringLiteral("Show code History"), 1);
+    f.run(QStringLiteral("a = 1\nif 0 then\nb = 2\nendif"));
+    EXPECT_EQ(f.host.traces, lines({"a = 1", "if 0 then", "endif"}));
+}
+
+TEST(Executor, StopProcedureEndsTheRun) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("a = 1\nb = 2"));
+    p->StopProcedure();
+    EXPECT_EQ(p->ActiveLine, 1000000);
+}
+
+TEST(CommandText, RunsOnlyCallStatements) {
+    ScriptFixture f;
+    f.engine.RunCommandText(QStringLiteral("call message(\"a\")\ncall message(\"b\")"), nullptr, nullptr);
+    EXPECT_EQ(f.host.messages, lines({"a", "b"}));
+    f.host.messages.clear();
+    // On one line the second call is part of the first one's argument list.
+    f.engine.RunCommandText(QStringLiteral("call message(\"a\") call message(\"b\")"), nullptr, nullptr);
+    EXPECT_EQ(f.host.messages, lines({"a"}));
+    f.host.messages.clear();
+    f.engine.RunCommandText(QStringLiteral("x = 1 callwait message(\"w\")"), nullptr, nullptr);
+    EXPECT_TRUE(f.host.messages.isEmpty());
+    RunState().LastCommand = QStringLiteral("before");
+    f.engine.RunCommandText(QString(), nullptr, nullptr);
+    EXPECT_EQ(RunState().LastCommand, QStringLiteral("before"));
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,152 @@
+#include "script_fixture.h"
+
+#include "storage/res_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+class AgentHost : public test::TestHost {
+public:
+    QString folder;
+    QString ResourcesFolder(TZThread*) const override { return folder; }
+};
+
+class TestAgent : public InMemoryAgent {
+public:
+    QString AgentName() const override { return QStringLiteral("AG"); }
+    QString InstanceId() const override { return QStringLiteral("7"); }
+};
+
+struct RunStateFixture {
+    QTemporaryDir dir;
+    AgentHost host;
+    ScriptEngine engine{&host};
+    TestAgent agent;
+    RunStateFixture() {
+        RunState() = ScriptRunState{};
+        host.folder = dir.path();
+        QDir(dir.path()).mkdir(QStringLiteral("AGENTS"));
+        agent.SetVar(QStringLiteral("__ov_curr_step"), QStringLiteral("3"), 0);
+        engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
+            call.procedure->Branches[static_cast<std::size_t>(call.procedure->CurrentBranch)].State = 4;
+        });
+    }
+    std::unique_ptr<TProcedure> make(const QString& text) {
+        auto p = std::make_unique<TProcedure>(engine);
+        p->Agent = &agent;
+        p->SetSource(text.split(u'\n'));
+        p->Compile(nullptr);
+        return p;
+    }
+};
+
+const char* const kProcess =
+    "x = 1\nsplit_in_branch\ncall test_wait()\nand_branch\ncall message(\"B\")\njoin_branches\ncall message(\"C\", x)";
+
+TEST(RunStateFile, SuspendSaveLoadAndResume) {
+    RunStateFixture f;
+    auto p = f.make(QString::fromLatin1(kProcess));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("B")});
+    const QString file = f.dir.path() + QStringLiteral("/AGENTS/AG.7.3.pr");
+    ASSERT_TRUE(QFile::exists(file));
+    QString v;
+    f.agent.GetVar(QStringLiteral("__ov_curr_step"), v, 0);
+    EXPECT_EQ(v, QStringLiteral("4"));
+    f.agent.GetVar(QStringLiteral("__in_sleep"), v, 0);
+    EXPECT_EQ(v, QStringLiteral("1"));
+
+    // A fresh procedure of the agent reads the state back on the waiting branch.
+    TProcedure fresh(f.engine);
+    fresh.Agent = &f.agent;
+    fresh.LoadRunState(1, QString(), nullptr);
+    f.agent.GetVar(QStringLiteral("__in_sleep"), v, 0);
+    EXPECT_EQ(v, QStringLiteral("0"));
+    ASSERT_EQ(fresh.BranchCount(), 3);
+    EXPECT_EQ(fresh.Lines, p->Lines);
+    EXPECT_EQ(fresh.CurrentBranch, 1);
+    EXPECT_EQ(fresh.ActiveLine, 2);
+    fresh.Resume = true;
+    fresh.ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("B"), QStringLiteral("C1")}));
+}
+
+TEST(RunStateFile, RecordLayout) {
+    RunStateFixture f;
+    auto p = f.make(QStringLiteral("a = 1"));
+    p->SetVar(QStringLiteral("b"), QStringLiteral("z"), 1, 2);
+    p->SaveRunState(true, QStringLiteral("x.pr"), nullptr);
+    QFile file(f.dir.path() + QStringLiteral("/AGENTS/x.pr"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TRes res(file.readAll());
+    EXPECT_EQ(res.ReadVersionByte(), 1);
+    EXPECT_EQ(res.ReadKindWord(), 10000);
+    std::vector<int> tags;
+    for (;;) {
+        const quint16 tag = res.ReadWord();
+        tags.push_back(tag);
+        if (tag == 0) break;
+        const qint32 size = res.ReadLongint();
+        if (tag == 31 && tags.size() == 3) {
+            EXPECT_EQ(size, 2);  // "a": a length byte and one character
+        }
+        // A long string holds one byte fewer than its size field says.
+        const bool longString = tag == 33 || tag == 41 || tag == 42;
+        res.SetPosition(res.Position() + size - (longString ? 1 : 0));
+    }
+    const std::vector<int> head = {5, 6, 31, 32, 33, 31, 32, 33, 32, 33, 32, 33, 40, 41, 42, 43, 50, 51, 57};
+    ASSERT_GE(tags.size(), head.size());
+    EXPECT_EQ(std::vector<int>(tags.begin(), tags.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(tags[tags.size() - 2], 80);
+    QString v;
+    f.agent.GetVar(QStringLiteral("__ov_curr_step"), v, 0);
+    EXPECT_EQ(v, QStringLiteral("3"));  // the keep-step flag leaves the step
+}
+
+TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing) {
+    RunStateFixture f;
+    TProcedure p(f.engine);
+    p.Agent = &f.agent;
+    p.LoadRunState(0, QString(), nullptr);
+    EXPECT_EQ(p.BranchCount(), 0);
+    QFile bad(f.dir.path() + QStringLiteral("/AGENTS/bad.pr"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("\x01\x10\x27\x05\x00\x01\x00\x00\x00\x01\x32\x00\xff\xff", 14));
+    bad.close();
+    p.LoadRunState(0, QStringLiteral("bad.pr"), nullptr);
+    EXPECT_TRUE(p.StepInto);  // what was read before the damage stays
+    EXPECT_FALSE(f.host.traces.isEmpty());
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash) {
+    RunStateFixture f;
+    auto p = f.make(QStringLiteral("call test_wait()\ncall message(\"after\")"));
+    p->Branches.assign(2, TBranch{});
+    p->Branches[1].Parent = 7;  // as a damaged file could leave it
+    p->Branches[0].Parent = 1;  // a circle
+    p->CurrentBranch = 1;
+    p->ExecLine(nullptr);
+    TProcedure empty(f.engine);
+    empty.Agent = &f.agent;
+    empty.LoadRunState(0, QStringLiteral("missing.pr"), nullptr);
+    empty.SetSource({QStringLiteral("call message(\"runs\")")});
+    empty.Compile(nullptr);
+    empty.Branches.clear();
+    empty.ExecLine(nullptr);
+    EXPECT_TRUE(f.host.messages.contains(QStringLiteral("runs")));
+}
+
+}  // namespace
+}  // namespace zentra
