@@ -49,6 +49,23 @@ protected:
         return out;
     }
 
+    // Every row of a query, its values joined by ":".
+    QStringList rowsOf(const QString& sql)
+    {
+        TZQuery q(ctx);
+        q.SQL = QStringList{sql};
+        q.Activate(true);
+        EXPECT_TRUE(q.IsOpen()) << q.LastError.toStdString();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << q.Field(i).asString();
+            out << values.join(u':');
+        }
+        return out;
+    }
+
     // A schema table entry bound to a table dataset of the session, hooks on.
     std::unique_ptr<TSessionTable> openTable(const QString& name)
     {
@@ -319,6 +336,46 @@ TEST_P(SessionData, RowSourceHandsRowsAsTexts)
                [&](const TextRow& row) { seen << row.Value("code") + u'|' + row.Value("AMOUNT"); });
     EXPECT_EQ(seen, QStringList{"001|"});
     EXPECT_THROW(source.Run({"SELECT * FROM NO_SUCH_TABLE"}, [](const TextRow&) {}), Exception);
+}
+
+TEST_P(SessionData, LoadTableSchemaDescribesATableOfTheConnection)
+{
+    if (odbc)
+        GTEST_SKIP() << "sp_helpindex is SQL Server's own";
+    for (const char* line :
+         {"CREATE TABLE TL ([DESCR] STRING(40), [FILENAME] STRING(40), [UFIELD] STRING(40), "
+          "[READ_ONLY_DATA_FLAG] STRING(1), [READ_ONLY_SCHEMA_FLAG] STRING(1))",
+          "INSERT INTO TL ([DESCR]) VALUES ('x')",
+          "CREATE TABLE FL ([_order] INTEGER, [TABLE] STRING(40), [DESCR] STRING(40), [FLDNAME] STRING(40), "
+          "[DTYPE] INTEGER, [F_DTYPE_DESCR] STRING(40), [LEN] INTEGER)",
+          "CREATE TABLE XL ([TABLE] STRING(40), [INDEXNAME] STRING(40), [FIELDS] STRING(80), [PROP] STRING(10))",
+          "CREATE TABLE OV_DATATYPE ([OV_DATATYPE] INTEGER, [DESCR] STRING(40))",
+          "INSERT INTO OV_DATATYPE VALUES (14, 'Counter')"})
+        ctx->Connection->execute(QString::fromLatin1(line));
+    TZTable tl(ctx), fl(ctx), xl(ctx);
+    for (auto [table, name] : {std::pair{&tl, "TL"}, {&fl, "FL"}, {&xl, "XL"}}) {
+        table->SetTableName(QString::fromLatin1(name));
+        table->Activate(true);
+        ASSERT_TRUE(table->IsActive());
+    }
+    tl.First();
+    TDatasetRowWriter t(tl.Data()), f(fl.Data()), x(xl.Data());
+    LoadTableSchema("CUST", t, f, x, ctx);
+
+    // Text columns read as wide strings (24) on this provider.
+    EXPECT_EQ(rowsOf("SELECT [_order], [TABLE], FLDNAME, DTYPE, F_DTYPE_DESCR, LEN FROM FL ORDER BY [_order]"),
+              (QStringList{"1:CUST:CUST_ID:14:Counter:", "2:CUST:CODE:24::10", "3:CUST:NAME:24::40",
+                           "4:CUST:AMOUNT:6::"}));
+    EXPECT_EQ(rowsOf("SELECT INDEXNAME, FIELDS, PROP FROM XL WHERE INDEXNAME='CUST_CODE'"),
+              QStringList{"CUST_CODE:CODE:Asc"});
+    const QString firstIndex = column({"SELECT INDEXNAME FROM XL"}).value(0);
+    EXPECT_EQ(rowsOf("SELECT DESCR, FILENAME, UFIELD, READ_ONLY_DATA_FLAG, READ_ONLY_SCHEMA_FLAG FROM TL"),
+              QStringList{"CUST:CUST:" + firstIndex + ":1:1"});
+
+    EXPECT_THROW(LoadTableSchema("CUST; DROP TABLE CUST", t, f, x, ctx), Exception);
+    ctx->SqlFlavour = QStringLiteral("ORACLE");
+    LoadTableSchema("CUST", t, f, x, ctx);  // changes nothing
+    EXPECT_EQ(column({"SELECT COUNT(*) FROM FL"}), QStringList{"4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
