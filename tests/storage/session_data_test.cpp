@@ -4,6 +4,7 @@
 // Each test runs on the SQLite provider and through the ODBC provider with the SQLite
 // ODBC driver.
 
+#include "core/parameters.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
@@ -14,6 +15,8 @@
 #include "storage/ztable.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
+
+#include <QRegularExpression>
 
 namespace zentra::test {
 namespace {
@@ -376,6 +379,78 @@ TEST_P(SessionData, LoadTableSchemaDescribesATableOfTheConnection)
     ctx->SqlFlavour = QStringLiteral("ORACLE");
     LoadTableSchema("CUST", t, f, x, ctx);  // changes nothing
     EXPECT_EQ(column({"SELECT COUNT(*) FROM FL"}), QStringList{"4"});
+}
+
+TEST_P(SessionData, TracesOfQueriesHooksAndTransactions)
+{
+    // The parameters read through the session's own query.
+    ctx->Connection->execute("CREATE TABLE OV_PARAM (PCODE VARCHAR(40), PVAL VARCHAR(40), PVAL2 VARCHAR(40))");
+    ctx->Connection->execute("INSERT INTO OV_PARAM VALUES ('OV_DEBUGTRACETRANS', 'TRUE', '')");
+    TZQueryRowSource source(ctx);
+    source.Run(TZParameters::ParameterQueryLines(), [&](const TextRow& row) {
+        EXPECT_EQ(row.Value("PCODE"), "OV_DEBUGTRACETRANS");
+    });
+    server->Parameters.Reload(source, "nobody");  // the override query fails: what was read stays
+    ASSERT_EQ(GetAppParam(server, "OV_DEBUGTRACETRANS"), "TRUE");
+
+    traces.clear();
+    SessionBeginTrans(ctx);
+    SessionBeginTrans(ctx);
+    SessionCommitTrans(ctx);
+    SessionCommitTrans(ctx);
+    const QString thr = QString::number(quintptr(ctx));
+    EXPECT_EQ(traces, (QStringList{"BEGINTRANS thr=" + thr + " lev=0", "SKIPPED : NESTED BEGINTRANS thr=" + thr + " lev=1",
+                                   "SKIPPED : NESTED COMMITTRANS thr=" + thr + " lev=1",
+                                   "COMMITTRANS thr=" + thr + " lev=0"}));
+
+    traces.clear();
+    column({"SELECT CODE FROM CUST"});
+    ASSERT_EQ(traces.size(), 1);
+    EXPECT_TRUE(traces[0].startsWith("q msec : ") && traces[0].endsWith(" SELECT CODE FROM CUST"));
+
+    auto cust = openTable("CUST");
+    TSTable& t = cust->Entry();
+    PostTraceFlag = 0;
+    rows::Append(t);
+    EXPECT_TRUE(traces.filter("beforeinsert").isEmpty());
+    rows::FieldByName(t, "CODE")->setAsString("001");
+    rows::Post(t);  // every post switches the trace on
+    traces.clear();
+    rows::Edit(t);
+    rows::Post(t);
+    EXPECT_EQ(traces.filter(QRegularExpression("^(before|after)")),
+              (QStringList{"beforeedit 1 CUST", "beforeedit 2 CUST", "beforepost 1 CUST", "beforepost 2 CUST",
+                           "afterpost 1 CUST", "afterpost 2 CUST"}));
+    PostTraceFlag = 0;
+}
+
+TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
+{
+    TZQuery here(ctx);
+    here.UseClientMode();  // hosted here: rows come from the session's own connection
+    EXPECT_FALSE(here.ClientMode);
+
+    server->Local = false;
+    TZQuery q(ctx);
+    q.UseClientMode();
+    EXPECT_TRUE(q.ClientMode && q.RemoteRows);
+    q.SQL = QStringList{"SELECT CODE FROM CUST"};
+    EXPECT_NO_THROW(q.Activate(true));
+    EXPECT_FALSE(q.IsOpen());
+    EXPECT_TRUE(q.LastError.contains("remote service")) << q.LastError.toStdString();
+    EXPECT_THROW(q.Execute(), Exception);
+
+    // Once the remote layer registers itself, client-mode queries go through it.
+    QStringList sent;
+    RegisterClientModeService({[&](TZQuery& query) { sent << query.SQL; },
+                               [&](TZQuery&, const QStringList& lines) { sent << lines; }});
+    q.Activate(true);
+    q.SQL = QStringList{"DELETE FROM CUST WHERE NAME & 'x' = 'x'"};
+    q.Execute();
+    RegisterClientModeService({});
+    EXPECT_EQ(sent, (QStringList{"SELECT CODE FROM CUST", odbc ? "DELETE FROM CUST WHERE NAME + 'x' = 'x'"
+                                                               : "DELETE FROM CUST WHERE NAME & 'x' = 'x'"}));
+    server->Local = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
