@@ -41,6 +41,8 @@ TZThread* TSessionPool::AcquireSessionContext(const QString& applicationName, co
         if (found != m_pool.end())
             context = *found;
     }
+    if (!context && given && std::find(m_pool.begin(), m_pool.end(), given) != m_pool.end())
+        context = given;  // already pooled: set up again, not added twice
     if (!context) {
         if (given) {
             context = given;
@@ -78,8 +80,16 @@ void TSessionPool::connect(TZThread& context, TZServer& application)
         context.SqlFlavour = db::sqlFlavourOf(context.Connection->provider());
     } catch (const std::exception& error) {
         m_appl.LogException(error);
-        if (m_entryFailure)
-            m_entryFailure(QStringLiteral("ERROR_IN_ENTERING_APPLICATION"), QString::fromUtf8(error.what()));
+        const QString key = QStringLiteral("ERROR_IN_ENTERING_APPLICATION");
+        const QString text = QString::fromUtf8(error.what());
+        if (m_entryFailure) {
+            m_entryFailure(key, text);
+        } else {
+            if (m_appl.Services.ShowUserMessage)
+                m_appl.Services.ShowUserMessage(key, text);
+            if (m_appl.Services.EndApplication)
+                m_appl.Services.EndApplication();
+        }
     }
 }
 

@@ -229,6 +229,9 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             const QString text = LastError;
             Close();
             LastError = text;
+            TDAppl* appl = TDAppl::Instance();
+            if (appl && appl->Services.CloseSchemaTables && Session && Session->Application)
+                appl->Services.CloseSchemaTables(*Session->Application);
             if (Session)
                 Session->LastError = LastError;
             throw Exception(LastError);

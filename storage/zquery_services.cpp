@@ -1,5 +1,7 @@
 #include "storage/zquery_services.h"
 
+#include "core/appl.h"
+#include "core/session_pool.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
@@ -52,6 +54,27 @@ QStringList columnsOf(db::Dataset& data)
 }
 
 }  // namespace
+
+void RegisterSessionServices(TDAppl& appl, TSessionPool* pool)
+{
+    appl.Services.SelectRows = [](TZThread& context, const QStringList& sql) {
+        TZQuery query(&context);
+        openOrRaise(query, sql);
+        QList<ResultRow> rows;
+        for (query.First(); !query.Eof(); query.Next()) {
+            ResultRow row;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                row.insert(query.Field(i).fieldName(), query.Field(i).asString());
+            rows << row;
+        }
+        return rows;
+    };
+    appl.Services.GetAppParam = [](TZThread& context, const QString& name) {
+        return GetAppParam(context.Application, name);
+    };
+    if (pool)
+        appl.Services.ReleaseSessionContext = [pool](TZThread& context) { pool->ReleaseSessionContext(&context); };
+}
 
 void TZQueryRowSource::Run(const QStringList& sqlLines, const std::function<void(const TextRow&)>& onRow)
 {

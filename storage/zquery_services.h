@@ -10,7 +10,14 @@
 
 namespace zentra {
 
+class TDAppl;
+class TSessionPool;
 class TZThread;
+
+// Gives the application object the session services built here: SelectRows (a query on
+// the context, raising its error text), GetAppParam and, with a pool, releasing a
+// context to it.
+void RegisterSessionServices(TDAppl& appl, TSessionPool* pool);
 
 // Each run opens a query on the session; an open that fails raises the query's error
 // text. Values reach the caller as text, a null value as an empty text.

@@ -453,6 +453,30 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     server->Local = true;
 }
 
+TEST_P(SessionData, ApplicationObjectReachesTheSessionServices)
+{
+    insertCust("001", "one", "");
+    RegisterSessionServices(app, pool.get());
+    const QList<ResultRow> rows = app.Services.SelectRows(*ctx, {"SELECT CODE, AMOUNT", "FROM CUST"});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("CODE"), "001");
+    EXPECT_EQ(rows[0].value("AMOUNT"), "");
+    EXPECT_THROW(app.Services.SelectRows(*ctx, {"SELECT * FROM NO_SUCH_TABLE"}), Exception);
+    EXPECT_EQ(app.Services.GetAppParam(*ctx, "OV_NONE"), "");
+
+    TZThread* extra = pool->AcquireSessionContext("demo", "web");
+    app.Services.ReleaseSessionContext(*extra);
+    EXPECT_TRUE(extra->Free);
+
+    // A failed statement closes the application's schema tables before it raises.
+    int closed = 0;
+    app.Services.CloseSchemaTables = [&](TZServer& application) { closed += &application == server; };
+    TZQuery q(ctx);
+    q.SQL = QStringList{"DELETE FROM NO_SUCH_TABLE"};
+    EXPECT_THROW(q.Execute(), Exception);
+    EXPECT_EQ(closed, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
