@@ -5,12 +5,14 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/format/format_settings.h"
 #include "storage/schema_model.h"
 #include "storage/sql_rewrite.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QSaveFile>
 
@@ -82,7 +84,7 @@ TZQuery::TZQuery(TZThread* session) : Session(session)
         Dialect = Session->SqlFlavour;
         m_data.setConnection(Session->Connection.get());
     }
-    Tag = 0;
+    m_serial = ++s_querySerial;
 }
 
 TZQuery::~TZQuery() = default;
@@ -313,10 +315,10 @@ void TZQuery::writeSqlFile() const
     if (!Session || !Session->Application
         || GetAppParam(Session->Application, QStringLiteral("OV_DBG_WRITESQLTEXT")) != QLatin1String("TRUE"))
         return;
-    const quint64 serial = reinterpret_cast<quintptr>(this);
-    QDir folder(Session->Application->ResourceFolder);
-    folder.mkpath(QStringLiteral("TEMP"));
-    QSaveFile file(folder.filePath(QStringLiteral("TEMP/SQL%1.SQL").arg(serial)));
+    const QString path = ResolvePath(
+        JoinPath(Session->Application->ResourceFolder, QStringLiteral("TEMP\\SQL%1.SQL").arg(m_serial)));
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(cp1253::encode(SQL.join(QStringLiteral("\r\n"))));

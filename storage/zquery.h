@@ -102,11 +102,14 @@ private:
     void setPart(QString sql::TSqlParts::*part, const QString& text);
     void bindParameters(db::Parameters& parameters) const;
     void fail(const std::exception& error, const QStringList& lines);
+    // The debug switch "OV_DBG_WRITESQLTEXT": the SQL saved as TEMP\SQL<n>.SQL under the
+    // application's resource folder, on opening and on closing.
     void writeSqlFile() const;
 
     sql::TSqlParts m_parts;
     sql::TSqlParts m_splitParts;  // as found by the last split, to restore after a failed rebuild
     QList<int> m_hitKinds;
+    quint64 m_serial = 0;  // names the query's SQL file
     db::Dataset m_data;
 };
 

@@ -16,6 +16,8 @@
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace zentra::test {
@@ -475,6 +477,20 @@ TEST_P(SessionData, ApplicationObjectReachesTheSessionServices)
     q.SQL = QStringList{"DELETE FROM NO_SUCH_TABLE"};
     EXPECT_THROW(q.Execute(), Exception);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_P(SessionData, DebugSwitchSavesTheSqlOfEveryQuery)
+{
+    ctx->Connection->execute("CREATE TABLE OV_PARAM (PCODE VARCHAR(40), PVAL VARCHAR(40), PVAL2 VARCHAR(40))");
+    ctx->Connection->execute("INSERT INTO OV_PARAM VALUES ('OV_DBG_WRITESQLTEXT', 'TRUE', '')");
+    TZQueryRowSource source(ctx);
+    server->Parameters.Reload(source, "nobody");
+    column({"SELECT CODE", "FROM CUST"});
+    const QStringList files = QDir(dir.filePath("TEMP")).entryList({"SQL*.SQL"});
+    ASSERT_EQ(files.size(), 1);
+    QFile file(dir.filePath("TEMP/" + files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "SELECT CODE\r\nFROM CUST");
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
