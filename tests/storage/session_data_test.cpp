@@ -493,6 +493,30 @@ TEST_P(SessionData, DebugSwitchSavesTheSqlOfEveryQuery)
     EXPECT_EQ(file.readAll(), "SELECT CODE\r\nFROM CUST");
 }
 
+TEST_P(SessionData, TypedValuesMakeTheStatementOfTheirLines)
+{
+    TZQuery insert(ctx);
+    insert.SQL = QStringList{"INSERT INTO [CUST]"};
+    insert.SetFieldValue("CODE", 1, "001");
+    insert.SetFieldValue("NAME", 1, "it's");
+    insert.SetFieldValue("AMOUNT", 6, "");
+    insert.SetFieldValue("NAME", 1, "it's mine");  // the same name replaces the value
+    insert.Execute();
+
+    TZQuery update(ctx);
+    update.SQL = QStringList{"UPDATE [CUST]", "WHERE CODE = '001'"};
+    update.SetFieldValue("AMOUNT", 6, "12");
+    update.Execute();
+    EXPECT_EQ(rowsOf("SELECT CODE, NAME, AMOUNT FROM CUST"), QStringList{"001:it's mine:12"});
+
+    // Lines that are neither INSERT nor UPDATE run nothing.
+    TZQuery other(ctx);
+    other.SQL = QStringList{"DELETE FROM CUST"};
+    other.SetFieldValue("CODE", 1, "x");
+    other.Execute();
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM CUST"), QStringList{"1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
