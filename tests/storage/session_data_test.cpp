@@ -310,6 +310,12 @@ TEST_P(SessionData, OnlyTheOutermostTransactionReachesTheDatabase)
     EXPECT_EQ(ctx->TransLevel, 0);
     EXPECT_EQ(countOutside("CUST"), 2);
 
+    // Statements run without a word about their fate.
+    EXPECT_NO_THROW(ExecSQLNoRows("DELETE FROM NO_SUCH_TABLE", ctx));
+    ExecSQLNoRows("DELETE FROM CUST", ctx);
+    EXPECT_EQ(countOutside("CUST"), 0);
+    EXPECT_NO_THROW(ExecSQLNoRows("DELETE FROM CUST", nullptr));
+
     traces.clear();
     SessionBeginTrans(nullptr);
     EXPECT_EQ(traces, QStringList{"ERROR : THREAD NOT FOUND IN NESTED BEGINTRANS thr=0 lev="});
