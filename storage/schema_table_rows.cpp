@@ -4,6 +4,8 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
+#include "storage/flat_table.h"
+#include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
 #include "storage/sql_dialect.h"
 #include "storage/sql_table.h"
@@ -46,9 +48,42 @@ void BindTableData(TSTable& entry, TZTable& table)
     entry.TableData = &table;
 }
 
+QString TFieldRef::fieldName() const { return m_field ? m_field->fieldName() : m_flat ? m_flat->fieldName() : QString(); }
+int TFieldRef::typeCode() const { return m_field ? m_field->typeCode() : m_flat ? m_flat->typeCode() : 0; }
+bool TFieldRef::isNull() const { return m_field ? m_field->isNull() : m_flat ? m_flat->isNull() : true; }
+QString TFieldRef::asString() const { return m_field ? m_field->asString() : m_flat ? m_flat->asString() : QString(); }
+qint64 TFieldRef::asInteger() const { return m_field ? m_field->asInteger() : m_flat ? m_flat->asInteger() : 0; }
+QVariant TFieldRef::value() const { return m_field ? m_field->value() : m_flat ? m_flat->value() : QVariant(); }
+void TFieldRef::setAsString(const QString& text)
+{
+    if (m_field)
+        m_field->setAsString(text);
+    else if (m_flat)
+        m_flat->setAsString(text);
+}
+void TFieldRef::setAsInteger(qint64 value)
+{
+    if (m_field)
+        m_field->setAsInteger(value);
+    else if (m_flat)
+        m_flat->setAsInteger(value);
+}
+void TFieldRef::setValue(const QVariant& value)
+{
+    if (m_field)
+        m_field->setValue(value);
+    else if (m_flat)
+        m_flat->setValue(value);
+}
+
 namespace rows {
 
 namespace {
+
+TZFlatTable* offlineCopy(TSTable& t)
+{
+    return t.TableData && t.TableData->Offline ? t.TableData->OfflineCopy.get() : nullptr;
+}
 
 void trace(const char* text, const TSTable& t)
 {
@@ -228,18 +263,23 @@ void GotoRecNo(TSTable& t, int recNo)
         t.TableData->SetRecNo(recNo);
 }
 
-db::Field* FieldByName(TSTable& t, const QString& name)
+TFieldRef FieldByName(TSTable& t, const QString& name)
 {
     if (t.ClientQuery)
         return t.ClientQuery->FindField(name);
-    return t.TableData ? t.TableData->FindField(name) : nullptr;
+    if (TZFlatTable* copy = offlineCopy(t))
+        return copy->findField(name);
+    return t.TableData ? TFieldRef(t.TableData->FindField(name)) : TFieldRef();
 }
 
-db::Field* DataField(TSTable& t, const TSField& field) { return FieldByName(t, field.name); }
+TFieldRef DataField(TSTable& t, const TSField& field) { return FieldByName(t, field.name); }
 
 void Activate(TSTable& t, bool open)
 {
-    if (t.ClientQuery) {
+    if (TZFlatTable* copy = offlineCopy(t)) {
+        SetDataSetActive(*copy, open);
+        t.open = copy->isActive();
+    } else if (t.ClientQuery) {
         t.ClientQuery->Activate(open);
         t.open = t.ClientQuery->IsOpen();
     } else if (t.TableData) {
@@ -250,7 +290,9 @@ void Activate(TSTable& t, bool open)
 
 bool IsOpen(TSTable& t)
 {
-    if (t.ClientQuery)
+    if (TZFlatTable* copy = offlineCopy(t))
+        t.open = copy->isActive();
+    else if (t.ClientQuery)
         t.open = t.ClientQuery->IsOpen();
     else if (t.TableData)
         t.open = t.TableData->IsActive();
@@ -259,11 +301,18 @@ bool IsOpen(TSTable& t)
 
 void ChangeIndex(TSTable& t, const QString& indexName)
 {
-    if (t.TableData)
+    if (TZFlatTable* copy = offlineCopy(t))
+        copy->setIndexName(indexName);
+    else if (t.TableData)
         t.TableData->ChangeIndex(indexName);
 }
 
-QString CurrentIndex(TSTable& t) { return t.TableData ? t.TableData->CurrentIndex() : QString(); }
+QString CurrentIndex(TSTable& t)
+{
+    if (TZFlatTable* copy = offlineCopy(t))
+        return copy->indexName();
+    return t.TableData ? t.TableData->CurrentIndex() : QString();
+}
 
 bool SeekKey(TSTable& t, const QString& keyValue)
 {
@@ -294,6 +343,11 @@ bool SeekIndex(TSTable& t, const QString& indexName, const QStringList& values)
 
 void Edit(TSTable& t)
 {
+    if (TZFlatTable* copy = offlineCopy(t)) {
+        copy->edit();
+        copy->fieldByName(QStringLiteral("xxEdited")).setAsInteger(1);
+        return;
+    }
     if (!t.TableData)
         return;
     retrying([&] { t.TableData->Edit(); });
@@ -301,6 +355,11 @@ void Edit(TSTable& t)
 
 void Append(TSTable& t)
 {
+    if (TZFlatTable* copy = offlineCopy(t)) {
+        copy->append();
+        copy->fieldByName(QStringLiteral("xxEdited")).setAsInteger(1);
+        return;
+    }
     if (!t.TableData)
         return;
     retrying([&] {
@@ -312,6 +371,10 @@ void Append(TSTable& t)
 
 void Post(TSTable& t)
 {
+    if (TZFlatTable* copy = offlineCopy(t)) {
+        copy->post();
+        return;
+    }
     if (!t.TableData)
         return;
     try {
@@ -322,7 +385,27 @@ void Post(TSTable& t)
     }
 }
 
-void Delete(TSTable& t) { DeleteRecord(t); }
+void Delete(TSTable& t)
+{
+    TZFlatTable* copy = offlineCopy(t);
+    if (!copy) {
+        DeleteRecord(t);
+        return;
+    }
+    if (copy->isEmpty())
+        return;
+    if (t.keyField) {
+        if (TZFlatField* key = copy->findField(t.keyField->name); key && !key->isNull()) {
+            bool ok = false;
+            const qint64 value = key->asString().toLongLong(&ok);
+            if (ok && value > 0) {
+                t.TableData->DeletedKeys << QString::number(value);
+                ++t.TableData->DeletedKeyCount;
+            }
+        }
+    }
+    copy->deleteRecord();
+}
 
 void DeleteRecord(TSTable& t)
 {

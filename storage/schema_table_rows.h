@@ -5,6 +5,7 @@
 // insert, edit, delete and post raises the table events 2001 to 2005.
 
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ class Field;
 
 class TRdb;
 class TSField;
+class TZFlatField;
 class TSTable;
 class TZQuery;
 class TZTable;
@@ -47,6 +49,32 @@ std::unique_ptr<TSessionTable> NewTable(TRdb& schema, int mode, TZThread* sessio
 // Binds an entry (a dictionary entry or a working copy) to a table dataset it does not own.
 void BindTableData(TSTable& entry, TZTable& table);
 
+// A field of whichever dataset a schema table works on: the table dataset, the client
+// query or, while offline, the offline copy. Empty when there is no such field.
+class TFieldRef {
+public:
+    TFieldRef() = default;
+    TFieldRef(db::Field* field) : m_field(field) {}
+    TFieldRef(TZFlatField* field) : m_flat(field) {}
+    explicit operator bool() const { return m_field || m_flat; }
+    // So callers write FieldByName(t, "NAME")->asString() as with a dataset field.
+    TFieldRef* operator->() { return this; }
+
+    QString fieldName() const;
+    int typeCode() const;
+    bool isNull() const;
+    QString asString() const;
+    qint64 asInteger() const;
+    QVariant value() const;
+    void setAsString(const QString& text);
+    void setAsInteger(qint64 value);
+    void setValue(const QVariant& value);
+
+private:
+    db::Field* m_field = nullptr;
+    TZFlatField* m_flat = nullptr;
+};
+
 namespace rows {
 
 void First(TSTable& t);
@@ -60,8 +88,8 @@ int MoveBy(TSTable& t, int distance);  // 0 without a dataset
 int FieldCount(TSTable& t);
 int RecNo(TSTable& t);
 void GotoRecNo(TSTable& t, int recNo);
-db::Field* FieldByName(TSTable& t, const QString& name);  // none without a dataset or field
-db::Field* DataField(TSTable& t, const TSField& field);
+TFieldRef FieldByName(TSTable& t, const QString& name);  // empty without a dataset or field
+TFieldRef DataField(TSTable& t, const TSField& field);
 
 void Activate(TSTable& t, bool open);
 bool IsOpen(TSTable& t);  // also stored in the entry's `open`

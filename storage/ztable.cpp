@@ -39,7 +39,11 @@ TZTable::TZTable(TZThread* session) : Session(session)
     }
 }
 
-TZTable::~TZTable() { DeletedKeys.clear(); }
+TZTable::~TZTable()
+{
+    OfflineCopy.reset();
+    DeletedKeys.clear();
+}
 
 void TZTable::SetTableName(const QString& name)
 {

@@ -9,11 +9,13 @@
 // database's message, and stores it as the session's last error.
 
 #include "platform/db/dataset.h"
+#include "storage/flat_table.h"
 
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace zentra {
 
@@ -41,6 +43,7 @@ public:
     QString Dialect;
     TSTable* Tag = nullptr;       // the schema table, or none
     QString CommandText;          // on "MSSQLSERVER" and "ORACLE" the SELECT that reads the table
+    std::unique_ptr<TZFlatTable> OfflineCopy;  // while offline
 
     // The schema table's hooks; each may raise to stop the operation.
     std::function<void(TZTable&)> BeforeInsert, BeforeEdit, BeforeDelete, BeforePost, AfterPost;
@@ -56,19 +59,35 @@ public:
     // False for a dialect other than the three and for no match; database errors raise.
     bool SeekValues(const QVariantList& values);
 
-    void First() { m_data.first(); }
-    void Last() { m_data.last(); }
-    void Next() { m_data.next(); }
-    void Prior() { m_data.prior(); }
-    int MoveBy(int distance) { return m_data.moveBy(distance); }
-    bool Eof() const { return m_data.eof(); }
-    bool Bof() const { return m_data.bof(); }
-    int RecordCount() const { return m_data.isActive() ? m_data.recordCount() : 0; }
+    // Navigation and counts follow the offline copy while offline.
+    void First() { Offline && OfflineCopy ? OfflineCopy->first() : m_data.first(); }
+    void Last() { Offline && OfflineCopy ? OfflineCopy->last() : m_data.last(); }
+    void Next() { Offline && OfflineCopy ? OfflineCopy->next() : m_data.next(); }
+    void Prior() { Offline && OfflineCopy ? OfflineCopy->prior() : m_data.prior(); }
+    int MoveBy(int distance) { return Offline && OfflineCopy ? OfflineCopy->moveBy(distance) : m_data.moveBy(distance); }
+    bool Eof() const { return Offline && OfflineCopy ? OfflineCopy->eof() : m_data.eof(); }
+    bool Bof() const { return Offline && OfflineCopy ? OfflineCopy->bof() : m_data.bof(); }
+    int RecordCount() const
+    {
+        if (Offline && OfflineCopy)
+            return OfflineCopy->recordCount();
+        return m_data.isActive() ? m_data.recordCount() : 0;
+    }
+    // The table dataset's own record number and fields.
     int RecNo() const { return m_data.recNo(); }
     void SetRecNo(int recNo) { m_data.setRecNo(recNo); }
     int FieldCount() const { return m_data.fieldCount(); }
     db::Field& FieldByName(const QString& name) { return m_data.fieldByName(name); }
     db::Field* FindField(const QString& name) { return m_data.findField(name); }
+
+    // Switches the offline copy on (made anew: the schema table's fields, one text column
+    // of 150 characters per extra name, xxEdited, _order and _delkey) or off (dropped).
+    void SetOffline(const QString& linkField, bool on, const QStringList& extraNames = {});
+    // Row order of the offline copy by _order; rows move by copying their values.
+    bool AppendOffline();
+    bool InsertOffline();
+    bool MoveOfflineUp();
+    bool MoveOfflineDown();
 
     void Append();
     void Edit();
@@ -79,6 +98,11 @@ public:
     db::Dataset& Data() { return m_data; }
 
 private:
+    QStringList offlineRowTexts();
+    bool copiedField(const QString& name) const;
+    void writeOfflineRow(const QStringList& texts);
+    bool swapOfflineRows(int a, int b, int endOn);
+
     db::Dataset m_data;
 };
 

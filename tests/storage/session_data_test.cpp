@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"
+#include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
@@ -521,6 +522,67 @@ TEST_P(SessionData, TypedValuesMakeTheStatementOfTheirLines)
     other.SetFieldValue("CODE", 1, "x");
     other.Execute();
     EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM CUST"), QStringList{"1"});
+}
+
+TEST_P(SessionData, OfflineCopyKeepsItsOwnRowsAndOrder)
+{
+    int events = 0;
+    auto previous = SetTableEventDispatcher([&](int, TSTable*, TZThread*) { return ++events, true; });
+    auto cust = openTable("CUST");
+    TSTable& t = cust->Entry();
+    TZTable& data = *cust->Table();
+    data.SetOffline("CUST_ID", true, {"EXTRA"});
+    ASSERT_TRUE(data.OfflineCopy);
+    EXPECT_TRUE(t.offline);
+    TZFlatTable& copy = *data.OfflineCopy;
+    QStringList columns;
+    for (int i = 0; i < copy.fieldCount(); ++i)
+        columns << copy.field(i).fieldName();
+    EXPECT_EQ(columns, (QStringList{"CUST_ID", "CODE", "NAME", "AMOUNT", "EXTRA", "xxEdited", "_order", "_delkey"}));
+    EXPECT_EQ(copy.field(0).typeCode(), 3);  // the counter becomes an integer
+
+    // A row appended through the schema table is marked edited and raises no event.
+    ASSERT_TRUE(data.AppendOffline());
+    rows::FieldByName(t, "CODE")->setAsString("one");
+    rows::Post(t);
+    rows::Edit(t);
+    rows::Post(t);
+    EXPECT_EQ(copy.fieldByName("xxEdited").asInteger(), 1);
+    EXPECT_EQ(events, 0);
+
+    // Inserting before the only row: a blank first row, the former row second.
+    copy.first();
+    ASSERT_TRUE(data.InsertOffline());
+    copy.setIndexFieldNames("_order");
+    QStringList rowsSeen;
+    for (copy.first(); !copy.eof(); copy.next())
+        rowsSeen << copy.fieldByName("_order").asString() + u'=' + copy.fieldByName("CODE").asString();
+    EXPECT_EQ(rowsSeen, (QStringList{"1=", "2=one"}));
+
+    copy.first();
+    EXPECT_FALSE(data.MoveOfflineUp());
+    copy.last();
+    EXPECT_FALSE(data.MoveOfflineDown());
+    EXPECT_TRUE(data.MoveOfflineUp());
+    copy.first();
+    EXPECT_EQ(copy.fieldByName("CODE").asString(), "one");
+    EXPECT_EQ(copy.fieldByName("_order").asInteger(), 1);
+
+    // Deleting logs positive keys only.
+    copy.edit();
+    copy.fieldByName("CUST_ID").setAsInteger(5);
+    copy.post();
+    rows::Delete(t);
+    rows::Delete(t);  // the blank row, key empty
+    rows::Delete(t);  // an empty copy: nothing
+    EXPECT_EQ(data.DeletedKeys, QStringList{"5"});
+    EXPECT_EQ(data.DeletedKeyCount, 1);
+    EXPECT_EQ(rows::RecordCount(t), 0);
+
+    data.SetOffline(QString(), false);
+    EXPECT_FALSE(t.offline);
+    EXPECT_FALSE(data.OfflineCopy);
+    SetTableEventDispatcher(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
