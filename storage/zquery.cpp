@@ -8,6 +8,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/format/format_settings.h"
+#include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
 #include "storage/sql_rewrite.h"
 
@@ -100,9 +101,17 @@ void TZQuery::ForceClientMode()
 {
     ClientMode = true;
     RemoteRows = true;
+    PageCache = std::make_unique<TZFlatTable>();
+    ColumnsPending = true;
+    FirstRow = PrevFirstRow = LastRow = 1;
 }
 
-bool TZQuery::IsOpen() const { return m_data.isActive(); }
+bool TZQuery::IsOpen() const
+{
+    if (ClientMode && RemoteRows)
+        return PageCache && PageCache->isActive();
+    return m_data.isActive();
+}
 
 void TZQuery::bindParameters(db::Parameters& parameters) const
 {
@@ -129,7 +138,9 @@ void TZQuery::Activate(bool open)
 
     if (ClientMode && RemoteRows) {
         if (!open) {
-            m_data.close();
+            if (PageCache)
+                PageCache->close();
+            CacheReady = 0;
             return;
         }
         const TClientModeService service = clientModeService();
@@ -261,6 +272,13 @@ void TZQuery::BuildSQL()
 {
     if (!Prepare || !RebuildOnChange)
         return;
+    if (ClientMode && RemoteRows) {
+        TotalRows = 0;
+        if (PageCache && PageCache->fieldCount() > 0) {
+            SetDataSetActive(*PageCache, true);
+            EmptyFlatTable(*PageCache);
+        }
+    }
     const bool wasOpen = IsOpen();
     if (wasOpen)
         Activate(false);

@@ -10,12 +10,14 @@
 // error.
 
 #include "platform/db/dataset.h"
+#include "storage/flat_table.h"
 #include "storage/sql_builder.h"
 #include "storage/sql_split.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace zentra {
 
@@ -38,6 +40,11 @@ public:
     bool RebuildOnChange = true;
     bool Silent = false;
     bool ClientMode = false, RemoteRows = false;
+    // Client mode's page cache and window; the remote layer fills them.
+    std::unique_ptr<TZFlatTable> PageCache;
+    bool ColumnsPending = false;  // the page cache has no columns yet
+    quint8 CacheReady = 0;        // 1 once a page of rows is in the cache
+    qint32 TotalRows = 0, FirstRow = 0, PrevFirstRow = 0, LastRow = 0;
     int FetchRowCount = 100;
     quintptr Tag = 0;
 

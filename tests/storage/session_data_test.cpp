@@ -443,6 +443,9 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     TZQuery q(ctx);
     q.UseClientMode();
     EXPECT_TRUE(q.ClientMode && q.RemoteRows);
+    ASSERT_TRUE(q.PageCache);
+    EXPECT_TRUE(q.ColumnsPending);
+    EXPECT_EQ(q.FirstRow + q.PrevFirstRow + q.LastRow, 3);
     q.SQL = QStringList{"SELECT CODE FROM CUST"};
     EXPECT_NO_THROW(q.Activate(true));
     EXPECT_FALSE(q.IsOpen());
@@ -451,9 +454,18 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
 
     // Once the remote layer registers itself, client-mode queries go through it.
     QStringList sent;
-    RegisterClientModeService({[&](TZQuery& query) { sent << query.SQL; },
+    RegisterClientModeService({[&](TZQuery& query) {
+                                   sent << query.SQL;
+                                   query.PageCache->addFieldDef("CODE", db::FieldType::String, 10);
+                                   query.PageCache->open();
+                                   query.CacheReady = 1;
+                               },
                                [&](TZQuery&, const QStringList& lines) { sent << lines; }});
     q.Activate(true);
+    EXPECT_TRUE(q.IsOpen());
+    q.Close();
+    EXPECT_FALSE(q.IsOpen());
+    EXPECT_EQ(q.CacheReady, 0);
     q.SQL = QStringList{"DELETE FROM CUST WHERE NAME & 'x' = 'x'"};
     q.Execute();
     RegisterClientModeService({});
