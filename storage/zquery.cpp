@@ -108,6 +108,8 @@ void TZQuery::ForceClientMode()
 
 bool TZQuery::IsOpen() const
 {
+    if (m_flat)
+        return m_flat->isActive();
     if (ClientMode && RemoteRows)
         return PageCache && PageCache->isActive();
     return m_data.isActive();
@@ -131,6 +133,10 @@ void TZQuery::fail(const std::exception& error, const QStringList& lines)
 void TZQuery::Activate(bool open)
 {
     LastError.clear();
+    if (m_flat) {
+        SetDataSetActive(*m_flat, open);
+        return;
+    }
     QStringList lines = SQL;
     if (open)
         lines = sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session));
@@ -254,13 +260,15 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
 
 void TZQuery::NormalizeSQL()
 {
+    if (m_flat)
+        return;
     SplitSQL();
     BuildSQL();
 }
 
 void TZQuery::SplitSQL()
 {
-    if (!Prepare)
+    if (!Prepare || m_flat)
         return;
     sql::TSqlParts split = m_splitParts;
     m_hitKinds = sql::SplitSQL(SQL, split);
@@ -270,7 +278,7 @@ void TZQuery::SplitSQL()
 
 void TZQuery::BuildSQL()
 {
-    if (!Prepare || !RebuildOnChange)
+    if (!Prepare || !RebuildOnChange || m_flat)
         return;
     if (ClientMode && RemoteRows) {
         TotalRows = 0;
@@ -313,6 +321,8 @@ void TZQuery::AddCondition(const QString& field, const QString& value, int field
 
 void TZQuery::ParseParams()
 {
+    if (m_flat)
+        return;
     const QStringList names = db::parseParameters(SqlText()).names;
     QStringList distinct;
     for (const QString& name : names)

@@ -85,18 +85,29 @@ public:
     // Hook after a query is closed and before it is freed.
     void Finish() {}
 
+    // A named wrapper around a flat table (the query owns it): opening and closing,
+    // navigation and counts act on that table; its fields are read through Flat().
+    bool WrapsFlat() const { return m_flat != nullptr; }
+    void WrapFlatTable(std::unique_ptr<TZFlatTable> table) { m_flat = std::move(table); }
+    TZFlatTable* Flat() const { return m_flat.get(); }
+
     // Rows of the open result.
-    void First() { m_data.first(); }
-    void Last() { m_data.last(); }
-    void Next() { m_data.next(); }
-    void Prior() { m_data.prior(); }
-    int MoveBy(int distance) { return m_data.moveBy(distance); }
-    bool Eof() const { return m_data.eof(); }
-    bool Bof() const { return m_data.bof(); }
-    int RecordCount() const { return m_data.isActive() ? m_data.recordCount() : 0; }
-    int RecNo() const { return m_data.recNo(); }
-    void SetRecNo(int recNo) { m_data.setRecNo(recNo); }
-    int FieldCount() const { return m_data.fieldCount(); }
+    void First() { m_flat ? m_flat->first() : m_data.first(); }
+    void Last() { m_flat ? m_flat->last() : m_data.last(); }
+    void Next() { m_flat ? m_flat->next() : m_data.next(); }
+    void Prior() { m_flat ? m_flat->prior() : m_data.prior(); }
+    int MoveBy(int distance) { return m_flat ? m_flat->moveBy(distance) : m_data.moveBy(distance); }
+    bool Eof() const { return m_flat ? m_flat->eof() : m_data.eof(); }
+    bool Bof() const { return m_flat ? m_flat->bof() : m_data.bof(); }
+    int RecordCount() const
+    {
+        if (m_flat)
+            return m_flat->isActive() ? m_flat->recordCount() : 0;
+        return m_data.isActive() ? m_data.recordCount() : 0;
+    }
+    int RecNo() const { return m_flat ? m_flat->recNo() : m_data.recNo(); }
+    void SetRecNo(int recNo) { m_flat ? m_flat->setRecNo(recNo) : m_data.setRecNo(recNo); }
+    int FieldCount() const { return m_flat ? m_flat->fieldCount() : m_data.fieldCount(); }
     db::Field& Field(int index) { return m_data.field(index); }
     db::Field& FieldByName(const QString& name) { return m_data.fieldByName(name); }
     db::Field* FindField(const QString& name) { return m_data.findField(name); }
@@ -118,6 +129,7 @@ private:
     QList<int> m_hitKinds;
     quint64 m_serial = 0;  // names the query's SQL file
     db::Dataset m_data;
+    std::unique_ptr<TZFlatTable> m_flat;  // the wrapped flat table, if any
 };
 
 // What client mode needs of the remote layer: opening fetches the first page, a

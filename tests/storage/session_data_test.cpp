@@ -597,6 +597,31 @@ TEST_P(SessionData, OfflineCopyKeepsItsOwnRowsAndOrder)
     SetTableEventDispatcher(previous);
 }
 
+TEST_P(SessionData, QueryWrappingAFlatTableActsOnIt)
+{
+    auto flat = std::make_unique<TZFlatTable>();
+    flat->addFieldDef("CODE", db::FieldType::String, 10);
+    flat->open();
+    for (const char* code : {"a", "b"}) {
+        flat->append();
+        flat->fieldByName("CODE").setAsString(QString::fromLatin1(code));
+        flat->post();
+    }
+    flat->close();
+    TZQuery q(ctx);
+    q.WrapFlatTable(std::move(flat));
+    q.SQL = QStringList{"SELECT * FROM NOTHING_AT_ALL"};
+    q.NormalizeSQL();
+    q.Activate(true);
+    EXPECT_TRUE(q.IsOpen());
+    EXPECT_TRUE(q.LastError.isEmpty());
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.Last();
+    EXPECT_EQ(q.Flat()->fieldByName("CODE").asString(), "b");
+    q.Close();
+    EXPECT_FALSE(q.Flat()->isActive());
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
