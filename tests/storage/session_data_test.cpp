@@ -622,6 +622,44 @@ TEST_P(SessionData, QueryWrappingAFlatTableActsOnIt)
     EXPECT_FALSE(q.Flat()->isActive());
 }
 
+TEST_P(SessionData, SchemaIsBuiltFromTheSystemDictionaryTables)
+{
+    const char* list = " ([FILENAME] VARCHAR(40), [DESCR] VARCHAR(40), [UFIELD] VARCHAR(40), [PUB] INTEGER, "
+                       "[READ_ONLY_SCHEMA_FLAG] INTEGER)";
+    const char* fields = " ([TABLE] VARCHAR(40), [DESCR] VARCHAR(40), [FLDNAME] VARCHAR(40), [LEN] INTEGER, "
+                         "[DTYPE] INTEGER, [PUB] INTEGER, [WEB] INTEGER, [REQ] INTEGER, [RTABLE0] VARCHAR(40), "
+                         "[RTABLE] VARCHAR(40), [RTABLE2] VARCHAR(40), [OV_DATAITEM] INTEGER)";
+    const char* indexes = " ([TABLE] VARCHAR(40), [INDEXNAME] VARCHAR(40), [FIELDS] VARCHAR(80), [PROP] VARCHAR(10))";
+    for (const char* name : {"OV_SYS21", "OV_ZEN21", "OV_LOC21"})
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(list));
+    for (const char* name : {"OV_ZEN22", "OV_PRO22"})
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(fields));
+    for (const char* name : {"OV_ZEN23", "OV_PRO23"})
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(indexes));
+    for (const char* line :
+         {"INSERT INTO OV_ZEN21 VALUES ('A', 'Table A', 'A_ID', 1, 0)",
+          "INSERT INTO OV_ZEN21 VALUES ('B', 'Table B', 'B_ID', 0, 1)",
+          "INSERT INTO OV_ZEN22 VALUES ('A', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', '', '', 5)",
+          "INSERT INTO OV_ZEN22 VALUES ('A', 'NAME caption', 'NAME', 0, 1, 1, 0, 0, '', '', '', 5)",
+          "INSERT INTO OV_ZEN22 VALUES ('B', 'B_ID caption', 'B_ID', 0, 14, 1, 0, 0, '', '', '', 5)",
+          "INSERT INTO OV_ZEN22 VALUES ('B', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', 'A', '', 5)",
+          "INSERT INTO OV_ZEN23 VALUES ('A', 'A_KEY', 'A_ID', 'Asc;Un')",
+          "INSERT INTO OV_ZEN23 VALUES ('B', 'B_KEY', 'B_ID', 'Asc;Un')"})
+        ctx->Connection->execute(QString::fromLatin1(line));
+
+    TZQuerySysDictSource source(ctx);
+    TRdb built;
+    QStringList report, saved;
+    SysDataToSchema(built, ctx->SqlFlavour, report, source, false,
+                    [&](const TRdb&, const QString& file) { saved << file; });
+    EXPECT_EQ(saved, QStringList{"data.db"});
+    EXPECT_EQ((std::array{built.tablecount, built.fieldcount, built.indexcount, built.relatcount}),
+              (std::array{2, 4, 2, 3}));
+    EXPECT_EQ(built.Table(0)->caption, "Table A");
+    EXPECT_TRUE(built.Table(1)->roschema);
+    EXPECT_EQ(built.Table(1)->ufname, "B_ID");
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, SessionData, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
