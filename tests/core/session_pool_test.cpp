@@ -153,6 +153,23 @@ TEST_F(SessionPoolTest, ManyThreadsShareThePool)
     EXPECT_FALSE(pool.At(0)->Free);
 }
 
+TEST_F(SessionPoolTest, LeaseGivesTheContextBackOnAnError)
+{
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    TZThread* leased = nullptr;
+    try {
+        TSessionLease lease(pool, "demo", "web");
+        leased = lease.get();
+        throw std::runtime_error("request failed");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_TRUE(leased);
+    EXPECT_TRUE(leased->Free);
+    EXPECT_FALSE(leased->Connection);
+    TSessionLease none(pool, "nobody", "web");
+    EXPECT_FALSE(none);
+}
+
 TEST(SessionServices, NamedValues)
 {
     TZThread context;
