@@ -3,10 +3,13 @@
 #include "core/appl.h"
 #include "core/main_form.h"
 #include "core/posting.h"
+#include "core/session_pool.h"
 #include "core/shared_dialogs.h"
+#include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
 #include "storage/project_transfer.h"
+#include "storage/zquery_services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -45,7 +48,15 @@ void RegisterApplicationServices(TDAppl& appl)
 int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
+    TSessionPool sessions(appl);
     RegisterApplicationServices(appl);
+    RegisterSessionServices(appl, &sessions);
+    // The shared dialogs translate their texts with the main session's table, once login
+    // has loaded it; before that they show the codes.
+    SetMainMessagesProvider([&appl]() -> TUMessagesPtr {
+        const TZThread* main = appl.MainContext;
+        return main && main->Translations ? main->Translations->Get() : nullptr;
+    });
     const int exitCode = appl.Start(arguments);
     posting::Close();  // threads still running may no longer post to the window
     return exitCode;
