@@ -6,7 +6,12 @@
 #include "storage/param_lookup.h"
 #include "storage/schema_ddl.h"
 #include "storage/schema_table_rows.h"
+#include "storage/flat_table.h"
+#include "storage/flat_table_field.h"
 #include "storage/table_builtins.h"
+#include "storage/table_builtins_datasets.h"
+#include "storage/ztable.h"
+#include "platform/db/field.h"
 #include "storage/zquery.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
@@ -213,6 +218,57 @@ TEST_F(TableBuiltins, LoadQueryAndScriptFiles)
     EXPECT_EQ(lines, QStringList{QString::fromUtf8("trace(\"α\")")});
     LoadScriptFile("SALES", lines, ctx);  // no SALES.cd
     EXPECT_EQ(lines.size(), 1);
+}
+
+TEST_F(TableBuiltins, SaveToClientDataSetCopiesAQuerysRows)
+{
+    auto query = std::make_shared<TZQuery>(ctx);
+    query->SQL = QStringList{"SELECT CUST_ID, CODE, NAME FROM CUST ORDER BY CUST_ID"};
+    query->Activate(true);
+    ASSERT_TRUE(query->IsOpen());
+    const QString queryHandle = storage_handles::Put(query);
+
+    const QString tableHandle = SaveToClientDataSet(queryHandle, "1", ctx);
+    const auto table = storage_handles::Find<TZFlatTable>(tableHandle);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->fieldCount(), 3);
+    EXPECT_EQ(table->field(2).fieldName(), "NAME");
+    EXPECT_EQ(table->indexDefs().size(), 3u);
+    ASSERT_EQ(table->recordCount(), 2);
+    table->first();
+    EXPECT_EQ(table->fieldByName("NAME").asString(), "O'Neil");
+    EXPECT_EQ(table->fieldByName("CUST_ID").asString(), "1");
+
+    // Appending again from the query, then into a table with only some of the columns.
+    TMoveData(queryHandle, tableHandle, ctx);
+    EXPECT_EQ(table->recordCount(), 4);
+    auto names = std::make_shared<TZFlatTable>();
+    names->addFieldDef("NAME", db::FieldType::String, 40);
+    names->addFieldDef("EXTRA", db::FieldType::String, 10);
+    names->open();
+    const QString namesHandle = storage_handles::Put(names);
+    TMoveData(tableHandle, namesHandle, ctx);
+    ASSERT_EQ(names->recordCount(), 4);
+    names->last();
+    EXPECT_EQ(names->fieldByName("NAME").asString(), "Bob");
+    EXPECT_TRUE(names->fieldByName("EXTRA").isNull());
+
+    EXPECT_EQ(SaveToClientDataSet(tableHandle, "", ctx), "0");  // not a query
+    TMoveData(queryHandle, queryHandle, ctx);                    // target no flat table: nothing
+    for (const QString& handle : {queryHandle, tableHandle, namesHandle})
+        storage_handles::Release(handle);
+}
+
+TEST_F(TableBuiltins, SetUniqueFieldOnlyOnOracle)
+{
+    const QString handle = OpenTable("CUST", ctx);
+    const auto copy = storage_handles::Find<TSessionTable>(handle);
+    ASSERT_TRUE(copy);
+    rows::Append(copy->Entry());
+    TSetUniqueField(handle, ctx);  // "MSACCESS": no sequence is read
+    EXPECT_TRUE(copy->Table()->FieldByName("CUST_ID").isNull());
+    CloseTable(handle, ctx);
+    EXPECT_EQ(countOutside("CUST"), 2);  // the pending insert was cancelled
 }
 
 }  // namespace
