@@ -4,7 +4,6 @@
 
 #include "platform/base/exception.h"
 #include "storage/param_lookup.h"
-#include "storage/schema_ddl.h"
 #include "storage/schema_table_rows.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
@@ -21,10 +20,11 @@
 namespace zentra::test {
 namespace {
 
-class TableBuiltins : public SessionFixture {
+class TableBuiltins : public SessionFixture, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
+        odbc = GetParam();  // through ODBC the session speaks the "MSSQLSERVER" flavour
         SessionFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -39,12 +39,10 @@ protected:
             {"e_PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"PARAMET_D", "PARAMET_D"}}},
         });
         server->Schema = schema;
-        for (const char* name : {"OV_PARAMET", "PARAMET", "e_PARAMET"}) {
-            TSTable* table = schema->FindTable(QString::fromLatin1(name));
-            TZQuery create(ctx);
-            create.SQL = ddl::CreateTableLines(ctx->SqlFlavour, *table, table->keyField->name);
-            create.Execute();
-        }
+        for (const char* name : {"OV_PARAMET", "PARAMET", "e_PARAMET"})
+            ExecuteSQL(QStringLiteral("CREATE TABLE %1 (PARAMET_D VARCHAR(40), PARAMET_V VARCHAR(40))")
+                           .arg(QString::fromLatin1(name)),
+                       ctx);
         for (const char* line :
              {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5)",
               "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
@@ -59,7 +57,7 @@ protected:
     QString first(const QString& sql) { return SelectFrom(sql, ctx); }
 };
 
-TEST_F(TableBuiltins, LookUpFindsOneValueOrGivesTheDefault)
+TEST_P(TableBuiltins, LookUpFindsOneValueOrGivesTheDefault)
 {
     struct Case {
         const char* table;
@@ -89,7 +87,7 @@ TEST_F(TableBuiltins, LookUpFindsOneValueOrGivesTheDefault)
             << c.table << " " << c.index << " " << c.keys.join(u',').toStdString() << " " << c.field;
 }
 
-TEST_F(TableBuiltins, LookUpBuiltinsByArgumentCount)
+TEST_P(TableBuiltins, LookUpBuiltinsByArgumentCount)
 {
     EXPECT_EQ(LookUpBuiltin({"CUST", "CUST_CODE", "A1", "NAME", "d"}, ctx), "O'Neil");
     EXPECT_EQ(LookUpBuiltin({"CUST", "CUST_CN", "B2", "Bob", "CUST_ID", "d"}, ctx), "2");
@@ -100,7 +98,7 @@ TEST_F(TableBuiltins, LookUpBuiltinsByArgumentCount)
     EXPECT_EQ(LookUpId("CUST", "2", "CODE", ctx), "");  // no index named CUST_ID
 }
 
-TEST_F(TableBuiltins, GetApplParameterLooksInTheTablesInOrder)
+TEST_P(TableBuiltins, GetApplParameterLooksInTheTablesInOrder)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"RATE", "7"},        // found in OV_PARAMET: PARAMET is not read
@@ -116,7 +114,7 @@ TEST_F(TableBuiltins, GetApplParameterLooksInTheTablesInOrder)
         EXPECT_EQ(GetApplParameter(name, ctx), QString::fromUtf8(expected)) << name;
 }
 
-TEST_F(TableBuiltins, SelectFromJoinsTheFirstRow)
+TEST_P(TableBuiltins, SelectFromJoinsTheFirstRow)
 {
     EXPECT_EQ(first(QStringLiteral("SELECT CODE, NAME FROM CUST") + QStringLiteral(" WHERE CODE = 'A1'")),
               QStringLiteral("A1") + QChar(1) + QStringLiteral("O'Neil"));
@@ -124,7 +122,7 @@ TEST_F(TableBuiltins, SelectFromJoinsTheFirstRow)
     EXPECT_EQ(first("SELECT NOPE FROM NOWHERE"), "");                  // cannot be opened
 }
 
-TEST_F(TableBuiltins, ExecuteSQLRaisesAndStoresTheError)
+TEST_P(TableBuiltins, ExecuteSQLRaisesAndStoresTheError)
 {
     ExecuteSQL("DELETE FROM CUST WHERE CODE = 'B2'", ctx);
     EXPECT_EQ(countOutside("CUST"), 1);
@@ -132,7 +130,7 @@ TEST_F(TableBuiltins, ExecuteSQLRaisesAndStoresTheError)
     EXPECT_FALSE(ctx->LastError.isEmpty());
 }
 
-TEST_F(TableBuiltins, InsertIntoAndUpdateTableTypeValuesByTheSchema)
+TEST_P(TableBuiltins, InsertIntoAndUpdateTableTypeValuesByTheSchema)
 {
     const QString weird = QStringLiteral("a & [b] 'c' :d");
     EXPECT_EQ(InsertInto("CUST", {"CODE", "C3", "NAME", weird, "AMOUNT", "12"}, ctx), "3");
@@ -154,14 +152,14 @@ TEST_F(TableBuiltins, InsertIntoAndUpdateTableTypeValuesByTheSchema)
     EXPECT_EQ(countOutside("CUST"), 3);
 }
 
-TEST_F(TableBuiltins, SelectLastIdReadsTheHighestKey)
+TEST_P(TableBuiltins, SelectLastIdReadsTheHighestKey)
 {
     EXPECT_EQ(SelectLastId("CUST", ctx), "2");
     EXPECT_EQ(SelectLastId("ITEM", ctx), "");  // the maximum of no rows
     EXPECT_EQ(SelectLastId("NOPE", ctx), "0");
 }
 
-TEST_F(TableBuiltins, RaiseExceptionStoresTheMessage)
+TEST_P(TableBuiltins, RaiseExceptionStoresTheMessage)
 {
     EXPECT_NO_THROW(raise_exception("", ctx));
     try {
@@ -173,7 +171,7 @@ TEST_F(TableBuiltins, RaiseExceptionStoresTheMessage)
     EXPECT_EQ(ctx->LastError, "Stop here");
 }
 
-TEST_F(TableBuiltins, OpenTableGivesAHandleOnAWorkingCopy)
+TEST_P(TableBuiltins, OpenTableGivesAHandleOnAWorkingCopy)
 {
     const QString handle = OpenTable("cust", ctx);
     ASSERT_NE(handle, "0");
@@ -198,7 +196,7 @@ TEST_F(TableBuiltins, OpenTableGivesAHandleOnAWorkingCopy)
     EXPECT_FALSE(storage_handles::Find<int>(other));
 }
 
-TEST_F(TableBuiltins, LoadQueryAndScriptFiles)
+TEST_P(TableBuiltins, LoadQueryAndScriptFiles)
 {
     QFile query(dir.filePath("SALES.qr"));
     ASSERT_TRUE(query.open(QIODevice::WriteOnly));
@@ -220,7 +218,7 @@ TEST_F(TableBuiltins, LoadQueryAndScriptFiles)
     EXPECT_EQ(lines.size(), 1);
 }
 
-TEST_F(TableBuiltins, SaveToClientDataSetCopiesAQuerysRows)
+TEST_P(TableBuiltins, SaveToClientDataSetCopiesAQuerysRows)
 {
     auto query = std::make_shared<TZQuery>(ctx);
     query->SQL = QStringList{"SELECT CUST_ID, CODE, NAME FROM CUST ORDER BY CUST_ID"};
@@ -259,7 +257,7 @@ TEST_F(TableBuiltins, SaveToClientDataSetCopiesAQuerysRows)
         storage_handles::Release(handle);
 }
 
-TEST_F(TableBuiltins, SetUniqueFieldOnlyOnOracle)
+TEST_P(TableBuiltins, SetUniqueFieldOnlyOnOracle)
 {
     const QString handle = OpenTable("CUST", ctx);
     const auto copy = storage_handles::Find<TSessionTable>(handle);
@@ -270,6 +268,9 @@ TEST_F(TableBuiltins, SetUniqueFieldOnlyOnOracle)
     CloseTable(handle, ctx);
     EXPECT_EQ(countOutside("CUST"), 2);  // the pending insert was cancelled
 }
+
+INSTANTIATE_TEST_SUITE_P(Providers, TableBuiltins, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
 }  // namespace
 }  // namespace zentra::test
