@@ -1,0 +1,293 @@
+#include "storage/table_builtins.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/sql_builder.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <mutex>
+
+namespace zentra {
+
+namespace storage_handles {
+namespace {
+
+struct Entry {
+    std::type_index kind;
+    std::shared_ptr<void> object;
+};
+
+std::mutex& MapLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QHash<qint64, Entry>& Map()
+{
+    static QHash<qint64, Entry> map;
+    return map;
+}
+
+qint64 g_nextId = 1;
+
+}  // namespace
+
+QString PutObject(std::type_index kind, std::shared_ptr<void> object)
+{
+    std::lock_guard lock(MapLock());
+    const qint64 id = g_nextId++;
+    Map().insert(id, Entry{kind, std::move(object)});
+    return QString::number(id);
+}
+
+std::shared_ptr<void> FindObject(std::type_index kind, const QString& handle)
+{
+    bool ok = false;
+    const qint64 id = handle.trimmed().toLongLong(&ok);
+    if (!ok || id == 0)
+        return {};
+    std::lock_guard lock(MapLock());
+    const auto it = Map().constFind(id);
+    if (it == Map().constEnd() || it->kind != kind)
+        return {};
+    return it->object;
+}
+
+void Release(const QString& handle)
+{
+    bool ok = false;
+    const qint64 id = handle.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    std::shared_ptr<void> last;  // freed outside the lock
+    std::lock_guard lock(MapLock());
+    const auto it = Map().find(id);
+    if (it == Map().end())
+        return;
+    last = std::move(it->object);
+    Map().erase(it);
+}
+
+}  // namespace storage_handles
+
+namespace {
+
+// Working copies of schema tables are made one at a time across sessions and threads.
+std::mutex& TableCacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+const TRdb* SchemaOf(const TZThread* context)
+{
+    return context && context->Application ? context->Application->Schema.get() : nullptr;
+}
+
+void Trace(const QString& text)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(text);
+}
+
+// Runs a built statement; a failure is traced with the statement and reported as false.
+bool RunTraced(const QString& statement, TZThread* context)
+{
+    TZQuery query(context);
+    query.UseClientMode();
+    // The builder already wrote the statement for the session's dialect, values quoted:
+    // rewriting it again would change "&" or "[" inside a value.
+    query.Dialect.clear();
+    query.SQL = QStringList{statement};
+    try {
+        query.Execute();
+        return true;
+    } catch (const std::exception& error) {
+        Trace(QString::fromUtf8(error.what()));
+        Trace(statement);
+        return false;
+    }
+}
+
+void LoadResourceText(const QString& fileName, QStringList& lines, TZThread* context)
+{
+    if (!context || !context->Application)
+        return;
+    QFile file(ResolvePath(JoinPath(context->Application->ResourceFolder, fileName)));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QStringList read;
+    while (!file.atEnd()) {
+        QByteArray raw = file.readLine();
+        while (raw.endsWith('\n') || raw.endsWith('\r'))
+            raw.chop(1);
+        read << cp1253::decode(raw);
+    }
+    lines = read;
+}
+
+}  // namespace
+
+QString OpenTable(const QString& tableName, TZThread* context)
+{
+    std::shared_ptr<TSessionTable> copy;
+    {
+        std::lock_guard lock(TableCacheLock());
+        try {
+            const TRdb* schema = SchemaOf(context);
+            const TSTable* entry = schema ? schema->FindTable(tableName) : nullptr;
+            if (!entry)
+                return QStringLiteral("0");
+            copy = NewTable(*const_cast<TRdb*>(schema), 0, context);
+            TSTable& table = copy->Entry();
+            table.CopyDictionaryAttributes(*entry);
+            copy->Table()->SetTableName(entry->name);
+            rows::SetEventHooks(table, true);
+        } catch (const std::exception& error) {
+            if (TDAppl* appl = TDAppl::Instance())
+                appl->LogException(error);
+            return QStringLiteral("0");
+        }
+    }
+    try {
+        copy->Entry().Tag = 100;
+        if (!rows::IsOpen(copy->Entry()))
+            rows::Activate(copy->Entry(), true);
+    } catch (const std::exception& error) {
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->LogException(error);
+        return QStringLiteral("0");
+    }
+    return storage_handles::Put(copy);
+}
+
+void CloseTable(const QString& handle, TZThread*)
+{
+    const std::shared_ptr<TSessionTable> copy = storage_handles::Find<TSessionTable>(handle);
+    if (!copy)
+        return;
+    if (TZTable* table = copy->Table()) {
+        table->Cancel();
+        table->Activate(false);
+    }
+    storage_handles::Release(handle);
+}
+
+void ExecuteSQL(const QString& text, TZThread* context)
+{
+    TZQuery query(context);
+    query.UseClientMode();
+    query.SQL = QStringList{text};
+    query.Execute();
+}
+
+QString SelectFrom(const QString& text, TZThread* context)
+{
+    TZQuery query(context);
+    query.UseClientMode();
+    query.SQL = QStringList{text};
+    query.Activate(true);
+    if (!query.IsOpen())
+        return {};
+    try {
+        if (query.RecordCount() == 0)
+            return {};
+        query.First();
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Field(i).asString();
+        return values.join(QChar(1));
+    } catch (const std::exception&) {
+        return QStringLiteral("<error>");
+    }
+}
+
+QString SelectLastId(const QString& table, TZThread* context)
+{
+    QString result = QStringLiteral("0");
+    try {
+        const TRdb* schema = SchemaOf(context);
+        if (!schema || !schema->FindTable(table))
+            return result;
+        TZQuery query(context);
+        query.UseClientMode();
+        query.SQL = QStringList{sql::SelectLastIdStatement(*schema, table)};
+        query.Activate(true);
+        if (query.IsOpen() && query.RecordCount() > 0) {
+            query.First();
+            result = query.Field(0).asString();
+        }
+    } catch (const std::exception&) {
+        return QStringLiteral("0");
+    }
+    return result;
+}
+
+void UpdateTable(const QString& table, const QString& keyValue, const QStringList& pairs, TZThread* context)
+{
+    const TRdb* schema = SchemaOf(context);
+    if (!schema || !schema->FindTable(table))
+        return;
+    QString statement;
+    try {
+        statement = sql::UpdateTableStatement(context->SqlFlavour, *schema, table, keyValue, pairs, AppFormatSettings());
+    } catch (const std::exception& error) {
+        Trace(QString::fromUtf8(error.what()));
+        return;
+    }
+    RunTraced(statement, context);
+}
+
+QString InsertInto(const QString& table, const QStringList& pairs, TZThread* context)
+{
+    const TRdb* schema = SchemaOf(context);
+    if (!schema || !schema->FindTable(table))
+        return {};
+    QString statement;
+    try {
+        statement = sql::InsertIntoStatement(context->SqlFlavour, *schema, table, pairs, AppFormatSettings());
+    } catch (const std::exception& error) {
+        Trace(QString::fromUtf8(error.what()));
+        return {};
+    }
+    if (!RunTraced(statement, context))
+        return {};
+    return SelectLastId(table, context);
+}
+
+void raise_exception(const QString& message, TZThread* context)
+{
+    if (message.isEmpty())
+        return;
+    TDAppl* appl = TDAppl::Instance();
+    if (appl && appl->Services.CloseSchemaTables && context && context->Application)
+        appl->Services.CloseSchemaTables(*context->Application);
+    if (context)
+        context->LastError = message;
+    throw Exception(message);
+}
+
+void LoadQueryFile(const QString& name, QStringList& lines, TZThread* context)
+{
+    LoadResourceText(name + QStringLiteral(".qr"), lines, context);
+}
+
+void LoadScriptFile(const QString& name, QStringList& lines, TZThread* context)
+{
+    LoadResourceText(name + QStringLiteral(".cd"), lines, context);
+}
+
+}  // namespace zentra

@@ -1,0 +1,66 @@
+#include "storage/transaction_file_replay.h"
+
+#include "core/appl.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "storage/zquery.h"
+
+#include <QFile>
+
+namespace zentra {
+
+namespace {
+
+// The file's statement blocks; lines outside a block are ignored and a block the file
+// ends inside runs up to the end.
+QList<QStringList> ReadBlocks(QFile& file)
+{
+    QList<QStringList> blocks;
+    bool inBlock = false;
+    QStringList current;
+    while (!file.atEnd()) {
+        QByteArray raw = file.readLine();
+        while (raw.endsWith('\n') || raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = cp1253::decode(raw);
+        if (!inBlock) {
+            inBlock = line == QLatin1String("<query");
+            continue;
+        }
+        if (line == QLatin1String("/>")) {
+            blocks << current;
+            current.clear();
+            inBlock = false;
+            continue;
+        }
+        current << line;
+    }
+    if (inBlock)
+        blocks << current;
+    return blocks;
+}
+
+}  // namespace
+
+void RunTransactionFile(TDAppl& appl, TZThread* mainContext)
+{
+    appl.WriteTrace(QStringLiteral("RUN TRANSACTION FILE : START"));
+    QFile file(appl.BackupFolder() + QStringLiteral("/zentra.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open the transaction file %1: %2").arg(file.fileName(), file.errorString()));
+    for (const QStringList& block : ReadBlocks(file)) {
+        if (block.isEmpty())
+            continue;
+        TZQuery query(mainContext);
+        query.UseClientMode();
+        query.SQL = block;
+        try {
+            query.Execute();
+        } catch (const std::exception&) {
+            // The replay goes on with the next statement; the query logged this one.
+        }
+        query.Close();
+    }
+}
+
+}  // namespace zentra
