@@ -8,6 +8,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
+#include "storage/param_lookup.h"
 #include "storage/project_transfer.h"
 #include "storage/zquery_services.h"
 
@@ -27,6 +28,8 @@ void RegisterApplicationServices(TDAppl& appl)
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
+    s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,
+                  const QString& field) { return LookUp(table, index, {key}, field, QString(), &context); };
     s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {
         SaveApplicationFile(path, settings);
     };
