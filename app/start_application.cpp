@@ -1,6 +1,11 @@
 #include "app/start_application.h"
 
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
 #include "core/appl.h"
+#include "core/zthread.h"
+#include "script/engine.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
 #include "storage/project_transfer.h"
@@ -37,10 +42,35 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+struct AgentServices {
+    explicit AgentServices(TDAppl& appl) : remote(appl) {}
+    ~AgentServices() { SetAgentEngine(nullptr); }
+    ScriptEngine engine;
+    TApplRemote remote;
+};
+
+std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl)
+{
+    auto agents = std::make_unique<AgentServices>(appl);
+    SetAgentEngine(&agents->engine);
+    agents->remote.Install();
+    ApplServices& s = appl.Services;
+    s.CreateAgent = [](TZServer& application, const AgentSpec& spec) { return CreateAgent(application, spec); };
+    s.FreeAgent = [&appl](TAgent* agent, bool flush) { FreeAgent(agent, flush, appl.MainContext); };
+    // The slot's arguments are the action's parameters: the action's name is parameter 1.
+    s.SendAgentMessage = [](TZThread& context, const QString& agent, const QString& address,
+                            const QStringList& arguments) {
+        SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
+    };
+    s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    return agents;
+}
+
 int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
     RegisterApplicationServices(appl);
+    const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl);
     return appl.Start(arguments);
 }
 
