@@ -78,9 +78,13 @@ QString oracleOdbcString(const ConnectionString& cs)
 
 QString sqlFlavourOf(const QString& providerName)
 {
-    if (providerName.contains(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive))
+    // The newer providers of the same databases (ACE for Access files, MSOLEDBSQL for
+    // SQL Server) speak the same flavour as the old ones; only Oracle's remain.
+    if (providerName.contains(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive)
+        || providerName.contains(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive))
         return QStringLiteral("MSACCESS");
-    if (providerName.contains(u"SQLOLEDB", Qt::CaseInsensitive) || providerName.contains(u"SQLNCLI", Qt::CaseInsensitive))
+    if (providerName.contains(u"SQLOLEDB", Qt::CaseInsensitive) || providerName.contains(u"SQLNCLI", Qt::CaseInsensitive)
+        || providerName.contains(u"MSOLEDBSQL", Qt::CaseInsensitive))
         return QStringLiteral("MSSQLSERVER");
     return QStringLiteral("ORACLE");
 }

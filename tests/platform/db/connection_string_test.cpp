@@ -53,6 +53,11 @@ TEST(ConnectionString, ProviderDecidesTheFlavour)
     EXPECT_EQ(sqlFlavourOf("SQLOLEDB.1"), QStringLiteral("MSSQLSERVER"));
     EXPECT_EQ(sqlFlavourOf("SQLNCLI11"), QStringLiteral("MSSQLSERVER"));
     EXPECT_EQ(sqlFlavourOf("OraOLEDB.Oracle"), QStringLiteral("ORACLE"));
+    // An Access file through the newer ACE provider opens on the embedded provider and
+    // must be written for it; the newer SQL Server provider likewise.
+    EXPECT_EQ(sqlFlavourOf("Microsoft.ACE.OLEDB.12.0"), QStringLiteral("MSACCESS"));
+    EXPECT_EQ(sqlFlavourOf("MSOLEDBSQL"), QStringLiteral("MSSQLSERVER"));
+    EXPECT_EQ(sqlFlavourOf("MSDAORA"), QStringLiteral("ORACLE"));
 }
 
 }  // namespace
