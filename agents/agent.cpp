@@ -4,9 +4,16 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/format/number_text.h"
 #include "script/procedure.h"
+
+#include "agents/agent_messages.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -299,6 +306,59 @@ CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThr
     auto reply = std::make_shared<TCommand>(NewCommand(-1));
     AddCommandString(*reply, QStringLiteral("ok"));
     return reply;
+}
+
+void TAgent::SaveCodeToFile(const QString& fileName) const
+{
+    const QByteArray bytes = cp1253::encode(GetVar(QStringLiteral("__code"), 0));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EFCreateError(fileName, file.errorString());
+}
+
+void TAgent::LoadCodeFromFile(const QString& fileName, TZThread* session)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open \"%1\"").arg(fileName));
+    SetVar(QStringLiteral("__code"), 0, session, cp1253::decode(file.readAll()));
+    ParseAgentInfo(session);
+    if (session)
+        SendUpdateInfo(*this, *session);
+}
+
+void TAgent::ParseAgentInfo(TZThread* session)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    const QString code = GetVar(QStringLiteral("__code"), 0);
+    SetVar(QStringLiteral("__step_count"), 0, session, QStringLiteral("0"));
+    TZThread* previous = m_store->Session;
+    m_store->Session = session;  // the section variables the compiler writes go to this session
+    try {
+        {
+            TProcedure parser(m_store->engine());
+            parser.Agent = this;
+            parser.SetSource(code.split(lineBreak));
+            parser.Compile(session);
+        }
+        TProcedure info(m_store->engine());
+        info.SetSource(GetVar(QStringLiteral("__agent_info_code"), 0).split(lineBreak));
+        info.Compile(session);
+        info.ExecLine(session);
+        for (const char* name : {"AgentName", "AgentDescr", "PR_FNAME", "PR_TNAME", "AgentLanguage",
+                                 "__timer_interval", "__delete_on_termination", "AgentType"}) {
+            QString value;
+            int typeCode = 0;
+            info.GetVar(QString::fromLatin1(name), value, typeCode, 0);
+            SetVar(QString::fromLatin1(name), 0, session, value);
+            if (qstrcmp(name, "AgentName") == 0)
+                Name = value;
+        }
+    } catch (...) {
+        m_store->Session = previous;
+        throw;
+    }
+    m_store->Session = previous;
 }
 
 void TAgent::SetAgentType(int kind, TZThread* session)

@@ -79,8 +79,8 @@ public:
     QString FullName() const { return Id.isEmpty() ? Name : Name + u'.' + Id; }
     void SetPersistent(bool persistent = true) { m_persistent = persistent; }
     bool Persistent() const { return m_persistent; }
-    bool Loaded() const { return m_loaded; }
-    bool UpdateMode() const { return m_updateMode; }
+    bool Loaded() const { return m_loaded.load(); }
+    bool UpdateMode() const { return m_updateMode.load(); }
     QStringList ChangedNames() const;
 
     // Action lock n (1 to 200), re-entrant for the owning thread. Raises for another n.
@@ -117,6 +117,15 @@ public:
     // triples named "*" skipped, all in one transaction; "ok", or none after a failure.
     CommandReply UpdateInfo(const QString& caller, TCommand& received, TZThread* session);
 
+    // --- Agent code ---
+    // "__code" element 0 written to a text file, or read from one (then parsed and sent
+    // to the server with "update_info"). Raise when the file cannot be written or read.
+    void SaveCodeToFile(const QString& fileName) const;
+    void LoadCodeFromFile(const QString& fileName, TZThread* session);
+    // Compiles "__code" bound to this agent (which fills the variables of its sections),
+    // then runs "__agent_info_code" and copies its declarations into the agent.
+    void ParseAgentInfo(TZThread* session);
+
     // --- Kind ---
     void SetAgentType(int kind, TZThread* session);
     void SetTypeName(const QString& typeName);
@@ -139,8 +148,8 @@ private:
     std::array<std::recursive_mutex, kLockCount> m_locks;
     QSet<QString> m_changed;
     bool m_persistent = false;
-    bool m_loaded = false;
-    bool m_updateMode = true;
+    std::atomic<bool> m_loaded{false};
+    std::atomic<bool> m_updateMode{true};
 };
 
 }  // namespace zentra

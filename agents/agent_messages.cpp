@@ -7,6 +7,7 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/exception.h"
 
 namespace zentra {
 
@@ -97,6 +98,43 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
     }
     TCommand command = BuildAgentExecuteCommand(fullName, action, parameters, caller);
     return remote->Send(target, userName, command, session, queued, replyWanted);
+}
+
+void SendUpdateInfo(TAgent& agent, TZThread& session)
+{
+    TApplRemote* remote = TApplRemote::Current();
+    if (!remote || !session.Application)
+        return;
+    TCommand command = NewCommand(0);
+    AddCommandString(command, QStringLiteral("update_info"));
+    AddCommandString(command, agent.Name);
+    AddCommandString(command, agent.Id);
+    AddCommandString(command, session.SessionKey);
+    AddCommandString(command, QStringLiteral("GetAllVars"));
+    agent.AddVarBlock(command, true);
+    remote->Send(session.Application->ServerAddress, QString(), command, session, false, true);
+}
+
+void FetchAllVars(TAgent& agent, const QString& fullName)
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl || !appl->MainContext)
+        return;
+    TZThread& main = *appl->MainContext;
+    try {
+        const CommandReply reply =
+            SendAgentMessage(fullName, QStringLiteral("GetAllVars"),
+                             {main.SessionKey, QStringLiteral("GetAllVars"), QStringLiteral("synch")}, QString(),
+                             main.SessionKey, true, false, main);
+        if (!reply)
+            throw Exception(QStringLiteral("No answer from the server for \"%1\"").arg(fullName));
+        agent.LoadVarsFromCommand(*reply, 6, &main);
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        if (appl->Services.ShowUserMessage)
+            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                           own ? own->message() : QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void SendPopupMessage(const QString& caller, const QString& text, TZThread* session)

@@ -9,6 +9,7 @@
 
 namespace zentra {
 
+class TAgent;
 class TCommand;
 class TZThread;
 
@@ -32,6 +33,13 @@ void AddReplyString(TCommand& command, const QString& text);
 CommandReply SendAgentMessage(const QString& fullName, const QString& action, const QStringList& parameters,
                               const QString& host, const QString& caller, bool replyWanted, bool queued,
                               TZThread& session);
+
+// TAgent.SendUpdateInfo: the agent's changed elements to the server's copy of the agent,
+// with a reply wanted (dropped). The marks stay as they are.
+void SendUpdateInfo(TAgent& agent, TZThread& session);
+// TAgent.FetchAllVars: the variables of the server's copy of agent `fullName` loaded into
+// `agent` through the application's main session; a failure is shown to the user.
+void FetchAllVars(TAgent& agent, const QString& fullName);
 
 // The computer a user last logged in from (OV_USER.HOST), by user name or by login name;
 // empty unless exactly one row answers.

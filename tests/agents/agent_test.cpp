@@ -6,6 +6,9 @@
 #include "comm/command.h"
 #include "script/procedure.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace zentra::test {
 namespace {
 
@@ -239,6 +242,40 @@ TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
     application->RunningAgents << two;
     EXPECT_EQ(FindAgent("HELP", "*", context()), two);
     EXPECT_EQ(FindAgent("HELP", "", context()), empty);
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(AgentsFixture, AgentCodeFileIsParsedForItsDeclarations)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("orders.agn");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("start_agent_info\r\nAgentName = \"ORDERS\"\r\nAgentType = \"Planner\"\r\n"
+                   "__timer_interval = 60\r\nend_agent_info\r\n");
+    }
+    TAgent agent(engine);
+    agent.Name = "NEW";
+    agent.LoadCodeFromFile(path, nullptr);
+    EXPECT_EQ(agent.Name, "ORDERS");
+    EXPECT_EQ(agent.GetVar("AgentType", 0), "Planner");
+    EXPECT_EQ(agent.GetVar("__timer_interval", 0), "60");
+    EXPECT_EQ(agent.GetVar("__step_count", 0), "0");
+    EXPECT_TRUE(agent.GetVar("__agent_info_code", 0).contains("AgentName"));
+
+    const QString copy = dir.filePath("copy.agn");
+    agent.SaveCodeToFile(copy);
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("start_agent_info\r\nAgentName = \"ORDERS\"\r\nAgentType = \"Planner\"\r\n"
+                                         "__timer_interval = 60\r\nend_agent_info\r\n"));
 }
 
 }  // namespace
