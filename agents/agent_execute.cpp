@@ -5,6 +5,7 @@
 #include "comm/command.h"
 #include "comm/remote_service.h"
 #include "core/appl.h"
+#include "core/zserver.h"
 #include "platform/base/exception.h"
 
 #include <QHash>
@@ -191,6 +192,43 @@ void RegisterSchedulerRun(ActionHandler handler)
 
 bool HasServerAgentHandler(const QString& action) { return get(handlers().server, action) != nullptr; }
 
+void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+                        const std::function<void(TZThread*)>& release)
+{
+    if (appl.Terminated() || appl.Maintenance.load())
+        return;
+    std::shared_ptr<const ActionHandler> run;
+    {
+        std::lock_guard<std::mutex> guard(handlers().lock);
+        run = handlers().scheduler;
+    }
+    if (!run)
+        return;
+    for (int i = 0; i < appl.ServerCount(); ++i) {
+        TZServer& application = *appl.Server(i);
+        if (!application.SchedulerAgent)
+            continue;
+        const bool pooled = application.HostedHere && acquire;
+        TZThread* context = pooled ? acquire(application) : application.MainContext.get();
+        if (!context)
+            continue;
+        QStringList parameters;
+        for (int p = 0; p < kActionParameterCount; ++p)
+            parameters.append(QString());
+        TActionCall call{*application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr,
+                         nullptr};
+        try {
+            (*run)(call);
+        } catch (...) {
+            if (pooled && release)
+                release(context);
+            throw;
+        }
+        if (pooled && release)
+            release(context);
+    }
+}
+
 CommandReply ActionErrorReply(const QString& reason) { return std::make_shared<TCommand>(NewErrorReply(reason)); }
 
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
@@ -201,14 +239,20 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     QString effective = action;
     if (effective == u"ServerAction" && parameters[1] == u"UserLoggedIn")
         effective = QStringLiteral("UserLoggedIn");
-    TActionCall call{agent, caller, effective, parameters, received, session, CurrentRequestIdentity(), nullptr};
+    const TSessionIdentity* identity = CurrentRequestIdentity();
+    QString who = caller;
+    if (identity) {
+        const qsizetype semicolon = caller.indexOf(u';');
+        who = identity->loginName + (semicolon < 0 ? QString() : caller.mid(semicolon));
+    }
+    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr};
 
     if (effective == u"update_info") {
         try {
             std::lock_guard<std::recursive_mutex> guard(agent.Lock(kUpdateInfoLock));
             if (!received)
                 throw Exception(QStringLiteral("update_info without its command"));
-            return agent.UpdateInfo(caller, *received, session);
+            return agent.UpdateInfo(who, *received, session);
         } catch (const std::exception& e) {
             trace(QStringLiteral(" ERROR UpdateInfo ") + messageOf(e));
             logException(e);
@@ -235,7 +279,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
             return nullptr;
         } catch (const std::exception& e) {
             const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + messageOf(e);
-            SendPopupMessage(caller, text, session);
+            SendPopupMessage(who, text, session);
             trace(text);
             logException(e);
             return ActionErrorReply(messageOf(e));

@@ -18,6 +18,8 @@ namespace zentra {
 
 class TAgent;
 class TCommand;
+class TDAppl;
+class TZServer;
 class TZThread;
 
 // The user a request from another instance runs for, taken from its session token.
@@ -49,6 +51,8 @@ inline constexpr int kActionParameterCount = 1001;
 
 struct TActionCall {
     TAgent& agent;
+    // The caller identity "login;host". For a request from another instance its login is
+    // the token's, whatever the command says; handlers take the user from `identity`.
     QString caller;
     QString action;
     QStringList& parameters;   // always kActionParameterCount texts
@@ -74,6 +78,13 @@ bool HasServerAgentHandler(const QString& action);
 // TAgent.Execute: `parameters` is padded to kActionParameterCount texts.
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
                           TCommand* received, TZThread* session);
+
+// SchedulerTimerTick: unless the application object is closing or in maintenance, the
+// scheduler run for every installed application in order, on a pooled session context
+// (`acquire`, given back by `release` even when the run fails) where the application is
+// hosted here, else on its main session context. A failing run ends the tick.
+void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+                        const std::function<void(TZThread*)>& release);
 
 // The "error" reply: parameter 2 "error", 3 the reason.
 CommandReply ActionErrorReply(const QString& reason);

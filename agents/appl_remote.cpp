@@ -21,7 +21,7 @@ std::atomic<TApplRemote*> g_current{nullptr};
 
 bool IsLoginRequest(const TCommand& command)
 {
-    if (GetCommandString(command, 2) != u"agent_execute")
+    if (GetCommandString(command, 2) != u"agent_execute" || GetCommandString(command, 3) != u"SERVER_AG")
         return false;
     const QString action = GetCommandString(command, 6);
     // Parameter 1 of the action stands at 8.
@@ -140,6 +140,8 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
     if (!context)
         return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
+    if (AcquireContext && identity)  // a pooled context serves this request alone
+        context->UserName = identity->userName;
     CommandReply reply;
     try {
         RequestIdentityScope scope(identity ? &*identity : nullptr);

@@ -84,7 +84,8 @@ private:
     bool m_installed = false;
 };
 
-// Whether a received command is the login action, the one request without a token.
+// Whether a received command is the server agent's login action, the one request that
+// needs no token.
 bool IsLoginRequest(const TCommand& command);
 
 }  // namespace zentra

@@ -197,6 +197,54 @@ TEST_F(DispatcherTest, AdministratorActionsRefuseOtherUsersOfRemoteRequests)
     EXPECT_EQ(created, 2);
 }
 
+TEST_F(DispatcherTest, CallerOfARemoteRequestIsTheTokensUser)
+{
+    QString caller;
+    handle("TakeIt", [&](TActionCall& call) {
+        caller = call.caller;
+        return replyOf("ok");
+    });
+    TSessionIdentity maria{"t", "DEMO", "Maria", "maria.k", false, false};
+    RequestIdentityScope scope(&maria);
+    AgentExecute(*application->ServerAgent, "mallory;10.0.0.66", "TakeIt", {}, nullptr, &context());
+    EXPECT_EQ(caller, "maria.k;10.0.0.66");
+}
+
+TEST_F(DispatcherTest, SchedulerTickRunsEveryApplicationAndGivesContextsBack)
+{
+    TZServer* remoteApp = appl->AddServer("OTHER");
+    remoteApp->MainContext = std::make_unique<TZThread>();
+    remoteApp->MainContext->Application = remoteApp;
+    remoteApp->SchedulerAgent = CreateAgent(*remoteApp, {5, "OV_SCHEDULER", "", false});
+    TZThread pooled;
+    pooled.Application = application;
+    QStringList runs;
+    RegisterSchedulerRun([&](TActionCall& call) {
+        runs << call.session->Application->Name + (call.session == &pooled ? "/pooled" : "/main");
+        return CommandReply();
+    });
+    int released = 0;
+    auto acquire = [&](TZServer&) { return &pooled; };
+    auto release = [&](TZThread* context) {
+        EXPECT_EQ(context, &pooled);
+        ++released;
+    };
+    SchedulerTimerTick(*appl, acquire, release);
+    EXPECT_EQ(runs, (QStringList{"DEMO/pooled", "OTHER/main"}));
+    EXPECT_EQ(released, 1);
+
+    appl->Maintenance = true;
+    SchedulerTimerTick(*appl, acquire, release);
+    EXPECT_EQ(runs.size(), 2);
+    appl->Maintenance = false;
+
+    RegisterSchedulerRun([](TActionCall&) -> CommandReply { throw Exception("run failed"); });
+    EXPECT_THROW(SchedulerTimerTick(*appl, acquire, release), Exception);
+    EXPECT_EQ(released, 2);
+    FreeAgent(remoteApp->SchedulerAgent, false, nullptr);
+    remoteApp->SchedulerAgent = nullptr;
+}
+
 TEST_F(DispatcherTest, RegisteringAnActionOutsideTheTableFails)
 {
     EXPECT_THROW(RegisterServerAgentHandler("MyOwnAction", [](TActionCall&) { return CommandReply(); }), Exception);

@@ -97,6 +97,16 @@ TEST_F(RoundTripTest, LoginNeedsNoTokenAndItsTokenOpensTheRest)
     EXPECT_EQ(seenUser, "Maria");
 }
 
+TEST_F(RoundTripTest, OnlyTheServerAgentsLoginGoesWithoutToken)
+{
+    TCommand toTerminal = BuildAgentExecuteCommand("TERMINAL_AG.maria", "UserLoggedIn", {}, "c");
+    EXPECT_FALSE(IsLoginRequest(toTerminal));
+    TCommand serverAction = BuildAgentExecuteCommand("SERVER_AG", "ServerAction", {"c", "UserLoggedIn"}, "c");
+    EXPECT_TRUE(IsLoginRequest(serverAction));
+    TCommand other = BuildAgentExecuteCommand("SERVER_AG", "ServerAction", {"c", "GetFile"}, "c");
+    EXPECT_FALSE(IsLoginRequest(other));
+}
+
 TEST_F(RoundTripTest, UnknownActionAnswersErrorOverTheWire)
 {
     remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));
