@@ -192,7 +192,12 @@ const std::vector<ActionSpec>& ServerAgentActions()
 
 const std::vector<ActionSpec>& TerminalAgentActions()
 {
-    static const std::vector<ActionSpec> table = plainTable(std::begin(kTerminalRows), std::end(kTerminalRows));
+    static const std::vector<ActionSpec> table = [] {
+        std::vector<ActionSpec> t = plainTable(std::begin(kTerminalRows), std::end(kTerminalRows));
+        for (ActionSpec& spec : t)
+            spec.popupOnError = false;  // the client side only traces its failures
+        return t;
+    }();
     return table;
 }
 

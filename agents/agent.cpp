@@ -23,6 +23,7 @@ namespace {
 
 std::mutex g_storeLock;
 std::shared_ptr<AgentStatusStore> g_store;
+ActivityPublisher g_publisher;
 
 const QString kSeparator = QStringLiteral("#@!");
 
@@ -54,6 +55,12 @@ void SetAgentStatusStore(std::shared_ptr<AgentStatusStore> store)
 {
     std::lock_guard<std::mutex> guard(g_storeLock);
     g_store = std::move(store);
+}
+
+void SetActivityPublisher(ActivityPublisher publisher)
+{
+    std::lock_guard<std::mutex> guard(g_storeLock);
+    g_publisher = std::move(publisher);
 }
 
 std::shared_ptr<AgentStatusStore> GetAgentStatusStore()
@@ -292,6 +299,13 @@ CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThr
                            GetCommandString(received, p + 2));
                 }
             }
+            ActivityPublisher publish;
+            {
+                std::lock_guard<std::mutex> guard(g_storeLock);
+                publish = g_publisher;
+            }
+            if (publish)
+                publish(*this, session);
             if (store && session)
                 store->Commit(*session);
         } catch (...) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,7 @@ namespace zentra {
 class ScriptEngine;
 class TCommand;
 class TProcedure;
+class TAgent;
 class TZThread;
 
 // Where the variables of persistent agents are stored: rows of OV_STATUS (OV_STATUS2 for
@@ -49,6 +51,11 @@ public:
 };
 void SetAgentStatusStore(std::shared_ptr<AgentStatusStore> store);
 std::shared_ptr<AgentStatusStore> GetAgentStatusStore();
+
+// Republishes an agent's activities after its variables changed through "update_info"; the
+// activity layer registers it.
+using ActivityPublisher = std::function<void(TAgent& agent, TZThread* session)>;
+void SetActivityPublisher(ActivityPublisher publisher);
 
 // The AVO text of one stored element: name;id#@!variable#@!index#@!.
 QString AgentStatusAvo(const QString& agentName, const QString& agentId, const QString& variable, int element);

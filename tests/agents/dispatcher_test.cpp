@@ -265,6 +265,19 @@ TEST_F(DispatcherTest, SchedulerAgentRunsTheSchedulerForAnyAction)
 
 TEST_F(DispatcherTest, TerminalAndAssistantTables)
 {
+    appl->LocalIP = "10.0.0.2";
+    int popups = 0;
+    RegisterTerminalAgentHandler("show_popup", [&](TActionCall&) {
+        ++popups;
+        return CommandReply();
+    });
+    RegisterTerminalAgentHandler("terminate", [](TActionCall&) -> CommandReply { throw Exception("cannot end"); });
+    AgentExecute(*application->TerminalAgent, "maria;10.0.0.2", "terminate", {}, nullptr, &context());
+    EXPECT_EQ(popups, 0);
+    EXPECT_TRUE(traceText().contains(" ERROR ZidoraruRoza_Terminate cannot end"));
+    RegisterTerminalAgentHandler("terminate", nullptr);
+    RegisterTerminalAgentHandler("show_popup", nullptr);
+
     EXPECT_EQ(AgentExecute(*application->TerminalAgent, "c", "show_mail", {}, nullptr, &context()), nullptr);
     EXPECT_EQ(GetCommandString(*AgentExecute(*application->TerminalAgent, "c", "terminate", {}, nullptr, &context()), 2),
               "error");
