@@ -437,9 +437,8 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
             endPos = m_pos;
             if (copied) copied->push_back(currentToken());
             if (tokenCode == tkIdent && recordReferences && owner) {
-                owner->RefCallerVars.push_back(varIndex);
-                owner->RefCalleeVars.push_back(number + 1);
-                owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
+                m_refCallers.push_back(varIndex);
+                m_refCallees.push_back(number + 1);
             }
         } else if (tokenCode == tkString) {
             text += QStringLiteral(" \"") + tokenText() + u'"';
@@ -481,12 +480,22 @@ int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) 
         owner->RefCallerVars.clear();
         owner->RefCalleeVars.clear();
     }
+    // The pairs are gathered here and handed to the procedure once the whole list is read:
+    // a function called inside an argument reads an argument list of its own, which must
+    // not replace the pairs of this one.
+    m_refCallers.clear();
+    m_refCallees.clear();
     GetToken();  // the "(" of the call, or the token after the called name
     int number = 0;
     bool atEnd = false;
     while (!atEnd) {
         readArgument(args, number, evaluate, recordReferences, atEnd);
         ++number;
+    }
+    if (recordReferences && owner) {
+        owner->RefCallerVars = std::move(m_refCallers);
+        owner->RefCalleeVars = std::move(m_refCallees);
+        owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
     }
     return number;
 }

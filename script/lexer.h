@@ -143,6 +143,8 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::vector<SavedToken> m_pushback;
+    // By-reference pairs of the argument list being read.
+    std::vector<qint32> m_refCallers, m_refCallees;
     // The current token's text: the lexer's own buffer, or a token of the line.
     QString m_ownText;
     const QString* m_textRef = &m_ownText;

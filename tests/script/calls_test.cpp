@@ -179,3 +179,18 @@ TEST(ScriptCommands, SetClassDoesNothingInWebSessions) {
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST(Calls, FunctionsInsideArgumentsKeepTheCallsReferences) {
+    test::ScriptFixture f;
+    f.host.files[QStringLiteral("setfirst")] = {QStringLiteral("proc SetFirst(v, w)"), QStringLiteral("v = 7"), QStringLiteral("end")};
+    auto p = f.compile(QStringLiteral("x = 1\ny = \"ab\"\ncall SetFirst(x, len(y))\ncall message(x, \"/\", y)"));
+    p->ExecLine(nullptr);
+    // The parameter v is x's: written back into x; y keeps its value.
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("7/ab")});
+}
+
+}  // namespace
+}  // namespace zentra

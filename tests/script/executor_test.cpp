@@ -140,3 +140,41 @@ TEST(CommandText, RunsOnlyCallStatements) {
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST(Executor, UnbalancedBlocksEndWithoutHanging) {
+    const char* const texts[] = {
+        "next\nnext\ncall message(\"a\")",
+        "for i = 1 to 3\ncall message(i)",
+        "if 1 then\nelse\nelse\nelseif 0 then\ncall message(\"x\")",
+        "endif\nendwhen\nnext_branch\njoin_branches\nand_branch",
+        "split_for i = 1 to 3\ncall message(i)",
+        "when 1 do\nwhen 0 do\ncall message(\"w\")",
+        "split_in_branch\ncall message(\"s\")",
+        "for i = 3 to 1 step 0\nnext",
+        "for i = 1 to 3 step 0\nnext",
+    };
+    for (const char* text : texts) {
+        test::ScriptFixture f;
+        RunState().StepBudget = 10000;
+        auto p = f.compile(QString::fromLatin1(text));
+        p->ExecLine(nullptr);
+        EXPECT_EQ(RunState().CallDepth, 0) << text;
+    }
+}
+
+TEST(Executor, SqlBlockFillsAQuery) {
+    test::ScriptFixture f;
+    auto p = f.compile(QStringLiteral("start_sql \"Q\" SPECIAL\n  SELECT A\n  FROM T\nend_sql\nx = 1"));
+    p->ExecLine(nullptr);
+    ASSERT_NE(p->Query, nullptr);
+    EXPECT_EQ(p->Query->name, QStringLiteral("Q"));
+    EXPECT_EQ(p->Query->sql, (QStringList{QStringLiteral("SELECT A"), QStringLiteral("FROM T")}));
+    EXPECT_FALSE(p->Query->updating);
+    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,413 @@
+#include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zentra;
+
+TEST(Controls, ComboSelectsByIndexAndByText)
+{
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    combo->Items()->SetText("Red\nGreen\nBlue");
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "Green");
+    EXPECT_EQ(changes, 0);   // set by code
+    combo->SetText("blue");
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    form.Show();
+    combo->SetFocus();
+    SendKey(&form, VK_UP);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), "Green");
+    combo->Items()->Clear();
+    EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST(Controls, CheckBoxAndRadioButtons)
+{
+    TForm form(nullptr);
+    auto* check = new TCheckBox(&form);
+    check->SetParent(&form);
+    int clicks = 0;
+    check->OnClick = [&](TObject*) { ++clicks; };
+    SendClick(check);
+    EXPECT_TRUE(check->Checked());
+    check->SetAllowGrayed(true);
+    SendClick(check);
+    EXPECT_EQ(check->State(), cbGrayed);
+    check->SetChecked(false);
+    EXPECT_EQ(clicks, 3);
+
+    auto* a = new TRadioButton(&form);
+    auto* b = new TRadioButton(&form);
+    a->SetParent(&form);
+    b->SetParent(&form);
+    a->SetChecked(true);
+    SendClick(b);
+    EXPECT_TRUE(b->Checked());
+    EXPECT_FALSE(a->Checked());
+}
+
+TEST(Controls, ListBoxSelection)
+{
+    TForm form(nullptr);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->Items()->SetText("a\nb\nc\nd");
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    SendClick(list, 5, 2 + list->ItemHeight() * 2 + 1);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_GE(clicks, 1);
+    list->SetMultiSelect(true);
+    list->SetSelected(0, true);
+    list->SetSelected(3, true);
+    EXPECT_EQ(list->SelCount(), 2);
+    EXPECT_THROW(list->Selected(9), EPropertyError);
+}
+
+TEST(Controls, ButtonHandsItsModalResultToTheForm)
+{
+    TForm form(nullptr);
+    auto* ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetModalResult(mrOk);
+    ui::SetModalHandler([ok](TCustomForm* f) {
+        SendClick(ok);
+        return f->ModalResult();
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_FALSE(form.Visible());
+    ui::SetModalHandler(nullptr);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST(Controls, CloseQueryCanRefuseAndCloseActionDecides)
+{
+    TForm form(nullptr);
+    form.Show();
+    bool allow = false;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    allow = true;
+    form.OnClose = [](TObject*, TCloseAction& action) { action = caNone; };
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    form.OnClose = nullptr;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST(Controls, ReleasedFormIsFreedLater)
+{
+    auto* form = new TForm(nullptr);
+    TRef<TForm> ref(form);
+    form->Show();
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    form->Close();
+    EXPECT_TRUE(ref);   // still there while the handler's caller runs
+    QCoreApplication::processEvents();
+    ui::ProcessReleases();
+    EXPECT_FALSE(ref);
+}
+
+TEST(Controls, StringGridCellsEditorAndSelection)
+{
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 400, 300);
+    auto* grid = new TStringGrid(&form);
+    grid->SetParent(&form);
+    grid->SetAlign(alClient);
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    grid->SetOptions(grid->Options() | GridOption(goEditing));
+    form.Show();
+    grid->SetFocus();
+    EXPECT_EQ(grid->Cells(5, 5), "");   // out of range reads empty
+    grid->SetCells(9, 9, "ignored");
+    bool refuse = false;
+    grid->OnSelectCell = [&](TObject*, int, int, bool& can) { can = !refuse; };
+    SendKey(&form, VK_DOWN);
+    EXPECT_EQ(grid->Row(), 2);
+    refuse = true;
+    SendKey(&form, VK_DOWN);
+    EXPECT_EQ(grid->Row(), 2);
+    refuse = false;
+    // Typing opens the in-place editor; Enter stores the cell.
+    QString stored;
+    grid->OnSetEditText = [&](TObject*, int, int, const QString& v) { stored = v; };
+    SendChars(&form, "42");
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(form.ActiveControl(), grid->InplaceEditor());
+    SendKey(&form, VK_RETURN);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(1, 2), "42");
+    EXPECT_EQ(stored, "42");
+    EXPECT_EQ(form.ActiveControl(), grid);
+    // Escape drops the edit.
+    SendChars(&form, "7");
+    SendKey(&form, VK_ESCAPE);
+    EXPECT_EQ(grid->Cells(1, 2), "42");
+    // A wheel notch moves the current row; a handler can take the wheel first.
+    TAppMessage wheel;
+    wheel.Kind = TAppMessageKind::MouseWheel;
+    wheel.WheelDelta = 120;
+    wheel.Target = grid;
+    DeliverInput(wheel);
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    wheel.WheelDelta = -120;
+    DeliverInput(wheel);
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = nullptr;
+    SendKey(&form, VK_DOWN);
+    // Shrinking the grid moves the current cell inside.
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->Row(), 1);
+    int col, row;
+    TRect r = grid->CellRect(2, 1);
+    ASSERT_TRUE(grid->MouseToCell(r.Left + 2, r.Top + 2, col, row));
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 1);
+}
+
+TEST(Controls, PageControlPagesAndNextPage)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    TTabSheet* sheets[3];
+    for (int i = 0; i < 3; ++i) {
+        sheets[i] = new TTabSheet(&form);
+        sheets[i]->SetCaption(QStringLiteral("Page %1").arg(i));
+        sheets[i]->SetPageControl(pc);
+    }
+    EXPECT_EQ(pc->PageCount(), 3);
+    EXPECT_EQ(pc->ActivePage(), sheets[0]);
+    EXPECT_TRUE(sheets[0]->Visible());
+    EXPECT_FALSE(sheets[1]->Visible());
+    int changes = 0;
+    pc->OnChange = [&](TObject*) { ++changes; };
+    QStringList shows;
+    for (auto* sheet : sheets) {
+        sheet->OnShow = [&shows, sheet](TObject*) { shows << "show " + sheet->Caption(); };
+        sheet->OnHide = [&shows, sheet](TObject*) { shows << "hide " + sheet->Caption(); };
+    }
+    sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(pc->FindNextPage(sheets[0], true, true), sheets[2]);
+    EXPECT_EQ(pc->FindNextPage(sheets[0], false, true), sheets[2]);
+    pc->SelectNextPage(true);
+    EXPECT_EQ(pc->ActivePage(), sheets[2]);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shows, (QStringList{"hide Page 0", "show Page 2"}));
+    // A click on a tab changes the page.
+    TRect tab = pc->TabRect(0);
+    SendClick(pc, tab.Left + 3, tab.Top + 3);
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    pc->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    pc->SelectNextPage(true);
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    // Freeing the active page activates another; freeing the control frees no page twice.
+    delete sheets[0];
+    EXPECT_EQ(pc->ActivePage(), sheets[2]);
+    EXPECT_EQ(sheets[2]->BoundsRect(), pc->AdjustClientRect());
+}
+
+TEST(Controls, TreeViewNodesAndSelection)
+{
+    TForm form(nullptr);
+    auto* tree = new TTreeView(&form);
+    tree->SetParent(&form);
+    TTreeNodes* nodes = tree->Items();
+    TTreeNode* root = nodes->Add(nullptr, "Root");
+    TTreeNode* a = nodes->AddChild(root, "A");
+    nodes->AddChildFirst(root, "First");
+    TTreeNode* a1 = nodes->AddChild(a, "A1");
+    EXPECT_EQ(nodes->Count(), 4);
+    EXPECT_EQ(root->Item(0)->Text(), "First");
+    EXPECT_EQ(a1->Level(), 2);
+    EXPECT_EQ(nodes->Item(3), a1);
+    TTreeNode* changedTo = nullptr;
+    tree->OnChange = [&](TObject*, TTreeNode* n) { changedTo = n; };
+    tree->SetSelected(a1);   // expands its parents
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(changedTo, a1);
+    EXPECT_EQ(tree->VisibleNodes().size(), 4u);
+    a->Collapse();
+    EXPECT_EQ(tree->Selected(), a);
+    // A click on the plus box opens the node without selecting it.
+    int row = 2;   // Root, First, A
+    int boxX = 2 + tree->Indent() + a->Level() * tree->Indent() - tree->Indent() + 5 + 4;
+    tree->SetSelected(root);
+    SendClick(tree, boxX, 2 + row * tree->ItemHeight() + 4);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(tree->Selected(), root);
+    tree->SetSelected(a1);
+    nodes->Delete(a);   // the selection goes with it
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(nodes->Count(), 2);
+    TTreeView other(nullptr);
+    tree->SetSelected(other.Items()->Add(nullptr, "foreign"));
+    EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+TEST(Controls, MenuItemsCheckMarksAndRadioGroups)
+{
+    TForm form(nullptr);
+    auto* popup = new TPopupMenu(&form);
+    auto* a = new TMenuItem(&form);
+    auto* b = new TMenuItem(&form);
+    auto* toggle = new TMenuItem(&form);
+    for (auto* item : {a, b}) {
+        item->SetRadioItem(true);
+        item->SetGroupIndex(1);
+        item->SetAutoCheck(true);
+        popup->Items()->Add(item);
+    }
+    toggle->SetAutoCheck(true);
+    popup->Items()->Add(toggle);
+    a->Click();
+    b->Click();
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    toggle->Click();
+    toggle->Click();
+    EXPECT_FALSE(toggle->Checked());
+    int popups = 0;
+    popup->OnPopup = [&](TObject*) { ++popups; };
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetPopupMenu(popup);
+    SendClick(edit, 2, 2, mbRight);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(popup->PopupComponent(), edit);
+    delete a;   // an owned item leaves its parent item
+    EXPECT_EQ(popup->Items()->Count(), 2);
+    EXPECT_THROW(b->Add(popup->Items()), EComponentError);
+}
+
+TEST(Controls, TimerTicksInAnEventLoopAndCanBeFiredByHand)
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
+    timer.SetInterval(5);
+    EXPECT_TRUE(timer.IsRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(ticks, 2);
+    timer.SetEnabled(false);
+    int before = ticks;
+    timer.Fire();
+    EXPECT_EQ(ticks, before);   // a disabled timer does not run its handler
+}
+
+TEST(Controls, ModelWorksOnAnotherThreadWithoutPeers)
+{
+    bool ok = false;
+    std::thread worker([&] {
+        TForm form(nullptr);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(&form);
+        edit->SetText("from a worker");
+        SetPropTextByName(edit, u"Color", "clRed");
+        ok = !edit->HandleAllocated() && edit->Color() == clRed && form.RenderImage().width() == form.Width();
+    });
+    worker.join();
+    EXPECT_TRUE(ok);
+}
+
+TEST(Dialogs, HandlersPlayTheUserWithoutAUserInterface)
+{
+    EXPECT_EQ(MessageDlg("Save?", mtConfirmation, mbYesNoCancel), mrYes);   // first button
+    ui::SetMessageHandler([](const TMessageRequest& r) {
+        EXPECT_EQ(r.Text, "Delete it?");
+        return int(mrNo);
+    });
+    EXPECT_EQ(MessageBox("Delete it?", "Confirm", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ui::SetMessageHandler(nullptr);
+
+    TOpenDialog open(nullptr);
+    open.SetFilter("Forms (*.FM)|*.FM|All files|*.*");
+    EXPECT_EQ(open.QtFilter(), "Forms (*.FM);;All files (*.*)");
+    EXPECT_FALSE(open.Execute());
+    ui::SetDialogHandler([](TCommonDialog* d) {
+        if (auto* o = dynamic_cast<TOpenDialog*>(d))
+            o->SetFileName("/tmp/a.FM");
+        if (auto* c = dynamic_cast<TColorDialog*>(d))
+            c->SetColor(clTeal);
+        return true;
+    });
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName(), "/tmp/a.FM");
+    TColorDialog color(nullptr);
+    EXPECT_TRUE(color.Execute());
+    EXPECT_EQ(color.Color(), clTeal);
+    ui::SetDialogHandler(nullptr);
+}
+
+TEST(Controls, EnterAndEscapeClickTheDialogButtons)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    auto* ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(&form);
+    cancel->SetParent(&form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    struct Case {
+        TWinControl* focus;
+        quint16 key;
+        TModalResult expected;
+    } cases[] = {
+        {edit, VK_RETURN, mrOk},
+        {edit, VK_ESCAPE, mrCancel},
+        {cancel, VK_RETURN, mrCancel},   // a focused button takes Enter itself
+    };
+    for (const auto& c : cases) {
+        ui::SetModalHandler([&](TCustomForm* f) {
+            c.focus->SetFocus();
+            SendKey(f, c.key);
+            return f->ModalResult();
+        });
+        EXPECT_EQ(form.ShowModal(), c.expected) << c.key;
+    }
+    // The memo keeps Enter as a new line; the dialog stays open.
+    ui::SetModalHandler([&](TCustomForm* f) {
+        memo->SetFocus();
+        SendKey(f, VK_RETURN);
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        return mrAbort;
+    });
+    EXPECT_EQ(form.ShowModal(), mrAbort);
+    EXPECT_EQ(memo->Text(), "\r\n");
+    ui::SetModalHandler(nullptr);
+}

@@ -1,0 +1,407 @@
+#include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/menus.h"
+#include "tests/support/test_support.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+class PeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::SetInteractive(true);
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(10, 10, 400, 300);
+        panel = new TPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, 400, 60);
+        edit = new TEdit(form.get());
+        edit->SetParent(panel);
+        edit->SetBounds(10, 10, 120, 21);
+        second = new TEdit(form.get());
+        second->SetParent(form.get());
+        second->SetBounds(10, 80, 120, 21);
+        button = new TButton(form.get());
+        button->SetParent(form.get());
+        button->SetBounds(10, 120, 75, 25);
+        check = new TCheckBox(form.get());
+        check->SetParent(form.get());
+        check->SetBounds(10, 160, 100, 17);
+        combo = new TComboBox(form.get());
+        combo->SetParent(form.get());
+        combo->SetBounds(150, 80, 120, 21);
+        combo->Items()->SetText("one\ntwo\nthree");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ui::SetInteractive(false);
+    }
+    template <class W>
+    W* widget(TControl* c)
+    {
+        return c->Peer() ? qobject_cast<W*>(c->Peer()->Widget()) : nullptr;
+    }
+    static void key(QWidget* w, int k, const QString& text = QString(), Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m, text);
+        QApplication::sendEvent(w, &release);
+    }
+    std::unique_ptr<TForm> form;
+    TPanel* panel = nullptr;
+    TEdit *edit = nullptr, *second = nullptr;
+    TButton* button = nullptr;
+    TCheckBox* check = nullptr;
+    TComboBox* combo = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PeerTest, PeersAppearWhenTheFormIsShownAndFollowTheModel)
+{
+    EXPECT_FALSE(edit->HandleAllocated());
+    form->Show();
+    ASSERT_TRUE(edit->HandleAllocated());
+    auto* line = widget<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->parentWidget(), panel->Peer()->Widget());
+    EXPECT_EQ(line->geometry(), QRect(10, 10, 120, 21));
+    edit->SetText("model text");
+    EXPECT_EQ(line->text(), "model text");
+    edit->SetEnabled(false);
+    EXPECT_FALSE(line->isEnabled());
+    panel->Hide();
+    EXPECT_FALSE(line->isVisibleTo(form->Peer()->Widget()));
+    // A control added later to a shown form gets its peer at once.
+    auto* late = new TLabel(form.get());
+    late->SetParent(form.get());
+    EXPECT_TRUE(late->HandleAllocated());
+    edit->SetParent(nullptr);
+    EXPECT_FALSE(edit->HandleAllocated());
+    form->DisableRedraw();
+    form->DisableRedraw();
+    form->EnableRedraw();
+    EXPECT_FALSE(form->Peer()->Widget()->updatesEnabled());
+    form->EnableRedraw();
+    EXPECT_TRUE(form->Peer()->Widget()->updatesEnabled());
+}
+
+TEST_F(PeerTest, TypingInThePeerReachesTheModel)
+{
+    form->Show();
+    auto* line = widget<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    QStringList changes;
+    edit->OnChange = [&](TObject*) { changes << edit->Text(); };
+    QList<quint16> downs;
+    edit->OnKeyDown = [&](TObject*, quint16& k, TShiftState) { downs << k; };
+    edit->OnKeyPress = [](TObject*, QChar& ch) {
+        if (ch == u'x')
+            ch = QChar();   // refused
+    };
+    key(line, Qt::Key_A, "a");
+    key(line, Qt::Key_X, "x");
+    key(line, Qt::Key_B, "b");
+    EXPECT_EQ(line->text(), "ab");
+    EXPECT_EQ(edit->Text(), "ab");
+    EXPECT_EQ(changes, (QStringList{"a", "ab"}));
+    EXPECT_EQ(downs, (QList<quint16>{'A', 'X', 'B'}));
+}
+
+TEST_F(PeerTest, ClicksAndChoicesInPeersFireModelEvents)
+{
+    form->Show();
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    widget<QPushButton>(button)->click();
+    EXPECT_EQ(clicks, 1);
+
+    int checkClicks = 0;
+    check->OnClick = [&](TObject*) { ++checkClicks; };
+    widget<QCheckBox>(check)->click();
+    EXPECT_TRUE(check->Checked());
+    EXPECT_EQ(checkClicks, 1);
+    check->SetChecked(false);
+    EXPECT_FALSE(widget<QCheckBox>(check)->isChecked());
+
+    auto* box = widget<QComboBox>(combo);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    int selects = 0;
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Text(), "three");
+    EXPECT_EQ(selects, 1);
+
+    // A panel is painted by the model; its click comes from press and release.
+    int panelClicks = 0;
+    panel->OnClick = [&](TObject*) { ++panelClicks; };
+    QWidget* pw = panel->Peer()->Widget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pw, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pw, &release);
+    EXPECT_EQ(panelClicks, 1);
+}
+
+TEST_F(PeerTest, HookRewritesEnterToTabForPeerInput)
+{
+    form->Show();
+    edit->SetFocus();
+    int id = AppHook::Install([](TAppMessage& m, bool&) {
+        if (m.Kind == TAppMessageKind::KeyDown && m.Key == VK_RETURN)
+            m.Key = VK_TAB;
+    });
+    key(widget<QLineEdit>(edit), Qt::Key_Return);
+    AppHook::Remove(id);
+    EXPECT_EQ(form->ActiveControl(), second);
+    // Tab in the peer follows the model's tab order.
+    second->SetTabOrder(0);
+    key(widget<QLineEdit>(second), Qt::Key_Tab);
+    EXPECT_EQ(form->ActiveControl(), edit);
+}
+
+TEST_F(PeerTest, ClosingThePeerWindowAsksTheModel)
+{
+    form->Show();
+    bool allow = false;
+    form->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+    form->Peer()->Widget()->close();
+    EXPECT_TRUE(form->Visible());
+    allow = true;
+    form->Peer()->Widget()->close();
+    EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    open->SetShortCut(ShortCut('O', ShiftBit(ssCtrl)));
+    file->Add(open);
+    menu->Items()->Add(file);
+    int opened = 0;
+    open->OnClick = [&](TObject*) { ++opened; };
+    form->SetMenu(menu);
+    form->Show();
+    auto* bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* fileMenu = bar->actions().at(0)->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_EQ(fileMenu->actions().size(), 1);
+    EXPECT_EQ(fileMenu->actions().at(0)->text(), "Open\tCtrl+O");
+    fileMenu->actions().at(0)->trigger();
+    EXPECT_EQ(opened, 1);
+    // Children sit below the menu bar, where the model puts its client area.
+    EXPECT_EQ(panel->Peer()->Widget()->y(), 19);
+    // A change of the model's items rebuilds the bar.
+    auto* help = new TMenuItem(form.get());
+    help->SetCaption("Help");
+    menu->Items()->Add(help);
+    bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions().size(), 2);
+    delete menu;
+    EXPECT_EQ(form->Menu(), nullptr);
+}
+
+TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
+{
+    form->Show();
+    QApplication::setActiveWindow(form->Peer()->Widget());
+    edit->SetFocus();
+    int entered = 0;
+    second->OnEnter = [&](TObject*) { ++entered; };
+    second->Peer()->Widget()->setFocus(Qt::MouseFocusReason);
+    if (QApplication::focusWidget() != second->Peer()->Widget())
+        GTEST_SKIP() << "the offscreen platform gave no focus";
+    EXPECT_EQ(form->ActiveControl(), second);
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(PeerTest, PageControlTabsWorkThroughThePaintedPeer)
+{
+    auto* pc = new TPageControl(form.get());
+    pc->SetParent(form.get());
+    pc->SetBounds(150, 120, 240, 150);
+    auto* a = new TTabSheet(form.get());
+    a->SetCaption("General");
+    a->SetPageControl(pc);
+    auto* b = new TTabSheet(form.get());
+    b->SetCaption("Details");
+    b->SetPageControl(pc);
+    form->Show();
+    ASSERT_TRUE(b->HandleAllocated());
+    EXPECT_FALSE(b->Peer()->Widget()->isVisibleTo(pc->Peer()->Widget()));
+    TRect tab = pc->TabRect(1);
+    QWidget* w = pc->Peer()->Widget();
+    QPointF p(tab.Left + 4, tab.Top + 4);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(pc->ActivePage(), b);
+    EXPECT_TRUE(b->Peer()->Widget()->isVisibleTo(w));
+    EXPECT_FALSE(a->Peer()->Widget()->isVisibleTo(w));
+}
+
+TEST_F(PeerTest, ShownWindowMatchesTheModelsPicture)
+{
+    edit->SetText("Alpha");
+    check->SetCaption("Active");
+    button->SetCaption("OK");
+    panel->SetCaption("Header");
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    EXPECT_EQ(w->size(), QSize(form->ClientWidth(), form->ClientHeight()));
+    QImage shot = w->grab().toImage();
+    shot.save(test::outputFolder() + "/ui_peer_form.png");
+    form->RenderImage().save(test::outputFolder() + "/ui_model_form.png");
+    // Panel face in both pictures at the same client point.
+    TRect nc = form->NonClientInsets();
+    QImage model = form->RenderImage();
+    EXPECT_EQ(FromQColor(shot.pixelColor(300, 50)), FromQColor(model.pixelColor(nc.Left + 300, nc.Top + 50)));
+}
+
+TEST_F(PeerTest, WheelOverAPeerBecomesPostedArrowKeys)
+{
+    form->Show();
+    QList<quint16> keys;
+    second->OnKeyDown = [&](TObject*, quint16& k, TShiftState) { keys << k; };
+    int id = AppHook::Install([](TAppMessage& m, bool& handled) {
+        if (m.Kind != TAppMessageKind::MouseWheel)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            TAppMessage key;
+            key.Kind = TAppMessageKind::KeyDown;
+            key.Key = m.WheelDelta < 0 ? VK_DOWN : VK_UP;
+            key.Target = m.Target;
+            PostInput(key);
+        }
+        handled = true;
+    });
+    QWidget* w = second->Peer()->Widget();
+    QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QApplication::processEvents();
+    AppHook::Remove(id);
+    EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
+}
+
+TEST_F(PeerTest, MouseClicksFireOnClickOnce)
+{
+    form->Show();
+    int editClicks = 0, buttonClicks = 0;
+    edit->OnClick = [&](TObject*) { ++editClicks; };
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    auto click = [](QWidget* w) {
+        QPointF p(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    click(edit->Peer()->Widget());
+    click(button->Peer()->Widget());
+    EXPECT_EQ(editClicks, 1);
+    EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(PeerTest, DockedFormLivesInTheHostsWidgetUntilUndocked)
+{
+    form->Show();
+    auto* docked = new TForm(nullptr);
+    auto* inner = new TEdit(docked);
+    inner->SetParent(docked);
+    docked->Show();
+    QWidget* own = docked->Peer()->Widget();
+    EXPECT_TRUE(own->isWindow());
+    docked->SetParent(panel);
+    ASSERT_TRUE(docked->HandleAllocated());
+    EXPECT_EQ(docked->Peer()->Widget()->parentWidget(), panel->Peer()->Widget());
+    EXPECT_EQ(inner->Peer()->Widget()->parentWidget(), docked->Peer()->Widget());
+    docked->SetParent(nullptr);
+    ASSERT_TRUE(docked->HandleAllocated());
+    EXPECT_TRUE(docked->Peer()->Widget()->isWindow());
+    EXPECT_TRUE(inner->HandleAllocated());
+    delete docked;
+}
+
+TEST_F(PeerTest, AHandlerMayFreeTheFormWhileItsWidgetDeliversTheClick)
+{
+    auto* dialog = new TForm(nullptr);
+    auto* close = new TButton(dialog);
+    close->SetParent(dialog);
+    auto* area = new TPanel(dialog);
+    area->SetParent(dialog);
+    area->SetBounds(0, 40, 100, 50);
+    dialog->Show();
+    TRef<TForm> ref(dialog);
+    close->OnClick = [&](TObject*) { delete ref.get(); };
+    static_cast<QPushButton*>(close->Peer()->Widget())->click();
+    EXPECT_FALSE(ref);
+    QApplication::processEvents();
+
+    dialog = new TForm(nullptr);
+    area = new TPanel(dialog);
+    area->SetParent(dialog);
+    area->SetBounds(0, 0, 100, 50);
+    dialog->Show();
+    ref = dialog;
+    area->OnClick = [&](TObject*) { delete ref.get(); };
+    QWidget* w = area->Peer()->Widget();
+    QPointF p(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    EXPECT_FALSE(ref);
+    QApplication::processEvents();
+}
+
+TEST_F(PeerTest, ShowModalRunsUntilAButtonSetsTheResult)
+{
+    auto* dialog = new TForm(nullptr);
+    std::unique_ptr<TForm> owner(dialog);
+    dialog->SetBorderStyle(bsDialog);
+    dialog->SetPosition(poScreenCenter);
+    auto* ok = new TButton(dialog);
+    ok->SetParent(dialog);
+    ok->SetModalResult(mrOk);
+    bool wasModal = false;
+    QTimer::singleShot(50, [&] {
+        wasModal = dialog->Peer() && dialog->Peer()->Widget()->isModal();
+        static_cast<QPushButton*>(ok->Peer()->Widget())->click();
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_FALSE(dialog->Peer()->Widget()->isVisible());
+}
