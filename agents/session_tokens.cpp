@@ -9,9 +9,13 @@ QString TSessionTokens::Issue(const TSessionIdentity& identity)
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     const QString token = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
-    Entry entry{identity, Clock()};
+    const QDateTime now = Clock();
+    Entry entry{identity, now};
     entry.identity.token = token;
     std::lock_guard<std::mutex> guard(m_lock);
+    // Sessions that ended without a logout lapse here, so the table never grows without end.
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = it->lastUse.secsTo(now) > m_idleSeconds ? m_entries.erase(it) : std::next(it);
     m_entries.insert(token, std::move(entry));
     return token;
 }

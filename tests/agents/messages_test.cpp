@@ -113,8 +113,10 @@ TEST_F(MessagesTest, SessionTokensAreBoundToApplicationAndLapse)
     now = now.addSecs(61);
     EXPECT_FALSE(tokens.Check(token, "DEMO"));
     const QString again = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
+    EXPECT_EQ(tokens.Count(), 1);  // the lapsed ones went when it was issued
     tokens.RevokeUser("demo", "Maria");
     EXPECT_FALSE(tokens.Check(again, "DEMO"));
+    EXPECT_EQ(tokens.Count(), 0);
 }
 
 }  // namespace
