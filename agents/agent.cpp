@@ -150,7 +150,9 @@ void TAgent::SetVar(const QString& name, int element, TZThread* session, const Q
             return;
         }
         if (!m_updateMode) {
-            m_changed.insert(name);
+            // The store finds names without regard to case: queue the name it keeps.
+            const TVar* var = m_store->FindVar(name);
+            m_changed.insert(var ? var->Name : name);
             return;
         }
     }

@@ -80,7 +80,7 @@ TEST_F(AgentTest, AfterTheFirstFlushWritesQueueUntilTheNext)
     EXPECT_FALSE(a->UpdateMode());
     a->SetVar("list", 0, &context(), "a");
     a->SetVar("list", 1, &context(), "b");
-    a->SetVar("list", 1, &context(), "c");
+    a->SetVar("LIST", 1, &context(), "c");  // the same variable
     EXPECT_EQ(a->ChangedNames(), QStringList{"list"});
     EXPECT_EQ(store->inserts, 0);
     EXPECT_EQ(a->GetVarStatus("list", 1), "*");
