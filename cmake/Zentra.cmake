@@ -4,6 +4,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 endif()
 
+# With libFuzzer every library is instrumented for coverage, so the fuzzer sees into the
+# code under test and not only into the entry point.
+if(ZENTRA_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds each listed folder that has a CMakeLists.txt, so a layer appears in the build
 # as soon as it has code, without anyone editing this list.
 function(zentra_add_present_subdirs)

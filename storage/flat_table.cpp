@@ -1,0 +1,583 @@
+#include "storage/flat_table.h"
+
+#include "platform/base/day_number.h"
+#include "platform/db/db_error.h"
+#include "platform/db/field_values.h"
+#include "platform/db/unicode_fold.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentra {
+
+using db::Cell;
+using db::EDatabaseError;
+using db::FieldType;
+
+namespace {
+
+bool isFlatFieldType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Blob:
+    case FieldType::Memo:
+    case FieldType::WideString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList splitFieldNames(const QString& names)
+{
+    QStringList list;
+    for (const QString& n : names.split(u';', Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            list << n.trimmed();
+    return list;
+}
+
+// A copy of a cell of one store into another (or the same) store.
+void putCell(db::RowStore& to, int row, int column, const Cell& c, const db::RowStore& from)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        to.setNull(row, column);
+        break;
+    case Cell::Integer:
+        to.setInteger(row, column, c.integer);
+        break;
+    case Cell::Float:
+        to.setFloat(row, column, c.real);
+        break;
+    case Cell::Text:
+        to.setText(row, column, from.bytes(c));
+        break;
+    case Cell::Blob:
+        to.setBlob(row, column, from.bytes(c));
+        break;
+    }
+}
+
+// Cut a text to the field's size, never between the two halves of a surrogate pair.
+QString fitted(QString text, int size)
+{
+    if (size > 0 && text.size() > size) {
+        qsizetype n = size;
+        if (text.at(n - 1).isHighSurrogate())
+            --n;
+        text.truncate(n);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool isValidFlatFieldName(const QString& name)
+{
+    return !name.isEmpty() && name.trimmed().size() == name.size() && !name.contains(u';');
+}
+
+TZFlatTable::TZFlatTable() : m_format(AppFormatSettings()), m_store(std::make_unique<db::RowStore>())
+{
+    m_store->reset(0);
+}
+
+TZFlatTable::~TZFlatTable() = default;
+
+void TZFlatTable::checkActive() const
+{
+    if (m_state == State::Inactive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TZFlatTable::checkInactive() const
+{
+    if (m_state != State::Inactive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+void TZFlatTable::resetRows()
+{
+    m_store->reset(fieldCount());
+    m_order.clear();
+    m_deadRows = 0;
+}
+
+void TZFlatTable::addFieldDef(const QString& name, FieldType type, int size)
+{
+    checkInactive();
+    if (!isValidFlatFieldName(name))
+        throw EDatabaseError(QStringLiteral("Invalid field name '%1'").arg(name));
+    if (findField(name))
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    if (!isFlatFieldType(type))
+        throw EDatabaseError(QStringLiteral("Field '%1' is of an unsupported type (%2)").arg(name).arg(int(type)));
+    if (size < 0)
+        throw EDatabaseError(QStringLiteral("Invalid field size %1 for field '%2'").arg(size).arg(name));
+    db::ColumnInfo info;
+    info.name = name;
+    info.type = type;
+    info.size = (type == FieldType::String || type == FieldType::WideString) ? size : 0;
+    m_fields.push_back(std::make_unique<TZFlatField>(this, fieldCount(), std::move(info)));
+    resetRows();
+}
+
+void TZFlatTable::addIndexDef(const QString& name, const QString& fieldNames, int options)
+{
+    checkInactive();
+    if (name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Index name missing"));
+    for (const FlatIndexDef& d : m_indexes)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            throw EDatabaseError(QStringLiteral("Duplicate index name '%1'").arg(name));
+    const QStringList fields = splitFieldNames(fieldNames);
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("Index '%1' has no fields").arg(name));
+    for (const QString& f : fields)
+        fieldByName(f);
+    if (options & ~int(IndexDescending))
+        throw EDatabaseError(QStringLiteral("Invalid options %1 for index '%2'").arg(options).arg(name));
+    m_indexes.push_back({name, fields.join(u';'), options});
+}
+
+void TZFlatTable::clearDefinitions()
+{
+    checkInactive();
+    m_fields.clear();
+    m_indexes.clear();
+    m_indexFieldNames.clear();
+    m_indexName.clear();
+    m_sortKeys.clear();
+    resetRows();
+}
+
+std::vector<std::pair<int, bool>> TZFlatTable::keysOfFields(const QString& fieldNames)
+{
+    std::vector<std::pair<int, bool>> keys;
+    for (const QString& f : splitFieldNames(fieldNames))
+        keys.emplace_back(fieldByName(f).index(), false);
+    return keys;
+}
+
+std::vector<std::pair<int, bool>> TZFlatTable::keysOfIndex(const QString& name)
+{
+    for (const FlatIndexDef& d : m_indexes)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
+            auto keys = keysOfFields(d.fields);
+            for (auto& key : keys)
+                key.second = (d.options & IndexDescending) != 0;
+            return keys;
+        }
+    throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
+}
+
+void TZFlatTable::open()
+{
+    close();
+    applyOrder(m_indexName.isEmpty() ? keysOfFields(m_indexFieldNames) : keysOfIndex(m_indexName));
+    m_state = State::Browse;
+    m_cursor = m_order.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_order.empty();
+}
+
+void TZFlatTable::close()
+{
+    cancel();
+    m_state = State::Inactive;
+    m_cursor = -1;
+    m_bof = m_eof = true;
+}
+
+// On an open table the new order applies at once (a pending edit is posted first); on a
+// closed one it is checked and applied when the table opens.
+void TZFlatTable::setIndexFieldNames(const QString& fieldNames)
+{
+    if (isActive()) {
+        checkBrowseMode();
+        applyOrder(keysOfFields(fieldNames));
+    }
+    m_indexFieldNames = fieldNames;
+    m_indexName.clear();
+}
+
+void TZFlatTable::setIndexName(const QString& name)
+{
+    if (isActive()) {
+        checkBrowseMode();
+        applyOrder(name.isEmpty() ? std::vector<std::pair<int, bool>>() : keysOfIndex(name));
+    }
+    m_indexName = name;
+    m_indexFieldNames.clear();
+}
+
+int TZFlatTable::compareCells(int rowA, int rowB, int column) const
+{
+    const Cell& a = m_store->cell(rowA, column);
+    const Cell& b = m_store->cell(rowB, column);
+    if (a.kind != b.kind) {
+        // A column holds one kind of value, so only NULL (first) differs.
+        return a.kind < b.kind ? -1 : 1;
+    }
+    switch (a.kind) {
+    case Cell::Null:
+        return 0;
+    case Cell::Integer:
+        return a.integer < b.integer ? -1 : a.integer > b.integer;
+    case Cell::Float: {
+        // NaN first, so the order stays total.
+        const bool na = std::isnan(a.real), nb = std::isnan(b.real);
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        return a.real < b.real ? -1 : a.real > b.real;
+    }
+    case Cell::Text:
+        return db::fold::compareUtf8(m_store->bytes(a), m_store->bytes(b));
+    case Cell::Blob: {
+        const int c = m_store->bytes(a).compare(m_store->bytes(b));
+        return c < 0 ? -1 : c > 0;
+    }
+    }
+    return 0;
+}
+
+// Rows with equal keys keep the order they were appended in (physical order).
+bool TZFlatTable::rowLess(int a, int b) const
+{
+    for (const auto& [column, descending] : m_sortKeys) {
+        const int c = compareCells(a, b, column);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+    }
+    return a < b;
+}
+
+void TZFlatTable::applyOrder(std::vector<std::pair<int, bool>> keys)
+{
+    const int current = currentRow();
+    m_sortKeys = std::move(keys);
+    if (m_sortKeys.empty())
+        std::sort(m_order.begin(), m_order.end());
+    else
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return rowLess(a, b); });
+    if (current >= 0 && m_state != State::Inactive)
+        m_cursor = int(std::find(m_order.begin(), m_order.end(), current) - m_order.begin());
+}
+
+int TZFlatTable::placeInOrder(int row)
+{
+    const auto at = m_sortKeys.empty()
+        ? std::lower_bound(m_order.begin(), m_order.end(), row)
+        : std::lower_bound(m_order.begin(), m_order.end(), row, [this](int a, int b) { return rowLess(a, b); });
+    const int position = int(at - m_order.begin());
+    m_order.insert(at, row);
+    return position;
+}
+
+void TZFlatTable::checkBrowseMode()
+{
+    checkActive();
+    if (editing()) {
+        if (modified())
+            post();
+        else
+            cancel();
+    }
+}
+
+int TZFlatTable::currentRow() const
+{
+    if (editing())
+        return m_editRow;
+    return (m_cursor >= 0 && m_cursor < int(m_order.size())) ? m_order[size_t(m_cursor)] : -1;
+}
+
+void TZFlatTable::first()
+{
+    checkBrowseMode();
+    m_cursor = m_order.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_order.empty();
+}
+
+void TZFlatTable::last()
+{
+    checkBrowseMode();
+    m_cursor = int(m_order.size()) - 1;
+    m_eof = true;
+    m_bof = m_order.empty();
+}
+
+void TZFlatTable::next()
+{
+    moveBy(1);
+}
+
+void TZFlatTable::prior()
+{
+    moveBy(-1);
+}
+
+int TZFlatTable::moveBy(int distance)
+{
+    checkBrowseMode();
+    if (m_order.empty()) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    if (distance == 0)
+        return 0;
+    const qint64 wanted = qint64(m_cursor) + distance;
+    const int target = int(std::clamp<qint64>(wanted, 0, qint64(m_order.size()) - 1));
+    const int moved = target - m_cursor;
+    m_cursor = target;
+    if (distance > 0) {
+        m_bof = false;
+        m_eof = moved < distance;
+    } else {
+        m_eof = false;
+        m_bof = moved > distance;
+    }
+    return moved;
+}
+
+int TZFlatTable::recNo() const
+{
+    if (m_state == State::Insert)
+        return int(m_order.size()) + 1;
+    return m_cursor < 0 ? 0 : m_cursor + 1;
+}
+
+void TZFlatTable::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    if (m_order.empty())
+        return;
+    m_cursor = std::clamp(recNo, 1, int(m_order.size())) - 1;
+    m_bof = m_eof = false;
+}
+
+TZFlatField& TZFlatTable::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *m_fields[size_t(index)];
+}
+
+TZFlatField* TZFlatTable::findField(const QString& name)
+{
+    for (auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TZFlatField& TZFlatTable::fieldByName(const QString& name)
+{
+    if (TZFlatField* f = findField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+bool TZFlatTable::modified() const
+{
+    return editing() && std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
+}
+
+void TZFlatTable::edit()
+{
+    checkActive();
+    if (editing())
+        return;
+    if (m_order.empty()) {
+        append();
+        return;
+    }
+    m_editRow = currentRow();
+    m_savedCells.assign(m_fields.size(), Cell{});
+    m_changed.assign(m_fields.size(), false);
+    m_state = State::Edit;
+}
+
+void TZFlatTable::append()
+{
+    checkBrowseMode();
+    if (m_fields.empty())
+        throw EDatabaseError(QStringLiteral("Cannot add a row to a table without fields"));
+    m_editRow = m_store->appendRow();
+    m_changed.assign(m_fields.size(), false);
+    m_state = State::Insert;
+    m_bof = m_eof = false;
+}
+
+void TZFlatTable::startChange(int column)
+{
+    if (m_state == State::Edit && !m_changed[size_t(column)])
+        m_savedCells[size_t(column)] = m_store->cell(m_editRow, column);
+    m_changed[size_t(column)] = true;
+}
+
+void TZFlatTable::setFieldValue(int column, const QVariant& value)
+{
+    if (!editing())
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
+    double day = 0;
+    if (db::isDateType(info.type) && !v.isNull()) {
+        const QDateTime when = v.toDateTime();
+        if (!when.isValid()) {
+            v = QVariant();
+        } else {
+            day = info.type == FieldType::Date ? daynum::fromDate(when.date()) : daynum::fromDateTime(when);
+            if (!(day > kDayBeforeFirst && day < kEndDay))
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(when.toString(Qt::ISODate)));
+        }
+    }
+    startChange(column);
+    if (v.isNull()) {
+        m_store->setNull(m_editRow, column);
+        return;
+    }
+    switch (info.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        m_store->setInteger(m_editRow, column, v.toLongLong());
+        break;
+    case FieldType::Float:
+        m_store->setFloat(m_editRow, column, v.toDouble());
+        break;
+    case FieldType::Date:  // the day alone, as a date field keeps it
+    case FieldType::DateTime:
+        m_store->setFloat(m_editRow, column, day);
+        break;
+    case FieldType::Blob: {
+        const QByteArray b = v.toByteArray();
+        m_store->setBlob(m_editRow, column, std::string_view(b.constData(), size_t(b.size())));
+        break;
+    }
+    default: {
+        const QByteArray u = fitted(v.toString(), info.size).toUtf8();
+        m_store->setText(m_editRow, column, std::string_view(u.constData(), size_t(u.size())));
+    }
+    }
+}
+
+void TZFlatTable::setFieldText(int column, const QString& text)
+{
+    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    if (!editing() || !db::isTextType(info.type)) {
+        setFieldValue(column, QVariant(text));
+        return;
+    }
+    // The common fill of exports and page caches: a text into a text field, no variant.
+    startChange(column);
+    const QByteArray u = fitted(text, info.size).toUtf8();
+    m_store->setText(m_editRow, column, std::string_view(u.constData(), size_t(u.size())));
+}
+
+bool TZFlatTable::orderKeyChanged() const
+{
+    for (const auto& key : m_sortKeys)
+        if (m_changed[size_t(key.first)])
+            return true;
+    return false;
+}
+
+void TZFlatTable::post()
+{
+    checkActive();
+    if (!editing())
+        return;
+    if (m_state == State::Edit && !modified()) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Insert) {
+        m_cursor = placeInOrder(m_editRow);
+    } else if (orderKeyChanged()) {
+        m_order.erase(m_order.begin() + m_cursor);
+        m_cursor = placeInOrder(m_editRow);
+    }
+    m_state = State::Browse;
+    m_editRow = -1;
+    m_changed.clear();
+    m_savedCells.clear();
+    m_bof = m_eof = false;
+}
+
+void TZFlatTable::cancel()
+{
+    if (!editing())
+        return;
+    if (m_state == State::Insert) {
+        ++m_deadRows;
+    } else {
+        for (int c = 0; c < fieldCount(); ++c)
+            if (m_changed[size_t(c)])
+                putCell(*m_store, m_editRow, c, m_savedCells[size_t(c)], *m_store);
+    }
+    m_state = State::Browse;
+    m_editRow = -1;
+    m_changed.clear();
+    m_savedCells.clear();
+    m_bof = m_eof = m_order.empty();
+}
+
+void TZFlatTable::deleteRecord()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_order.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    m_order.erase(m_order.begin() + m_cursor);
+    ++m_deadRows;
+    if (m_cursor >= int(m_order.size()))
+        m_cursor = int(m_order.size()) - 1;
+    m_bof = m_eof = m_order.empty();
+    compactIfWasteful();
+}
+
+// Deleted rows keep their cells until more than half the store is dead; then the live
+// rows move to a fresh store, in their physical order, so equal keys keep their order.
+void TZFlatTable::compactIfWasteful()
+{
+    if (m_deadRows < 4096 || m_deadRows <= int(m_order.size()))
+        return;
+    auto fresh = std::make_unique<db::RowStore>();
+    fresh->reset(fieldCount());
+    std::vector<int> physical = m_order;
+    std::sort(physical.begin(), physical.end());
+    std::vector<int> moved(size_t(m_store->rowCount()), -1);
+    for (int row : physical) {
+        const int to = fresh->appendRow();
+        for (int c = 0; c < fieldCount(); ++c)
+            putCell(*fresh, to, c, m_store->cell(row, c), *m_store);
+        moved[size_t(row)] = to;
+    }
+    for (int& row : m_order)
+        row = moved[size_t(row)];
+    m_store = std::move(fresh);
+    m_deadRows = 0;
+}
+
+void TZFlatTable::emptyTable()
+{
+    checkBrowseMode();
+    resetRows();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+}
+
+}  // namespace zentra

@@ -1,0 +1,161 @@
+#pragma once
+// TZFlatTable: a table held in memory, with field and index definitions, a cursor with
+// the navigation and editing of a database dataset (same operation names, same Bof/Eof
+// rules, navigation posts a pending edit), an optional row order by fields or by one of
+// its indexes, and a file of its own (flat_table_file.cpp). It serves as a query's page
+// cache, a table's offline copy, scripts' scratch tables and the table export files.
+//
+// The rows live in the database layer's row store, one 16-byte cell per value, texts in
+// UTF-8: appending a row costs no allocation beyond its texts. Closing keeps the rows;
+// only new field definitions or loading a file replace them. Rows stay in the order they
+// were appended unless an order is set; equal keys keep that order.
+
+#include "platform/db/field_type.h"
+#include "platform/db/row_store.h"
+#include "platform/format/format_settings.h"
+#include "storage/flat_table_field.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zentra {
+
+// A field name must be usable in a ";"-separated field list: not empty, no ";", no
+// blanks around it.
+bool isValidFlatFieldName(const QString& name);
+
+struct FlatIndexDef {
+    QString name;
+    QString fields;  // field names separated by ";"
+    int options = 0;
+};
+
+class TZFlatTable {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum IndexOption { IndexDescending = 1 };
+
+    TZFlatTable();
+    ~TZFlatTable();
+    TZFlatTable(const TZFlatTable&) = delete;
+    TZFlatTable& operator=(const TZFlatTable&) = delete;
+
+    // Definitions, only while closed. A new field definition discards the rows, which
+    // belonged to the old ones. Types: string and wide string (size: the most
+    // characters a value keeps, 0 for no limit), small integer, integer, float, date,
+    // date-time, memo and blob (their size is ignored). Raise EDatabaseError for an
+    // invalid or repeated name, another type, or an index over a field not defined.
+    void addFieldDef(const QString& name, db::FieldType type, int size = 0);
+    void addIndexDef(const QString& name, const QString& fieldNames, int options = 0);
+    void clearDefinitions();  // fields, indexes and rows
+    const std::vector<FlatIndexDef>& indexDefs() const { return m_indexes; }
+
+    void open();   // at the first row
+    void close();  // a pending edit is dropped; the rows stay
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Taken from the application at construction: how dates and numbers read and write as text.
+    void setFormatSettings(const FormatSettings& format) { m_format = format; }
+    const FormatSettings& formatSettings() const { return m_format; }
+
+    // Row order by fields ("NAME;CODE"), texts without regard to case in the order of
+    // the embedded database's collation; empty: the order of appending. Setting one of
+    // the two clears the other. Raise EDatabaseError for a field or index not defined.
+    void setIndexFieldNames(const QString& fieldNames);
+    const QString& indexFieldNames() const { return m_indexFieldNames; }
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return m_indexName; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);  // returns the rows actually moved
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_order.empty() && m_state != State::Insert; }
+    int recordCount() const { return int(m_order.size()); }
+    int recNo() const;  // 1-based; 0 without a current row
+    void setRecNo(int recNo);
+
+    int fieldCount() const { return int(m_fields.size()); }
+    TZFlatField& field(int index);
+    TZFlatField* findField(const QString& name);
+    TZFlatField& fieldByName(const QString& name);  // raises "Field 'X' not found"
+
+    void edit();    // on an empty table: append
+    void append();  // a new row, placed by the order when posted
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool modified() const;
+
+    // Deletes every row at once (the table stays open).
+    void emptyTable();
+
+    // The definitions and the posted rows, in the order of appending, written to a
+    // temporary file and renamed over the file. Raise EFCreateError or EInOutError.
+    void saveToFile(const QString& fileName) const;
+    // Replaces definitions and rows with the file's; only while closed. A file that is
+    // not a whole, valid flat-table file raises EReadError and leaves the table as it was.
+    void loadFromFile(const QString& fileName);
+    void loadFromData(QByteArrayView data, const QString& sourceName);
+
+private:
+    // Dates a table keeps: the years 1 to 9999, as day numbers strictly between these
+    // two. Before 1899 the fraction counts forward, so 0001-01-01 06:00 is -693593.25.
+    static constexpr double kDayBeforeFirst = -693594;  // 0000-12-31
+    static constexpr double kEndDay = 2958466;          // 10000-01-01
+
+    friend class TZFlatField;
+    friend class FlatTableFileReader;
+    friend class FlatTableFileWriter;
+
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    int currentRow() const;  // physical row, -1 when none
+    const db::RowStore& store() const { return *m_store; }
+    void setFieldValue(int column, const QVariant& value);
+    void setFieldText(int column, const QString& text);
+    void startChange(int column);
+    void checkActive() const;
+    void checkInactive() const;
+    void checkBrowseMode();
+    void resetRows();
+    std::vector<std::pair<int, bool>> keysOfFields(const QString& fieldNames);  // raises for a field not defined
+    std::vector<std::pair<int, bool>> keysOfIndex(const QString& name);         // raises for an index not defined
+    void applyOrder(std::vector<std::pair<int, bool>> keys);
+    bool rowLess(int a, int b) const;
+    int compareCells(int rowA, int rowB, int column) const;
+    bool orderKeyChanged() const;
+    int placeInOrder(int row);
+    void compactIfWasteful();
+
+    std::vector<std::unique_ptr<TZFlatField>> m_fields;
+    std::vector<FlatIndexDef> m_indexes;
+    FormatSettings m_format;
+
+    std::unique_ptr<db::RowStore> m_store;
+    std::vector<int> m_order;  // live physical rows in cursor order
+    int m_deadRows = 0;        // physical rows deleted or cancelled, kept until compaction
+
+    State m_state = State::Inactive;
+    int m_cursor = -1;  // index into m_order
+    bool m_bof = true;
+    bool m_eof = true;
+
+    // Edits are written into the row itself; the cells they replaced are kept for cancel.
+    int m_editRow = -1;
+    std::vector<db::Cell> m_savedCells;
+    std::vector<bool> m_changed;
+
+    QString m_indexFieldNames;
+    QString m_indexName;
+    std::vector<std::pair<int, bool>> m_sortKeys;  // column, descending
+};
+
+}  // namespace zentra
