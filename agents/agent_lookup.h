@@ -20,7 +20,7 @@ class TZThread;
 void SetAgentEngine(ScriptEngine* engine);
 ScriptEngine* AgentEngine();
 
-// A new agent of the spec (kind, name, id, persistent). Raises without an engine.
+// A new agent of that kind, name and id, persistent or not. Raises without an engine.
 TAgent* CreateAgent(TZServer& application, const AgentSpec& spec);
 void FreeAgent(TAgent* agent, bool flush, TZThread* session);
 
