@@ -163,6 +163,14 @@ RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity) : m
 
 RequestIdentityScope::~RequestIdentityScope() { t_identity = m_previous; }
 
+QString AuthenticatedCaller(const QString& claimed)
+{
+    if (!t_identity)
+        return claimed;
+    const qsizetype semicolon = claimed.indexOf(u';');
+    return t_identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon));
+}
+
 void RegisterServerAgentHandler(const QString& action, ActionHandler handler)
 {
     if (!FindServerAgentAction(action))
@@ -240,11 +248,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     if (effective == u"ServerAction" && parameters[1] == u"UserLoggedIn")
         effective = QStringLiteral("UserLoggedIn");
     const TSessionIdentity* identity = CurrentRequestIdentity();
-    QString who = caller;
-    if (identity) {
-        const qsizetype semicolon = caller.indexOf(u';');
-        who = identity->loginName + (semicolon < 0 ? QString() : caller.mid(semicolon));
-    }
+    const QString who = AuthenticatedCaller(caller);
     TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr};
 
     if (effective == u"update_info") {

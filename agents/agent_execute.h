@@ -46,6 +46,10 @@ private:
     const TSessionIdentity* m_previous;
 };
 
+// The caller identity an action runs for: for a request from another instance the login
+// is the token's, the host part the one the command gives; otherwise the command's own.
+QString AuthenticatedCaller(const QString& claimed);
+
 // Parameters of an action: 1001 texts, 0 to 1000.
 inline constexpr int kActionParameterCount = 1001;
 

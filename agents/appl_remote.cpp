@@ -140,8 +140,12 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
     if (!context)
         return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
-    if (AcquireContext && identity)  // a pooled context serves this request alone
+    if (AcquireContext && identity) {  // a pooled context serves this request alone
         context->UserName = identity->userName;
+        context->LoginName = identity->loginName;
+        context->Administrator = identity->isAdmin;
+        context->Developer = identity->isDeveloper;
+    }
     CommandReply reply;
     try {
         RequestIdentityScope scope(identity ? &*identity : nullptr);

@@ -21,6 +21,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         const QString id = GetCommandString(command, 4);
         const QString caller = GetCommandString(command, 5);
         const QString action = GetCommandString(command, 6);
+        context.CommandCaller = AuthenticatedCaller(caller);
         TAgent* agent = FindAgent(name, id, context);
         if (!agent) {
             if (TDAppl* appl = TDAppl::Instance())
@@ -43,6 +44,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         if (!agent)
             return nullptr;
         const QString caller = GetCommandString(command, 5);
+        context.CommandCaller = AuthenticatedCaller(caller);
         const QStringList parameters{caller, GetCommandString(command, 6),
                                      replyWanted ? QStringLiteral("synch") : QStringLiteral("asynch"),
                                      QString::number(quintptr(&command))};
@@ -50,6 +52,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         return replyWanted ? reply : nullptr;
     }
     if (kind == u"return_info") {
+        context.CommandCaller = AuthenticatedCaller(GetCommandString(command, 3));
         const QStringList items = GetCommandString(command, 3).split(u';');
         TAgent* agent = FindAgent(items.value(1), items.value(2), context);
         if (agent)

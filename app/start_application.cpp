@@ -4,11 +4,17 @@
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
 #include "core/appl.h"
+#include "core/main_form.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/shared_dialogs.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "script/engine.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
 #include "storage/project_transfer.h"
+#include "storage/zquery_services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,6 +28,8 @@ void RegisterApplicationServices(TDAppl& appl)
     ApplServices& s = appl.Services;
     s.RunMessageLoop = [] { return QApplication::exec(); };
     s.EndApplication = [] { QCoreApplication::quit(); };
+    RegisterMainForm(appl);
+    s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {
@@ -49,10 +57,16 @@ struct AgentServices {
     TApplRemote remote;
 };
 
-std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl)
+std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
     auto agents = std::make_unique<AgentServices>(appl);
     SetAgentEngine(&agents->engine);
+    if (sessions) {
+        agents->remote.AcquireContext = [sessions](TZServer& application) {
+            return sessions->AcquireSessionContext(application.Name, QStringLiteral("exe"));
+        };
+        agents->remote.ReleaseContext = [sessions](TZThread* context) { sessions->ReleaseSessionContext(context); };
+    }
     agents->remote.Install();
     ApplServices& s = appl.Services;
     s.CreateAgent = [](TZServer& application, const AgentSpec& spec) { return CreateAgent(application, spec); };
@@ -69,9 +83,19 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl)
 int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
+    TSessionPool sessions(appl);
     RegisterApplicationServices(appl);
-    const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl);
-    return appl.Start(arguments);
+    RegisterSessionServices(appl, &sessions);
+    const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
+    // The shared dialogs translate their texts with the main session's table, once login
+    // has loaded it; before that they show the codes.
+    SetMainMessagesProvider([&appl]() -> TUMessagesPtr {
+        const TZThread* main = appl.MainContext;
+        return main && main->Translations ? main->Translations->Get() : nullptr;
+    });
+    const int exitCode = appl.Start(arguments);
+    posting::Close();  // threads still running may no longer post to the window
+    return exitCode;
 }
 
 }  // namespace zentra

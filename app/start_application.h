@@ -7,6 +7,7 @@
 namespace zentra {
 
 class TDAppl;
+class TSessionPool;
 struct AgentServices;
 
 // The start routine: creates the application object, registers the services of the
@@ -21,8 +22,8 @@ void RegisterApplicationServices(TDAppl& appl);
 
 // The agents and the command side of the application object: the engine that holds the
 // agents' variables, the remote service, the executor of received commands and the
-// sends of agent messages. The returned object must live as long as the application
-// object.
-std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl);
+// sends of agent messages. Received requests run on contexts of `sessions`, when given.
+// The returned object must live as long as the application object and the pool.
+std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
 
 }  // namespace zentra

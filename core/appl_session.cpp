@@ -228,7 +228,7 @@ void TDAppl::ShutDown(TZThread& context)
             Services.FreeTranslations(context);
         if (has(Services.FreeParameters, "ShutDown", "the application parameters"))
             Services.FreeParameters(application);
-        application.Parameters = nullptr;
+        application.Parameters.Set(nullptr);
         if (has(Services.FreeLookupCache, "ShutDown", "the lookup-table cache"))
             Services.FreeLookupCache(*this);
         // The fonts go back to their defaults; the settings stay for the process.

@@ -2,6 +2,8 @@
 // TZServer: one installed application (one subkey of the registry key
 // "Software\zentravel"): its folders, server address, options and main session context.
 
+#include "core/parameters.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,7 +16,6 @@ namespace zentra {
 class TZThread;
 class TRdb;          // schema model, built by the storage layer
 class TCommand;      // command message, built by the command layer
-class TZParameters;  // application parameters, loaded at login
 class TAgent;        // agents, built by the agent layer
 
 class TZServer {
@@ -42,7 +43,7 @@ public:
     QString DbPrepared;                  // "DBPREPARED"
     QString ServerPort;                  // "DovaRuzirServerPort"
     std::array<QString, 5> QueryWatch;
-    TZParameters* Parameters = nullptr;
+    TZParametersHolder Parameters;       // loaded at login; swapped whole on reload
     TAgent* ServerAgent = nullptr;
     TAgent* TerminalAgent = nullptr;
     TAgent* SchedulerAgent = nullptr;

@@ -1,26 +1,96 @@
 #pragma once
 // TZThread: the session context that nearly every routine takes as its last argument.
-// Only the fields the installed-application registry read and the logs use are here yet;
-// the connection, rights, named values and the pool come with the session layer.
+// It carries one user's work on one installed application: the database connection,
+// the SQL flavour, the user and the user's rights, the translations, the transaction
+// level and free named values. It is not an operating-system thread; one thread uses a
+// context at a time.
 
+#include <QDateTime>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace zentra {
 
+namespace db {
+class Connection;
+}
+
 class TZServer;
+class TUMessagesHolder;
 
 class TZThread {
 public:
-    explicit TZThread(QString callerType = QStringLiteral("exe")) : CallerType(std::move(callerType)) {}
+    explicit TZThread(QString callerType = QStringLiteral("exe"));
+    ~TZThread();
+    TZThread(const TZThread&) = delete;
+    TZThread& operator=(const TZThread&) = delete;
 
-    TZServer* Application = nullptr;  // the installed application; not owned
-    QString CallerType;               // "exe" for the program's own users, "web" for the HTTP daemon
-    QString Language;                 // registry value "LANGUAGE"
-    QString DialogFreeLogin;          // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
-    QString DialogFreeLoginName;      // registry value "NUSERNAME"
-    QString UserName;                 // the user's name as the server knows it
-    QString SessionKey;               // login name + ";" + this computer's IP address text
-    QString SqlFlavour;               // "MSACCESS", "MSSQLSERVER" or "ORACLE"
+    bool Free = false;                          // lies idle in the pool
+    std::unique_ptr<db::Connection> Connection;  // none for an application served remotely
+    TZServer* Application = nullptr;            // the installed application; not owned
+    qint32 TransLevel = 0;                      // nesting depth of open transactions
+    QString LastError;                          // the session's last error message
+    QString CommandCaller;                      // caller of the command being executed
+    QDateTime StartTime;                        // when last taken from the pool
+    QString CallerType;                         // "exe" for the program's own users, "web" for the HTTP daemon
+    QString Language;                           // registry value "LANGUAGE"
+    QString SqlFlavour;                         // "MSACCESS", "MSSQLSERVER" or "ORACLE"
+
+    // Resource files fetched or created in this session: bare names and server
+    // addresses, pair by pair.
+    QStringList FetchedFileNames;
+    QStringList FetchedFileServers;
+    int FetchedFileCount = 0;
+
+    // The user's rights, from the login reply.
+    bool Administrator = false;
+    bool Developer = false;
+    bool DepartmentHead = false;
+    bool CalendarUser = false;
+    bool CalendarViewer = false;
+    bool B2BInterface = false;
+    bool CeoDashboard = false;
+    bool CompanyScorecard = false;
+
+    QString DialogFreeLogin;      // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
+    // The user-interface texts of the context's language; pooled contexts share the main
+    // context's holder.
+    std::shared_ptr<TUMessagesHolder> Translations;
+    QString UserName;             // the user's name as the server knows it
+    QString SavedUserName;        // the station's own user while another holds the station
+    QString UserKey;              // the user's key in OV_USER
+    QString SavedUserKey;
+    QString LoginName;            // the name typed or chosen at login
+    QString DialogFreeLoginName;  // registry value "NUSERNAME"
+    QString Password;             // given at login; never written to a log
+    QString SessionKey;           // login name, ";" and this computer's IP address
+
+    // Named values (SetThrVal / GetThrVal); names compare without regard to letter case,
+    // as the sorted name list does.
+    bool HasNamedValues() const { return !m_values.isEmpty(); }
+    void ClearNamedValues() { m_values.clear(); }
+
+private:
+    friend void SetThrVal(TZThread* context, const QString& name, const QString& value);
+    friend QString GetThrVal(const TZThread* context, const QString& name);
+    QMap<QString, QString> m_values;  // upper-cased name -> value
 };
+
+// Stores a named value; a later value of the same name replaces the earlier one.
+void SetThrVal(TZThread* context, const QString& name, const QString& value);
+// The value stored under that name; empty when there is none.
+QString GetThrVal(const TZThread* context, const QString& name);
+
+// The user-interface text translated through the context's translations: empty stays
+// empty; without translations, or when the translation is empty, the text itself.
+QString TranslateText(const TZThread* context, const QString& text);
+
+// The value of an application parameter; empty before the login loaded the list.
+QString GetAppParam(const TZServer* application, const QString& code);
+// The same as an integer, 0 without a list, with the built-in defaults of a few codes.
+int GetAppParamInt(const TZServer* application, const QString& code);
 
 }  // namespace zentra

@@ -107,6 +107,32 @@ TEST_F(RoundTripTest, OnlyTheServerAgentsLoginGoesWithoutToken)
     EXPECT_FALSE(IsLoginRequest(other));
 }
 
+TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
+{
+    TZThread pooled;
+    pooled.Application = application;
+    int acquired = 0, released = 0;
+    remote->AcquireContext = [&](TZServer& app) {
+        EXPECT_EQ(&app, application);
+        ++acquired;
+        return &pooled;
+    };
+    remote->ReleaseContext = [&](TZThread* context) {
+        EXPECT_EQ(context, &pooled);
+        ++released;
+    };
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria.k", true, false}));
+    const CommandReply reply = SendAgentMessage("SERVER_AG", "GetAgentVar", {}, QString(), "mallory;10.0.0.9", true,
+                                                false, clientContext);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 2), "ok");
+    EXPECT_EQ(acquired, 1);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(pooled.UserName, "Maria");
+    EXPECT_TRUE(pooled.Administrator);
+    EXPECT_EQ(pooled.CommandCaller, "maria.k;10.0.0.9");
+}
+
 TEST_F(RoundTripTest, UnknownActionAnswersErrorOverTheWire)
 {
     remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));

@@ -1,0 +1,125 @@
+#include "core/session_pool.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/db/connection.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace zentra {
+
+TSessionPool::TSessionPool(TDAppl& appl) : m_appl(appl) {}
+
+TSessionPool::~TSessionPool()
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    m_appl.PoolCount -= int(m_pool.size());
+}
+
+void TSessionPool::SetEntryFailureHandler(EntryFailureHandler handler)
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    m_entryFailure = std::move(handler);
+}
+
+TZThread* TSessionPool::AcquireSessionContext(const QString& applicationName, const QString& callerType,
+                                              TZThread* given)
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    TZServer* application = m_appl.FindServer(applicationName);
+    if (!application)
+        return nullptr;
+
+    TZThread* context = nullptr;
+    // Reuse starts only once the pool holds two contexts: the first one is the main
+    // context of a client start, which stays taken.
+    if (!given && m_pool.size() >= 2) {
+        auto found = std::find_if(m_pool.begin(), m_pool.end(), [](TZThread* c) { return c->Free; });
+        if (found != m_pool.end())
+            context = *found;
+    }
+    if (!context && given && std::find(m_pool.begin(), m_pool.end(), given) != m_pool.end())
+        context = given;  // already pooled: set up again, not added twice
+    if (!context) {
+        if (given) {
+            context = given;
+        } else {
+            m_owned.push_back(std::make_unique<TZThread>(callerType));
+            context = m_owned.back().get();
+        }
+        m_pool.push_back(context);
+        ++m_appl.PoolCount;
+    }
+    setUp(*context, callerType, *application);
+    if (application->Local)
+        connect(*context, *application);
+    return context;
+}
+
+void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer& application)
+{
+    context.CallerType = callerType;
+    context.Free = false;
+    context.Application = &application;
+    if (application.MainContext && application.MainContext.get() != &context)
+        context.Translations = application.MainContext->Translations;
+    context.ClearNamedValues();
+    context.TransLevel = 0;
+    context.StartTime = QDateTime::currentDateTime();
+}
+
+void TSessionPool::connect(TZThread& context, TZServer& application)
+{
+    context.Connection = std::make_unique<db::Connection>();
+    context.Connection->setConnectionString(application.DbConnection);
+    try {
+        context.Connection->open();
+        context.SqlFlavour = db::sqlFlavourOf(context.Connection->provider());
+    } catch (const std::exception& error) {
+        m_appl.LogException(error);
+        const QString key = QStringLiteral("ERROR_IN_ENTERING_APPLICATION");
+        const QString text = QString::fromUtf8(error.what());
+        if (m_entryFailure) {
+            m_entryFailure(key, text);
+        } else {
+            if (m_appl.Services.ShowUserMessage)
+                m_appl.Services.ShowUserMessage(key, text);
+            if (m_appl.Services.EndApplication)
+                m_appl.Services.EndApplication();
+        }
+    }
+}
+
+void TSessionPool::ReleaseSessionContext(TZThread* context)
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    if (std::find(m_pool.begin(), m_pool.end(), context) == m_pool.end())
+        return;
+    context->Connection.reset();
+    context->ClearNamedValues();
+    context->Free = true;
+}
+
+void TSessionPool::KeepSessionContexts(const QList<TZThread*>& contexts)
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    for (TZThread* pooled : m_pool)
+        (void)contexts.contains(pooled);
+}
+
+int TSessionPool::Count() const
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    return int(m_pool.size());
+}
+
+TZThread* TSessionPool::At(int index) const
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    return m_pool.at(size_t(index));
+}
+
+}  // namespace zentra

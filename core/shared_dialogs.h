@@ -1,0 +1,83 @@
+#pragma once
+// The small dialogs many parts share: the yes/no message box whose texts all come from the
+// translation table by code (AskUserMessage), the user message built on it, the
+// multi-field input dialog of the script built-ins and the single-value text query.
+
+#include "core/translations.h"
+#include "platform/ui/forms.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zentra {
+
+class TButton;
+class TListBox;
+class TSplitter;
+class TStringGrid;
+class TEdit;
+class TLabel;
+class TMemo;
+class TPanel;
+
+// The translation table of the main session context (the session layer registers where it
+// lives); none means texts are shown by their codes.
+void SetMainMessagesProvider(std::function<TUMessagesPtr()> provider);
+TUMessagesPtr MainMessages();
+
+// The message box behind AskUserMessage: the End key clicks Button1, Escape Button2.
+class TYesNoForm : public TForm {
+public:
+    explicit TYesNoForm(TComponent* owner);
+    TPanel* AdvPanel1;
+    TLabel* lab;
+    TButton* Button1;  // yes (or OK): modal result OK
+    TButton* Button2;  // no: modal result Cancel
+};
+
+// Asks the user; true when the yes button (Button1) closed the box. Without yes and no
+// codes the box shows an OK button, is not waited for and the call returns false. Without
+// interactive mode nothing is shown and the result is false.
+bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args,
+                    const QString& yesCode, const QString& noCode, const QString& unused = QString());
+// An information message: the body code with one argument, the no button "DLG_CONTINUE".
+void ShowUserMessage(const QString& bodyCode, const QString& text);
+
+// The input dialog of the multi-field input and of InputQueryText.
+class TInputForm : public TForm {
+public:
+    explicit TInputForm(TComponent* owner);
+    TPanel* AdvPanel1;
+    TLabel* Label1;
+    TMemo* Memo1;
+    TButton* Button1;  // "OK": modal result OK
+};
+
+// The process-wide multi-field input of the script built-ins (main thread only).
+constexpr int MaxInputFields = 21;
+void InputClear(const QString& title);
+void InputItem(const QString& prompt, const QString& defaultValue);
+// Shows the fields (more than MaxInputFields raise a range error before anything is
+// shown); on OK the edited texts become the values. True when the user confirmed.
+bool InputShow();
+// The value of the first field with exactly that prompt; empty when none.
+QString InputGet(const QString& prompt);
+// The entered text (it may hold line breaks), or empty when cancelled.
+QString InputQueryText(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The query form a query built-in shows on top of all windows: two lists over a grid.
+class TQForm : public TForm {
+public:
+    explicit TQForm(TComponent* owner);
+    TPanel* TablePanel;
+    TPanel* Panel1;
+    TListBox* ListBox1;
+    TListBox* ListBox2;
+    TSplitter* Splitter1;
+    TPanel* ListPanel;
+    TStringGrid* ListGrid;  // no fixed columns, rows 15 pixels high
+};
+
+}  // namespace zentra

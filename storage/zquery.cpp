@@ -1,0 +1,356 @@
+#include "storage/zquery.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
+#include "platform/format/format_settings.h"
+#include "storage/flat_table_utils.h"
+#include "storage/schema_model.h"
+#include "storage/sql_rewrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSaveFile>
+
+#include <atomic>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+std::mutex s_serviceLock;
+TClientModeService s_clientMode;
+std::atomic<quint64> s_querySerial{0};
+
+TClientModeService clientModeService()
+{
+    std::lock_guard guard(s_serviceLock);
+    return s_clientMode;
+}
+
+QString errorText(const std::exception& error)
+{
+    if (auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+void trace(const QString& line)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(line);
+}
+
+void traceElapsed(const QElapsedTimer& timer, const QStringList& lines)
+{
+    QString ms = QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2);
+    ms.replace(u'.', AppFormatSettings().decimalSeparator);
+    trace(QStringLiteral("q msec : ") + ms + u' ' + lines.value(0));
+}
+
+// The session's schema tables whose names stand without brackets on SQL Server.
+QStringList bareTables(const TZThread* session)
+{
+    QStringList names;
+    if (!session || !session->Application || !session->Application->Schema)
+        return names;
+    for (const auto& table : session->Application->Schema->tables)
+        if (table && table->roschema)
+            names << table->name;
+    return names;
+}
+
+}  // namespace
+
+void RegisterClientModeService(TClientModeService service)
+{
+    std::lock_guard guard(s_serviceLock);
+    s_clientMode = std::move(service);
+}
+
+TZQuery::TZQuery(TZThread* session) : Session(session)
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!Session && appl)
+        Session = appl->MainContext;
+    if (appl)
+        FetchRowCount = appl->Settings.QueryPageSize;
+    if (Session) {
+        Dialect = Session->SqlFlavour;
+        m_data.setConnection(Session->Connection.get());
+    }
+    m_serial = ++s_querySerial;
+}
+
+TZQuery::~TZQuery() = default;
+
+void TZQuery::UseClientMode()
+{
+    if (Session && Session->Application && Session->Application->Local)
+        return;
+    ForceClientMode();
+}
+
+void TZQuery::ForceClientMode()
+{
+    ClientMode = true;
+    RemoteRows = true;
+    PageCache = std::make_unique<TZFlatTable>();
+    ColumnsPending = true;
+    FirstRow = PrevFirstRow = LastRow = 1;
+}
+
+bool TZQuery::IsOpen() const
+{
+    if (m_flat)
+        return m_flat->isActive();
+    if (ClientMode && RemoteRows)
+        return PageCache && PageCache->isActive();
+    return m_data.isActive();
+}
+
+void TZQuery::bindParameters(db::Parameters& parameters) const
+{
+    for (int i = 0; i < parameters.count() && i < ParamValues.size(); ++i)
+        parameters[i].value = ParamValues[i];
+}
+
+void TZQuery::fail(const std::exception& error, const QStringList& lines)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->LogException(error);
+    for (const QString& line : lines)
+        trace(line);
+    LastError = errorText(error) + u':' + lines.join(u'\n').left(80);
+}
+
+void TZQuery::Activate(bool open)
+{
+    LastError.clear();
+    if (m_flat) {
+        SetDataSetActive(*m_flat, open);
+        return;
+    }
+    QStringList lines = SQL;
+    if (open)
+        lines = sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session));
+    writeSqlFile();
+
+    if (ClientMode && RemoteRows) {
+        if (!open) {
+            if (PageCache)
+                PageCache->close();
+            CacheReady = 0;
+            return;
+        }
+        const TClientModeService service = clientModeService();
+        if (!service.open) {
+            LastError = QStringLiteral("Client mode needs the remote service, which is not running in this process:")
+                + lines.join(u'\n').left(80);
+            trace(LastError);
+            return;
+        }
+        try {
+            service.open(*this);
+        } catch (...) {
+            // A page that cannot be fetched leaves the query closed.
+        }
+        return;
+    }
+
+    if (!open) {
+        m_data.close();
+        return;
+    }
+    if (m_data.isActive())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (!Session || !Session->Connection)
+            throw Exception(QStringLiteral("The session has no database connection"));
+        m_data.setConnection(Session->Connection.get());
+        m_data.setCommandText(lines.join(u'\n'));
+        bindParameters(m_data.parameters());
+        m_data.open();
+        traceElapsed(timer, lines);
+    } catch (const std::exception& error) {
+        fail(error, lines);
+    }
+}
+
+void TZQuery::ExecuteStatement(bool raiseErrors)
+{
+    LastError.clear();
+    QStringList lines;
+    try {
+        const FormatSettings& settings = AppFormatSettings();
+        if (BuilderMode) {
+            if (!SQL.isEmpty())
+                Close();
+            SQL.clear();
+            SetValues.clear();
+            const TRdb* schema =
+                Session && Session->Application ? Session->Application->Schema.get() : nullptr;
+            if (!schema)
+                throw Exception(QStringLiteral("Table '%1' is not in the schema").arg(BuilderTable));
+            sql::TBuilderRequest request;
+            request.table = BuilderTable;
+            request.insert = InsertFlag;
+            request.update = UpdateFlag;
+            request.pairNames = PairNames;
+            request.pairValues = PairValues;
+            request.keyNames = KeyNames;
+            request.keyValues = KeyValues;
+            PairNames.clear();
+            PairValues.clear();
+            KeyNames.clear();
+            KeyValues.clear();
+            const QString statement = sql::BuilderStatement(Dialect, *schema, request, settings);
+            if (statement.isEmpty())
+                return;
+            lines = QStringList{statement};
+        } else if (!SetValues.isEmpty()) {
+            const QString statement = sql::TypedStatement(Dialect, SQL, SetValues, settings);
+            if (statement.isEmpty())
+                return;
+            lines = QStringList{statement};
+        } else {
+            lines = sql::RewriteForExecute(Dialect, SQL);
+        }
+
+        if (ClientMode && RemoteRows) {
+            const TClientModeService service = clientModeService();
+            if (!service.execute)
+                throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
+            service.execute(*this, lines);
+            return;
+        }
+        if (!Session || !Session->Connection)
+            throw Exception(QStringLiteral("The session has no database connection"));
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = lines.join(u'\n');
+        db::Parameters parameters;
+        parameters.refresh(db::parseParameters(text).names);
+        bindParameters(parameters);
+        Session->Connection->execute(text, parameters.count() ? &parameters : nullptr);
+        traceElapsed(timer, lines);
+    } catch (const std::exception& error) {
+        fail(error, lines.isEmpty() ? SQL : lines);
+        if (raiseErrors) {
+            const QString text = LastError;
+            Close();
+            LastError = text;
+            TDAppl* appl = TDAppl::Instance();
+            if (appl && appl->Services.CloseSchemaTables && Session && Session->Application)
+                appl->Services.CloseSchemaTables(*Session->Application);
+            if (Session)
+                Session->LastError = LastError;
+            throw Exception(LastError);
+        }
+    }
+}
+
+void TZQuery::NormalizeSQL()
+{
+    if (m_flat)
+        return;
+    SplitSQL();
+    BuildSQL();
+}
+
+void TZQuery::SplitSQL()
+{
+    if (!Prepare || m_flat)
+        return;
+    sql::TSqlParts split = m_splitParts;
+    m_hitKinds = sql::SplitSQL(SQL, split);
+    m_splitParts = split;
+    m_parts = split;
+}
+
+void TZQuery::BuildSQL()
+{
+    if (!Prepare || !RebuildOnChange || m_flat)
+        return;
+    if (ClientMode && RemoteRows) {
+        TotalRows = 0;
+        if (PageCache && PageCache->fieldCount() > 0) {
+            SetDataSetActive(*PageCache, true);
+            EmptyFlatTable(*PageCache);
+        }
+    }
+    const bool wasOpen = IsOpen();
+    if (wasOpen)
+        Activate(false);
+    SQL = sql::BuildSQLLines(m_parts);
+    db::Parameters parameters;
+    parameters.refresh(db::parseParameters(SqlText()).names);
+    if (parameters.count() > ParamValues.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(ParamValues.size()));
+    if (!wasOpen)
+        return;
+    try {
+        Activate(true);
+    } catch (const std::exception& error) {
+        ShowSchemaUserMessage(QStringLiteral("ERROR_IN_QUERY_EXECUTION"), {});
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->LogException(error);
+        m_parts = m_splitParts;
+    }
+}
+
+void TZQuery::setPart(QString sql::TSqlParts::*part, const QString& text)
+{
+    m_parts.*part = text;
+    BuildSQL();
+}
+
+void TZQuery::AddCondition(const QString& field, const QString& value, int fieldType)
+{
+    sql::AddCondition(m_parts, field, value, fieldType);
+    BuildSQL();
+}
+
+void TZQuery::ParseParams()
+{
+    if (m_flat)
+        return;
+    const QStringList names = db::parseParameters(SqlText()).names;
+    QStringList distinct;
+    for (const QString& name : names)
+        if (!distinct.contains(name, Qt::CaseInsensitive))
+            distinct << name;
+    while (ParamValues.size() < distinct.size())
+        ParamValues << QString();
+    ParamValues = ParamValues.mid(0, distinct.size());
+}
+
+void TZQuery::SetFieldValue(const QString& name, int fieldType, const QString& value)
+{
+    sql::SetFieldValue(SetValues, name, fieldType, value);
+}
+
+void TZQuery::writeSqlFile() const
+{
+    if (!Session || !Session->Application
+        || GetAppParam(Session->Application, QStringLiteral("OV_DBG_WRITESQLTEXT")) != QLatin1String("TRUE"))
+        return;
+    const QString path = ResolvePath(
+        JoinPath(Session->Application->ResourceFolder, QStringLiteral("TEMP\\SQL%1.SQL").arg(m_serial)));
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(cp1253::encode(SQL.join(QStringLiteral("\r\n"))));
+    file.commit();
+}
+
+}  // namespace zentra

@@ -1,0 +1,173 @@
+#include "storage/ztable.h"
+
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/db/connection.h"
+#include "storage/schema_model.h"
+#include "storage/sql_dialect.h"
+#include "storage/sql_rewrite.h"
+#include "storage/sql_table.h"
+
+namespace zentra {
+
+std::atomic<int> PostTraceFlag{0};
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    if (auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+void RaiseSessionError(TZThread* session, const QString& text)
+{
+    if (session)
+        session->LastError = text;
+    throw Exception(text);
+}
+
+TZTable::TZTable(TZThread* session) : Session(session)
+{
+    if (Session) {
+        Dialect = Session->SqlFlavour;
+        m_data.setConnection(Session->Connection.get());
+    }
+}
+
+TZTable::~TZTable()
+{
+    OfflineCopy.reset();
+    DeletedKeys.clear();
+}
+
+void TZTable::SetTableName(const QString& name)
+{
+    if (IsActive())
+        return;
+    SourceTable = name;
+    const QString text = sql::TableCommandText(Dialect, name);
+    if (Dialect == dialect::MsAccess)
+        m_data.setTableName(name);
+    else if (!text.isEmpty())
+        CommandText = text;
+}
+
+void TZTable::Activate(bool open)
+{
+    if (!open) {
+        m_data.close();
+        return;
+    }
+    if (Dialect == dialect::MsSqlServer && Tag && Tag->roschema)
+        CommandText = sql::StripTableBrackets(CommandText, Tag->name);
+    try {
+        if (Session && !m_data.connection())
+            m_data.setConnection(Session->Connection.get());
+        if (Dialect != dialect::MsAccess)
+            m_data.setCommandText(CommandText);
+        m_data.open();
+        if (Dialect == dialect::MsAccess && !CurIndex.isEmpty())
+            m_data.setIndexName(CurIndex);
+    } catch (const std::exception& error) {
+        m_data.close();
+        if (TDAppl* appl = TDAppl::Instance()) {
+            appl->LogException(error);
+            appl->WriteTrace(Dialect == dialect::MsAccess ? SourceTable : CommandText);
+        }
+    }
+}
+
+void TZTable::ChangeIndex(const QString& name)
+{
+    if (name == CurIndex)
+        return;
+    CurIndex = name;
+    if (Dialect == dialect::MsAccess && IsActive())
+        m_data.setIndexName(name);
+}
+
+bool TZTable::SeekValues(const QVariantList& values)
+{
+    if (Dialect == dialect::MsAccess) {
+        Activate(false);
+        m_data.open();
+        m_data.setIndexName(CurIndex);
+        return m_data.seek(values);
+    }
+    if (Dialect != dialect::MsSqlServer && Dialect != dialect::Oracle)
+        return false;
+
+    QStringList texts;
+    for (const QVariant& value : values)
+        texts << value.toString();
+    QList<sql::SeekField> fields;
+    const bool schemaIndex = Tag != nullptr;
+    if (!schemaIndex) {
+        int type = 1;
+        if (db::Field* field = m_data.isActive() ? m_data.findField(CurIndex) : nullptr)
+            type = field->typeCode();
+        fields << sql::SeekField{CurIndex, type};
+    } else {
+        TSIndex* index = Tag->FindIndex(CurIndex);
+        if (!index)
+            throw Exception(QStringLiteral("Index '%1' not found").arg(CurIndex));
+        for (const QString& name : index->fields.split(u';', Qt::SkipEmptyParts)) {
+            TSField* field = Tag->FindFieldDef(name);
+            fields << sql::SeekField{name, field ? int(field->dtype) : 1};
+        }
+    }
+    const QString statement = sql::SeekStatement(Dialect, SourceTable, fields, texts, schemaIndex);
+    Activate(false);
+    CommandText = statement;
+    Activate(true);
+    if (!m_data.isActive() || m_data.isEmpty())
+        return false;
+    m_data.first();
+    return true;
+}
+
+void TZTable::Append()
+{
+    PostKind = 3;
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    m_data.append();
+}
+
+void TZTable::Edit()
+{
+    PostKind = 2;
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    m_data.edit();
+}
+
+void TZTable::Delete()
+{
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    m_data.deleteRecord();
+}
+
+void TZTable::Post()
+{
+    PostTraceFlag = 1;
+    try {
+        if (BeforePost)
+            BeforePost(*this);
+        m_data.post();
+        if (AfterPost)
+            AfterPost(*this);
+    } catch (const std::exception& error) {
+        if (Session && !Session->LastError.isEmpty())
+            RaiseSessionError(Session, Session->LastError);
+        RaiseSessionError(Session, SourceTable + QStringLiteral(": ") + errorText(error) + u' ');
+    }
+}
+
+}  // namespace zentra

@@ -1,0 +1,216 @@
+// Session contexts and their pool on a real SQLite database file: reuse order, remote
+// applications, failed connects, release, many threads at once; and the small session
+// services (named values, translations, application parameters).
+
+#include "core/appl.h"
+#include "core/parameters.h"
+#include "core/parameters_row_source.h"
+#include "core/session_pool.h"
+#include "core/translations.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace zentra {
+namespace {
+
+// The same rows for every statement (the second statement of a load gets none).
+class CannedRows : public RowSource {
+public:
+    CannedRows(QStringList names, QList<QStringList> rows) : m_names(std::move(names)), m_rows(std::move(rows)) {}
+    void Run(const QStringList&, const std::function<void(const TextRow&)>& onRow) override
+    {
+        if (m_runs++ == 0)
+            for (const QStringList& row : m_rows)
+                onRow(TextRow(m_names, row));
+    }
+
+private:
+    QStringList m_names;
+    QList<QStringList> m_rows;
+    int m_runs = 0;
+};
+
+class SessionPoolTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        server = app.AddServer(QStringLiteral("demo"));
+        server->Local = true;
+        server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("data.mdb");
+        server->MainContext = std::make_unique<TZThread>();
+        server->MainContext->Translations = std::make_shared<TUMessagesHolder>();
+        remote = app.AddServer(QStringLiteral("far"));
+        remote->Local = false;
+        remote->DbConnection = server->DbConnection;
+        pool.SetEntryFailureHandler([this](const QString& key, const QString& text) { failures << key + u'|' + text; });
+    }
+
+    QTemporaryDir dir;
+    TDAppl app;
+    TZServer* server = nullptr;
+    TZServer* remote = nullptr;
+    TSessionPool pool{app};
+    QStringList failures;
+};
+
+TEST_F(SessionPoolTest, ReuseStartsOnceThePoolHoldsTwo)
+{
+    TZThread* main = pool.AcquireSessionContext("DEMO", "exe", server->MainContext.get());
+    ASSERT_EQ(main, server->MainContext.get());
+    EXPECT_EQ(main->SqlFlavour, "MSACCESS");
+    pool.ReleaseSessionContext(main);
+    EXPECT_TRUE(main->Free);
+    EXPECT_FALSE(main->Connection);
+
+    // One free context in the pool: a new one is made all the same.
+    TZThread* second = pool.AcquireSessionContext("demo", "web");
+    EXPECT_NE(second, main);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_EQ(second->CallerType, "web");
+    EXPECT_TRUE(second->Connection && second->Connection->isConnected());
+    EXPECT_EQ(second->Translations, server->MainContext->Translations);
+
+    // From now on the first free context in pool order is taken.
+    TZThread* third = pool.AcquireSessionContext("demo", "exe");
+    EXPECT_EQ(third, main);
+    EXPECT_EQ(pool.Count(), 2);
+    EXPECT_EQ(app.PoolCount.load(), 2);
+}
+
+TEST_F(SessionPoolTest, ReleasedContextIsSetUpFromScratch)
+{
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    TZThread* a = pool.AcquireSessionContext("demo", "exe");
+    SetThrVal(a, "x", "1");
+    a->TransLevel = 3;
+    pool.ReleaseSessionContext(a);
+    EXPECT_FALSE(a->HasNamedValues());
+    TZThread* b = pool.AcquireSessionContext("demo", "exe");
+    ASSERT_EQ(b, a);
+    EXPECT_EQ(b->TransLevel, 0);
+    EXPECT_EQ(GetThrVal(b, "x"), "");
+    EXPECT_FALSE(b->Free);
+
+    TZThread stranger;
+    pool.ReleaseSessionContext(&stranger);  // not pooled: nothing happens
+    EXPECT_FALSE(stranger.Free);
+}
+
+TEST_F(SessionPoolTest, UnknownRemoteAndUnreachableApplications)
+{
+    EXPECT_EQ(pool.AcquireSessionContext("nobody", "exe"), nullptr);
+    EXPECT_EQ(pool.Count(), 0);
+
+    TZThread* far = pool.AcquireSessionContext("far", "exe");
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(far->Connection);
+    pool.ReleaseSessionContext(far);
+    EXPECT_TRUE(far->Free);
+
+    server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("no/such/dir/x.mdb");
+    TZThread* broken = pool.AcquireSessionContext("demo", "exe");
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(broken->Connection);
+    EXPECT_FALSE(broken->Connection->isConnected());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith("ERROR_IN_ENTERING_APPLICATION|"));
+}
+
+TEST_F(SessionPoolTest, ManyThreadsShareThePool)
+{
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    std::atomic<int> broken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 15; ++i) {
+                TSessionLease lease(pool, "demo", "web");
+                if (!lease || lease->Free || !lease->Connection || !lease->Connection->isConnected()) {
+                    ++broken;
+                    continue;
+                }
+                SetThrVal(lease.get(), "who", QString::number(t));
+                lease->Connection->execute("SELECT 1");
+                if (GetThrVal(lease.get(), "who") != QString::number(t))
+                    ++broken;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_LE(pool.Count(), 7);
+    for (int i = 1; i < pool.Count(); ++i)
+        EXPECT_TRUE(pool.At(i)->Free);
+    EXPECT_FALSE(pool.At(0)->Free);
+}
+
+TEST_F(SessionPoolTest, LeaseGivesTheContextBackOnAnError)
+{
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    TZThread* leased = nullptr;
+    try {
+        TSessionLease lease(pool, "demo", "web");
+        leased = lease.get();
+        throw std::runtime_error("request failed");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_TRUE(leased);
+    EXPECT_TRUE(leased->Free);
+    EXPECT_FALSE(leased->Connection);
+    TSessionLease none(pool, "nobody", "web");
+    EXPECT_FALSE(none);
+}
+
+TEST(SessionServices, NamedValues)
+{
+    TZThread context;
+    EXPECT_EQ(GetThrVal(&context, "a"), "");
+    SetThrVal(&context, "b", "2");
+    SetThrVal(&context, "a", "1");
+    SetThrVal(&context, "c", "3");
+    EXPECT_EQ((QStringList{GetThrVal(&context, "a"), GetThrVal(&context, "b"), GetThrVal(&context, "C")}),
+              (QStringList{"1", "2", "3"}));
+    SetThrVal(&context, "A", "later");
+    EXPECT_EQ(GetThrVal(&context, "a"), "later");
+}
+
+TEST(SessionServices, TranslateText)
+{
+    QTemporaryDir dir;
+    TZThread context;
+    EXPECT_EQ(TranslateText(&context, "DLG_YES"), "DLG_YES");
+    context.Translations = std::make_shared<TUMessagesHolder>();
+    CannedRows rows({"OV_UMESSAGE", "MNUMBER", "MSG1", "MSG2", "MSG3", "OV_LANGUAGE"},
+                    {{"1", "10", "DLG_YES", "Yes", "Ναι", "HELLENIC"}, {"2", "11", "", "empty key", "κενό", "HELLENIC"}});
+    ASSERT_EQ(context.Translations->Reload(rows, "GREEK", dir.path()), "");
+    EXPECT_EQ(TranslateText(&context, "DLG_YES"), QString::fromUtf8("Ναι"));
+    EXPECT_EQ(TranslateText(&context, ""), "");
+    EXPECT_EQ(TranslateText(&context, "DLG_NO"), "DLG_NO");
+}
+
+TEST(SessionServices, ApplicationParameters)
+{
+    TZServer application("DEMO");
+    EXPECT_EQ(GetAppParam(&application, "OV_X"), "");
+    EXPECT_EQ(GetAppParamInt(&application, "OV_UI_GRID_ROW_HEIGHT"), 28);
+    CannedRows rows({"PCODE", "PVAL", "PVAL2"}, {{"OV_X", "a", "b"},
+                                                 {"OV_UI_GRID_ROW_HEIGHT", "0", ""},
+                                                 {"OV_UI_GRID_ROW_CAPTION_HEIGHT", "35", ""}});
+    ASSERT_EQ(application.Parameters.Reload(rows, "user"), "");
+    EXPECT_EQ(GetAppParam(&application, "OV_X"), "b");
+    EXPECT_EQ(GetAppParamInt(&application, "OV_UI_GRID_ROW_HEIGHT"), 28);
+    EXPECT_EQ(GetAppParamInt(&application, "OV_UI_GRID_ROW_CAPTION_HEIGHT"), 35);
+    EXPECT_EQ(GetAppParamInt(&application, "OV_OTHER"), 0);
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,13 @@
+// The main window and dialog tests run with a QApplication (offscreen) so that fonts
+// measure and posted notifications reach the event loop.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
