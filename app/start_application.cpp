@@ -1,11 +1,16 @@
 #include "app/start_application.h"
 
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
 #include "core/appl.h"
 #include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/shared_dialogs.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
+#include "script/engine.h"
 #include "platform/base/exception.h"
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
@@ -48,12 +53,43 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+struct AgentServices {
+    explicit AgentServices(TDAppl& appl) : remote(appl) {}
+    ~AgentServices() { SetAgentEngine(nullptr); }
+    ScriptEngine engine;
+    TApplRemote remote;
+};
+
+std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
+{
+    auto agents = std::make_unique<AgentServices>(appl);
+    SetAgentEngine(&agents->engine);
+    if (sessions) {
+        agents->remote.AcquireContext = [sessions](TZServer& application) {
+            return sessions->AcquireSessionContext(application.Name, QStringLiteral("exe"));
+        };
+        agents->remote.ReleaseContext = [sessions](TZThread* context) { sessions->ReleaseSessionContext(context); };
+    }
+    agents->remote.Install();
+    ApplServices& s = appl.Services;
+    s.CreateAgent = [](TZServer& application, const AgentSpec& spec) { return CreateAgent(application, spec); };
+    s.FreeAgent = [&appl](TAgent* agent, bool flush) { FreeAgent(agent, flush, appl.MainContext); };
+    // The slot's arguments are the action's parameters: the action's name is parameter 1.
+    s.SendAgentMessage = [](TZThread& context, const QString& agent, const QString& address,
+                            const QStringList& arguments) {
+        SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
+    };
+    s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    return agents;
+}
+
 int StartApplication(const QStringList& arguments)
 {
     TDAppl appl;
     TSessionPool sessions(appl);
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
+    const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

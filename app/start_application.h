@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace zentra {
 
 class TDAppl;
+class TSessionPool;
+struct AgentServices;
 
 // The start routine: creates the application object, registers the services of the
 // layers above core with it, and lets it choose the role from the command-line arguments
@@ -15,5 +19,11 @@ int StartApplication(const QStringList& arguments);
 // The services this program provides to the application object (the message loop, the
 // application file, the desktop's open action); the others are not built yet.
 void RegisterApplicationServices(TDAppl& appl);
+
+// The agents and the command side of the application object: the engine that holds the
+// agents' variables, the remote service, the executor of received commands and the
+// sends of agent messages. Received requests run on contexts of `sessions`, when given.
+// The returned object must live as long as the application object and the pool.
+std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
 
 }  // namespace zentra

@@ -1,0 +1,220 @@
+#include "agents/action_table.h"
+
+#include <QHash>
+
+namespace zentra {
+
+namespace {
+
+using A = ActionAnswer;
+using R = ActionRights;
+
+struct Row {
+    const char* action;
+    int lock;
+    const char* handler;
+    const char* passes;
+    A answer;
+    R rights = R::AnyUser;
+};
+
+// The server agent's actions, by lock number.
+const Row kServerRows[] = {
+    {"GetAgentVar", 16, "GetAgentVar", "all", A::Reply},
+    {"user_viewed_activity", 17, "ServerUserViewedActivity", "all", A::None},
+    {"GetUserActivityData", 18, "GetUserActivityData", "all", A::Reply},
+    {"AskExpert", 19, "AskExpert_Ov", "all", A::Reply},
+    {"ExecuteExpert", 20, "ExecuteExpert_Ov", "all", A::None},
+    {"RunScheduler", 21, "RunScheduler_Ov", "all", A::Reply},
+    {"TakeIt", 22, "TakeIt_Ov", "all", A::Reply},
+    {"LeaveIt", 23, "LeaveIt_Ov", "all", A::Reply},
+    {"check_for_unread_items", 24, "ServerCheckForUnreadItems", "all", A::Reply},
+    {"UserLoggedIn", 25, "UserLoggedIn_Ov", "all", A::Reply},
+    {"LoadActivityScheduler", 26, "LoadActivityScheduler", "all", A::Reply},
+    {"ScheduleActivities_Event", 28, "ScheduleActivities_Event", "all", A::Reply},
+    {"ActivitySchedulerEvent", 29, "ActivitySchedulerEvent", "all", A::Reply},
+    {"GetFile", 31, "ServerGetFile", "all", A::Reply},
+    {"SendFile", 0, "ServerSendFile", "the received command, 0", A::Reply},
+    {"UserLoggedOut", 33, "UserLoggedOut_Ov", "all", A::Reply},
+    {"AppendOutlookContact", 34, "ServerAppendOutlookContact", "all", A::None},
+    {"AppendOutlookMail", 35, "AppendOutlookMail_Ov", "all", A::Reply},
+    {"ExecuteQuery", 36, "ExecuteQuery", "all", A::Reply},
+    {"ExecuteExecSQL", 37, "ExecuteExecSQL", "all", A::Reply},
+    {"ExecuteArrayOfQueries", 38, "ExecuteArrayOfQueries", "all", A::Reply},
+    {"SaveFormData", 39, "ServerSaveFormData", "caller, all", A::Reply},
+    {"lock_data", 40, "ServerLockData", "0-3", A::Reply},
+    {"clear_record_locks", 41, "ServerClearRecordLocks", "none", A::Reply},
+    {"unlock_data", 42, "ServerUnLockData", "0-3", A::Reply},
+    {"get_document", 43, "ServerGetDocument", "0", A::Reply},
+    {"calcUNCOST", 44, "ServercalcUNCOST", "all", A::Reply},
+    {"GetIsotNearest", 45, "ServerGetIsotNearest", "all", A::Reply},
+    {"load_directory_to_documents", 46, "ServerLoadDirectoryToDocuments", "0-2", A::None},
+    {"refresh_all_users_windows", 49, "ServerRefreshAllUsersWindows", "none", A::None},
+    {"delete_step", 50, "ServerDeleteStep", "0-3", A::None},
+    {"calendar_entry", 51, "ServerCalendarEntry", "0-4", A::None},
+    {"read_database_schema", 52, "ServerReadDatabaseSchema", "0-2", A::Reply},
+    {"upgrade_database", 53, "ServerUpgradeDatabase", "0-3", A::Reply, R::Administrator},
+    {"organogram_save", 54, "ServerOrganogramSave", "0-4", A::Reply, R::Administrator},
+    {"project_save", 55, "ServerProjectSave", "0-4", A::Reply},
+    {"chat_del_user", 56, "ServerChatDelUser", "0-2", A::None},
+    {"calendar_confirm_entry", 57, "ServerCalendarConfirmEntry", "0-2", A::None},
+    {"insert_document", 58, "ServerInsertDocument", "0-5", A::Reply},
+    {"catalog_permissions", 59, "ServerCatalogPermissions", "0-2", A::None},
+    {"document_from_rec", 60, "ServerDocumentFromRec", "0-5", A::Reply},
+    {"set_document_perm", 61, "ServerSetDocumentPerm", "0-5", A::None},
+    {"drop_document_perm", 62, "ServerDropDocumentPerm", "0-2", A::None},
+    {"document_entry", 63, "ServerDocumentEntry", "0-7", A::Reply},
+    {"document_edit_perm", 64, "ServerDocumentEditPerm", "0-1", A::Reply},
+    {"relate_document", 65, "ServerRelateDocument", "0-3", A::None},
+    {"unrelate_document", 66, "ServerUnRelateDocument", "0", A::None},
+    {"decline_chatting", 68, "ServerDeclineChatting", "0-1", A::None},
+    {"submit_chatting", 69, "ServerSubmitChatting", "0-4", A::None},
+    {"client_changes_process_comments", 70, "ServerClientChangesProcessComments", "0-2", A::None},
+    {"start_stop_scheduler", 71, "ServerStartStopScheduler", "all", A::Reply, R::Administrator},
+    {"start_agent", 72, "ServerStartAgent", "caller, all", A::Reply},
+    {"get_inbound_smses", 73, "get_inbound_smses", "none", A::None},
+    {"get_inbound_mails", 74, "get_inbound_mails", "none", A::None},
+    {"recreate_document_permissions_for_user", 75, "ServerSet_OV_DOC_PERM_USER_FromUser", "0-2", A::None},
+    {"get_mail", 76, "ServerGetMail", "2-3", A::None},
+    {"terminate_users", 77, "ServerTerminateUsers", "all", A::Reply, R::Administrator},
+    {"followup_setup", 78, "ServerFollowUpSetup", "all", A::None},
+    {"followup_results", 79, "ServerFollowUpResults", "all", A::None},
+    {"invite_users", 80, "ServerInviteUsers", "all", A::Reply},
+    {"broadcast_users", 81, "ServerBroadcastUsers", "all", A::Reply},
+    {"show_popup_to_user", 82, "ServerShowPopupToUser", "all", A::Reply},
+    {"refresh_role_jobs", 83, "RefreshRoleJobs", "0-3", A::None},
+    {"refresh_user_jobs", 84, "RefreshUserJobs", "0-4", A::None},
+    {"create_agent", 85, "ServerCreateAgent", "all", A::Reply, R::Administrator},
+    {"delete_agent_prototype", 86, "ServerDeleteAgentPrototype", "all", A::Reply, R::Administrator},
+    {"delete_active_agent", 87, "ServerDeleteActiveAgent", "all", A::Reply, R::Administrator},
+    {"change_user_password", 88, "ServerChangeUserPassword", "all", A::Reply, R::OwnUserOrAdministrator},
+    {"untilmessage", 89, "ServerUnitlMessage", "the server agent, all", A::Reply},
+    {"get_servers_statuses", 100, "ServerGetServersStatuses", "none", A::None},
+    {"ask_for_related_records", 101, "ServerAskForRelatedRecords", "0-2 and the list 3-15", A::Reply},
+    {"LoadActivityCalendar", 104, "LoadActivityCalendar", "all", A::Reply},
+    {"GetMetricGraph", 105, "ServerGetMetricGraph", "all", A::Reply},
+    {"abc_schedcalculation", 106, "ServerABC_SchedCalculation", "0-2", A::None},
+    {"GetMetricData", 107, "ServerGetMetricData", "all", A::Reply},
+    {"reload_one_mail", 108, "ServerReloadOneMail", "0-4", A::None},
+    {"user_viewed_msg", 109, "ServerUserViewedMsg", "0", A::None},
+    {"insert_contact_from_maddress", 110, "ServerInsertContactFromMAddress", "0-3", A::Reply},
+    {"send_mail", 111, "ServerSendMail", "0-1", A::None},
+    {"save_user_job_tracking", 112, "ServerSaveUserJobTracking", "0-1", A::Reply},
+    {"start_childagent", 115, "ServerStartChildAgent", "caller, all", A::Reply},
+    {"abc_stepcalculation", 116, "ServerABC_StepCalculation", "0-1", A::None},
+    {"create_prod_plan_activities", 117, "ServerCreateProdPlanActivities", "0-1", A::None},
+    {"delete_prod_plan_activities", 118, "ServerDeleteProdPlanActivities", "0-3", A::None},
+    {"delete_mail", 119, "ServerDeleteMail", "all", A::None},
+    {"get_client_messages", 121, "ServerGetClientMessages", "0", A::Reply},
+    {"update_records", 122, "ServerUpdateRecords", "0-1", A::None},
+};
+
+const Row kTerminalRows[] = {
+    {"show_mail", 0, "", "parameters", A::None},
+    {"new_mail_line", 0, "", "parameters", A::None},
+    {"terminate", 1, "ZidoraruRoza_Terminate", "parameters", A::None},
+    {"show_popup", 2, "ZidoraruRoza_ShowPopup", "parameters", A::None},
+    {"pupupinfo_message", 3, "ZidoraruRoza_ShowPopupInfo", "parameters", A::None},
+    {"show_chat_window", 4, "ZidoraruRoza_ShowChatWindow", "parameters", A::None},
+    {"unlock_edit_form", 5, "ZidoraruRoza_UnlockEditForm", "parameters", A::None},
+    {"refresh_jobs_windows", 6, "ZidoraruRoza_RefreshJobWindows", "parameters", A::None},
+    {"refresh_user_window", 7, "ZidoraruRoza_RefreshUserWindow", "parameters", A::None},
+};
+
+const Row kAssistantRows[] = {
+    {"GetAllVars", 8, "GetAllVars", "parameters", A::Reply},
+    {"agent_rerun", 9, "ContinueExecution", "caller, parameters, session", A::Reply},
+    {"agent_step_back", 10, "StepBack", "parameters, session", A::None},
+    {"branch_cancel", 11, "CancelBranch", "parameters, session", A::None},
+    {"agent_cancel", 12, "CancelProcedure", "parameters, session", A::None},
+    {"agent_end", 13, "SuccessfullEnd", "session", A::None},
+    {"finish_step", 120, "FinishStep", "caller, parameters, session", A::Reply},
+};
+
+ActionSpec specOf(const Row& row)
+{
+    ActionSpec spec;
+    spec.action = QString::fromLatin1(row.action);
+    spec.lock = row.lock;
+    spec.handler = QString::fromLatin1(row.handler);
+    spec.passes = QString::fromLatin1(row.passes);
+    spec.answer = row.answer;
+    spec.rights = row.rights;
+    spec.popupLabel = spec.traceLabel = QStringLiteral(" ERROR ") + spec.handler + u' ';
+    return spec;
+}
+
+std::vector<ActionSpec> serverTable()
+{
+    std::vector<ActionSpec> table;
+    for (const Row& row : kServerRows) {
+        ActionSpec spec = specOf(row);
+        const QString& a = spec.action;
+        if (a == u"AskExpert" || a == u"ExecuteExpert" || a == u"RunScheduler")
+            spec.popupLabel = spec.traceLabel = QStringLiteral("ERROR ") + spec.handler + u' ';
+        else if (a == u"ActivitySchedulerEvent")
+            spec.popupLabel = QStringLiteral(" ERROR ActivityScheduleEvent ");
+        else if (a == u"get_inbound_smses" || a == u"get_inbound_mails" || a == u"refresh_role_jobs"
+                 || a == u"refresh_user_jobs")
+            spec.popupLabel = spec.traceLabel = QStringLiteral(" ERROR ") + a + u' ';
+        // A failing pop-up delivery is not reported by another pop-up delivery, which
+        // could fail the same way without end.
+        spec.popupOnError = !(a == u"SaveFormData" || a == u"get_mail" || a == u"update_records"
+                              || a == u"get_client_messages" || a == u"show_popup_to_user");
+        table.push_back(std::move(spec));
+    }
+    return table;
+}
+
+std::vector<ActionSpec> plainTable(const Row* begin, const Row* end)
+{
+    std::vector<ActionSpec> table;
+    for (const Row* row = begin; row != end; ++row)
+        table.push_back(specOf(*row));
+    return table;
+}
+
+const ActionSpec* findIn(const std::vector<ActionSpec>& table, const QString& action)
+{
+    for (const ActionSpec& spec : table)
+        if (spec.action == action)
+            return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<ActionSpec>& ServerAgentActions()
+{
+    static const std::vector<ActionSpec> table = serverTable();
+    return table;
+}
+
+const std::vector<ActionSpec>& TerminalAgentActions()
+{
+    static const std::vector<ActionSpec> table = [] {
+        std::vector<ActionSpec> t = plainTable(std::begin(kTerminalRows), std::end(kTerminalRows));
+        for (ActionSpec& spec : t)
+            spec.popupOnError = false;  // the client side only traces its failures
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<ActionSpec>& AssistantActions()
+{
+    static const std::vector<ActionSpec> table = [] {
+        std::vector<ActionSpec> t = plainTable(std::begin(kAssistantRows), std::end(kAssistantRows));
+        for (ActionSpec& spec : t)
+            if (spec.action == u"finish_step")
+                spec.popupOnError = false;
+        return t;
+    }();
+    return table;
+}
+
+const ActionSpec* FindServerAgentAction(const QString& action) { return findIn(ServerAgentActions(), action); }
+const ActionSpec* FindTerminalAgentAction(const QString& action) { return findIn(TerminalAgentActions(), action); }
+const ActionSpec* FindAssistantAction(const QString& action) { return findIn(AssistantActions(), action); }
+
+}  // namespace zentra

@@ -1,0 +1,60 @@
+#pragma once
+// The action tables of the agent executors: every action of the server agent with its
+// lock, its handler's name, what it is given and whether its reply goes back; the
+// actions of the terminal agent and of user-defined agents. Names are compared exactly.
+// Handlers are registered by action name (action_handlers.h) by the layer that builds
+// them; the table itself never changes.
+
+#include <QString>
+
+#include <vector>
+
+namespace zentra {
+
+enum class ActionAnswer {
+    Reply,  // the handler's reply goes back to the sender
+    None,   // the executor answers nothing; the receiver answers "ok"
+};
+
+// Who may run an action received from another instance. Actions that change users,
+// agents or the schema are for administrators; a password change is for the user
+// himself or an administrator (its handler knows whose password it is and checks).
+enum class ActionRights {
+    AnyUser,
+    Administrator,
+    OwnUserOrAdministrator,
+};
+
+struct ActionSpec {
+    QString action;
+    int lock = 0;  // 1 to 200; 0: none
+    QString handler;
+    // What the handler reads: "all", "0-3", "none", "caller, all", "the server agent, all",
+    // "the received command, 0", "0-2 and the list 3-15", "parameters", "session".
+    QString passes;
+    ActionAnswer answer = ActionAnswer::None;
+    ActionRights rights = ActionRights::AnyUser;
+    // Error texts: label + the exception's message.
+    QString popupLabel;
+    QString traceLabel;
+    bool popupOnError = true;
+};
+
+// Locks of the executors themselves.
+inline constexpr int kUpdateInfoLock = 90;
+inline constexpr int kTerminalAgentLock = 91;
+inline constexpr int kSchedulerAgentLock = 92;
+inline constexpr int kAssistantLock = 93;
+inline constexpr int kNseLock = 15;
+inline const QString kNsePrefix = QStringLiteral("NSE_");
+
+const std::vector<ActionSpec>& ServerAgentActions();
+const std::vector<ActionSpec>& TerminalAgentActions();
+const std::vector<ActionSpec>& AssistantActions();
+
+// The row of an action, or none.
+const ActionSpec* FindServerAgentAction(const QString& action);
+const ActionSpec* FindTerminalAgentAction(const QString& action);
+const ActionSpec* FindAssistantAction(const QString& action);
+
+}  // namespace zentra

@@ -1,0 +1,296 @@
+#include "agents/agent_execute.h"
+
+#include "agents/agent.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "comm/remote_service.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "platform/base/exception.h"
+
+#include <QHash>
+
+#include <memory>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+thread_local const TSessionIdentity* t_identity = nullptr;
+
+struct HandlerTables {
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<const ActionHandler>> server, terminal, assistant;
+    std::shared_ptr<const ActionHandler> scheduler;
+};
+
+HandlerTables& handlers()
+{
+    static HandlerTables tables;
+    return tables;
+}
+
+void put(QHash<QString, std::shared_ptr<const ActionHandler>>& table, const QString& action, ActionHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlers().lock);
+    if (handler)
+        table.insert(action, std::make_shared<const ActionHandler>(std::move(handler)));
+    else
+        table.remove(action);
+}
+
+std::shared_ptr<const ActionHandler> get(const QHash<QString, std::shared_ptr<const ActionHandler>>& table,
+                                         const QString& action)
+{
+    std::lock_guard<std::mutex> guard(handlers().lock);
+    return table.value(action);
+}
+
+QString messageOf(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    return own ? own->message() : QString::fromLocal8Bit(e.what());
+}
+
+void trace(const QString& line)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(line);
+}
+
+void logException(const std::exception& e)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->LogException(e);
+}
+
+CommandReply noHandler(const QString& agent, const QString& action)
+{
+    const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
+    trace(QStringLiteral("ERROR : ") + reason);
+    return ActionErrorReply(reason);
+}
+
+// Runs a handler under its lock; a failure is reported as the row says and answered
+// "error".
+CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int lock)
+{
+    const ActionSpec* spec = call.spec;
+    try {
+        CommandReply reply;
+        if (lock > 0) {
+            std::lock_guard<std::recursive_mutex> guard(call.agent.Lock(lock));
+            reply = handler(call);
+        } else {
+            reply = handler(call);
+        }
+        if (spec && spec->answer == ActionAnswer::None)
+            return nullptr;
+        return reply;
+    } catch (const std::exception& e) {
+        const QString message = messageOf(e);
+        if (spec) {
+            if (spec->popupOnError)
+                SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
+            trace(spec->traceLabel + message);
+        }
+        logException(e);
+        return ActionErrorReply(message);
+    }
+}
+
+CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
+{
+    if (call.action != u"get_client_messages")
+        trace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
+    if (call.action.startsWith(kNsePrefix)) {
+        std::lock_guard<std::recursive_mutex> guard(agent.Lock(kNseLock));
+        return nullptr;
+    }
+    const ActionSpec* spec = FindServerAgentAction(call.action);
+    if (!spec) {
+        const QString reason = QStringLiteral("Unknown action \"%1\"").arg(call.action);
+        trace(QStringLiteral("ERROR : ") + reason);
+        return ActionErrorReply(reason);
+    }
+    call.spec = spec;
+    if (spec->rights == ActionRights::Administrator && call.identity && !call.identity->isAdmin) {
+        trace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
+        return ActionErrorReply(QStringLiteral("The action \"%1\" needs administrator rights").arg(call.action));
+    }
+    const auto handler = get(handlers().server, call.action);
+    if (!handler)
+        return noHandler(agent.Name, call.action);
+    return runHandler(call, *handler, spec->lock);
+}
+
+CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
+{
+    const ActionSpec* spec = FindTerminalAgentAction(call.action);
+    if (!spec)
+        return noHandler(agent.Name, call.action);
+    if (spec->handler.isEmpty())  // accepted and ignored
+        return nullptr;
+    call.spec = spec;
+    const auto handler = get(handlers().terminal, call.action);
+    if (!handler)
+        return noHandler(agent.Name, call.action);
+    const CommandReply reply = runHandler(call, *handler, spec->lock);
+    return reply;  // none on success: the terminal agent answers nothing
+}
+
+CommandReply executeAssistant(TAgent& agent, TActionCall& call)
+{
+    const ActionSpec* spec = FindAssistantAction(call.action);
+    if (!spec)
+        return noHandler(agent.Name, call.action);
+    call.spec = spec;
+    const auto handler = get(handlers().assistant, call.action);
+    if (!handler)
+        return noHandler(agent.Name, call.action);
+    return runHandler(call, *handler, spec->lock);
+}
+
+}  // namespace
+
+const TSessionIdentity* CurrentRequestIdentity() { return t_identity; }
+
+RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity) : m_previous(t_identity)
+{
+    t_identity = identity;
+}
+
+RequestIdentityScope::~RequestIdentityScope() { t_identity = m_previous; }
+
+QString AuthenticatedCaller(const QString& claimed)
+{
+    if (!t_identity)
+        return claimed;
+    const qsizetype semicolon = claimed.indexOf(u';');
+    return t_identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon));
+}
+
+void RegisterServerAgentHandler(const QString& action, ActionHandler handler)
+{
+    if (!FindServerAgentAction(action))
+        throw Exception(QStringLiteral("The server agent has no action \"%1\"").arg(action));
+    put(handlers().server, action, std::move(handler));
+}
+
+void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler)
+{
+    if (!FindTerminalAgentAction(action))
+        throw Exception(QStringLiteral("The terminal agent has no action \"%1\"").arg(action));
+    put(handlers().terminal, action, std::move(handler));
+}
+
+void RegisterAssistantHandler(const QString& action, ActionHandler handler)
+{
+    if (!FindAssistantAction(action))
+        throw Exception(QStringLiteral("User-defined agents have no action \"%1\"").arg(action));
+    put(handlers().assistant, action, std::move(handler));
+}
+
+void RegisterSchedulerRun(ActionHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlers().lock);
+    handlers().scheduler = handler ? std::make_shared<const ActionHandler>(std::move(handler)) : nullptr;
+}
+
+bool HasServerAgentHandler(const QString& action) { return get(handlers().server, action) != nullptr; }
+
+void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+                        const std::function<void(TZThread*)>& release)
+{
+    if (appl.Terminated() || appl.Maintenance.load())
+        return;
+    std::shared_ptr<const ActionHandler> run;
+    {
+        std::lock_guard<std::mutex> guard(handlers().lock);
+        run = handlers().scheduler;
+    }
+    if (!run)
+        return;
+    for (int i = 0; i < appl.ServerCount(); ++i) {
+        TZServer& application = *appl.Server(i);
+        if (!application.SchedulerAgent)
+            continue;
+        const bool pooled = application.HostedHere && acquire;
+        TZThread* context = pooled ? acquire(application) : application.MainContext.get();
+        if (!context)
+            continue;
+        QStringList parameters;
+        for (int p = 0; p < kActionParameterCount; ++p)
+            parameters.append(QString());
+        TActionCall call{*application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr,
+                         nullptr};
+        try {
+            (*run)(call);
+        } catch (...) {
+            if (pooled && release)
+                release(context);
+            throw;
+        }
+        if (pooled && release)
+            release(context);
+    }
+}
+
+CommandReply ActionErrorReply(const QString& reason) { return std::make_shared<TCommand>(NewErrorReply(reason)); }
+
+CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
+                          TCommand* received, TZThread* session)
+{
+    while (parameters.size() < kActionParameterCount)
+        parameters.append(QString());
+    QString effective = action;
+    if (effective == u"ServerAction" && parameters[1] == u"UserLoggedIn")
+        effective = QStringLiteral("UserLoggedIn");
+    const TSessionIdentity* identity = CurrentRequestIdentity();
+    const QString who = AuthenticatedCaller(caller);
+    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr};
+
+    if (effective == u"update_info") {
+        try {
+            std::lock_guard<std::recursive_mutex> guard(agent.Lock(kUpdateInfoLock));
+            if (!received)
+                throw Exception(QStringLiteral("update_info without its command"));
+            return agent.UpdateInfo(who, *received, session);
+        } catch (const std::exception& e) {
+            trace(QStringLiteral(" ERROR UpdateInfo ") + messageOf(e));
+            logException(e);
+            return nullptr;
+        }
+    }
+    if (agent.Name == u"TERMINAL_AG") {
+        std::lock_guard<std::recursive_mutex> guard(agent.Lock(kTerminalAgentLock));
+        return executeTerminalAgent(agent, call);
+    }
+    if (agent.Name == u"SERVER_AG")
+        return executeServerAgent(agent, call);
+    if (agent.Name == u"OV_SCHEDULER") {
+        std::shared_ptr<const ActionHandler> run;
+        {
+            std::lock_guard<std::mutex> guard(handlers().lock);
+            run = handlers().scheduler;
+        }
+        if (!run)
+            return noHandler(agent.Name, effective);
+        std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
+        try {
+            (*run)(call);
+            return nullptr;
+        } catch (const std::exception& e) {
+            const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + messageOf(e);
+            SendPopupMessage(who, text, session);
+            trace(text);
+            logException(e);
+            return ActionErrorReply(messageOf(e));
+        }
+    }
+    std::lock_guard<std::recursive_mutex> guard(agent.Lock(kAssistantLock));
+    return executeAssistant(agent, call);
+}
+
+}  // namespace zentra

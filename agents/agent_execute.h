@@ -1,0 +1,96 @@
+#pragma once
+// TAgent.Execute and its executors: the server agent's table of actions (each under its
+// own lock, so one action never overlaps itself while different actions run side by
+// side), the terminal agent's, the scheduler agent's single run and the user-defined
+// agents' table. Handlers are registered by action name by the layers that build them.
+// An action that no handler serves, and a handler that fails, answer "error" with the
+// reason: a sender is never told "ok" for work that was not done.
+
+#include "agents/action_table.h"
+#include "core/appl_commands.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zentra {
+
+class TAgent;
+class TCommand;
+class TDAppl;
+class TZServer;
+class TZThread;
+
+// The user a request from another instance runs for, taken from its session token.
+struct TSessionIdentity {
+    QString token;
+    QString application;
+    QString userName;   // UNAME
+    QString loginName;  // NUNAME
+    bool isAdmin = false;
+    bool isDeveloper = false;
+};
+
+// The identity of the request this thread executes: set by the remote service around
+// each received command; none for the hosting instance's own calls.
+const TSessionIdentity* CurrentRequestIdentity();
+class RequestIdentityScope {
+public:
+    explicit RequestIdentityScope(const TSessionIdentity* identity);
+    ~RequestIdentityScope();
+    RequestIdentityScope(const RequestIdentityScope&) = delete;
+    RequestIdentityScope& operator=(const RequestIdentityScope&) = delete;
+
+private:
+    const TSessionIdentity* m_previous;
+};
+
+// The caller identity an action runs for: for a request from another instance the login
+// is the token's, the host part the one the command gives; otherwise the command's own.
+QString AuthenticatedCaller(const QString& claimed);
+
+// Parameters of an action: 1001 texts, 0 to 1000.
+inline constexpr int kActionParameterCount = 1001;
+
+struct TActionCall {
+    TAgent& agent;
+    // The caller identity "login;host". For a request from another instance its login is
+    // the token's, whatever the command says; handlers take the user from `identity`.
+    QString caller;
+    QString action;
+    QStringList& parameters;   // always kActionParameterCount texts
+    TCommand* received;        // the command that carried the action; none in process
+    TZThread* session;
+    const TSessionIdentity* identity;  // none for the hosting instance's own calls
+    const ActionSpec* spec;    // the action's row; none for the scheduler run
+};
+
+// Returns the reply, or none. May raise.
+using ActionHandler = std::function<CommandReply(TActionCall& call)>;
+
+// Registers the handler of an action of the server agent's table ("ServerRunScheduler"
+// for the scheduler agent's run, which serves every action sent to it), of the terminal
+// agent's or of user-defined agents'. Raises for a name the table does not hold.
+// Registering again replaces; an empty handler unregisters.
+void RegisterServerAgentHandler(const QString& action, ActionHandler handler);
+void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler);
+void RegisterAssistantHandler(const QString& action, ActionHandler handler);
+void RegisterSchedulerRun(ActionHandler handler);
+bool HasServerAgentHandler(const QString& action);
+
+// TAgent.Execute: `parameters` is padded to kActionParameterCount texts.
+CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
+                          TCommand* received, TZThread* session);
+
+// SchedulerTimerTick: unless the application object is closing or in maintenance, the
+// scheduler run for every installed application in order, on a pooled session context
+// (`acquire`, given back by `release` even when the run fails) where the application is
+// hosted here, else on its main session context. A failing run ends the tick.
+void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+                        const std::function<void(TZThread*)>& release);
+
+// The "error" reply: parameter 2 "error", 3 the reason.
+CommandReply ActionErrorReply(const QString& reason);
+
+}  // namespace zentra

@@ -1,0 +1,52 @@
+#pragma once
+// Agent messages: the "agent_execute" command that carries one action to an agent, how it
+// is addressed and sent, the replies without a message number, and pop-ups to a caller.
+
+#include "core/appl_commands.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zentra {
+
+class TAgent;
+class TCommand;
+class TZThread;
+
+// "NAME.ID": the text before the first "." and the text after it (empty without ".").
+QString GetAgentNamePart(const QString& fullName);
+QString GetAgentIdPart(const QString& fullName);
+
+// The "agent_execute" command: message number, "agent_execute", name, id, caller, action
+// and the 1001 parameters (missing ones empty).
+TCommand BuildAgentExecuteCommand(const QString& fullName, const QString& action, const QStringList& parameters,
+                                  const QString& caller);
+
+// A command without the message number, and one more string of it.
+TCommand NewReplyCommand();
+void AddReplyString(TCommand& command, const QString& text);
+
+// SendAgentMessage: builds the command and hands it to the transport. The host is chosen
+// here, whatever `host` says: a terminal agent's user's computer, the session user's
+// computer for the scheduler agent, else the application's server. Returns the reply, or
+// none (no reply wanted, queued, or the send failed).
+CommandReply SendAgentMessage(const QString& fullName, const QString& action, const QStringList& parameters,
+                              const QString& host, const QString& caller, bool replyWanted, bool queued,
+                              TZThread& session);
+
+// TAgent.SendUpdateInfo: the agent's changed elements to the server's copy of the agent,
+// with a reply wanted (dropped). The marks stay as they are.
+void SendUpdateInfo(TAgent& agent, TZThread& session);
+// TAgent.FetchAllVars: the variables of the server's copy of agent `fullName` loaded into
+// `agent` through the application's main session; a failure is shown to the user.
+void FetchAllVars(TAgent& agent, const QString& fullName);
+
+// The computer a user last logged in from (OV_USER.HOST), by user name or by login name;
+// empty unless exactly one row answers.
+QString GetUserHost(const QString& userName, const QString& loginName, TZThread& session);
+
+// Shows a text to the user named by a caller identity ("login;host"): here when the host
+// is this computer, else through the server agent's "show_popup_to_user".
+void SendPopupMessage(const QString& caller, const QString& text, TZThread* session);
+
+}  // namespace zentra

@@ -1,0 +1,165 @@
+#include "agents/appl_remote.h"
+
+#include "agents/agent_execute.h"
+#include "agents/server_commands.h"
+#include "comm/command.h"
+#include "comm/send_command.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+
+#include <atomic>
+
+namespace zentra {
+
+namespace {
+
+std::atomic<TApplRemote*> g_current{nullptr};
+
+}  // namespace
+
+bool IsLoginRequest(const TCommand& command)
+{
+    if (GetCommandString(command, 2) != u"agent_execute" || GetCommandString(command, 3) != u"SERVER_AG")
+        return false;
+    const QString action = GetCommandString(command, 6);
+    // Parameter 1 of the action stands at 8.
+    return action == u"UserLoggedIn" || (action == u"ServerAction" && GetCommandString(command, 8) == u"UserLoggedIn");
+}
+
+TApplRemote::TApplRemote(TDAppl& appl, TCommLog log) : m_appl(appl), m_log(log), m_host(log) {}
+
+TApplRemote::~TApplRemote()
+{
+    m_host.Server().Stop();
+    if (m_installed) {
+        ForgetApplCommandServices(m_appl);
+        TApplRemote* self = this;
+        g_current.compare_exchange_strong(self, nullptr);
+    }
+}
+
+void TApplRemote::Install()
+{
+    ApplCommandServices services;
+    services.ExecuteServerCommand = [](TCommand& command, bool replyWanted, TZThread& context) {
+        return ExecuteReceivedCommand(command, replyWanted, context);
+    };
+    services.ExecuteEncodedCommand = [this](const QByteArray& encoded, TZThread& context) {
+        return zentra::ExecuteEncodedCommand(m_appl, encoded, context);
+    };
+    services.StartRemoteService = [this](TZThread& context) { Start(context); };
+    RegisterApplCommandServices(m_appl, std::move(services));
+    m_host.Service().SetHandler(
+        [this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
+    g_current = this;
+    m_installed = true;
+}
+
+TApplRemote* TApplRemote::Current() { return g_current.load(); }
+
+void TApplRemote::Start(TZThread& context)
+{
+    TROServerOptions options;
+    options.listenAddress = ListenAddress;
+    options.certificateFile = CertificateFile;
+    options.privateKeyFile = PrivateKeyFile;
+    if (context.Application) {
+        options.port = context.Application->ServerPort.trimmed().toInt();
+        m_host.Service().SetMainApplicationName(context.Application->Name);
+    }
+    m_host.Start(options);
+}
+
+TROClientPool::Lease TApplRemote::GetROClient(const TRemoteEndpoint& endpoint) { return m_host.Pool().Acquire(endpoint); }
+
+TOutgoingCommandQueue& TApplRemote::OutgoingQueue(const TZServer& application)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::shared_ptr<TOutgoingCommandQueue>& queue = m_queues[application.Name.toUpper()];
+    if (!queue)
+        queue = std::make_shared<TOutgoingCommandQueue>(m_log);
+    return *queue;
+}
+
+void TApplRemote::SetClientToken(const QString& application, const QString& token)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clientTokens.insert(application.toUpper(), token);
+}
+
+QString TApplRemote::ClientToken(const QString& application) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_clientTokens.value(application.toUpper());
+}
+
+CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCommand& command, TZThread& session,
+                               bool queued, bool replyWanted)
+{
+    TZServer* application = session.Application;
+    if (!application) {
+        m_log.trace(QStringLiteral("SendCommand: the session has no application"));
+        return nullptr;
+    }
+    if (queued) {
+        OutgoingQueue(*application).Push(userName, command);
+        return nullptr;
+    }
+    TSendTarget target;
+    target.endpoint = TRemoteEndpoint(host, application->ServerPort.trimmed().toInt(), ClientTls, CaCertificateFile);
+    target.applicationName = application->Name;
+    target.sessionToken = ClientToken(application->Name);
+    target.timeoutSeconds = FetchTimeoutSeconds;
+    if (application->HostedHere) {
+        target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
+            return ExecuteLocalCommand(m_appl, encoded, session);
+        };
+    }
+    if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
+        return nullptr;
+    return std::make_shared<TCommand>(command);
+}
+
+std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCall& call)
+{
+    TZServer* application = m_appl.FindServer(call.applicationName);
+    if (!application || !application->HostedHere)
+        return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));
+
+    std::optional<TSessionIdentity> identity;
+    if (!IsLoginRequest(request)) {
+        identity = m_tokens.Check(call.sessionToken, application->Name);
+        if (!identity) {
+            m_log.trace(QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress);
+            return NewErrorReply(QStringLiteral("Not logged in: the request carries no valid session token"));
+        }
+    }
+
+    TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
+    if (!context)
+        return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
+    if (AcquireContext && identity) {  // a pooled context serves this request alone
+        context->UserName = identity->userName;
+        context->LoginName = identity->loginName;
+        context->Administrator = identity->isAdmin;
+        context->Developer = identity->isDeveloper;
+    }
+    CommandReply reply;
+    try {
+        RequestIdentityScope scope(identity ? &*identity : nullptr);
+        reply = ExecuteServerCommand(m_appl, request, call.replyFlag == 1, *context);
+    } catch (...) {
+        if (AcquireContext && ReleaseContext)
+            ReleaseContext(context);
+        throw;
+    }
+    if (AcquireContext && ReleaseContext)
+        ReleaseContext(context);
+    if (!reply)
+        return std::nullopt;
+    return *reply;
+}
+
+}  // namespace zentra

@@ -1,0 +1,91 @@
+#pragma once
+// The remote-service wiring of the application object: the process's server and client
+// pool (TDAppl.StartRemoteService, TDAppl.GetROClient), the executor of received commands
+// (TDAppl.ExecuteServerCommand, TDAppl.ExecuteLocalCommand), the session tokens every
+// request but the login carries, the outgoing queues of the hosted applications and the
+// sends of agent messages. One per process; Install registers it with the application
+// object.
+
+#include "agents/session_tokens.h"
+#include "comm/outgoing_queue.h"
+#include "comm/remote_service_host.h"
+#include "core/appl_commands.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zentra {
+
+class TDAppl;
+class TZServer;
+class TZThread;
+
+class TApplRemote {
+public:
+    explicit TApplRemote(TDAppl& appl, TCommLog log = {});
+    ~TApplRemote();
+    TApplRemote(const TApplRemote&) = delete;
+    TApplRemote& operator=(const TApplRemote&) = delete;
+
+    // Registers the command services with the application object and makes this the
+    // process's remote wiring; the destructor takes both back.
+    void Install();
+    static TApplRemote* Current();
+
+    // Where the server listens and how calls are secured.
+    QString ListenAddress = QStringLiteral("0.0.0.0");
+    QString CertificateFile;
+    QString PrivateKeyFile;
+    bool ClientTls = false;
+    QString CaCertificateFile;
+    // FetchTimeout of remote calls, in seconds.
+    int FetchTimeoutSeconds = kDefaultFetchTimeoutSeconds;
+
+    // Session contexts for received requests (the session pool); without them a request
+    // runs on its application's main session context.
+    std::function<TZThread*(TZServer&)> AcquireContext;
+    std::function<void(TZThread*)> ReleaseContext;
+
+    // The server on the port of the context's application, and the pool's 50 clients.
+    void Start(TZThread& context);
+    TROClientPool::Lease GetROClient(const TRemoteEndpoint& endpoint = {});
+    TRemoteServiceHost& Host() { return m_host; }
+    TSessionTokens& Tokens() { return m_tokens; }
+    TOutgoingCommandQueue& OutgoingQueue(const TZServer& application);
+
+    // The token this client got at login for an application; sent with every request.
+    void SetClientToken(const QString& application, const QString& token);
+    QString ClientToken(const QString& application) const;
+
+    // SendCommand: queued for `userName`, or direct (in process when the session's
+    // application is hosted here, else to `host` on the application's port). Returns
+    // the reply; none when none was wanted, it was queued or the send failed.
+    CommandReply Send(const QString& host, const QString& userName, TCommand& command, TZThread& session,
+                      bool queued, bool replyWanted);
+
+    // The executor of the remote service: the application by the request's name, the
+    // session token checked (the login action needs none), then ExecuteServerCommand on a
+    // session context of that application with the token's user.
+    std::optional<TCommand> Receive(TCommand& request, const TRemoteCall& call);
+
+private:
+    TDAppl& m_appl;
+    TCommLog m_log;
+    TRemoteServiceHost m_host;
+    TSessionTokens m_tokens;
+    mutable std::mutex m_lock;
+    QHash<QString, std::shared_ptr<TOutgoingCommandQueue>> m_queues;
+    QHash<QString, QString> m_clientTokens;
+    bool m_installed = false;
+};
+
+// Whether a received command is the server agent's login action, the one request that
+// needs no token.
+bool IsLoginRequest(const TCommand& command);
+
+}  // namespace zentra

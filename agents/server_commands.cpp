@@ -1,0 +1,78 @@
+#include "agents/server_commands.h"
+
+#include "agents/agent.h"
+#include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "comm/command_codec.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/codepage.h"
+
+namespace zentra {
+
+CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThread& context)
+{
+    const QString kind = GetCommandString(command, 2);
+    if (kind == u"agent_execute") {
+        const QString name = GetCommandString(command, 3);
+        const QString id = GetCommandString(command, 4);
+        const QString caller = GetCommandString(command, 5);
+        const QString action = GetCommandString(command, 6);
+        context.CommandCaller = AuthenticatedCaller(caller);
+        TAgent* agent = FindAgent(name, id, context);
+        if (!agent) {
+            if (TDAppl* appl = TDAppl::Instance())
+                appl->WriteTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
+            return nullptr;
+        }
+        QStringList parameters;
+        parameters.reserve(kActionParameterCount);
+        for (int i = 0; i < kActionParameterCount; ++i)
+            parameters.append(GetCommandString(command, 7 + i));
+        CommandReply reply = AgentExecute(*agent, caller, action, std::move(parameters), &command, &context);
+        if (!reply) {
+            reply = std::make_shared<TCommand>(NewReplyCommand());
+            AddReplyString(*reply, QStringLiteral("ok"));
+        }
+        return reply;
+    }
+    if (kind == u"update_info") {
+        TAgent* agent = FindAgent(GetCommandString(command, 3), GetCommandString(command, 4), context);
+        if (!agent)
+            return nullptr;
+        const QString caller = GetCommandString(command, 5);
+        context.CommandCaller = AuthenticatedCaller(caller);
+        const QStringList parameters{caller, GetCommandString(command, 6),
+                                     replyWanted ? QStringLiteral("synch") : QStringLiteral("asynch"),
+                                     QString::number(quintptr(&command))};
+        CommandReply reply = AgentExecute(*agent, caller, QStringLiteral("update_info"), parameters, &command, &context);
+        return replyWanted ? reply : nullptr;
+    }
+    if (kind == u"return_info") {
+        context.CommandCaller = AuthenticatedCaller(GetCommandString(command, 3));
+        const QStringList items = GetCommandString(command, 3).split(u';');
+        TAgent* agent = FindAgent(items.value(1), items.value(2), context);
+        if (agent)
+            agent->LoadVarsFromCommand(command, 6, &context);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
+{
+    TCommand command;
+    int replyFlag = 0;
+    int queueFlag = 0;
+    DecodeCommand(encoded, command, replyFlag, queueFlag);
+    const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
+    if (replyFlag != 1 || !reply)
+        return {};
+    const QString application = context.Application ? context.Application->Name : QString();
+    return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+}
+
+}  // namespace zentra

@@ -1,0 +1,26 @@
+#pragma once
+// What the application object does with a received command, by its kind (parameter 2):
+// "agent_execute" runs one action of an agent, "update_info" stores a client's changed
+// agent variables, "return_info" loads returned variables into a local agent.
+
+#include "core/appl_commands.h"
+
+#include <QByteArray>
+
+namespace zentra {
+
+class TCommand;
+class TDAppl;
+class TZThread;
+
+// The implementation behind TDAppl.ExecuteServerCommand. An "agent_execute" that the agent
+// answers with nothing is answered "ok" (without a message number); one for an agent that
+// does not exist is traced and answered with nothing.
+CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThread& context);
+
+// The implementation behind TDAppl.ExecuteLocalCommand: decodes, executes through the
+// application object (which honours the maintenance flag) and encodes the wanted reply in
+// "standard1" for the context's application.
+QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
+
+}  // namespace zentra

@@ -1,0 +1,123 @@
+// Agent messages: addressing, the "agent_execute" layout, and what the application object
+// does with each kind of received command.
+
+#include "agents_fixture.h"
+
+#include "agents/agent_messages.h"
+#include "agents/server_commands.h"
+#include "agents/session_tokens.h"
+#include "comm/command.h"
+#include "comm/command_codec.h"
+#include "core/appl_commands.h"
+
+namespace zentra::test {
+namespace {
+
+class MessagesTest : public AgentsFixture {
+protected:
+    void TearDown() override
+    {
+        RegisterServerAgentHandler("GetAgentVar", nullptr);
+        RegisterServerAgentHandler("delete_step", nullptr);
+        AgentsFixture::TearDown();
+    }
+};
+
+TEST_F(MessagesTest, FullNamesSplitAtTheFirstDot)
+{
+    EXPECT_EQ(GetAgentNamePart("SERVER_AG"), "SERVER_AG");
+    EXPECT_EQ(GetAgentIdPart("SERVER_AG"), "");
+    EXPECT_EQ(GetAgentNamePart("TERMINAL_AG.maria.k"), "TERMINAL_AG");
+    EXPECT_EQ(GetAgentIdPart("TERMINAL_AG.maria.k"), "maria.k");
+}
+
+TEST_F(MessagesTest, AgentExecuteCarriesAllParametersEvenEmpty)
+{
+    const TCommand command = BuildAgentExecuteCommand("SERVER_AG.1", "GetFile", {}, "maria;10.0.0.2");
+    EXPECT_EQ(command.count, 1007);
+    const int number = GetCommandString(command, 1).toInt();
+    EXPECT_GE(number, 1000);
+    EXPECT_LE(number, 9999);
+    EXPECT_EQ(GetCommandString(command, 2), "agent_execute");
+    EXPECT_EQ(GetCommandString(command, 3), "SERVER_AG");
+    EXPECT_EQ(GetCommandString(command, 4), "1");
+    EXPECT_EQ(GetCommandString(command, 5), "maria;10.0.0.2");
+    EXPECT_EQ(GetCommandString(command, 6), "GetFile");
+    EXPECT_EQ(GetCommandString(command, 1007), "");
+}
+
+TEST_F(MessagesTest, ActionWithoutReplyIsAnsweredOkWithoutNumber)
+{
+    QString seen;
+    RegisterServerAgentHandler("delete_step", [&](TActionCall& call) {
+        seen = call.parameters[3] + "|" + call.caller;
+        return CommandReply();
+    });
+    TCommand command = BuildAgentExecuteCommand("SERVER_AG.99", "delete_step", {"a", "b", "c", "step 4"}, "maria;h");
+    const CommandReply reply = ExecuteReceivedCommand(command, true, context());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 1), "ok");
+    EXPECT_EQ(GetCommandString(*reply, 2), "");
+    EXPECT_EQ(seen, "step 4|maria;h");
+}
+
+TEST_F(MessagesTest, MissingAgentIsTracedAndAnsweredWithNothing)
+{
+    SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
+    TCommand command = BuildAgentExecuteCommand("NOBODY.1", "GetAllVars", {"x"}, "c");
+    EXPECT_EQ(ExecuteReceivedCommand(command, true, context()), nullptr);
+    EXPECT_TRUE(traceText().contains("ERROR : NULL AGENT : "));
+}
+
+TEST_F(MessagesTest, ReturnInfoLoadsIntoTheNamedAgent)
+{
+    TCommand command = NewCommand(0);
+    for (const char* p : {"return_info", "x;TERMINAL_AG;maria", "UserLoggedIn", "1", "1", "username", "0", "Maria"})
+        AddCommandString(command, p);
+    EXPECT_EQ(ExecuteReceivedCommand(command, true, context()), nullptr);
+    EXPECT_EQ(application->TerminalAgent->GetVar("username", 0), "Maria");
+}
+
+TEST_F(MessagesTest, UpdateInfoRepliesOnlyWhenAskedTo)
+{
+    auto make = [] {
+        TCommand command = NewCommand(0);
+        for (const char* p : {"update_info", "TERMINAL_AG", "maria", "c", "GetAllVars", "1", "1", "v", "0", "x"})
+            AddCommandString(command, p);
+        return command;
+    };
+    TCommand first = make();
+    const CommandReply reply = ExecuteReceivedCommand(first, true, context());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 1), "ok");
+    TCommand second = make();
+    EXPECT_EQ(ExecuteReceivedCommand(second, false, context()), nullptr);
+    EXPECT_EQ(application->TerminalAgent->GetVar("v", 0), "x");
+}
+
+TEST_F(MessagesTest, SessionTokensAreBoundToApplicationAndLapse)
+{
+    TSessionTokens tokens(60);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    tokens.Clock = [&] { return now; };
+    const QString token = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
+    EXPECT_EQ(token.size(), 32);
+    EXPECT_NE(tokens.Issue({"", "DEMO", "Maria", "maria", false, false}), token);
+    ASSERT_TRUE(tokens.Check(token, "demo"));
+    EXPECT_EQ(tokens.Check(token, "DEMO")->userName, "Maria");
+    EXPECT_FALSE(tokens.Check(token, "OTHER"));
+    EXPECT_FALSE(tokens.Check("", "DEMO"));
+    EXPECT_FALSE(tokens.Check(token + "0", "DEMO"));
+    now = now.addSecs(59);
+    EXPECT_TRUE(tokens.Check(token, "DEMO"));  // renewed
+    now = now.addSecs(61);
+    EXPECT_FALSE(tokens.Check(token, "DEMO"));
+    const QString again = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
+    EXPECT_EQ(tokens.Count(), 1);  // the lapsed ones went when it was issued
+    tokens.RevokeUser("demo", "Maria");
+    EXPECT_FALSE(tokens.Check(again, "DEMO"));
+    EXPECT_EQ(tokens.Count(), 0);
+}
+
+}  // namespace
+}  // namespace zentra::test
