@@ -147,6 +147,11 @@ void TComp::Level6(QString& result, int& exprType) {
         GetToken();
         Level2(result, exprType);
     } else if (tokenCode == tkIdent) {
+        // The line's token, when the identifier can take the short way (no trace to write).
+        const Token* plain = m_fromLine && m_pushback.empty() && owner && !tracing() &&
+                                     (*m_line)[m_pos - 1].plainName
+                                 ? &(*m_line)[m_pos - 1]
+                                 : nullptr;
         const SavedToken identifier = saveToken();
         QString index = QStringLiteral("0");
         GetToken();
@@ -158,12 +163,30 @@ void TComp::Level6(QString& result, int& exprType) {
             UngetToken();
         }
         restoreToken(identifier);
-        Primitive(result, index, exprType);
+        // A plain variable not followed by "(" is read straight by its index: the general
+        // path would only find out, test by test, that the name is nothing else.
+        const bool callFollows = !m_pushback.empty() || (m_pos < m_end && (*m_line)[m_pos].code == tkLParen);
+        if (plain && !callFollows) readPlainVariable(result, index, exprType, plain->varIndex);
+        else Primitive(result, index, exprType);
     } else {
         Primitive(result, QStringLiteral("0"), exprType);
     }
     GetToken();
     trace("level6", false, result, exprType);
+}
+
+void TComp::readPlainVariable(QString& result, const QString& index, int& exprType, qint32 var) {
+    // What ResolveIdentifier does for such a name: an element that does not exist leaves
+    // the result as it was, typed as text.
+    const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
+    QString v;
+    int tc = 1;
+    int typeCode = 1;
+    if (owner->GetVarByIndex(var, v, tc, element)) {
+        result = std::move(v);
+        typeCode = tc;
+    }
+    exprType = ExprTypeOfTypeCode(typeCode);
 }
 
 void TComp::Primitive(QString& result, const QString& index, int& exprType) {
@@ -343,6 +366,14 @@ bool isFiredName(const QString& name) {
 }
 
 }  // namespace
+
+bool IsPlainVariableName(const QString& name) {
+    if (name.isEmpty() || name.contains(u'.') || name.contains(u'!') || isFiredName(name)) return false;
+    for (const NamedConstant& c : kConstants)
+        if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
 
 void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode,
                               const QString& name) {

@@ -3,6 +3,7 @@
 #include "script/script_error.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace zentra {
 
@@ -30,8 +31,22 @@ bool readWhole(const QString& text, double& value) {
 }  // namespace
 
 QString FloatToStrApp(double value, const FormatSettings& fs) {
-    if (value == std::trunc(value) && std::fabs(value) < kWholeLimit)
-        return QString::number(static_cast<qint64>(value));
+    if (value == std::trunc(value) && std::fabs(value) < kWholeLimit) {
+        // The digits are written here into one buffer: every loop counter and sum goes
+        // through this, and QString::number costs several times more for the same text.
+        qint64 v = static_cast<qint64>(value);
+        const bool negative = v < 0;
+        if (negative) v = -v;
+        char16_t buffer[20];
+        char16_t* end = buffer + std::size(buffer);
+        char16_t* p = end;
+        do {
+            *--p = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (negative) *--p = u'-';
+        return QString(reinterpret_cast<const QChar*>(p), end - p);
+    }
     return FloatToStr(value, fs);
 }
 

@@ -87,7 +87,12 @@ TokenLine DecodeTokenLine(const QString& line) {
         }
         tokens.push_back(std::move(t));
     }
+    MarkPlainNames(tokens);
     return tokens;
+}
+
+void MarkPlainNames(TokenLine& tokens) {
+    for (Token& t : tokens) t.plainName = t.code == tkIdent && IsPlainVariableName(t.text);
 }
 
 // ---- Arguments ----

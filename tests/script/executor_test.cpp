@@ -60,6 +60,25 @@ TEST(Executor, ForLoops) {
     EXPECT_EQ(f.var(*p, QStringLiteral("i")), QStringLiteral("3"));
 }
 
+// Variables read in compiled lines (the short way for plain names) give the stored text,
+// and only names that can be nothing else take it.
+TEST(Executor, VariableReadsKeepTheirText) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral(
+        "a[2] = 7\nx = a[2] + a[5]\ny = missing\nt = True\nn = 0 - 5\nm = -3 * 4\n"
+        "s = \"007\"\nu = s\nv = s + 0\nw = strcat(s, \"x\")\ni = 1\nb = a[i + 1]\n"
+        "Sum = 4\nz = SUM\nbig = 999999999999999 + 0\nhuge = 1000000000000000 + 0\n"
+        "neg = 0 - 999999999999999"));
+    p->ExecLine(nullptr);
+    const std::pair<const char*, const char*> expected[] = {
+        {"x", "7"}, {"y", ""}, {"t", "1"}, {"n", "-5"}, {"m", "-12"}, {"u", "007"}, {"v", "7"},
+        {"w", "007x"}, {"b", "7"}, {"z", "4"}, {"big", "999999999999999"}, {"huge", "1E15"},
+        {"neg", "-999999999999999"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
+}
+
 TEST(Executor, WhenBlock) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
