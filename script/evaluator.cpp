@@ -152,6 +152,15 @@ void TComp::Level6(QString& result, int& exprType) {
                                      (*m_line)[m_pos - 1].plainName
                                  ? &(*m_line)[m_pos - 1]
                                  : nullptr;
+        if (plain) {
+            // Neither an element nor a call follows: nothing to look ahead for.
+            const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : tkEnd;
+            if (next != tkLBracket && next != tkLParen) {
+                readPlainVariable(result, 0, exprType, plain->varIndex);
+                GetToken();
+                return;
+            }
+        }
         const SavedToken identifier = saveToken();
         QString index = QStringLiteral("0");
         GetToken();
@@ -166,7 +175,7 @@ void TComp::Level6(QString& result, int& exprType) {
         // A plain variable not followed by "(" is read straight by its index: the general
         // path would only find out, test by test, that the name is nothing else.
         const bool callFollows = !m_pushback.empty() || (m_pos < m_end && (*m_line)[m_pos].code == tkLParen);
-        if (plain && !callFollows) readPlainVariable(result, index, exprType, plain->varIndex);
+        if (plain && !callFollows) readPlainVariable(result, elementOfIndex(index), exprType, plain->varIndex);
         else Primitive(result, index, exprType);
     } else {
         Primitive(result, QStringLiteral("0"), exprType);
@@ -175,10 +184,20 @@ void TComp::Level6(QString& result, int& exprType) {
     trace("level6", false, result, exprType);
 }
 
-void TComp::readPlainVariable(QString& result, const QString& index, int& exprType, qint32 var) {
+int TComp::elementOfIndex(const QString& index) {
+    if (index.size() == 1 && index[0] == u'0') return 0;
+    qint64 whole = 0;
+    return static_cast<int>(ReadPlainWhole(index, whole) ? whole : StrToInt64Safe(index, 0));
+}
+
+void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var) {
     // What ResolveIdentifier does for such a name: an element that does not exist leaves
     // the result as it was, typed as text.
-    const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
+    if (const TVar* stored = owner->StoredElementVar(var, element)) {
+        result = stored->Values[element];
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return;
+    }
     QString v;
     int tc = 1;
     int typeCode = 1;
@@ -418,7 +437,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             value = v;
             typeCode = tc;
         }
-        const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
+        const int element = elementOfIndex(index);
         const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
                                        : owner->GetVarByIndex(tokenIndex, v, tc, element);
         if (found) {

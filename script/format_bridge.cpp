@@ -11,6 +11,23 @@ namespace {
 
 constexpr double kWholeLimit = 1e15;
 
+// A text of 1 to maxDigits decimal digits with an optional leading minus.
+bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > maxDigits + 1) return false;
+    const QChar* s = text.constData();
+    qsizetype i = s[0] == u'-' ? 1 : 0;
+    if (i == n || n - i > maxDigits) return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = s[0] == u'-' ? -v : v;
+    return true;
+}
+
 // A text of at most 15 decimal digits with an optional leading minus: read directly.
 bool readWhole(const QString& text, double& value) {
     const qsizetype n = text.size();
@@ -29,6 +46,8 @@ bool readWhole(const QString& text, double& value) {
 }
 
 }  // namespace
+
+bool ReadPlainWhole(const QString& text, qint64& value) { return readDigits(text, value, 18); }
 
 QString FloatToStrApp(double value, const FormatSettings& fs) {
     if (value == std::trunc(value) && std::fabs(value) < kWholeLimit) {

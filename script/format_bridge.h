@@ -19,6 +19,9 @@ QString FloatToStrApp(double value, const FormatSettings& fs);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
+// Up to 18 decimal digits with an optional leading minus and nothing else: the short way
+// for element indexes; any other text goes to the general readers, which accept more.
+bool ReadPlainWhole(const QString& text, qint64& value);
 // A whole decimal number, or EConvertError naming the text.
 qint64 StrToInt64Strict(const QString& text);
 // A date text in the short date format as a day number (time part 0), or def.

@@ -138,7 +138,9 @@ private:
         if (tracing()) traceLevel(level, enter, result, exprType);
     }
     // Reads a variable named by a line token marked plainName.
-    void readPlainVariable(QString& result, const QString& index, int& exprType, qint32 var);
+    void readPlainVariable(QString& result, int element, int& exprType, qint32 var);
+    // The element an index text names ("0" and plain digits the short way).
+    static int elementOfIndex(const QString& index);
     void traceLevel(const char* level, bool enter, const QString& result, int exprType);
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);
