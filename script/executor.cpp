@@ -419,7 +419,8 @@ void TProcedure::ExecNext() {
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
-        SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        if (QString* text = StoredElementForWrite(ForVars[d], 0, 6)) AssignFloatText(*text, next, fs);
+        else SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
         ActiveLine = ForLines[d] + 1;
     } else {
         --ForDepth;

@@ -3,7 +3,7 @@
 #include "script/script_error.h"
 
 #include <cmath>
-#include <iterator>
+#include <algorithm>
 
 namespace zentra {
 
@@ -49,24 +49,59 @@ bool readWhole(const QString& text, double& value) {
 
 bool ReadPlainWhole(const QString& text, qint64& value) { return readDigits(text, value, 18); }
 
+namespace {
+
+// Writes the digits of a whole number ending at end; returns where they begin. The buffer
+// holds the longest qint64 with its sign.
+constexpr int kWholeBuffer = 20;
+char16_t* writeWhole(qint64 v, char16_t* end) {
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    char16_t* p = end;
+    do {
+        *--p = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) *--p = u'-';
+    return p;
+}
+
+bool isShortWhole(double value) { return value == std::trunc(value) && std::fabs(value) < kWholeLimit; }
+
+}  // namespace
+
 QString FloatToStrApp(double value, const FormatSettings& fs) {
-    if (value == std::trunc(value) && std::fabs(value) < kWholeLimit) {
+    if (isShortWhole(value)) {
         // The digits are written here into one buffer: every loop counter and sum goes
         // through this, and QString::number costs several times more for the same text.
-        qint64 v = static_cast<qint64>(value);
-        const bool negative = v < 0;
-        if (negative) v = -v;
-        char16_t buffer[20];
-        char16_t* end = buffer + std::size(buffer);
-        char16_t* p = end;
-        do {
-            *--p = static_cast<char16_t>(u'0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        if (negative) *--p = u'-';
+        char16_t buffer[kWholeBuffer];
+        char16_t* end = buffer + kWholeBuffer;
+        const char16_t* p = writeWhole(static_cast<qint64>(value), end);
         return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
     return FloatToStr(value, fs);
+}
+
+void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
+    if (!isShortWhole(value)) {
+        target = FloatToStr(value, fs);
+        return;
+    }
+    char16_t buffer[kWholeBuffer];
+    char16_t* end = buffer + kWholeBuffer;
+    const char16_t* p = writeWhole(static_cast<qint64>(value), end);
+    const qsizetype n = end - p;
+    // A text no one else holds is overwritten in its own storage; a shared one is left
+    // to its other holders and replaced by a new text with room for any whole number.
+    if (target.isDetached() && target.capacity() >= n) {
+        target.resize(n);
+        std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(target.data()));
+        return;
+    }
+    QString fresh;
+    fresh.reserve(kWholeBuffer);
+    fresh.append(reinterpret_cast<const QChar*>(p), n);
+    target = std::move(fresh);
 }
 
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {

@@ -16,6 +16,9 @@ using ScriptFormatSettings = FormatSettings;
 // Whole numbers below 1E15 are written as their digits whatever the settings, so they
 // take a short way; every other value goes through FloatToStr.
 QString FloatToStrApp(double value, const FormatSettings& fs);
+// Sets target to FloatToStrApp(value), reusing target's storage when no one else holds it
+// (a loop counter counts without allocating).
+void AssignFloatText(QString& target, double value, const FormatSettings& fs);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);

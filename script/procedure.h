@@ -91,6 +91,9 @@ public:
     // The variable when its element is a stored value that GetVarByIndex would give as it
     // is (no object member): the evaluator reads text and type from it without copies.
     const TVar* StoredElementVar(int index, int element);
+    // The element's text to be overwritten in place, when SetVarByIndex would do no more
+    // than store the value with this type code (which it sets); none otherwise.
+    QString* StoredElementForWrite(int index, int element, int typeCode);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});

@@ -79,6 +79,25 @@ TEST(Executor, VariableReadsKeepTheirText) {
         EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
 }
 
+// The loop counter is rewritten in place only while no other variable shares its text.
+TEST(Executor, LoopCounterCopiesKeepTheirText) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral(
+        "for i = 1 to 10\ncall message(i)\nk = i\na[i] = i\ni = i * 2\nnext\n"
+        "for j = 1 to 3\ns = strcat(s, j)\nlast = j\nnext\n"
+        "for x = 0.5 to 2 step 0.5\ncall message(x)\nnext"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, lines({"1", "3", "7", "0.5", "1", "1.5", "2"}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"i", "14"}, {"k", "7"}, {"j", "3"}, {"s", "123"}, {"last", "3"}, {"x", "2"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 1), QStringLiteral("1"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 3), QStringLiteral("3"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 7), QStringLiteral("7"));
+}
+
 TEST(Executor, WhenBlock) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
