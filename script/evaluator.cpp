@@ -87,6 +87,7 @@ void TComp::EvaluateText(QString& result, int& typeCode) {
 }
 
 void TComp::Level2(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 2)) return;
     trace("level2", true, result, exprType);
     Level3(result, exprType);
     while (isLevel2Op(tokenCode)) {
@@ -100,6 +101,7 @@ void TComp::Level2(QString& result, int& exprType) {
 }
 
 void TComp::Level3(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 3)) return;
     trace("level3", true, result, exprType);
     Level4(result, exprType);
     while (isLevel3Op(tokenCode)) {
@@ -113,6 +115,7 @@ void TComp::Level3(QString& result, int& exprType) {
 }
 
 void TComp::Level4(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 4)) return;
     trace("level4", true, result, exprType);
     Level5(result, exprType);
     if (tokenCode == tkCaret) {
@@ -122,6 +125,28 @@ void TComp::Level4(QString& result, int& exprType) {
         Arith(tkCaret, result, exprType, right);
     }
     trace("level4", false, result, exprType);
+}
+
+bool TComp::loneOperand(QString& result, int& exprType, int level) {
+    // Most operands are one literal or one plain variable with no operator of this level
+    // or a tighter one after it: it is read here, as the levels below would read it, and
+    // the calls down through them are saved. Anything else (and a run being traced)
+    // takes the grammar.
+    if (!m_fromLine || !m_pushback.empty() || tracing()) return false;
+    const Token& t = (*m_line)[m_pos - 1];
+    const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : tkEnd;
+    if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
+        return false;
+    if (t.code == tkNumber || t.code == tkString) {
+        result = t.text;
+        exprType = t.code == tkNumber ? 1 : 2;
+    } else if (t.code == tkIdent && t.plainName && owner && next != tkLBracket && next != tkLParen) {
+        readPlainVariable(result, 0, exprType, t.varIndex);
+    } else {
+        return false;
+    }
+    GetToken();
+    return true;
 }
 
 void TComp::Level5(QString& result, int& exprType) {

@@ -137,6 +137,9 @@ private:
     void trace(const char* level, bool enter, const QString& result, int exprType) {
         if (tracing()) traceLevel(level, enter, result, exprType);
     }
+    // An operand of this grammar level that is a lone literal or plain variable, read
+    // straight; false leaves everything as it was.
+    bool loneOperand(QString& result, int& exprType, int level);
     // Reads a variable named by a line token marked plainName.
     void readPlainVariable(QString& result, int element, int& exprType, qint32 var);
     // The element an index text names ("0" and plain digits the short way).

@@ -68,12 +68,14 @@ TEST(Executor, VariableReadsKeepTheirText) {
         "a[2] = 7\nx = a[2] + a[5]\ny = missing\nt = True\nn = 0 - 5\nm = -3 * 4\n"
         "s = \"007\"\nu = s\nv = s + 0\nw = strcat(s, \"x\")\ni = 1\nb = a[i + 1]\n"
         "Sum = 4\nz = SUM\nbig = 999999999999999 + 0\nhuge = 1000000000000000 + 0\n"
-        "neg = 0 - 999999999999999"));
+        "neg = 0 - 999999999999999\nq = 2 + 3 * 4\npw = 2 ^ 3 ^ 2\nr = 10 - 2 - 3\n"
+        "c = \"abc\" < \"abd\"\ne = i + 1 * 2 ^ 2\nn5 = 5[1]"));
     p->ExecLine(nullptr);
     const std::pair<const char*, const char*> expected[] = {
         {"x", "7"}, {"y", ""}, {"t", "1"}, {"n", "-5"}, {"m", "-12"}, {"u", "007"}, {"v", "7"},
         {"w", "007x"}, {"b", "7"}, {"z", "4"}, {"big", "999999999999999"}, {"huge", "1E15"},
-        {"neg", "-999999999999999"},
+        {"neg", "-999999999999999"}, {"q", "14"}, {"pw", "512"}, {"r", "5"}, {"c", "1"},
+        {"e", "5"}, {"n5", "5"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
