@@ -134,7 +134,7 @@ bool TComp::loneOperand(QString& result, int& exprType, int level) {
     // takes the grammar.
     if (!m_fromLine || !m_pushback.empty() || tracing()) return false;
     const Token& t = (*m_line)[m_pos - 1];
-    const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : tkEnd;
+    const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : std::uint8_t(tkEnd);
     if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
         return false;
     if (t.code == tkNumber || t.code == tkString) {
@@ -179,7 +179,7 @@ void TComp::Level6(QString& result, int& exprType) {
                                  : nullptr;
         if (plain) {
             // Neither an element nor a call follows: nothing to look ahead for.
-            const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : tkEnd;
+            const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : std::uint8_t(tkEnd);
             if (next != tkLBracket && next != tkLParen) {
                 readPlainVariable(result, 0, exprType, plain->varIndex);
                 GetToken();
