@@ -87,6 +87,7 @@ void TComp::EvaluateText(QString& result, int& typeCode) {
 }
 
 void TComp::Level2(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 2)) return;
     trace("level2", true, result, exprType);
     Level3(result, exprType);
     while (isLevel2Op(tokenCode)) {
@@ -100,6 +101,7 @@ void TComp::Level2(QString& result, int& exprType) {
 }
 
 void TComp::Level3(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 3)) return;
     trace("level3", true, result, exprType);
     Level4(result, exprType);
     while (isLevel3Op(tokenCode)) {
@@ -113,6 +115,7 @@ void TComp::Level3(QString& result, int& exprType) {
 }
 
 void TComp::Level4(QString& result, int& exprType) {
+    if (loneOperand(result, exprType, 4)) return;
     trace("level4", true, result, exprType);
     Level5(result, exprType);
     if (tokenCode == tkCaret) {
@@ -122,6 +125,28 @@ void TComp::Level4(QString& result, int& exprType) {
         Arith(tkCaret, result, exprType, right);
     }
     trace("level4", false, result, exprType);
+}
+
+bool TComp::loneOperand(QString& result, int& exprType, int level) {
+    // Most operands are one literal or one plain variable with no operator of this level
+    // or a tighter one after it: it is read here, as the levels below would read it, and
+    // the calls down through them are saved. Anything else (and a run being traced)
+    // takes the grammar.
+    if (!m_fromLine || !m_pushback.empty() || tracing()) return false;
+    const Token& t = (*m_line)[m_pos - 1];
+    const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : std::uint8_t(tkEnd);
+    if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
+        return false;
+    if (t.code == tkNumber || t.code == tkString) {
+        result = t.text;
+        exprType = t.code == tkNumber ? 1 : 2;
+    } else if (t.code == tkIdent && t.plainName && owner && next != tkLBracket && next != tkLParen) {
+        readPlainVariable(result, 0, exprType, t.varIndex);
+    } else {
+        return false;
+    }
+    GetToken();
+    return true;
 }
 
 void TComp::Level5(QString& result, int& exprType) {
@@ -147,6 +172,20 @@ void TComp::Level6(QString& result, int& exprType) {
         GetToken();
         Level2(result, exprType);
     } else if (tokenCode == tkIdent) {
+        // The line's token, when the identifier can take the short way (no trace to write).
+        const Token* plain = m_fromLine && m_pushback.empty() && owner && !tracing() &&
+                                     (*m_line)[m_pos - 1].plainName
+                                 ? &(*m_line)[m_pos - 1]
+                                 : nullptr;
+        if (plain) {
+            // Neither an element nor a call follows: nothing to look ahead for.
+            const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : std::uint8_t(tkEnd);
+            if (next != tkLBracket && next != tkLParen) {
+                readPlainVariable(result, 0, exprType, plain->varIndex);
+                GetToken();
+                return;
+            }
+        }
         const SavedToken identifier = saveToken();
         QString index = QStringLiteral("0");
         GetToken();
@@ -158,12 +197,40 @@ void TComp::Level6(QString& result, int& exprType) {
             UngetToken();
         }
         restoreToken(identifier);
-        Primitive(result, index, exprType);
+        // A plain variable not followed by "(" is read straight by its index: the general
+        // path would only find out, test by test, that the name is nothing else.
+        const bool callFollows = !m_pushback.empty() || (m_pos < m_end && (*m_line)[m_pos].code == tkLParen);
+        if (plain && !callFollows) readPlainVariable(result, elementOfIndex(index), exprType, plain->varIndex);
+        else Primitive(result, index, exprType);
     } else {
         Primitive(result, QStringLiteral("0"), exprType);
     }
     GetToken();
     trace("level6", false, result, exprType);
+}
+
+int TComp::elementOfIndex(const QString& index) {
+    if (index.size() == 1 && index[0] == u'0') return 0;
+    qint64 whole = 0;
+    return static_cast<int>(ReadPlainWhole(index, whole) ? whole : StrToInt64Safe(index, 0));
+}
+
+void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var) {
+    // What ResolveIdentifier does for such a name: an element that does not exist leaves
+    // the result as it was, typed as text.
+    if (const TVar* stored = owner->StoredElementVar(var, element)) {
+        result = stored->Values[element];
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return;
+    }
+    QString v;
+    int tc = 1;
+    int typeCode = 1;
+    if (owner->GetVarByIndex(var, v, tc, element)) {
+        result = std::move(v);
+        typeCode = tc;
+    }
+    exprType = ExprTypeOfTypeCode(typeCode);
 }
 
 void TComp::Primitive(QString& result, const QString& index, int& exprType) {
@@ -344,6 +411,14 @@ bool isFiredName(const QString& name) {
 
 }  // namespace
 
+bool IsPlainVariableName(const QString& name) {
+    if (name.isEmpty() || name.contains(u'.') || name.contains(u'!') || isFiredName(name)) return false;
+    for (const NamedConstant& c : kConstants)
+        if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode,
                               const QString& name) {
     const qint32 tokenIndex = varIndex;
@@ -387,7 +462,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             value = v;
             typeCode = tc;
         }
-        const int element = (index.size() == 1 && index[0] == u'0') ? 0 : static_cast<int>(StrToInt64Safe(index, 0));
+        const int element = elementOfIndex(index);
         const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
                                        : owner->GetVarByIndex(tokenIndex, v, tc, element);
         if (found) {

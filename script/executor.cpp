@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/format_bridge.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -131,6 +132,8 @@ void TProcedure::ExecLine(TZThread* session) {
     }
     const bool showCode = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
     const bool showErrors = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
+    // One lexer serves every statement of this run (each statement sets its line anew).
+    TComp lex(m_engine);
     for (;;) {
         if (line < 0 || line >= Lines.size() || rs.Terminated) return;
         SetActiveLine(line);
@@ -143,7 +146,7 @@ void TProcedure::ExecLine(TZThread* session) {
         if (rs.StepBudget > 0) --rs.StepBudget;
         try {
             if (showCode) m_engine.host().WriteTrace(SourceLine(line));
-            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled) ExecuteStatement(session);
+            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled) ExecuteStatement(lex, session);
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
@@ -177,6 +180,10 @@ void TProcedure::ExecLine(TZThread* session) {
 
 void TProcedure::ExecuteStatement(TZThread* session) {
     TComp lex(m_engine);
+    ExecuteStatement(lex, session);
+}
+
+void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
@@ -266,8 +273,10 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         QString value = QStringLiteral("1");
         int exprType = 0;
         lex.Level2(value, exprType);
-        bool ok = false;
-        const qint64 e = value.trimmed().toLongLong(&ok);
+        // Plain digits are read directly; anything else as before (blanks, a plus sign).
+        qint64 e = 0;
+        bool ok = ReadPlainWhole(value, e);
+        if (!ok) e = value.trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
             element = 1;
@@ -410,7 +419,8 @@ void TProcedure::ExecNext() {
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
-        SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        if (QString* text = StoredElementForWrite(ForVars[d], 0, 6)) AssignFloatText(*text, next, fs);
+        else SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
         ActiveLine = ForLines[d] + 1;
     } else {
         --ForDepth;

@@ -3,12 +3,30 @@
 #include "script/script_error.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace zentra {
 
 namespace {
 
 constexpr double kWholeLimit = 1e15;
+
+// A text of 1 to maxDigits decimal digits with an optional leading minus.
+bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > maxDigits + 1) return false;
+    const QChar* s = text.constData();
+    qsizetype i = s[0] == u'-' ? 1 : 0;
+    if (i == n || n - i > maxDigits) return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = s[0] == u'-' ? -v : v;
+    return true;
+}
 
 // A text of at most 15 decimal digits with an optional leading minus: read directly.
 bool readWhole(const QString& text, double& value) {
@@ -29,10 +47,61 @@ bool readWhole(const QString& text, double& value) {
 
 }  // namespace
 
+bool ReadPlainWhole(const QString& text, qint64& value) { return readDigits(text, value, 18); }
+
+namespace {
+
+// Writes the digits of a whole number ending at end; returns where they begin. The buffer
+// holds the longest qint64 with its sign.
+constexpr int kWholeBuffer = 20;
+char16_t* writeWhole(qint64 v, char16_t* end) {
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    char16_t* p = end;
+    do {
+        *--p = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) *--p = u'-';
+    return p;
+}
+
+bool isShortWhole(double value) { return value == std::trunc(value) && std::fabs(value) < kWholeLimit; }
+
+}  // namespace
+
 QString FloatToStrApp(double value, const FormatSettings& fs) {
-    if (value == std::trunc(value) && std::fabs(value) < kWholeLimit)
-        return QString::number(static_cast<qint64>(value));
+    if (isShortWhole(value)) {
+        // The digits are written here into one buffer: every loop counter and sum goes
+        // through this, and QString::number costs several times more for the same text.
+        char16_t buffer[kWholeBuffer];
+        char16_t* end = buffer + kWholeBuffer;
+        const char16_t* p = writeWhole(static_cast<qint64>(value), end);
+        return QString(reinterpret_cast<const QChar*>(p), end - p);
+    }
     return FloatToStr(value, fs);
+}
+
+void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
+    if (!isShortWhole(value)) {
+        target = FloatToStr(value, fs);
+        return;
+    }
+    char16_t buffer[kWholeBuffer];
+    char16_t* end = buffer + kWholeBuffer;
+    const char16_t* p = writeWhole(static_cast<qint64>(value), end);
+    const qsizetype n = end - p;
+    // A text no one else holds is overwritten in its own storage; a shared one is left
+    // to its other holders and replaced by a new text with room for any whole number.
+    if (target.isDetached() && target.capacity() >= n) {
+        target.resize(n);
+        std::copy(p, static_cast<const char16_t*>(end), reinterpret_cast<char16_t*>(target.data()));
+        return;
+    }
+    QString fresh;
+    fresh.reserve(kWholeBuffer);
+    fresh.append(reinterpret_cast<const QChar*>(p), n);
+    target = std::move(fresh);
 }
 
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {

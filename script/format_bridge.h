@@ -16,9 +16,15 @@ using ScriptFormatSettings = FormatSettings;
 // Whole numbers below 1E15 are written as their digits whatever the settings, so they
 // take a short way; every other value goes through FloatToStr.
 QString FloatToStrApp(double value, const FormatSettings& fs);
+// Sets target to FloatToStrApp(value), reusing target's storage when no one else holds it
+// (a loop counter counts without allocating).
+void AssignFloatText(QString& target, double value, const FormatSettings& fs);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
+// Up to 18 decimal digits with an optional leading minus and nothing else: the short way
+// for element indexes; any other text goes to the general readers, which accept more.
+bool ReadPlainWhole(const QString& text, qint64& value);
 // A whole decimal number, or EConvertError naming the text.
 qint64 StrToInt64Strict(const QString& text);
 // A date text in the short date format as a day number (time part 0), or def.

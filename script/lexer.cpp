@@ -87,7 +87,12 @@ TokenLine DecodeTokenLine(const QString& line) {
         }
         tokens.push_back(std::move(t));
     }
+    MarkPlainNames(tokens);
     return tokens;
+}
+
+void MarkPlainNames(TokenLine& tokens) {
+    for (Token& t : tokens) t.plainName = t.code == tkIdent && IsPlainVariableName(t.text);
 }
 
 // ---- Arguments ----
@@ -194,10 +199,15 @@ void TComp::GetToken() {
         m_pushback.pop_back();
         return;
     }
+    if (m_mode == 0 && m_line && m_pos < m_end) {
+        // The common case of a compiled line, taken without touching the own buffer.
+        getLineToken();
+        return;
+    }
     tokenCode = tkEnd;
     varIndex = 0;
     m_fromLine = false;
-    m_ownText.clear();
+    if (!m_ownText.isEmpty()) m_ownText.clear();
     m_textRef = &m_ownText;
     if (m_mode == 1) getTextToken();
     else getLineToken();

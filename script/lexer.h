@@ -26,8 +26,17 @@ struct Token {
     std::uint8_t code = tkEnd;
     qint32 varIndex = 0;
     QString text;
+    // An identifier whose name can only name a variable (no member, field reference,
+    // named constant or event-time name): the evaluator reads it straight by its index.
+    // Set when a line is decoded or stored; false only costs the general path.
+    bool plainName = false;
 };
 using TokenLine = std::vector<Token>;
+
+// Whether an identifier of this name can only name a variable (see Token::plainName).
+bool IsPlainVariableName(const QString& name);
+// Sets plainName on the identifiers of a line.
+void MarkPlainNames(TokenLine& tokens);
 
 // Appends a token's record in the token-line text form.
 void AppendTokenRecord(QString& out, const Token& token);
@@ -128,6 +137,13 @@ private:
     void trace(const char* level, bool enter, const QString& result, int exprType) {
         if (tracing()) traceLevel(level, enter, result, exprType);
     }
+    // An operand of this grammar level that is a lone literal or plain variable, read
+    // straight; false leaves everything as it was.
+    bool loneOperand(QString& result, int& exprType, int level);
+    // Reads a variable named by a line token marked plainName.
+    void readPlainVariable(QString& result, int element, int& exprType, qint32 var);
+    // The element an index text names ("0" and plain digits the short way).
+    static int elementOfIndex(const QString& index);
     void traceLevel(const char* level, bool enter, const QString& result, int exprType);
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);

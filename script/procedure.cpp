@@ -46,7 +46,9 @@ QString TProcedure::SourceLine(int index) const {
 
 void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens,
                            TLineType type) {
-    auto decoded = std::make_shared<const TokenLine>(tokens);
+    auto marked = std::make_shared<TokenLine>(tokens);
+    MarkPlainNames(*marked);
+    std::shared_ptr<const TokenLine> decoded = std::move(marked);
     if (target && target != this) {
         target->Lines.append(compiled);
         target->SourceLines.append(SourceLine(ActiveLine));

@@ -88,6 +88,12 @@ public:
     void SetVarByIndex(int index, QString value, int typeCode, int element);
     // The element's text in place when it is a plain stored value (no object member).
     const QString* ElementRef(int index, int element);
+    // The variable when its element is a stored value that GetVarByIndex would give as it
+    // is (no object member): the evaluator reads text and type from it without copies.
+    const TVar* StoredElementVar(int index, int element);
+    // The element's text to be overwritten in place, when SetVarByIndex would do no more
+    // than store the value with this type code (which it sets); none otherwise.
+    QString* StoredElementForWrite(int index, int element, int typeCode);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
@@ -200,6 +206,7 @@ private:
     friend class LineCompiler;
     void CompileLine(TZThread* session);
     void ResetRunStacks();
+    void ExecuteStatement(TComp& lexer, TZThread* session);
     void ExecAssignment(TComp& lexer, TZThread* session);
     bool ExecIf(TComp& lexer);
     bool ExecWhen(TComp& lexer);

@@ -204,6 +204,25 @@ void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int eleme
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
+const TVar* TProcedure::StoredElementVar(int index, int element) {
+    if (SharedScope()) return Owner->StoredElementVar(index, element);
+    if (index < 0 || index >= VarCount() || element < 0) return nullptr;
+    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    // Members are read through the member bridge (GetVarByIndex).
+    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    return &v;
+}
+
+QString* TProcedure::StoredElementForWrite(int index, int element, int typeCode) {
+    if (IsVarStore) return nullptr;
+    if (SharedScope()) return Owner->StoredElementForWrite(index, element, typeCode);
+    if (index < 0 || index >= VarCount() || element < 0) return nullptr;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    v.TypeCode = static_cast<std::uint8_t>(typeCode);
+    return &v.Values[element];
+}
+
 const QString* TProcedure::ElementRef(int index, int element) {
     if (SharedScope()) return Owner->ElementRef(index, element);
     if (IsVarStore || index < 0 || index >= VarCount() || element < 0) return nullptr;

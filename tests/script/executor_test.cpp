@@ -60,6 +60,46 @@ TEST(Executor, ForLoops) {
     EXPECT_EQ(f.var(*p, QStringLiteral("i")), QStringLiteral("3"));
 }
 
+// Variables read in compiled lines (the short way for plain names) give the stored text,
+// and only names that can be nothing else take it.
+TEST(Executor, VariableReadsKeepTheirText) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral(
+        "a[2] = 7\nx = a[2] + a[5]\ny = missing\nt = True\nn = 0 - 5\nm = -3 * 4\n"
+        "s = \"007\"\nu = s\nv = s + 0\nw = strcat(s, \"x\")\ni = 1\nb = a[i + 1]\n"
+        "Sum = 4\nz = SUM\nbig = 999999999999999 + 0\nhuge = 1000000000000000 + 0\n"
+        "neg = 0 - 999999999999999\nq = 2 + 3 * 4\npw = 2 ^ 3 ^ 2\nr = 10 - 2 - 3\n"
+        "c = \"abc\" < \"abd\"\ne = i + 1 * 2 ^ 2\nn5 = 5[1]"));
+    p->ExecLine(nullptr);
+    const std::pair<const char*, const char*> expected[] = {
+        {"x", "7"}, {"y", ""}, {"t", "1"}, {"n", "-5"}, {"m", "-12"}, {"u", "007"}, {"v", "7"},
+        {"w", "007x"}, {"b", "7"}, {"z", "4"}, {"big", "999999999999999"}, {"huge", "1E15"},
+        {"neg", "-999999999999999"}, {"q", "14"}, {"pw", "512"}, {"r", "5"}, {"c", "1"},
+        {"e", "5"}, {"n5", "5"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
+}
+
+// The loop counter is rewritten in place only while no other variable shares its text.
+TEST(Executor, LoopCounterCopiesKeepTheirText) {
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral(
+        "for i = 1 to 10\ncall message(i)\nk = i\na[i] = i\ni = i * 2\nnext\n"
+        "for j = 1 to 3\ns = strcat(s, j)\nlast = j\nnext\n"
+        "for x = 0.5 to 2 step 0.5\ncall message(x)\nnext"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.host.messages, lines({"1", "3", "7", "0.5", "1", "1.5", "2"}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"i", "14"}, {"k", "7"}, {"j", "3"}, {"s", "123"}, {"last", "3"}, {"x", "2"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 1), QStringLiteral("1"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 3), QStringLiteral("3"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("a"), 7), QStringLiteral("7"));
+}
+
 TEST(Executor, WhenBlock) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
