@@ -88,6 +88,18 @@ TEST_P(ConnTables, SavedRowsOpenBackAsAClientTable)
     again.open();
     EXPECT_EQ(again.recordCount(), 2);
     EXPECT_EQ(again.fieldByName("CUST_ID").asString(), "1");
+
+    // Computed columns have no declared type: they keep their values.
+    TZQuery computed(ctx);
+    computed.SQL = QStringList{"SELECT CODE, CUST_ID * 10 AS TENS FROM CUST ORDER BY CUST_ID"};
+    computed.Activate(true);
+    ASSERT_TRUE(computed.IsOpen());
+    SaveToFile(computed, file);
+    TZFlatTable tens;
+    tens.loadFromFile(file);
+    tens.open();
+    tens.last();
+    EXPECT_EQ(tens.fieldByName("TENS").asString(), "20");
     storage_handles::Release(queryHandle);
     EXPECT_TRUE(messages.isEmpty());
 }
