@@ -1,29 +1,24 @@
 // Reading and inserting through the dataset against bare SQLite calls on the same file,
 // in the same run: each figure is the dataset's rate as a share of the bare rate.
 
+#include "bench/support/sqlite_baseline.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/sqlite_driver.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 
 namespace zentra::db {
 namespace {
 
-constexpr int kReadRows = 100'000;
-constexpr int kInsertRows = 10'000;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
+using bench::kInsertRows;
+using bench::kReadRows;
+using bench::kSelect;
+using bench::seconds;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -33,49 +28,16 @@ struct Fixture {
     {
         db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("bench.mdb"));
         db.open();
-        db.execute("CREATE TABLE [T] ([ID] AUTOINCREMENT, [CODE] STRING(10), [NAME] STRING(40), [AMOUNT] DOUBLE, "
-                   "[D] DATETIME)");
-        db.execute("CREATE TABLE [W] ([ID] AUTOINCREMENT, [CODE] STRING(10), [NAME] STRING(40), [AMOUNT] DOUBLE)");
-        db.beginTrans();
-        Parameters p;
-        p.refresh({"C", "N", "A", "D"});
-        for (int i = 0; i < kReadRows; ++i) {
-            p.setValue("C", QString::number(i % 1000).rightJustified(5, u'0'));
-            p.setValue("N", QStringLiteral("Πελάτης αριθμός %1").arg(i));
-            p.setValue("A", i * 1.25);
-            p.setValue("D", QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime(0, 0)));
-            db.execute("INSERT INTO T (CODE, NAME, AMOUNT, D) VALUES (:C, :N, :A, :D)", &p);
-        }
-        db.commitTrans();
+        bench::FillBenchDatabase(db);
     }
 
-    sqlite3* raw() { return static_cast<SqliteDriver&>(db.driver()).handle(); }
+    sqlite3* raw() { return bench::RawHandle(db); }
 };
 
 Fixture& fixture()
 {
     static Fixture f;
     return f;
-}
-
-const char* const kSelect = "SELECT ID, CODE, NAME, AMOUNT, D FROM T";
-
-double bareRead(sqlite3* db)
-{
-    const auto start = Clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-    int64_t sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        sum += sqlite3_column_int64(st, 0);
-        sum += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) != nullptr);
-        sum += sqlite3_column_bytes(st, 2) + (sqlite3_column_text(st, 2) != nullptr);
-        sum += int64_t(sqlite3_column_double(st, 3));
-        sum += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) != nullptr);
-    }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sum);
-    return kReadRows / seconds(start);
 }
 
 double datasetRead(Connection& db)
@@ -106,7 +68,7 @@ void ReadRowsThroughDataset(benchmark::State& state)
     Fixture& f = fixture();
     double ratio = 0;
     for (auto _ : state) {
-        const double bare = bareRead(f.raw());
+        const double bare = bench::BareRead(f.raw());
         const double dataset = datasetRead(f.db);
         ratio = dataset / bare;
         state.counters["bare_rows_per_s"] = bare;
@@ -115,26 +77,6 @@ void ReadRowsThroughDataset(benchmark::State& state)
     state.counters["ratio_to_bare"] = ratio;  // aim: at least 0.5
 }
 BENCHMARK(ReadRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-double bareInsert(sqlite3* db)
-{
-    const auto start = Clock::now();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO W (CODE, NAME, AMOUNT) VALUES (?, ?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < kInsertRows; ++i) {
-        const QByteArray code = QByteArray::number(i);
-        const QByteArray name = QStringLiteral("Όνομα %1").arg(i).toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 3, i * 0.5);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return kInsertRows / seconds(start);
-}
 
 double datasetInsert(Connection& db)
 {
@@ -163,7 +105,7 @@ void InsertRowsThroughDataset(benchmark::State& state)
     double ratio = 0;
     for (auto _ : state) {
         f.db.execute("DELETE FROM W");
-        const double bare = bareInsert(f.raw());
+        const double bare = bench::BareInsert(f.raw());
         f.db.execute("DELETE FROM W");
         const double dataset = datasetInsert(f.db);
         ratio = dataset / bare;

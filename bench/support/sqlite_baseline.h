@@ -1,0 +1,33 @@
+#pragma once
+// The same file read and written with bare sqlite3 calls: the baseline every data-layer
+// benchmark divides its own rate by, measured in the same run.
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace zentra::db {
+class Connection;
+}
+
+namespace zentra::bench {
+
+inline constexpr int kReadRows = 100'000;
+inline constexpr int kInsertRows = 10'000;
+// The rows every reader reads: ID, CODE, NAME, AMOUNT, D of table T.
+inline constexpr const char* kSelect = "SELECT ID, CODE, NAME, AMOUNT, D FROM T";
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since);
+
+// Creates T with kReadRows rows (Greek names, dates) and the empty insert target W on an
+// open connection of the embedded provider.
+void FillBenchDatabase(db::Connection& db);
+sqlite3* RawHandle(db::Connection& db);
+
+// Rows per second of the bare loops: reading kSelect, and inserting kInsertRows rows into W
+// in one transaction with a prepared statement.
+double BareRead(sqlite3* db);
+double BareInsert(sqlite3* db);
+
+}  // namespace zentra::bench
