@@ -106,7 +106,7 @@ void TZFlatTable::checkInactive() const
 void TZFlatTable::resetRows()
 {
     m_store->reset(fieldCount());
-    m_order.clear();
+    m_nav.order.clear();
     m_deadRows = 0;
 }
 
@@ -183,17 +183,17 @@ void TZFlatTable::open()
     close();
     applyOrder(m_indexName.isEmpty() ? keysOfFields(m_indexFieldNames) : keysOfIndex(m_indexName));
     m_state = State::Browse;
-    m_cursor = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
+    m_nav.position = m_nav.order.empty() ? -1 : 0;
+    m_nav.bof = true;
+    m_nav.eof = m_nav.order.empty();
 }
 
 void TZFlatTable::close()
 {
     cancel();
     m_state = State::Inactive;
-    m_cursor = -1;
-    m_bof = m_eof = true;
+    m_nav.position = -1;
+    m_nav.bof = m_nav.eof = true;
 }
 
 // On an open table the new order applies at once (a pending edit is posted first); on a
@@ -264,20 +264,20 @@ void TZFlatTable::applyOrder(std::vector<std::pair<int, bool>> keys)
     const int current = currentRow();
     m_sortKeys = std::move(keys);
     if (m_sortKeys.empty())
-        std::sort(m_order.begin(), m_order.end());
+        std::sort(m_nav.order.begin(), m_nav.order.end());
     else
-        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return rowLess(a, b); });
+        std::sort(m_nav.order.begin(), m_nav.order.end(), [this](int a, int b) { return rowLess(a, b); });
     if (current >= 0 && m_state != State::Inactive)
-        m_cursor = int(std::find(m_order.begin(), m_order.end(), current) - m_order.begin());
+        m_nav.position = int(std::find(m_nav.order.begin(), m_nav.order.end(), current) - m_nav.order.begin());
 }
 
 int TZFlatTable::placeInOrder(int row)
 {
     const auto at = m_sortKeys.empty()
-        ? std::lower_bound(m_order.begin(), m_order.end(), row)
-        : std::lower_bound(m_order.begin(), m_order.end(), row, [this](int a, int b) { return rowLess(a, b); });
-    const int position = int(at - m_order.begin());
-    m_order.insert(at, row);
+        ? std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row)
+        : std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row, [this](int a, int b) { return rowLess(a, b); });
+    const int position = int(at - m_nav.order.begin());
+    m_nav.order.insert(at, row);
     return position;
 }
 
@@ -296,23 +296,19 @@ int TZFlatTable::currentRow() const
 {
     if (editing())
         return m_editRow;
-    return (m_cursor >= 0 && m_cursor < int(m_order.size())) ? m_order[size_t(m_cursor)] : -1;
+    return m_nav.currentRow();
 }
 
 void TZFlatTable::first()
 {
     checkBrowseMode();
-    m_cursor = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
+    m_nav.first();
 }
 
 void TZFlatTable::last()
 {
     checkBrowseMode();
-    m_cursor = int(m_order.size()) - 1;
-    m_eof = true;
-    m_bof = m_order.empty();
+    m_nav.last();
 }
 
 void TZFlatTable::next()
@@ -328,40 +324,20 @@ void TZFlatTable::prior()
 int TZFlatTable::moveBy(int distance)
 {
     checkBrowseMode();
-    if (m_order.empty()) {
-        m_bof = m_eof = true;
-        return 0;
-    }
-    if (distance == 0)
-        return 0;
-    const qint64 wanted = qint64(m_cursor) + distance;
-    const int target = int(std::clamp<qint64>(wanted, 0, qint64(m_order.size()) - 1));
-    const int moved = target - m_cursor;
-    m_cursor = target;
-    if (distance > 0) {
-        m_bof = false;
-        m_eof = moved < distance;
-    } else {
-        m_eof = false;
-        m_bof = moved > distance;
-    }
-    return moved;
+    return m_nav.moveBy(distance);
 }
 
 int TZFlatTable::recNo() const
 {
     if (m_state == State::Insert)
-        return int(m_order.size()) + 1;
-    return m_cursor < 0 ? 0 : m_cursor + 1;
+        return int(m_nav.order.size()) + 1;
+    return m_nav.position < 0 ? 0 : m_nav.position + 1;
 }
 
 void TZFlatTable::setRecNo(int recNo)
 {
     checkBrowseMode();
-    if (m_order.empty())
-        return;
-    m_cursor = std::clamp(recNo, 1, int(m_order.size())) - 1;
-    m_bof = m_eof = false;
+    m_nav.setRecNo(recNo);
 }
 
 TZFlatField& TZFlatTable::field(int index)
@@ -396,7 +372,7 @@ void TZFlatTable::edit()
     checkActive();
     if (editing())
         return;
-    if (m_order.empty()) {
+    if (m_nav.order.empty()) {
         append();
         return;
     }
@@ -414,7 +390,7 @@ void TZFlatTable::append()
     m_editRow = m_store->appendRow();
     m_changed.assign(m_fields.size(), false);
     m_state = State::Insert;
-    m_bof = m_eof = false;
+    m_nav.bof = m_nav.eof = false;
 }
 
 void TZFlatTable::startChange(int column)
@@ -501,16 +477,16 @@ void TZFlatTable::post()
         return;
     }
     if (m_state == State::Insert) {
-        m_cursor = placeInOrder(m_editRow);
+        m_nav.position = placeInOrder(m_editRow);
     } else if (orderKeyChanged()) {
-        m_order.erase(m_order.begin() + m_cursor);
-        m_cursor = placeInOrder(m_editRow);
+        m_nav.order.erase(m_nav.order.begin() + m_nav.position);
+        m_nav.position = placeInOrder(m_editRow);
     }
     m_state = State::Browse;
     m_editRow = -1;
     m_changed.clear();
     m_savedCells.clear();
-    m_bof = m_eof = false;
+    m_nav.bof = m_nav.eof = false;
 }
 
 void TZFlatTable::cancel()
@@ -528,7 +504,7 @@ void TZFlatTable::cancel()
     m_editRow = -1;
     m_changed.clear();
     m_savedCells.clear();
-    m_bof = m_eof = m_order.empty();
+    m_nav.bof = m_nav.eof = m_nav.order.empty();
 }
 
 void TZFlatTable::deleteRecord()
@@ -539,13 +515,13 @@ void TZFlatTable::deleteRecord()
         return;
     }
     cancel();
-    if (m_order.empty())
+    if (m_nav.order.empty())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    m_order.erase(m_order.begin() + m_cursor);
+    m_nav.order.erase(m_nav.order.begin() + m_nav.position);
     ++m_deadRows;
-    if (m_cursor >= int(m_order.size()))
-        m_cursor = int(m_order.size()) - 1;
-    m_bof = m_eof = m_order.empty();
+    if (m_nav.position >= int(m_nav.order.size()))
+        m_nav.position = int(m_nav.order.size()) - 1;
+    m_nav.bof = m_nav.eof = m_nav.order.empty();
     compactIfWasteful();
 }
 
@@ -553,11 +529,11 @@ void TZFlatTable::deleteRecord()
 // rows move to a fresh store, in their physical order, so equal keys keep their order.
 void TZFlatTable::compactIfWasteful()
 {
-    if (m_deadRows < 4096 || m_deadRows <= int(m_order.size()))
+    if (m_deadRows < 4096 || m_deadRows <= int(m_nav.order.size()))
         return;
     auto fresh = std::make_unique<db::RowStore>();
     fresh->reset(fieldCount());
-    std::vector<int> physical = m_order;
+    std::vector<int> physical = m_nav.order;
     std::sort(physical.begin(), physical.end());
     std::vector<int> moved(size_t(m_store->rowCount()), -1);
     for (int row : physical) {
@@ -566,7 +542,7 @@ void TZFlatTable::compactIfWasteful()
             putCell(*fresh, to, c, m_store->cell(row, c), *m_store);
         moved[size_t(row)] = to;
     }
-    for (int& row : m_order)
+    for (int& row : m_nav.order)
         row = moved[size_t(row)];
     m_store = std::move(fresh);
     m_deadRows = 0;
@@ -576,8 +552,8 @@ void TZFlatTable::emptyTable()
 {
     checkBrowseMode();
     resetRows();
-    m_cursor = -1;
-    m_bof = m_eof = true;
+    m_nav.position = -1;
+    m_nav.bof = m_nav.eof = true;
 }
 
 }  // namespace zentra

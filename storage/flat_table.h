@@ -11,6 +11,7 @@
 // were appended unless an order is set; equal keys keep that order.
 
 #include "platform/db/field_type.h"
+#include "platform/db/row_cursor.h"
 #include "platform/db/row_store.h"
 #include "platform/format/format_settings.h"
 #include "storage/flat_table_field.h"
@@ -76,10 +77,10 @@ public:
     void next();
     void prior();
     int moveBy(int distance);  // returns the rows actually moved
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_order.empty() && m_state != State::Insert; }
-    int recordCount() const { return int(m_order.size()); }
+    bool eof() const { return m_nav.eof; }
+    bool bof() const { return m_nav.bof; }
+    bool isEmpty() const { return m_nav.order.empty() && m_state != State::Insert; }
+    int recordCount() const { return int(m_nav.order.size()); }
     int recNo() const;  // 1-based; 0 without a current row
     void setRecNo(int recNo);
 
@@ -140,13 +141,10 @@ private:
     FormatSettings m_format;
 
     std::unique_ptr<db::RowStore> m_store;
-    std::vector<int> m_order;  // live physical rows in cursor order
+    db::RowCursor m_nav;  // live physical rows in cursor order, the current one, Bof and Eof
     int m_deadRows = 0;        // physical rows deleted or cancelled, kept until compaction
 
     State m_state = State::Inactive;
-    int m_cursor = -1;  // index into m_order
-    bool m_bof = true;
-    bool m_eof = true;
 
     // Edits are written into the row itself; the cells they replaced are kept for cancel.
     int m_editRow = -1;

@@ -181,7 +181,7 @@ private:
     void writeRows(const TZFlatTable& table)
     {
         const db::RowStore& store = *table.m_store;
-        std::vector<int> rows = table.m_order;
+        std::vector<int> rows = table.m_nav.order;
         std::sort(rows.begin(), rows.end());
         putVarint(rows.size());
         const int n = table.fieldCount();
@@ -349,9 +349,9 @@ public:
             table.m_fields.push_back(std::make_unique<TZFlatField>(&table, table.fieldCount(), std::move(info)));
         table.m_indexes = std::move(indexes);
         table.m_store = std::move(store);
-        table.m_order.resize(size_t(rows));
-        for (size_t i = 0; i < table.m_order.size(); ++i)
-            table.m_order[i] = int(i);
+        table.m_nav.order.resize(size_t(rows));
+        for (size_t i = 0; i < table.m_nav.order.size(); ++i)
+            table.m_nav.order[i] = int(i);
         table.m_deadRows = 0;
     }
 

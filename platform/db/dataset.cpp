@@ -106,16 +106,16 @@ void Dataset::open()
         }
         m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
     }
-    m_order.resize(size_t(m_store.rowCount()));
-    for (int i = 0; i < int(m_order.size()); ++i)
-        m_order[size_t(i)] = i;
+    m_nav.order.resize(size_t(m_store.rowCount()));
+    for (int i = 0; i < int(m_nav.order.size()); ++i)
+        m_nav.order[size_t(i)] = i;
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
     m_state = State::Browse;
-    m_cursor = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
+    m_nav.position = m_nav.order.empty() ? -1 : 0;
+    m_nav.bof = true;
+    m_nav.eof = m_nav.order.empty();
 }
 
 Statement& Dataset::writeStatement(const QString& sql)
@@ -135,11 +135,11 @@ void Dataset::close()
     m_state = State::Inactive;
     m_fields.clear();
     m_store.reset(0);
-    m_order.clear();
+    m_nav.order.clear();
     m_buffer.clear();
     m_changed.clear();
-    m_cursor = -1;
-    m_bof = m_eof = true;
+    m_nav.position = -1;
+    m_nav.bof = m_nav.eof = true;
     m_positionsValid = false;
     m_targetResolved = false;
 }
@@ -169,23 +169,19 @@ void Dataset::checkBrowseMode()
 
 int Dataset::currentRow() const
 {
-    return (m_cursor >= 0 && m_cursor < int(m_order.size())) ? m_order[size_t(m_cursor)] : -1;
+    return m_nav.currentRow();
 }
 
 void Dataset::first()
 {
     checkBrowseMode();
-    m_cursor = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
+    m_nav.first();
 }
 
 void Dataset::last()
 {
     checkBrowseMode();
-    m_cursor = int(m_order.size()) - 1;
-    m_eof = true;
-    m_bof = m_order.empty();
+    m_nav.last();
 }
 
 void Dataset::next()
@@ -201,39 +197,20 @@ void Dataset::prior()
 int Dataset::moveBy(int distance)
 {
     checkBrowseMode();
-    if (m_order.empty()) {
-        m_bof = m_eof = true;
-        return 0;
-    }
-    if (distance == 0)
-        return 0;
-    const int target = std::clamp(m_cursor + distance, 0, int(m_order.size()) - 1);
-    const int moved = target - m_cursor;
-    m_cursor = target;
-    if (distance > 0) {
-        m_bof = false;
-        m_eof = moved < distance;
-    } else {
-        m_eof = false;
-        m_bof = moved > distance;
-    }
-    return moved;
+    return m_nav.moveBy(distance);
 }
 
 int Dataset::recNo() const
 {
     if (m_state == State::Insert)
         return m_insertAt + 1;
-    return m_cursor < 0 ? 0 : m_cursor + 1;
+    return m_nav.position < 0 ? 0 : m_nav.position + 1;
 }
 
 void Dataset::setRecNo(int recNo)
 {
     checkBrowseMode();
-    if (m_order.empty())
-        return;
-    m_cursor = std::clamp(recNo, 1, int(m_order.size())) - 1;
-    m_bof = m_eof = false;
+    m_nav.setRecNo(recNo);
 }
 
 Field& Dataset::field(int index)
@@ -307,7 +284,7 @@ void Dataset::edit()
     checkActive();
     if (editing())
         return;
-    if (m_order.empty()) {
+    if (m_nav.order.empty()) {
         insert();
         return;
     }
@@ -325,19 +302,19 @@ void Dataset::startInsert(int position)
     m_changed.assign(m_fields.size(), false);
     m_insertAt = position;
     m_state = State::Insert;
-    m_bof = m_eof = false;
+    m_nav.bof = m_nav.eof = false;
 }
 
 void Dataset::insert()
 {
     checkBrowseMode();
-    startInsert(m_cursor < 0 ? 0 : m_cursor);
+    startInsert(m_nav.position < 0 ? 0 : m_nav.position);
 }
 
 void Dataset::append()
 {
     checkBrowseMode();
-    startInsert(int(m_order.size()));
+    startInsert(int(m_nav.order.size()));
 }
 
 void Dataset::cancel()
@@ -347,8 +324,8 @@ void Dataset::cancel()
     m_state = State::Browse;
     m_buffer.clear();
     m_changed.clear();
-    m_bof = m_order.empty();
-    m_eof = m_order.empty();
+    m_nav.bof = m_nav.order.empty();
+    m_nav.eof = m_nav.order.empty();
 }
 
 void Dataset::resolveUpdateTarget()
@@ -530,15 +507,15 @@ void Dataset::post()
         const int row = m_store.appendRow();
         for (int c = 0; c < fieldCount(); ++c)
             storeValue(row, c, m_buffer[size_t(c)]);
-        const int at = std::clamp(m_insertAt, 0, int(m_order.size()));
-        m_order.insert(m_order.begin() + at, row);
+        const int at = std::clamp(m_insertAt, 0, int(m_nav.order.size()));
+        m_nav.order.insert(m_nav.order.begin() + at, row);
         m_positionsValid = false;
-        m_cursor = at;
+        m_nav.position = at;
     }
     m_state = State::Browse;
     m_buffer.clear();
     m_changed.clear();
-    m_bof = m_eof = false;
+    m_nav.bof = m_nav.eof = false;
 }
 
 void Dataset::deleteRecord()
@@ -549,7 +526,7 @@ void Dataset::deleteRecord()
         return;
     }
     cancel();
-    if (m_order.empty())
+    if (m_nav.order.empty())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     resolveUpdateTarget();
     if (m_updateTable.isEmpty())
@@ -564,11 +541,11 @@ void Dataset::deleteRecord()
     st.execute();
     if (st.rowsAffected() == 0)
         throw EDatabaseError(kNotLocated);
-    m_order.erase(m_order.begin() + m_cursor);
+    m_nav.order.erase(m_nav.order.begin() + m_nav.position);
     m_positionsValid = false;
-    if (m_cursor >= int(m_order.size()))
-        m_cursor = int(m_order.size()) - 1;
-    m_bof = m_eof = m_order.empty();
+    if (m_nav.position >= int(m_nav.order.size()))
+        m_nav.position = int(m_nav.order.size()) - 1;
+    m_nav.bof = m_nav.eof = m_nav.order.empty();
 }
 
 void Dataset::rebuildPositions() const
@@ -576,8 +553,8 @@ void Dataset::rebuildPositions() const
     if (m_positionsValid)
         return;
     m_position.assign(size_t(m_store.rowCount()), -1);
-    for (int i = 0; i < int(m_order.size()); ++i)
-        m_position[size_t(m_order[size_t(i)])] = i;
+    for (int i = 0; i < int(m_nav.order.size()); ++i)
+        m_position[size_t(m_nav.order[size_t(i)])] = i;
     m_positionsValid = true;
 }
 
@@ -600,8 +577,8 @@ void Dataset::gotoBookmark(Bookmark bookmark)
     if (!bookmarkValid(bookmark))
         throw EDatabaseError(
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."));
-    m_cursor = m_position[size_t(bookmark)];
-    m_bof = m_eof = false;
+    m_nav.position = m_position[size_t(bookmark)];
+    m_nav.bof = m_nav.eof = false;
 }
 
 }  // namespace zentra::db

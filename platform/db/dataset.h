@@ -7,6 +7,7 @@
 
 #include "platform/db/field.h"
 #include "platform/db/parameters.h"
+#include "platform/db/row_cursor.h"
 #include "platform/db/row_store.h"
 #include "platform/format/format_settings.h"
 
@@ -51,10 +52,10 @@ public:
     void next();
     void prior();
     int moveBy(int distance);  // returns the rows actually moved
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_order.empty() && m_state != State::Insert; }
-    int recordCount() const { return int(m_order.size()); }
+    bool eof() const { return m_nav.eof; }
+    bool bof() const { return m_nav.bof; }
+    bool isEmpty() const { return m_nav.order.empty() && m_state != State::Insert; }
+    int recordCount() const { return int(m_nav.order.size()); }
     int recNo() const;  // 1-based; 0 without a current row
     void setRecNo(int recNo);
 
@@ -120,11 +121,8 @@ private:
 
     State m_state = State::Inactive;
     RowStore m_store;
-    std::vector<int> m_order;  // physical rows in cursor order
+    RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;
-    int m_cursor = -1;         // index into m_order
-    bool m_bof = true;
-    bool m_eof = true;
 
     std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
     std::vector<bool> m_changed;
@@ -140,7 +138,7 @@ private:
     QStringList m_indexFields;
     std::vector<bool> m_indexDescending;  // per index field
 
-    mutable std::vector<int> m_position;  // physical row -> index in m_order, -1 gone
+    mutable std::vector<int> m_position;  // physical row -> index in m_nav.order, -1 gone
     mutable bool m_positionsValid = false;
 };
 

@@ -36,8 +36,8 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, int 
             v = fold::caseFolded(v.toString());
         wanted.push_back(v);
     }
-    for (int i = 0; i < int(m_order.size()); ++i) {
-        const int row = m_order[size_t(i)];
+    for (int i = 0; i < int(m_nav.order.size()); ++i) {
+        const int row = m_nav.order[size_t(i)];
         bool match = true;
         for (size_t k = 0; k < fields.size() && match; ++k) {
             const QVariant have = cellValue(row, fields[k]->index());
@@ -57,8 +57,8 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, int 
             }
         }
         if (match) {
-            m_cursor = i;
-            m_bof = m_eof = false;
+            m_nav.position = i;
+            m_nav.bof = m_nav.eof = false;
             return true;
         }
     }
@@ -186,7 +186,7 @@ void Dataset::sortByIndex()
     for (qsizetype i = 0; i < m_indexFields.size(); ++i)
         keys.emplace_back(fieldByName(m_indexFields[i]).index(), m_indexDescending[size_t(i)]);
     const int current = currentRow();
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+    std::stable_sort(m_nav.order.begin(), m_nav.order.end(), [&](int a, int b) {
         for (const auto& [column, descending] : keys) {
             const int c = compareCells(a, b, column);
             if (c != 0)
@@ -197,7 +197,7 @@ void Dataset::sortByIndex()
     m_positionsValid = false;
     if (current >= 0) {
         rebuildPositions();
-        m_cursor = m_position[size_t(current)];
+        m_nav.position = m_position[size_t(current)];
     }
 }
 
@@ -214,13 +214,13 @@ bool Dataset::seek(const QVariantList& values)
         try {
             v = valueForField(values[i], f.dataType(), m_format);
         } catch (const EDatabaseError&) {
-            m_eof = true;
+            m_nav.eof = true;
             return false;
         }
         keys.emplace_back(f.index(), v);
     }
-    for (int i = 0; i < int(m_order.size()); ++i) {
-        const int row = m_order[size_t(i)];
+    for (int i = 0; i < int(m_nav.order.size()); ++i) {
+        const int row = m_nav.order[size_t(i)];
         bool match = true;
         for (const auto& [column, value] : keys)
             if (compareWithValue(row, column, value) != 0) {
@@ -228,12 +228,12 @@ bool Dataset::seek(const QVariantList& values)
                 break;
             }
         if (match) {
-            m_cursor = i;
-            m_bof = m_eof = false;
+            m_nav.position = i;
+            m_nav.bof = m_nav.eof = false;
             return true;
         }
     }
-    m_eof = true;
+    m_nav.eof = true;
     return false;
 }
 
