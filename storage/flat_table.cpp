@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "platform/db/db_error.h"
+#include "platform/db/field_lookup.h"
 #include "platform/db/field_values.h"
 #include "platform/db/unicode_fold.h"
 
@@ -16,7 +17,9 @@ using db::FieldType;
 
 namespace {
 
-bool isFlatFieldType(FieldType t)
+}  // namespace
+
+bool IsFlatFieldType(FieldType t)
 {
     switch (t) {
     case FieldType::String:
@@ -33,6 +36,8 @@ bool isFlatFieldType(FieldType t)
         return false;
     }
 }
+
+namespace {
 
 QStringList splitFieldNames(const QString& names)
 {
@@ -117,7 +122,7 @@ void TZFlatTable::addFieldDef(const QString& name, FieldType type, int size)
         throw EDatabaseError(QStringLiteral("Invalid field name '%1'").arg(name));
     if (findField(name))
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
-    if (!isFlatFieldType(type))
+    if (!IsFlatFieldType(type))
         throw EDatabaseError(QStringLiteral("Field '%1' is of an unsupported type (%2)").arg(name).arg(int(type)));
     if (size < 0)
         throw EDatabaseError(QStringLiteral("Invalid field size %1 for field '%2'").arg(size).arg(name));
@@ -342,24 +347,17 @@ void TZFlatTable::setRecNo(int recNo)
 
 TZFlatField& TZFlatTable::field(int index)
 {
-    if (index < 0 || index >= fieldCount())
-        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return *m_fields[size_t(index)];
+    return db::FieldAt(m_fields, index);
 }
 
 TZFlatField* TZFlatTable::findField(const QString& name)
 {
-    for (auto& f : m_fields)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    return db::FindFieldNamed(m_fields, name);
 }
 
 TZFlatField& TZFlatTable::fieldByName(const QString& name)
 {
-    if (TZFlatField* f = findField(name))
-        return *f;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return db::FieldNamed(m_fields, name);
 }
 
 bool TZFlatTable::modified() const

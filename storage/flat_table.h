@@ -29,6 +29,9 @@ namespace zentra {
 // A field name must be usable in a ";"-separated field list: not empty, no ";", no
 // blanks around it.
 bool isValidFlatFieldName(const QString& name);
+// The field types a flat table holds (and its files store): texts, integers, floats,
+// dates, blobs and memos; not counters or times.
+bool IsFlatFieldType(db::FieldType type);
 
 struct FlatIndexDef {
     QString name;

@@ -62,24 +62,6 @@ quint32 crc32Update(quint32 crc, const char* data, size_t size)
     return crc;
 }
 
-bool isFlatType(int code)
-{
-    switch (FieldType(code)) {
-    case FieldType::String:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Float:
-    case FieldType::Date:
-    case FieldType::DateTime:
-    case FieldType::Blob:
-    case FieldType::Memo:
-    case FieldType::WideString:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The UTF-16 length of a valid UTF-8 text (no overlong forms, no surrogates, nothing
 // above U+10FFFF); -1 for anything else.
 qint64 utf16LengthOfUtf8(std::string_view s)
@@ -286,7 +268,7 @@ public:
                 if (other.name.compare(info.name, Qt::CaseInsensitive) == 0)
                     damaged(QStringLiteral("field '%1' is defined twice").arg(info.name));
             const int code = byte();
-            if (!isFlatType(code))
+            if (!IsFlatFieldType(FieldType(code)))
                 damaged(QStringLiteral("field '%1' has the unknown type %2").arg(info.name).arg(code));
             info.type = FieldType(code);
             const quint64 size = varint();

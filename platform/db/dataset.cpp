@@ -3,6 +3,7 @@
 #include "platform/base/day_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/field_lookup.h"
 #include "platform/db/field_values.h"
 #include "platform/db/iso_date.h"
 
@@ -215,24 +216,17 @@ void Dataset::setRecNo(int recNo)
 
 Field& Dataset::field(int index)
 {
-    if (index < 0 || index >= fieldCount())
-        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return *m_fields[size_t(index)];
+    return db::FieldAt(m_fields, index);
 }
 
 Field* Dataset::findField(const QString& name)
 {
-    for (auto& f : m_fields)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    return db::FindFieldNamed(m_fields, name);
 }
 
 Field& Dataset::fieldByName(const QString& name)
 {
-    if (Field* f = findField(name))
-        return *f;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return db::FieldNamed(m_fields, name);
 }
 
 QVariant Dataset::cellValue(int row, int column) const
