@@ -2,6 +2,7 @@
 // against bare NRV2B compression and decompression of the same bytes. The protocol's own
 // work (fields, tables, copies) should stay under a tenth of the compressor's.
 
+#include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
 
 #include <benchmark/benchmark.h>
@@ -87,24 +88,12 @@ void BareNrv2b(benchmark::State& state)
 BENCHMARK(BareNrv2b)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProtocolStandard1)->Unit(benchmark::kMicrosecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.times["BareNrv2b"];
     const double protocol = reporter.times["ProtocolStandard1"];

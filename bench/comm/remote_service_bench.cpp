@@ -3,6 +3,7 @@
 // request handed to the receiver in process (decode, execute, encode: everything but the
 // network). The ratio is the price of the hop a client-mode instance pays per page.
 
+#include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
 #include "comm/remote_server.h"
@@ -83,24 +84,12 @@ void OverLoopback(benchmark::State& state)
 BENCHMARK(InProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OverLoopback)->Unit(benchmark::kMicrosecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double local = reporter.times["InProcess"];
     const double remote = reporter.times["OverLoopback"];

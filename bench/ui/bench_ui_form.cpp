@@ -2,6 +2,7 @@
 // against building the same widgets with Qt directly and rendering them. Prints the ratio
 // of the two times (aim: at most 2).
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
@@ -94,19 +95,6 @@ void BM_QtWidgetsBuildAndRender(benchmark::State& state)
 BENCHMARK(BM_ModelBuildAndRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtWidgetsBuildAndRender)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,7 +102,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double model = reporter.times["BM_ModelBuildAndRender"];
     double qt = reporter.times["BM_QtWidgetsBuildAndRender"];
