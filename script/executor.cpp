@@ -144,6 +144,7 @@ void TProcedure::ExecLine(TZThread* session) {
             return;
         }
         if (rs.StepBudget > 0) --rs.StepBudget;
+        LineJumped = false;
         try {
             if (showCode) m_engine.host().WriteTrace(SourceLine(line));
             if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled) ExecuteStatement(lex, session);
@@ -166,7 +167,7 @@ void TProcedure::ExecLine(TZThread* session) {
             ActiveLine = static_cast<qint32>(Lines.size());
             return;
         }
-        line = (ActiveLine == l0 && CurrentBranch == b0) ? line + 1 : ActiveLine;
+        line = (ActiveLine == l0 && CurrentBranch == b0 && !LineJumped) ? line + 1 : ActiveLine;
         if (line >= Lines.size()) return;
         const int depth = IfDepth;
         for (int i = 0; i < depth && i < IfDepth; ++i) {
@@ -422,6 +423,7 @@ void TProcedure::ExecNext() {
         if (QString* text = StoredElementForWrite(ForVars[d], 0, 6)) AssignFloatText(*text, next, fs);
         else SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
         ActiveLine = ForLines[d] + 1;
+        LineJumped = true;
     } else {
         --ForDepth;
     }

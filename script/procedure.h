@@ -144,6 +144,9 @@ public:
     std::vector<double> ForStarts, ForEnds, ForSteps;
     std::vector<qint32> ForLines;
     qint32 ForSkip = 0;
+    // Set by a statement that jumps; the run loop cannot tell a jump to the line it is on
+    // (the "next" of a loop with an empty body) from going on to the next line.
+    bool LineJumped = false;
     qint32 SplitSkip = 0;
     QString BlockVarName;
     bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false,

@@ -100,6 +100,18 @@ TEST(Executor, LoopCounterCopiesKeepTheirText) {
     EXPECT_EQ(f.var(*p, QStringLiteral("a"), 7), QStringLiteral("7"));
 }
 
+TEST(Executor, LoopsWithAnEmptyBodyCountToTheEnd) {
+    // The "next" jumps back to the line it stands on: a jump all the same.
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral(
+        "for x = 0.5 to 2 step 0.5\nnext\nfor j = 1 to 3\nnext\nfor k = 3 to 1 step -1\nnext\ncall message(\"done\")"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("2"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("j")), QStringLiteral("3"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("k")), QStringLiteral("1"));
+    EXPECT_EQ(f.host.messages, lines({"done"}));
+}
+
 TEST(Executor, WhenBlock) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
