@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/native_stack.h"
 #include "script/format_bridge.h"
 #include "script/host.h"
 #include "script/procedure.h"
@@ -106,11 +107,14 @@ void TProcedure::ExecLine(TZThread* session) {
     RunGuard guard{rs};
     rs.ScriptRunning = true;
     rs.CurrentProcedure = this;
-    if (rs.CallDepth == ScriptRunState::kMaxCallDepth) {
+    // A thread whose own stack runs out first (a small server thread, a sanitizer build)
+    // stops the same way as at the script limit.
+    const bool nativeStackLow = NativeStackLow();
+    if (rs.CallDepth == ScriptRunState::kMaxCallDepth || (nativeStackLow && !rs.Terminated)) {
         m_engine.host().WriteTrace(QStringLiteral("OrvoScript stack overflow (over 1000)"));
         m_engine.host().RequestTerminate();
     }
-    if (rs.CallDepth > ScriptRunState::kMaxCallDepth) {
+    if (rs.CallDepth > ScriptRunState::kMaxCallDepth || nativeStackLow) {
         // The application was asked to end: the failing call is reported in its caller's
         // line, and no further statement runs on this thread until the outermost run ends.
         rs.Terminated = true;

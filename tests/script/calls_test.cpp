@@ -1,6 +1,10 @@
 #include "script_fixture.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace zentra {
 namespace {
@@ -70,6 +74,29 @@ TEST(Calls, StackLimit) {
     EXPECT_TRUE(f.host.traces.contains(QStringLiteral("OrvoScript stack overflow (over 1000)")));
     EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("Range check error")));
     EXPECT_EQ(RunState().CallDepth, 0);
+}
+
+TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly) {
+    // A server thread may have far less stack than 1000 script levels need: the run
+    // must end with the same script error, not take the process down.
+    ScriptFixture f;
+    f.host.files[QStringLiteral("deep")] = {QStringLiteral("proc Deep()"), QStringLiteral("y = Down(1)"), QStringLiteral("end"),
+                                             QStringLiteral("fun Down(k)"), QStringLiteral("result = Down(k + 1)"), QStringLiteral("end")};
+    bool finished = false;
+    QString lastError;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TProcedure* deep = f.engine.code().GetProcedure(QStringLiteral("deep"), false, nullptr);
+        ASSERT_NE(deep, nullptr);
+        deep->ExecLine(nullptr);
+        lastError = RunState().LastError;
+        finished = true;
+    }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(60000));
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(f.host.terminateRequested);
+    EXPECT_TRUE(lastError.contains(QStringLiteral("Range check error"))) << lastError.toStdString();
 }
 
 TEST(Calls, TooManyArgumentsFailTheCall) {
