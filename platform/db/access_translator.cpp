@@ -437,6 +437,82 @@ private:
         return u'\'' + q + u'\'';
     }
 
+    // Access's "&" binds looser than arithmetic and treats null as an empty text; SQLite's
+    // "||" binds tighter than anything and gives null for any null operand. So a chain
+    // "a & b & c" becomes ZCONCAT(a, b, c), each operand reaching as far as an operator
+    // of lower precedence, a list separator or a clause word.
+    bool endsOperand(qsizetype i) const
+    {
+        if (i < 0 || i >= count())
+            return true;
+        const SqlToken& t = m_t[i];
+        if (t.kind == SqlToken::Symbol) {
+            const QStringView s = text(i);
+            return s == u"," || s == u";" || s == u"=" || s == u"<" || s == u">" || s == u"<="
+                || s == u">=" || s == u"<>" || s == u"!=";
+        }
+        if (t.kind != SqlToken::Word)
+            return false;
+        if ((is(i, "LEFT") || is(i, "RIGHT")) && next(i) < count() && text(next(i)) == u"(")
+            return false;  // the functions, not the joins
+        static const char* const words[] = {
+            "AND", "OR", "NOT", "SELECT", "DISTINCT", "DISTINCTROW", "ALL", "FROM", "WHERE", "ON",
+            "HAVING", "GROUP", "ORDER", "BY", "WHEN", "THEN", "ELSE", "END", "CASE", "SET", "AS",
+            "LIKE", "BETWEEN", "IS", "IN", "VALUES", "INTO", "UNION", "ASC", "DESC", "TOP", "LIMIT",
+            "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "UPDATE", "INSERT", "DELETE", "RETURN"};
+        for (const char* w : words)
+            if (is(i, w))
+                return true;
+        return false;
+    }
+
+    void concatenation(qsizetype amp)
+    {
+        // Start of the first operand: back over the tokens of this level.
+        qsizetype start = amp;
+        for (qsizetype j = prev(amp); j >= 0; j = prev(j)) {
+            if (text(j) == u")") {
+                qsizetype open = j;
+                for (qsizetype depth = 0, k = j; k >= 0; --k) {  // its "("
+                    if (text(k) == u")") ++depth;
+                    else if (text(k) == u"(" && --depth == 0) { open = k; break; }
+                }
+                start = open;
+                j = open;
+                continue;
+            }
+            if (text(j) == u"(" || endsOperand(j))
+                break;
+            start = j;
+        }
+        // The chain and the end of its last operand.
+        qsizetype end = count();
+        for (qsizetype j = next(amp); j < count(); j = next(j)) {
+            if (text(j) == u"(") {
+                const qsizetype close = partner(j);
+                if (close < 0 || close >= count())
+                    break;
+                j = close;
+                continue;
+            }
+            if (text(j) == u"&") {
+                replace(j, QStringLiteral(","));
+                continue;
+            }
+            if (text(j) == u")" || endsOperand(j)) {
+                end = j;
+                break;
+            }
+        }
+        if (start == amp) {  // no left operand: leave the text to the database's own error
+            replace(amp, QStringLiteral("||"));
+            return;
+        }
+        replace(amp, QStringLiteral(","));
+        m_before[start] = QStringLiteral("ZCONCAT(") + m_before[start];
+        m_before[prev(end) + 1] += QStringLiteral(")");  // right after the last operand
+    }
+
     void expressions()
     {
         struct Pending {
@@ -455,9 +531,10 @@ private:
             const SqlToken& tok = m_t[i];
             switch (tok.kind) {
             case SqlToken::Symbol:
-                if (text(i) == u"&")
-                    replace(i, QStringLiteral("||"));
-                else if (text(i) == u"(")
+                if (text(i) == u"&") {
+                    if (!m_done[i])
+                        concatenation(i);
+                } else if (text(i) == u"(")
                     ++depth;
                 else if (text(i) == u")") {
                     closeLimits(i, depth);

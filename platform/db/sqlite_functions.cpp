@@ -165,6 +165,25 @@ void nzFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
 }
 
+// ZCONCAT(a, b, ...): Access's "&": nulls count as empty texts, and only when every
+// operand is null is the result null ("a" & Null is "a"; SQLite's "||" would give null).
+void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        any = true;
+        const unsigned char* text = sqlite3_value_text(argv[i]);
+        out.append(reinterpret_cast<const char*>(text), size_t(sqlite3_value_bytes(argv[i])));
+    }
+    if (any)
+        sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_result_null(ctx);
+}
+
 // like(pattern, text [, escape]): "text LIKE pattern" of SQL.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -204,6 +223,7 @@ void registerAccessFunctions(sqlite3* db, const FormatSettings* format)
     sqlite3_create_function(db, "IIF", 3, flags, nullptr, iifFunction, nullptr, nullptr);
     sqlite3_create_function(db, "NZ", 1, flags, nullptr, nzFunction, nullptr, nullptr);
     sqlite3_create_function(db, "NZ", 2, flags, nullptr, nzFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "ZCONCAT", -1, flags, nullptr, concatFunction, nullptr, nullptr);
     sqlite3_create_function(db, "LIKE", 2, flags, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "LIKE", 3, flags, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_collation(db, "ZNOCASE", SQLITE_UTF8, nullptr, noCaseCollation);

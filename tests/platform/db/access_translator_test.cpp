@@ -39,7 +39,11 @@ const Case kCases[] = {
     // Texts, concatenation and identity.
     {R"(SELECT * FROM T WHERE NAME = "ab'c")", R"(SELECT * FROM T WHERE NAME = 'ab''c')"},
     {R"(SELECT "say ""hi""" AS X)", R"(SELECT 'say "hi"' AS X)"},
-    {"SELECT [NAME] & ' - ' & CODE FROM [T]", "SELECT [NAME] || ' - ' || CODE FROM [T]"},
+    {"SELECT [NAME] & ' - ' & CODE FROM [T]", "SELECT ZCONCAT([NAME] , ' - ' , CODE) FROM [T]"},
+    // "&" binds looser than arithmetic and tighter than comparisons, in every clause.
+    {"SELECT [QTY] * 2 & ' pcs' AS L FROM T", "SELECT ZCONCAT([QTY] * 2 , ' pcs') AS L FROM T"},
+    {"SELECT A FROM T WHERE B & C = 'xy' AND D = 1", "SELECT A FROM T WHERE ZCONCAT(B , C) = 'xy' AND D = 1"},
+    {"SELECT Left(A, 2) & (B & C), D FROM T", "SELECT ZCONCAT(Left(A, 2) , (ZCONCAT(B , C))), D FROM T"},
     {"SELECT 'a & b' FROM T", "SELECT 'a & b' FROM T"},
     {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
     {"SELECT DISTINCTROW A FROM T", "SELECT DISTINCT A FROM T"},

@@ -121,6 +121,15 @@ TEST_F(SqliteProvider, TextColumnsKeepLeadingZeros)
     EXPECT_EQ(q.fieldByName("K").asString(), QStringLiteral("text"));
 }
 
+TEST_F(SqliteProvider, AmpersandJoinsAsAccessDoes)
+{
+    // Null operands count as empty texts, and "&" binds looser than arithmetic.
+    db.execute("INSERT INTO [T] ([CODE], [NAME]) VALUES ('7', NULL)");
+    EXPECT_EQ(scalar("SELECT CODE & NAME & '!' FROM T"), QStringLiteral("7!"));
+    EXPECT_EQ(scalar("SELECT CODE * 2 & ' pcs' FROM T"), QStringLiteral("14 pcs"));
+    EXPECT_EQ(scalar("SELECT IIF(NAME & NAME IS NULL, 'null', 'text') FROM T"), QStringLiteral("null"));
+}
+
 TEST_F(SqliteProvider, IdentityIsTheRowJustInserted)
 {
     db.execute("INSERT INTO T (NAME) VALUES ('a')");
