@@ -1,7 +1,7 @@
 #pragma once
 // The pass below the Access flavour on the embedded provider: statements written for
 // Access run on SQLite with the same results, so no caller can tell the difference.
-//   "text"            -> 'text'                 a & b        -> a || b
+//   "text"            -> 'text'                 a & b        -> ZCONCAT(a , b)
 //   #12/31/2026#      -> '2026-12-31'           '31/12/2026' -> '2026-12-31' (the
 //   application's short date format; not where the statement's tables show the text
 //   goes into or is compared with a text column)
@@ -10,7 +10,7 @@
 //   CREATE TABLE / ALTER TABLE ADD: Access types mapped to types with the right affinity,
 //   text columns comparing without regard to case (collation ZNOCASE)
 //   CREATE INDEX i ON t, DROP INDEX i ON t: index names made unique per table.
-// CDATE, VAL, IIF, NZ, YEAR, MONTH, DAY and a case-insensitive LIKE are registered
+// CDATE, VAL, IIF, NZ, YEAR, MONTH, DAY, ZCONCAT and a case-insensitive LIKE are registered
 // functions of the connection (sqlite_functions.h).
 
 #include "platform/format/format_settings.h"
