@@ -3,7 +3,7 @@
 
 #include "tools/verbs/demo_database.h"
 #include "tools/verbs/demo_installer.h"
-#include "tools/verbs/demo_password.h"
+#include "core/password_hash.h"
 
 #include "core/appl.h"
 #include "core/appl_settings.h"

@@ -6,7 +6,7 @@
 #include "storage/schema_model.h"
 #include "tools/verbs/demo_appl_file.h"
 #include "tools/verbs/demo_database.h"
-#include "tools/verbs/demo_password.h"
+#include "core/password_hash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace zentra::demo {
+namespace zentra {
 
 inline constexpr int kPasswordIterations = 600000;
 
@@ -18,4 +18,4 @@ bool VerifyPassword(const QString& stored, const QString& password);
 // A random password of `length` characters that are easy to read and type.
 QString RandomPassword(int length = 14);
 
-}  // namespace zentra::demo
+}  // namespace zentra

@@ -1,4 +1,4 @@
-#include "tools/verbs/demo_password.h"
+#include "core/password_hash.h"
 
 #include "platform/base/exception.h"
 
@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace zentra::demo {
+namespace zentra {
 
 namespace {
 
@@ -80,4 +80,4 @@ QString RandomPassword(int length)
     return password;
 }
 
-}  // namespace zentra::demo
+}  // namespace zentra
