@@ -3,6 +3,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
+#include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
 #include "core/posting.h"
@@ -63,6 +64,7 @@ struct AgentServices {
 std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
     auto agents = std::make_unique<AgentServices>(appl);
+    RegisterLibraryBuiltins(agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
