@@ -3,6 +3,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
+#include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
@@ -54,9 +55,26 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+// The session start-up and login of a client, and what they need of the session pool.
+void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
+{
+    ApplServices& s = appl.Services;
+    s.StartUpSession = [&appl](TZThread& context) { appl.StartUpSession(context); };
+    s.AcquireSessionContext = [&sessions](const QString& application, const QString& callerType, TZThread* given) {
+        return sessions.AcquireSessionContext(application, callerType, given);
+    };
+    s.MakeRowSource = [](TZThread& context) -> std::unique_ptr<RowSource> {
+        return std::make_unique<TZQueryRowSource>(&context);
+    };
+}
+
 struct AgentServices {
     explicit AgentServices(TDAppl& appl) : remote(appl) {}
-    ~AgentServices() { SetAgentEngine(nullptr); }
+    ~AgentServices()
+    {
+        RegisterLoginServices(nullptr);
+        SetAgentEngine(nullptr);
+    }
     ScriptEngine engine;
     TApplRemote remote;
 };
@@ -82,6 +100,10 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // The login and logout actions, with the session tokens of this process's server.
+    RegisterLoginServices(&agents->remote.Tokens());
+    s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };
+    s.ForgetLogin = [](TZThread& context) { ForgetLoginToken(context); };
     return agents;
 }
 
@@ -92,6 +114,7 @@ int StartApplication(const QStringList& arguments)
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
     const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {
