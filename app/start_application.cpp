@@ -6,6 +6,7 @@
 #include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
+#include "core/gui_mode.h"
 #include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
@@ -14,6 +15,7 @@
 #include "core/zthread.h"
 #include "script/engine.h"
 #include "platform/base/exception.h"
+#include "platform/ui/peer.h"
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
 #include "storage/project_transfer.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -109,6 +112,10 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
 
 int StartApplication(const QStringList& arguments)
 {
+    // Widgets only where somebody can see and answer them: without a display (the
+    // offscreen platform) dialogs would wait for ever, so the model runs bare.
+    const QString platform = QGuiApplication::platformName();
+    ui::SetInteractive(IsGuiMode() && platform != u"offscreen" && platform != u"minimal");
     TDAppl appl;
     TSessionPool sessions(appl);
     RegisterApplicationServices(appl);

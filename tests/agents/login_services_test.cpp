@@ -1,0 +1,286 @@
+// The server agent's login and logout actions on a real SQLite database: the password
+// check (hashed, clear text of an older database, without a password), what the reply
+// carries, the rows written and the session tokens issued and ended.
+
+#include "agents_fixture.h"
+
+#include "agents/login_services.h"
+#include "agents/session_tokens.h"
+#include "comm/command.h"
+#include "core/local_ip.h"
+#include "core/password_hash.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "storage/zquery.h"
+
+#include <QTemporaryDir>
+
+namespace zentra::test {
+namespace {
+
+// Passwords hashed with few iterations keep the tests fast; the check reads the count.
+QString quickHash(const QString& password) { return HashPassword(password, 1000); }
+
+class LoginServicesTest : public AgentsFixture {
+protected:
+    void SetUp() override
+    {
+        AgentsFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        application->RegistryKeyName = "DEMO";
+        TZThread& session = context();
+        session.Connection = std::make_unique<db::Connection>();
+        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("login.sqlite"));
+        session.Connection->open();
+        session.SqlFlavour = db::sqlFlavourOf(session.Connection->provider());
+        for (const char* line : {
+                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD VARCHAR(200), "
+                 "USTATUS VARCHAR(20), HOST VARCHAR(60), LASTLOGIN DATETIME, LASTLOGOUT DATETIME, UMENU VARCHAR(60), "
+                 "GEN_CAL VARCHAR(1), GEN_CAL_VIEWER VARCHAR(1), GLIBRARIAN VARCHAR(1), ISADMIN VARCHAR(1), "
+                 "ISDEVELOPER VARCHAR(1), ACTPLANOWNER VARCHAR(1), CEO_DASHBOARD VARCHAR(1), B2B_INTERFACE VARCHAR(1), "
+                 "COMPANY_BSC VARCHAR(1))",
+                 "CREATE TABLE OV_POS (OV_POS INTEGER, IS_DEP VARCHAR(1))",
+                 "CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER, KUSER INTEGER, OV_POS INTEGER)",
+                 "CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID INTEGER, "
+                 "REC_NAME VARCHAR(30), UTIME DATETIME, UDATE DATETIME, UMODE VARCHAR(20), OV_USER INTEGER, "
+                 "HOST VARCHAR(60))",
+                 "INSERT INTO OV_POS (OV_POS, IS_DEP) VALUES (1, '1')",
+                 "INSERT INTO OV_ORGAN (OV_ORGAN, KUSER, OV_POS) VALUES (1, 1, 1)",
+             })
+            run(line);
+        addUser(1, "Maria Papa", "maria", quickHash("secret"), "1");
+        addUser(2, "Nikos", "nikos", "plain-old", "0");
+        addUser(3, "Nobody", "", quickHash("secret"), "0");
+        addUser(4, "Eleni", "eleni", "", "0");
+    }
+    void TearDown() override
+    {
+        context().Connection.reset();
+        AgentsFixture::TearDown();
+    }
+
+    void run(const QString& sql, const QStringList& values = {})
+    {
+        TZQuery query(&context());
+        query.SQL = QStringList{sql};
+        query.ParamValues = values;
+        query.Execute();
+    }
+    QString value(const QString& sql)
+    {
+        TZQuery query(&context());
+        query.SQL = QStringList{sql};
+        query.Activate(true);
+        EXPECT_TRUE(query.LastError.isEmpty()) << query.LastError.toStdString();
+        return query.IsOpen() && !query.Eof() ? query.Field(0).asString() : QString();
+    }
+    void addUser(int key, const QString& name, const QString& login, const QString& password, const QString& admin)
+    {
+        run("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, UPASSWORD, USTATUS, HOST, UMENU, ISADMIN, ISDEVELOPER) "
+            "VALUES (:K, :U, :N, :P, 'Logged Out', 'old-host', 'MAIN.MNU', :A, '0')",
+            {QString::number(key), name, login, password, admin});
+    }
+    void allowPasswordless(bool on)
+    {
+        RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("PASSWORDLESS_LOGIN", on ? "YES" : "NO");
+        key.Close();
+    }
+
+    // The reply's variables by name, in the order they came.
+    static QList<QPair<QString, QString>> variables(const TCommand& reply)
+    {
+        QList<QPair<QString, QString>> out;
+        for (int p = 6; GetCommandString(reply, p) == u"1"; p += 4)
+            out.append({GetCommandString(reply, p + 1), GetCommandString(reply, p + 3)});
+        return out;
+    }
+    static QString variable(const TCommand& reply, const QString& name)
+    {
+        for (const auto& [n, v] : variables(reply))
+            if (n == name)
+                return v;
+        return "<missing>";
+    }
+
+    CommandReply login(const QString& name, const QString& password, const QString& mode, const QString& host = "10.0.0.9")
+    {
+        QStringList parameters{name + ";" + host, "UserLoggedIn", "synch", name, password, host, mode, "9"};
+        while (parameters.size() < kActionParameterCount)
+            parameters << QString();
+        TActionCall call{*application->ServerAgent, name + ";" + host, "UserLoggedIn", parameters, nullptr,
+                         &context(), nullptr, nullptr};
+        return UserLoggedIn_Ov(call, &tokens);
+    }
+    CommandReply logout(const QString& userName, const QString& host, const TSessionIdentity* identity)
+    {
+        QStringList parameters{"caller;" + host, "UserLoggedOut", "synch", userName, host};
+        while (parameters.size() < kActionParameterCount)
+            parameters << QString();
+        TActionCall call{*application->ServerAgent, "caller;" + host, "UserLoggedOut", parameters, nullptr,
+                         &context(), identity, nullptr};
+        return UserLoggedOut_Ov(call, &tokens);
+    }
+
+    QTemporaryDir dir;
+    TSessionTokens tokens;
+};
+
+struct LoginCase {
+    const char* name;
+    QString login, password, mode;
+    bool passwordless;
+    QString flag, message;
+};
+
+TEST_F(LoginServicesTest, PasswordChecks)
+{
+    const QList<LoginCase> cases = {
+        {"hashed password", "maria", "secret", "1", false, "1", "successful login"},
+        {"wrong password", "maria", "Secret", "1", false, "0", "Invalid user name or password"},
+        {"unknown user", "kostas", "secret", "1", false, "0", "Undefined user name or password!"},
+        {"empty login name never matches", "", "secret", "1", false, "0", "Invalid user name or password"},
+        {"an empty stored password matches nothing", "eleni", "", "1", false, "0", "Invalid user name or password"},
+        {"no password, not allowed", "maria", "", "0", false, "0", "Invalid user name or password"},
+        {"no password, allowed", "maria", "", "0", true, "1", "successful login"},
+        {"neither mode", "maria", "secret", "2", true, "0", "Invalid user name or password"},
+        {"a name that is SQL stays a name", "x') OR ('1'='1", "secret", "1", false, "0",
+         "Undefined user name or password!"},
+    };
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        allowPasswordless(c.passwordless);
+        const CommandReply reply = login(c.login, c.password, c.mode);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(GetCommandString(*reply, 2), "return_info");
+        EXPECT_EQ(GetCommandString(*reply, 4), "UserLoggedIn");
+        EXPECT_EQ(GetCommandString(*reply, 5), "1000");
+        EXPECT_EQ(variable(*reply, "login1_flag"), c.flag);
+        EXPECT_EQ(variable(*reply, "error_message"), c.message);
+    }
+}
+
+TEST_F(LoginServicesTest, ASuccessfulLoginAnswersTheUserAndATokenAndRecordsIt)
+{
+    const CommandReply reply = login("maria", "secret", "1");
+    ASSERT_NE(reply, nullptr);
+    const auto vars = variables(*reply);
+    QStringList names;
+    for (const auto& v : vars)
+        names << v.first;
+    EXPECT_EQ(names, (QStringList{"username", "userid", "login1_flag", "GroupCount", "error_message", "sqlflavor", "umenu",
+                                  "gen_cal", "gen_cal_viewer", "is_librarian", "isadmin", "isdeveloper", "isdephead",
+                                  "ClientDownloadURL", "ClientDownloadPath", "ServerDownloadURL", "version1", "version2",
+                                  "CEO_DASHBOARD", "B2B_INTERFACE", "COMPANY_BSC", "ServerProjectName",
+                                  "IsDemoApplication", "session_token"}));
+    EXPECT_EQ(variable(*reply, "username"), "Maria Papa");
+    EXPECT_EQ(variable(*reply, "userid"), "1");
+    EXPECT_EQ(variable(*reply, "umenu"), "MAIN.MNU");
+    EXPECT_EQ(variable(*reply, "isadmin"), "1");
+    EXPECT_EQ(variable(*reply, "isdephead"), "1");
+    EXPECT_EQ(variable(*reply, "sqlflavor"), "MSACCESS");
+    EXPECT_EQ(variable(*reply, "ServerProjectName"), "DEMO");
+
+    const auto identity = tokens.Check(variable(*reply, "session_token"), "DEMO");
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->userName, "Maria Papa");
+    EXPECT_EQ(identity->loginName, "maria");
+    EXPECT_TRUE(identity->isAdmin);
+
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged In");
+    EXPECT_EQ(value("SELECT HOST FROM OV_USER WHERE OV_USER = 1"), "10.0.0.9");
+    EXPECT_FALSE(value("SELECT LASTLOGIN FROM OV_USER WHERE OV_USER = 1").isEmpty());
+    EXPECT_EQ(value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_ID = 1"), "logged in");
+
+    // The department head test looks at the user's positions.
+    const CommandReply other = login("nikos", "plain-old", "1");
+    EXPECT_EQ(variable(*other, "isdephead"), "0");
+}
+
+TEST_F(LoginServicesTest, ALoginFromTheServersOwnComputerIsItsStartUp)
+{
+    if (LocalIPText().isEmpty())
+        GTEST_SKIP() << "this computer has no address";
+    login("maria", "secret", "1", LocalIPText());
+    EXPECT_EQ(value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_ID = 1"), "startup");
+}
+
+TEST_F(LoginServicesTest, ARefusedLoginTellsNothingAndChangesNothing)
+{
+    const CommandReply reply = login("maria", "wrong", "1");
+    ASSERT_NE(reply, nullptr);
+    const auto vars = variables(*reply);
+    ASSERT_EQ(vars.size(), 2);
+    EXPECT_EQ(vars[0].first, "login1_flag");
+    EXPECT_EQ(vars[1].first, "error_message");
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");
+    EXPECT_EQ(value("SELECT HOST FROM OV_USER WHERE OV_USER = 1"), "old-host");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"), "0");
+    EXPECT_EQ(tokens.Count(), 0);
+}
+
+TEST_F(LoginServicesTest, AClearTextPasswordIsAcceptedOnceAndReplacedByItsHash)
+{
+    EXPECT_EQ(variable(*login("nikos", "plain-old", "1"), "login1_flag"), "1");
+    const QString stored = value("SELECT UPASSWORD FROM OV_USER WHERE OV_USER = 2");
+    EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$"));
+    EXPECT_TRUE(VerifyPassword(stored, "plain-old"));
+    // The hash still lets the password in; the clear text as a "hash" does not.
+    EXPECT_EQ(variable(*login("nikos", "plain-old", "1"), "login1_flag"), "1");
+    EXPECT_EQ(variable(*login("nikos", stored, "1"), "login1_flag"), "0");
+}
+
+TEST_F(LoginServicesTest, ALogoutFromAnotherInstanceEndsTheTokensUserOnly)
+{
+    login("maria", "secret", "1");
+    login("nikos", "plain-old", "1");
+    ASSERT_EQ(tokens.Count(), 2);
+    TSessionIdentity maria{"", "DEMO", "Maria Papa", "maria", true, false};
+    maria.token = tokens.Issue(maria);
+    // The request names Nikos and claims the server's own address: the token decides.
+    const CommandReply reply = logout("Nikos", LocalIPText(), &maria);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 2), "return_info");
+    EXPECT_EQ(GetCommandString(*reply, 4), "UserLoggedOut");
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");
+    EXPECT_FALSE(value("SELECT LASTLOGOUT FROM OV_USER WHERE OV_USER = 1").isEmpty());
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 2"), "Logged In");
+    EXPECT_EQ(value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_ID = 1 AND UMODE <> 'logged in'"), "logged out");
+    EXPECT_FALSE(tokens.Check(maria.token, "DEMO").has_value());
+    EXPECT_EQ(tokens.Count(), 1);  // Nikos's
+}
+
+TEST_F(LoginServicesTest, TheServersOwnLogoutLogsEveryUserOff)
+{
+    const QString here = LocalIPText();
+    if (here.isEmpty())
+        GTEST_SKIP() << "this computer has no address";
+    login("maria", "secret", "1", "10.0.0.9");
+    login("nikos", "plain-old", "1", "10.0.0.10");
+    allowPasswordless(true);
+    login("eleni", "", "0", here);
+    context().UserKey = "3";
+    traces.clear();
+    logout("Eleni", here, nullptr);
+    for (const char* key : {"1", "2", "4"})
+        EXPECT_EQ(value(QString("SELECT USTATUS FROM OV_USER WHERE OV_USER = %1").arg(key)), "Logged Out") << key;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'shutdown' AND REC_ID = 3"), "3");
+    // The two users on other computers are told; there is no transport here, so each
+    // pop-up ends as a trace line.
+    EXPECT_EQ(traceText().count("SendAgentMessage: the remote service is not available"), 2);
+    EXPECT_EQ(tokens.Count(), 0);
+}
+
+TEST_F(LoginServicesTest, ADatabaseFailureIsAnsweredAsARefusalWithItsMessage)
+{
+    run("DROP TABLE OV_DATAUPDATE_LOG");
+    const CommandReply reply = login("maria", "secret", "1");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(variable(*reply, "login1_flag"), "0");
+    EXPECT_TRUE(variable(*reply, "error_message").contains("OV_DATAUPDATE_LOG")) << variable(*reply, "error_message").toStdString();
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");  // rolled back
+    EXPECT_EQ(tokens.Count(), 0);
+}
+
+}  // namespace
+}  // namespace zentra::test
