@@ -82,9 +82,11 @@ struct AgentServices {
     TApplRemote remote;
 };
 
-std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
+void AgentServicesDeleter::operator()(AgentServices* services) const { delete services; }
+
+AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
-    auto agents = std::make_unique<AgentServices>(appl);
+    AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
@@ -120,7 +122,7 @@ int StartApplication(const QStringList& arguments)
     TSessionPool sessions(appl);
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
-    const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
     RegisterStartUpSession(appl, sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.

@@ -24,7 +24,11 @@ void RegisterApplicationServices(TDAppl& appl);
 // agents' variables, the remote service, the executor of received commands and the
 // sends of agent messages. Received requests run on contexts of `sessions`, when given.
 // The returned object must live as long as the application object and the pool.
-std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
+struct AgentServicesDeleter {
+    void operator()(AgentServices* services) const;
+};
+using AgentServicesPtr = std::unique_ptr<AgentServices, AgentServicesDeleter>;
+AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
 
 // The session start-up and login of a client, with the main context taken into `sessions`.
 void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions);

@@ -1,0 +1,283 @@
+// The login between two processes on 127.0.0.1: a hosting instance of the program and a
+// client, one of them this test. The client logs in (the hosting instance refuses four
+// times for a wrong password, accepts at once for the right one), its requests carry
+// the session token (one without it is refused), it logs out (the token ends with it),
+// and while the hosting instance is in maintenance no command is executed.
+
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
+#include "agents/login_services.h"
+#include "app/start_application.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/local_ip.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/registry.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "storage/zquery_services.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kPassword = QStringLiteral("Two-Process-Pw");
+
+class TwoProcessLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        const QString runtime = root.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("ZENTRA_REGISTRY_ROOT", hostRegistry());
+        env.insert("ZENTRA_DEMO_PASSWORD", kPassword);
+        port = freePort();
+        ASSERT_GT(port, 0);
+
+        // The hosting side: the demo, logging in without the dialog, on our port.
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("host"), "--dialog-free-login",
+                                              "--description", ZENTRA_DEMO_DESCRIPTION});
+        ASSERT_TRUE(install.waitForFinished(kWaitMs));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("DovaRuzirServerPort", QString::number(port));
+        key.Close();
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(kWaitMs);
+            }
+        }
+    }
+
+    QString hostRegistry() const { return root.filePath("host-registry"); }
+
+    static int freePort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return probe.serverPort();
+    }
+
+    QProcess* startZentra(const QProcessEnvironment& environment)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessEnvironment(environment);
+        p->start(ZENTRA_EXECUTABLE, {"DEMO"});
+        EXPECT_TRUE(p->waitForStarted(kWaitMs));
+        return p;
+    }
+
+    bool waitForPort(QProcess* process) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // One value of the hosting side's database.
+    QString hostValue(const QString& sql) const
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        db::Dataset data;
+        data.setConnection(&connection);
+        data.setCommandText(sql);
+        data.open();
+        return data.eof() ? QString() : data.field(0).asString();
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    int port = 0;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+// The answer's reason ("error" replies), or the kind of answer.
+QString answerOf(const CommandReply& reply)
+{
+    if (!reply)
+        return "<no reply>";
+    const QString kind = GetCommandString(*reply, 2);
+    return kind == u"error" ? GetCommandString(*reply, 3) : kind;
+}
+
+TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
+{
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+
+    // This test is the client: its application's server is 127.0.0.1.
+    TDAppl appl;
+    const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+    TZServer* application = appl.AddServer("DEMO");
+    application->RegistryKeyName = "DEMO";
+    application->ServerAddress = "127.0.0.1";
+    application->ServerPort = QString::number(port);
+    application->Remote = true;
+    application->ResourceFolder = root.filePath("client");
+    application->MainContext = std::make_unique<TZThread>();
+    TZThread& context = *application->MainContext;
+    context.Application = application;
+    appl.MainContext = &context;
+    appl.ClientRole = true;
+    appl.LocalIP = LocalIPText();
+    context.LoginName = "admin";
+    context.SessionKey = "admin;" + appl.LocalIP;
+
+    // A wrong password: refused four times.
+    context.Password = "wrong";
+    appl.LoginUser(true, context);
+    EXPECT_EQ(appl.LoginResult, 0);
+    EXPECT_EQ(appl.LoginRequestCount, 4);
+    EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
+
+    // The right one: one request, and the user's session.
+    context.Password = kPassword;
+    appl.LoginUser(true, context);
+    EXPECT_EQ(appl.LoginResult, 1);
+    EXPECT_EQ(appl.LoginRequestCount, 1);
+    EXPECT_EQ(context.UserName, "admin");
+    EXPECT_TRUE(context.Administrator);
+    EXPECT_EQ(context.SqlFlavour, "MSACCESS");
+    const QString token = TApplRemote::Current()->ClientToken("DEMO");
+    ASSERT_FALSE(token.isEmpty());
+
+    const auto ask = [&] {
+        return SendAgentMessage("SERVER_AG", "GetAgentVar", {context.SessionKey, "GetAgentVar", "synch", "total"},
+                                QString(), context.SessionKey, true, false, context);
+    };
+    // With the token the request reaches the server agent; without, it is refused.
+    EXPECT_FALSE(answerOf(ask()).contains("session token")) << answerOf(ask()).toStdString();
+    TApplRemote::Current()->SetClientToken("DEMO", QString());
+    EXPECT_TRUE(answerOf(ask()).contains("session token"));
+    TApplRemote::Current()->SetClientToken("DEMO", "0123456789abcdef0123456789abcdef");
+    EXPECT_TRUE(answerOf(ask()).contains("session token"));
+    TApplRemote::Current()->SetClientToken("DEMO", token);
+
+    // The logout ends the session on both sides: the old token no longer opens anything.
+    const QString before = hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'");
+    appl.EndSession();
+    EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'").toInt(), before.toInt() + 1);
+    EXPECT_EQ(hostValue("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'"), "Logged Out");
+    TApplRemote::Current()->SetClientToken("DEMO", token);
+    EXPECT_TRUE(answerOf(ask()).contains("session token"));
+
+    host->terminate();
+    EXPECT_TRUE(host->waitForFinished(kWaitMs));
+}
+
+TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
+{
+    // This test is the hosting instance of the demo, with the demo's registry.
+    const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
+    const std::shared_ptr<void> restoreRoot(nullptr, [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
+    qputenv("ZENTRA_REGISTRY_ROOT", hostRegistry().toUtf8());
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    RegisterSessionServices(appl, &sessions);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
+    appl.LoadApplications("DEMO");
+    ASSERT_EQ(appl.ServerCount(), 1);
+    appl.MainContext = appl.Server(0)->MainContext.get();
+    appl.StartUpApplication(*appl.MainContext);
+    ASSERT_TRUE(appl.Server(0)->HostedHere);
+    ASSERT_TRUE(RemoteServiceStarted(appl));
+
+    // Every login request that arrives, and every one that reaches the login service.
+    std::atomic<int> arrived{0}, executed{0};
+    TApplRemote* remote = TApplRemote::Current();
+    remote->Host().Service().SetHandler([&](TCommand& request, const TRemoteCall& call) {
+        if (IsLoginRequest(request))
+            ++arrived;
+        return remote->Receive(request, call);
+    });
+    RegisterServerAgentHandler("UserLoggedIn", [&](TActionCall& call) {
+        ++executed;
+        return UserLoggedIn_Ov(call, &remote->Tokens());
+    });
+
+    // The client: the real program, its application's server at 127.0.0.1.
+    const QString clientRegistry = root.filePath("client-registry");
+    {
+        RegistryStore store(clientRegistry);
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("INSTALLED", root.filePath("client"));
+        key.WriteString("LANGUAGE", "ENGLISH");
+        key.WriteString("DovaRuzirServer", "127.0.0.1");
+        key.WriteString("DovaRuzirServerPort", QString::number(port));
+        key.WriteString("ACTIVE_DIRECTORY", "YES");
+        key.WriteString("NUSERNAME", "admin");
+        key.Close();
+    }
+    QProcessEnvironment clientEnv = env;
+    clientEnv.insert("ZENTRA_REGISTRY_ROOT", clientRegistry);
+
+    appl.Maintenance = true;
+    QProcess* refused = startZentra(clientEnv);
+    ASSERT_TRUE(refused->waitForFinished(kWaitMs));
+    EXPECT_TRUE(refused->readAllStandardError().contains("Wrong User Name or Password !"));
+    EXPECT_EQ(arrived.load(), 4);
+    EXPECT_EQ(executed.load(), 0);
+
+    appl.Maintenance = false;
+    arrived = 0;
+    QProcess* client = startZentra(clientEnv);
+    QElapsedTimer timer;
+    timer.start();
+    while (executed.load() == 0 && timer.elapsed() < kWaitMs && client->state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_EQ(executed.load(), 1);
+    EXPECT_EQ(arrived.load(), 1);
+    // Logged in, the client goes on to its main window and stays.
+    QThread::msleep(500);
+    EXPECT_EQ(client->state(), QProcess::Running) << client->readAllStandardError().toStdString();
+    client->terminate();
+    EXPECT_TRUE(client->waitForFinished(kWaitMs));
+
+    RegisterServerAgentHandler("UserLoggedIn", nullptr);
+    remote->Host().Server().Stop();
+}
+
+}  // namespace
+}  // namespace zentra
