@@ -140,11 +140,12 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
     if (!context)
         return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
-    if (AcquireContext && identity) {  // a pooled context serves this request alone
-        context->UserName = identity->userName;
-        context->LoginName = identity->loginName;
-        context->Administrator = identity->isAdmin;
-        context->Developer = identity->isDeveloper;
+    if (AcquireContext) {  // a pooled context serves this request alone, for the token's user only
+        context->UserName = identity ? identity->userName : QString();
+        context->LoginName = identity ? identity->loginName : QString();
+        context->UserKey = identity ? identity->userKey : QString();
+        context->Administrator = identity && identity->isAdmin;
+        context->Developer = identity && identity->isDeveloper;
     }
     CommandReply reply;
     try {

@@ -250,7 +250,7 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     QString token;
     if (tokens)
         token = tokens->Issue({QString(), application.Name, column("UNAME"), login, column("ISADMIN") == u"1",
-                               column("ISDEVELOPER") == u"1"});
+                               column("ISDEVELOPER") == u"1", column("OV_USER")});
     const QList<QPair<QString, QString>> variables = {
         {QStringLiteral("username"), column("UNAME")},
         {QStringLiteral("userid"), column("OV_USER")},

@@ -4,9 +4,12 @@
 
 #include "agents_fixture.h"
 
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
 #include "agents/login_services.h"
 #include "agents/session_tokens.h"
 #include "comm/command.h"
+#include "comm/remote_service.h"
 #include "core/local_ip.h"
 #include "core/password_hash.h"
 #include "platform/db/connection.h"
@@ -186,6 +189,7 @@ TEST_F(LoginServicesTest, ASuccessfulLoginAnswersTheUserAndATokenAndRecordsIt)
     EXPECT_EQ(identity->userName, "Maria Papa");
     EXPECT_EQ(identity->loginName, "maria");
     EXPECT_TRUE(identity->isAdmin);
+    EXPECT_EQ(identity->userKey, "1");
 
     EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged In");
     EXPECT_EQ(value("SELECT HOST FROM OV_USER WHERE OV_USER = 1"), "10.0.0.9");
@@ -280,6 +284,38 @@ TEST_F(LoginServicesTest, ADatabaseFailureIsAnsweredAsARefusalWithItsMessage)
     EXPECT_TRUE(variable(*reply, "error_message").contains("OV_DATAUPDATE_LOG")) << variable(*reply, "error_message").toStdString();
     EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");  // rolled back
     EXPECT_EQ(tokens.Count(), 0);
+}
+
+TEST_F(LoginServicesTest, APooledContextServesEachRequestAsItsTokensUserOnly)
+{
+    TApplRemote remote(*appl);
+    remote.Install();
+    TZThread pooled;
+    pooled.Application = application;
+    pooled.UserName = "Previous";  // left by the request served before
+    pooled.UserKey = "99";
+    pooled.Administrator = true;
+    remote.AcquireContext = [&](TZServer&) { return &pooled; };
+    remote.ReleaseContext = [](TZThread*) {};
+    QStringList seen;
+    const auto record = [&](TActionCall& call) {
+        seen << call.session->UserName + "/" + call.session->UserKey + "/" + (call.session->Administrator ? "admin" : "-");
+        return CommandReply();
+    };
+    RegisterServerAgentHandler("UserLoggedIn", record);
+    RegisterServerAgentHandler("GetAgentVar", record);
+    TRemoteCall call;
+    call.applicationName = "DEMO";
+    call.replyFlag = 1;
+
+    TCommand loginRequest = BuildAgentExecuteCommand("SERVER_AG", "UserLoggedIn", {"x;h", "UserLoggedIn"}, "x;h");
+    remote.Receive(loginRequest, call);
+    call.sessionToken = remote.Tokens().Issue({"", "DEMO", "Nikos", "nikos", false, false, "2"});
+    TCommand request = BuildAgentExecuteCommand("SERVER_AG", "GetAgentVar", {"x;h", "GetAgentVar"}, "x;h");
+    remote.Receive(request, call);
+    RegisterServerAgentHandler("UserLoggedIn", nullptr);
+    RegisterServerAgentHandler("GetAgentVar", nullptr);
+    EXPECT_EQ(seen, (QStringList{"//-", "Nikos/2/-"}));
 }
 
 }  // namespace
