@@ -2,7 +2,9 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/query_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
@@ -82,6 +84,10 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // The server agent's query services, the paging of this process's client-mode
+    // queries through them, and the rows where persistent agents keep their variables.
+    RegisterQueryServices();
+    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     return agents;
 }
 
