@@ -108,7 +108,6 @@ public:
             broken();
         return value;
     }
-    void skip(qsizetype count) { m_next += count; }
     qsizetype remaining() const { return m_reply.size() - m_next; }
     [[noreturn]] static void broken()
     {
@@ -133,20 +132,52 @@ db::FieldType cacheType(int code)
 
 bool keepsSize(db::FieldType type) { return type == db::FieldType::String || type == db::FieldType::WideString; }
 
+struct ColumnDescription {
+    int code = 0;
+    QString name;
+    int size = 0;
+};
+
+// What an "ok" reply holds, read and checked whole before anything of the query changes.
+struct Page {
+    std::vector<ColumnDescription> columns;
+    int total = 0, first = 0, last = 0;
+    qint64 rows = 0;
+};
+
+Page readPage(PageReader& reader)
+{
+    Page page;
+    const int columns = reader.number();
+    if (columns < 0)
+        PageReader::broken();
+    for (int c = 0; c < columns; ++c) {
+        ColumnDescription column;
+        column.code = reader.number();
+        column.name = reader.text();
+        column.size = reader.number();
+        page.columns.push_back(column);
+    }
+    page.total = reader.number();
+    page.first = reader.number();
+    page.last = reader.number();
+    page.rows = page.last >= page.first ? qint64(page.last) - page.first + 1 : 0;
+    if (page.rows * columns > reader.remaining())
+        PageReader::broken();
+    return page;
+}
+
 // Defines the cache's columns from the descriptions; a column the cache cannot hold is
 // left out. Returns the cache column of each reply column (-1: left out).
-std::vector<int> defineColumns(TZFlatTable& cache, PageReader& reader, int count)
+std::vector<int> defineColumns(TZFlatTable& cache, const std::vector<ColumnDescription>& columns)
 {
-    std::vector<int> target(size_t(count), -1);
+    std::vector<int> target(columns.size(), -1);
     cache.close();
-    for (int c = 0; c < count; ++c) {
-        const int code = reader.number();
-        const QString name = reader.text();
-        const int size = reader.number();
-        const db::FieldType type = cacheType(code);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const db::FieldType type = cacheType(columns[c].code);
         try {
-            cache.addFieldDef(name, type, keepsSize(type) ? size : 0);
-            target[size_t(c)] = cache.fieldCount() - 1;
+            cache.addFieldDef(columns[c].name, type, keepsSize(type) ? columns[c].size : 0);
+            target[c] = cache.fieldCount() - 1;
         } catch (const std::exception&) {
         }
     }
@@ -155,18 +186,15 @@ std::vector<int> defineColumns(TZFlatTable& cache, PageReader& reader, int count
 }
 
 // Later pages: the columns defined by the first page, found by name (each once).
-std::vector<int> knownColumns(TZFlatTable& cache, PageReader& reader, int count)
+std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescription>& columns)
 {
-    std::vector<int> target(size_t(count), -1);
+    std::vector<int> target(columns.size(), -1);
     QSet<int> used;
-    for (int c = 0; c < count; ++c) {
-        reader.number();
-        const QString name = reader.text();
-        reader.number();
-        TZFlatField* field = cache.findField(name);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        TZFlatField* field = cache.findField(columns[c].name);
         if (field && !used.contains(field->index())) {
             used.insert(field->index());
-            target[size_t(c)] = field->index();
+            target[c] = field->index();
         }
     }
     return target;
@@ -192,41 +220,33 @@ void assignValue(TZFlatField& field, const QString& text)
 
 void loadPage(TZQuery& query, const QStringList& reply)
 {
-    TZFlatTable& cache = *query.PageCache;
     PageReader reader(reply);
-    const int columns = reader.number();
-    if (columns < 0)
-        PageReader::broken();
+    const Page page = readPage(reader);
+    TZFlatTable& cache = *query.PageCache;
     std::vector<int> target;
     if (query.ColumnsPending) {
-        target = defineColumns(cache, reader, columns);
+        target = defineColumns(cache, page.columns);
         query.ColumnsPending = false;
         SetDataSetActive(cache, true);
     } else {
         SetDataSetActive(cache, true);
         EmptyFlatTable(cache);
-        target = knownColumns(cache, reader, columns);
+        target = knownColumns(cache, page.columns);
     }
-    const int total = reader.number();
-    const int first = reader.number();
-    const int last = reader.number();
     if (query.TotalRows == 0)
-        query.TotalRows = total;
+        query.TotalRows = page.total;
     query.PrevFirstRow = query.FirstRow;
-    query.FirstRow = first;
-    query.LastRow = last;
+    query.FirstRow = page.first;
+    query.LastRow = page.last;
 
-    const qint64 rows = last >= first ? qint64(last) - first + 1 : 0;
-    if (rows * columns > reader.remaining())
-        PageReader::broken();
-    for (qint64 r = 0; r < rows; ++r) {
+    for (qint64 r = 0; r < page.rows; ++r) {
         cache.append();
-        for (int c = 0; c < columns; ++c) {
+        for (int c : target) {
             const QString& value = reader.text();
-            if (target[size_t(c)] < 0)
+            if (c < 0)
                 continue;
             try {
-                assignValue(cache.field(target[size_t(c)]), value);
+                assignValue(cache.field(c), value);
             } catch (const std::exception&) {  // a value the column cannot take stays empty
             }
         }
@@ -276,7 +296,7 @@ QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& 
     return parameters;
 }
 
-void FetchPage(TZQuery& query, int firstRow)
+bool FetchPage(TZQuery& query, int firstRow)
 {
     if (!query.PageCache)
         throw Exception(QStringLiteral("The query is not in client mode"));
@@ -286,10 +306,13 @@ void FetchPage(TZQuery& query, int firstRow)
     const QString status = reply.value(1);
     if (status == u"ok") {
         loadPage(query, reply);
-    } else if (status == u"error") {
+        return true;
+    }
+    if (status == u"error") {
         query.CacheReady = query.PageCache->fieldCount() > 0 ? 1 : 0;
         keepServerError(query, reply.value(2));
     }
+    return false;
 }
 
 void ExecOnServer(TZQuery& query, const QStringList& lines)
@@ -315,8 +338,8 @@ void SetRecNo(TZQuery& query, int recNo)
         return;
     const int row = std::max(1, std::min(recNo, query.TotalRows));
     if (row < query.FirstRow || row > query.LastRow) {
-        FetchPage(query, row);
-        cacheOf(query).first();
+        if (FetchPage(query, row))
+            cacheOf(query).first();
     } else {
         cacheOf(query).setRecNo(row - query.FirstRow + 1);
     }
@@ -326,9 +349,8 @@ void First(TZQuery& query)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.FirstRow != 1)
-        FetchPage(query, 1);
-    cacheOf(query).first();
+    if (query.FirstRow == 1 || FetchPage(query, 1))
+        cacheOf(query).first();
 }
 
 void Next(TZQuery& query)
@@ -339,8 +361,8 @@ void Next(TZQuery& query)
     if (row >= query.TotalRows) {
         cacheOf(query).last();  // the end of the data
     } else if (row + 1 > query.LastRow) {
-        FetchPage(query, query.LastRow + 1);
-        cacheOf(query).first();
+        if (FetchPage(query, query.LastRow + 1))
+            cacheOf(query).first();
     } else {
         cacheOf(query).next();
     }
@@ -356,10 +378,9 @@ void Prior(TZQuery& query)
     } else if (row - 1 < query.FirstRow) {
         const int start = query.FirstRow - query.FetchRowCount;
         if (start <= 0) {
-            FetchPage(query, 1);
-            cacheOf(query).setRecNo(row - 1);
-        } else {
-            FetchPage(query, start);
+            if (FetchPage(query, 1))
+                cacheOf(query).setRecNo(row - 1);
+        } else if (FetchPage(query, start)) {
             cacheOf(query).setRecNo(query.FetchRowCount);
         }
     } else {
@@ -371,9 +392,9 @@ void Last(TZQuery& query)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.LastRow != query.TotalRows)
-        FetchPage(query, std::max(1, query.TotalRows - query.FetchRowCount + 1));
-    cacheOf(query).last();
+    if (query.LastRow == query.TotalRows
+        || FetchPage(query, std::max(1, query.TotalRows - query.FetchRowCount + 1)))
+        cacheOf(query).last();
 }
 
 bool Eof(const TZQuery& query) { return query.LastRow == query.TotalRows && cacheOf(query).eof(); }

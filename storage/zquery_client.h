@@ -40,15 +40,17 @@ QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& li
 QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& lines);
 
 // Sends "ExecuteQuery" for the page that starts at `firstRow` and loads the reply into the
-// page cache. An "error" reply fills LastError and, unless the query is silent, shows the
-// message; a missing or broken reply raises.
-void FetchPage(TZQuery& query, int firstRow);
+// page cache; true when it did. An "error" reply fills LastError and, unless the query is
+// silent, shows the message; any other reply changes nothing. A missing or broken reply
+// raises and leaves the cached page as it was.
+bool FetchPage(TZQuery& query, int firstRow);
 // Sends "ExecuteExecSQL"; LastError is empty afterwards exactly when the statement ran.
 void ExecOnServer(TZQuery& query, const QStringList& lines);
 
 // Navigation of a client-mode query over the whole result (TZQuery's navigation calls
 // these in client mode). Moves that need another page fetch it and raise when the
-// fetch does; with no rows known they do nothing.
+// fetch does; when the server answers no page the query stays where it was; with no
+// rows known they do nothing.
 namespace client_mode {
 int RecNo(const TZQuery& query);
 void SetRecNo(TZQuery& query, int recNo);
