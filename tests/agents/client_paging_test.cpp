@@ -233,6 +233,18 @@ TEST_F(ClientPaging, NoServerAnswerFailsTheMoveThatNeededIt)
     EXPECT_EQ(query->RecNo(), 1);
 }
 
+TEST_F(ClientPaging, ForcedClientModeOnTheHostingInstanceRunsInProcess)
+{
+    TZQuery query(db);
+    query.ForceClientMode();
+    query.SQL = QStringList{"SELECT CODE FROM ITEMS WHERE ID <= 3 ORDER BY ID"};
+    query.Activate(true);
+    ASSERT_TRUE(query.IsOpen()) << query.LastError.toStdString();
+    EXPECT_EQ(query.RecordCount(), 3);
+    query.Last();
+    EXPECT_EQ(query.PageCache->field(0).asString(), "C003");
+}
+
 TEST_F(ClientPaging, RequestsLeaveNoContextBehind)
 {
     for (int i = 0; i < 3; ++i) {
