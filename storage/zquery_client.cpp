@@ -258,6 +258,9 @@ void loadPage(TZQuery& query, const QStringList& reply)
 
 TZFlatTable& cacheOf(const TZQuery& query) { return *query.PageCache; }
 
+// Pages hold at least one row, so that moving on always makes progress.
+int pageSize(const TZQuery& query) { return std::max(1, query.FetchRowCount); }
+
 }  // namespace
 
 void RegisterClientModePaging(TClientModeTransport transportFunction)
@@ -284,7 +287,7 @@ void RegisterClientModePaging(TClientModeTransport transportFunction)
 QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow)
 {
     QStringList parameters = request(query, QStringLiteral("ExecuteQuery"), lines, 2);
-    parameters << QString::number(query.FetchRowCount) << QString::number(firstRow);
+    parameters << QString::number(pageSize(query)) << QString::number(firstRow);
     padRequest(parameters);
     return parameters;
 }
@@ -376,12 +379,12 @@ void Prior(TZQuery& query)
     if (row <= 1) {
         cacheOf(query).first();
     } else if (row - 1 < query.FirstRow) {
-        const int start = query.FirstRow - query.FetchRowCount;
+        const int start = query.FirstRow - pageSize(query);
         if (start <= 0) {
             if (FetchPage(query, 1))
                 cacheOf(query).setRecNo(row - 1);
         } else if (FetchPage(query, start)) {
-            cacheOf(query).setRecNo(query.FetchRowCount);
+            cacheOf(query).setRecNo(pageSize(query));
         }
     } else {
         cacheOf(query).prior();
@@ -393,7 +396,7 @@ void Last(TZQuery& query)
     if (query.TotalRows <= 0)
         return;
     if (query.LastRow == query.TotalRows
-        || FetchPage(query, std::max(1, query.TotalRows - query.FetchRowCount + 1)))
+        || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1)))
         cacheOf(query).last();
 }
 

@@ -71,6 +71,15 @@ TEST_F(QueryServices, PageBoundsFollowTheRowCount)
     }
 }
 
+TEST_F(QueryServices, RowsBeforeTheFirstCannotBeReached)
+{
+    const QStringList values =
+        body(ExecuteQuery(request("ExecuteQuery", {"1", "SELECT CODE FROM ITEMS", "0", "100", "0"}), *db));
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], "error");
+    EXPECT_TRUE(values[1].startsWith("Row 0 of the result cannot be reached in Query ")) << values[1].toStdString();
+}
+
 TEST_F(QueryServices, EmptyResultKeepsItsColumns)
 {
     EXPECT_EQ(body(ExecuteQuery(

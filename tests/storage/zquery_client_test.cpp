@@ -120,6 +120,19 @@ TEST_F(ClientReplies, BrokenAndStrangeReplies)
     EXPECT_TRUE(other->LastError.contains("incomplete")) << other->LastError.toStdString();
 }
 
+TEST_F(ClientReplies, APageSizeBelowOneStillMovesOn)
+{
+    const auto q = query();
+    q->FetchRowCount = 0;
+    q->Activate(true);
+    int rows = 0;
+    for (q->First(); !q->Eof() && rows < 100; q->Next())
+        ++rows;
+    EXPECT_EQ(rows, 25);
+    q->Prior();
+    EXPECT_EQ(q->RecNo(), 24);
+}
+
 TEST_F(ClientReplies, WithoutTheRemoteServiceClientModeFailsClearly)
 {
     RegisterClientModePaging(nullptr);
