@@ -2,7 +2,9 @@
 
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "storage/conn_tables.h"
 #include "storage/param_lookup.h"
+#include "storage/persisted_datasets.h"
 #include "storage/table_builtins.h"
 #include "storage/table_builtins_datasets.h"
 
@@ -98,6 +100,37 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
     });
 }
 
+// Connections a script opens itself, tables on them, and rows saved to files.
+void RegisterConnectionBuiltins(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    f.add(QStringLiteral("OpenDBConnection"), [](FunctionCall& call) {
+        call.result = OpenDBConnectionHandle(call.args.at(0));
+        call.typeCode = 3;
+    });
+    f.add(QStringLiteral("OpenConnTable"), [](FunctionCall& call) {
+        call.result = OpenConnTable(call.args.at(0), call.args.at(1), call.session);
+        call.typeCode = 6;
+    });
+    f.add(QStringLiteral("OpenClientTable"), [](FunctionCall& call) {
+        call.result = OpenClientTable(call.args.at(0), call.session);
+        call.typeCode = 6;
+    });
+
+    auto& c = engine.commands();
+    // The connection is the second argument; the first is not read.
+    c.add(QStringLiteral("CloseDBConnection"), [](CommandCall& call) { CloseDBConnection(StrictHandle(call.args.at(1))); });
+    c.add(QStringLiteral("CloseConnTable"), [](CommandCall& call) {
+        CloseConnTable(StrictHandle(call.args.at(0)), call.session);
+    });
+    c.add(QStringLiteral("CloseClientTable"), [](CommandCall& call) {
+        CloseClientTable(StrictHandle(call.args.at(0)), call.session);
+    });
+    c.add(QStringLiteral("TSaveToFile"), [](CommandCall& call) {
+        TSaveToFile(StrictHandle(call.args.at(0)), call.args.at(1), call.session);
+    });
+}
+
 }  // namespace
 
 void RegisterDataBuiltins(ScriptEngine& engine)
@@ -105,6 +138,7 @@ void RegisterDataBuiltins(ScriptEngine& engine)
     RegisterStatementBuiltins(engine);
     RegisterTableBuiltins(engine);
     RegisterLookupBuiltins(engine);
+    RegisterConnectionBuiltins(engine);
 }
 
 }  // namespace zentra

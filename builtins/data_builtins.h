@@ -4,7 +4,9 @@
 // from field/value pairs (UpdateTable, UpdateField, InsertInto), the first row of a
 // query as one text (SelectFrom), keys (SelectLastId, SelectIdentity, TSetUniqueField),
 // rows moved between datasets (TMoveData, SaveToClientDataSet), lookups and parameters
-// (LookUp, LookUpId, GetApplParameter).
+// (LookUp, LookUpId, GetApplParameter), connections and tables a script opens itself
+// (OpenDBConnection, CloseDBConnection, OpenConnTable, CloseConnTable) and rows saved to
+// files (TSaveToFile, OpenClientTable, CloseClientTable).
 
 namespace zentra {
 

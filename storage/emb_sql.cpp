@@ -14,6 +14,9 @@
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <mutex>
 
 namespace zentra {
@@ -141,8 +144,14 @@ EmbSqlEnvironment ApplicationEmbSqlEnvironment()
     env.format = AppFormatSettings();
     env.interactive = IsGuiMode();
     env.readField = formFieldReader();
+    // The dialog lives on the main thread; a script on another thread gets no answer.
     if (env.interactive)
-        env.ask = [](const QString& prompt) { return InputQueryText(kParameterCaption, prompt, QString()); };
+        env.ask = [](const QString& prompt) {
+            const QCoreApplication* app = QCoreApplication::instance();
+            if (!app || QThread::currentThread() != app->thread())
+                return QString();
+            return InputQueryText(kParameterCaption, prompt, QString());
+        };
     TDAppl* appl = TDAppl::Instance();
     if (!appl)
         return env;

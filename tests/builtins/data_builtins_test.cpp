@@ -1,10 +1,13 @@
 // The storage layer's data built-ins reached from scripts under their built-in names.
 
+#include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "tests/builtins/builtins_fixture.h"
 #include "tests/storage/schema_fixture.h"
+
+#include <QFile>
 
 namespace zentra::test {
 namespace {
@@ -64,6 +67,34 @@ w = LLookUp("NOPE", "A", "2", "B", "dflt"))"));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_EQ(var(QStringLiteral("v")), QStringLiteral("20"));
     EXPECT_EQ(var(QStringLiteral("w")), QStringLiteral("dflt"));
+}
+
+TEST_F(DataBuiltins, RowsGoToFilesAndConnectionsAScriptOpens)
+{
+    const QString file = dir.filePath(QStringLiteral("cust.dat"));
+    run(QStringLiteral(R"(start_sql "ALL" "ZENTRA"
+  SELECT CODE, NAME FROM CUST ORDER BY CODE
+end_sql
+call RunEmbSQL("ALL")
+q = QueryByName("ALL")
+call TSaveToFile(q, "%1")
+f = OpenClientTable("%1")
+copy = SaveToClientDataSet(q, "1")
+c = OpenDBConnection("%2")
+t = OpenConnTable(c, "ITEM")
+call CloseConnTable(t)
+call CloseDBConnection(t, c)
+call CloseClientTable(f))")
+            .arg(file, connectionString()));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    for (const char* handle : {"f", "copy", "c", "t"})
+        EXPECT_FALSE(var(QString::fromLatin1(handle)).isEmpty()) << handle;
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(storage_handles::Find<TZFlatTable>(var(QStringLiteral("f"))));  // closed
+    const auto copy = storage_handles::Find<TZFlatTable>(var(QStringLiteral("copy")));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->recordCount(), 2);
+    storage_handles::Release(var(QStringLiteral("copy")));
 }
 
 }  // namespace
