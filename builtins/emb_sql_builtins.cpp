@@ -207,9 +207,10 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             return;
         const ControlRef owner = OwnerByHandle(call.engine, call.args.at(0));
         const EmbSqlEnvironment env = Environment(call.engine);
-        auto query = std::make_shared<TZQuery>(call.session);
+        TZThread* context = call.session ? call.session : MainContextOr(nullptr);
+        auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
-        query->SQL = SavedQueryLines(call.args.at(2), call.session, env);
+        query->SQL = SavedQueryLines(call.args.at(2), context, env);
         query->ParseParams();
         const int parameters = int(QueryParameterNames(*query).size());
         if (parameters > emb_sql::kRunSqlValues)

@@ -1,6 +1,7 @@
 // Scripts with "start_sql" blocks and the embedded-SQL built-ins, run by the engine on
 // the application's host against the session's SQLite file.
 
+#include "builtins/register_builtins.h"
 #include "storage/flat_table.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -152,6 +153,37 @@ q = QueryByName("LATER"))"));
     ASSERT_TRUE(q);
     q->First();
     EXPECT_EQ(q->Field(0).asString(), QStringLiteral("Ann"));
+}
+
+// Forms stand in as plain objects with a caller each.
+class FormsHost : public TApplScriptHost {
+public:
+    using TApplScriptHost::TApplScriptHost;
+    ControlRef ParentForm(ControlRef form) const override { return callers.value(form); }
+    QHash<ControlRef, ControlRef> callers;
+};
+
+TEST_F(EmbSqlBuiltins, AQueryOfTheCallerFormIsFoundAndItsFormBecomesCurrent)
+{
+    int callerForm = 0, topForm = 0;
+    FormsHost forms(app);
+    forms.callers.insert(&topForm, &callerForm);
+    ScriptEngine formsEngine(&forms);
+    RegisterLibraryBuiltins(formsEngine);
+    forms.CreateQuery(QStringLiteral("OWNED"), &callerForm, ctx)->AddLine(QStringLiteral("SELECT NAME FROM CUST"));
+    forms.SetCurrentForm(&topForm);
+
+    TProcedure p(formsEngine);
+    p.SetSource(QStringList{QStringLiteral("call CloseEmbSQL(\"OWNED\")"), QStringLiteral("call RunEmbSQL(\"OWNED\")")});
+    p.Compile(ctx);
+    p.ExecLine(ctx);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(forms.CurrentForm(), &callerForm);
+    // Closing looks only in the current form, which was the top form then.
+    EXPECT_EQ(messages, QStringList{QStringLiteral("QUERY_DOES_NOT_EXISTS:OWNED")});
+    const auto query = forms.Queries().Find(&callerForm, QStringLiteral("OWNED"));
+    ASSERT_TRUE(query);
+    EXPECT_TRUE(query->IsOpen()) << query->LastError.toStdString();
 }
 
 }  // namespace

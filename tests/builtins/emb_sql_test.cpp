@@ -200,6 +200,22 @@ TEST_F(EmbSql, AFailedStatementStaysInTheQueryForExecuteAndDisposesOfItForRun)
     EXPECT_EQ(shown.size(), 2);
 }
 
+TEST_F(EmbSql, ParametersTakeValuesByPositionUpToTwenty)
+{
+    TZQuery q(ctx);
+    q.Dialect = QStringLiteral("ORACLE");
+    q.SQL = QStringList{QStringLiteral("SELECT * FROM T WHERE A = :A AND B = :B AND C = :A")};
+    ParamsEmbSQL(q, {"x", "17/05/2024", "unused"}, nullptr, env);
+    EXPECT_EQ(q.ParamValues, (QStringList{"x", "2024-05-17"}));
+
+    QStringList markers;
+    for (int i = 0; i < 21; ++i)
+        markers << QStringLiteral(":M%1").arg(i);
+    TZQuery many(ctx);
+    many.SQL = QStringList{QStringLiteral("SELECT ") + markers.join(u',')};
+    EXPECT_ANY_THROW(ParamsEmbSQL(many, QStringList(20, QStringLiteral("1")), nullptr, env));
+}
+
 TEST_F(EmbSql, SetParamSetsEveryParameterOfThatNameAsADialectDate)
 {
     TZQuery q(ctx);
