@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
 #include "agents/query_services.h"
+#include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
@@ -57,9 +58,10 @@ void RegisterApplicationServices(TDAppl& appl)
 }
 
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
     ~AgentServices() { SetAgentEngine(nullptr); }
-    ScriptEngine engine;
+    TApplScriptHost host;  // the engine's host; outlives it
+    ScriptEngine engine{&host};
     TApplRemote remote;
 };
 
@@ -67,6 +69,7 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
 {
     auto agents = std::make_unique<AgentServices>(appl);
     RegisterLibraryBuiltins(agents->engine);
+    RegisterScriptServices(appl, agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
