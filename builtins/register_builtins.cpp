@@ -4,10 +4,13 @@
 
 namespace zentra {
 
+void RegisterOfflineBuiltins(ScriptEngine& engine);
+
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
     // Each family adds its own line here.
     Q_UNUSED(engine);
+    RegisterOfflineBuiltins(engine);
 }
 
 }  // namespace zentra
