@@ -98,19 +98,6 @@ private:
     QString m_table;
 };
 
-// One carried foreign key of a file row, its names checked against the schema.
-struct CarriedKey {
-    QString masterField;
-    QString lookup;  // the statement that finds the target key; empty without a code
-};
-
-// One row of an insert-or-update import, checked and ready to run.
-struct DatRecord {
-    QString matchValue;
-    QList<sql::TypedValue> values;
-    std::vector<CarriedKey> keys;
-};
-
 const TSField& schemaFieldOf(const TSTable& table, const QString& name, const QString& what)
 {
     const TSField* field = table.FindFieldDef(name);
@@ -119,9 +106,9 @@ const TSField& schemaFieldOf(const TSTable& table, const QString& name, const QS
     return *field;
 }
 
-std::vector<CarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, const TRdb& schema, int row)
+std::vector<TCarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, const TRdb& schema, int row)
 {
-    std::vector<CarriedKey> keys;
+    std::vector<TCarriedKey> keys;
     TZFlatField* countField = file.findField(kFkCount);
     if (!countField || countField->isNull())
         return keys;
@@ -139,7 +126,7 @@ std::vector<CarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, con
                                      .arg(fkColumn(stem, n)));
             return fieldText(field);
         };
-        CarriedKey key;
+        TCarriedKey key;
         key.masterField = schemaFieldOf(table, column("OV_FK_MFIELD"), where).name;
         const QString foreignTableName = column("OV_FK_FTABLE");
         const TSTable* foreign = schema.FindTable(foreignTableName);
@@ -301,6 +288,57 @@ void ImportTable(const QString& table, const QString& folder, const QString& fil
     }
 }
 
+std::vector<TDatRecord> ReadDatRecords(TZFlatTable& file, const TSTable& table, const QString& filter,
+                                      const QString& matchColumn, const QString& dialect,
+                                      const FormatSettings& settings)
+{
+    if (!table.keyField || !table.schema)
+        throw Exception(QStringLiteral("Table %1 has no key field").arg(table.name));
+    const TSField& key = *table.keyField;
+    const TSField& match = schemaFieldOf(table, matchColumn, QStringLiteral("The match column"));
+    SetDataSetActive(file, true);
+    TZFlatField* matchSource = file.findField(match.name);
+    if (!matchSource)
+        throw EReadError(QStringLiteral("The file has no column %1").arg(match.name));
+    std::unique_ptr<TFlatRowFilter> rowFilter;
+    if (!filter.isEmpty())
+        rowFilter = std::make_unique<TFlatRowFilter>(filter, file);
+
+    std::vector<TDatRecord> records;
+    int row = 0;
+    for (file.first(); !file.eof(); file.next()) {
+        ++row;
+        if (rowFilter && !rowFilter->Matches())
+            continue;
+        TDatRecord record;
+        record.matchValue = fieldText(matchSource);
+        for (int i = 0; i < table.fldcount; ++i) {
+            const TSField* field = table.FieldAt(i);
+            // A blob cannot be written by a statement.
+            if (!field || (field == &key && rowFilter) || field->dtype == ftype::Blob)
+                continue;
+            if (field->name == QLatin1String("OV_PROCESS") || field->name == QLatin1String("ACOMMAND1")
+                || field->name == QLatin1String("PVAL2"))
+                continue;
+            const QString text = fieldText(file.findField(field->name));
+            if (text.isEmpty())
+                continue;
+            sql::TypedValue value{field->name, field->dtype, text};
+            try {
+                sql::RenderValue(dialect, value, true, settings);
+            } catch (const std::exception&) {
+                throw EReadError(QStringLiteral("Row %1 of the file holds no value of column %2: '%3'")
+                                     .arg(row)
+                                     .arg(field->name, text));
+            }
+            record.values.append(std::move(value));
+        }
+        record.keys = carriedKeys(file, table, *table.schema, row);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 void ImportDatRecords(const QString& table, const QString& folder, const QString& fileName, const QString& filter,
                       const QString& matchColumn, TZThread* context)
 {
@@ -308,61 +346,23 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
     if (!t)
         return;
     try {
-        const TRdb& schema = *t->schema;
-        if (!t->keyField)
-            throw Exception(QStringLiteral("Table %1 has no key field").arg(t->name));
-        const TSField& key = *t->keyField;
-        const TSField& match = schemaFieldOf(*t, matchColumn, QStringLiteral("The match column"));
-        const FormatSettings& settings = AppFormatSettings();
-
         // Everything is read and checked before the first statement runs.
         TZFlatTable file;
         file.loadFromFile(ExportFilePath(folder, fileName));
-        SetDataSetActive(file, true);
-        TZFlatField* matchSource = file.findField(match.name);
-        if (!matchSource)
-            throw EReadError(QStringLiteral("The file has no column %1").arg(match.name));
-        std::unique_ptr<TFlatRowFilter> rowFilter;
-        if (!filter.isEmpty())
-            rowFilter = std::make_unique<TFlatRowFilter>(filter, file);
-
-        std::vector<DatRecord> records;
-        int row = 0;
-        for (file.first(); !file.eof(); file.next()) {
-            ++row;
-            if (rowFilter && !rowFilter->Matches())
-                continue;
-            DatRecord record;
-            record.matchValue = fieldText(matchSource);
-            for (int i = 0; i < t->fldcount; ++i) {
-                const TSField* field = t->FieldAt(i);
-                // A blob cannot be written by a statement.
-                if (!field || (field == &key && rowFilter) || field->dtype == ftype::Blob)
-                    continue;
-                if (field->name == QLatin1String("OV_PROCESS") || field->name == QLatin1String("ACOMMAND1")
-                    || field->name == QLatin1String("PVAL2"))
-                    continue;
-                const QString text = fieldText(file.findField(field->name));
-                if (text.isEmpty())
-                    continue;
-                sql::TypedValue value{field->name, field->dtype, text};
-                sql::RenderValue(context->SqlFlavour, value, true, settings);  // raises for a value that is none
-                record.values.append(std::move(value));
-            }
-            record.keys = carriedKeys(file, *t, schema, row);
-            records.push_back(std::move(record));
-        }
+        std::vector<TDatRecord> records =
+            ReadDatRecords(file, *t, filter, matchColumn, context->SqlFlavour, AppFormatSettings());
         file.close();
+        const QString key = sql::Bracketed(t->keyField->name);
+        const QString match = sql::Bracketed(t->FindFieldDef(matchColumn)->name);
 
         TSessionTransaction transaction(context);
         const QString target = sql::Bracketed(t->name);
-        for (DatRecord& record : records) {
-            const QString found = selectChecked(QStringLiteral("SELECT ") + sql::Bracketed(key.name)
-                                                    + QStringLiteral(" FROM ") + target + QStringLiteral(" WHERE (")
-                                                    + sql::Bracketed(match.name) + QStringLiteral(" = ")
+        for (TDatRecord& record : records) {
+            const QString found = selectChecked(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + target
+                                                    + QStringLiteral(" WHERE (") + match + QStringLiteral(" = ")
                                                     + sql::QuoteText(record.matchValue) + QStringLiteral(")"),
                                                 context);
-            for (const CarriedKey& carried : record.keys) {
+            for (const TCarriedKey& carried : record.keys) {
                 const QString value = carried.lookup.isEmpty() ? QString() : selectChecked(carried.lookup, context);
                 sql::SetFieldValue(record.values, carried.masterField, ftype::Float, value);
             }
@@ -371,7 +371,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
             else
                 runTyped(context,
                          {QStringLiteral("UPDATE ") + target,
-                          QStringLiteral("WHERE (") + sql::Bracketed(key.name) + u'=' + valueLiteral(found) + u')'},
+                          QStringLiteral("WHERE (") + key + u'=' + valueLiteral(found) + u')'},
                          record.values);
         }
         transaction.Commit();

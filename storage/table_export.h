@@ -63,6 +63,26 @@ std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const
                                                         const QString& dialect, const FormatSettings& settings,
                                                         const std::function<void(const QString&)>& trace);
 
+// One row of an insert-or-update import, read and checked: the value of its match
+// column, its typed values, and its carried foreign keys, each with the statement that
+// finds the target's key (empty when the row carries no code).
+struct TCarriedKey {
+    QString masterField;
+    QString lookup;
+};
+struct TDatRecord {
+    QString matchValue;
+    QList<sql::TypedValue> values;
+    std::vector<TCarriedKey> keys;
+};
+// The rows ImportDatRecords writes. Every name the file gives (the foreign key's table,
+// key and code columns, the column that holds it) must be the schema's, and every value
+// one its column can take; raises EReadError otherwise, EDatabaseError for a filter it
+// cannot read, and Exception for a table without a key or a match column it lacks.
+std::vector<TDatRecord> ReadDatRecords(TZFlatTable& file, const TSTable& table, const QString& filter,
+                                      const QString& matchColumn, const QString& dialect,
+                                      const FormatSettings& settings);
+
 // "<folder><fileName>" resolved to a real path; raises EInOutError when the file name is
 // not a plain name.
 QString ExportFilePath(const QString& folder, const QString& fileName);
