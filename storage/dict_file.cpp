@@ -206,12 +206,14 @@ void ExportTableDictionary(const QString& table, const QString& scope, const QSt
     const TSTable* t = subjectTable(table, scope, context);
     if (!t)
         return;
+    const HourglassCursor hourglass;
     for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysExport) : std::span<const DictPart>(kZenExport))
         exportPart(part, *t, folder, context);
 }
 
 void ImportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
+    const HourglassCursor hourglass;
     if (const TSTable* t = subjectTable(table, scope, context))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysImport) : std::span<const DictPart>(kZenImport), *t,
                     folder, context);
@@ -219,6 +221,7 @@ void ImportTableDictionary(const QString& table, const QString& scope, const QSt
 
 void ImportDocDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
+    const HourglassCursor hourglass;
     if (const TSTable* t = subjectTable(table, scope, context))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysDocImport) : std::span<const DictPart>(kZenDocImport),
                     *t, folder, context);
@@ -229,6 +232,7 @@ void DeleteTableDictionary(const QString& table, const QString& scope, TZThread*
     const TSTable* t = subjectTable(table, scope, context);
     if (!t)
         return;
+    const HourglassCursor hourglass;
     TSessionTransaction transaction(context);
     for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysDelete) : std::span<const DictPart>(kZenDelete))
         deleteRows(part, *t, context);

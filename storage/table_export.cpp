@@ -6,6 +6,8 @@
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "storage/db_connection.h"
 #include "storage/flat_row_filter.h"
 #include "storage/flat_table.h"
@@ -18,6 +20,8 @@
 #include "storage/table_builtins.h"
 #include "storage/table_export_columns.h"
 #include "storage/zquery.h"
+
+#include <QFileInfo>
 
 namespace zentra {
 
@@ -157,6 +161,33 @@ QString selectChecked(const QString& statement, TZThread* context)
     return value;
 }
 
+// Asks the user for the file when a script names no table: the table is the chosen
+// file's name up to ".DAT". False when the user cancels (or declines to overwrite).
+bool chooseFile(bool save, QString& table, QString& folder, QString& fileName, TZThread* context)
+{
+    std::unique_ptr<TOpenDialog> dialog = save ? std::make_unique<TSaveDialog>(nullptr) : std::make_unique<TOpenDialog>(nullptr);
+    dialog->SetTitle(save ? QStringLiteral("Export Table") : QStringLiteral("Import Table"));
+    dialog->SetDefaultExt(QStringLiteral("DAT"));
+    dialog->SetFilter(QStringLiteral("Data Files (*.DAT)|*.DAT"));
+    dialog->SetFilterIndex(1);
+    if (save)
+        dialog->SetFileName(QStringLiteral("Give_the_exact_table_name"));
+    if (context)
+        dialog->SetInitialDir(ResolvePath(ResourceFolderOf(*context)));
+    if (!dialog->Execute())
+        return false;
+    const QFileInfo chosen(dialog->FileName());
+    if (save && chosen.exists()
+        && MessageDlg(QStringLiteral("Overwrite %1 ; ").arg(chosen.fileName(), 30), mtConfirmation, mbYesNoCancel) != mrYes)
+        return false;
+    const QString name = chosen.fileName();
+    const qsizetype dat = name.indexOf(QLatin1String(".DAT"), 0, Qt::CaseInsensitive);
+    table = dat < 0 ? name : name.left(dat);
+    fileName = table + QStringLiteral(".DAT");
+    folder = chosen.absolutePath() + u'/';
+    return !table.isEmpty();
+}
+
 }  // namespace
 
 QString ExportFilePath(const QString& folder, const QString& fileName)
@@ -166,13 +197,16 @@ QString ExportFilePath(const QString& folder, const QString& fileName)
     return ResolvePath(folder + fileName);
 }
 
-void ExportTable(const QString& table, const QString& folder, const QString& fileName, const QString& filter,
+void ExportTable(QString table, QString folder, QString fileName, const QString& filter,
                  const QList<TExportKey>& keys, TZThread* context)
 {
+    if (table.isEmpty() && !chooseFile(true, table, folder, fileName, context))
+        return;
     const TSTable* t = SchemaTableOf(table, context);
     if (!t)
         return;
     const QString path = ExportFilePath(folder, fileName);
+    const HourglassCursor hourglass;
 
     TZFlatTable flat;
     AddExportColumns(flat, *t, true);
@@ -265,11 +299,14 @@ std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const
     return rows;
 }
 
-void ImportTable(const QString& table, const QString& folder, const QString& fileName, TZThread* context)
+void ImportTable(QString table, QString folder, QString fileName, TZThread* context)
 {
+    if (table.isEmpty() && !chooseFile(false, table, folder, fileName, context))
+        return;
     const TSTable* t = SchemaTableOf(table, context);
     if (!t)
         return;
+    const HourglassCursor hourglass;
     try {
         TZFlatTable file;
         file.loadFromFile(ExportFilePath(folder, fileName));
@@ -345,6 +382,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
     const TSTable* t = SchemaTableOf(table, context);
     if (!t)
         return;
+    const HourglassCursor hourglass;
     try {
         // Everything is read and checked before the first statement runs.
         TZFlatTable file;

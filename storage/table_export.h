@@ -39,12 +39,16 @@ struct TExportKey {
 // Writes the table's rows (all, or those the filter, an SQL condition, selects) to the
 // file: the schema columns but those named "AUX_...", then OV_FK_COUNT and five columns
 // per key. Errors of the query or the file are raised.
-void ExportTable(const QString& table, const QString& folder, const QString& fileName, const QString& filter,
+// Without a table name the user chooses the file (title "Export Table", in the
+// application's resources folder; an existing file is overwritten only when the user
+// says Yes); the table is the file's name up to ".DAT".
+void ExportTable(QString table, QString folder, QString fileName, const QString& filter,
                  const QList<TExportKey>& keys, TZThread* context);
 
 // Replaces every row of the table with the file's rows, keys as they are (on SQL Server
-// with IDENTITY_INSERT on). Every error is raised through raise_exception.
-void ImportTable(const QString& table, const QString& folder, const QString& fileName, TZThread* context);
+// with IDENTITY_INSERT on). Every error is raised through raise_exception. Without a
+// table name the user chooses the file, as for ExportTable ("Import Table").
+void ImportTable(QString table, QString folder, QString fileName, TZThread* context);
 
 // For each file row (those the filter, a flat-table filter expression, passes): the row
 // whose match column holds the same value is updated, otherwise one is inserted; the

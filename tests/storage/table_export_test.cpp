@@ -5,12 +5,15 @@
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
 #include "storage/table_builtins.h"
 #include "storage/table_export.h"
 #include "tests/storage/dat_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -300,6 +303,72 @@ TEST_F(TableExport, ImportDatRecordsRefusesAFileNamingWhatTheSchemaLacks)
     }
     EXPECT_THROW(ImportDatRecords("HELP", folder(), "HELP.DAT", "", "NO_SUCH", ctx), Exception);
     EXPECT_THROW(ImportDatRecords("HELP", folder(), "HELP.DAT", "HCODE LIKE 'h%'", "HCODE", ctx), Exception);
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// Without a table name the user picks the file; the dialogs are played here.
+class TableExportDialog : public TableExport {
+protected:
+    void TearDown() override
+    {
+        ui::SetDialogHandler(nullptr);
+        ui::SetMessageHandler(nullptr);
+        TableExport::TearDown();
+    }
+    void choose(const QString& path, QString* title = nullptr)
+    {
+        ui::SetDialogHandler([=](TCommonDialog* dialog) {
+            if (title)
+                *title = dialog->Title();
+            if (path.isEmpty())
+                return false;
+            static_cast<TOpenDialog*>(dialog)->SetFileName(path);
+            return true;
+        });
+    }
+};
+
+TEST_F(TableExportDialog, TheChosenFileNamesTheTable)
+{
+    QString title;
+    choose(dir.filePath("HELP.DAT"), &title);
+    ExportTable("", "", "", "", {}, ctx);
+    EXPECT_EQ(title, "Export Table");
+    ASSERT_TRUE(QFile::exists(dir.filePath("HELP.DAT")));
+
+    sql("DELETE FROM HELP");
+    ImportTable("", "", "", ctx);
+    EXPECT_EQ(title, "Import Table");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM HELP"), "2");
+}
+
+TEST_F(TableExportDialog, CancelOrNoToOverwriteDoesNothing)
+{
+    choose(QString());
+    ExportTable("", "", "", "", {}, ctx);
+    ImportTable("", "", "", ctx);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.DAT"}).isEmpty());
+    EXPECT_EQ(row("SELECT COUNT(*) FROM HELP"), "2");
+
+    QFile existing(dir.filePath("HELP.DAT"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep");
+    existing.close();
+    QString asked;
+    ui::SetMessageHandler([&](const TMessageRequest& request) {
+        asked = request.Text;
+        return int(mrNo);
+    });
+    choose(dir.filePath("HELP.DAT"));
+    ExportTable("", "", "", "", {}, ctx);
+    EXPECT_EQ(asked, QString("Overwrite %1 ; ").arg("HELP.DAT", 30));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "keep");
 }
 
 }  // namespace
