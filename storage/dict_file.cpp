@@ -56,7 +56,7 @@ bool isZen(const QString& scope) { return scope == QLatin1String("zen"); }
 // the two and the table the schema's, with a name that can name a file.
 const TSTable* subjectTable(const QString& table, const QString& scope, const TZThread* context)
 {
-    if (!isSys(scope) && !isZen(scope))
+    if ((!isSys(scope) && !isZen(scope)) || !BuildsStatementsFor(context))
         return nullptr;
     const TSTable* t = SchemaTableOf(table, context);
     if (t && !IsPlainFileName(t->name + QStringLiteral(".DAT")))

@@ -3,8 +3,8 @@
 // the package builder writes them, the installer reads them back. Scope "sys" covers the
 // system dictionary (documentation OV_SYS_DOC, fields OV_ESYS22, indexes OV_ESYS23),
 // scope "zen" the application's (table list OV_ZEN21, documentation OV_ZEN_DOC, fields
-// OV_ZEN22, indexes OV_ZEN23); any other scope does nothing, and so does a table the
-// session's schema lacks. Files are "<folder>\<table><suffix>", the suffix naming the
+// OV_ZEN22, indexes OV_ZEN23); any other scope does nothing, and so do a table the
+// session's schema lacks and a session of another SQL flavour than the three. Files are "<folder>\<table><suffix>", the suffix naming the
 // dictionary table (".ESYS22.DAT", ".ZEN.DOC.DAT", ...).
 //
 // An import reads and checks every file it needs (each must exist, be a whole flat-table

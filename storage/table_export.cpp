@@ -380,7 +380,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
                       const QString& matchColumn, TZThread* context)
 {
     const TSTable* t = SchemaTableOf(table, context);
-    if (!t)
+    if (!t || !BuildsStatementsFor(context))
         return;
     const HourglassCursor hourglass;
     try {

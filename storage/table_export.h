@@ -54,7 +54,7 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
 // whose match column holds the same value is updated, otherwise one is inserted; the
 // carried foreign keys become the target's keys (NULL when the code is not found there).
 // With a filter the key column is not written. Every error is raised through
-// raise_exception.
+// raise_exception. Only for the three SQL flavours.
 void ImportDatRecords(const QString& table, const QString& folder, const QString& fileName, const QString& filter,
                       const QString& matchColumn, TZThread* context);
 

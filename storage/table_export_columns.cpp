@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
+#include "storage/sql_dialect.h"
 
 namespace zentra {
 
@@ -15,6 +16,13 @@ const TSTable* SchemaTableOf(const QString& table, const TZThread* context)
     if (table.isEmpty() || !context || !context->Application || !context->Application->Schema)
         return nullptr;
     return context->Application->Schema->FindTable(table);
+}
+
+bool BuildsStatementsFor(const TZThread* context)
+{
+    return context
+        && (context->SqlFlavour == dialect::MsAccess || context->SqlFlavour == dialect::MsSqlServer
+            || context->SqlFlavour == dialect::Oracle);
 }
 
 void AddExportColumn(TZFlatTable& file, const TSField& field)

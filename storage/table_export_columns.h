@@ -19,6 +19,10 @@ class Field;
 // when the session has no schema or the schema lacks the table.
 const TSTable* SchemaTableOf(const QString& table, const TZThread* context);
 
+// The insert-or-update import and the dictionary operations build their statements only
+// for "MSACCESS", "MSSQLSERVER" and "ORACLE"; on any other flavour they do nothing.
+bool BuildsStatementsFor(const TZThread* context);
+
 // The file column of a schema field: texts keep their size, a counter becomes a float
 // (so an imported key is an ordinary value), every other type stays without size.
 void AddExportColumn(TZFlatTable& file, const TSField& field);

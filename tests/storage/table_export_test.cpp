@@ -373,3 +373,48 @@ TEST_F(TableExportDialog, CancelOrNoToOverwriteDoesNothing)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The customer table round trip in both flavours the test databases speak: the embedded
+// database ("MSACCESS") and the ODBC driver standing in for SQL Server, where the import
+// switches IDENTITY_INSERT on around its statements.
+class TableRoundTrip : public SessionFixture, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        odbc = GetParam();
+        SessionFixture::SetUp();
+    }
+};
+
+TEST_P(TableRoundTrip, KeysAndValuesSurvive)
+{
+    for (const char* line : {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5.25)",
+                             "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
+                             "INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C3', 'Cy', -1)",
+                             "DELETE FROM CUST WHERE CODE = 'B2'"})
+        ExecuteSQL(QString::fromLatin1(line), ctx);
+    auto all = [&] {
+        QStringList result;
+        for (const char* code : {"A1", "C3"})
+            result << SelectFrom(QString("SELECT CUST_ID, CODE, NAME, AMOUNT FROM CUST WHERE CODE = '%1'").arg(code), ctx);
+        return result;
+    };
+    const QStringList before = all();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(before[1].startsWith("3")) << before[1].toStdString();  // a gap the keys must keep
+
+    ExportTable("CUST", dir.path() + "/", "CUST.DAT", "", {}, ctx);
+    ExecuteSQL("DELETE FROM CUST", ctx);
+    ImportTable("CUST", dir.path() + "/", "CUST.DAT", ctx);
+    EXPECT_EQ(all(), before);
+    EXPECT_EQ(countOutside("CUST"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, TableRoundTrip, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Embedded"; });
+
+}  // namespace
+}  // namespace zentra::test
