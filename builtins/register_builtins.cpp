@@ -6,11 +6,14 @@
 
 namespace zentra {
 
+void RegisterOfflineBuiltins(ScriptEngine& engine);
+
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
     // Each family adds its own line here.
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
+    RegisterOfflineBuiltins(engine);
 }
 
 }  // namespace zentra
