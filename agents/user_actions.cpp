@@ -301,8 +301,9 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
     });
 }
 
-void RegisterUserActions()
+void RegisterUserActions(TDAppl& appl)
 {
+    appl.Services.SynchroniseActiveDirectoryUsers = [](TZThread& context) { SyncWindowsUsers(context); };
     RegisterServerAgentHandler(QStringLiteral("change_user_password"), ServerChangeUserPassword);
     RegisterServerAgentHandler(QStringLiteral("insert_contact_from_maddress"), ServerInsertContactFromMAddress);
     RegisterServerAgentHandler(QStringLiteral("save_user_job_tracking"), ServerSaveUserJobTracking);

@@ -28,8 +28,9 @@ CommandReply ServerInsertContactFromMAddress(TActionCall& call);
 // back and answers an empty reply.
 CommandReply ServerSaveUserJobTracking(TActionCall& call);
 
-// Registers the three handlers with the server agent and the sender of the client's
-// password change (core's ChangeUserPwd).
-void RegisterUserActions();
+// Registers the three handlers with the server agent, the sender of the client's password
+// change (core's ChangeUserPwd) and the application object's user synchronisation
+// (SyncWindowsUsers).
+void RegisterUserActions(TDAppl& appl);
 
 }  // namespace zentra

@@ -5,8 +5,10 @@
 #include "agents_fixture.h"
 
 #include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
 #include "agents/user_actions.h"
 #include "comm/command.h"
+#include "core/appl_commands.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
@@ -59,7 +61,7 @@ protected:
         run(QStringLiteral("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, HOST) VALUES ('nikos', 'nlogin', '%1', "
                            "'pc-nikos')")
                 .arg(HashPassword("nikos-old", 1000)));
-        RegisterUserActions();
+        RegisterUserActions(*appl);
     }
 
     void TearDown() override
@@ -330,6 +332,79 @@ TEST_F(UserActionsTest, UserHostIsFoundOnlyForExactlyOneRow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetUserHost(c.userName, c.loginName, *ctx), c.host) << c.userName << "/" << c.loginName;
+}
+
+// --- The password change from a client, end to end ---
+
+// A client of the same application reaching this server on 127.0.0.1 with the session
+// token of a login; the server runs requests on the database's session context.
+class PasswordRoundTripTest : public UserActionsTest {
+protected:
+    void SetUp() override
+    {
+        UserActionsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        remote = std::make_unique<TApplRemote>(*appl);
+        remote->ListenAddress = "127.0.0.1";
+        remote->FetchTimeoutSeconds = 10;
+        remote->AcquireContext = [this](TZServer&) { return ctx; };
+        remote->ReleaseContext = [](TZThread*) {};
+        remote->Install();
+        application->ServerPort = "0";  // any free port
+        StartRemoteService(*appl, context());
+        ASSERT_GT(remote->Host().Server().Port(), 0);
+
+        clientApplication = std::make_unique<TZServer>("DEMO");
+        clientApplication->ServerAddress = "127.0.0.1";
+        clientApplication->ServerPort = QString::number(remote->Host().Server().Port());
+        client.Application = clientApplication.get();
+        client.UserName = "maria";
+        client.Password = "maria-old";
+        client.SessionKey = "mlogin;10.0.0.9";
+    }
+    void TearDown() override
+    {
+        remote.reset();
+        UserActionsTest::TearDown();
+    }
+    void loggedInAs(const QString& userName, const QString& loginName)
+    {
+        remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", userName, loginName, false, false}));
+    }
+
+    std::unique_ptr<TApplRemote> remote;
+    std::unique_ptr<TZServer> clientApplication;
+    TZThread client;
+};
+
+TEST_F(PasswordRoundTripTest, TheUsersOwnChangeReachesTheUserTable)
+{
+    loggedInAs("maria", "mlogin");
+    EXPECT_TRUE(SubmitPasswordChange(client, {"maria", "maria-old", "maria-new", "maria-new"}));
+    EXPECT_EQ(client.Password, "maria-new");
+    EXPECT_TRUE(VerifyPassword(value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'"), "maria-new"));
+}
+
+TEST_F(PasswordRoundTripTest, TheServerTakesTheUserFromTheTokenNotFromTheClient)
+{
+    // A client whose session claims maria, logged in as nikos, knowing maria's password.
+    loggedInAs("nikos", "nlogin");
+    const QString before = value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'");
+    EXPECT_FALSE(SubmitPasswordChange(client, {"maria", "maria-old", "taken", "taken"}));
+    EXPECT_EQ(client.Password, "maria-old");
+    EXPECT_EQ(value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'"), before);
+}
+
+// --- Local accounts ---
+
+TEST_F(UserActionsTest, LocalAccountsAreNotImportedEvenIntoAnEmptyUserTable)
+{
+    run("DELETE FROM OV_USER");
+    ASSERT_TRUE(appl->Services.SynchroniseActiveDirectoryUsers);
+    appl->Services.SynchroniseActiveDirectoryUsers(*ctx);
+    EXPECT_TRUE(rows("SELECT UNAME FROM OV_USER").isEmpty());
+    EXPECT_TRUE(traceText().contains("SyncWindowsUsers: the local accounts of this computer are not imported"));
 }
 
 }  // namespace

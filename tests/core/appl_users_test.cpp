@@ -7,6 +7,9 @@
 #include "core/zthread.h"
 #include "platform/ui/std_controls.h"
 
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -128,6 +131,13 @@ TEST_F(PasswordChangeTest, HeadlessThereIsNothingToSubmit)
     ChangeUserPwd(context);
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(context.Password, "old-secret");
+}
+
+TEST(WindowsUserName, IsTheAccountThatOwnsWhatTheProcessCreates)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(GetWindowsUserName(), QFileInfo(file.fileName()).owner());
 }
 
 }  // namespace
