@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace zentra {
 
@@ -88,47 +89,46 @@ QString keyOrNull(const QString& text, const char* what)
 
 QString numberText(double value) { return QString::number(value, 'g', 17); }
 
-// Rows of a query whose text values are bound in order; raises when it cannot be opened.
-// `read` gets the open query at each row.
-void selectRows(TZThread* session, const QString& sql, const QStringList& values,
-                const std::function<void(TZQuery&)>& read)
+// A query whose text values are bound in order, open; raises when it cannot be opened.
+std::unique_ptr<TZQuery> openQuery(TZThread* session, const QString& sql, const QStringList& values = {})
 {
-    TZQuery query(session);
-    query.SQL = QStringList{sql};
-    query.ParamValues = values;
-    query.Activate(true);
-    if (!query.IsOpen())
-        throw Exception(query.LastError.isEmpty() ? QStringLiteral("The query could not be opened") : query.LastError);
-    for (query.First(); !query.Eof(); query.Next())
-        read(query);
+    auto query = std::make_unique<TZQuery>(session);
+    query->SQL = QStringList{sql};
+    query->ParamValues = values;
+    query->Activate(true);
+    if (!query->IsOpen())
+        throw Exception(query->LastError.isEmpty() ? QStringLiteral("The query could not be opened")
+                                                   : query->LastError);
+    query->First();
+    return query;
 }
 
 // The first row's values as texts; empty when there is none.
 QStringList firstRow(TZThread* session, const QString& sql, const QStringList& values = {})
 {
+    const std::unique_ptr<TZQuery> query = openQuery(session, sql, values);
     QStringList row;
-    bool first = true;
-    selectRows(session, sql, values, [&](TZQuery& query) {
-        if (!first)
-            return;
-        first = false;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row << query.Field(i).asString();
-    });
+    if (!query->Eof())
+        for (int i = 0; i < query->FieldCount(); ++i)
+            row << query->Field(i).asString();
     return row;
 }
 
-// The first row's first value as a number; 0 when there is no row or it is empty.
+// The first value of a single row as a number; 0 when there is no row or it is empty.
 double firstNumber(TZThread* session, const QString& sql)
 {
-    double value = 0;
-    bool first = true;
-    selectRows(session, sql, {}, [&](TZQuery& query) {
-        if (first && !query.Field(0).isNull())
-            value = query.Field(0).asFloat();
-        first = false;
-    });
-    return value;
+    const std::unique_ptr<TZQuery> query = openQuery(session, sql);
+    return query->Eof() || query->Field(0).isNull() ? 0 : query->Field(0).asFloat();
+}
+
+// The first column of every row as a text.
+QStringList firstColumn(TZThread* session, const QString& sql, const QStringList& values = {})
+{
+    const std::unique_ptr<TZQuery> query = openQuery(session, sql, values);
+    QStringList column;
+    for (; !query->Eof(); query->Next())
+        column << query->Field(0).asString();
+    return column;
 }
 
 void execute(TZThread* session, const QString& sql, const QStringList& values = {})
@@ -186,9 +186,8 @@ CommandReply ServerChangeUserPassword(TActionCall& call)
         return refuse(call, requester,
                       QStringLiteral("Only the user or an administrator may change the password of \"%1\"").arg(userName));
 
-    QStringList stored;
-    selectRows(call.session, QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE (UNAME = :UNAME)"), {userName},
-               [&](TZQuery& query) { stored << query.Field(0).asString(); });
+    const QStringList stored =
+        firstColumn(call.session, QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE (UNAME = :UNAME)"), {userName});
     if (stored.isEmpty())
         return refuse(call, requester, QStringLiteral("There is no user \"%1\"").arg(userName));
     if (!requester.administrator) {
@@ -253,13 +252,12 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
         const QString dialect = session->SqlFlavour;
         const QString day = u'\'' + sql::SqlDateLiteral(dialect, today()) + u'\'';
 
-        QStringList todays;
-        selectRows(session,
-                   QStringLiteral("SELECT OV_STEP_SCHED FROM OV_STEP_SCHED WHERE (OV_RESOURCE_GROUP = %1) AND "
-                                  "(RDATE1 = %2)")
-                       .arg(groupKey, day),
-                   {}, [&](TZQuery& query) { todays << keyNumber(query.Field(0).asString(), "schedule key"); });
-        for (const QString& key : todays) {
+        const QStringList todays = firstColumn(
+            session, QStringLiteral("SELECT OV_STEP_SCHED FROM OV_STEP_SCHED WHERE (OV_RESOURCE_GROUP = %1) AND "
+                                    "(RDATE1 = %2)")
+                         .arg(groupKey, day));
+        for (const QString& todaysRow : todays) {
+            const QString key = keyNumber(todaysRow, "schedule key");
             execute(session, QStringLiteral("DELETE FROM OV_STEP_SCHED_PERF WHERE (OV_STEP_SCHED = %1)").arg(key));
             execute(session, QStringLiteral("DELETE FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = %1)").arg(key));
         }
