@@ -7,6 +7,7 @@
 namespace zentra {
 
 void RegisterOfflineBuiltins(ScriptEngine& engine);
+void RegisterUserBuiltins(ScriptEngine& engine);  // user_builtins.cpp
 
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
@@ -14,6 +15,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
     RegisterOfflineBuiltins(engine);
+    RegisterUserBuiltins(engine);
 }
 
 }  // namespace zentra
