@@ -330,6 +330,15 @@ void TTreeNode::SetText(const QString& text)
         m_owner->changed();
 }
 
+void TTreeNode::SetBold(bool on)
+{
+    if (on == m_bold)
+        return;
+    m_bold = on;
+    if (m_owner)
+        m_owner->changed();
+}
+
 void TTreeNode::SetExpanded(bool on)
 {
     if (on == m_expanded)
@@ -702,6 +711,7 @@ void TTreeView::Paint(TCanvas& canvas)
     paint::Sunken(canvas, r);
     int y = r.Top;
     int base = m_showRoot ? m_indent : 0;
+    std::unique_ptr<TFont> boldFont;   // made for the first bold node
     for (TTreeNode* node : VisibleNodes()) {
         if (y >= r.Bottom)
             break;
@@ -715,12 +725,22 @@ void TTreeView::Paint(TCanvas& canvas)
             if (!node->Expanded())
                 canvas.FillRect(Rect(box.Left + 4, box.Top + 2, box.Left + 5, box.Bottom - 2));
         }
-        TRect textRect = Rect(x, y, x + MeasureText(*Font(), node->Text()).X + 4, y + m_itemHeight);
+        const TFont* font = Font();
+        if (node->Bold()) {
+            if (!boldFont) {
+                boldFont = std::make_unique<TFont>();
+                boldFont->Assign(Font());
+                boldFont->SetStyle(Font()->Style() | FontStyle(fsBold));
+            }
+            font = boldFont.get();
+        }
+        TRect textRect = Rect(x, y, x + MeasureText(*font, node->Text()).X + 4, y + m_itemHeight);
         bool sel = node == m_selected;
         if (sel)
             paint::Fill(canvas, textRect, clHighlight);
+        canvas.Font()->Assign(font);
         paint::Caption(canvas, node->Text(), textRect.Inflated(-2, 0), dtLeft | dtNoPrefix,
-                       sel ? clHighlightText : Font()->Color());
+                       sel ? clHighlightText : font->Color());
         y += m_itemHeight;
     }
 }

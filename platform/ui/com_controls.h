@@ -95,6 +95,9 @@ public:
     void SetData(qint64 data) { m_data = data; }
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int i) { m_imageIndex = i; }
+    // Drawn in the bold face of the tree's font (a node with unread items).
+    bool Bold() const { return m_bold; }
+    void SetBold(bool on);
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool on);
     void Expand(bool recurse = false);
@@ -120,6 +123,7 @@ private:
     qint64 m_data = 0;
     int m_imageIndex = -1;
     bool m_expanded = false;
+    bool m_bold = false;
 };
 
 class TTreeNodes : public TPersistent {
