@@ -241,7 +241,9 @@ TRect TPageControl::TabRect(int pageIndex) const
         TTabSheet* p = m_pages[size_t(i)];
         if (!p->TabVisible())
             continue;
-        int w = MeasureText(*Font(), QString(p->Caption()).remove(u'&')).X + 16;
+        int w = m_tabWidth > 0 ? m_tabWidth : MeasureText(*Font(), QString(p->Caption()).remove(u'&')).X + 16;
+        if (m_closeButton && m_tabWidth == 0)
+            w += 14;
         if (i == pageIndex)
             return Bounds(x, 2, w, m_tabHeight);
         x += w;
@@ -273,11 +275,48 @@ void TPageControl::AlignControls()
     TWinControl::AlignControls();
 }
 
+TRect TPageControl::CloseButtonRect(int pageIndex) const
+{
+    TRect t = TabRect(pageIndex);
+    if (!m_closeButton || t.IsEmpty())
+        return {};
+    return Bounds(t.Right - 14, t.Top + (t.Height() - 9) / 2, 9, 9);
+}
+
+bool TPageControl::ClosePage(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= PageCount())
+        return false;
+    TRef<TTabSheet> page = m_pages[size_t(pageIndex)];
+    bool allow = true;
+    if (OnClosePage)
+        OnClosePage(this, pageIndex, allow);
+    if (!allow || !page)
+        return false;
+    if (m_freeOnClose) {
+        delete page.get();
+    } else {
+        page->SetTabVisible(false);
+        page->SetVisible(false);
+    }
+    if (OnClosedPage)
+        OnClosedPage(this, pageIndex);
+    return true;
+}
+
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     int i = IndexOfTabAt(x, y);
-    if (button == mbLeft && i >= 0)
-        ChangeActivePage(m_pages[size_t(i)]);
+    if (button == mbLeft && i >= 0) {
+        if (CloseButtonRect(i).Inflated(2, 2).Contains({x, y})) {
+            TRef<TPageControl> self(this);
+            ClosePage(i);
+            if (!self)
+                return;
+        } else {
+            ChangeActivePage(m_pages[size_t(i)]);
+        }
+    }
     TWinControl::MouseDown(button, shift, x, y);
 }
 
@@ -316,7 +355,20 @@ void TPageControl::Paint(TCanvas& canvas)
             canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
             if (i == active)
                 paint::Fill(canvas, Rect(t.Left + 1, t.Bottom - 1, t.Right - 1, t.Bottom + 2), clBtnFace);
-            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), t, dtCenter, Font()->Color());
+            TRect text = t;
+            if (m_closeButton) {
+                // A small cross at the tab's right end.
+                TRect box = CloseButtonRect(i);
+                if (i == active)
+                    box = box.Offset(0, -1);
+                canvas.Pen()->SetColor(clBtnShadow);
+                canvas.MoveTo(box.Left + 1, box.Top + 1);
+                canvas.LineTo(box.Right - 1, box.Bottom - 1);
+                canvas.MoveTo(box.Right - 2, box.Top + 1);
+                canvas.LineTo(box.Left, box.Bottom - 1);
+                text.Right = box.Left - 1;
+            }
+            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), text, dtCenter, Font()->Color());
         }
     }
 }
