@@ -8,6 +8,7 @@
 #include "core/nav_bar.h"
 #include "core/posting.h"
 #include "core/shared_dialogs.h"
+#include "core/tool_bars.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/app_hook.h"
@@ -525,6 +526,7 @@ void RegisterMainForm(TDAppl& appl)
         posting::SetReceiver([window](qintptr wParam, qintptr lParam) { window->HandleUserMessage(wParam, lParam); });
         return form;
     };
+    RegisterToolbars(appl);
 }
 
 }  // namespace zentra
