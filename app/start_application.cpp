@@ -2,7 +2,10 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/query_services.h"
+#include "builtins/appl_script_host.h"
 #include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
@@ -72,13 +75,14 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
 }
 
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
     ~AgentServices()
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
     }
-    ScriptEngine engine;
+    TApplScriptHost host;  // the engine's host; outlives it
+    ScriptEngine engine{&host};
     TApplRemote remote;
 };
 
@@ -88,6 +92,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
+    RegisterScriptServices(appl, agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -105,6 +110,10 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // The server agent's query services, the paging of this process's client-mode
+    // queries through them, and the rows where persistent agents keep their variables.
+    RegisterQueryServices();
+    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());
     s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };

@@ -20,6 +20,7 @@ class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
+class TZPagers;
 
 // What the application object needs of the main window; the window layer implements it.
 class MainFormPort {
@@ -41,6 +42,8 @@ public:
     virtual void RightPagerClosePage() = 0;
     // The window as the calling form of scripts, when it is one.
     virtual TDForm* Form() const { return nullptr; }
+    // The pagers that dock run-time forms and hold the redraw lock, when the window has them.
+    virtual TZPagers* Pagers() { return nullptr; }
 };
 
 // A row of a query, each field's value as text.

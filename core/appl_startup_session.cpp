@@ -6,6 +6,7 @@
 #include "core/appl.h"
 
 #include "core/appl_commands.h"
+#include "core/appl_users.h"
 #include "core/user_password_form.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -20,13 +21,6 @@ namespace zentra {
 namespace {
 
 const QString kYes = QStringLiteral("YES");
-
-// The user of this process: the dialog-free login's name when the registry names none.
-QString processUserName()
-{
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
-}
 
 }  // namespace
 
@@ -63,7 +57,7 @@ void TDAppl::StartUpSession(TZThread& context)
             SelectionDone = false;
         }
     } else if (ClientRole) {
-        context.LoginName = context.DialogFreeLoginName.isEmpty() ? processUserName() : context.DialogFreeLoginName;
+        context.LoginName = context.DialogFreeLoginName.isEmpty() ? GetWindowsUserName() : context.DialogFreeLoginName;
         context.Password.clear();
         login = true;
     }

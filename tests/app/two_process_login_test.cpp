@@ -1,8 +1,9 @@
 // The login between two processes on 127.0.0.1: a hosting instance of the program and a
 // client, one of them this test. The client logs in (the hosting instance refuses four
 // times for a wrong password, accepts at once for the right one), its requests carry
-// the session token (one without it is refused), it logs out (the token ends with it),
-// and while the hosting instance is in maintenance no command is executed.
+// the session token (one without it is refused), it runs a statement and pages through a
+// query, it logs out (the token ends with it), and while the hosting instance is in
+// maintenance no command is executed.
 
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
@@ -18,6 +19,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "storage/flat_table.h"
+#include "storage/zquery.h"
 #include "storage/zquery_services.h"
 
 #include <QDir>
@@ -192,6 +195,25 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     TApplRemote::Current()->SetClientToken("DEMO", "0123456789abcdef0123456789abcdef");
     EXPECT_TRUE(answerOf(ask()).contains("session token"));
     TApplRemote::Current()->SetClientToken("DEMO", token);
+
+    // A statement runs on the server; a query brings its rows a page at a time.
+    TZQuery update(&context);
+    update.UseClientMode();
+    update.SQL = QStringList{"UPDATE CUSTOMER SET CITY = 'Λάρισα' WHERE CODE = 'C004'"};
+    update.Execute();
+    EXPECT_TRUE(update.LastError.isEmpty()) << update.LastError.toStdString();
+    TZQuery query(&context);
+    query.UseClientMode();
+    query.FetchRowCount = 2;
+    query.SQL = QStringList{"SELECT CODE, CITY FROM CUSTOMER", "ORDER BY CODE"};
+    query.Activate(true);
+    ASSERT_TRUE(query.IsOpen()) << query.LastError.toStdString();
+    EXPECT_EQ(query.RecordCount(), 5);
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next())
+        rows << query.PageCache->fieldByName("CODE").asString() + " " + query.PageCache->fieldByName("CITY").asString();
+    EXPECT_EQ(rows, (QStringList{"C001 Αθήνα", "C002 Θεσσαλονίκη", "C003 Hamburg", "C004 Λάρισα", "C005 Dublin"}));
+    query.Close();
 
     // The logout ends the session on both sides: the old token no longer opens anything.
     const QString before = hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'");

@@ -2,6 +2,7 @@
 // retries, the reply read into the session, the update offer, a hosted application whose
 // database does not open, and the ERP choice that follows a login.
 
+#include "core/appl_users.h"
 #include "core/local_ip.h"
 #include "core/parameters_row_source.h"
 #include "platform/ui/dialogs.h"
@@ -95,13 +96,11 @@ TEST_F(LoginTest, DialogFreeLoginSendsTheRegistryUserWithoutPassword)
 TEST_F(LoginTest, DialogFreeLoginWithoutANameTakesTheProcessUser)
 {
     install("DEMO", {{"NUSERNAME", ""}});
-    const QByteArray saved = qgetenv("USER");
-    qputenv("USER", "station-user");
     replies = {accepted()};
     appl->StartUpSession(context());
-    qputenv("USER", saved);
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0][3], "station-user");
+    ASSERT_FALSE(GetWindowsUserName().isEmpty());
+    EXPECT_EQ(sent[0][3], GetWindowsUserName());
     EXPECT_EQ(sent[0][4], "");
 }
 
