@@ -156,6 +156,9 @@ void TDAppl::StartUpDatabase(TZThread& context)
     if (context.Connection)
         return;
     TZServer& application = *context.Application;
+    TScreen* screen = Screen();
+    const TCursor cursor = screen->Cursor();
+    screen->SetCursor(crHourGlass);
     if (application.HostedHere) {
         WriteTrace(QStringLiteral("LOGIN :") + (MainContext ? MainContext->LoginName : QString()));
         if (has(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
@@ -163,6 +166,7 @@ void TDAppl::StartUpDatabase(TZThread& context)
         if (!context.Connection || !context.Connection->isConnected())
             LoginResult = 0;
     }
+    screen->SetCursor(cursor);
     WriteTrace(QStringLiteral("StartUpDatabase 2"));
 }
 
