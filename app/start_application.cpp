@@ -22,6 +22,8 @@
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
 #include "storage/project_transfer.h"
+#include "storage/flat_table.h"
+#include "storage/zquery.h"
 #include "storage/zquery_services.h"
 
 #include <QApplication>
@@ -61,6 +63,40 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+namespace {
+
+// The parameter and translation rows of a client whose server runs elsewhere: the query
+// pages them through the server (the login's session token opens it).
+class ClientModeRowSource final : public RowSource {
+public:
+    explicit ClientModeRowSource(TZThread& session) : m_session(session) {}
+    void Run(const QStringList& sqlLines, const std::function<void(const TextRow&)>& onRow) override
+    {
+        TZQuery query(&m_session);
+        query.UseClientMode();
+        query.SQL = sqlLines;
+        query.Activate(true);
+        if (!query.LastError.isEmpty())
+            throw Exception(query.LastError);
+        if (!query.IsOpen() || !query.PagesRows())
+            throw Exception(QStringLiteral("The query did not open"));
+        QStringList names;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            names << query.PageCache->field(i).fieldName();
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < names.size(); ++i)
+                values << query.PageCache->field(i).asString();
+            onRow(TextRow(names, values));
+        }
+    }
+
+private:
+    TZThread& m_session;
+};
+
+}  // namespace
+
 // The session start-up and login of a client, and what they need of the session pool.
 void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
 {
@@ -70,6 +106,8 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
         return sessions.AcquireSessionContext(application, callerType, given);
     };
     s.MakeRowSource = [](TZThread& context) -> std::unique_ptr<RowSource> {
+        if (context.Application && !context.Application->HostedHere)
+            return std::make_unique<ClientModeRowSource>(context);
         return std::make_unique<TZQueryRowSource>(&context);
     };
 }

@@ -26,18 +26,24 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
 {
     WriteTrace(QStringLiteral("LoginUser 1"));
     TZServer& application = *context.Application;
-    if (!OfflineMode) {
-        // The user's texts and parameters; the session goes on without them.
-        if (has(Services.MakeRowSource, "LoginUser", "the query rows")) {
-            try {
-                const std::unique_ptr<RowSource> rows = Services.MakeRowSource(context);
-                if (!context.Translations)
-                    context.Translations = std::make_shared<TUMessagesHolder>();
-                context.Translations->Reload(*rows, context.Language, application.ResourceFolder);
-                application.Parameters.Reload(*rows, context.LoginName);
-            } catch (...) {
-            }
+    // The user's texts and parameters; the session goes on without them.
+    const auto loadLists = [&] {
+        if (!has(Services.MakeRowSource, "LoginUser", "the query rows"))
+            return;
+        try {
+            const std::unique_ptr<RowSource> rows = Services.MakeRowSource(context);
+            if (!context.Translations)
+                context.Translations = std::make_shared<TUMessagesHolder>();
+            context.Translations->Reload(*rows, context.Language, application.ResourceFolder);
+            application.Parameters.Reload(*rows, context.LoginName);
+        } catch (...) {
         }
+    };
+    if (!OfflineMode) {
+        // A server elsewhere answers queries only once the login's token is there: its
+        // client loads the lists after a successful login.
+        if (application.HostedHere)
+            loadLists();
 
         // A password typed into the dialog is checked; the dialog-free login and the
         // server role's own login bring none, which the server accepts only where its
@@ -80,6 +86,8 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
                 Terminate();
             }
         } else if (LoginResult == 1) {
+            if (!application.HostedHere)
+                loadLists();
             FormOpenedLast = nullptr;
             if (has(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
                 try {

@@ -13,6 +13,7 @@
 #include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/session_pool.h"
+#include "core/translations.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"
@@ -150,7 +151,9 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
 
     // This test is the client: its application's server is 127.0.0.1.
     TDAppl appl;
+    TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+    RegisterStartUpSession(appl, sessions);
     TZServer* application = appl.AddServer("DEMO");
     application->RegistryKeyName = "DEMO";
     application->ServerAddress = "127.0.0.1";
@@ -160,6 +163,7 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     application->MainContext = std::make_unique<TZThread>();
     TZThread& context = *application->MainContext;
     context.Application = application;
+    context.Language = "ENGLISH";
     appl.MainContext = &context;
     appl.ClientRole = true;
     appl.LocalIP = LocalIPText();
@@ -183,6 +187,10 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_EQ(context.SqlFlavour, "MSACCESS");
     const QString token = TApplRemote::Current()->ClientToken("DEMO");
     ASSERT_FALSE(token.isEmpty());
+    // The user's parameters and texts, loaded through the server once logged in.
+    EXPECT_EQ(GetAppParam(application, "OV_CLIENTLOWERVERSION"), "9");
+    ASSERT_TRUE(context.Translations && context.Translations->Get());
+    EXPECT_EQ(context.Translations->Get()->Translate("DLG_CONTINUE"), "Continue");
 
     const auto ask = [&] {
         return SendAgentMessage("SERVER_AG", "GetAgentVar", {context.SessionKey, "GetAgentVar", "synch", "total"},

@@ -234,6 +234,37 @@ TEST_F(LoginTest, TheStartUpTracesItsStepsAndCreatesTheSessionAgents)
     }
 }
 
+TEST_F(LoginTest, ARemoteClientLoadsItsListsOnceLoggedIn)
+{
+    // Its server answers queries only with the login's token.
+    QStringList order;
+    appl->Services.MakeRowSource = [&](TZThread&) -> std::unique_ptr<RowSource> {
+        order << "lists";
+        return std::make_unique<ParamRows>(QList<QStringList>{{"OV_GUSEVUDOVUD", "FALSE", ""}});
+    };
+    const auto send = appl->Services.SendLogin;
+    appl->Services.SendLogin = [&](TZThread& context, const QStringList& arguments) {
+        order << "login";
+        return send(context, arguments);
+    };
+    replies = {refused(), refused(), refused(), refused()};
+    appl->LoginUser(true, context());
+    EXPECT_EQ(order, (QStringList{"login", "login", "login", "login"}));
+
+    order.clear();
+    replies = {accepted()};
+    appl->LoginUser(true, context());
+    EXPECT_EQ(order, (QStringList{"login", "lists"}));
+    EXPECT_EQ(GetAppParam(&application(), "OV_GUSEVUDOVUD"), "FALSE");
+
+    // A hosted application reads its own database before the login.
+    order.clear();
+    application().HostedHere = true;
+    replies = {accepted()};
+    appl->LoginUser(true, context());
+    EXPECT_EQ(order, (QStringList{"lists", "login"}));
+}
+
 TEST_F(LoginTest, LocalErpTakesTheFiscalYearOfToday)
 {
     appl->Services.MakeRowSource = [](TZThread&) -> std::unique_ptr<RowSource> {
