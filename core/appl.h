@@ -268,6 +268,9 @@ private:
     bool m_terminated = false;
     bool m_startUpBound = false;  // the main window's activation runs StartUp
     QHash<QString, std::function<void()>> m_publishedEvents;
+    // The main window closed by ShutDown from within an event loop (its own close handler
+    // ends the session): freed with the application object, never under its own close.
+    std::unique_ptr<MainFormPort> m_closedMainForm;
 };
 
 }  // namespace zentra

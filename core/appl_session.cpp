@@ -11,6 +11,7 @@
 #include "platform/base/path_resolver.h"
 
 #include <QDir>
+#include <QThread>
 
 namespace zentra {
 
@@ -239,6 +240,10 @@ void TDAppl::ShutDown(TZThread& context)
         if (MainForm) {
             std::unique_ptr<MainFormPort> window = std::move(MainForm);
             window->Close();
+            // The window's close handler is what runs this when the user closes it:
+            // freeing it now would pull it out from under its own close.
+            if (QThread::currentThread()->loopLevel() > 0)
+                m_closedMainForm = std::move(window);
         }
     } catch (...) {
         LogCurrentException();
