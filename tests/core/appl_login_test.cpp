@@ -38,6 +38,9 @@ protected:
         install("DEMO", {{"DovaRuzirServer", "192.0.2.7"}, {"ACTIVE_DIRECTORY", "YES"}, {"NUSERNAME", "maria"}});
         appl->LoadApplications("DEMO");
         appl->MainContext = appl->Server(0)->MainContext.get();
+        // As the configuration leaves them (LoginUser alone does not read it).
+        application().ResourceFolder = resources;
+        context().Language = "GREEK";
         appl->ClientRole = true;
         appl->ResourceSavePermission = true;
         ApplServices& s = appl->Services;
