@@ -3,6 +3,8 @@
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/main_form.h"
+#include "core/main_pagers.h"
+#include "core/nav_bar.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
@@ -37,6 +39,19 @@ void collapseAll(TTreeView* tree)
     TTreeNodes* nodes = tree->Items();
     for (int i = 0; i < nodes->RootCount(); ++i)
         nodes->Root(i)->Collapse(true);
+}
+
+// The bar's change handler closes the screen-update bracket that a press on its collapse
+// button opens; collapsing it from here opens that bracket as the press would.
+void collapseBar(TDAppl& appl, TZMainForm& window)
+{
+    if (window.NavBar->Collapsed())
+        return;
+    if (appl.Services.ScreenUpdate)
+        appl.Services.ScreenUpdate(appl, true);
+    else if (TZPagers* pagers = window.Pagers())
+        pagers->LockMainFormRedraw(true);
+    window.NavBar->SetCollapsed(true);
 }
 
 // Frees the main pager's pages, each with its form, first to last; a failure stops the
@@ -84,8 +99,13 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
         appl.MainForm->SetCaption(name + QStringLiteral("/ ") + title + QStringLiteral(" > Divudodu"));
 
     auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-    if (window)
+    if (window && window->NavBar) {
+        // The new user starts from a folded bar: the strip, and the "__NAVBAR" tree of
+        // its shown panel remembered and folded.
+        collapseBar(appl, *window);
+        window->NavTree = window->NavBar->ActiveTree();
         collapseAll(window->NavTree);
+    }
     if (appl.Services.PrepareToolbars)
         appl.Services.PrepareToolbars(appl);
     else
