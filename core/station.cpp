@@ -41,16 +41,23 @@ void collapseAll(TTreeView* tree)
         nodes->Root(i)->Collapse(true);
 }
 
+// The screen-update bracket: the service when one is registered, else the window's own
+// redraw lock.
+void screenUpdate(TDAppl& appl, bool begin)
+{
+    if (appl.Services.ScreenUpdate)
+        appl.Services.ScreenUpdate(appl, begin);
+    else if (TZPagers* pagers = appl.MainForm ? appl.MainForm->Pagers() : nullptr)
+        pagers->LockMainFormRedraw(begin);
+}
+
 // The bar's change handler closes the screen-update bracket that a press on its collapse
 // button opens; collapsing it from here opens that bracket as the press would.
 void collapseBar(TDAppl& appl, TZMainForm& window)
 {
     if (window.NavBar->Collapsed())
         return;
-    if (appl.Services.ScreenUpdate)
-        appl.Services.ScreenUpdate(appl, true);
-    else if (TZPagers* pagers = window.Pagers())
-        pagers->LockMainFormRedraw(true);
+    screenUpdate(appl, true);
     window.NavBar->SetCollapsed(true);
 }
 
@@ -115,12 +122,16 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
 
     if (closePages != u"1")
         return;
-    if (appl.Services.ScreenUpdate)
-        appl.Services.ScreenUpdate(appl, true);
-    if (appl.MainForm)
-        closeDockedForms(appl, *appl.MainForm);
-    if (appl.Services.ScreenUpdate)
-        appl.Services.ScreenUpdate(appl, false);
+    if (appl.MainForm) {
+        screenUpdate(appl, true);
+        try {
+            closeDockedForms(appl, *appl.MainForm);
+        } catch (...) {
+            screenUpdate(appl, false);
+            throw;
+        }
+        screenUpdate(appl, false);
+    }
     if (appl.Services.RunMenuAction)
         appl.Services.RunMenuAction(appl, QStringLiteral("OV_MN_MYSEC_TASKS"));
     else

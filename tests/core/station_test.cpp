@@ -154,6 +154,16 @@ TEST_F(StationTest, ClosingPagesFreesTheDockedFormsAndOpensTheTasks)
     EXPECT_GE(events.count("begin"), 1);
 }
 
+TEST_F(StationTest, WithoutTheServiceTheWindowsRedrawLockEndsBalanced)
+{
+    appl.Services.ScreenUpdate = nullptr;
+    dock(window->Pager);
+    ChangeTerminalUser(appl, context, "2", "Sales", "1");
+    EXPECT_EQ(window->Pager->PageCount(), 0);
+    EXPECT_TRUE(window->NavBar->Collapsed());
+    EXPECT_EQ(window->Pagers()->RedrawLockCount(), 0);
+}
+
 TEST_F(StationTest, PagesStayWithoutTheCloseFlag)
 {
     const TRef<TComponent> page = dock(window->Pager);
