@@ -25,6 +25,8 @@ namespace zentra {
 
 namespace {
 
+constexpr TColor PanelStylerColor = 0xA0704A;
+
 template <class T>
 T* make(TComponent* owner, TWinControl* parent, const char* name)
 {
@@ -39,6 +41,7 @@ TPanel* makeToolbarPanel(TComponent* owner, TWinControl* parent, const char* nam
     auto* panel = make<TPanel>(owner, parent, name);
     panel->SetCaption(QString());
     panel->SetBevelOuter(bvNone);
+    panel->SetParentColor(true);
     // Left-aligned panels line up in the order they are made: each starts past the last.
     if (align == alLeft) {
         int right = 0;
@@ -171,6 +174,9 @@ void TZMainForm::FormCreate()
 {
     TrayIcon = new TTrayIcon(this);
     TrayIcon->SetName(QStringLiteral("TrayIcon"));
+    // The panel styler's office blue replaces the resource's white: the white caption
+    // shows on it, and the panels of the bar follow their parent's colour.
+    Toolbar->SetColor(PanelStylerColor);
     RightSplitter->SetVisible(false);
     RightPager->SetVisible(false);
     RightPager->SetWidth(0);

@@ -33,11 +33,10 @@ void TGlowButton::DoDropDown()
     menu->SetPopupComponent(this);
     // Screen position of the corner the menu opens from.
     TPoint p = ClientToParent(m_dropDownDirection == ddRight ? TPoint{Width(), 0} : TPoint{0, Height()});
-    TControl* top = this;
+    const TControl* top = this;
     while (top->Parent())
         top = top->Parent();
-    TRect nc = top->NonClientInsets();
-    menu->Popup(top->Left() + nc.Left + p.X, top->Top() + nc.Top + p.Y);
+    menu->Popup(top->Left() + p.X, top->Top() + p.Y);
 }
 
 void TGlowButton::Click()
