@@ -11,6 +11,7 @@
 #include "core/tool_bars.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
@@ -254,6 +255,28 @@ void TZMainForm::NavBarCollapsChange()
 {
     m_pagers->RealignPages();
     screenUpdate(false);
+}
+
+void TZMainForm::MacroRecorder1PlaybackFinished()
+{
+    if (PlaylistIndex >= PlaylistCount - 1) {
+        PlaylistCount = 0;
+        PlaylistIndex = 0;
+        Playlist.clear();
+        return;
+    }
+    ++PlaylistIndex;
+    TZThread* main = m_appl.MainContext;
+    if (!main || !main->Application || !m_appl.Services.SelectRows)
+        return;
+    const QList<ResultRow> rows = m_appl.Services.SelectRows(
+        *main, {QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=") + Playlist.value(PlaylistIndex) + QLatin1Char(')')});
+    const QString fileName = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("FILE_NAME"));
+    const QString myEdits = main->Application->MyEditsFolder;
+    if (FetchDocumentFile)
+        FetchDocumentFile(fileName, myEdits);
+    if (PlayMacroFile)
+        PlayMacroFile(ResolvePath(myEdits + QLatin1Char('\\') + fileName));
 }
 
 void TZMainForm::RefreshAllBtnClick()

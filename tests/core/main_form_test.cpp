@@ -351,5 +351,36 @@ TEST_F(MainFormTest, CloseAllFormsFreesEveryPageInsideOneScreenUpdate)
     port = std::move(appl.MainForm);
 }
 
+TEST_F(MainFormTest, APlaylistOfThreeDocumentsPlaysThreeFilesThenEmptiesItself)
+{
+    TZServer* server = useServer();
+    server->MyEditsFolder = test::outputFolder() + "\\My Edits";
+    QStringList queries, fetched, played;
+    appl.Services.SelectRows = [&](TZThread&, const QStringList& sql) {
+        queries << sql.join(' ');
+        const QString key = sql.join(' ').section('=', 1).section(')', 0, 0);
+        return QList<ResultRow>{{{"FILE_NAME", "demo" + key + ".krec"}}};
+    };
+    form->FetchDocumentFile = [&](const QString& name, const QString& folder) {
+        EXPECT_EQ(folder, server->MyEditsFolder);
+        fetched << name;
+    };
+    form->PlayMacroFile = [&](const QString& path) { played << QFileInfo(path).fileName(); };
+    // The recording built-in fills the list and plays the first document itself.
+    form->Playlist = QStringList{"11", "12", "13"};
+    form->PlaylistCount = 3;
+    form->PlaylistIndex = 0;
+    for (int i = 0; i < 3; ++i)
+        form->MacroRecorder1PlaybackFinished();
+    EXPECT_EQ(queries, QStringList({"SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=12)",
+                                    "SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=13)"}));
+    EXPECT_EQ(fetched, QStringList({"demo12.krec", "demo13.krec"}));
+    EXPECT_EQ(played, fetched);
+    EXPECT_TRUE(form->Playlist.isEmpty());
+    EXPECT_EQ(form->PlaylistCount, 0);
+    EXPECT_EQ(form->PlaylistIndex, 0);
+    appl.MainContext = nullptr;
+}
+
 }  // namespace
 }  // namespace zentra
