@@ -281,8 +281,14 @@ void TZMainForm::MacroRecorder1PlaybackFinished()
 
 void TZMainForm::RefreshAllBtnClick()
 {
-    if (RefreshProjectFiles)
-        RefreshProjectFiles(m_appl);
+    TZThread* main = m_appl.MainContext;
+    if (!main || !main->Application)
+        return;
+    if (!m_appl.Services.RefreshResourceFolder) {
+        m_appl.WriteTrace(QStringLiteral("RefreshAllBtnClick: the project resource files are not available"));
+        return;
+    }
+    m_appl.Services.RefreshResourceFolder(*main, main->Application->ServerAddress);
 }
 
 void TZMainForm::FormShow()

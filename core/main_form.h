@@ -111,7 +111,6 @@ public:
     void CloseAllBtnClick();
     // "Refresh All": the project resource files of the main application, from its server.
     void RefreshAllBtnClick();
-    std::function<void(TDAppl&)> RefreshProjectFiles;
     // The "new" button opens its drop-down menu.
     void btn_newClick();
     // Macro playback of a playlist of documents (keys of OV_DOC rows), filled by the

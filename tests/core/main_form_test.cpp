@@ -382,5 +382,19 @@ TEST_F(MainFormTest, APlaylistOfThreeDocumentsPlaysThreeFilesThenEmptiesItself)
     appl.MainContext = nullptr;
 }
 
+TEST_F(MainFormTest, RefreshAllFetchesTheFolderOfTheApplicationsServer)
+{
+    TZServer* server = useServer();
+    server->ServerAddress = "10.0.0.5";
+    QStringList folders;
+    appl.Services.RefreshResourceFolder = [&](TZThread& context, const QString& folder) {
+        EXPECT_EQ(&context, appl.MainContext);
+        folders << folder;
+    };
+    form->RefreshAllBtn->Click();
+    EXPECT_EQ(folders, QStringList{"10.0.0.5"});
+    appl.MainContext = nullptr;
+}
+
 }  // namespace
 }  // namespace zentra
