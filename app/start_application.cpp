@@ -2,7 +2,11 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/query_services.h"
+#include "builtins/appl_script_host.h"
+#include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
@@ -56,10 +60,28 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+// The session start-up and login of a client, and what they need of the session pool.
+void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
+{
+    ApplServices& s = appl.Services;
+    s.StartUpSession = [&appl](TZThread& context) { appl.StartUpSession(context); };
+    s.AcquireSessionContext = [&sessions](const QString& application, const QString& callerType, TZThread* given) {
+        return sessions.AcquireSessionContext(application, callerType, given);
+    };
+    s.MakeRowSource = [](TZThread& context) -> std::unique_ptr<RowSource> {
+        return std::make_unique<TZQueryRowSource>(&context);
+    };
+}
+
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : remote(appl) {}
-    ~AgentServices() { SetAgentEngine(nullptr); }
-    ScriptEngine engine;
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
+    ~AgentServices()
+    {
+        RegisterLoginServices(nullptr);
+        SetAgentEngine(nullptr);
+    }
+    TApplScriptHost host;  // the engine's host; outlives it
+    ScriptEngine engine{&host};
     TApplRemote remote;
 };
 
@@ -67,6 +89,7 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
 {
     auto agents = std::make_unique<AgentServices>(appl);
     RegisterLibraryBuiltins(agents->engine);
+    RegisterScriptServices(appl, agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -84,6 +107,14 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // The server agent's query services, the paging of this process's client-mode
+    // queries through them, and the rows where persistent agents keep their variables.
+    RegisterQueryServices();
+    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
+    // The login and logout actions, with the session tokens of this process's server.
+    RegisterLoginServices(&agents->remote.Tokens());
+    s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };
+    s.ForgetLogin = [](TZThread& context) { ForgetLoginToken(context); };
     return agents;
 }
 
@@ -94,6 +125,7 @@ int StartApplication(const QStringList& arguments)
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
     const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

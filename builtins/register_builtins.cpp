@@ -1,13 +1,21 @@
 #include "builtins/register_builtins.h"
 
+#include "builtins/data_builtins.h"
+#include "builtins/emb_sql_builtins.h"
 #include "script/engine.h"
 
 namespace zentra {
 
+void RegisterOfflineBuiltins(ScriptEngine& engine);
+void RegisterUserBuiltins(ScriptEngine& engine);  // user_builtins.cpp
+
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
     // Each family adds its own line here.
-    Q_UNUSED(engine);
+    RegisterDataBuiltins(engine);
+    RegisterEmbSqlBuiltins(engine);
+    RegisterOfflineBuiltins(engine);
+    RegisterUserBuiltins(engine);
 }
 
 }  // namespace zentra

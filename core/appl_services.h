@@ -145,6 +145,31 @@ struct ApplServices {
     std::function<void(TDAppl&)> BeginApplicationDesign;
     std::function<bool(TDAppl&)> EndApplicationDesign;
     std::function<void(TDAppl&)> BuildDesignMenu;
+
+    // --- Session start-up and login ---
+    // Takes the context into the session pool with its own connection (the main context
+    // of a client start); the pool reports a connection that cannot be opened.
+    std::function<TZThread*(const QString& application, const QString& callerType, TZThread* given)>
+        AcquireSessionContext;
+    // Sends the server agent's login action with these arguments and answers the reply's
+    // variables by name (element 0); empty when no reply came. The transport keeps the
+    // session token of a successful login for every later request.
+    std::function<QHash<QString, QString>(TZThread&, const QStringList& arguments)> SendLogin;
+    // After the logout: the transport forgets the session token of the context's application.
+    std::function<void(TZThread&)> ForgetLogin;
+    // The rows parameters and translations load, through the context's queries.
+    std::function<std::unique_ptr<class RowSource>(TZThread&)> MakeRowSource;
+    // Asks the server for the user's unread counters.
+    std::function<void(TZThread&)> CheckForUnreadItems;
+    // The application updater's offer of a newer client (modal).
+    std::function<void(const QString& version, bool forced, const QString& clientUrl, const QString& clientPath,
+                       const QString& serverUrl)>
+        ShowUpdateForm;
+    // A field value of a run-time form, and closing a form (the company selection).
+    std::function<QString(TDForm*, const QString& field)> FormFieldValue;
+    std::function<void(TDForm*)> CloseForm;
+    // The resource name of a run-time form ("" for none).
+    std::function<QString(TDForm*)> FormResourceName;
 };
 
 }  // namespace zentra
