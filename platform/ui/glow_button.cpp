@@ -41,6 +41,10 @@ void TGlowButton::DoDropDown()
 
 void TGlowButton::Click()
 {
+    if (m_arrowPressed) {
+        m_arrowPressed = false;
+        return;
+    }
     TButton::Click();
     if (m_dropDownMenu && !m_dropDownSplit && !IsDestroying())
         DoDropDown();
@@ -51,6 +55,7 @@ void TGlowButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     // The split arrow part opens the menu without clicking the button.
     const bool onArrow = m_dropDownMenu && m_dropDownSplit && m_dropDownButton && x >= Width() - 14;
     m_down = !onArrow;
+    m_arrowPressed = onArrow;
     Invalidate();
     TButton::MouseDown(button, shift, x, y);
     if (onArrow)
