@@ -169,12 +169,15 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
 TZMainForm::~TZMainForm()
 {
     posting::SetReceiver(nullptr);
+    Screen()->OnActiveFormChange = nullptr;
 }
 
 void TZMainForm::FormCreate()
 {
     TrayIcon = new TTrayIcon(this);
     TrayIcon->SetName(QStringLiteral("TrayIcon"));
+    // The active form's window stays in front of the others.
+    Screen()->OnActiveFormChange = [this](TObject*) { m_pagers->ActiveFormChange(); };
     // The panel styler's office blue replaces the resource's white: the white caption
     // shows on it, and the panels of the bar follow their parent's colour.
     Toolbar->SetColor(PanelStylerColor);

@@ -1,5 +1,6 @@
 #include "core/main_form.h"
 
+#include "core/main_pagers.h"
 #include "core/nav_bar.h"
 
 #include "core/appl.h"
@@ -12,11 +13,15 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/core/ui_fixtures.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QDir>
 #include <QImage>
 
@@ -394,6 +399,39 @@ TEST_F(MainFormTest, RefreshAllFetchesTheFolderOfTheApplicationsServer)
     form->RefreshAllBtn->Click();
     EXPECT_EQ(folders, QStringList{"10.0.0.5"});
     appl.MainContext = nullptr;
+}
+
+TEST(MainFormWindowTest, ClosingATabThroughTheShownWindowFreesThePageAndItsForm)
+{
+    ui::SetInteractive(true);
+    {
+        TDAppl appl;
+        TZMainForm window(appl);
+        window.Show();
+        auto* form = new TForm(nullptr);
+        form->SetCaption("Customers");
+        TRef<TForm> alive(form);
+        window.Pagers()->SetDockPager(window.Pager);
+        window.Pagers()->DockForm(form, [&window, form](TObject*) { window.Pagers()->TabbedFormShow(form); });
+        form->Show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(window.Pager->Peer(), nullptr);
+        QWidget* tabs = window.Pager->Peer()->Widget();
+        const TRect cross = window.Pager->CloseButtonRect(0);
+        const QPointF at(cross.Left + 4, cross.Top + 4);
+        QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tabs, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tabs, &release);
+        QCoreApplication::processEvents();
+        ui::ProcessReleases();
+        EXPECT_EQ(window.Pager->PageCount(), 0);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(window.Pagers()->RedrawLockCount(), 0);
+    }
+    ui::SetInteractive(false);
 }
 
 }  // namespace
