@@ -565,6 +565,12 @@ void RegisterMainForm(TDAppl& appl)
         return form;
     };
     RegisterToolbars(appl);
+    // The screen-update bracket nests on the window's redraw lock; the script library may
+    // put its own in the slot (it skips the lock while the user interface is suppressed).
+    appl.Services.ScreenUpdate = [](TDAppl& owner, bool begin) {
+        if (TZPagers* pagers = owner.MainForm ? owner.MainForm->Pagers() : nullptr)
+            pagers->LockMainFormRedraw(begin);
+    };
 }
 
 }  // namespace zentra

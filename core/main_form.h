@@ -179,8 +179,8 @@ private:
     bool m_shuttingDown = false;
 };
 
-// Registers the main window with the application object (its CreateMainForm and
-// PrepareToolbars services) and makes it the receiver of PostToMainThread.
+// Registers the main window with the application object (its CreateMainForm,
+// PrepareToolbars and ScreenUpdate services) and makes it the receiver of PostToMainThread.
 void RegisterMainForm(TDAppl& appl);
 
 }  // namespace zentra

@@ -434,5 +434,18 @@ TEST(MainFormWindowTest, ClosingATabThroughTheShownWindowFreesThePageAndItsForm)
     ui::SetInteractive(false);
 }
 
+TEST_F(MainFormTest, TheScreenUpdateBracketNestsOnTheWindowsRedrawLock)
+{
+    appl.MainForm = std::move(port);
+    appl.Services.ScreenUpdate(appl, true);
+    appl.Services.ScreenUpdate(appl, true);
+    EXPECT_EQ(form->Pagers()->RedrawLockCount(), 2);
+    appl.Services.ScreenUpdate(appl, false);
+    appl.Services.ScreenUpdate(appl, false);
+    EXPECT_EQ(form->Pagers()->RedrawLockCount(), 0);
+    port = std::move(appl.MainForm);
+    appl.Services.ScreenUpdate(appl, true);  // no window: nothing
+}
+
 }  // namespace
 }  // namespace zentra
