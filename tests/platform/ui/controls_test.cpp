@@ -451,9 +451,18 @@ TEST(Controls, PageCloseButtonsAskThenFreeOrHideThePage)
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_FALSE(pc->ClosePage(5));
     EXPECT_EQ(events, QStringList({"close 1", "close 1", "closed 1", "close 0", "closed 0"}));
-    // A fixed tab width.
+    // A fixed tab width; ramped sides leave the tab's top corners to the background.
     pc->SetTabWidth(100);
     EXPECT_EQ(pc->TabRect(1).Width(), 100);
+    pc->SetColor(clWhite);
+    ASSERT_EQ(pc->ActivePageIndex(), 1);
+    const TRect tab = pc->TabRect(1).Inflated(2, 2);  // the active tab stands out
+    auto at = [&](int x, int y) { return FromQColor(pc->RenderImage().pixelColor(x, y)); };
+    EXPECT_EQ(at(tab.Left + 1, tab.Top + 1), ColorToRGB(clBtnFace));
+    pc->SetTabShape(tsLeftRightRamp);
+    EXPECT_EQ(at(tab.Left + 1, tab.Top + 1), clWhite);
+    EXPECT_EQ(at(tab.Right - 2, tab.Top + 1), clWhite);
+    EXPECT_EQ(at(tab.Left + tab.Width() / 2, tab.Top + 8), ColorToRGB(clBtnFace));
 }
 
 TEST(Controls, GlowButtonOpensItsMenuFromTheButtonOrFromItsArrow)
