@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
 #include "agents/query_services.h"
+#include "agents/user_actions.h"
 #include "builtins/appl_script_host.h"
 #include "agents/login_services.h"
 #include "builtins/register_builtins.h"
@@ -110,6 +111,8 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
+    // The user actions of the server agent and the password change that calls them.
+    RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());
