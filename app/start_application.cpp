@@ -22,6 +22,7 @@
 #include "platform/ui/peer.h"
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
+#include "storage/project_resources.h"
 #include "storage/project_transfer.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
@@ -41,6 +42,7 @@ void RegisterApplicationServices(TDAppl& appl)
     s.RunMessageLoop = [] { return QApplication::exec(); };
     s.EndApplication = [] { QCoreApplication::quit(); };
     RegisterMainForm(appl);
+    s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
