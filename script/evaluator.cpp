@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/expression_plan.h"
 #include "script/format_bridge.h"
 #include "script/lexer.h"
 #include "script/procedure.h"
@@ -52,6 +53,38 @@ double power(double l, double r) {
     return std::exp(r * std::log(l));
 }
 
+// The number an arithmetic operator or a numeric comparison gives.
+double arithmetic(std::uint8_t op, double l, double r) {
+    switch (op) {
+    case tkPlus: return l + r;
+    case tkMinus: return l - r;
+    case tkStar: return l * r;
+    case tkSlash: return std::fabs(r) <= 0.00001 ? 0 : l / r;
+    case tkPercent:
+        if (r == 0) throw EDivByZero();
+        return l - r * std::trunc(l / r);
+    case tkCaret: return power(l, r);
+    case tkAnd: return (l == 1 && r == 1) ? 1 : 0;
+    case tkOr: return (l == 1 || r == 1) ? 1 : 0;
+    default: return comparisonHolds(op, compareValues(l, r)) ? 1 : 0;
+    }
+}
+
+// A comparison of texts: as dates when both read as dates, else as times when both read
+// as times, else as texts.
+bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& right,
+                         const FormatSettings& fs) {
+    const double ld = StrToDateApp(left, 0, fs);
+    if (ld > 0) {
+        const double rd = StrToDateApp(right, 0, fs);
+        if (rd > 0) return comparisonHolds(op, compareValues(ld, rd));
+    }
+    const double lt = StrToTimeApp(left, 0, fs);
+    const double rt = StrToTimeApp(right, 0, fs);
+    if (lt > 0 && rt > 0) return comparisonHolds(op, compareValues(lt, rt));
+    return comparisonHolds(op, QString::localeAwareCompare(left, right));
+}
+
 }  // namespace
 
 int TComp::ExprTypeOfTypeCode(int typeCode) {
@@ -74,6 +107,18 @@ void TComp::traceLevel(const char* level, bool enter, const QString& result, int
                                    .arg(exprType));
 }
 
+void TComp::EvaluateValue(ScriptValue& result, int& typeCode) {
+    GetToken();
+    if (tokenCode == tkEnd) {
+        result.setText(QString());
+        return;
+    }
+    int exprType = 0;
+    Level2Value(result, exprType);
+    UngetToken();
+    typeCode = TypeCodeOfExprType(exprType);
+}
+
 void TComp::EvaluateText(QString& result, int& typeCode) {
     GetToken();
     if (tokenCode == tkEnd) {
@@ -87,6 +132,25 @@ void TComp::EvaluateText(QString& result, int& typeCode) {
 }
 
 void TComp::Level2(QString& result, int& exprType) {
+    if (const ExprPlan* plan = planHere()) {
+        ScriptValue value{std::move(result)};
+        runPlan(*plan, value, exprType);
+        result = std::move(value.text);
+        return;
+    }
+    walkLevel2(result, exprType);
+}
+
+void TComp::Level2Value(ScriptValue& result, int& exprType) {
+    if (const ExprPlan* plan = planHere()) {
+        runPlan(*plan, result, exprType);
+        return;
+    }
+    result.number = kUnknownNumber;
+    walkLevel2(result.text, exprType);
+}
+
+void TComp::walkLevel2(QString& result, int& exprType) {
     if (loneOperand(result, exprType, 2)) return;
     trace("level2", true, result, exprType);
     Level3(result, exprType);
@@ -158,10 +222,9 @@ void TComp::Level5(QString& result, int& exprType) {
     }
     Level6(result, exprType);
     if (sign == tkMinus) {
-        // A leading minus negates a number; a text that is no number stays as it is.
-        double v = 0;
-        if (TryStrToFloatApp(result, v, m_engine.format()))
-            result = FloatToStrApp(-v, m_engine.format());
+        ScriptValue value{std::move(result)};
+        negate(value);
+        result = std::move(value.text);
     }
     trace("level5", false, result, exprType);
 }
@@ -233,6 +296,46 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     exprType = ExprTypeOfTypeCode(typeCode);
 }
 
+void TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
+    // As readPlainVariable, keeping the number the element is known to read as.
+    if (const TVar* stored = owner->StoredElementVar(var, element)) {
+        value = stored->Values.get(element);
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return;
+    }
+    QString v;
+    int tc = 1;
+    int typeCode = 1;
+    if (owner->GetVarByIndex(var, v, tc, element)) {
+        value.setText(std::move(v));
+        typeCode = tc;
+    }
+    exprType = ExprTypeOfTypeCode(typeCode);
+}
+
+int TComp::elementOf(const ScriptValue& index) {
+    // A known number is a whole of at most 15 digits: what the text's digits read as.
+    if (index.knowsNumber()) return static_cast<int>(static_cast<qint64>(index.number));
+    return elementOfIndex(index.text);
+}
+
+void TComp::negate(ScriptValue& value) {
+    // A leading minus negates a number; a text that is no number stays as it is.
+    const FormatSettings& fs = m_engine.format();
+    double v = value.number;
+    if (!value.knowsNumber() && !TryStrToFloatApp(value.text, v, fs)) return;
+    value.setNumber(-v, fs);
+}
+
+void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right) {
+    const FormatSettings& fs = m_engine.format();
+    if ((exprType == 2 || exprType == 3) && isComparison(op))
+        left.setNumber(textComparisonHolds(op, left.text, right.text, fs) ? 1 : 0, fs);
+    else
+        left.setNumber(arithmetic(op, left.toNumber(fs), right.toNumber(fs)), fs);
+    exprType = 1;
+}
+
 void TComp::Primitive(QString& result, const QString& index, int& exprType) {
     if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
@@ -266,50 +369,9 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType) {
 }
 
 void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
-    const ScriptFormatSettings& fs = m_engine.format();
-    if ((exprType == 2 || exprType == 3) && isComparison(op)) {
-        int cmp = 0;
-        bool decided = false;
-        const double ld = StrToDateApp(left, 0, fs);
-        if (ld > 0) {
-            const double rd = StrToDateApp(right, 0, fs);
-            if (rd > 0) {
-                cmp = compareValues(ld, rd);
-                decided = true;
-            }
-        }
-        if (!decided) {
-            const double lt = StrToTimeApp(left, 0, fs);
-            const double rt = StrToTimeApp(right, 0, fs);
-            if (lt > 0 && rt > 0) {
-                cmp = compareValues(lt, rt);
-                decided = true;
-            }
-        }
-        if (!decided) cmp = QString::localeAwareCompare(left, right);
-        left = comparisonHolds(op, cmp) ? QStringLiteral("1") : QStringLiteral("0");
-        exprType = 1;
-        return;
-    }
-    const double l = StrToFloatApp(left, 0, fs);
-    const double r = StrToFloatApp(right, 0, fs);
-    double v = 0;
-    switch (op) {
-    case tkPlus: v = l + r; break;
-    case tkMinus: v = l - r; break;
-    case tkStar: v = l * r; break;
-    case tkSlash: v = std::fabs(r) <= 0.00001 ? 0 : l / r; break;
-    case tkPercent:
-        if (r == 0) throw EDivByZero();
-        v = l - r * std::trunc(l / r);
-        break;
-    case tkCaret: v = power(l, r); break;
-    case tkAnd: v = (l == 1 && r == 1) ? 1 : 0; break;
-    case tkOr: v = (l == 1 || r == 1) ? 1 : 0; break;
-    default: v = comparisonHolds(op, compareValues(l, r)) ? 1 : 0; break;
-    }
-    left = FloatToStrApp(v, fs);
-    exprType = 1;
+    ScriptValue value{std::move(left)};
+    arith(op, value, exprType, ScriptValue{right});
+    left = std::move(value.text);
 }
 
 bool TComp::TryFunctionCall(QString& result, int& typeCode) {

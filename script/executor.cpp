@@ -275,13 +275,16 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
     int element = 0;
     if (lex.tokenCode == tkLBracket) {
         lex.GetToken();
-        QString value = QStringLiteral("1");
+        ScriptValue value{QStringLiteral("1")};
         int exprType = 0;
-        lex.Level2(value, exprType);
-        // Plain digits are read directly; anything else as before (blanks, a plus sign).
+        lex.Level2Value(value, exprType);
+        // A known number and plain digits are taken directly; anything else as before
+        // (blanks, a plus sign).
         qint64 e = 0;
-        bool ok = ReadPlainWhole(value, e);
-        if (!ok) e = value.trimmed().toLongLong(&ok);
+        bool ok = value.knowsNumber();
+        if (ok) e = static_cast<qint64>(value.number);
+        else ok = ReadPlainWhole(value.text, e);
+        if (!ok) e = value.text.trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
             element = 1;
@@ -293,9 +296,9 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         lex.GetToken();
     }
     if (lex.tokenCode == tkEq) {
-        QString value;
+        ScriptValue value;
         int typeCode = 1;
-        lex.EvaluateText(value, typeCode);
+        lex.EvaluateValue(value, typeCode);
         lex.ClearRest();
         SetVarByIndex(index, std::move(value), typeCode, element);
     } else {
@@ -413,8 +416,8 @@ void TProcedure::ExecNext() {
     const ScriptFormatSettings& fs = m_engine.format();
     const auto d = static_cast<std::size_t>(ForDepth - 1);
     double current = 0;
-    if (const QString* text = ElementRef(ForVars[d], 0)) {
-        current = StrToFloatApp(*text, 0, fs);
+    if (const TVar* stored = StoredElementVar(ForVars[d], 0)) {
+        current = stored->Values.toNumber(0, fs);
     } else {
         QString v;
         int tc = 0;
@@ -424,8 +427,8 @@ void TProcedure::ExecNext() {
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
-        if (QString* text = StoredElementForWrite(ForVars[d], 0, 6)) AssignFloatText(*text, next, fs);
-        else SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        if (!StoreNumberByIndex(ForVars[d], 0, next, 6))
+            SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
         ActiveLine = ForLines[d] + 1;
         LineJumped = true;
     } else {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <limits>
 
 namespace zentra {
 
@@ -102,6 +103,17 @@ void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
     fresh.reserve(kWholeBuffer);
     fresh.append(reinterpret_cast<const QChar*>(p), n);
     target = std::move(fresh);
+}
+
+double PlainWholeNumber(const QString& text) {
+    double v = 0;
+    return readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+double KnownWholeNumber(double value) {
+    // Through qint64, as the digits are written: -0 is written "0", which reads as +0.
+    return isShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
+                               : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {

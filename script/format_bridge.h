@@ -20,6 +20,12 @@ QString FloatToStrApp(double value, const FormatSettings& fs);
 // (a loop counter counts without allocating).
 void AssignFloatText(QString& target, double value, const FormatSettings& fs);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
+// The number of a text of at most 15 decimal digits with an optional leading minus (what
+// TryStrToFloatApp reads whatever the settings), or NaN for any other text.
+double PlainWholeNumber(const QString& text);
+// The number FloatToStrApp's text for value reads back as when that text is plain digits
+// (a whole number below 1E15), or NaN: the text of any other value depends on the settings.
+double KnownWholeNumber(double value);
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
 // Up to 18 decimal digits with an optional leading minus and nothing else: the short way

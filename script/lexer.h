@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra {
@@ -31,7 +32,34 @@ struct Token {
     // Set when a line is decoded or stored; false only costs the general path.
     bool plainName = false;
 };
-using TokenLine = std::vector<Token>;
+
+struct ExprPlan;
+struct ScriptValue;
+
+// The compiled expressions of one token line (see expression_plan.h), by the token range
+// each was read from, built on first use. A copy of a line starts without them.
+class ExprPlanCache {
+public:
+    ExprPlanCache();
+    ~ExprPlanCache();
+    ExprPlanCache(const ExprPlanCache&) : ExprPlanCache() {}
+    ExprPlanCache& operator=(const ExprPlanCache&) { return *this; }
+    const ExprPlan* find(std::size_t start, std::size_t end) const;
+    const ExprPlan& add(std::size_t start, std::size_t end, ExprPlan plan);
+
+private:
+    static std::uint64_t key(std::size_t start, std::size_t end) {
+        return (static_cast<std::uint64_t>(start) << 32) | static_cast<std::uint32_t>(end);
+    }
+    std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
+};
+
+// A decoded token line. Its plans are filled while the line runs; like the rest of a
+// procedure's run state they belong to the one thread that runs the procedure.
+struct TokenLine : std::vector<Token> {
+    using std::vector<Token>::vector;
+    mutable ExprPlanCache plans;
+};
 
 // Whether an identifier of this name can only name a variable (see Token::plainName).
 bool IsPlainVariableName(const QString& name);
@@ -110,9 +138,12 @@ public:
     // Reads the first token and evaluates one expression; the token after it is put back.
     // typeCode is left as the caller set it when there is no expression at all.
     void EvaluateText(QString& result, int& typeCode);
+    // The same, giving the value with the number it is known to read as.
+    void EvaluateValue(ScriptValue& result, int& typeCode);
     // Grammar levels; entered with the first token of the operand current, left with the
     // token after it current.
     void Level2(QString& result, int& exprType);
+    void Level2Value(ScriptValue& result, int& exprType);
     void Level3(QString& result, int& exprType);
     void Level4(QString& result, int& exprType);
     void Level5(QString& result, int& exprType);
@@ -144,6 +175,16 @@ private:
     void readPlainVariable(QString& result, int element, int& exprType, qint32 var);
     // The element an index text names ("0" and plain digits the short way).
     static int elementOfIndex(const QString& index);
+    // The walk of level 2 (Level2 runs the expression's plan instead when it has one).
+    void walkLevel2(QString& result, int& exprType);
+    // The plan of the expression that starts at the current token, when it can run one.
+    const ExprPlan* planHere();
+    void runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType);
+    void runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
+    void readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
+    static int elementOf(const ScriptValue& index);
+    void negate(ScriptValue& value);
+    void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);
     void traceLevel(const char* level, bool enter, const QString& result, int exprType);
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);

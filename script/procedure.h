@@ -4,6 +4,7 @@
 // of its running state.
 
 #include "script/lexer.h"
+#include "script/script_value.h"
 
 #include <QStringList>
 
@@ -17,10 +18,63 @@ class ScriptAgent;
 class ScriptQuery;
 class ScriptEngine;
 
+// The elements of a variable: their texts and, beside each, the number the text reads as
+// when it is a plain whole number (see ScriptValue), so that a loop counter, an index or a
+// running sum is not read from its text at every use. There is no way to change a text
+// but set and append, and each replaces the kept number (unknown unless the writer gives
+// it), so a kept number never outlives the text it belongs to.
+class VarValues {
+public:
+    qsizetype size() const { return m_texts.size(); }
+    bool isEmpty() const { return m_texts.isEmpty(); }
+    const QString& operator[](qsizetype i) const { return m_texts[i]; }
+    const QString& at(qsizetype i) const { return m_texts.at(i); }
+    QString value(qsizetype i) const { return m_texts.value(i); }
+    const QStringList& texts() const { return m_texts; }
+    operator const QStringList&() const { return m_texts; }
+
+    // number: what the text reads as, when the writer knows it (ScriptValue::number).
+    void set(qsizetype i, QString text, double number = kUnknownNumber) {
+        m_texts[i] = std::move(text);
+        m_numbers[static_cast<std::size_t>(i)] = number;
+    }
+    void append(QString text) {
+        m_texts.append(std::move(text));
+        m_numbers.push_back(kUnknownNumber);
+    }
+    // The element as a script value (its text shared, not copied).
+    ScriptValue get(qsizetype i) const { return {m_texts[i], number(i)}; }
+    // The element's number when its text is a plain whole number (found once and kept),
+    // else NaN.
+    double number(qsizetype i) const {
+        double& n = m_numbers[static_cast<std::size_t>(i)];
+        if (std::isnan(n)) n = PlainWholeNumber(m_texts[i]);
+        return n;
+    }
+    // What StrToFloatApp reads from the element's text (0 when it holds no number).
+    double toNumber(qsizetype i, const FormatSettings& fs) const {
+        const double n = number(i);
+        return std::isnan(n) ? StrToFloatApp(m_texts[i], 0, fs) : n;
+    }
+    // Writes the text of a number into the element, reusing its storage when no one else
+    // holds it (a loop counter counts without allocating).
+    void setNumber(qsizetype i, double value, const FormatSettings& fs) {
+        ScriptValue v{std::move(m_texts[i])};
+        v.setNumber(value, fs);
+        set(i, std::move(v.text), v.number);
+    }
+
+private:
+    QStringList m_texts;
+    // Kept numbers; NaN where not known (a text that is no plain whole number is looked
+    // at again on each read, which fails at its first character that is not a digit).
+    mutable std::vector<double> m_numbers;
+};
+
 // One script variable: a named list of text elements with one type code.
 struct TVar {
     QString Name;
-    QStringList Values;
+    VarValues Values;
     QStringList Statuses;
     std::uint8_t TypeCode = 0;
     QString ClassName;
@@ -86,14 +140,14 @@ public:
     bool GetVarByIndex(int index, QString& value, int& typeCode, int element);
     bool GetVarExByIndex(int index, QString& value, int element, QString& status);
     void SetVarByIndex(int index, QString value, int typeCode, int element);
-    // The element's text in place when it is a plain stored value (no object member).
-    const QString* ElementRef(int index, int element);
+    // The same, keeping the number the value carries beside its text.
+    void SetVarByIndex(int index, ScriptValue value, int typeCode, int element);
     // The variable when its element is a stored value that GetVarByIndex would give as it
     // is (no object member): the evaluator reads text and type from it without copies.
     const TVar* StoredElementVar(int index, int element);
-    // The element's text to be overwritten in place, when SetVarByIndex would do no more
-    // than store the value with this type code (which it sets); none otherwise.
-    QString* StoredElementForWrite(int index, int element, int typeCode);
+    // Stores a number's text (and the number) when SetVarByIndex would do no more than
+    // store the value with this type code; false, with nothing done, otherwise.
+    bool StoreNumberByIndex(int index, int element, double value, int typeCode);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});

@@ -1,0 +1,231 @@
+#include "script/expression_plan.h"
+
+#include "script/engine.h"
+#include "script/procedure.h"
+
+namespace zentra {
+
+// ---- The plans of a line ----
+
+ExprPlanCache::ExprPlanCache() = default;
+ExprPlanCache::~ExprPlanCache() = default;
+
+const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {
+    const auto it = m_plans.find(key(start, end));
+    return it == m_plans.end() ? nullptr : it->second.get();
+}
+
+const ExprPlan& ExprPlanCache::add(std::size_t start, std::size_t end, ExprPlan plan) {
+    auto& slot = m_plans[key(start, end)];
+    slot = std::make_unique<ExprPlan>(std::move(plan));
+    return *slot;
+}
+
+// ---- Building ----
+
+namespace {
+
+bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
+bool isLevel3Op(std::uint8_t c) {
+    return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
+}
+
+// Reads the tokens as TComp's grammar levels read them (see evaluator.cpp), step by step:
+// m_pos is the current token, next() is GetToken. Each level gives the node it read.
+class PlanBuilder {
+public:
+    PlanBuilder(const TokenLine& line, std::size_t start, std::size_t end)
+        : m_line(line), m_pos(start), m_end(std::min(end, line.size())) {}
+
+    ExprPlan build() {
+        m_plan.root = level2();
+        m_plan.endPos = m_pos;
+        return std::move(m_plan);
+    }
+
+private:
+    std::uint8_t codeAt(std::size_t p) const { return p < m_end ? m_line[p].code : std::uint8_t(tkEnd); }
+    std::uint8_t code() const { return codeAt(m_pos); }
+    void next() {
+        if (m_pos < m_end) ++m_pos;
+    }
+    int add(ExprPlanNode node) {
+        m_plan.nodes.push_back(std::move(node));
+        return static_cast<int>(m_plan.nodes.size()) - 1;
+    }
+    int binary(std::uint8_t op, int left, int right) {
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Binary;
+        n.op = op;
+        n.left = left;
+        n.right = right;
+        return add(std::move(n));
+    }
+
+    int level2() {
+        int n = level3();
+        while (isLevel2Op(code())) {
+            const std::uint8_t op = code();
+            next();
+            n = binary(op, n, level3());
+        }
+        return n;
+    }
+    int level3() {
+        int n = level4();
+        while (isLevel3Op(code())) {
+            const std::uint8_t op = code();
+            next();
+            n = binary(op, n, level4());
+        }
+        return n;
+    }
+    int level4() {
+        const int n = level5();
+        if (code() != tkCaret) return n;
+        next();
+        return binary(tkCaret, n, level4());  // "^" binds to the right
+    }
+    int level5() {
+        const std::uint8_t sign = code() == tkPlus || code() == tkMinus ? code() : 0;
+        if (sign) next();
+        const int n = level6();
+        if (sign != tkMinus) return n;
+        ExprPlanNode neg;
+        neg.kind = ExprPlanNode::Negate;
+        neg.left = n;
+        return add(std::move(neg));
+    }
+    int level6() {
+        const std::uint8_t c = code();
+        if (c == tkLParen) {
+            next();
+            const int n = level2();
+            next();  // the ")" or, in a faulty text, whatever stands in its place
+            return n;
+        }
+        if (c == tkIdent) return identifier();
+        ExprPlanNode n;
+        if (c == tkNumber || c == tkString) {
+            n.kind = ExprPlanNode::Literal;
+            n.op = c == tkNumber ? 1 : 2;
+            n.literal.text = m_line[m_pos].text;
+            n.literal.number = PlainWholeNumber(n.literal.text);
+        }
+        next();
+        return add(std::move(n));
+    }
+
+    int identifier() {
+        const std::size_t at = m_pos;
+        const Token& t = m_line[at];
+        const std::uint8_t after = codeAt(at + 1);
+        if (t.plainName && after != tkLBracket && after != tkLParen) {
+            next();
+            ExprPlanNode n;
+            n.kind = ExprPlanNode::Variable;
+            n.var = t.varIndex;
+            return add(std::move(n));
+        }
+        const std::size_t nodesBefore = m_plan.nodes.size();
+        next();
+        bool call = false;
+        if (code() == tkLBracket) {
+            next();
+            const int index = level2();
+            // The token after the one that stands for "]" decides whether a call follows.
+            call = codeAt(m_pos < m_end ? m_pos + 1 : m_end) == tkLParen;
+            next();
+            if (t.plainName && !call) {
+                ExprPlanNode n;
+                n.kind = ExprPlanNode::Indexed;
+                n.var = t.varIndex;
+                n.left = index;
+                return add(std::move(n));
+            }
+        } else {
+            call = code() == tkLParen;
+        }
+        // The walk reads this operand again, index included.
+        m_plan.nodes.resize(nodesBefore);
+        // A call's argument list runs to the end of the expression text.
+        if (call) m_pos = m_end;
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Walked;
+        n.pos = at;
+        return add(std::move(n));
+    }
+
+    const TokenLine& m_line;
+    std::size_t m_pos;
+    std::size_t m_end;
+    ExprPlan m_plan;
+};
+
+}  // namespace
+
+ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end) {
+    return PlanBuilder(line, start, end).build();
+}
+
+// ---- Running ----
+
+const ExprPlan* TComp::planHere() {
+    // Plans serve compiled lines of a procedure; a traced run writes each level as it
+    // walks, so it walks.
+    if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing()) return nullptr;
+    const std::size_t start = m_pos - 1;
+    if (const ExprPlan* plan = m_line->plans.find(start, m_end)) return plan;
+    return &m_line->plans.add(start, m_end, BuildExprPlan(*m_line, start, m_end));
+}
+
+void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+    runNode(plan, plan.root, value, exprType);
+    // The token after the expression becomes the current one, as after the walk.
+    m_pushback.clear();
+    m_pos = plan.endPos;
+    GetToken();
+}
+
+void TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType) {
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+    case ExprPlanNode::Literal:
+        value = node.literal;
+        exprType = node.op;
+        return;
+    case ExprPlanNode::Empty:
+        value.setText(QString());
+        return;
+    case ExprPlanNode::Variable:
+        readVariable(node.var, 0, value, exprType);
+        return;
+    case ExprPlanNode::Indexed: {
+        ScriptValue element;
+        runNode(plan, node.left, element, exprType);
+        readVariable(node.var, elementOf(element), value, exprType);
+        return;
+    }
+    case ExprPlanNode::Negate: {
+        runNode(plan, node.left, value, exprType);
+        negate(value);
+        return;
+    }
+    case ExprPlanNode::Binary: {
+        runNode(plan, node.left, value, exprType);
+        ScriptValue right;
+        runNode(plan, node.right, right, exprType);
+        arith(node.op, value, exprType, right);
+        return;
+    }
+    case ExprPlanNode::Walked:
+        m_pushback.clear();
+        m_pos = node.pos;
+        GetToken();
+        value.number = kUnknownNumber;
+        Level6(value.text, exprType);
+        return;
+    }
+}
+
+}  // namespace zentra
