@@ -135,7 +135,7 @@ void TComp::Level2(QString& result, int& exprType) {
     if (const ExprPlan* plan = planHere()) {
         ScriptValue value{std::move(result)};
         runPlan(*plan, value, exprType);
-        result = std::move(value.text);
+        result = value.takeText();
         return;
     }
     walkLevel2(result, exprType);
@@ -146,8 +146,9 @@ void TComp::Level2Value(ScriptValue& result, int& exprType) {
         runPlan(*plan, result, exprType);
         return;
     }
-    result.number = kUnknownNumber;
-    walkLevel2(result.text, exprType);
+    QString text = result.takeText();
+    walkLevel2(text, exprType);
+    result.setText(std::move(text));
 }
 
 void TComp::walkLevel2(QString& result, int& exprType) {
@@ -224,7 +225,7 @@ void TComp::Level5(QString& result, int& exprType) {
     if (sign == tkMinus) {
         ScriptValue value{std::move(result)};
         negate(value);
-        result = std::move(value.text);
+        result = value.takeText();
     }
     trace("level5", false, result, exprType);
 }
@@ -299,7 +300,9 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
 void TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
     // As readPlainVariable, keeping the number the element is known to read as.
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
-        value = stored->Values.get(element);
+        const double n = stored->Values.number(element);
+        if (std::isnan(n)) value.setText(stored->Values[element]);
+        else value.setWholeNumber(n);
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
         return;
     }
@@ -315,22 +318,22 @@ void TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
 
 int TComp::elementOf(const ScriptValue& index) {
     // A known number is a whole of at most 15 digits: what the text's digits read as.
-    if (index.knowsNumber()) return static_cast<int>(static_cast<qint64>(index.number));
-    return elementOfIndex(index.text);
+    if (index.knowsNumber()) return static_cast<int>(static_cast<qint64>(index.number()));
+    return elementOfIndex(index.text());
 }
 
 void TComp::negate(ScriptValue& value) {
     // A leading minus negates a number; a text that is no number stays as it is.
     const FormatSettings& fs = m_engine.format();
-    double v = value.number;
-    if (!value.knowsNumber() && !TryStrToFloatApp(value.text, v, fs)) return;
+    double v = value.number();
+    if (!value.knowsNumber() && !TryStrToFloatApp(value.text(), v, fs)) return;
     value.setNumber(-v, fs);
 }
 
 void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right) {
     const FormatSettings& fs = m_engine.format();
     if ((exprType == 2 || exprType == 3) && isComparison(op))
-        left.setNumber(textComparisonHolds(op, left.text, right.text, fs) ? 1 : 0, fs);
+        left.setNumber(textComparisonHolds(op, left.text(), right.text(), fs) ? 1 : 0, fs);
     else
         left.setNumber(arithmetic(op, left.toNumber(fs), right.toNumber(fs)), fs);
     exprType = 1;
@@ -371,7 +374,7 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType) {
 void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
     ScriptValue value{std::move(left)};
     arith(op, value, exprType, ScriptValue{right});
-    left = std::move(value.text);
+    left = value.takeText();
 }
 
 bool TComp::TryFunctionCall(QString& result, int& typeCode) {

@@ -282,9 +282,9 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         // (blanks, a plus sign).
         qint64 e = 0;
         bool ok = value.knowsNumber();
-        if (ok) e = static_cast<qint64>(value.number);
-        else ok = ReadPlainWhole(value.text, e);
-        if (!ok) e = value.text.trimmed().toLongLong(&ok);
+        if (ok) e = static_cast<qint64>(value.number());
+        else ok = ReadPlainWhole(value.text(), e);
+        if (!ok) e = value.text().trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
             element = 1;

@@ -109,8 +109,8 @@ private:
         if (c == tkNumber || c == tkString) {
             n.kind = ExprPlanNode::Literal;
             n.op = c == tkNumber ? 1 : 2;
-            n.literal.text = m_line[m_pos].text;
-            n.literal.number = PlainWholeNumber(n.literal.text);
+            const QString& text = m_line[m_pos].text;
+            n.literal = ScriptValue(text, PlainWholeNumber(text));
         }
         next();
         return add(std::move(n));
@@ -191,7 +191,8 @@ void TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
     const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
     case ExprPlanNode::Literal:
-        value = node.literal;
+        if (node.literal.knowsNumber()) value.setWholeNumber(node.literal.number());
+        else value = node.literal;
         exprType = node.op;
         return;
     case ExprPlanNode::Empty:
@@ -222,9 +223,14 @@ void TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
         m_pushback.clear();
         m_pos = node.pos;
         GetToken();
-        value.number = kUnknownNumber;
-        Level6(value.text, exprType);
+    {
+        // The walk receives the value as it stands: an identifier that names nothing
+        // leaves it unchanged.
+        QString text = value.takeText();
+        Level6(text, exprType);
+        value.setText(std::move(text));
         return;
+    }
     }
 }
 

@@ -67,7 +67,10 @@ char16_t* writeWhole(qint64 v, char16_t* end) {
     return p;
 }
 
-bool isShortWhole(double value) { return value == std::trunc(value) && std::fabs(value) < kWholeLimit; }
+bool isShortWhole(double value) {
+    // Compared through qint64 only once the value is known to fit (NaN fails both tests).
+    return std::fabs(value) < kWholeLimit && static_cast<double>(static_cast<qint64>(value)) == value;
+}
 
 }  // namespace
 
@@ -88,9 +91,13 @@ void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
         target = FloatToStr(value, fs);
         return;
     }
+    AssignWholeText(target, static_cast<qint64>(value));
+}
+
+void AssignWholeText(QString& target, qint64 value) {
     char16_t buffer[kWholeBuffer];
     char16_t* end = buffer + kWholeBuffer;
-    const char16_t* p = writeWhole(static_cast<qint64>(value), end);
+    const char16_t* p = writeWhole(value, end);
     const qsizetype n = end - p;
     // A text no one else holds is overwritten in its own storage; a shared one is left
     // to its other holders and replaced by a new text with room for any whole number.
@@ -107,7 +114,11 @@ void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
 
 double PlainWholeNumber(const QString& text) {
     double v = 0;
-    return readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+    // Only the form the digits are written in: "007" or "-0" read as numbers too, but
+    // their text could not be written again from the number.
+    const qsizetype first = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+    const bool written = text.size() > first && (text[first] != u'0' || (first == 0 && text.size() == 1));
+    return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 double KnownWholeNumber(double value) {

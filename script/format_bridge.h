@@ -19,6 +19,8 @@ QString FloatToStrApp(double value, const FormatSettings& fs);
 // Sets target to FloatToStrApp(value), reusing target's storage when no one else holds it
 // (a loop counter counts without allocating).
 void AssignFloatText(QString& target, double value, const FormatSettings& fs);
+// Sets target to the digits of a whole number, in its own storage when it can.
+void AssignWholeText(QString& target, qint64 value);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
 // The number of a text of at most 15 decimal digits with an optional leading minus (what
 // TryStrToFloatApp reads whatever the settings), or NaN for any other text.

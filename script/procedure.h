@@ -20,55 +20,72 @@ class ScriptEngine;
 
 // The elements of a variable: their texts and, beside each, the number the text reads as
 // when it is a plain whole number (see ScriptValue), so that a loop counter, an index or a
-// running sum is not read from its text at every use. There is no way to change a text
-// but set and append, and each replaces the kept number (unknown unless the writer gives
-// it), so a kept number never outlives the text it belongs to.
+// running sum is not read from its text at every use, nor written out as a text at every
+// change when no one reads the text. The texts can only be changed through set and
+// append, which replace the kept number with the writer's, so a kept number always
+// belongs to the text beside it; a text kept only as its number is written out (the
+// number's digits, whatever the format settings) the first time it is read.
 class VarValues {
 public:
-    qsizetype size() const { return m_texts.size(); }
-    bool isEmpty() const { return m_texts.isEmpty(); }
-    const QString& operator[](qsizetype i) const { return m_texts[i]; }
-    const QString& at(qsizetype i) const { return m_texts.at(i); }
-    QString value(qsizetype i) const { return m_texts.value(i); }
-    const QStringList& texts() const { return m_texts; }
-    operator const QStringList&() const { return m_texts; }
+    qsizetype size() const { return static_cast<qsizetype>(m_cells.size()); }
+    bool isEmpty() const { return m_cells.empty(); }
+    const QString& operator[](qsizetype i) const { return text(cell(i)); }
+    const QString& at(qsizetype i) const { return text(cell(i)); }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? text(cell(i)) : QString(); }
+    QStringList texts() const;
+    operator QStringList() const { return texts(); }
 
-    // number: what the text reads as, when the writer knows it (ScriptValue::number).
-    void set(qsizetype i, QString text, double number = kUnknownNumber) {
-        m_texts[i] = std::move(text);
-        m_numbers[static_cast<std::size_t>(i)] = number;
+    void set(qsizetype i, QString text) {
+        Cell& c = cell(i);
+        c.text = std::move(text);
+        c.number = kUnknownNumber;
+        c.pending = false;
     }
-    void append(QString text) {
-        m_texts.append(std::move(text));
-        m_numbers.push_back(kUnknownNumber);
+    void set(qsizetype i, ScriptValue value) {
+        Cell& c = cell(i);
+        c.pending = value.textPending();
+        // A pending text keeps the old text's storage, to write the digits into.
+        if (!c.pending) c.text = value.takeText();
+        c.number = value.number();
     }
-    // The element as a script value (its text shared, not copied).
-    ScriptValue get(qsizetype i) const { return {m_texts[i], number(i)}; }
+    void append(QString text) { m_cells.push_back(Cell{std::move(text)}); }
     // The element's number when its text is a plain whole number (found once and kept),
     // else NaN.
     double number(qsizetype i) const {
-        double& n = m_numbers[static_cast<std::size_t>(i)];
-        if (std::isnan(n)) n = PlainWholeNumber(m_texts[i]);
-        return n;
+        Cell& c = cell(i);
+        if (std::isnan(c.number)) c.number = PlainWholeNumber(c.text);
+        return c.number;
     }
     // What StrToFloatApp reads from the element's text (0 when it holds no number).
     double toNumber(qsizetype i, const FormatSettings& fs) const {
         const double n = number(i);
-        return std::isnan(n) ? StrToFloatApp(m_texts[i], 0, fs) : n;
+        return std::isnan(n) ? StrToFloatApp(cell(i).text, 0, fs) : n;
     }
-    // Writes the text of a number into the element, reusing its storage when no one else
-    // holds it (a loop counter counts without allocating).
+    // Stores the value FloatToStrApp writes for a number.
     void setNumber(qsizetype i, double value, const FormatSettings& fs) {
-        ScriptValue v{std::move(m_texts[i])};
+        ScriptValue v;
         v.setNumber(value, fs);
-        set(i, std::move(v.text), v.number);
+        set(i, std::move(v));
     }
 
 private:
-    QStringList m_texts;
-    // Kept numbers; NaN where not known (a text that is no plain whole number is looked
-    // at again on each read, which fails at its first character that is not a digit).
-    mutable std::vector<double> m_numbers;
+    struct Cell {
+        QString text;
+        // NaN where not known (a text that is no plain whole number is looked at again
+        // on each read, which fails at its first character that is not a digit).
+        double number = kUnknownNumber;
+        bool pending = false;  // text not written yet: it is number's digits
+    };
+    Cell& cell(qsizetype i) const { return m_cells[static_cast<std::size_t>(i)]; }
+    static const QString& text(Cell& c) {
+        if (c.pending) {
+            AssignWholeText(c.text, static_cast<qint64>(c.number));
+            c.pending = false;
+        }
+        return c.text;
+    }
+    // Written from const readers too: the texts they write out are the ones already held.
+    mutable std::vector<Cell> m_cells;
 };
 
 // One script variable: a named list of text elements with one type code.

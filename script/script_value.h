@@ -5,9 +5,12 @@
 // Values are texts and arithmetic reads them with the application's number format. Most
 // numbers a script handles are plain whole numbers (counters, indexes, sums), whose text
 // is their digits whatever the settings: for those the number is kept beside the text, so
-// the next operator or index takes it without reading the text again. Only such numbers
-// are kept: a fraction's text depends on the settings and is rounded to 15 digits, so its
-// number must always be read back from the text.
+// the next operator or index takes it without reading the text again, and a number that
+// an operator gives need not be written out as a text until someone asks for the text.
+// Only such numbers are kept, and only in their one written form (no leading zero, no
+// "-0"), so the text can always be written again from the number alone. A fraction's
+// text depends on the settings and is rounded to 15 digits: its number is always read
+// back from the text.
 
 #include "script/format_bridge.h"
 
@@ -20,25 +23,69 @@ namespace zentra {
 
 inline constexpr double kUnknownNumber = std::numeric_limits<double>::quiet_NaN();
 
-struct ScriptValue {
-    QString text;
-    // What StrToFloatApp reads from text, when text is a plain whole number; else unknown.
-    double number = kUnknownNumber;
-
-    bool knowsNumber() const { return !std::isnan(number); }
-    void setText(QString t) {
-        text = std::move(t);
-        number = kUnknownNumber;
+class ScriptValue {
+public:
+    ScriptValue() = default;
+    // number: what text reads as, when known (PlainWholeNumber of text).
+    explicit ScriptValue(QString text, double number = kUnknownNumber)
+        : m_text(std::move(text)), m_number(number) {}
+    // A plain whole number (a value PlainWholeNumber gives) whose text is not written yet.
+    static ScriptValue wholeNumber(double number) {
+        ScriptValue v;
+        v.setWholeNumber(number);
+        return v;
     }
-    // The text FloatToStrApp writes for value, in text's own storage when it can.
+
+    const QString& text() const {
+        if (m_pending) writeText();
+        return m_text;
+    }
+    QString takeText() {
+        if (m_pending) writeText();
+        m_number = kUnknownNumber;
+        return std::move(m_text);
+    }
+    // What StrToFloatApp reads from the text, when the text is a plain whole number; NaN
+    // otherwise.
+    double number() const { return m_number; }
+    bool knowsNumber() const { return !std::isnan(m_number); }
+    // The text is known only as the number's digits (see writeWholeInto).
+    bool textPending() const { return m_pending; }
+
+    void setText(QString t) {
+        m_text = std::move(t);
+        m_number = kUnknownNumber;
+        m_pending = false;
+    }
+    // A plain whole number (a value PlainWholeNumber gives); its text is written when
+    // asked for, into the storage of the old text when no one else holds it.
+    void setWholeNumber(double number) {
+        m_number = number;
+        m_pending = true;
+    }
+    // The value FloatToStrApp writes for value.
     void setNumber(double value, const FormatSettings& fs) {
-        AssignFloatText(text, value, fs);
-        number = KnownWholeNumber(value);
+        m_number = KnownWholeNumber(value);
+        m_pending = knowsNumber();
+        // The storage of the old text stays for writing the digits into later.
+        if (!m_pending) m_text = FloatToStrApp(value, fs);
     }
     // The number the text reads as (0 when it holds none), as StrToFloatApp reads it.
     double toNumber(const FormatSettings& fs) const {
-        return knowsNumber() ? number : StrToFloatApp(text, 0, fs);
+        return knowsNumber() ? m_number : StrToFloatApp(m_text, 0, fs);
     }
+    // Writes the digits of a value whose text is pending into target.
+    void writeWholeInto(QString& target) const { AssignWholeText(target, static_cast<qint64>(m_number)); }
+
+private:
+    void writeText() const {
+        writeWholeInto(m_text);
+        m_pending = false;
+    }
+
+    mutable QString m_text;
+    double m_number = kUnknownNumber;
+    mutable bool m_pending = false;
 };
 
 }  // namespace zentra

@@ -7,6 +7,13 @@
 
 namespace zentra {
 
+QStringList VarValues::texts() const {
+    QStringList list;
+    list.reserve(size());
+    for (Cell& c : m_cells) list.append(text(c));
+    return list;
+}
+
 namespace {
 
 bool sameName(const QString& a, const QString& b) {
@@ -185,7 +192,7 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
     if (IsVarStore) {
         QString old, status;
         GetVarExByIndex(index, old, element, status);
-        SetVarExByIndex(index, value.text, typeCode, element, markChanged(status));
+        SetVarExByIndex(index, value.text(), typeCode, element, markChanged(status));
         return;
     }
     if (SharedScope()) {
@@ -201,10 +208,10 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
         if (!className.isEmpty()) v.Bound = true;
     }
     if (v.Bound) {
-        SetMemberValue(v.Name, value.text, Arguments());
+        SetMemberValue(v.Name, value.text(), Arguments());
         return;
     }
-    v.Values.set(element, std::move(value.text), value.number);
+    v.Values.set(element, std::move(value));
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
