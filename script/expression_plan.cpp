@@ -9,6 +9,8 @@ namespace zentra {
 
 ExprPlanCache::ExprPlanCache() = default;
 ExprPlanCache::~ExprPlanCache() = default;
+ExprPlanCache::ExprPlanCache(ExprPlanCache&&) noexcept = default;
+ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&&) noexcept = default;
 
 const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {
     const auto it = m_plans.find(key(start, end));
@@ -175,8 +177,13 @@ const ExprPlan* TComp::planHere() {
     // walks, so it walks.
     if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing()) return nullptr;
     const std::size_t start = m_pos - 1;
-    if (const ExprPlan* plan = m_line->plans.find(start, m_end)) return plan;
-    return &m_line->plans.add(start, m_end, BuildExprPlan(*m_line, start, m_end));
+    TokenPlanRef& ref = (*m_line)[start].plan;
+    if (ref.plan && ref.end == m_end) return ref.plan;
+    const ExprPlan* plan = m_line->plans.find(start, m_end);
+    if (!plan) plan = &m_line->plans.add(start, m_end, BuildExprPlan(*m_line, start, m_end));
+    ref.plan = plan;
+    ref.end = m_end;
+    return plan;
 }
 
 void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {

@@ -23,6 +23,19 @@ using ControlRef = void*;
 
 inline constexpr QChar kFieldSep = QChar(1);
 
+struct ExprPlan;
+
+// Where a token keeps the plan of the expression that starts at it (see expression_plan.h)
+// and the end of the token range it was read from. The plan belongs to the token's line:
+// a copy of the token does not take it.
+struct TokenPlanRef {
+    const ExprPlan* plan = nullptr;
+    std::size_t end = 0;
+    TokenPlanRef() = default;
+    TokenPlanRef(const TokenPlanRef&) {}
+    TokenPlanRef& operator=(const TokenPlanRef&) { return *this; }
+};
+
 struct Token {
     std::uint8_t code = tkEnd;
     qint32 varIndex = 0;
@@ -31,9 +44,9 @@ struct Token {
     // named constant or event-time name): the evaluator reads it straight by its index.
     // Set when a line is decoded or stored; false only costs the general path.
     bool plainName = false;
+    mutable TokenPlanRef plan;
 };
 
-struct ExprPlan;
 struct ScriptValue;
 
 // The compiled expressions of one token line (see expression_plan.h), by the token range
@@ -44,6 +57,9 @@ public:
     ~ExprPlanCache();
     ExprPlanCache(const ExprPlanCache&) : ExprPlanCache() {}
     ExprPlanCache& operator=(const ExprPlanCache&) { return *this; }
+    // Moved with the line's tokens, whose plan references stay good.
+    ExprPlanCache(ExprPlanCache&&) noexcept;
+    ExprPlanCache& operator=(ExprPlanCache&&) noexcept;
     const ExprPlan* find(std::size_t start, std::size_t end) const;
     const ExprPlan& add(std::size_t start, std::size_t end, ExprPlan plan);
 
