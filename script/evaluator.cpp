@@ -297,15 +297,16 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     exprType = ExprTypeOfTypeCode(typeCode);
 }
 
-void TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
+bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
     // As readPlainVariable, keeping the number the element is known to read as.
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
         const double n = stored->Values.number(element);
         if (std::isnan(n)) value.setText(stored->Values[element]);
         else value.setWholeNumber(n);
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
-        return;
+        return true;
     }
+    if (m_detached) return false;
     QString v;
     int tc = 1;
     int typeCode = 1;
@@ -314,6 +315,7 @@ void TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
         typeCode = tc;
     }
     exprType = ExprTypeOfTypeCode(typeCode);
+    return true;
 }
 
 int TComp::elementOf(const ScriptValue& index) {
@@ -331,11 +333,16 @@ void TComp::negate(ScriptValue& value) {
 }
 
 void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right) {
-    const FormatSettings& fs = m_engine.format();
+    // The format settings are fetched only for texts that are not plain whole numbers.
+    const auto number = [this](const ScriptValue& v) {
+        return v.knowsNumber() ? v.number() : StrToFloatApp(v.text(), 0, m_engine.format());
+    };
+    double result = 0;
     if ((exprType == 2 || exprType == 3) && isComparison(op))
-        left.setNumber(textComparisonHolds(op, left.text(), right.text(), fs) ? 1 : 0, fs);
+        result = textComparisonHolds(op, left.text(), right.text(), m_engine.format()) ? 1 : 0;
     else
-        left.setNumber(arithmetic(op, left.toNumber(fs), right.toNumber(fs)), fs);
+        result = arithmetic(op, number(left), number(right));
+    if (!left.trySetWholeNumber(result)) left.setText(FloatToStrApp(result, m_engine.format()));
     exprType = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/expression_plan.h"
 #include "script/native_stack.h"
 #include "script/format_bridge.h"
 #include "script/host.h"
@@ -188,10 +189,71 @@ void TProcedure::ExecuteStatement(TZThread* session) {
     ExecuteStatement(lex, session);
 }
 
+namespace {
+
+// The shape of a line (worked out once): "next" alone, or an assignment whose index and
+// value are expressions that need no walk (see expression_plan.h).
+LineShape shapeOf(const TokenLine& line) {
+    if (line.shape.kind != LineShape::Unknown) return line.shape;
+    const std::size_t n = line.size();
+    const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
+    LineShape shape;
+    shape.kind = LineShape::Other;
+    if (code(0) == tkNext && code(1) == tkEnd) {
+        shape.kind = LineShape::Next;
+    } else if (code(0) == tkIdent) {
+        std::size_t eq = 1;
+        if (code(1) == tkLBracket) {
+            const ExprPlan& index = TComp::PlanOf(line, 2);
+            eq = !index.walks && code(index.endPos) == tkRBracket ? index.endPos + 1 : 0;
+            shape.indexStart = 2;
+        }
+        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd && !TComp::PlanOf(line, eq + 1).walks) {
+            shape.kind = LineShape::Assignment;
+            shape.valueStart = eq + 1;
+        }
+    }
+    line.shape = shape;
+    return shape;
+}
+
+}  // namespace
+
+bool TProcedure::RunShortWay(TComp& lex) {
+    // A line of the two commonest kinds, "next" and an assignment of plain variables and
+    // literals, runs straight from its shape and plans, without reading its tokens. It
+    // does what ExecuteStatement and ExecAssignment do for such a line; anything out of
+    // the ordinary (a block, skipped lines, a trace, an index that is no plain number, an
+    // object member) is left to them, before anything has changed.
+    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing()) return false;
+    const TokenLine* line = DecodedLineInPlace(ActiveLine);
+    if (!line) return false;
+    const LineShape shape = shapeOf(*line);
+    if (shape.kind == LineShape::Next) {
+        ExecNext();
+        return true;
+    }
+    if (shape.kind != LineShape::Assignment || ForSkip > 0) return false;
+    int element = 0;
+    if (shape.indexStart) {
+        ScriptValue index{QStringLiteral("1")};
+        int exprType = 0;
+        if (!lex.EvaluatePlanned(TComp::PlanOf(*line, shape.indexStart), index, exprType)) return false;
+        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX) return false;
+        element = static_cast<int>(index.number());
+    }
+    ScriptValue value;
+    int exprType = 0;
+    if (!lex.EvaluatePlanned(TComp::PlanOf(*line, shape.valueStart), value, exprType)) return false;
+    SetVarByIndex((*line)[0].varIndex, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
+    return true;
+}
+
 void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
+    if (RunShortWay(lex)) return;
     lex.SetTokens(DecodedLine(ActiveLine));
     lex.GetToken();
     for (;;) {
@@ -416,8 +478,9 @@ void TProcedure::ExecNext() {
     const ScriptFormatSettings& fs = m_engine.format();
     const auto d = static_cast<std::size_t>(ForDepth - 1);
     double current = 0;
-    if (const TVar* stored = StoredElementVar(ForVars[d], 0)) {
-        current = stored->Values.toNumber(0, fs);
+    TVar* counter = StoredVarForWrite(ForVars[d], 0);
+    if (counter) {
+        current = counter->Values.toNumber(0, fs);
     } else {
         QString v;
         int tc = 0;
@@ -427,8 +490,12 @@ void TProcedure::ExecNext() {
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
-        if (!StoreNumberByIndex(ForVars[d], 0, next, 6))
+        if (counter) {
+            counter->Values.setNumber(0, next, fs);
+            counter->TypeCode = 6;
+        } else {
             SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        }
         ActiveLine = ForLines[d] + 1;
         LineJumped = true;
     } else {

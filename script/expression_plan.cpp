@@ -155,6 +155,7 @@ private:
         ExprPlanNode n;
         n.kind = ExprPlanNode::Walked;
         n.pos = at;
+        m_plan.walks = true;
         return add(std::move(n));
     }
 
@@ -172,18 +173,38 @@ ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end
 
 // ---- Running ----
 
+namespace {
+
+const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end) {
+    TokenPlanRef& ref = line[start].plan;
+    if (ref.plan && ref.end == end) return *ref.plan;
+    const ExprPlan* plan = line.plans.find(start, end);
+    if (!plan) plan = &line.plans.add(start, end, BuildExprPlan(line, start, end));
+    ref.plan = plan;
+    ref.end = end;
+    return *plan;
+}
+
+}  // namespace
+
+const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start) {
+    return planOf(line, start, line.size());
+}
+
 const ExprPlan* TComp::planHere() {
     // Plans serve compiled lines of a procedure; a traced run writes each level as it
     // walks, so it walks.
     if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing()) return nullptr;
-    const std::size_t start = m_pos - 1;
-    TokenPlanRef& ref = (*m_line)[start].plan;
-    if (ref.plan && ref.end == m_end) return ref.plan;
-    const ExprPlan* plan = m_line->plans.find(start, m_end);
-    if (!plan) plan = &m_line->plans.add(start, m_end, BuildExprPlan(*m_line, start, m_end));
-    ref.plan = plan;
-    ref.end = m_end;
-    return plan;
+    return &planOf(*m_line, m_pos - 1, m_end);
+}
+
+bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+    struct Detach {
+        bool& flag;
+        explicit Detach(bool& f) : flag(f) { flag = true; }
+        ~Detach() { flag = false; }
+    } detach(m_detached);
+    return runNode(plan, plan.root, value, exprType);
 }
 
 void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
@@ -194,51 +215,48 @@ void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
     GetToken();
 }
 
-void TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType) {
+bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType) {
     const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
     case ExprPlanNode::Literal:
         if (node.literal.knowsNumber()) value.setWholeNumber(node.literal.number());
         else value = node.literal;
         exprType = node.op;
-        return;
+        return true;
     case ExprPlanNode::Empty:
         value.setText(QString());
-        return;
+        return true;
     case ExprPlanNode::Variable:
-        readVariable(node.var, 0, value, exprType);
-        return;
+        return readVariable(node.var, 0, value, exprType);
     case ExprPlanNode::Indexed: {
         ScriptValue element;
-        runNode(plan, node.left, element, exprType);
-        readVariable(node.var, elementOf(element), value, exprType);
-        return;
+        return runNode(plan, node.left, element, exprType) &&
+               readVariable(node.var, elementOf(element), value, exprType);
     }
-    case ExprPlanNode::Negate: {
-        runNode(plan, node.left, value, exprType);
+    case ExprPlanNode::Negate:
+        if (!runNode(plan, node.left, value, exprType)) return false;
         negate(value);
-        return;
-    }
+        return true;
     case ExprPlanNode::Binary: {
-        runNode(plan, node.left, value, exprType);
+        if (!runNode(plan, node.left, value, exprType)) return false;
         ScriptValue right;
-        runNode(plan, node.right, right, exprType);
+        if (!runNode(plan, node.right, right, exprType)) return false;
         arith(node.op, value, exprType, right);
-        return;
+        return true;
     }
-    case ExprPlanNode::Walked:
+    case ExprPlanNode::Walked: {
         m_pushback.clear();
         m_pos = node.pos;
         GetToken();
-    {
         // The walk receives the value as it stands: an identifier that names nothing
         // leaves it unchanged.
         QString text = value.takeText();
         Level6(text, exprType);
         value.setText(std::move(text));
-        return;
+        return true;
     }
     }
+    return true;
 }
 
 }  // namespace zentra

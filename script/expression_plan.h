@@ -41,6 +41,8 @@ struct ExprPlan {
     // The token that is current once the expression has been read (the range's end when
     // it ran to the end, as a function call always does).
     std::size_t endPos = 0;
+    // Some operand is walked at run time (it needs the lexer on the line).
+    bool walks = false;
 };
 
 // The plan of the expression that starts at token start of the range [start, end).

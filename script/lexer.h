@@ -70,11 +70,20 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
 };
 
-// A decoded token line. Its plans are filled while the line runs; like the rest of a
-// procedure's run state they belong to the one thread that runs the procedure.
+// What a compiled line is, for the short ways of the run loop (TProcedure::ExecuteStatement).
+struct LineShape {
+    enum Kind : std::uint8_t { Unknown, Other, Next, Assignment };
+    Kind kind = Unknown;
+    std::size_t indexStart = 0;  // Assignment to an element: its index expression, else 0
+    std::size_t valueStart = 0;  // Assignment: the value expression
+};
+
+// A decoded token line. Its plans and shape are filled while the line runs; like the rest
+// of a procedure's run state they belong to the one thread that runs the procedure.
 struct TokenLine : std::vector<Token> {
     using std::vector<Token>::vector;
     mutable ExprPlanCache plans;
+    mutable LineShape shape;
 };
 
 // Whether an identifier of this name can only name a variable (see Token::plainName).
@@ -118,6 +127,7 @@ public:
     void SetTokenLineText(const QString& line);
 
     bool textMode() const { return m_mode == 1; }
+    bool Tracing() const { return tracing(); }
     void GetToken();
     void UngetToken();
     // Empties what is left to read (the rest of the line is consumed).
@@ -160,6 +170,13 @@ public:
     // token after it current.
     void Level2(QString& result, int& exprType);
     void Level2Value(ScriptValue& result, int& exprType);
+    // The plan of the expression that starts at token start of a line (to its end).
+    static const ExprPlan& PlanOf(const TokenLine& line, std::size_t start);
+    // Runs such a plan without reading the line's tokens: for a plan that walks nothing
+    // (ExprPlan::walks false). Returns false, having changed nothing outside value, when
+    // a variable is not a plain stored element (an object member runs code of its own):
+    // the expression is then for the general way.
+    bool EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType);
     void Level3(QString& result, int& exprType);
     void Level4(QString& result, int& exprType);
     void Level5(QString& result, int& exprType);
@@ -196,8 +213,8 @@ private:
     // The plan of the expression that starts at the current token, when it can run one.
     const ExprPlan* planHere();
     void runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType);
-    void runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
-    void readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
+    bool runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
+    bool readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
     static int elementOf(const ScriptValue& index);
     void negate(ScriptValue& value);
     void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);
@@ -224,6 +241,7 @@ private:
     // The current token is the line's token at m_pos - 1, so putting it back is a step back.
     bool m_fromLine = false;
     const bool* m_traceFlag = nullptr;  // the run state's script trace switch
+    bool m_detached = false;            // running EvaluatePlanned
 };
 
 }  // namespace zentra

@@ -162,9 +162,9 @@ public:
     // The variable when its element is a stored value that GetVarByIndex would give as it
     // is (no object member): the evaluator reads text and type from it without copies.
     const TVar* StoredElementVar(int index, int element);
-    // Stores a number's text (and the number) when SetVarByIndex would do no more than
-    // store the value with this type code; false, with nothing done, otherwise.
-    bool StoreNumberByIndex(int index, int element, double value, int typeCode);
+    // The variable when SetVarByIndex would do no more than store the element (with its
+    // type code) and GetVarByIndex than read it: no variable store, no object member.
+    TVar* StoredVarForWrite(int index, int element);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
@@ -273,6 +273,9 @@ public:
 
     // The decoded compiled line (kept alongside Lines).
     std::shared_ptr<const TokenLine> DecodedLine(int index) const;
+    // The same line, held by the procedure only: for a statement that runs no code that
+    // could compile the procedure again while it reads the line.
+    const TokenLine* DecodedLineInPlace(int index) const;
     // An "if" line with statements after its "then": it opens no block.
     bool IsOneLineIf(int index) const;
 
@@ -281,6 +284,7 @@ private:
     void CompileLine(TZThread* session);
     void ResetRunStacks();
     void ExecuteStatement(TComp& lexer, TZThread* session);
+    bool RunShortWay(TComp& lexer);
     void ExecAssignment(TComp& lexer, TZThread* session);
     bool ExecIf(TComp& lexer);
     bool ExecWhen(TComp& lexer);

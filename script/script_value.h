@@ -63,6 +63,14 @@ public:
         m_number = number;
         m_pending = true;
     }
+    // Sets the value to a number when it is a plain whole one (whose text does not depend
+    // on the format settings); false, with nothing changed, for any other number.
+    bool trySetWholeNumber(double value) {
+        const double whole = KnownWholeNumber(value);
+        if (std::isnan(whole)) return false;
+        setWholeNumber(whole);
+        return true;
+    }
     // The value FloatToStrApp writes for value.
     void setNumber(double value, const FormatSettings& fs) {
         m_number = KnownWholeNumber(value);

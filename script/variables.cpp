@@ -224,15 +224,14 @@ const TVar* TProcedure::StoredElementVar(int index, int element) {
     return &v;
 }
 
-bool TProcedure::StoreNumberByIndex(int index, int element, double value, int typeCode) {
-    if (IsVarStore) return false;
-    if (SharedScope()) return Owner->StoreNumberByIndex(index, element, value, typeCode);
-    if (index < 0 || index >= VarCount() || element < 0) return false;
+TVar* TProcedure::StoredVarForWrite(int index, int element) {
+    // The same tests, in the same order, as SetVarByIndex.
+    if (IsVarStore) return nullptr;
+    if (SharedScope()) return Owner->StoredVarForWrite(index, element);
+    if (index < 0 || index >= VarCount() || element < 0) return nullptr;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (v.IsMember || element >= v.Values.size()) return false;
-    v.Values.setNumber(element, value, m_engine.format());
-    v.TypeCode = static_cast<std::uint8_t>(typeCode);
-    return true;
+    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    return &v;
 }
 
 void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element,
