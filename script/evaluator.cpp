@@ -620,6 +620,18 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
     return atEnd;
 }
 
+void TComp::SkipArguments() {
+    GetToken();  // the "(" of the list, or the token after the name
+    for (int number = 0;; ++number) {
+        if (number >= Arguments::kMaxArguments) throw ERangeError();
+        for (;;) {
+            GetToken();
+            if (tokenCode == tkEnd || (tokenCode == tkEol && m_mode == 1)) return;
+            if (tokenCode == tkSemicolon || tokenCode == tkComma) break;
+        }
+    }
+}
+
 int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) {
     args.clear();
     if (recordReferences && owner) {

@@ -532,8 +532,8 @@ void TProcedure::StartMainMenu(TComp& lex) {
 }
 
 void TProcedure::ExecProcHeader(TComp& lex) {
-    Arguments scratch;
-    lex.ReadArguments(scratch, false, false);
+    // The parameters already hold their values (SetParams): the list is only read past.
+    lex.SkipArguments();
 }
 
 }  // namespace zentra

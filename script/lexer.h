@@ -189,6 +189,10 @@ public:
     // Collects (and with evaluate, evaluates) the argument list that follows; returns the
     // number of arguments (at least 1).
     int ReadArguments(Arguments& args, bool evaluate, bool recordReferences);
+    // Reads past an argument list as ReadArguments does without evaluating, keeping
+    // nothing (a procedure header met while running); the same range fault for more
+    // than Arguments::kMaxArguments arguments.
+    void SkipArguments();
 
     // Type code of a value → expression type (1 number, 2 text, 3 date) and back.
     static int ExprTypeOfTypeCode(int typeCode);
