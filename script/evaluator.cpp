@@ -87,17 +87,6 @@ bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& ri
 
 }  // namespace
 
-int TComp::ExprTypeOfTypeCode(int typeCode) {
-    if (typeCode == 1 || typeCode == 16) return 2;
-    if (typeCode == 9 || typeCode == 11) return 3;
-    return 1;
-}
-
-int TComp::TypeCodeOfExprType(int exprType) {
-    if (exprType == 2) return 1;
-    if (exprType == 3) return 9;
-    return 6;
-}
 
 void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
     m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")

@@ -10,7 +10,6 @@ namespace zentra {
 
 namespace {
 
-constexpr double kWholeLimit = 1e15;
 
 // A text of 1 to maxDigits decimal digits with an optional leading minus.
 bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
@@ -67,10 +66,7 @@ char16_t* writeWhole(qint64 v, char16_t* end) {
     return p;
 }
 
-bool isShortWhole(double value) {
-    // Compared through qint64 only once the value is known to fit (NaN fails both tests).
-    return std::fabs(value) < kWholeLimit && static_cast<double>(static_cast<qint64>(value)) == value;
-}
+bool isShortWhole(double value) { return IsShortWhole(value); }
 
 }  // namespace
 
@@ -119,12 +115,6 @@ double PlainWholeNumber(const QString& text) {
     const qsizetype first = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
     const bool written = text.size() > first && (text[first] != u'0' || (first == 0 && text.size() == 1));
     return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
-}
-
-double KnownWholeNumber(double value) {
-    // Through qint64, as the digits are written: -0 is written "0", which reads as +0.
-    return isShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
-                               : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {

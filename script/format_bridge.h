@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <cmath>
+#include <limits>
+
 namespace zentra {
 
 using ScriptFormatSettings = FormatSettings;
@@ -25,9 +28,18 @@ bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& 
 // The number of a text of at most 15 decimal digits with an optional leading minus (what
 // TryStrToFloatApp reads whatever the settings), or NaN for any other text.
 double PlainWholeNumber(const QString& text);
+// Whole numbers below 1E15 in magnitude: FloatToStrApp writes them as plain digits.
+inline bool IsShortWhole(double value) {
+    // Converted to qint64 only once the value is known to fit (NaN fails both tests).
+    return std::fabs(value) < 1e15 && static_cast<double>(static_cast<qint64>(value)) == value;
+}
 // The number FloatToStrApp's text for value reads back as when that text is plain digits
 // (a whole number below 1E15), or NaN: the text of any other value depends on the settings.
-double KnownWholeNumber(double value);
+inline double KnownWholeNumber(double value) {
+    // Through qint64, as the digits are written: -0 is written "0", which reads as +0.
+    return IsShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
+                               : std::numeric_limits<double>::quiet_NaN();
+}
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
 // Up to 18 decimal digits with an optional leading minus and nothing else: the short way

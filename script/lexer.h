@@ -44,7 +44,7 @@ struct Token {
     // named constant or event-time name): the evaluator reads it straight by its index.
     // Set when a line is decoded or stored; false only costs the general path.
     bool plainName = false;
-    mutable TokenPlanRef plan;
+    mutable TokenPlanRef plan{};
 };
 
 struct ScriptValue;
@@ -195,8 +195,16 @@ public:
     void SkipArguments();
 
     // Type code of a value → expression type (1 number, 2 text, 3 date) and back.
-    static int ExprTypeOfTypeCode(int typeCode);
-    static int TypeCodeOfExprType(int exprType);
+    static int ExprTypeOfTypeCode(int typeCode) {
+        if (typeCode == 1 || typeCode == 16) return 2;
+        if (typeCode == 9 || typeCode == 11) return 3;
+        return 1;
+    }
+    static int TypeCodeOfExprType(int exprType) {
+        if (exprType == 2) return 1;
+        if (exprType == 3) return 9;
+        return 6;
+    }
 
 private:
     void getTextToken();

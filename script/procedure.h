@@ -146,7 +146,9 @@ public:
     void LinesChanged();
 
     // ---- Variables ----
-    bool SharedScope() const;
+    // The procedure has an owner whose variables it uses (a nested procedure of a
+    // library without "locals").
+    bool SharedScope() const { return Owner && !Owner->LocalScope; }
     TVar* FindVar(const QString& name);
     TVar* FindVarDeep(const QString& name);
     bool GetVar(const QString& name, QString& value, int& typeCode, int element);

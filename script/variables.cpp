@@ -50,7 +50,6 @@ void setDims(TVar& v, const std::vector<qint32>& sizes) {
 
 }  // namespace
 
-bool TProcedure::SharedScope() const { return Owner && !Owner->LocalScope; }
 
 TVar* TProcedure::FindVar(const QString& name) {
     if (SharedScope()) return Owner->FindVar(name);
