@@ -193,27 +193,26 @@ namespace {
 
 // The shape of a line (worked out once): "next" alone, or an assignment whose index and
 // value are expressions that need no walk (see expression_plan.h).
-LineShape shapeOf(const TokenLine& line) {
-    if (line.shape.kind != LineShape::Unknown) return line.shape;
+const LineShape& shapeOf(const TokenLine& line) {
+    LineShape& shape = line.shape;
+    if (shape.kind != LineShape::Unknown) return shape;
     const std::size_t n = line.size();
     const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
-    LineShape shape;
     shape.kind = LineShape::Other;
     if (code(0) == tkNext && code(1) == tkEnd) {
         shape.kind = LineShape::Next;
     } else if (code(0) == tkIdent) {
+        // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
         std::size_t eq = 1;
         if (code(1) == tkLBracket) {
-            const ExprPlan& index = TComp::PlanOf(line, 2);
-            eq = !index.walks && code(index.endPos) == tkRBracket ? index.endPos + 1 : 0;
-            shape.indexStart = 2;
+            shape.index = &TComp::PlanOf(line, 2);
+            eq = !shape.index->walks && code(shape.index->endPos) == tkRBracket ? shape.index->endPos + 1 : 0;
         }
-        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd && !TComp::PlanOf(line, eq + 1).walks) {
-            shape.kind = LineShape::Assignment;
-            shape.valueStart = eq + 1;
+        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
+            shape.value = &TComp::PlanOf(line, eq + 1);
+            if (!shape.value->walks) shape.kind = LineShape::Assignment;
         }
     }
-    line.shape = shape;
     return shape;
 }
 
@@ -228,23 +227,23 @@ bool TProcedure::RunShortWay(TComp& lex) {
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing()) return false;
     const TokenLine* line = DecodedLineInPlace(ActiveLine);
     if (!line) return false;
-    const LineShape shape = shapeOf(*line);
+    const LineShape& shape = shapeOf(*line);
     if (shape.kind == LineShape::Next) {
         ExecNext();
         return true;
     }
     if (shape.kind != LineShape::Assignment || ForSkip > 0) return false;
     int element = 0;
-    if (shape.indexStart) {
+    if (shape.index) {
         ScriptValue index{QStringLiteral("1")};
         int exprType = 0;
-        if (!lex.EvaluatePlanned(TComp::PlanOf(*line, shape.indexStart), index, exprType)) return false;
+        if (!lex.EvaluatePlanned(*shape.index, index, exprType)) return false;
         if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX) return false;
         element = static_cast<int>(index.number());
     }
     ScriptValue value;
     int exprType = 0;
-    if (!lex.EvaluatePlanned(TComp::PlanOf(*line, shape.valueStart), value, exprType)) return false;
+    if (!lex.EvaluatePlanned(*shape.value, value, exprType)) return false;
     SetVarByIndex((*line)[0].varIndex, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
     return true;
 }
@@ -475,26 +474,28 @@ void TProcedure::ExecNext() {
         return;
     }
     if (ForDepth <= 0) return;
-    const ScriptFormatSettings& fs = m_engine.format();
     const auto d = static_cast<std::size_t>(ForDepth - 1);
-    double current = 0;
+    // A counter that holds a plain whole number is read and written without the format
+    // settings (its digits are the same whatever they are).
     TVar* counter = StoredVarForWrite(ForVars[d], 0);
-    if (counter) {
-        current = counter->Values.toNumber(0, fs);
-    } else {
+    double current = counter ? counter->Values.number(0) : kUnknownNumber;
+    if (std::isnan(current)) {
         QString v;
         int tc = 0;
-        GetVarByIndex(ForVars[d], v, tc, 0);
-        current = StrToFloatApp(v, 0, fs);
+        if (counter) v = counter->Values[0];
+        else GetVarByIndex(ForVars[d], v, tc, 0);
+        current = StrToFloatApp(v, 0, m_engine.format());
     }
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
         if (counter) {
-            counter->Values.setNumber(0, next, fs);
+            ScriptValue value;
+            if (!value.trySetWholeNumber(next)) value.setText(FloatToStrApp(next, m_engine.format()));
+            counter->Values.set(0, std::move(value));
             counter->TypeCode = 6;
         } else {
-            SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+            SetVarByIndex(ForVars[d], FloatToStrApp(next, m_engine.format()), 6, 0);
         }
         ActiveLine = ForLines[d] + 1;
         LineJumped = true;

@@ -70,12 +70,18 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
 };
 
-// What a compiled line is, for the short ways of the run loop (TProcedure::ExecuteStatement).
+// What a compiled line is, for the short ways of the run loop (TProcedure::RunShortWay).
+// Its plans belong to the line: a copy of the line works its shape out again.
 struct LineShape {
     enum Kind : std::uint8_t { Unknown, Other, Next, Assignment };
     Kind kind = Unknown;
-    std::size_t indexStart = 0;  // Assignment to an element: its index expression, else 0
-    std::size_t valueStart = 0;  // Assignment: the value expression
+    const ExprPlan* index = nullptr;  // Assignment to an element: the index, else none
+    const ExprPlan* value = nullptr;  // Assignment: the value
+    LineShape() = default;
+    LineShape(const LineShape&) {}
+    LineShape& operator=(const LineShape&) { return *this; }
+    LineShape(LineShape&&) = default;
+    LineShape& operator=(LineShape&&) = default;
 };
 
 // A decoded token line. Its plans and shape are filled while the line runs; like the rest
