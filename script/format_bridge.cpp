@@ -10,7 +10,6 @@ namespace zentra {
 
 namespace {
 
-
 // A text of 1 to maxDigits decimal digits with an optional leading minus.
 bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
     const qsizetype n = text.size();
@@ -66,12 +65,10 @@ char16_t* writeWhole(qint64 v, char16_t* end) {
     return p;
 }
 
-bool isShortWhole(double value) { return IsShortWhole(value); }
-
 }  // namespace
 
 QString FloatToStrApp(double value, const FormatSettings& fs) {
-    if (isShortWhole(value)) {
+    if (IsShortWhole(value)) {
         // The digits are written here into one buffer: every loop counter and sum goes
         // through this, and QString::number costs several times more for the same text.
         char16_t buffer[kWholeBuffer];
@@ -80,14 +77,6 @@ QString FloatToStrApp(double value, const FormatSettings& fs) {
         return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
     return FloatToStr(value, fs);
-}
-
-void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
-    if (!isShortWhole(value)) {
-        target = FloatToStr(value, fs);
-        return;
-    }
-    AssignWholeText(target, static_cast<qint64>(value));
 }
 
 void AssignWholeText(QString& target, qint64 value) {

@@ -19,14 +19,13 @@ using ScriptFormatSettings = FormatSettings;
 // Whole numbers below 1E15 are written as their digits whatever the settings, so they
 // take a short way; every other value goes through FloatToStr.
 QString FloatToStrApp(double value, const FormatSettings& fs);
-// Sets target to FloatToStrApp(value), reusing target's storage when no one else holds it
-// (a loop counter counts without allocating).
-void AssignFloatText(QString& target, double value, const FormatSettings& fs);
-// Sets target to the digits of a whole number, in its own storage when it can.
+// Sets target to the digits of a whole number, reusing target's storage when no one else
+// holds it (a loop counter counts without allocating).
 void AssignWholeText(QString& target, qint64 value);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
-// The number of a text of at most 15 decimal digits with an optional leading minus (what
-// TryStrToFloatApp reads whatever the settings), or NaN for any other text.
+// The number of a text of at most 15 decimal digits with an optional leading minus, in the
+// form FloatToStrApp writes it (no leading zero, no "-0"): what TryStrToFloatApp reads
+// from it whatever the settings. NaN for any other text.
 double PlainWholeNumber(const QString& text);
 // Whole numbers below 1E15 in magnitude: FloatToStrApp writes them as plain digits.
 inline bool IsShortWhole(double value) {

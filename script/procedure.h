@@ -44,7 +44,8 @@ public:
     void set(qsizetype i, ScriptValue value) {
         Cell& c = cell(i);
         c.pending = value.textPending();
-        // A pending text keeps the old text's storage, to write the digits into.
+        // A pending text keeps the old text's storage, to write the digits into (when no
+        // one else holds it).
         if (!c.pending) c.text = value.takeText();
         c.number = value.number();
     }
@@ -55,17 +56,6 @@ public:
         Cell& c = cell(i);
         if (std::isnan(c.number)) c.number = PlainWholeNumber(c.text);
         return c.number;
-    }
-    // What StrToFloatApp reads from the element's text (0 when it holds no number).
-    double toNumber(qsizetype i, const FormatSettings& fs) const {
-        const double n = number(i);
-        return std::isnan(n) ? StrToFloatApp(cell(i).text, 0, fs) : n;
-    }
-    // Stores the value FloatToStrApp writes for a number.
-    void setNumber(qsizetype i, double value, const FormatSettings& fs) {
-        ScriptValue v;
-        v.setNumber(value, fs);
-        set(i, std::move(v));
     }
 
 private:

@@ -29,12 +29,6 @@ public:
     // number: what text reads as, when known (PlainWholeNumber of text).
     explicit ScriptValue(QString text, double number = kUnknownNumber)
         : m_text(std::move(text)), m_number(number) {}
-    // A plain whole number (a value PlainWholeNumber gives) whose text is not written yet.
-    static ScriptValue wholeNumber(double number) {
-        ScriptValue v;
-        v.setWholeNumber(number);
-        return v;
-    }
 
     const QString& text() const {
         if (m_pending) writeText();
@@ -49,7 +43,7 @@ public:
     // otherwise.
     double number() const { return m_number; }
     bool knowsNumber() const { return !std::isnan(m_number); }
-    // The text is known only as the number's digits (see writeWholeInto).
+    // The text is known only as the number's digits, not written yet.
     bool textPending() const { return m_pending; }
 
     void setText(QString t) {
@@ -78,16 +72,10 @@ public:
         // The storage of the old text stays for writing the digits into later.
         if (!m_pending) m_text = FloatToStrApp(value, fs);
     }
-    // The number the text reads as (0 when it holds none), as StrToFloatApp reads it.
-    double toNumber(const FormatSettings& fs) const {
-        return knowsNumber() ? m_number : StrToFloatApp(m_text, 0, fs);
-    }
-    // Writes the digits of a value whose text is pending into target.
-    void writeWholeInto(QString& target) const { AssignWholeText(target, static_cast<qint64>(m_number)); }
 
 private:
     void writeText() const {
-        writeWholeInto(m_text);
+        AssignWholeText(m_text, static_cast<qint64>(m_number));
         m_pending = false;
     }
 
