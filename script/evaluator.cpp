@@ -87,7 +87,6 @@ bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& ri
 
 }  // namespace
 
-
 void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
     m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
                                    .arg(QLatin1String(level),

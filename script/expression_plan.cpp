@@ -10,6 +10,11 @@ namespace zentra {
 ExprPlanCache::ExprPlanCache() = default;
 ExprPlanCache::~ExprPlanCache() = default;
 ExprPlanCache::ExprPlanCache(ExprPlanCache&&) noexcept = default;
+ExprPlanCache& ExprPlanCache::operator=(const ExprPlanCache&) {
+    // The tokens copied in get no plan references: the plans are built again.
+    m_plans.clear();
+    return *this;
+}
 ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&&) noexcept = default;
 
 const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {

@@ -33,7 +33,10 @@ struct TokenPlanRef {
     std::size_t end = 0;
     TokenPlanRef() = default;
     TokenPlanRef(const TokenPlanRef&) {}
-    TokenPlanRef& operator=(const TokenPlanRef&) { return *this; }
+    TokenPlanRef& operator=(const TokenPlanRef&) {
+        plan = nullptr;
+        return *this;
+    }
 };
 
 struct Token {
@@ -56,7 +59,7 @@ public:
     ExprPlanCache();
     ~ExprPlanCache();
     ExprPlanCache(const ExprPlanCache&) : ExprPlanCache() {}
-    ExprPlanCache& operator=(const ExprPlanCache&) { return *this; }
+    ExprPlanCache& operator=(const ExprPlanCache&);
     // Moved with the line's tokens, whose plan references stay good.
     ExprPlanCache(ExprPlanCache&&) noexcept;
     ExprPlanCache& operator=(ExprPlanCache&&) noexcept;
@@ -79,7 +82,10 @@ struct LineShape {
     const ExprPlan* value = nullptr;  // Assignment: the value
     LineShape() = default;
     LineShape(const LineShape&) {}
-    LineShape& operator=(const LineShape&) { return *this; }
+    LineShape& operator=(const LineShape&) {
+        *this = LineShape();
+        return *this;
+    }
     LineShape(LineShape&&) = default;
     LineShape& operator=(LineShape&&) = default;
 };
