@@ -23,8 +23,9 @@ const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {
 }
 
 const ExprPlan& ExprPlanCache::add(std::size_t start, std::size_t end, ExprPlan plan) {
+    // A plan once made is never replaced: tokens and shapes point at it.
     auto& slot = m_plans[key(start, end)];
-    slot = std::make_unique<ExprPlan>(std::move(plan));
+    if (!slot) slot = std::make_unique<ExprPlan>(std::move(plan));
     return *slot;
 }
 
@@ -60,38 +61,32 @@ private:
         m_plan.nodes.push_back(std::move(node));
         return static_cast<int>(m_plan.nodes.size()) - 1;
     }
-    int binary(std::uint8_t op, int left, int right) {
+    // The loop of levels 2 and 3: an operand, then operator and operand while the
+    // operators are the level's.
+    int chain(bool (*isOp)(std::uint8_t), int (PlanBuilder::*operand)()) {
+        const int first = (this->*operand)();
+        if (!isOp(code())) return first;
         ExprPlanNode n;
-        n.kind = ExprPlanNode::Binary;
-        n.op = op;
-        n.left = left;
-        n.right = right;
+        n.kind = ExprPlanNode::Chain;
+        n.left = first;
+        while (isOp(code())) {
+            const std::uint8_t op = code();
+            next();
+            n.steps.push_back({op, (this->*operand)()});
+        }
         return add(std::move(n));
     }
-
-    int level2() {
-        int n = level3();
-        while (isLevel2Op(code())) {
-            const std::uint8_t op = code();
-            next();
-            n = binary(op, n, level3());
-        }
-        return n;
-    }
-    int level3() {
-        int n = level4();
-        while (isLevel3Op(code())) {
-            const std::uint8_t op = code();
-            next();
-            n = binary(op, n, level4());
-        }
-        return n;
-    }
+    int level2() { return chain(isLevel2Op, &PlanBuilder::level3); }
+    int level3() { return chain(isLevel3Op, &PlanBuilder::level4); }
     int level4() {
-        const int n = level5();
-        if (code() != tkCaret) return n;
+        const int first = level5();
+        if (code() != tkCaret) return first;
         next();
-        return binary(tkCaret, n, level4());  // "^" binds to the right
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Chain;
+        n.left = first;
+        n.steps.push_back({tkCaret, level4()});  // "^" binds to the right
+        return add(std::move(n));
     }
     int level5() {
         const std::uint8_t sign = code() == tkPlus || code() == tkMinus ? code() : 0;
@@ -242,11 +237,13 @@ bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
         if (!runNode(plan, node.left, value, exprType)) return false;
         negate(value);
         return true;
-    case ExprPlanNode::Binary: {
+    case ExprPlanNode::Chain: {
         if (!runNode(plan, node.left, value, exprType)) return false;
-        ScriptValue right;
-        if (!runNode(plan, node.right, right, exprType)) return false;
-        arith(node.op, value, exprType, right);
+        for (const ExprPlanNode::Step& step : node.steps) {
+            ScriptValue right;
+            if (!runNode(plan, step.operand, right, exprType)) return false;
+            arith(step.op, value, exprType, right);
+        }
         return true;
     }
     case ExprPlanNode::Walked: {

@@ -42,15 +42,19 @@ TEST(ValueCache, PlansGiveWhatTheWalkGives) {
     QString text = QStringLiteral(
         "x = 12\ny = 3\ns = \"abc\"\nq = \"a1\"\nz = \"007\"\nm = \"-0\"\nf = 7 / 2\n"
         "a[2] = 5\na[3] = \"6\"\nb[1] = 0\n");
+    QStringList all;
+    for (const char* e : expressions) all.append(QString::fromUtf8(e));
+    // A long chain of operators (the line's limit is 2000 characters).
+    all.append(QStringList(QList<QString>(600, QStringLiteral("x"))).join(u'-'));
     QStringList names;
     int n = 0;
-    for (const char* e : expressions) {
+    for (const QString& e : all) {
         const QString name = QStringLiteral("r%1").arg(n++);
-        text += name + QStringLiteral(" = ") + QString::fromUtf8(e) + u'\n';
+        text += name + QStringLiteral(" = ") + e + u'\n';
         names.append(name);
         // The same expression as an element index.
         const QString indexed = QStringLiteral("e%1").arg(n);
-        text += indexed + QStringLiteral("[") + QString::fromUtf8(e) + QStringLiteral("] = 1\n");
+        text += indexed + QStringLiteral("[") + e + QStringLiteral("] = 1\n");
     }
     EXPECT_EQ(runAndRead(text, names, false), runAndRead(text, names, true));
     ScriptFormatSettings comma;
