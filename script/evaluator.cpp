@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/expression_plan.h"
 #include "script/format_bridge.h"
 #include "script/lexer.h"
 #include "script/procedure.h"
@@ -52,19 +53,39 @@ double power(double l, double r) {
     return std::exp(r * std::log(l));
 }
 
+// The number an arithmetic operator or a numeric comparison gives.
+double arithmetic(std::uint8_t op, double l, double r) {
+    switch (op) {
+    case tkPlus: return l + r;
+    case tkMinus: return l - r;
+    case tkStar: return l * r;
+    case tkSlash: return std::fabs(r) <= 0.00001 ? 0 : l / r;
+    case tkPercent:
+        if (r == 0) throw EDivByZero();
+        return l - r * std::trunc(l / r);
+    case tkCaret: return power(l, r);
+    case tkAnd: return (l == 1 && r == 1) ? 1 : 0;
+    case tkOr: return (l == 1 || r == 1) ? 1 : 0;
+    default: return comparisonHolds(op, compareValues(l, r)) ? 1 : 0;
+    }
+}
+
+// A comparison of texts: as dates when both read as dates, else as times when both read
+// as times, else as texts.
+bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& right,
+                         const FormatSettings& fs) {
+    const double ld = StrToDateApp(left, 0, fs);
+    if (ld > 0) {
+        const double rd = StrToDateApp(right, 0, fs);
+        if (rd > 0) return comparisonHolds(op, compareValues(ld, rd));
+    }
+    const double lt = StrToTimeApp(left, 0, fs);
+    const double rt = StrToTimeApp(right, 0, fs);
+    if (lt > 0 && rt > 0) return comparisonHolds(op, compareValues(lt, rt));
+    return comparisonHolds(op, QString::localeAwareCompare(left, right));
+}
+
 }  // namespace
-
-int TComp::ExprTypeOfTypeCode(int typeCode) {
-    if (typeCode == 1 || typeCode == 16) return 2;
-    if (typeCode == 9 || typeCode == 11) return 3;
-    return 1;
-}
-
-int TComp::TypeCodeOfExprType(int exprType) {
-    if (exprType == 2) return 1;
-    if (exprType == 3) return 9;
-    return 6;
-}
 
 void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
     m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
@@ -72,6 +93,18 @@ void TComp::traceLevel(const char* level, bool enter, const QString& result, int
                                         enter ? QStringLiteral("enter") : QStringLiteral("exit"),
                                         result)
                                    .arg(exprType));
+}
+
+void TComp::EvaluateValue(ScriptValue& result, int& typeCode) {
+    GetToken();
+    if (tokenCode == tkEnd) {
+        result.setText(QString());
+        return;
+    }
+    int exprType = 0;
+    Level2Value(result, exprType);
+    UngetToken();
+    typeCode = TypeCodeOfExprType(exprType);
 }
 
 void TComp::EvaluateText(QString& result, int& typeCode) {
@@ -87,6 +120,26 @@ void TComp::EvaluateText(QString& result, int& typeCode) {
 }
 
 void TComp::Level2(QString& result, int& exprType) {
+    if (const ExprPlan* plan = planHere()) {
+        ScriptValue value{std::move(result)};
+        runPlan(*plan, value, exprType);
+        result = value.takeText();
+        return;
+    }
+    walkLevel2(result, exprType);
+}
+
+void TComp::Level2Value(ScriptValue& result, int& exprType) {
+    if (const ExprPlan* plan = planHere()) {
+        runPlan(*plan, result, exprType);
+        return;
+    }
+    QString text = result.takeText();
+    walkLevel2(text, exprType);
+    result.setText(std::move(text));
+}
+
+void TComp::walkLevel2(QString& result, int& exprType) {
     if (loneOperand(result, exprType, 2)) return;
     trace("level2", true, result, exprType);
     Level3(result, exprType);
@@ -158,10 +211,9 @@ void TComp::Level5(QString& result, int& exprType) {
     }
     Level6(result, exprType);
     if (sign == tkMinus) {
-        // A leading minus negates a number; a text that is no number stays as it is.
-        double v = 0;
-        if (TryStrToFloatApp(result, v, m_engine.format()))
-            result = FloatToStrApp(-v, m_engine.format());
+        ScriptValue value{std::move(result)};
+        negate(value);
+        result = value.takeText();
     }
     trace("level5", false, result, exprType);
 }
@@ -233,6 +285,55 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     exprType = ExprTypeOfTypeCode(typeCode);
 }
 
+bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
+    // As readPlainVariable, keeping the number the element is known to read as.
+    if (const TVar* stored = owner->StoredElementVar(var, element)) {
+        const double n = stored->Values.number(element);
+        if (std::isnan(n)) value.setText(stored->Values[element]);
+        else value.setWholeNumber(n);
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return true;
+    }
+    if (m_detached) return false;
+    QString v;
+    int tc = 1;
+    int typeCode = 1;
+    if (owner->GetVarByIndex(var, v, tc, element)) {
+        value.setText(std::move(v));
+        typeCode = tc;
+    }
+    exprType = ExprTypeOfTypeCode(typeCode);
+    return true;
+}
+
+int TComp::elementOf(const ScriptValue& index) {
+    // A known number is a whole of at most 15 digits: what the text's digits read as.
+    if (index.knowsNumber()) return static_cast<int>(static_cast<qint64>(index.number()));
+    return elementOfIndex(index.text());
+}
+
+void TComp::negate(ScriptValue& value) {
+    // A leading minus negates a number; a text that is no number stays as it is.
+    const FormatSettings& fs = m_engine.format();
+    double v = value.number();
+    if (!value.knowsNumber() && !TryStrToFloatApp(value.text(), v, fs)) return;
+    value.setNumber(-v, fs);
+}
+
+void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right) {
+    // The format settings are fetched only for texts that are not plain whole numbers.
+    const auto number = [this](const ScriptValue& v) {
+        return v.knowsNumber() ? v.number() : StrToFloatApp(v.text(), 0, m_engine.format());
+    };
+    double result = 0;
+    if ((exprType == 2 || exprType == 3) && isComparison(op))
+        result = textComparisonHolds(op, left.text(), right.text(), m_engine.format()) ? 1 : 0;
+    else
+        result = arithmetic(op, number(left), number(right));
+    if (!left.trySetWholeNumber(result)) left.setText(FloatToStrApp(result, m_engine.format()));
+    exprType = 1;
+}
+
 void TComp::Primitive(QString& result, const QString& index, int& exprType) {
     if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
@@ -266,50 +367,9 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType) {
 }
 
 void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
-    const ScriptFormatSettings& fs = m_engine.format();
-    if ((exprType == 2 || exprType == 3) && isComparison(op)) {
-        int cmp = 0;
-        bool decided = false;
-        const double ld = StrToDateApp(left, 0, fs);
-        if (ld > 0) {
-            const double rd = StrToDateApp(right, 0, fs);
-            if (rd > 0) {
-                cmp = compareValues(ld, rd);
-                decided = true;
-            }
-        }
-        if (!decided) {
-            const double lt = StrToTimeApp(left, 0, fs);
-            const double rt = StrToTimeApp(right, 0, fs);
-            if (lt > 0 && rt > 0) {
-                cmp = compareValues(lt, rt);
-                decided = true;
-            }
-        }
-        if (!decided) cmp = QString::localeAwareCompare(left, right);
-        left = comparisonHolds(op, cmp) ? QStringLiteral("1") : QStringLiteral("0");
-        exprType = 1;
-        return;
-    }
-    const double l = StrToFloatApp(left, 0, fs);
-    const double r = StrToFloatApp(right, 0, fs);
-    double v = 0;
-    switch (op) {
-    case tkPlus: v = l + r; break;
-    case tkMinus: v = l - r; break;
-    case tkStar: v = l * r; break;
-    case tkSlash: v = std::fabs(r) <= 0.00001 ? 0 : l / r; break;
-    case tkPercent:
-        if (r == 0) throw EDivByZero();
-        v = l - r * std::trunc(l / r);
-        break;
-    case tkCaret: v = power(l, r); break;
-    case tkAnd: v = (l == 1 && r == 1) ? 1 : 0; break;
-    case tkOr: v = (l == 1 || r == 1) ? 1 : 0; break;
-    default: v = comparisonHolds(op, compareValues(l, r)) ? 1 : 0; break;
-    }
-    left = FloatToStrApp(v, fs);
-    exprType = 1;
+    ScriptValue value{std::move(left)};
+    arith(op, value, exprType, ScriptValue{right});
+    left = value.takeText();
 }
 
 bool TComp::TryFunctionCall(QString& result, int& typeCode) {
@@ -546,6 +606,18 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
     }
     text = std::move(value);
     return atEnd;
+}
+
+void TComp::SkipArguments() {
+    GetToken();  // the "(" of the list, or the token after the name
+    for (int number = 0;; ++number) {
+        if (number >= Arguments::kMaxArguments) throw ERangeError();
+        for (;;) {
+            GetToken();
+            if (tokenCode == tkEnd || (tokenCode == tkEol && m_mode == 1)) return;
+            if (tokenCode == tkSemicolon || tokenCode == tkComma) break;
+        }
+    }
 }
 
 int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "script/engine.h"
+#include "script/expression_plan.h"
 #include "script/native_stack.h"
 #include "script/format_bridge.h"
 #include "script/host.h"
@@ -188,10 +189,70 @@ void TProcedure::ExecuteStatement(TZThread* session) {
     ExecuteStatement(lex, session);
 }
 
+namespace {
+
+// The shape of a line (worked out once): "next" alone, or an assignment whose index and
+// value are expressions that need no walk (see expression_plan.h).
+const LineShape& shapeOf(const TokenLine& line) {
+    LineShape& shape = line.shape;
+    if (shape.kind != LineShape::Unknown) return shape;
+    const std::size_t n = line.size();
+    const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
+    shape.kind = LineShape::Other;
+    if (code(0) == tkNext && code(1) == tkEnd) {
+        shape.kind = LineShape::Next;
+    } else if (code(0) == tkIdent) {
+        // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
+        std::size_t eq = 1;
+        if (code(1) == tkLBracket) {
+            shape.index = &TComp::PlanOf(line, 2);
+            eq = !shape.index->walks && code(shape.index->endPos) == tkRBracket ? shape.index->endPos + 1 : 0;
+        }
+        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
+            shape.value = &TComp::PlanOf(line, eq + 1);
+            if (!shape.value->walks) shape.kind = LineShape::Assignment;
+        }
+    }
+    return shape;
+}
+
+}  // namespace
+
+bool TProcedure::RunShortWay(TComp& lex) {
+    // A line of the two commonest kinds, "next" and an assignment of plain variables and
+    // literals, runs straight from its shape and plans, without reading its tokens. It
+    // does what ExecuteStatement and ExecAssignment do for such a line; anything out of
+    // the ordinary (a block, skipped lines, a trace, an index that is no plain number, an
+    // object member) is left to them, before anything has changed.
+    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing()) return false;
+    const TokenLine* line = DecodedLineInPlace(ActiveLine);
+    if (!line) return false;
+    const LineShape& shape = shapeOf(*line);
+    if (shape.kind == LineShape::Next) {
+        ExecNext();
+        return true;
+    }
+    if (shape.kind != LineShape::Assignment || ForSkip > 0) return false;
+    int element = 0;
+    if (shape.index) {
+        ScriptValue index{QStringLiteral("1")};
+        int exprType = 0;
+        if (!lex.EvaluatePlanned(*shape.index, index, exprType)) return false;
+        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX) return false;
+        element = static_cast<int>(index.number());
+    }
+    ScriptValue value;
+    int exprType = 0;
+    if (!lex.EvaluatePlanned(*shape.value, value, exprType)) return false;
+    SetVarByIndex((*line)[0].varIndex, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
+    return true;
+}
+
 void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
+    if (RunShortWay(lex)) return;
     lex.SetTokens(DecodedLine(ActiveLine));
     lex.GetToken();
     for (;;) {
@@ -275,13 +336,16 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
     int element = 0;
     if (lex.tokenCode == tkLBracket) {
         lex.GetToken();
-        QString value = QStringLiteral("1");
+        ScriptValue value{QStringLiteral("1")};
         int exprType = 0;
-        lex.Level2(value, exprType);
-        // Plain digits are read directly; anything else as before (blanks, a plus sign).
+        lex.Level2Value(value, exprType);
+        // A known number and plain digits are taken directly; anything else as before
+        // (blanks, a plus sign).
         qint64 e = 0;
-        bool ok = ReadPlainWhole(value, e);
-        if (!ok) e = value.trimmed().toLongLong(&ok);
+        bool ok = value.knowsNumber();
+        if (ok) e = static_cast<qint64>(value.number());
+        else ok = ReadPlainWhole(value.text(), e);
+        if (!ok) e = value.text().trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
             element = 1;
@@ -293,9 +357,9 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         lex.GetToken();
     }
     if (lex.tokenCode == tkEq) {
-        QString value;
+        ScriptValue value;
         int typeCode = 1;
-        lex.EvaluateText(value, typeCode);
+        lex.EvaluateValue(value, typeCode);
         lex.ClearRest();
         SetVarByIndex(index, std::move(value), typeCode, element);
     } else {
@@ -410,22 +474,29 @@ void TProcedure::ExecNext() {
         return;
     }
     if (ForDepth <= 0) return;
-    const ScriptFormatSettings& fs = m_engine.format();
     const auto d = static_cast<std::size_t>(ForDepth - 1);
-    double current = 0;
-    if (const QString* text = ElementRef(ForVars[d], 0)) {
-        current = StrToFloatApp(*text, 0, fs);
-    } else {
+    // A counter that holds a plain whole number is read and written without the format
+    // settings (its digits are the same whatever they are).
+    TVar* counter = StoredVarForWrite(ForVars[d], 0);
+    double current = counter ? counter->Values.number(0) : kUnknownNumber;
+    if (std::isnan(current)) {
         QString v;
         int tc = 0;
-        GetVarByIndex(ForVars[d], v, tc, 0);
-        current = StrToFloatApp(v, 0, fs);
+        if (counter) v = counter->Values[0];
+        else GetVarByIndex(ForVars[d], v, tc, 0);
+        current = StrToFloatApp(v, 0, m_engine.format());
     }
     const double next = current + ForSteps[d];
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
-        if (QString* text = StoredElementForWrite(ForVars[d], 0, 6)) AssignFloatText(*text, next, fs);
-        else SetVarByIndex(ForVars[d], FloatToStrApp(next, fs), 6, 0);
+        if (counter) {
+            ScriptValue value;
+            if (!value.trySetWholeNumber(next)) value.setText(FloatToStrApp(next, m_engine.format()));
+            counter->Values.set(0, std::move(value));
+            counter->TypeCode = 6;
+        } else {
+            SetVarByIndex(ForVars[d], FloatToStrApp(next, m_engine.format()), 6, 0);
+        }
         ActiveLine = ForLines[d] + 1;
         LineJumped = true;
     } else {
@@ -462,8 +533,8 @@ void TProcedure::StartMainMenu(TComp& lex) {
 }
 
 void TProcedure::ExecProcHeader(TComp& lex) {
-    Arguments scratch;
-    lex.ReadArguments(scratch, false, false);
+    // The parameters already hold their values (SetParams): the list is only read past.
+    lex.SkipArguments();
 }
 
 }  // namespace zentra

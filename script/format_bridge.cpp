@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <algorithm>
+#include <limits>
 
 namespace zentra {
 
 namespace {
-
-constexpr double kWholeLimit = 1e15;
 
 // A text of 1 to maxDigits decimal digits with an optional leading minus.
 bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
@@ -66,12 +65,10 @@ char16_t* writeWhole(qint64 v, char16_t* end) {
     return p;
 }
 
-bool isShortWhole(double value) { return value == std::trunc(value) && std::fabs(value) < kWholeLimit; }
-
 }  // namespace
 
 QString FloatToStrApp(double value, const FormatSettings& fs) {
-    if (isShortWhole(value)) {
+    if (IsShortWhole(value)) {
         // The digits are written here into one buffer: every loop counter and sum goes
         // through this, and QString::number costs several times more for the same text.
         char16_t buffer[kWholeBuffer];
@@ -82,14 +79,10 @@ QString FloatToStrApp(double value, const FormatSettings& fs) {
     return FloatToStr(value, fs);
 }
 
-void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
-    if (!isShortWhole(value)) {
-        target = FloatToStr(value, fs);
-        return;
-    }
+void AssignWholeText(QString& target, qint64 value) {
     char16_t buffer[kWholeBuffer];
     char16_t* end = buffer + kWholeBuffer;
-    const char16_t* p = writeWhole(static_cast<qint64>(value), end);
+    const char16_t* p = writeWhole(value, end);
     const qsizetype n = end - p;
     // A text no one else holds is overwritten in its own storage; a shared one is left
     // to its other holders and replaced by a new text with room for any whole number.
@@ -102,6 +95,15 @@ void AssignFloatText(QString& target, double value, const FormatSettings& fs) {
     fresh.reserve(kWholeBuffer);
     fresh.append(reinterpret_cast<const QChar*>(p), n);
     target = std::move(fresh);
+}
+
+double PlainWholeNumber(const QString& text) {
+    double v = 0;
+    // Only the form the digits are written in: "007" or "-0" read as numbers too, but
+    // their text could not be written again from the number.
+    const qsizetype first = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+    const bool written = text.size() > first && (text[first] != u'0' || (first == 0 && text.size() == 1));
+    return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <cmath>
+#include <limits>
+
 namespace zentra {
 
 using ScriptFormatSettings = FormatSettings;
@@ -16,10 +19,26 @@ using ScriptFormatSettings = FormatSettings;
 // Whole numbers below 1E15 are written as their digits whatever the settings, so they
 // take a short way; every other value goes through FloatToStr.
 QString FloatToStrApp(double value, const FormatSettings& fs);
-// Sets target to FloatToStrApp(value), reusing target's storage when no one else holds it
-// (a loop counter counts without allocating).
-void AssignFloatText(QString& target, double value, const FormatSettings& fs);
+// Sets target to the digits of a whole number, reusing target's storage when no one else
+// holds it (a loop counter counts without allocating).
+void AssignWholeText(QString& target, qint64 value);
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs);
+// The number of a text of at most 15 decimal digits with an optional leading minus, in the
+// form FloatToStrApp writes it (no leading zero, no "-0"): what TryStrToFloatApp reads
+// from it whatever the settings. NaN for any other text.
+double PlainWholeNumber(const QString& text);
+// Whole numbers below 1E15 in magnitude: FloatToStrApp writes them as plain digits.
+inline bool IsShortWhole(double value) {
+    // Converted to qint64 only once the value is known to fit (NaN fails both tests).
+    return std::fabs(value) < 1e15 && static_cast<double>(static_cast<qint64>(value)) == value;
+}
+// The number FloatToStrApp's text for value reads back as when that text is plain digits
+// (a whole number below 1E15), or NaN: the text of any other value depends on the settings.
+inline double KnownWholeNumber(double value) {
+    // Through qint64, as the digits are written: -0 is written "0", which reads as +0.
+    return IsShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
+                               : std::numeric_limits<double>::quiet_NaN();
+}
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
 // Up to 18 decimal digits with an optional leading minus and nothing else: the short way

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra {
@@ -22,6 +23,22 @@ using ControlRef = void*;
 
 inline constexpr QChar kFieldSep = QChar(1);
 
+struct ExprPlan;
+
+// Where a token keeps the plan of the expression that starts at it (see expression_plan.h)
+// and the end of the token range it was read from. The plan belongs to the token's line:
+// a copy of the token does not take it.
+struct TokenPlanRef {
+    const ExprPlan* plan = nullptr;
+    std::size_t end = 0;
+    TokenPlanRef() = default;
+    TokenPlanRef(const TokenPlanRef&) {}
+    TokenPlanRef& operator=(const TokenPlanRef&) {
+        plan = nullptr;
+        return *this;
+    }
+};
+
 struct Token {
     std::uint8_t code = tkEnd;
     qint32 varIndex = 0;
@@ -30,8 +47,56 @@ struct Token {
     // named constant or event-time name): the evaluator reads it straight by its index.
     // Set when a line is decoded or stored; false only costs the general path.
     bool plainName = false;
+    mutable TokenPlanRef plan{};
 };
-using TokenLine = std::vector<Token>;
+
+struct ScriptValue;
+
+// The compiled expressions of one token line (see expression_plan.h), by the token range
+// each was read from, built on first use. A copy of a line starts without them.
+class ExprPlanCache {
+public:
+    ExprPlanCache();
+    ~ExprPlanCache();
+    ExprPlanCache(const ExprPlanCache&) : ExprPlanCache() {}
+    ExprPlanCache& operator=(const ExprPlanCache&);
+    // Moved with the line's tokens, whose plan references stay good.
+    ExprPlanCache(ExprPlanCache&&) noexcept;
+    ExprPlanCache& operator=(ExprPlanCache&&) noexcept;
+    const ExprPlan* find(std::size_t start, std::size_t end) const;
+    const ExprPlan& add(std::size_t start, std::size_t end, ExprPlan plan);
+
+private:
+    static std::uint64_t key(std::size_t start, std::size_t end) {
+        return (static_cast<std::uint64_t>(start) << 32) | static_cast<std::uint32_t>(end);
+    }
+    std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
+};
+
+// What a compiled line is, for the short ways of the run loop (TProcedure::RunShortWay).
+// Its plans belong to the line: a copy of the line works its shape out again.
+struct LineShape {
+    enum Kind : std::uint8_t { Unknown, Other, Next, Assignment };
+    Kind kind = Unknown;
+    const ExprPlan* index = nullptr;  // Assignment to an element: the index, else none
+    const ExprPlan* value = nullptr;  // Assignment: the value
+    LineShape() = default;
+    LineShape(const LineShape&) {}
+    LineShape& operator=(const LineShape&) {
+        *this = LineShape();
+        return *this;
+    }
+    LineShape(LineShape&&) = default;
+    LineShape& operator=(LineShape&&) = default;
+};
+
+// A decoded token line. Its plans and shape are filled while the line runs; like the rest
+// of a procedure's run state they belong to the one thread that runs the procedure.
+struct TokenLine : std::vector<Token> {
+    using std::vector<Token>::vector;
+    mutable ExprPlanCache plans;
+    mutable LineShape shape;
+};
 
 // Whether an identifier of this name can only name a variable (see Token::plainName).
 bool IsPlainVariableName(const QString& name);
@@ -74,6 +139,7 @@ public:
     void SetTokenLineText(const QString& line);
 
     bool textMode() const { return m_mode == 1; }
+    bool Tracing() const { return tracing(); }
     void GetToken();
     void UngetToken();
     // Empties what is left to read (the rest of the line is consumed).
@@ -110,9 +176,19 @@ public:
     // Reads the first token and evaluates one expression; the token after it is put back.
     // typeCode is left as the caller set it when there is no expression at all.
     void EvaluateText(QString& result, int& typeCode);
+    // The same, giving the value with the number it is known to read as.
+    void EvaluateValue(ScriptValue& result, int& typeCode);
     // Grammar levels; entered with the first token of the operand current, left with the
     // token after it current.
     void Level2(QString& result, int& exprType);
+    void Level2Value(ScriptValue& result, int& exprType);
+    // The plan of the expression that starts at token start of a line (to its end).
+    static const ExprPlan& PlanOf(const TokenLine& line, std::size_t start);
+    // Runs such a plan without reading the line's tokens: for a plan that walks nothing
+    // (ExprPlan::walks false). Returns false, having changed nothing outside value, when
+    // a variable is not a plain stored element (an object member runs code of its own):
+    // the expression is then for the general way.
+    bool EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType);
     void Level3(QString& result, int& exprType);
     void Level4(QString& result, int& exprType);
     void Level5(QString& result, int& exprType);
@@ -125,10 +201,22 @@ public:
     // Collects (and with evaluate, evaluates) the argument list that follows; returns the
     // number of arguments (at least 1).
     int ReadArguments(Arguments& args, bool evaluate, bool recordReferences);
+    // Reads past an argument list as ReadArguments does without evaluating, keeping
+    // nothing (a procedure header met while running); the same range fault for more
+    // than Arguments::kMaxArguments arguments.
+    void SkipArguments();
 
     // Type code of a value → expression type (1 number, 2 text, 3 date) and back.
-    static int ExprTypeOfTypeCode(int typeCode);
-    static int TypeCodeOfExprType(int exprType);
+    static int ExprTypeOfTypeCode(int typeCode) {
+        if (typeCode == 1 || typeCode == 16) return 2;
+        if (typeCode == 9 || typeCode == 11) return 3;
+        return 1;
+    }
+    static int TypeCodeOfExprType(int exprType) {
+        if (exprType == 2) return 1;
+        if (exprType == 3) return 9;
+        return 6;
+    }
 
 private:
     void getTextToken();
@@ -144,6 +232,16 @@ private:
     void readPlainVariable(QString& result, int element, int& exprType, qint32 var);
     // The element an index text names ("0" and plain digits the short way).
     static int elementOfIndex(const QString& index);
+    // The walk of level 2 (Level2 runs the expression's plan instead when it has one).
+    void walkLevel2(QString& result, int& exprType);
+    // The plan of the expression that starts at the current token, when it can run one.
+    const ExprPlan* planHere();
+    void runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType);
+    bool runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
+    bool readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
+    static int elementOf(const ScriptValue& index);
+    void negate(ScriptValue& value);
+    void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);
     void traceLevel(const char* level, bool enter, const QString& result, int exprType);
     bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
                       bool& atEnd);
@@ -167,6 +265,7 @@ private:
     // The current token is the line's token at m_pos - 1, so putting it back is a step back.
     bool m_fromLine = false;
     const bool* m_traceFlag = nullptr;  // the run state's script trace switch
+    bool m_detached = false;            // running EvaluatePlanned
 };
 
 }  // namespace zentra

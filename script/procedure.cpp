@@ -38,6 +38,14 @@ std::shared_ptr<const TokenLine> TProcedure::DecodedLine(int index) const {
     return slot;
 }
 
+const TokenLine* TProcedure::DecodedLineInPlace(int index) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < m_decoded.size() &&
+        m_decoded.size() == static_cast<std::size_t>(Lines.size())) {
+        if (const TokenLine* line = m_decoded[static_cast<std::size_t>(index)].get()) return line;
+    }
+    return DecodedLine(index).get();
+}
+
 QString TProcedure::SourceLine(int index) const {
     if (index >= 0 && index < SourceLines.size()) return SourceLines[index];
     if (index >= 0 && index < Lines.size()) return Lines[index];

@@ -4,6 +4,7 @@
 // of its running state.
 
 #include "script/lexer.h"
+#include "script/script_value.h"
 
 #include <QStringList>
 
@@ -17,10 +18,70 @@ class ScriptAgent;
 class ScriptQuery;
 class ScriptEngine;
 
+// The elements of a variable: their texts and, beside each, the number the text reads as
+// when it is a plain whole number (see ScriptValue), so that a loop counter, an index or a
+// running sum is not read from its text at every use, nor written out as a text at every
+// change when no one reads the text. The texts can only be changed through set and
+// append, which replace the kept number with the writer's, so a kept number always
+// belongs to the text beside it; a text kept only as its number is written out (the
+// number's digits, whatever the format settings) the first time it is read.
+class VarValues {
+public:
+    qsizetype size() const { return static_cast<qsizetype>(m_cells.size()); }
+    bool isEmpty() const { return m_cells.empty(); }
+    const QString& operator[](qsizetype i) const { return text(cell(i)); }
+    const QString& at(qsizetype i) const { return text(cell(i)); }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? text(cell(i)) : QString(); }
+    QStringList texts() const;
+    operator QStringList() const { return texts(); }
+
+    void set(qsizetype i, QString text) {
+        Cell& c = cell(i);
+        c.text = std::move(text);
+        c.number = kUnknownNumber;
+        c.pending = false;
+    }
+    void set(qsizetype i, ScriptValue value) {
+        Cell& c = cell(i);
+        c.pending = value.textPending();
+        // A pending text keeps the old text's storage, to write the digits into (when no
+        // one else holds it).
+        if (!c.pending) c.text = value.takeText();
+        c.number = value.number();
+    }
+    void append(QString text) { m_cells.push_back(Cell{std::move(text)}); }
+    // The element's number when its text is a plain whole number (found once and kept),
+    // else NaN.
+    double number(qsizetype i) const {
+        Cell& c = cell(i);
+        if (std::isnan(c.number)) c.number = PlainWholeNumber(c.text);
+        return c.number;
+    }
+
+private:
+    struct Cell {
+        QString text;
+        // NaN where not known (a text that is no plain whole number is looked at again
+        // on each read, which fails at its first character that is not a digit).
+        double number = kUnknownNumber;
+        bool pending = false;  // text not written yet: it is number's digits
+    };
+    Cell& cell(qsizetype i) const { return m_cells[static_cast<std::size_t>(i)]; }
+    static const QString& text(Cell& c) {
+        if (c.pending) {
+            AssignWholeText(c.text, static_cast<qint64>(c.number));
+            c.pending = false;
+        }
+        return c.text;
+    }
+    // Written from const readers too: the texts they write out are the ones already held.
+    mutable std::vector<Cell> m_cells;
+};
+
 // One script variable: a named list of text elements with one type code.
 struct TVar {
     QString Name;
-    QStringList Values;
+    VarValues Values;
     QStringList Statuses;
     std::uint8_t TypeCode = 0;
     QString ClassName;
@@ -75,7 +136,9 @@ public:
     void LinesChanged();
 
     // ---- Variables ----
-    bool SharedScope() const;
+    // The procedure has an owner whose variables it uses (a nested procedure of a
+    // library without "locals").
+    bool SharedScope() const { return Owner && !Owner->LocalScope; }
     TVar* FindVar(const QString& name);
     TVar* FindVarDeep(const QString& name);
     bool GetVar(const QString& name, QString& value, int& typeCode, int element);
@@ -86,14 +149,14 @@ public:
     bool GetVarByIndex(int index, QString& value, int& typeCode, int element);
     bool GetVarExByIndex(int index, QString& value, int element, QString& status);
     void SetVarByIndex(int index, QString value, int typeCode, int element);
-    // The element's text in place when it is a plain stored value (no object member).
-    const QString* ElementRef(int index, int element);
+    // The same, keeping the number the value carries beside its text.
+    void SetVarByIndex(int index, ScriptValue value, int typeCode, int element);
     // The variable when its element is a stored value that GetVarByIndex would give as it
     // is (no object member): the evaluator reads text and type from it without copies.
     const TVar* StoredElementVar(int index, int element);
-    // The element's text to be overwritten in place, when SetVarByIndex would do no more
-    // than store the value with this type code (which it sets); none otherwise.
-    QString* StoredElementForWrite(int index, int element, int typeCode);
+    // The variable when SetVarByIndex would do no more than store the element (with its
+    // type code) and GetVarByIndex than read it: no variable store, no object member.
+    TVar* StoredVarForWrite(int index, int element);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
                          const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
@@ -202,6 +265,9 @@ public:
 
     // The decoded compiled line (kept alongside Lines).
     std::shared_ptr<const TokenLine> DecodedLine(int index) const;
+    // The same line, held by the procedure only: for a statement that runs no code that
+    // could compile the procedure again while it reads the line.
+    const TokenLine* DecodedLineInPlace(int index) const;
     // An "if" line with statements after its "then": it opens no block.
     bool IsOneLineIf(int index) const;
 
@@ -210,6 +276,7 @@ private:
     void CompileLine(TZThread* session);
     void ResetRunStacks();
     void ExecuteStatement(TComp& lexer, TZThread* session);
+    bool RunShortWay(TComp& lexer);
     void ExecAssignment(TComp& lexer, TZThread* session);
     bool ExecIf(TComp& lexer);
     bool ExecWhen(TComp& lexer);

@@ -23,7 +23,7 @@ void copyVariable(TProcedure& from, TProcedure& to, const QString& name) {
     if (!source || !target) return;  // a missing variable leaves both as they are
     for (int e = 0; e < source->Values.size(); ++e) {
         if (e >= target->Values.size()) throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(e));
-        target->Values[e] = source->Values[e];
+        target->Values.set(e, source->Values[e]);
     }
 }
 

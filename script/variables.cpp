@@ -7,6 +7,13 @@
 
 namespace zentra {
 
+QStringList VarValues::texts() const {
+    QStringList list;
+    list.reserve(size());
+    for (Cell& c : m_cells) list.append(text(c));
+    return list;
+}
+
 namespace {
 
 bool sameName(const QString& a, const QString& b) {
@@ -43,7 +50,6 @@ void setDims(TVar& v, const std::vector<qint32>& sizes) {
 
 }  // namespace
 
-bool TProcedure::SharedScope() const { return Owner && !Owner->LocalScope; }
 
 TVar* TProcedure::FindVar(const QString& name) {
     if (SharedScope()) return Owner->FindVar(name);
@@ -119,7 +125,7 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
         Vars.push_back(std::move(nv));
     }
     growTo(*v, element);
-    v->Values[element] = value;
+    v->Values.set(element, value);
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
@@ -140,7 +146,7 @@ void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCod
         Vars.push_back(std::move(nv));
     }
     growTo(*v, element);
-    v->Values[element] = value;
+    v->Values.set(element, value);
     while (v->Statuses.size() <= element) v->Statuses.append(QString());
     v->Statuses[element] = status;
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
@@ -177,11 +183,15 @@ bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString
 }
 
 void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int element) {
+    SetVarByIndex(index, ScriptValue{std::move(value)}, typeCode, element);
+}
+
+void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int element) {
     if (element < 0) throw ERangeError();
     if (IsVarStore) {
         QString old, status;
         GetVarExByIndex(index, old, element, status);
-        SetVarExByIndex(index, value, typeCode, element, markChanged(status));
+        SetVarExByIndex(index, value.text(), typeCode, element, markChanged(status));
         return;
     }
     if (SharedScope()) {
@@ -197,10 +207,10 @@ void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int eleme
         if (!className.isEmpty()) v.Bound = true;
     }
     if (v.Bound) {
-        SetMemberValue(v.Name, value, Arguments());
+        SetMemberValue(v.Name, value.text(), Arguments());
         return;
     }
-    v.Values[element] = std::move(value);
+    v.Values.set(element, std::move(value));
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
@@ -213,22 +223,14 @@ const TVar* TProcedure::StoredElementVar(int index, int element) {
     return &v;
 }
 
-QString* TProcedure::StoredElementForWrite(int index, int element, int typeCode) {
+TVar* TProcedure::StoredVarForWrite(int index, int element) {
+    // The same tests, in the same order, as SetVarByIndex.
     if (IsVarStore) return nullptr;
-    if (SharedScope()) return Owner->StoredElementForWrite(index, element, typeCode);
+    if (SharedScope()) return Owner->StoredVarForWrite(index, element);
     if (index < 0 || index >= VarCount() || element < 0) return nullptr;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
     if (v.IsMember || element >= v.Values.size()) return nullptr;
-    v.TypeCode = static_cast<std::uint8_t>(typeCode);
-    return &v.Values[element];
-}
-
-const QString* TProcedure::ElementRef(int index, int element) {
-    if (SharedScope()) return Owner->ElementRef(index, element);
-    if (IsVarStore || index < 0 || index >= VarCount() || element < 0) return nullptr;
-    const TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (v.IsMember || element >= v.Values.size()) return nullptr;
-    return &v.Values.at(element);
+    return &v;
 }
 
 void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element,
@@ -240,7 +242,7 @@ void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, 
     if (index < 0 || index >= VarCount() || element < 0) return;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
     growTo(v, element);
-    v.Values[element] = value;
+    v.Values.set(element, value);
     while (v.Statuses.size() <= element) v.Statuses.append(QString());
     v.Statuses[element] = status;
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
@@ -283,7 +285,7 @@ void TProcedure::SetArrayElement(const QString& name, const std::array<qint32, 1
     if (!v) throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
     const int e = arrayElement(*v, indexes);
     while (v->Values.size() <= e) v->Values.append(QString());
-    v->Values[e] = value;
+    v->Values.set(e, value);
 }
 
 QString TProcedure::GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes) {
@@ -343,7 +345,7 @@ void TProcedure::AssignVars(TProcedure& other) {
     if (other.Vars.empty() && other.Owner) source = other.Owner;
     // Copy first: the source may be this procedure's own scope.
     std::vector<std::pair<QString, std::pair<QStringList, int>>> copy;
-    for (auto& v : source->Vars) copy.push_back({v->Name, {v->Values, v->TypeCode}});
+    for (auto& v : source->Vars) copy.push_back({v->Name, {v->Values.texts(), v->TypeCode}});
     for (auto& [name, data] : copy)
         for (int e = 0; e < data.first.size(); ++e) SetVar(name, data.first[e], data.second, e);
 }
@@ -352,7 +354,7 @@ void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceInd
     try {
         if (sourceIndex < 0 || sourceIndex >= other.VarCount()) return;
         const TVar& src = *other.Vars[static_cast<std::size_t>(sourceIndex)];
-        const QStringList values = src.Values;
+        const QStringList values = src.Values.texts();
         const int tc = src.TypeCode;
         for (int e = 0; e < values.size(); ++e) SetVarByIndex(targetIndex, values[e], tc, e);
     } catch (const std::exception&) {

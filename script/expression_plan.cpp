@@ -1,0 +1,264 @@
+#include "script/expression_plan.h"
+
+#include "script/engine.h"
+#include "script/procedure.h"
+
+namespace zentra {
+
+// ---- The plans of a line ----
+
+ExprPlanCache::ExprPlanCache() = default;
+ExprPlanCache::~ExprPlanCache() = default;
+ExprPlanCache::ExprPlanCache(ExprPlanCache&&) noexcept = default;
+ExprPlanCache& ExprPlanCache::operator=(const ExprPlanCache&) {
+    // The tokens copied in get no plan references: the plans are built again.
+    m_plans.clear();
+    return *this;
+}
+ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&&) noexcept = default;
+
+const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {
+    const auto it = m_plans.find(key(start, end));
+    return it == m_plans.end() ? nullptr : it->second.get();
+}
+
+const ExprPlan& ExprPlanCache::add(std::size_t start, std::size_t end, ExprPlan plan) {
+    // A plan once made is never replaced: tokens and shapes point at it.
+    auto& slot = m_plans[key(start, end)];
+    if (!slot) slot = std::make_unique<ExprPlan>(std::move(plan));
+    return *slot;
+}
+
+// ---- Building ----
+
+namespace {
+
+bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
+bool isLevel3Op(std::uint8_t c) {
+    return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
+}
+
+// Reads the tokens as TComp's grammar levels read them (see evaluator.cpp), step by step:
+// m_pos is the current token, next() is GetToken. Each level gives the node it read.
+class PlanBuilder {
+public:
+    PlanBuilder(const TokenLine& line, std::size_t start, std::size_t end)
+        : m_line(line), m_pos(start), m_end(std::min(end, line.size())) {}
+
+    ExprPlan build() {
+        m_plan.root = level2();
+        m_plan.endPos = m_pos;
+        return std::move(m_plan);
+    }
+
+private:
+    std::uint8_t codeAt(std::size_t p) const { return p < m_end ? m_line[p].code : std::uint8_t(tkEnd); }
+    std::uint8_t code() const { return codeAt(m_pos); }
+    void next() {
+        if (m_pos < m_end) ++m_pos;
+    }
+    int add(ExprPlanNode node) {
+        m_plan.nodes.push_back(std::move(node));
+        return static_cast<int>(m_plan.nodes.size()) - 1;
+    }
+    // The loop of levels 2 and 3: an operand, then operator and operand while the
+    // operators are the level's.
+    int chain(bool (*isOp)(std::uint8_t), int (PlanBuilder::*operand)()) {
+        const int first = (this->*operand)();
+        if (!isOp(code())) return first;
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Chain;
+        n.left = first;
+        while (isOp(code())) {
+            const std::uint8_t op = code();
+            next();
+            n.steps.push_back({op, (this->*operand)()});
+        }
+        return add(std::move(n));
+    }
+    int level2() { return chain(isLevel2Op, &PlanBuilder::level3); }
+    int level3() { return chain(isLevel3Op, &PlanBuilder::level4); }
+    int level4() {
+        const int first = level5();
+        if (code() != tkCaret) return first;
+        next();
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Chain;
+        n.left = first;
+        n.steps.push_back({tkCaret, level4()});  // "^" binds to the right
+        return add(std::move(n));
+    }
+    int level5() {
+        const std::uint8_t sign = code() == tkPlus || code() == tkMinus ? code() : 0;
+        if (sign) next();
+        const int n = level6();
+        if (sign != tkMinus) return n;
+        ExprPlanNode neg;
+        neg.kind = ExprPlanNode::Negate;
+        neg.left = n;
+        return add(std::move(neg));
+    }
+    int level6() {
+        const std::uint8_t c = code();
+        if (c == tkLParen) {
+            next();
+            const int n = level2();
+            next();  // the ")" or, in a faulty text, whatever stands in its place
+            return n;
+        }
+        if (c == tkIdent) return identifier();
+        ExprPlanNode n;
+        if (c == tkNumber || c == tkString) {
+            n.kind = ExprPlanNode::Literal;
+            n.op = c == tkNumber ? 1 : 2;
+            const QString& text = m_line[m_pos].text;
+            n.literal = ScriptValue(text, PlainWholeNumber(text));
+        }
+        next();
+        return add(std::move(n));
+    }
+
+    int identifier() {
+        const std::size_t at = m_pos;
+        const Token& t = m_line[at];
+        const std::uint8_t after = codeAt(at + 1);
+        if (t.plainName && after != tkLBracket && after != tkLParen) {
+            next();
+            ExprPlanNode n;
+            n.kind = ExprPlanNode::Variable;
+            n.var = t.varIndex;
+            return add(std::move(n));
+        }
+        const std::size_t nodesBefore = m_plan.nodes.size();
+        next();
+        bool call = false;
+        if (code() == tkLBracket) {
+            next();
+            const int index = level2();
+            // The token after the one that stands for "]" decides whether a call follows.
+            call = codeAt(m_pos < m_end ? m_pos + 1 : m_end) == tkLParen;
+            next();
+            if (t.plainName && !call) {
+                ExprPlanNode n;
+                n.kind = ExprPlanNode::Indexed;
+                n.var = t.varIndex;
+                n.left = index;
+                return add(std::move(n));
+            }
+        } else {
+            call = code() == tkLParen;
+        }
+        // The walk reads this operand again, index included.
+        m_plan.nodes.resize(nodesBefore);
+        // A call's argument list runs to the end of the expression text.
+        if (call) m_pos = m_end;
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Walked;
+        n.pos = at;
+        m_plan.walks = true;
+        return add(std::move(n));
+    }
+
+    const TokenLine& m_line;
+    std::size_t m_pos;
+    std::size_t m_end;
+    ExprPlan m_plan;
+};
+
+}  // namespace
+
+ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end) {
+    return PlanBuilder(line, start, end).build();
+}
+
+// ---- Running ----
+
+namespace {
+
+const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end) {
+    TokenPlanRef& ref = line[start].plan;
+    if (ref.plan && ref.end == end) return *ref.plan;
+    const ExprPlan* plan = line.plans.find(start, end);
+    if (!plan) plan = &line.plans.add(start, end, BuildExprPlan(line, start, end));
+    ref.plan = plan;
+    ref.end = end;
+    return *plan;
+}
+
+}  // namespace
+
+const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start) {
+    return planOf(line, start, line.size());
+}
+
+const ExprPlan* TComp::planHere() {
+    // Plans serve compiled lines of a procedure; a traced run writes each level as it
+    // walks, so it walks.
+    if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing()) return nullptr;
+    return &planOf(*m_line, m_pos - 1, m_end);
+}
+
+bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+    struct Detach {
+        bool& flag;
+        explicit Detach(bool& f) : flag(f) { flag = true; }
+        ~Detach() { flag = false; }
+    } detach(m_detached);
+    return runNode(plan, plan.root, value, exprType);
+}
+
+void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+    runNode(plan, plan.root, value, exprType);
+    // The token after the expression becomes the current one, as after the walk.
+    m_pushback.clear();
+    m_pos = plan.endPos;
+    GetToken();
+}
+
+bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType) {
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+    case ExprPlanNode::Literal:
+        if (node.literal.knowsNumber()) value.setWholeNumber(node.literal.number());
+        else value = node.literal;
+        exprType = node.op;
+        return true;
+    case ExprPlanNode::Empty:
+        value.setText(QString());
+        return true;
+    case ExprPlanNode::Variable:
+        return readVariable(node.var, 0, value, exprType);
+    case ExprPlanNode::Indexed: {
+        ScriptValue element;
+        return runNode(plan, node.left, element, exprType) &&
+               readVariable(node.var, elementOf(element), value, exprType);
+    }
+    case ExprPlanNode::Negate:
+        if (!runNode(plan, node.left, value, exprType)) return false;
+        negate(value);
+        return true;
+    case ExprPlanNode::Chain: {
+        if (!runNode(plan, node.left, value, exprType)) return false;
+        for (const ExprPlanNode::Step& step : node.steps) {
+            ScriptValue right;
+            if (!runNode(plan, step.operand, right, exprType)) return false;
+            arith(step.op, value, exprType, right);
+        }
+        return true;
+    }
+    case ExprPlanNode::Walked: {
+        m_pushback.clear();
+        m_pos = node.pos;
+        GetToken();
+        // The walk receives the value as it stands: an identifier that names nothing
+        // leaves it unchanged.
+        QString text = value.takeText();
+        Level6(text, exprType);
+        value.setText(std::move(text));
+        return true;
+    }
+    }
+    return true;
+}
+
+}  // namespace zentra

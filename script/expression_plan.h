@@ -1,0 +1,58 @@
+#pragma once
+// The compiled form of one expression of a token line.
+//
+// The evaluator reads an expression by walking its tokens down the grammar levels; a loop
+// runs the same line thousands of times and would walk the same tokens each time. A plan
+// is that walk done once: a small tree of the expression's operands and operators, built
+// the first time the expression is evaluated and kept with its line. Running a plan does
+// what the walk does, operand by operand and in the same order (the expression type is
+// passed along the same way), so its result is the same text. Whatever the tree does not
+// model itself (an identifier that may not name a plain variable, a function call) is
+// left to the walk, which runs for that operand alone.
+
+#include "script/lexer.h"
+#include "script/script_value.h"
+
+#include <vector>
+
+namespace zentra {
+
+struct ExprPlanNode {
+    enum Kind : std::uint8_t {
+        Literal,  // a number or string literal
+        Variable, // a plain variable, element 0
+        Indexed,  // a plain variable at the element the operand `left` gives
+        Empty,    // a token that is no operand: the empty text
+        Negate,   // a leading minus before the operand `left`
+        Chain,    // `left`, then each step's operator applied with its operand, in order
+        Walked,   // any other identifier: walked at run time from its token `pos`
+    };
+    struct Step {
+        std::uint8_t op;
+        int operand;
+    };
+    Kind kind = Empty;
+    std::uint8_t op = 0;      // Literal: expression type (1 number, 2 text)
+    qint32 var = 0;           // Variable, Indexed: the variable's index
+    int left = -1;
+    // Chain: as a grammar level's loop reads them, so that a long chain of operators is
+    // run in a loop too and not by nested calls.
+    std::vector<Step> steps;
+    std::size_t pos = 0;      // Walked
+    ScriptValue literal;      // Literal
+};
+
+struct ExprPlan {
+    std::vector<ExprPlanNode> nodes;
+    int root = -1;
+    // The token that is current once the expression has been read (the range's end when
+    // it ran to the end, as a function call always does).
+    std::size_t endPos = 0;
+    // Some operand is walked at run time (it needs the lexer on the line).
+    bool walks = false;
+};
+
+// The plan of the expression that starts at token start of the range [start, end).
+ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end);
+
+}  // namespace zentra
