@@ -22,6 +22,7 @@
 namespace zentra {
 
 class TDForm;
+class TOfficeServer;
 class TZServer;
 class TZThread;
 
@@ -218,6 +219,17 @@ public:
     QString ServerSmtpHost, ServerSmtpPort, ServerSmtpUser, ServerSmtpPass, ServerSmtpEmail,
         ServerSmtpLogin;
 
+    // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
+    // Set by the first OpenForm; until then the message hook lets every message pass.
+    bool FormsRunning = false;
+    // Set while the macro recorder records: the hook hands it the key and mouse messages.
+    bool MacroRecording = false;
+    // The Word and Excel servers every Word and Excel built-in of the process shares.
+    std::shared_ptr<TOfficeServer> WordServer, ExcelServer;
+    // A message the demo playback leaves, from its own thread, for the idle handler.
+    void SetPendingUserMessage(const QString& text);
+    QString TakePendingUserMessage();
+
 private:
     // True when the service is registered; otherwise traces "<routine>: <service> is not
     // available".
@@ -245,6 +257,8 @@ private:
     bool m_terminated = false;
     bool m_startUpBound = false;  // the main window's activation runs StartUp
     QHash<QString, std::function<void()>> m_publishedEvents;
+    std::mutex m_pendingMessageMutex;
+    QString m_pendingUserMessage;
 };
 
 }  // namespace zentra
