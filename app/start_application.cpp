@@ -2,7 +2,10 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/query_services.h"
+#include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/main_form.h"
@@ -55,9 +58,10 @@ void RegisterApplicationServices(TDAppl& appl)
 }
 
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
     ~AgentServices() { SetAgentEngine(nullptr); }
-    ScriptEngine engine;
+    TApplScriptHost host;  // the engine's host; outlives it
+    ScriptEngine engine{&host};
     TApplRemote remote;
 };
 
@@ -65,6 +69,7 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
 {
     auto agents = std::make_unique<AgentServices>(appl);
     RegisterLibraryBuiltins(agents->engine);
+    RegisterScriptServices(appl, agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -82,6 +87,10 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // The server agent's query services, the paging of this process's client-mode
+    // queries through them, and the rows where persistent agents keep their variables.
+    RegisterQueryServices();
+    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     return agents;
 }
 

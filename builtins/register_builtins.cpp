@@ -1,5 +1,7 @@
 #include "builtins/register_builtins.h"
 
+#include "builtins/data_builtins.h"
+#include "builtins/emb_sql_builtins.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -7,7 +9,8 @@ namespace zentra {
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
     // Each family adds its own line here.
-    Q_UNUSED(engine);
+    RegisterDataBuiltins(engine);
+    RegisterEmbSqlBuiltins(engine);
 }
 
 }  // namespace zentra

@@ -11,6 +11,7 @@
 #include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
 #include "storage/sql_rewrite.h"
+#include "storage/zquery_client.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,13 @@
 namespace zentra {
 
 namespace {
+
+// A statement the server refused in client mode; the message is already the query's
+// LastError and the failure is already shown, so it passes the local error handling.
+class TServerStatementError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 std::mutex s_serviceLock;
 TClientModeService s_clientMode;
@@ -137,9 +145,7 @@ void TZQuery::Activate(bool open)
         SetDataSetActive(*m_flat, open);
         return;
     }
-    QStringList lines = SQL;
-    if (open)
-        lines = sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session));
+    const QStringList lines = open ? OpenLines() : SQL;
     writeSqlFile();
 
     if (ClientMode && RemoteRows) {
@@ -158,8 +164,10 @@ void TZQuery::Activate(bool open)
         }
         try {
             service.open(*this);
-        } catch (...) {
-            // A page that cannot be fetched leaves the query closed.
+        } catch (const std::exception& error) {
+            // A page that cannot be fetched leaves the query closed, with the reason.
+            LastError = errorText(error) + u':' + SqlText().left(80);
+            trace(LastError);
         }
         return;
     }
@@ -230,7 +238,15 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             if (!service.execute)
                 throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
             service.execute(*this, lines);
-            return;
+            if (LastError.isEmpty() || !raiseErrors)
+                return;
+            // The server refused the statement: raised as a failure here would be.
+            const QString text = LastError;
+            Close();
+            LastError = text;
+            if (Session)
+                Session->LastError = text;
+            throw TServerStatementError(text);
         }
         if (!Session || !Session->Connection)
             throw Exception(QStringLiteral("The session has no database connection"));
@@ -242,6 +258,8 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
         bindParameters(parameters);
         Session->Connection->execute(text, parameters.count() ? &parameters : nullptr);
         traceElapsed(timer, lines);
+    } catch (const TServerStatementError&) {
+        throw;
     } catch (const std::exception& error) {
         fail(error, lines.isEmpty() ? SQL : lines);
         if (raiseErrors) {
@@ -256,6 +274,95 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             throw Exception(LastError);
         }
     }
+}
+
+QStringList TZQuery::OpenLines() const { return sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session)); }
+
+void TZQuery::First()
+{
+    if (PagesRows())
+        client_mode::First(*this);
+    else
+        m_flat ? m_flat->first() : m_data.first();
+}
+
+void TZQuery::Last()
+{
+    if (PagesRows())
+        client_mode::Last(*this);
+    else
+        m_flat ? m_flat->last() : m_data.last();
+}
+
+void TZQuery::Next()
+{
+    if (PagesRows())
+        client_mode::Next(*this);
+    else
+        m_flat ? m_flat->next() : m_data.next();
+}
+
+void TZQuery::Prior()
+{
+    if (PagesRows())
+        client_mode::Prior(*this);
+    else
+        m_flat ? m_flat->prior() : m_data.prior();
+}
+
+int TZQuery::MoveBy(int distance)
+{
+    if (PagesRows()) {
+        if (TotalRows > 0)
+            client_mode::SetRecNo(*this, client_mode::RecNo(*this) + distance);
+        return 0;
+    }
+    return m_flat ? m_flat->moveBy(distance) : m_data.moveBy(distance);
+}
+
+bool TZQuery::Eof() const
+{
+    if (PagesRows())
+        return client_mode::Eof(*this);
+    return m_flat ? m_flat->eof() : m_data.eof();
+}
+
+bool TZQuery::Bof() const
+{
+    if (PagesRows())
+        return client_mode::Bof(*this);
+    return m_flat ? m_flat->bof() : m_data.bof();
+}
+
+int TZQuery::RecordCount() const
+{
+    if (PagesRows())
+        return TotalRows;
+    if (m_flat)
+        return m_flat->isActive() ? m_flat->recordCount() : 0;
+    return m_data.isActive() ? m_data.recordCount() : 0;
+}
+
+int TZQuery::RecNo() const
+{
+    if (PagesRows())
+        return client_mode::RecNo(*this);
+    return m_flat ? m_flat->recNo() : m_data.recNo();
+}
+
+void TZQuery::SetRecNo(int recNo)
+{
+    if (PagesRows())
+        client_mode::SetRecNo(*this, recNo);
+    else
+        m_flat ? m_flat->setRecNo(recNo) : m_data.setRecNo(recNo);
+}
+
+int TZQuery::FieldCount() const
+{
+    if (PagesRows())
+        return PageCache->fieldCount();
+    return m_flat ? m_flat->fieldCount() : m_data.fieldCount();
 }
 
 void TZQuery::NormalizeSQL()

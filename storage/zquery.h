@@ -91,23 +91,20 @@ public:
     void WrapFlatTable(std::unique_ptr<TZFlatTable> table) { m_flat = std::move(table); }
     TZFlatTable* Flat() const { return m_flat.get(); }
 
-    // Rows of the open result.
-    void First() { m_flat ? m_flat->first() : m_data.first(); }
-    void Last() { m_flat ? m_flat->last() : m_data.last(); }
-    void Next() { m_flat ? m_flat->next() : m_data.next(); }
-    void Prior() { m_flat ? m_flat->prior() : m_data.prior(); }
-    int MoveBy(int distance) { return m_flat ? m_flat->moveBy(distance) : m_data.moveBy(distance); }
-    bool Eof() const { return m_flat ? m_flat->eof() : m_data.eof(); }
-    bool Bof() const { return m_flat ? m_flat->bof() : m_data.bof(); }
-    int RecordCount() const
-    {
-        if (m_flat)
-            return m_flat->isActive() ? m_flat->recordCount() : 0;
-        return m_data.isActive() ? m_data.recordCount() : 0;
-    }
-    int RecNo() const { return m_flat ? m_flat->recNo() : m_data.recNo(); }
-    void SetRecNo(int recNo) { m_flat ? m_flat->setRecNo(recNo) : m_data.setRecNo(recNo); }
-    int FieldCount() const { return m_flat ? m_flat->fieldCount() : m_data.fieldCount(); }
+    // Rows of the open result. In client mode they move over the whole result on the
+    // server, fetching pages as needed (zquery_client.h); the fields are the page cache's.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    int RecordCount() const;
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    int FieldCount() const;
+    bool PagesRows() const { return ClientMode && RemoteRows && !m_flat && PageCache; }
     db::Field& Field(int index) { return m_data.field(index); }
     db::Field& FieldByName(const QString& name) { return m_data.fieldByName(name); }
     db::Field* FindField(const QString& name) { return m_data.findField(name); }
@@ -115,6 +112,8 @@ public:
 
     // The SQL text as one string, lines joined by line feeds.
     QString SqlText() const { return SQL.join(u'\n'); }
+    // The SQL lines as opening runs them: rewritten for the session's dialect.
+    QStringList OpenLines() const;
 
 private:
     void setPart(QString sql::TSqlParts::*part, const QString& text);

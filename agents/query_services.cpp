@@ -1,0 +1,298 @@
+#include "agents/query_services.h"
+
+#include "agents/agent_execute.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/db/field.h"
+#include "platform/format/marked_number.h"
+#include "storage/zquery.h"
+#include "storage/zquery_client.h"
+
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+const QString kServerAgent = QStringLiteral("SERVER_AG");
+constexpr int kLastIndex = kClientRequestLastIndex;
+
+QString messageOf(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    return own ? own->message() : QString::fromLocal8Bit(e.what());
+}
+
+// A count of the request: a whole number whose items still fit in the request.
+int countAt(const QStringList& parameters, int index, const char* what)
+{
+    bool ok = false;
+    const int count = parameters.value(index).trimmed().toInt(&ok);
+    if (!ok || count < 0 || count > kLastIndex - index)
+        throw Exception(QStringLiteral("\"%1\" at parameter %2 is not a valid count of %3")
+                            .arg(parameters.value(index))
+                            .arg(index)
+                            .arg(QLatin1String(what)));
+    return count;
+}
+
+int numberAt(const QStringList& parameters, int index, const char* what)
+{
+    bool ok = false;
+    const int value = parameters.value(index).trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("\"%1\" at parameter %2 is not a valid %3")
+                            .arg(parameters.value(index))
+                            .arg(index)
+                            .arg(QLatin1String(what)));
+    return value;
+}
+
+// One statement of a request: its lines, its parameter values, and where the request
+// goes on after them.
+struct ClientStatement {
+    QStringList lines;
+    QStringList values;
+    int next = 0;
+};
+
+ClientStatement readStatement(const QStringList& parameters, int index)
+{
+    ClientStatement statement;
+    const int lines = countAt(parameters, index, "SQL lines");
+    statement.lines = parameters.mid(index + 1, lines);
+    const int valuesAt = index + 1 + lines;
+    const int values = countAt(parameters, valuesAt, "parameter values");
+    statement.values = parameters.mid(valuesAt + 1, values);
+    statement.next = valuesAt + 1 + values;
+    return statement;
+}
+
+// The client's lines joined into one, each preceded by a blank; the values bound to the
+// statement's parameters by position.
+void prepare(TZQuery& query, const ClientStatement& statement)
+{
+    QString text;
+    for (const QString& line : statement.lines)
+        text += u' ' + line;
+    query.SQL = QStringList{text};
+    query.ParamValues = statement.values;
+}
+
+QString failureText(const QString& error, const ClientStatement& statement)
+{
+    const QLatin1String crlf("\r\n");
+    QString text = error + QStringLiteral(" in Query ") + crlf + crlf;
+    for (const QString& line : statement.lines)
+        text += line + crlf;
+    text += crlf + QStringLiteral("Parameter Values ") + crlf + crlf;
+    for (const QString& value : statement.values)
+        text += u'<' + value + u'>' + crlf;
+    return text;
+}
+
+CommandReply newReply(const QString& status)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, status);
+    return reply;
+}
+
+CommandReply errorReply(const QString& text)
+{
+    CommandReply reply = newReply(QStringLiteral("error"));
+    AddCommandString(*reply, text);
+    return reply;
+}
+
+// A date-time as its marked day number, the time of day as the fraction: a date alone
+// reads as it would through its date text, and a time of day is not lost on the way.
+// "0" for none, or for a value that is no date.
+QString dateTimeText(const db::Field& field)
+{
+    if (field.isNull())
+        return QStringLiteral("0");
+    try {
+        return MarkedNumberText(field.asFloat());
+    } catch (const std::exception&) {
+        return QStringLiteral("0");
+    }
+}
+
+// How a value travels: dates and times as marked day numbers, floats with marked
+// separators, everything else as the column's text.
+QString valueText(const db::Field& field)
+{
+    switch (field.typeCode()) {
+    case 9:  // date
+        return DateTextToMarked(field.asString());
+    case 11:  // date and time
+        return dateTimeText(field);
+    case 10:  // time
+        return TimeTextToMarked(field.asString());
+    case 6:  // float
+        return MarkNumberText(field.asString());
+    default:
+        return field.asString();
+    }
+}
+
+std::vector<db::Field*> fieldsOf(TZQuery& query)
+{
+    std::vector<db::Field*> fields;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        fields.push_back(&query.Field(i));
+    return fields;
+}
+
+// The last row of the page: the smaller of the page's end and the row count.
+int lastOfPage(int first, int pageSize, int total)
+{
+    const qint64 end = qint64(first) + pageSize - 1;
+    return int(std::min<qint64>(end, total));
+}
+
+void moveTo(TZQuery& query, int row)
+{
+    query.SetRecNo(row);
+    if (query.RecNo() != row)
+        throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(row));
+}
+
+TZThread& sessionOf(TActionCall& call)
+{
+    if (!call.session)
+        throw Exception(QStringLiteral("\"%1\" needs a session context").arg(call.action));
+    return *call.session;
+}
+
+// The client side: one request to the server agent, waiting for its reply.
+QStringList sendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const CommandReply reply =
+        SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    QStringList values;
+    values.reserve(reply->count);
+    for (qint32 i = 1; i <= reply->count; ++i)
+        values.append(GetCommandString(*reply, i));
+    return values;
+}
+
+}  // namespace
+
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
+{
+    const ClientStatement statement = readStatement(parameters, 5);
+    TZQuery query(&session);
+    prepare(query, statement);
+    query.Activate(true);
+    if (!query.IsOpen())
+        return errorReply(failureText(query.LastError, statement));
+    try {
+        CommandReply reply = newReply(QStringLiteral("ok"));
+        const std::vector<db::Field*> fields = fieldsOf(query);
+        AddCommandString(*reply, QString::number(fields.size()));
+        for (const db::Field* field : fields) {
+            AddCommandString(*reply, QString::number(field->typeCode()));
+            AddCommandString(*reply, field->fieldName());
+            AddCommandString(*reply, QString::number(field->size()));
+        }
+        const int total = query.RecordCount();
+        AddCommandString(*reply, QString::number(total));
+        const int pageSize = numberAt(parameters, statement.next, "page size");
+        const int first = numberAt(parameters, statement.next + 1, "first row");
+        const int last = lastOfPage(first, pageSize, total);
+        AddCommandString(*reply, QString::number(first));
+        AddCommandString(*reply, QString::number(last));
+        for (int row = first; row <= last; ++row) {
+            moveTo(query, row);
+            for (const db::Field* field : fields)
+                AddCommandString(*reply, valueText(*field));
+        }
+        query.Close();
+        return reply;
+    } catch (const std::exception& e) {
+        // The partial reply is dropped; the reason is the database's when it gave one.
+        const QString reason = query.LastError.isEmpty() ? messageOf(e) : query.LastError;
+        return errorReply(failureText(reason, statement));
+    }
+}
+
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session)
+{
+    const ClientStatement statement = readStatement(parameters, 5);
+    TZQuery query(&session);
+    prepare(query, statement);
+    query.ExecuteStatement(false);
+    if (!query.LastError.isEmpty())
+        return errorReply(failureText(query.LastError, statement));
+    return newReply(QStringLiteral("ok"));
+}
+
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session)
+{
+    try {
+        const int count = countAt(parameters, 5, "queries");
+        TZQuery query(&session);
+        CommandReply reply = newReply(QStringLiteral("ok"));
+        int index = 6;
+        for (int q = 0; q < count; ++q) {
+            query.Close();
+            query.SQL.clear();
+            const ClientStatement statement = readStatement(parameters, index);
+            prepare(query, statement);
+            query.Activate(true);
+            if (!query.IsOpen())
+                return errorReply(failureText(query.LastError, statement));
+            const std::vector<db::Field*> fields = fieldsOf(query);
+            AddCommandString(*reply, QString::number(fields.size()));
+            for (const db::Field* field : fields)
+                AddCommandString(*reply, field->fieldName());
+            const int total = query.RecordCount();
+            AddCommandString(*reply, QString::number(total));
+            const int pageSize = numberAt(parameters, statement.next, "page size");
+            const int first = numberAt(parameters, statement.next + 1, "first row");
+            index = statement.next + 3;  // the third number is the sender's own
+            const int last = lastOfPage(first, pageSize, total);
+            AddCommandString(*reply, QString::number(first));
+            AddCommandString(*reply, QString::number(last));
+            for (int row = first; row <= last; ++row) {
+                moveTo(query, row);
+                QString values;
+                for (const db::Field* field : fields)
+                    values += valueText(*field) + QStringLiteral("&@$");
+                AddCommandString(*reply, values);
+            }
+        }
+        query.Close();
+        return reply;
+    } catch (const std::exception& e) {
+        return errorReply(messageOf(e));
+    }
+}
+
+void RegisterQueryServices()
+{
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"),
+                               [](TActionCall& call) { return ExecuteQuery(call.parameters, sessionOf(call)); });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"),
+                               [](TActionCall& call) { return ExecuteExecSQL(call.parameters, sessionOf(call)); });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteArrayOfQueries"), [](TActionCall& call) {
+        return ExecuteArrayOfQueries(call.parameters, sessionOf(call));
+    });
+    RegisterClientModePaging(&sendToServerAgent);
+}
+
+void UnregisterQueryServices()
+{
+    for (const char* action : {"ExecuteQuery", "ExecuteExecSQL", "ExecuteArrayOfQueries"})
+        RegisterServerAgentHandler(QString::fromLatin1(action), nullptr);
+    RegisterClientModePaging(nullptr);
+}
+
+}  // namespace zentra

@@ -1,0 +1,33 @@
+#pragma once
+// The query services of the server agent: "ExecuteQuery" runs a client's SELECT and
+// answers the column descriptions, the row count and one page of rows; "ExecuteExecSQL"
+// runs a statement without rows; "ExecuteArrayOfQueries" runs several SELECTs in one call.
+// Each runs on the session context of the request (its user from the session token) with
+// the server's own dialect rewriting, in a query of its own that is closed and freed
+// before the reply leaves: nothing of a client's query stays on the server between pages.
+//
+// Also the client's side: the transport through which client-mode queries of this process
+// send their requests to the server agent.
+
+#include "core/appl_commands.h"
+
+#include <QStringList>
+
+namespace zentra {
+
+class TZThread;
+
+// The handlers: `parameters` are the action's 1001 texts. A line or value count that is
+// no number raises (the dispatcher reports it); a statement the database refuses, and any
+// failure while the reply is built, answer "error" with the reason.
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session);
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session);
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session);
+
+// Registers the three handlers with the server agent and makes client-mode queries of
+// this process page through SendAgentMessage ("SERVER_AG", waiting for the reply). One
+// call at start-up serves both roles; UnregisterQueryServices takes both back.
+void RegisterQueryServices();
+void UnregisterQueryServices();
+
+}  // namespace zentra

@@ -1,0 +1,185 @@
+// Rows per second of a 10,000-row query read to its end by a client-mode query that pages
+// through the server agent on loopback (100 rows a page, every field of every row read),
+// against the same query opened and read in process on the server's own connection. The
+// figure is the ratio of the two rates: what a client whose server runs elsewhere pays
+// for the same rows.
+
+#include "agents/agent.h"
+#include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
+#include "agents/appl_remote.h"
+#include "agents/query_services.h"
+#include "bench/support/ratio_reporter.h"
+#include "core/appl.h"
+#include "core/appl_commands.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/db/field.h"
+#include "script/engine.h"
+#include "storage/db_connection.h"
+#include "storage/zquery.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace zentra;
+
+namespace {
+
+constexpr int kRows = 10'000;
+const QStringList kSelect{QStringLiteral("SELECT ID, CODE, NAME, PRICE, D FROM ITEMS ORDER BY ID")};
+
+void execute(TZThread* session, const QString& sql)
+{
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.Execute();
+}
+
+// A server hosting "DEMO" on a SQLite file with ITEMS, its remote service on 127.0.0.1
+// with the query services, and a logged-in client session of the same application.
+struct Loopback {
+    Loopback()
+    {
+        SetAgentEngine(&engine);
+        application = appl.AddServer(QStringLiteral("DEMO"));
+        application->HostedHere = true;
+        application->Local = true;
+        application->DbConnection =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
+        application->MainContext = std::make_unique<TZThread>();
+        application->MainContext->Application = application;
+        application->ServerAgent = CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"),
+                                                              QStringLiteral("1"), true});
+        pool = std::make_unique<TSessionPool>(appl);
+        server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
+        fill();
+
+        remote = std::make_unique<TApplRemote>(appl);
+        remote->ListenAddress = QStringLiteral("127.0.0.1");
+        remote->AcquireContext = [this](TZServer& app) {
+            return pool->AcquireSessionContext(app.Name, QStringLiteral("exe"));
+        };
+        remote->ReleaseContext = [this](TZThread* context) { pool->ReleaseSessionContext(context); };
+        remote->Install();
+        application->ServerPort = QStringLiteral("0");
+        StartRemoteService(appl, *application->MainContext);
+        RegisterQueryServices();
+
+        clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
+        clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
+        clientApplication->ServerPort = QString::number(remote->Host().Server().Port());
+        client.Application = clientApplication.get();
+        client.UserName = QStringLiteral("Maria");
+        client.SessionKey = QStringLiteral("maria;127.0.0.1");
+        client.SqlFlavour = QStringLiteral("MSACCESS");
+        remote->SetClientToken(QStringLiteral("DEMO"),
+                               remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), QStringLiteral("Maria"),
+                                                       QStringLiteral("maria"), false, false}));
+    }
+    ~Loopback()
+    {
+        UnregisterQueryServices();
+        remote.reset();
+        pool->ReleaseSessionContext(server);
+        pool.reset();
+        FreeAgent(application->ServerAgent, false, nullptr);
+        application->ServerAgent = nullptr;
+        SetAgentEngine(nullptr);
+    }
+
+    void fill()
+    {
+        execute(server, QStringLiteral("CREATE TABLE ITEMS (ID INTEGER, CODE TEXT(10), NAME TEXT(40), PRICE FLOAT, "
+                                       "D DATETIME)"));
+        SessionBeginTrans(server);
+        for (int n = 1; n <= kRows; ++n)
+            execute(server, QStringLiteral("INSERT INTO ITEMS (ID, CODE, NAME, PRICE, D) VALUES "
+                                           "(%1, 'IT-%1', 'Προϊόν αριθμός %1', %1.5, #%2#)")
+                                .arg(n)
+                                .arg(QDate(2020, 1, 1).addDays(n % 2000).toString(QStringLiteral("MM/dd/yyyy"))));
+        SessionCommitTrans(server);
+    }
+
+    QTemporaryDir dir;
+    ScriptEngine engine;
+    TDAppl appl;
+    TZServer* application = nullptr;
+    std::unique_ptr<TSessionPool> pool;
+    TZThread* server = nullptr;
+    std::unique_ptr<TApplRemote> remote;
+    std::unique_ptr<TZServer> clientApplication;
+    TZThread client;
+};
+
+Loopback& loopback()
+{
+    static Loopback instance;
+    return instance;
+}
+
+// Reads every field of every row as text; returns the rows read.
+template <class Fields>
+int readAll(TZQuery& query, Fields fields)
+{
+    int rows = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+        for (int i = 0; i < query.FieldCount(); ++i)
+            benchmark::DoNotOptimize(fields(i).asString());
+        ++rows;
+    }
+    return rows;
+}
+
+void InProcess(benchmark::State& state)
+{
+    Loopback& setup = loopback();
+    for (auto _ : state) {
+        TZQuery query(setup.server);
+        query.SQL = kSelect;
+        query.Activate(true);
+        if (readAll(query, [&](int i) -> db::Field& { return query.Field(i); }) != kRows)
+            state.SkipWithError("the query did not read every row");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void OverLoopback(benchmark::State& state)
+{
+    Loopback& setup = loopback();
+    for (auto _ : state) {
+        TZQuery query(&setup.client);
+        query.UseClientMode();
+        query.FetchRowCount = 100;
+        query.SQL = kSelect;
+        query.Activate(true);
+        if (readAll(query, [&](int i) -> TZFlatField& { return query.PageCache->field(i); }) != kRows)
+            state.SkipWithError("the client-mode query did not read every row");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(InProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(OverLoopback)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double local = reporter.times["InProcess"];
+    const double remote = reporter.times["OverLoopback"];
+    if (local > 0 && remote > 0)
+        std::printf("rows per second of a 10,000-row query, in process / paged over loopback: %.2f\n",
+                    remote / local);
+    benchmark::Shutdown();
+    return 0;
+}

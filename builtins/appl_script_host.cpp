@@ -1,0 +1,192 @@
+#include "builtins/appl_script_host.h"
+
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
+#include "storage/schema_model.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+// A "start_sql" block's query: its lines go straight into the real query, which may be
+// freed (FreeEmbSQL) while a procedure still points at this.
+class TBlockQuery final : public ScriptQuery {
+public:
+    TBlockQuery(std::weak_ptr<TZQuery> query, QString handle) : m_query(std::move(query)), m_handle(std::move(handle)) {}
+    void AddLine(const QString& line) override
+    {
+        if (const auto query = m_query.lock())
+            query->SQL.append(line);
+    }
+    const QString& handle() const { return m_handle; }
+
+private:
+    std::weak_ptr<TZQuery> m_query;
+    QString m_handle;
+};
+
+}  // namespace
+
+TApplScriptHost::TApplScriptHost(TDAppl& appl) : m_appl(appl) {}
+
+TApplScriptHost::~TApplScriptHost() { m_queries.FreeAll(); }
+
+TZThread* TApplScriptHost::contextOr(TZThread* session) const { return session ? session : m_appl.MainContext; }
+
+const FormatSettings& TApplScriptHost::Format() const { return AppFormatSettings(); }
+
+int TApplScriptHost::Setting(const QString& name) const
+{
+    if (name.compare(QLatin1String("Show error History"), Qt::CaseInsensitive) == 0)
+        return m_appl.Settings.ShowErrorHistory;
+    if (name.compare(QLatin1String("Show code History"), Qt::CaseInsensitive) == 0)
+        return m_appl.Settings.ShowCodeHistory;
+    if (name.compare(QLatin1String("Compile Script"), Qt::CaseInsensitive) == 0)
+        return m_appl.Settings.CompileScript;
+    return ScriptHost::Setting(name);
+}
+
+void TApplScriptHost::WriteTrace(const QString& line) { m_appl.WriteTrace(line); }
+
+void TApplScriptHost::ShowUserMessage(const QString& key, const QString& arg)
+{
+    if (m_appl.Services.ShowUserMessage)
+        m_appl.Services.ShowUserMessage(key, arg);
+}
+
+void TApplScriptHost::RequestTerminate() { m_appl.Terminate(); }
+
+bool TApplScriptHost::IsGuiMode() const { return zentra::IsGuiMode(); }
+
+bool TApplScriptHost::HasSchema(TZThread* session) const
+{
+    const TZThread* context = contextOr(session);
+    return context && context->Application && context->Application->Schema;
+}
+
+QStringList TApplScriptHost::LoadScriptFile(const QString& name, TZThread* session)
+{
+    QStringList lines;
+    zentra::LoadScriptFile(name, lines, contextOr(session));
+    return lines;
+}
+
+QString TApplScriptHost::ResourcesFolder(TZThread* session) const
+{
+    const TZThread* context = contextOr(session);
+    return context && context->Application ? context->Application->ResourceFolder : QString();
+}
+
+QString TApplScriptHost::AppParam(const QString& name) const
+{
+    const TZThread* context = m_appl.MainContext;
+    return context ? GetAppParam(context->Application, name) : QString();
+}
+
+void TApplScriptHost::LogException(const QString& message) { m_appl.LogException(Exception(message)); }
+
+QString TApplScriptHost::UserName(TZThread* session) const
+{
+    const TZThread* context = contextOr(session);
+    return context ? context->UserName : QString();
+}
+
+QString TApplScriptHost::CallerType(TZThread* session) const
+{
+    const TZThread* context = contextOr(session);
+    return context && !context->CallerType.isEmpty() ? context->CallerType : QStringLiteral("exe");
+}
+
+QString TApplScriptHost::GetThrVal(TZThread* session, const QString& name) const
+{
+    return session ? zentra::GetThrVal(session, name) : ScriptHost::GetThrVal(session, name);
+}
+
+void TApplScriptHost::SetThrVal(TZThread* session, const QString& name, const QString& value)
+{
+    if (session)
+        zentra::SetThrVal(session, name, value);
+    else
+        ScriptHost::SetThrVal(session, name, value);
+}
+
+QString TApplScriptHost::DbModel(TZThread* session) const
+{
+    const TZThread* context = contextOr(session);
+    return context ? context->SqlFlavour : QString();
+}
+
+ScriptQuery* TApplScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session)
+{
+    auto query = std::make_shared<TZQuery>(session);
+    query->UseClientMode();
+    const std::weak_ptr<TZQuery> weak = query;
+    const QString handle =
+        m_queries.Add(std::move(query), form, name == QLatin1String("*") ? QString() : name, true);
+    auto block = std::make_unique<TBlockQuery>(weak, handle);
+    block->name = name;
+    std::lock_guard lock(m_blocksLock);
+    m_blocks.push_back(std::move(block));
+    return m_blocks.back().get();
+}
+
+QString TApplScriptHost::QueryHandle(const ScriptQuery* query)
+{
+    const auto* block = dynamic_cast<const TBlockQuery*>(query);
+    return block ? block->handle() : QString();
+}
+
+bool TApplScriptHost::ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
+                                      TZThread* session)
+{
+    TZThread* context = m_appl.MainContext ? m_appl.MainContext : session;
+    if (!context || !context->Application || !context->Application->Schema
+        || !context->Application->Schema->FindTable(QStringLiteral("TBL")))
+        return false;
+    TZQuery query(context);
+    query.UseClientMode();
+    query.SQL = QStringList{QStringLiteral("SELECT TBL_C, FIELDS, INTERPOL, VALUES1 FROM TBL WHERE TBL_C = :CODE")};
+    query.ParamValues = QStringList{code};
+    query.Activate(true);
+    if (!query.IsOpen() || query.RecordCount() == 0)
+        return false;
+    query.First();
+    fields = query.FieldByName(QStringLiteral("FIELDS")).asString();
+    interpol = qint32(StrToInt64Safe(query.FieldByName(QStringLiteral("INTERPOL")).asString(), 0));
+    QString values = query.FieldByName(QStringLiteral("VALUES1")).asString();
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    lines = values.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // a text that ends with a line break has no empty last line
+    query.Close();
+    return true;
+}
+
+TApplScriptHost* ApplScriptHost(ScriptEngine& engine) { return dynamic_cast<TApplScriptHost*>(&engine.host()); }
+
+void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
+{
+    ApplServices& s = appl.Services;
+    s.RunScript = [&engine](const QString& command, TZThread& context, TDForm* form) {
+        engine.RunCommandText(command, static_cast<ControlRef>(form), &context);
+    };
+    // The procedure cache lives with the engine; its start needs nothing more.
+    s.CreateScriptCache = [](TDAppl&) {};
+    s.FreeScriptCache = [&engine](TDAppl&) {
+        if (TApplScriptHost* host = ApplScriptHost(engine))
+            host->Queries().FreeAll();
+    };
+}
+
+}  // namespace zentra

@@ -1,0 +1,79 @@
+#pragma once
+// The application object as the script engine's host: its format settings, its log and
+// traces, its parameters and sessions, the lookup table TBL, and the named queries that
+// "start_sql" blocks make (real queries on the session, owned by the application or a
+// form, which the embedded-SQL built-ins find by name and scripts hold by handle).
+
+#include "builtins/embedded_queries.h"
+#include "script/host.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zentra {
+
+class ScriptEngine;
+class TDAppl;
+
+class TApplScriptHost : public ScriptHost {
+public:
+    explicit TApplScriptHost(TDAppl& appl);
+    ~TApplScriptHost() override;
+
+    const FormatSettings& Format() const override;
+    int Setting(const QString& name) const override;
+    void WriteTrace(const QString& line) override;
+    void ShowUserMessage(const QString& key, const QString& arg) override;
+    void RequestTerminate() override;
+    bool IsGuiMode() const override;
+
+    bool HasSchema(TZThread* session) const override;
+    QStringList LoadScriptFile(const QString& name, TZThread* session) override;
+    QString ResourcesFolder(TZThread* session) const override;
+    QString AppParam(const QString& name) const override;
+    void LogException(const QString& message) override;
+
+    QString UserName(TZThread* session) const override;
+    QString CallerType(TZThread* session) const override;
+    QString GetThrVal(TZThread* session, const QString& name) const override;
+    void SetThrVal(TZThread* session, const QString& name, const QString& value) override;
+    QString DbModel(TZThread* session) const override;
+
+    // Until the form layer takes over, the current form is what scripts set.
+    ControlRef CurrentForm() const override { return m_currentForm.load(); }
+    void SetCurrentForm(ControlRef form) override { m_currentForm.store(form); }
+
+    // A query on the session (else the main one), owned by the form or, without one, by
+    // the application; "*" makes an unnamed query (the procedure's default query). A
+    // name the owner already uses passes to the new query and the old one is freed.
+    ScriptQuery* CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
+
+    bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
+                         TZThread* session) override;
+
+    TDAppl& Appl() const { return m_appl; }
+    TEmbeddedQueries& Queries() { return m_queries; }
+    // The handle of the query behind a "start_sql" block's query; empty for another kind.
+    static QString QueryHandle(const ScriptQuery* query);
+
+private:
+    TZThread* contextOr(TZThread* session) const;
+
+    TDAppl& m_appl;
+    std::atomic<ControlRef> m_currentForm{nullptr};
+    TEmbeddedQueries m_queries;
+    // What procedures point at; they outlive the queries they name.
+    std::mutex m_blocksLock;
+    std::vector<std::unique_ptr<ScriptQuery>> m_blocks;
+};
+
+// The engine's host when it is the application's; none otherwise.
+TApplScriptHost* ApplScriptHost(ScriptEngine& engine);
+
+// The application's script services on the engine: running command texts, and the
+// start and end of the procedure cache (the end frees the application's named queries).
+void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine);
+
+}  // namespace zentra

@@ -1,0 +1,144 @@
+#include "builtins/data_builtins.h"
+
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "storage/conn_tables.h"
+#include "storage/param_lookup.h"
+#include "storage/persisted_datasets.h"
+#include "storage/table_builtins.h"
+#include "storage/table_builtins_datasets.h"
+
+namespace zentra {
+
+namespace {
+
+QStringList Values(const Arguments& args, int from, int count)
+{
+    QStringList values;
+    for (int i = from; i < from + count; ++i)
+        values << args.at(i);
+    return values;
+}
+
+// An object argument converted strictly: a text that is no whole number is a script error.
+QString StrictHandle(const QString& text) { return QString::number(StrToInt64Strict(text)); }
+
+void LogFailure(ScriptEngine& engine, const std::exception& error)
+{
+    engine.host().LogException(QString::fromUtf8(error.what()));
+}
+
+void RegisterStatementBuiltins(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+    c.add(QStringLiteral("ExecuteSQL"), [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
+    // The table, its key value, then up to eight field and value pairs.
+    const auto update = [](CommandCall& call) {
+        UpdateTable(call.args.at(0), call.args.at(1), Values(call.args, 2, 16), call.session);
+    };
+    c.add(QStringLiteral("UpdateTable"), update);
+    c.add(QStringLiteral("UpdateField"), update);
+
+    auto& f = engine.functions();
+    f.add(QStringLiteral("SelectFrom"), [](FunctionCall& call) {
+        call.result = SelectFrom(call.args.joined(call.count), call.session);
+    });
+    f.add(QStringLiteral("SelectIdentity"), [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
+    f.add(QStringLiteral("SelectLastId"), [](FunctionCall& call) {
+        call.result = SelectLastId(call.args.at(0), call.session);
+    });
+    f.add(QStringLiteral("InsertInto"), [](FunctionCall& call) {
+        call.result = InsertInto(call.args.at(0), Values(call.args, 1, 16), call.session);
+    });
+}
+
+void RegisterTableBuiltins(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    f.add(QStringLiteral("OpenTable"), [](FunctionCall& call) {
+        call.result = OpenTable(call.args.at(0), call.session);
+        call.typeCode = 6;
+    });
+    f.add(QStringLiteral("SaveToClientDataSet"), [](FunctionCall& call) {
+        call.result = SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session);
+    });
+
+    auto& c = engine.commands();
+    c.add(QStringLiteral("CloseTable"), [](CommandCall& call) {
+        const QString handle = StrictHandle(call.args.at(0));
+        try {
+            CloseTable(handle, call.session);
+        } catch (const std::exception&) {
+            // Closing a working copy never stops a script.
+        }
+    });
+    c.add(QStringLiteral("TMoveData"), [](CommandCall& call) {
+        TMoveData(StrictHandle(call.args.at(0)), StrictHandle(call.args.at(1)), call.session);
+    });
+    c.add(QStringLiteral("TSetUniqueField"), [](CommandCall& call) {
+        const QString handle = StrictHandle(call.args.at(0));
+        try {
+            TSetUniqueField(handle, call.session);
+        } catch (const std::exception& error) {
+            LogFailure(call.engine, error);
+        }
+    });
+}
+
+void RegisterLookupBuiltins(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    // Five or six arguments choose the one- or two-field key.
+    f.add(QStringLiteral("LookUp"), [](FunctionCall& call) {
+        call.result = LookUpBuiltin(Values(call.args, 0, call.count), call.session);
+    });
+    f.add(QStringLiteral("LookUpId"), [](FunctionCall& call) {
+        call.result = LookUpId(call.args.at(0), call.args.at(1), call.args.at(2), call.session);
+    });
+    f.add(QStringLiteral("GetApplParameter"), [](FunctionCall& call) {
+        call.result = GetApplParameter(call.args.at(0), call.session);
+    });
+}
+
+// Connections a script opens itself, tables on them, and rows saved to files.
+void RegisterConnectionBuiltins(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    f.add(QStringLiteral("OpenDBConnection"), [](FunctionCall& call) {
+        call.result = OpenDBConnectionHandle(call.args.at(0));
+        call.typeCode = 3;
+    });
+    f.add(QStringLiteral("OpenConnTable"), [](FunctionCall& call) {
+        call.result = OpenConnTable(call.args.at(0), call.args.at(1), call.session);
+        call.typeCode = 6;
+    });
+    f.add(QStringLiteral("OpenClientTable"), [](FunctionCall& call) {
+        call.result = OpenClientTable(call.args.at(0), call.session);
+        call.typeCode = 6;
+    });
+
+    auto& c = engine.commands();
+    // The connection is the second argument; the first is not read.
+    c.add(QStringLiteral("CloseDBConnection"), [](CommandCall& call) { CloseDBConnection(StrictHandle(call.args.at(1))); });
+    c.add(QStringLiteral("CloseConnTable"), [](CommandCall& call) {
+        CloseConnTable(StrictHandle(call.args.at(0)), call.session);
+    });
+    c.add(QStringLiteral("CloseClientTable"), [](CommandCall& call) {
+        CloseClientTable(StrictHandle(call.args.at(0)), call.session);
+    });
+    c.add(QStringLiteral("TSaveToFile"), [](CommandCall& call) {
+        TSaveToFile(StrictHandle(call.args.at(0)), call.args.at(1), call.session);
+    });
+}
+
+}  // namespace
+
+void RegisterDataBuiltins(ScriptEngine& engine)
+{
+    RegisterStatementBuiltins(engine);
+    RegisterTableBuiltins(engine);
+    RegisterLookupBuiltins(engine);
+    RegisterConnectionBuiltins(engine);
+}
+
+}  // namespace zentra

@@ -1,0 +1,309 @@
+#include "builtins/emb_sql_builtins.h"
+
+#include "builtins/appl_script_host.h"
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+#include "storage/emb_sql.h"
+#include "storage/sql_dialect.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+
+namespace zentra {
+
+namespace {
+
+const QString kNoSuchQuery = QStringLiteral("QUERY_DOES_NOT_EXISTS");
+
+struct NamedQuery {
+    std::shared_ptr<TZQuery> query;
+    QString handle;
+};
+
+QStringList Values(const Arguments& args, int from, int count)
+{
+    QStringList values;
+    for (int i = from; i < from + count; ++i)
+        values << args.at(i);
+    return values;
+}
+
+// The application's environment, with the user messages through the engine's host.
+EmbSqlEnvironment Environment(ScriptEngine& engine)
+{
+    EmbSqlEnvironment env = ApplicationEmbSqlEnvironment();
+    env.interactive = engine.host().IsGuiMode();
+    if (!env.interactive)
+        env.ask = nullptr;
+    env.showUserMessage = [&engine](const QString& key, const QString& argument) {
+        engine.host().ShowUserMessage(key, argument);
+    };
+    if (!env.trace)
+        env.trace = [&engine](const QString& line) { engine.host().WriteTrace(line); };
+    if (!env.logException)
+        env.logException = [&engine](const std::exception& error) {
+            engine.host().LogException(QString::fromUtf8(error.what()));
+        };
+    return env;
+}
+
+NamedQuery FindIn(TApplScriptHost& host, ControlRef owner, const QString& name)
+{
+    NamedQuery found;
+    found.query = host.Queries().Find(owner, name, &found.handle);
+    return found;
+}
+
+// A named query of the application, else of the current form; with `callerForm` also of
+// the current form's caller, which then becomes the current form.
+NamedQuery FindNamed(ScriptEngine& engine, const QString& name, bool callerForm)
+{
+    TApplScriptHost* host = ApplScriptHost(engine);
+    if (!host || name.isEmpty())
+        return {};
+    if (NamedQuery found = FindIn(*host, nullptr, name); found.query)
+        return found;
+    const ControlRef current = host->CurrentForm();
+    if (!current)
+        return {};
+    if (NamedQuery found = FindIn(*host, current, name); found.query)
+        return found;
+    if (!callerForm)
+        return {};
+    const ControlRef caller = host->ParentForm(current);
+    host->SetCurrentForm(caller);
+    return caller ? FindIn(*host, caller, name) : NamedQuery{};
+}
+
+// A query given by handle: a text that is no whole number is a script error; a handle
+// of no live query gives none.
+std::shared_ptr<TZQuery> QueryByHandle(const QString& text, QString& handle)
+{
+    handle = QString::number(StrToInt64Strict(text));
+    return storage_handles::Find<TZQuery>(handle);
+}
+
+void FreeQuery(ScriptEngine& engine, const QString& handle)
+{
+    if (TApplScriptHost* host = ApplScriptHost(engine)) {
+        host->Queries().Free(handle);
+        return;
+    }
+    if (const auto query = storage_handles::Find<TZQuery>(handle))
+        CloseAndFinish(*query);
+    storage_handles::Release(handle);
+}
+
+ControlRef CallerForm(ScriptEngine& engine)
+{
+    ScriptHost& host = engine.host();
+    return host.ParentForm(host.CurrentForm());
+}
+
+TZThread* MainContextOr(TZThread* session)
+{
+    TDAppl* appl = TDAppl::Instance();
+    return appl && appl->MainContext ? appl->MainContext : session;
+}
+
+// The owner RunSQL gives its query: an object scripts can name, else the application.
+ControlRef OwnerByHandle(ScriptEngine& engine, const QString& text)
+{
+    const qint64 id = StrToInt64Strict(text);
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    if (id != 0 && engine.objects().Lookup(QString::number(id), object, cls))
+        return object;
+    return nullptr;
+}
+
+[[noreturn]] void NotAvailable(const QString& builtin, const QString& tool)
+{
+    throw EScriptError(QStringLiteral("%1: %2 is not available in this version").arg(builtin, tool));
+}
+
+void RegisterNamedQueryCommands(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+    c.add(QStringLiteral("PrepareEmbSQL"), [](CommandCall& call) {
+        const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
+        if (!found.query)
+            return;
+        const QStringList values = Values(call.args, 1, emb_sql::kPrepareValues);
+        const QStringList lines = found.query->SQL;
+        PrepareQueryText(*found.query, lines, &values, Environment(call.engine));
+    });
+    c.add(QStringLiteral("ParamsEmbSQL"), [](CommandCall& call) {
+        const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
+        if (!found.query) {
+            call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
+            return;
+        }
+        ParamsEmbSQL(*found.query, Values(call.args, 1, emb_sql::kParamsValues), CallerForm(call.engine),
+                     Environment(call.engine));
+    });
+    c.add(QStringLiteral("RunEmbSQL"), [](CommandCall& call) {
+        const NamedQuery found = FindNamed(call.engine, call.args.at(0), true);
+        if (!found.query) {
+            call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
+            return;
+        }
+        if (!RunEmbSQL(*found.query, Values(call.args, 1, emb_sql::kRunValues), CallerForm(call.engine),
+                       Environment(call.engine)))
+            FreeQuery(call.engine, found.handle);
+    });
+    c.add(QStringLiteral("CloseEmbSQL"), [](CommandCall& call) {
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        const ControlRef form = call.engine.host().CurrentForm();
+        const NamedQuery found = host && form ? FindIn(*host, form, call.args.at(0)) : NamedQuery{};
+        if (!found.query) {
+            call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
+            return;
+        }
+        if (found.query->IsOpen()) {
+            found.query->Close();
+            found.query->Finish();
+        }
+    });
+    c.add(QStringLiteral("FreeEmbSQL"), [](CommandCall& call) {
+        const QString text = call.args.at(0);
+        const qint64 id = StrToInt64Safe(text, 0);
+        if (id != 0) {
+            const QString handle = QString::number(id);
+            if (storage_handles::Find<TZQuery>(handle)) {
+                FreeQuery(call.engine, handle);
+                return;
+            }
+        }
+        if (const NamedQuery found = FindNamed(call.engine, text, false); found.query)
+            FreeQuery(call.engine, found.handle);
+    });
+    c.add(QStringLiteral("NameEmbSQL"), [](CommandCall& call) {
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        if (!host || !call.procedure || !call.procedure->DefaultQuery)
+            return;  // from a command text there is no procedure's query to name
+        const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery);
+        if (!handle.isEmpty())
+            host->Queries().Rename(handle, call.args.at(0));
+    });
+    c.add(QStringLiteral("AssignQuery"), [](CommandCall& call) {
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        if (!host)
+            return;
+        const EmbSqlEnvironment env = Environment(call.engine);
+        TZThread* context = MainContextOr(call.session);
+        auto query = std::make_shared<TZQuery>(context);
+        query->UseClientMode();
+        query->SQL = SavedQueryLines(call.args.at(1), context, env);
+        host->Queries().Add(std::move(query), host->CurrentForm(), call.args.at(0), false);
+    });
+    c.add(QStringLiteral("RunSQL"), [](CommandCall& call) {
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        if (!host)
+            return;
+        const ControlRef owner = OwnerByHandle(call.engine, call.args.at(0));
+        const EmbSqlEnvironment env = Environment(call.engine);
+        TZThread* context = call.session ? call.session : MainContextOr(nullptr);
+        auto query = std::make_shared<TZQuery>(context);
+        query->UseClientMode();
+        query->SQL = SavedQueryLines(call.args.at(2), context, env);
+        query->ParseParams();
+        const int parameters = int(QueryParameterNames(*query).size());
+        if (parameters > emb_sql::kRunSqlValues)
+            throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(emb_sql::kRunSqlValues));
+        for (int i = 0; i < parameters; ++i)
+            query->ParamValues[i] = call.args.at(3 + i);
+        TZQuery& q = *query;
+        host->Queries().Add(std::move(query), owner, call.args.at(1), false);
+        q.NormalizeSQL();
+        q.Activate(true);
+    });
+}
+
+void RegisterHandleCommands(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+    c.add(QStringLiteral("TSetParam"), [](CommandCall& call) {
+        QString handle;
+        if (const auto query = QueryByHandle(call.args.at(0), handle))
+            TSetParam(*query, call.args.at(1), call.args.at(2), Environment(call.engine));
+    });
+    c.add(QStringLiteral("TSetKParam"), [](CommandCall& call) {
+        QString handle;
+        if (const auto query = QueryByHandle(call.args.at(0), handle))
+            TSetKParam(*query, call.args.at(1), call.args.at(2));
+    });
+    c.add(QStringLiteral("TExecute"), [](CommandCall& call) {
+        QString handle;
+        if (const auto query = QueryByHandle(call.args.at(0), handle))
+            if (!TExecute(*query, Environment(call.engine)))
+                FreeQuery(call.engine, handle);
+    });
+    c.add(QStringLiteral("TSetRemote"), [](CommandCall& call) {
+        QString handle;
+        if (const auto query = QueryByHandle(call.args.at(0), handle))
+            query->ForceClientMode();
+    });
+    c.add(QStringLiteral("TPrepare"), [](CommandCall& call) {
+        QString handle;
+        if (const auto query = QueryByHandle(call.args.at(0), handle))
+            query->NormalizeSQL();
+    });
+}
+
+void RegisterQueryFunctions(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    f.add(QStringLiteral("QueryByName"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        call.result = QStringLiteral("0");
+        const QString name = call.args.at(0);
+        if (name.isEmpty()) {
+            // The query of the procedure's last unnamed "start_sql" block.
+            if (call.procedure && call.procedure->DefaultQuery) {
+                const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery);
+                if (!handle.isEmpty() && storage_handles::Find<TZQuery>(handle))
+                    call.result = handle;
+            }
+            return;
+        }
+        if (const NamedQuery found = FindNamed(call.engine, name, false); found.query)
+            call.result = found.handle;
+    });
+    f.add(QStringLiteral("error_message"), [](FunctionCall& call) {
+        QString handle;
+        const auto query = QueryByHandle(call.args.at(0), handle);
+        if (!query)
+            throw EScriptError(QStringLiteral("error_message: %1 is no query").arg(call.args.at(0)));
+        call.result = query->LastError;
+    });
+}
+
+void RegisterUserInterfaceTools(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+    c.add(QStringLiteral("ShowQuery"), [](CommandCall&) { NotAvailable(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
+    c.add(QStringLiteral("DesignQuery"), [](CommandCall&) { NotAvailable(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
+    // Access macros run only on an Access database; other dialects ignore them.
+    for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
+        c.add(name, [name](CommandCall& call) {
+            if (call.engine.host().DbModel(MainContextOr(call.session)) == dialect::MsAccess)
+                NotAvailable(name, QStringLiteral("Microsoft Access"));
+        });
+}
+
+}  // namespace
+
+void RegisterEmbSqlBuiltins(ScriptEngine& engine)
+{
+    RegisterNamedQueryCommands(engine);
+    RegisterHandleCommands(engine);
+    RegisterQueryFunctions(engine);
+    RegisterUserInterfaceTools(engine);
+}
+
+}  // namespace zentra

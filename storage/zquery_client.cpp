@@ -1,0 +1,409 @@
+#include "storage/zquery_client.h"
+
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/format/marked_number.h"
+#include "platform/ui/application.h"
+#include "storage/flat_table_utils.h"
+#include "storage/zquery.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+std::mutex s_transportLock;
+TClientModeTransport s_transport;
+
+TClientModeTransport transport()
+{
+    std::lock_guard guard(s_transportLock);
+    return s_transport;
+}
+
+// The hourglass over the application while the request waits, restored on every path.
+class BusyCursor {
+public:
+    BusyCursor() : m_screen(Screen()), m_previous(m_screen->Cursor()) { m_screen->SetCursor(crHourGlass); }
+    ~BusyCursor() { m_screen->SetCursor(m_previous); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    TScreen* m_screen;
+    TCursor m_previous;
+};
+
+QStringList request(const TZQuery& query, const QString& action, const QStringList& lines, int trailing)
+{
+    const qsizetype highest = 6 + lines.size() + query.ParamValues.size() + trailing;
+    if (highest > kClientRequestLastIndex)
+        throw Exception(QStringLiteral("Range check error: \"%1\" with %2 SQL lines and %3 parameter values "
+                                       "needs parameter %4, above %5")
+                            .arg(action)
+                            .arg(lines.size())
+                            .arg(query.ParamValues.size())
+                            .arg(highest)
+                            .arg(kClientRequestLastIndex));
+    const TZThread* session = query.Session;
+    const TDAppl* appl = TDAppl::Instance();
+    QStringList parameters;
+    parameters.reserve(kClientRequestLastIndex + 1);
+    parameters << (session ? session->SessionKey : QString()) << action << QStringLiteral("synch")
+               << (session ? session->UserName : QString()) << (appl ? appl->LocalIP : QString())
+               << QString::number(lines.size()) << lines << QString::number(query.ParamValues.size())
+               << query.ParamValues;
+    return parameters;
+}
+
+void padRequest(QStringList& parameters)
+{
+    while (parameters.size() <= kClientRequestLastIndex)
+        parameters.append(QString());
+}
+
+QStringList send(TZQuery& query, const QString& action, const QStringList& parameters)
+{
+    const TClientModeTransport send = transport();
+    if (!send)
+        throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
+    if (!query.Session)
+        throw Exception(QStringLiteral("A client-mode query needs a session"));
+    return send(*query.Session, action, parameters);
+}
+
+// The server refused: kept as the query's last error and shown unless the query is silent.
+void keepServerError(TZQuery& query, const QString& text)
+{
+    query.LastError = text + u':' + query.SqlText().left(80);
+    if (query.Silent)
+        return;
+    TDAppl* appl = TDAppl::Instance();
+    if (appl && appl->Services.ShowUserMessage)
+        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+}
+
+// Reads the reply of "ExecuteQuery"; a reply that does not hold what it announces raises.
+class PageReader {
+public:
+    explicit PageReader(const QStringList& reply) : m_reply(reply) {}
+
+    const QString& text()
+    {
+        if (m_next >= m_reply.size())
+            broken();
+        return m_reply[m_next++];
+    }
+    int number()
+    {
+        bool ok = false;
+        const int value = text().trimmed().toInt(&ok);
+        if (!ok)
+            broken();
+        return value;
+    }
+    qsizetype remaining() const { return m_reply.size() - m_next; }
+    [[noreturn]] static void broken()
+    {
+        throw Exception(QStringLiteral("The server's reply to \"ExecuteQuery\" is incomplete"));
+    }
+
+private:
+    const QStringList& m_reply;
+    qsizetype m_next = 2;  // parameter 3
+};
+
+db::FieldType cacheType(int code)
+{
+    switch (code) {
+    case 8:   // exact decimal
+    case 14:  // identity counter
+        return db::FieldType::Float;
+    default:
+        return db::FieldType(code);
+    }
+}
+
+bool keepsSize(db::FieldType type) { return type == db::FieldType::String || type == db::FieldType::WideString; }
+
+struct ColumnDescription {
+    int code = 0;
+    QString name;
+    int size = 0;
+};
+
+// What an "ok" reply holds, read and checked whole before anything of the query changes.
+struct Page {
+    std::vector<ColumnDescription> columns;
+    int total = 0, first = 0, last = 0;
+    qint64 rows = 0;
+};
+
+Page readPage(PageReader& reader)
+{
+    Page page;
+    const int columns = reader.number();
+    if (columns < 0)
+        PageReader::broken();
+    for (int c = 0; c < columns; ++c) {
+        ColumnDescription column;
+        column.code = reader.number();
+        column.name = reader.text();
+        column.size = reader.number();
+        page.columns.push_back(column);
+    }
+    page.total = reader.number();
+    page.first = reader.number();
+    page.last = reader.number();
+    page.rows = page.last >= page.first ? qint64(page.last) - page.first + 1 : 0;
+    if (page.rows * columns > reader.remaining())
+        PageReader::broken();
+    return page;
+}
+
+// Defines the cache's columns from the descriptions; a column the cache cannot hold is
+// left out. Returns the cache column of each reply column (-1: left out).
+std::vector<int> defineColumns(TZFlatTable& cache, const std::vector<ColumnDescription>& columns)
+{
+    std::vector<int> target(columns.size(), -1);
+    cache.close();
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const db::FieldType type = cacheType(columns[c].code);
+        try {
+            cache.addFieldDef(columns[c].name, type, keepsSize(type) ? columns[c].size : 0);
+            target[c] = cache.fieldCount() - 1;
+        } catch (const std::exception&) {
+        }
+    }
+    PrepareFlatTable(cache);
+    return target;
+}
+
+// Later pages: the columns defined by the first page, found by name (each once).
+std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescription>& columns)
+{
+    std::vector<int> target(columns.size(), -1);
+    QSet<int> used;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        TZFlatField* field = cache.findField(columns[c].name);
+        if (field && !used.contains(field->index())) {
+            used.insert(field->index());
+            target[c] = field->index();
+        }
+    }
+    return target;
+}
+
+void assignValue(TZFlatField& field, const QString& text)
+{
+    const db::FieldType type = field.dataType();
+    if (db::isDateType(type)) {
+        // A marked day number; its fraction, if any, is the time of day.
+        if (text.isEmpty() || text == u"0")
+            field.clear();
+        else
+            field.setAsDateTime(daynum::toDateTime(MarkedTextToFloat(text)));
+    } else if (type == db::FieldType::Float) {
+        text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
+    } else if (!db::isTextType(type) && text.isEmpty()) {
+        field.clear();
+    } else {
+        field.setAsString(text);
+    }
+}
+
+void loadPage(TZQuery& query, const QStringList& reply)
+{
+    PageReader reader(reply);
+    const Page page = readPage(reader);
+    TZFlatTable& cache = *query.PageCache;
+    std::vector<int> target;
+    if (query.ColumnsPending) {
+        target = defineColumns(cache, page.columns);
+        query.ColumnsPending = false;
+        SetDataSetActive(cache, true);
+    } else {
+        SetDataSetActive(cache, true);
+        EmptyFlatTable(cache);
+        target = knownColumns(cache, page.columns);
+    }
+    if (query.TotalRows == 0)
+        query.TotalRows = page.total;
+    query.PrevFirstRow = query.FirstRow;
+    query.FirstRow = page.first;
+    query.LastRow = page.last;
+
+    for (qint64 r = 0; r < page.rows; ++r) {
+        cache.append();
+        for (int c : target) {
+            const QString& value = reader.text();
+            if (c < 0)
+                continue;
+            try {
+                assignValue(cache.field(c), value);
+            } catch (const std::exception&) {  // a value the column cannot take stays empty
+            }
+        }
+        cache.post();
+    }
+    cache.first();
+    query.CacheReady = 1;
+}
+
+TZFlatTable& cacheOf(const TZQuery& query) { return *query.PageCache; }
+
+// Pages hold at least one row, so that moving on always makes progress.
+int pageSize(const TZQuery& query) { return std::max(1, query.FetchRowCount); }
+
+}  // namespace
+
+void RegisterClientModePaging(TClientModeTransport transportFunction)
+{
+    const bool on = bool(transportFunction);
+    {
+        std::lock_guard guard(s_transportLock);
+        s_transport = std::move(transportFunction);
+    }
+    if (!on) {
+        RegisterClientModeService({});
+        return;
+    }
+    TClientModeService service;
+    service.open = [](TZQuery& query) {
+        if (query.IsOpen() && query.CacheReady)
+            return;
+        FetchPage(query, query.PrevFirstRow);
+    };
+    service.execute = [](TZQuery& query, const QStringList& lines) { ExecOnServer(query, lines); };
+    RegisterClientModeService(std::move(service));
+}
+
+QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow)
+{
+    QStringList parameters = request(query, QStringLiteral("ExecuteQuery"), lines, 2);
+    parameters << QString::number(pageSize(query)) << QString::number(firstRow);
+    padRequest(parameters);
+    return parameters;
+}
+
+QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& lines)
+{
+    QStringList parameters = request(query, QStringLiteral("ExecuteExecSQL"), lines, 0);
+    padRequest(parameters);
+    return parameters;
+}
+
+bool FetchPage(TZQuery& query, int firstRow)
+{
+    if (!query.PageCache)
+        throw Exception(QStringLiteral("The query is not in client mode"));
+    BusyCursor busy;
+    const QStringList reply = send(query, QStringLiteral("ExecuteQuery"),
+                                   BuildExecuteQueryRequest(query, query.OpenLines(), firstRow));
+    const QString status = reply.value(1);
+    if (status == u"ok") {
+        loadPage(query, reply);
+        return true;
+    }
+    if (status == u"error") {
+        query.CacheReady = query.PageCache->fieldCount() > 0 ? 1 : 0;
+        keepServerError(query, reply.value(2));
+    }
+    return false;
+}
+
+void ExecOnServer(TZQuery& query, const QStringList& lines)
+{
+    BusyCursor busy;
+    const QStringList reply = send(query, QStringLiteral("ExecuteExecSQL"), BuildExecuteExecSQLRequest(query, lines));
+    const QString status = reply.value(1);
+    if (status == u"ok")
+        query.LastError.clear();
+    else if (status == u"error")
+        keepServerError(query, reply.value(2));
+    else
+        throw Exception(QStringLiteral("The server's reply to \"ExecuteExecSQL\" is neither \"ok\" nor \"error\""));
+}
+
+namespace client_mode {
+
+int RecNo(const TZQuery& query) { return cacheOf(query).recNo() + query.FirstRow - 1; }
+
+void SetRecNo(TZQuery& query, int recNo)
+{
+    if (query.TotalRows <= 0)
+        return;
+    const int row = std::max(1, std::min(recNo, query.TotalRows));
+    if (row < query.FirstRow || row > query.LastRow) {
+        if (FetchPage(query, row))
+            cacheOf(query).first();
+    } else {
+        cacheOf(query).setRecNo(row - query.FirstRow + 1);
+    }
+}
+
+void First(TZQuery& query)
+{
+    if (query.TotalRows <= 0)
+        return;
+    if (query.FirstRow == 1 || FetchPage(query, 1))
+        cacheOf(query).first();
+}
+
+void Next(TZQuery& query)
+{
+    if (query.TotalRows <= 0)
+        return;
+    const int row = RecNo(query);
+    if (row >= query.TotalRows) {
+        cacheOf(query).last();  // the end of the data
+    } else if (row + 1 > query.LastRow) {
+        if (FetchPage(query, query.LastRow + 1))
+            cacheOf(query).first();
+    } else {
+        cacheOf(query).next();
+    }
+}
+
+void Prior(TZQuery& query)
+{
+    if (query.TotalRows <= 0)
+        return;
+    const int row = RecNo(query);
+    if (row <= 1) {
+        cacheOf(query).first();
+    } else if (row - 1 < query.FirstRow) {
+        const int start = query.FirstRow - pageSize(query);
+        if (start <= 0) {
+            if (FetchPage(query, 1))
+                cacheOf(query).setRecNo(row - 1);
+        } else if (FetchPage(query, start)) {
+            cacheOf(query).setRecNo(pageSize(query));
+        }
+    } else {
+        cacheOf(query).prior();
+    }
+}
+
+void Last(TZQuery& query)
+{
+    if (query.TotalRows <= 0)
+        return;
+    if (query.LastRow == query.TotalRows
+        || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1)))
+        cacheOf(query).last();
+}
+
+bool Eof(const TZQuery& query) { return query.LastRow == query.TotalRows && cacheOf(query).eof(); }
+
+bool Bof(const TZQuery& query) { return query.FirstRow == 1 && cacheOf(query).bof(); }
+
+}  // namespace client_mode
+
+}  // namespace zentra

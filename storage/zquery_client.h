@@ -1,0 +1,65 @@
+#pragma once
+// Client mode of TZQuery: when the installed application's server runs in another
+// process, a query asks the server agent for its rows one page at a time
+// ("ExecuteQuery") and keeps the current page in its flat-table page cache; statements
+// without rows go to the server as "ExecuteExecSQL". Navigation translates between
+// positions in the cached page and row numbers of the whole result, and fetches a page
+// whenever it leaves the cached window.
+//
+// Values travel as marked number texts: dates as day numbers, numbers with "_ds_" and
+// "_ts_" in place of the sender's separators; each side converts with its own settings.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zentra {
+
+class TZQuery;
+class TZThread;
+
+// The highest index of an action's parameter array (1001 texts, 0 to 1000).
+inline constexpr int kClientRequestLastIndex = 1000;
+
+// Sends one action of the server agent with its parameter array, waiting for the reply,
+// and returns the reply's parameters from parameter 1 on (element 0 is parameter 1).
+// Raises when no reply arrives.
+using TClientModeTransport =
+    std::function<QStringList(TZThread& session, const QString& action, const QStringList& parameters)>;
+
+// Makes client-mode queries of this process page through `transport` (the remote layer
+// registers it at start-up); an empty transport switches client mode off again.
+void RegisterClientModePaging(TClientModeTransport transport);
+
+// The parameter arrays of the two requests: session key, action, "synch", user name,
+// this computer's address, the line count and lines, the value count and values and, for
+// "ExecuteQuery", the page size and the first row wanted; the rest empty up to index
+// 1000. Raise a range error when the request would need an index above 1000.
+QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow);
+QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& lines);
+
+// Sends "ExecuteQuery" for the page that starts at `firstRow` and loads the reply into the
+// page cache; true when it did. An "error" reply fills LastError and, unless the query is
+// silent, shows the message; any other reply changes nothing. A missing or broken reply
+// raises and leaves the cached page as it was.
+bool FetchPage(TZQuery& query, int firstRow);
+// Sends "ExecuteExecSQL"; LastError is empty afterwards exactly when the statement ran.
+void ExecOnServer(TZQuery& query, const QStringList& lines);
+
+// Navigation of a client-mode query over the whole result (TZQuery's navigation calls
+// these in client mode). Moves that need another page fetch it and raise when the
+// fetch does; when the server answers no page the query stays where it was; with no
+// rows known they do nothing.
+namespace client_mode {
+int RecNo(const TZQuery& query);
+void SetRecNo(TZQuery& query, int recNo);
+void First(TZQuery& query);
+void Next(TZQuery& query);
+void Prior(TZQuery& query);
+void Last(TZQuery& query);
+bool Eof(const TZQuery& query);
+bool Bof(const TZQuery& query);
+}  // namespace client_mode
+
+}  // namespace zentra

@@ -1,0 +1,262 @@
+// Client-mode queries paging through a server on loopback: the request layouts, the
+// navigation over a 250-row result in pages of 100, values on the way, statements run on
+// the server, errors surfaced in the client, and nothing left behind on the server.
+
+#include "query_fixture.h"
+
+#include "core/appl.h"
+#include "storage/zquery_client.h"
+
+namespace zentra::test {
+namespace {
+
+class ClientPaging : public QueryFixture {
+protected:
+    std::unique_ptr<TZQuery> openItems()
+    {
+        auto query = clientQuery({"SELECT ID, CODE, PRICE, DT", "FROM ITEMS ORDER BY ID"});
+        query->Activate(true);
+        EXPECT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+        return query;
+    }
+    // Where the query stands: row number, the cached window, and the row's own ID.
+    static QString at(TZQuery& query)
+    {
+        return QString("%1 [%2-%3] id %4")
+            .arg(query.RecNo())
+            .arg(query.FirstRow)
+            .arg(query.LastRow)
+            .arg(query.PageCache->fieldByName("ID").asString());
+    }
+};
+
+TEST_F(ClientPaging, RequestLayouts)
+{
+    TZQuery query(&client);
+    query.FetchRowCount = 100;
+    query.ParamValues = QStringList{"C001", "7"};
+    const QStringList lines{"SELECT CODE FROM ITEMS", "WHERE CODE = :C AND ID > :ID"};
+
+    const QStringList page = BuildExecuteQueryRequest(query, lines, 201);
+    ASSERT_EQ(page.size(), 1001);
+    EXPECT_EQ(page.mid(0, 13), (QStringList{"maria;10.0.0.9", "ExecuteQuery", "synch", "Maria", "10.0.0.9", "2",
+                                            lines[0], lines[1], "2", "C001", "7", "100", "201"}));
+    EXPECT_EQ(page.mid(13).join(QString()), QString());
+
+    const QStringList statement = BuildExecuteExecSQLRequest(query, lines);
+    ASSERT_EQ(statement.size(), 1001);
+    EXPECT_EQ(statement.mid(0, 11), page.mid(0, 11).replaceInStrings("ExecuteQuery", "ExecuteExecSQL"));
+    EXPECT_EQ(statement.mid(11).join(QString()), QString());
+
+    // No parameters: the page size follows the line count's block directly.
+    query.ParamValues.clear();
+    EXPECT_EQ(BuildExecuteQueryRequest(query, {"SELECT 1"}, 1).mid(5, 5),
+              (QStringList{"1", "SELECT 1", "0", "100", "1"}));
+
+    // A request may use indexes up to 1000 and no further.
+    struct Case {
+        int lines, values;
+        bool fits;
+    };
+    for (const Case& c : {Case{990, 5, false}, Case{990, 2, true}, Case{992, 0, true}, Case{993, 0, false}}) {
+        query.ParamValues = QStringList(c.values, "v");
+        const QStringList many(c.lines, "SELECT 1");
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.values << " values");
+        if (c.fits)
+            EXPECT_NO_THROW(BuildExecuteQueryRequest(query, many, 1));
+        else
+            EXPECT_THROW(BuildExecuteQueryRequest(query, many, 1), Exception);
+    }
+    query.ParamValues = QStringList(2, "v");
+    EXPECT_NO_THROW(BuildExecuteExecSQLRequest(query, QStringList(992, "x")));
+    EXPECT_THROW(BuildExecuteExecSQLRequest(query, QStringList(993, "x")), Exception);
+}
+
+TEST_F(ClientPaging, NavigatesTwoHundredFiftyRowsInPagesOfAHundred)
+{
+    const auto query = openItems();
+    EXPECT_EQ(served("ExecuteQuery"), 1);
+    EXPECT_EQ(query->RecordCount(), 250);
+    EXPECT_EQ(query->FieldCount(), 4);
+    EXPECT_EQ(at(*query), "1 [1-100] id 1");
+    EXPECT_TRUE(query->Bof());
+
+    query->SetRecNo(100);
+    EXPECT_FALSE(query->Eof()) << "the cache ends at row 100, the result does not";
+    query->Next();
+    EXPECT_EQ(at(*query), "101 [101-200] id 101");
+    query->Last();
+    EXPECT_EQ(at(*query), "250 [151-250] id 250");
+    EXPECT_TRUE(query->Eof());
+    query->SetRecNo(151);
+    query->Prior();
+    EXPECT_EQ(at(*query), "150 [51-150] id 150");
+    query->SetRecNo(51);
+    query->Prior();
+    EXPECT_EQ(at(*query), "50 [1-100] id 50");
+    EXPECT_EQ(served("ExecuteQuery"), 4);
+
+    // Row numbers written outside the result stop at its ends; inside the window no
+    // request is needed.
+    struct Case {
+        int write;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "1 [1-100] id 1"}, Case{-5, "1 [1-100] id 1"}, Case{77, "77 [1-100] id 77"},
+                          Case{9999, "250 [250-250] id 250"}, Case{180, "180 [180-250] id 180"}}) {
+        query->SetRecNo(c.write);
+        EXPECT_EQ(at(*query), c.expected) << "RecNo := " << c.write;
+    }
+    query->MoveBy(-30);
+    EXPECT_EQ(at(*query), "150 [150-249] id 150");
+    query->First();
+    EXPECT_EQ(at(*query), "1 [1-100] id 1");
+    query->Prior();
+    EXPECT_TRUE(query->Bof());
+    EXPECT_EQ(query->RecNo(), 1);
+}
+
+TEST_F(ClientPaging, ReadingToTheEndFetchesEachPageOnce)
+{
+    const auto query = openItems();
+    QStringList codes;
+    for (query->First(); !query->Eof(); query->Next())
+        codes << query->PageCache->fieldByName("CODE").asString();
+    ASSERT_EQ(codes.size(), 250);
+    for (int n = 1; n <= 250; ++n)
+        ASSERT_EQ(codes[n - 1], QString("C%1").arg(n, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(served("ExecuteQuery"), 3);
+    query->Close();
+    EXPECT_FALSE(query->IsOpen());
+    EXPECT_TRUE(everyContextFree());
+}
+
+TEST_F(ClientPaging, ValuesKeepTheirTypes)
+{
+    const auto query = clientQuery({"SELECT ID, NAME, PRICE, DT, CODE FROM ITEMS WHERE ID IN (3, 4) ORDER BY ID"});
+    serverExecute("UPDATE ITEMS SET NAME = NULL, PRICE = NULL, DT = NULL WHERE ID = 4");
+    query->Activate(true);
+    ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+    TZFlatTable& cache = *query->PageCache;
+    EXPECT_EQ(cache.fieldByName("ID").dataType(), db::FieldType::Integer);
+    EXPECT_EQ(cache.fieldByName("PRICE").dataType(), db::FieldType::Float);
+    EXPECT_EQ(cache.fieldByName("DT").dataType(), db::FieldType::DateTime);
+    EXPECT_EQ(cache.fieldByName("CODE").size(), 10);
+    EXPECT_DOUBLE_EQ(cache.fieldByName("PRICE").asFloat(), 3.25);
+    // A time of day survives the trip.
+    EXPECT_EQ(cache.fieldByName("DT").asDateTime(), QDateTime(QDate(2026, 1, 4), QTime(10, 30)));
+    query->Next();
+    EXPECT_EQ(query->RecNo(), 2);
+    EXPECT_TRUE(cache.fieldByName("NAME").isNull() || cache.fieldByName("NAME").asString().isEmpty());
+    EXPECT_TRUE(cache.fieldByName("PRICE").isNull());
+    EXPECT_TRUE(cache.fieldByName("DT").isNull());
+    EXPECT_EQ(cache.fieldByName("CODE").asString(), "C004");
+}
+
+TEST_F(ClientPaging, StatementsRunOnTheServer)
+{
+    const auto update = clientQuery({"UPDATE ITEMS SET NAME = :NAME", "WHERE ID = :ID"});
+    update->ParamValues = QStringList{"it's new", "12"};
+    update->Execute();
+    EXPECT_TRUE(update->LastError.isEmpty());
+    EXPECT_EQ(served("ExecuteExecSQL"), 1);
+
+    const auto check = clientQuery({"SELECT NAME FROM ITEMS WHERE ID = :ID"});
+    check->ParamValues = QStringList{"12"};
+    check->Activate(true);
+    ASSERT_TRUE(check->IsOpen());
+    EXPECT_EQ(check->RecordCount(), 1);
+    EXPECT_EQ(check->PageCache->field(0).asString(), "it's new");
+}
+
+TEST_F(ClientPaging, ServerErrorsReachTheClient)
+{
+    QStringList shown;
+    appl->Services.ShowUserMessage = [&](const QString& key, const QString& text) { shown << key + ": " + text; };
+
+    // Opening keeps the error; the columns wait for the first page that succeeds.
+    const auto query = clientQuery({"SELECT * FROM NO_SUCH_TABLE"});
+    query->Activate(true);
+    EXPECT_FALSE(query->IsOpen());
+    EXPECT_TRUE(query->LastError.contains("NO_SUCH_TABLE")) << query->LastError.toStdString();
+    EXPECT_TRUE(query->LastError.contains(" in Query "));
+    EXPECT_TRUE(query->LastError.endsWith(":SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_TRUE(query->ColumnsPending);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("A_USERS_MESSAGE: ")) << shown[0].toStdString();
+    query->Next();  // nothing is known: nothing moves, nothing is asked
+    EXPECT_EQ(served("ExecuteQuery"), 1);
+
+    query->SQL = QStringList{"SELECT CODE FROM ITEMS WHERE ID = 5"};
+    query->Activate(true);
+    ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+    EXPECT_EQ(query->PageCache->fieldByName("CODE").asString(), "C005");
+
+    // A refused statement raises, as it does on a database of one's own; a silent query
+    // keeps quiet about it.
+    const auto statement = clientQuery({"DELETE FROM NO_SUCH_TABLE WHERE ID = :ID"});
+    statement->ParamValues = QStringList{"1"};
+    statement->Silent = true;
+    try {
+        statement->Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains("NO_SUCH_TABLE")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("Parameter Values \r\n\r\n<1>\r\n"));
+    }
+    EXPECT_EQ(statement->LastError, client.LastError);
+    EXPECT_EQ(shown.size(), 1);
+    statement->Silent = false;
+    statement->ExecuteStatement(false);
+    EXPECT_FALSE(statement->LastError.isEmpty());
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(everyContextFree());
+}
+
+TEST_F(ClientPaging, WithoutAValidSessionTheServerRunsNothing)
+{
+    remote->SetClientToken("DEMO", "not-a-token");
+    const auto query = clientQuery({"SELECT ID FROM ITEMS"});
+    query->Activate(true);
+    EXPECT_FALSE(query->IsOpen());
+    EXPECT_TRUE(query->LastError.contains("session token")) << query->LastError.toStdString();
+    EXPECT_EQ(served("ExecuteQuery"), 0);
+}
+
+TEST_F(ClientPaging, NoServerAnswerFailsTheMoveThatNeededIt)
+{
+    const auto query = openItems();
+    remote->Host().Server().Stop();
+    remote->FetchTimeoutSeconds = 2;
+    EXPECT_THROW(query->SetRecNo(200), Exception);
+    EXPECT_EQ(query->FirstRow, 1);  // the cached page stays
+    EXPECT_EQ(query->RecNo(), 1);
+}
+
+TEST_F(ClientPaging, ForcedClientModeOnTheHostingInstanceRunsInProcess)
+{
+    TZQuery query(db);
+    query.ForceClientMode();
+    query.SQL = QStringList{"SELECT CODE FROM ITEMS WHERE ID <= 3 ORDER BY ID"};
+    query.Activate(true);
+    ASSERT_TRUE(query.IsOpen()) << query.LastError.toStdString();
+    EXPECT_EQ(query.RecordCount(), 3);
+    query.Last();
+    EXPECT_EQ(query.PageCache->field(0).asString(), "C003");
+}
+
+TEST_F(ClientPaging, RequestsLeaveNoContextBehind)
+{
+    for (int i = 0; i < 3; ++i) {
+        const auto query = openItems();
+        query->Last();
+        const auto failing = clientQuery({"SELECT * FROM NO_SUCH_TABLE"});
+        failing->Silent = true;
+        failing->Activate(true);
+    }
+    EXPECT_TRUE(everyContextFree());
+    EXPECT_LE(pool->Count(), 4) << "requests one after the other reuse the pool's contexts";
+}
+
+}  // namespace
+}  // namespace zentra::test

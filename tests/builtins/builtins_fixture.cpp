@@ -1,0 +1,53 @@
+#include "tests/builtins/builtins_fixture.h"
+
+#include "builtins/register_builtins.h"
+#include "storage/table_builtins.h"
+
+namespace zentra::test {
+
+void BuiltinsFixture::SetUp()
+{
+    SessionFixture::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RunState() = ScriptRunState{};
+    app.Settings.ShowErrorHistory = 1;
+    app.Services.ShowUserMessage = [this](const QString& key, const QString& text) { messages << key + u':' + text; };
+    host = std::make_unique<TApplScriptHost>(app);
+    engine = std::make_unique<ScriptEngine>(host.get());
+    RegisterLibraryBuiltins(*engine);
+    exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'Ann', 5)"));
+    exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('B2', 'Bob', 7)"));
+}
+
+void BuiltinsFixture::TearDown()
+{
+    procedure.reset();
+    engine.reset();
+    host.reset();
+    RunState() = ScriptRunState{};
+    SessionFixture::TearDown();
+}
+
+TProcedure& BuiltinsFixture::run(const QString& text)
+{
+    procedure = std::make_unique<TProcedure>(*engine);
+    procedure->SetSource(text.split(u'\n'));
+    procedure->Compile(ctx);
+    procedure->ExecLine(ctx);
+    return *procedure;
+}
+
+QString BuiltinsFixture::var(const QString& name)
+{
+    QString value;
+    int type = 0;
+    procedure->GetVar(name, value, type, 0);
+    return value;
+}
+
+void BuiltinsFixture::exec(const QString& sql) { ExecuteSQL(sql, ctx); }
+
+QString BuiltinsFixture::row(const QString& sql) { return SelectFrom(sql, ctx).replace(QChar(1), u'|'); }
+
+}  // namespace zentra::test
