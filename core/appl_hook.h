@@ -16,7 +16,9 @@ struct TAppMessage;
 // application object's forms-running flag is set.
 void HandleAppMessage(TDAppl& appl, TAppMessage& message, bool& handled);
 
-// Puts the hook into the application-wide chain; returns the id AppHook::Remove takes.
+// Puts the hook into the application-wide chain; returns the id AppHook::Remove takes. The
+// hook holds the application object: remove it before the object goes (the main window
+// does at shutdown).
 int BindAppMessageHook(TDAppl& appl);
 
 // Whether the control is one of the main window's search boxes, which handle their keys

@@ -85,6 +85,8 @@ public:
     virtual HookPanelPort* OpenSelectionList() = 0;
     // Whether the form owns at least one data list.
     virtual bool HasDataList() const = 0;
+    // The source name (table or query) of the form's first data group; empty without one.
+    virtual QString FirstGroupSourceName() const = 0;
     // The form's help file, with keyword help.
     virtual void SetKeywordHelp(const QString& helpFile) = 0;
     virtual void HandleKeyMessage(TAppMessage& message, bool& handled) = 0;

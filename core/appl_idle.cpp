@@ -150,6 +150,17 @@ void Refresh(TDAppl& appl, TComponent* target)
     }
 }
 
+TDForm* FByTableName(const QString& table)
+{
+    TApplication* application = Application();
+    for (int i = application->ComponentCount() - 1; i >= 0; --i) {
+        auto* form = dynamic_cast<HookFormPort*>(application->Components(i));
+        if (form && !form->FirstGroupSourceName().isEmpty() && form->FirstGroupSourceName() == table)
+            return form->RunForm();
+    }
+    return nullptr;
+}
+
 void SupportUser(TDAppl& appl, const QString& userName)
 {
     TZThread* context = appl.MainContext;

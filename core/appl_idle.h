@@ -9,6 +9,7 @@ namespace zentra {
 
 class TComponent;
 class TDAppl;
+class TDForm;
 
 // TDAppl.ApplicationIdle, bound to the framework application's idle event.
 void ApplicationIdle(TDAppl& appl);
@@ -19,6 +20,10 @@ void ApplicationIdleAfter(TDAppl& appl, int idleSeconds);
 // and reopens its query. `target` is the run-time form, or a refresh timer whose tag
 // holds it; a form that no longer exists is left alone. Errors are logged.
 void Refresh(TDAppl& appl, TComponent* target);
+
+// TDAppl.FByTableName: the newest run-time form of the framework application whose first
+// data group's source is `table` (compared exactly); none when no form matches.
+TDForm* FByTableName(const QString& table);
 
 // TDAppl.SupportUser: hands the station to the named user, or, when another user holds
 // it, back to the station's own user.

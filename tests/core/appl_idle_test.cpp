@@ -9,6 +9,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/ui/application.h"
 #include "tests/core/hook_fixtures.h"
 
 #include <QDir>
@@ -320,6 +321,34 @@ TEST_F(IdleTest, SupportUserHandsTheStationOverAndBack)
     EXPECT_EQ(context->UserKey, "7");
     EXPECT_TRUE(context->SavedUserName.isEmpty());
     EXPECT_EQ(messages, QStringList{"A_USERS_MESSAGE:User Station returned to User : maria"});
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST(FByTableName, TheNewestFormOnTheTableWins)
+{
+    // Stand-in addresses for the run-time forms; never dereferenced.
+    static char first, second, other;
+    auto make = [](const QString& source, char* tag) {
+        auto* form = new test::HookForm(Application());
+        form->source = source;
+        form->runForm = reinterpret_cast<TDForm*>(tag);
+        return std::unique_ptr<test::HookForm>(form);
+    };
+    auto a = make("ORDERS", &first);
+    auto b = make("ORDERS", &second);
+    auto c = make("CUSTOMERS", &other);
+    auto noGroup = make("", &other);
+    EXPECT_EQ(FByTableName("ORDERS"), reinterpret_cast<TDForm*>(&second));
+    EXPECT_EQ(FByTableName("CUSTOMERS"), reinterpret_cast<TDForm*>(&other));
+    EXPECT_EQ(FByTableName("orders"), nullptr);
+    EXPECT_EQ(FByTableName(""), nullptr);
+    b.reset();
+    EXPECT_EQ(FByTableName("ORDERS"), reinterpret_cast<TDForm*>(&first));
 }
 
 }  // namespace

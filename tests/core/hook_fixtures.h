@@ -107,7 +107,7 @@ class HookForm : public TForm, public HookFormPort {
 public:
     using TForm::TForm;
     TCustomForm* FormWindow() override { return this; }
-    TDForm* RunForm() override { return nullptr; }
+    TDForm* RunForm() override { return runForm; }
     QString ResourceName() const override { return QStringLiteral("ORDERS.FM"); }
     int Mode() const override { return mode; }
     bool DesignMode() const override { return designing; }
@@ -119,6 +119,7 @@ public:
     }
     HookPanelPort* OpenSelectionList() override { return selectionList; }
     bool HasDataList() const override { return hasList; }
+    QString FirstGroupSourceName() const override { return source; }
     void SetKeywordHelp(const QString& file) override { helpFile = file; }
     void HandleKeyMessage(TAppMessage& m, bool&) override { formKeys << m.Key; }
     int mode = 1;
@@ -126,6 +127,8 @@ public:
     bool hasList = false;
     HookPanelPort* firstPanel = nullptr;
     HookFieldPort* currentField = nullptr;
+    TDForm* runForm = nullptr;  // what the application object would keep
+    QString source;             // of the first data group
     HookPanelPort* selectionList = nullptr;
     QString helpFile;
     QList<quint16> formKeys;
