@@ -82,6 +82,15 @@ TEST_F(IdleTest, OnlyAClientServedElsewherePollsAndOnlyAfterFiveIdleSeconds)
     EXPECT_EQ(requests.value(0), (QStringList{"SERVER_AG", "get_client_messages", "maria", "10.0.0.7"}));
 }
 
+TEST_F(IdleTest, InputJustDeliveredMeansTheUserIsNotIdle)
+{
+    TAppMessage move;
+    move.Kind = TAppMessageKind::MouseMove;
+    DeliverInput(move);
+    ApplicationIdle(appl);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
 TEST_F(IdleTest, TheReplyRunsAsAReceivedCommandAndAFailedPollIsLoggedAndRepeated)
 {
     int executed = 0;
