@@ -6,6 +6,7 @@
 #include "agents/appl_remote.h"
 #include "agents/query_services.h"
 #include "builtins/appl_script_host.h"
+#include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
@@ -73,9 +74,26 @@ void RegisterApplicationServices(TDAppl& appl)
     };
 }
 
+// The session start-up and login of a client, and what they need of the session pool.
+void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
+{
+    ApplServices& s = appl.Services;
+    s.StartUpSession = [&appl](TZThread& context) { appl.StartUpSession(context); };
+    s.AcquireSessionContext = [&sessions](const QString& application, const QString& callerType, TZThread* given) {
+        return sessions.AcquireSessionContext(application, callerType, given);
+    };
+    s.MakeRowSource = [](TZThread& context) -> std::unique_ptr<RowSource> {
+        return std::make_unique<TZQueryRowSource>(&context);
+    };
+}
+
 struct AgentServices {
     explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
-    ~AgentServices() { SetAgentEngine(nullptr); }
+    ~AgentServices()
+    {
+        RegisterLoginServices(nullptr);
+        SetAgentEngine(nullptr);
+    }
     TApplScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
     TApplRemote remote;
@@ -112,6 +130,10 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
+    // The login and logout actions, with the session tokens of this process's server.
+    RegisterLoginServices(&agents->remote.Tokens());
+    s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };
+    s.ForgetLogin = [](TZThread& context) { ForgetLoginToken(context); };
     return agents;
 }
 
@@ -122,6 +144,7 @@ int StartApplication(const QStringList& arguments)
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
     const std::unique_ptr<AgentServices> agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

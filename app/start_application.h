@@ -26,4 +26,7 @@ void RegisterApplicationServices(TDAppl& appl);
 // The returned object must live as long as the application object and the pool.
 std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
 
+// The session start-up and login of a client, with the main context taken into `sessions`.
+void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions);
+
 }  // namespace zentra

@@ -6,11 +6,16 @@
 
 namespace zentra {
 
+void RegisterOfflineBuiltins(ScriptEngine& engine);
+void RegisterUserBuiltins(ScriptEngine& engine);  // user_builtins.cpp
+
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
     // Each family adds its own line here.
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
+    RegisterOfflineBuiltins(engine);
+    RegisterUserBuiltins(engine);
 }
 
 }  // namespace zentra

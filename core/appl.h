@@ -117,8 +117,9 @@ public:
     bool DemoApplication = false;
     // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
     bool WheelScrolling = true;
-    // Login state, set by the session start-up.
-    bool LoginResult = false;
+    // Login state, set by the session start-up: the reply's "login1_flag" (1 logged in,
+    // 0 refused; another value is not a refusal).
+    int LoginResult = 0;
     bool SelectionDone = false;
     bool OfflineMode = false;
     QString UserMenuFileName;
@@ -211,6 +212,28 @@ public:
                                bool withServerValues, TZThread* context);
     void WriteRegistryConfig(bool allValues, TZThread* context);
     RegistryStore Registry;
+
+    // --- Session start-up and login ---
+    // The whole start-up of the main session context: configuration, database, agents,
+    // the user identified and logged in, then the ERP company and year.
+    void StartUpSession(TZThread& context);
+    void StartUpApplication(TZThread& context);
+    void StartUpDatabase(TZThread& context);
+    // The server login with up to four requests and the reading of the reply.
+    void LoginUser(bool clientRole, TZThread& context);
+    // The login dialog, modal; its modal result.
+    int ShowLoginDialog();
+    void SelectWorkDB(TZThread& context);
+    void SelectVudoVudYear(TZThread& context);
+    void ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
+                         const QString& clientPath, const QString& serverUrl);
+    // The ERP selection: keys as texts ("0" or empty when none).
+    QString CompanyKey, FiscalYearKey, PeriodKey;
+    // The name (and password) that starts the offline mode; empty: no offline mode. From
+    // the registry values "OFFLINE_MODE" ("YES" switches it on) and "OFFLINE_MODE_NAME".
+    QString OfflineModeName;
+    // How many login requests the last LoginUser sent.
+    int LoginRequestCount = 0;
 
     // Server accounts read with the server values.
     QString SmsSenderUser, SmsSenderPassword, SmsSenderApiId;

@@ -5,6 +5,7 @@
 #include "core/appl_hook_ports.h"
 #include "core/parameters_row_source.h"
 #include "core/shared_dialogs.h"
+#include "core/station.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -167,15 +168,15 @@ void SupportUser(TDAppl& appl, const QString& userName)
     if (!context)
         return;
     if (context->SavedUserName.isEmpty()) {
-        if (!appl.Services.SelectRows || !appl.Services.ChangeTerminalUser) {
-            appl.WriteTrace(QStringLiteral("SupportUser: the users' station is not available"));
+        if (!appl.Services.SelectRows) {
+            appl.WriteTrace(QStringLiteral("SupportUser: the database is not available"));
             return;
         }
         const QList<ResultRow> rows = appl.Services.SelectRows(
             *context, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='") + SqlQuotedBody(userName) +
                            QStringLiteral("')")});
         const QString key = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("OV_USER"));
-        appl.Services.ChangeTerminalUser(*context, key);
+        ChangeTerminalUser(appl, *context, key, QString(), QString());  // no such user raises
         return;
     }
     context->UserName = std::exchange(context->SavedUserName, QString());

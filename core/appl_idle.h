@@ -25,8 +25,9 @@ void Refresh(TDAppl& appl, TComponent* target);
 // data group's source is `table` (compared exactly); none when no form matches.
 TDForm* FByTableName(const QString& table);
 
-// TDAppl.SupportUser: hands the station to the named user, or, when another user holds
-// it, back to the station's own user.
+// TDAppl.SupportUser: hands the station to the named user (ChangeTerminalUser, which
+// raises for a name no user has), or, when another user holds it, back to the station's
+// own user.
 void SupportUser(TDAppl& appl, const QString& userName);
 
 }  // namespace zentra

@@ -21,6 +21,7 @@ class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
+class TZPagers;
 class HookFormPort;
 class HookPanelPort;
 class TOfficeServer;
@@ -46,6 +47,8 @@ public:
     virtual void RightPagerClosePage() = 0;
     // The window as the calling form of scripts, when it is one.
     virtual TDForm* Form() const { return nullptr; }
+    // The pagers that dock run-time forms and hold the redraw lock, when the window has them.
+    virtual TZPagers* Pagers() { return nullptr; }
 };
 
 // A row of a query, each field's value as text.
@@ -146,6 +149,30 @@ struct ApplServices {
     std::function<bool(TDAppl&)> EndApplicationDesign;
     std::function<void(TDAppl&)> BuildDesignMenu;
 
+    // --- Session start-up and login ---
+    // Takes the context into the session pool with its own connection (the main context
+    // of a client start); the pool reports a connection that cannot be opened.
+    std::function<TZThread*(const QString& application, const QString& callerType, TZThread* given)>
+        AcquireSessionContext;
+    // Sends the server agent's login action with these arguments and answers the reply's
+    // variables by name (element 0); empty when no reply came. The transport keeps the
+    // session token of a successful login for every later request.
+    std::function<QHash<QString, QString>(TZThread&, const QStringList& arguments)> SendLogin;
+    // After the logout: the transport forgets the session token of the context's application.
+    std::function<void(TZThread&)> ForgetLogin;
+    // The rows parameters and translations load, through the context's queries.
+    std::function<std::unique_ptr<class RowSource>(TZThread&)> MakeRowSource;
+    // Asks the server for the user's unread counters.
+    std::function<void(TZThread&)> CheckForUnreadItems;
+    // The application updater's offer of a newer client (modal).
+    std::function<void(const QString& version, bool forced, const QString& clientUrl, const QString& clientPath,
+                       const QString& serverUrl)>
+        ShowUpdateForm;
+    // A field value of a run-time form, and closing a form (the company selection).
+    std::function<QString(TDForm*, const QString& field)> FormFieldValue;
+    std::function<void(TDForm*)> CloseForm;
+    // The resource name of a run-time form ("" for none).
+    std::function<QString(TDForm*)> FormResourceName;
     // --- Message hook, idle handler and office servers ---
     // The top run-time form (the form of the main pager's active page, else the topmost
     // run-time form) as the message hook sees it; null for none.
@@ -171,8 +198,6 @@ struct ApplServices {
     std::function<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer;
     // Re-applies a browse form's filter and reopens its query.
     std::function<void(TDForm* form, const QString& condition, int mode)> BrowseFilter;
-    // Hands the station to the user of that key (the users' station service).
-    std::function<void(TZThread&, const QString& userKey)> ChangeTerminalUser;
     // Shows the file of a document (by its OV_DOC key) in its viewer.
     std::function<void(TZThread&, const QString& documentKey)> DocView;
 };

@@ -153,6 +153,9 @@ void TDAppl::EndSession()
             Services.SendAgentMessage(context, QStringLiteral("SERVER_AG"), context.Application->ServerAddress,
                                       {context.SessionKey, QStringLiteral("UserLoggedOut"), QStringLiteral("synch"),
                                        context.UserName, LocalIP});
+        // The session token ends with the logout.
+        if (Services.ForgetLogin)
+            Services.ForgetLogin(context);
     } catch (...) {
         LogCurrentException();
     }

@@ -2,15 +2,21 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/main_form_menu_item.h"
 #include "core/main_form_tray_icon.h"
+#include "core/main_pagers.h"
+#include "core/nav_bar.h"
 #include "core/posting.h"
 #include "core/shared_dialogs.h"
+#include "core/tool_bars.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 
 #include <QApplication>
@@ -59,8 +65,7 @@ TEdit* makeSearchBox(TComponent* owner, TWinControl* parent, const char* name, c
 
 }  // namespace
 
-TZMainForm::TZMainForm(TDAppl& appl)
-    : TForm(nullptr), m_appl(appl), m_icon(std::make_unique<TPicture>()), m_wallpaper(std::make_unique<TPicture>())
+TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std::make_unique<TPicture>())
 {
     SetName(QStringLiteral("ZMainForm"));
     SetFormStyle(fsMDIForm);
@@ -79,10 +84,14 @@ TZMainForm::TZMainForm(TDAppl& appl)
     Label1->Font()->SetStyle(FontStyle(fsBold));
     Label1->Font()->SetColor(clWhite);
 
-    BtnNewPanel = makeToolbarPanel(this, Toolbar, "BtnNewPanel", alLeft, 90);
-    btn_new = make<TButton>(this, BtnNewPanel, "btn_new");
-    btn_new->SetBounds(6, 8, 78, 25);
+    BtnNewPanel = makeToolbarPanel(this, Toolbar, "BtnNewPanel", alLeft, 150);
+    btn_new = make<TGlowButton>(this, BtnNewPanel, "btn_new");
+    btn_new->SetBounds(6, 8, 138, 25);
     btn_new->SetCaption(QStringLiteral("New"));
+    popup_new = new TPopupMenu(this);
+    popup_new->SetName(QStringLiteral("popup_new"));
+    btn_new->SetDropDownMenu(popup_new);
+    btn_new->SetDropDownButton(true);
     Toolbar_goods = makeToolbarPanel(this, Toolbar, "Toolbar_goods", alLeft, 185);
     edit_goods_search = makeSearchBox(this, Toolbar_goods, "edit_goods_search", "Search for a Good!");
     Toolbar_business = makeToolbarPanel(this, Toolbar, "Toolbar_business", alLeft, 185);
@@ -90,21 +99,20 @@ TZMainForm::TZMainForm(TDAppl& appl)
         makeSearchBox(this, Toolbar_business, "edit_business_search", "Search for a Business Partener!");
     Toolbar_doc = makeToolbarPanel(this, Toolbar, "Toolbar_doc", alLeft, 215);
     edit_doc_search = makeSearchBox(this, Toolbar_doc, "edit_doc_search", "Search for a Document!");
-    btn_doc_search = make<TButton>(this, Toolbar_doc, "btn_doc_search");
+    btn_doc_search = make<TGlowButton>(this, Toolbar_doc, "btn_doc_search");
     btn_doc_search->SetBounds(180, 8, 28, 25);
     btn_doc_search->SetCaption(QStringLiteral("..."));
     CloseAllPanel = makeToolbarPanel(this, Toolbar, "CloseAllPanel", alRight, 70);
-    CloseAllBtn = make<TButton>(this, CloseAllPanel, "CloseAllBtn");
+    CloseAllBtn = make<TGlowButton>(this, CloseAllPanel, "CloseAllBtn");
     CloseAllBtn->SetBounds(4, 8, 28, 25);
     CloseAllBtn->SetCaption(QStringLiteral("X"));
-    RefreshAllBtn = make<TButton>(this, CloseAllPanel, "RefreshAllBtn");
+    RefreshAllBtn = make<TGlowButton>(this, CloseAllPanel, "RefreshAllBtn");
     RefreshAllBtn->SetBounds(36, 8, 28, 25);
     RefreshAllBtn->SetCaption(QStringLiteral("R"));
 
     MPanel = makeToolbarPanel(this, this, "MPanel", alClient, 0);
-    NavBar = makeToolbarPanel(this, MPanel, "NavBar", alLeft, 225);
-    NavTree = make<TTreeView>(this, NavBar, "__NAVBAR");
-    NavTree->SetAlign(alClient);
+    NavBar = make<TZNavBar>(this, MPanel, "NavBar");
+    NavBar->SetAlign(alLeft);
     Splitter = make<TSplitter>(this, MPanel, "Splitter");
     Splitter->SetAlign(alLeft);
     Splitter->SetLeft(NavBar->Left() + NavBar->Width());
@@ -115,6 +123,18 @@ TZMainForm::TZMainForm(TDAppl& appl)
     Pager = make<TPageControl>(this, MPanel, "Pager");
     Pager->SetAlign(alClient);
     Pager->SetTabHeight(30);
+    Pager->SetTabWidth(100);
+    Pager->SetCloseButton(true);
+    Pager->SetFreeOnClose(true);
+    RightPager->SetCloseButton(true);
+    m_pagers = new TZPagers(appl, this, MPanel, Pager, RightPager, RightSplitter);
+    Pager->OnClosePage = [this](TObject*, int index, bool& allow) { m_pagers->PageClosePage(index, allow); };
+    Pager->OnClosedPage = [this](TObject*, int) { screenUpdate(false); };
+    RightPager->OnClosePage = [this](TObject*, int, bool& allow) { m_pagers->RightPagerClosePage(allow); };
+    RightPager->OnClosedPage = [this](TObject*, int) { screenUpdate(false); };
+    RightSplitter->OnMoved = [this](TObject*) { RightSplitterMoved(); };
+    NavBar->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int y) { NavBarMouseDown(x, y); };
+    NavBar->OnCollapsChange = [this](TObject*) { NavBarCollapsChange(); };
 
     AlertTimer = new TTimer(this);
     AlertTimer->SetName(QStringLiteral("AlertTimer"));
@@ -123,7 +143,9 @@ TZMainForm::TZMainForm(TDAppl& appl)
     AlertTimer->SetOnTimer([this](TObject*) { AlertTimer->SetEnabled(false); });
 
     btn_doc_search->OnClick = [this](TObject*) { btn_doc_searchClick(); };
+    btn_new->OnClick = [this](TObject*) { btn_newClick(); };
     CloseAllBtn->OnClick = [this](TObject*) { CloseAllBtnClick(); };
+    RefreshAllBtn->OnClick = [this](TObject*) { RefreshAllBtnClick(); };
     edit_doc_search->OnKeyUp = [this](TObject*, quint16& key, TShiftState) { edit_doc_searchKeyUp(key); };
     edit_business_search->OnKeyUp = [this](TObject*, quint16&, TShiftState) { edit_business_searchKeyUp(); };
     edit_goods_search->OnKeyPress = [this](TObject*, QChar&) { edit_goods_searchKeyPress(); };
@@ -161,10 +183,78 @@ void TZMainForm::FormCreate()
     page->OnShow = [this](TObject*) { FormShow(); };
     for (TEdit* edit : {edit_goods_search, edit_business_search, edit_doc_search}) {
         edit->SetBorderStyle(bsSingle);
+        edit->SetColor(clWhite);
     }
+    TZPagers::StyleGlowButtons(Toolbar);
 }
 
 void TZMainForm::FormActivate() {}
+
+void TZMainForm::screenUpdate(bool begin)
+{
+    if (m_appl.Services.ScreenUpdate)
+        m_appl.Services.ScreenUpdate(m_appl, begin);
+    else
+        m_pagers->LockMainFormRedraw(begin);
+}
+
+void TZMainForm::BuildNavBar()
+{
+    ActivitiesNode = InfoNode = SupportNode = WarningsNode = nullptr;
+    ActivitiesItem = CatalogsItem = InfosItem = nullptr;
+    NavBar->CollapsedCaption = translate(QStringLiteral("Collapsed"));
+    NavBar->OnNodeAdded = [this](TMenuItem* item, TTreeNode* node) {
+        const QString& name = item->Name();
+        if (name == QLatin1String("ACTIVITIES")) {
+            ActivitiesNode = node;
+            ActivitiesItem = item;
+        } else if (name == QLatin1String("INFOS")) {
+            InfoNode = node;
+            InfosItem = item;
+        } else if (name == QLatin1String("CATALOGS")) {
+            CatalogsItem = item;
+        } else if (name == QLatin1String("WARNS")) {
+            WarningsNode = node;
+        } else if (name == QLatin1String("SUPPORT")) {
+            SupportNode = node;
+        }
+    };
+    NavBar->Build(Menu());
+    // Captions of nodes with unread items.
+    HandleUserMessage(NoticeActivities, 0);
+    HandleUserMessage(NoticeInfo, 0);
+}
+
+void TZMainForm::btn_newClick()
+{
+    btn_new->DoDropDown();
+}
+
+void TZMainForm::RightSplitterMoved()
+{
+    screenUpdate(true);
+    m_pagers->RealignPages();
+    screenUpdate(false);
+}
+
+void TZMainForm::NavBarMouseDown(int x, int y)
+{
+    // A press on the collapse button opens the bracket the collapse change closes.
+    if (NavBar->CollapseButtonRect().Contains({x, y}))
+        screenUpdate(true);
+}
+
+void TZMainForm::NavBarCollapsChange()
+{
+    m_pagers->RealignPages();
+    screenUpdate(false);
+}
+
+void TZMainForm::RefreshAllBtnClick()
+{
+    if (RefreshProjectFiles)
+        RefreshProjectFiles(m_appl);
+}
 
 void TZMainForm::FormShow()
 {
@@ -281,18 +371,14 @@ void TZMainForm::edit_goods_searchKeyPress()
 
 void TZMainForm::CloseAllBtnClick()
 {
-    const auto& bracket = m_appl.Services.ScreenUpdate;
-    if (bracket)
-        bracket(m_appl, true);
+    screenUpdate(true);
     try {
         m_appl.CloseAllPages();
     } catch (...) {
-        if (bracket)
-            bracket(m_appl, false);
+        screenUpdate(false);
         throw;
     }
-    if (bracket)
-        bracket(m_appl, false);
+    screenUpdate(false);
 }
 
 // --- MainFormPort ---
@@ -310,8 +396,15 @@ void TZMainForm::LoadIcon(const QString& path)
 
 void TZMainForm::LoadWallpaper(const QString& path)
 {
-    m_wallpaper->LoadFromFile(path);
-    Invalidate();
+    if (!m_wallpaper) {
+        // Hidden in front of everything, filling the client area.
+        m_wallpaper = make<TImage>(this, this, "wallpaper");
+        m_wallpaper->SetVisible(false);
+        m_wallpaper->SetAlign(alClient);
+        m_wallpaper->SetStretch(true);
+        m_wallpaper->BringToFront();
+    }
+    m_wallpaper->Picture()->LoadFromFile(path);
 }
 
 void TZMainForm::EnableHints()
@@ -356,28 +449,12 @@ void TZMainForm::FreeFirstMainPage()
 
 void TZMainForm::RightPagerClosePage()
 {
-    if (RightPager->PageCount() == 0)
-        return;
-    TTabSheet* page = RightPager->Pages(0);
-    if (page->Tag() > 0) {
-        auto* form = reinterpret_cast<TCustomForm*>(page->Tag());
-        page->SetTag(0);
-        form->Close();
-    }
-    page->SetVisible(false);
-    page->SetTabVisible(false);
+    // As the tab's close button does it.
+    if (RightPager->PageCount() > 0)
+        RightPager->ClosePage(0);
 }
 
 // --- Notifications and the shutdown request ---
-
-void TZMainForm::SetTreeNodeBold(const TTreeNode* node, bool bold)
-{
-    if (bold)
-        m_boldNodes.insert(node);
-    else
-        m_boldNodes.erase(node);
-    NavTree->Invalidate();
-}
 
 void TZMainForm::refreshCounterCaption(TTreeNode* node, const QString& word, int count)
 {
@@ -385,7 +462,7 @@ void TZMainForm::refreshCounterCaption(TTreeNode* node, const QString& word, int
         return;
     const QString text = translate(word);
     node->SetText(count > 0 ? text + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')') : text);
-    SetTreeNodeBold(node, count > 0);
+    node->SetBold(count > 0);
 }
 
 void TZMainForm::HandleUserMessage(qintptr wParam, qintptr /*lParam*/)
@@ -449,6 +526,7 @@ void RegisterMainForm(TDAppl& appl)
         posting::SetReceiver([window](qintptr wParam, qintptr lParam) { window->HandleUserMessage(wParam, lParam); });
         return form;
     };
+    RegisterToolbars(appl);
 }
 
 }  // namespace zentra

@@ -10,15 +10,17 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 
 namespace zentra {
 
-class TButton;
 class TEdit;
+class TGlowButton;
+class TImage;
 class TLabel;
+class TMenuItem;
 class TPageControl;
 class TPanel;
+class TPopupMenu;
 class TSplitter;
 class TTabSheet;
 class TTimer;
@@ -26,6 +28,14 @@ class TTreeNode;
 class TTreeView;
 class TTrayIcon;
 class TPicture;
+class TZNavBar;
+class TZPagers;
+
+// The caption and command text the main menu gives an action code.
+struct MenuAction {
+    QString Caption;
+    QString Command;
+};
 
 // The codes posted with PostToMainThread (as wParam) that the window handles.
 enum MainFormNotice : int {
@@ -52,6 +62,7 @@ public:
     int MainPagerPageCount() const override;
     void FreeFirstMainPage() override;
     void RightPagerClosePage() override;
+    TZPagers* Pagers() override { return m_pagers; }
 
     // A posted notification (wParam 200 to 204); other codes change nothing.
     void HandleUserMessage(qintptr wParam, qintptr lParam);
@@ -62,15 +73,21 @@ public:
     // Unread counters, written by the unread-items check on any thread and read when the
     // posted notification arrives.
     std::atomic<int> ActivitiesCount{0}, InfoCount{0}, SupportCount{0}, WarningsCount{0};
-    // Navigation-tree nodes whose captions carry the counters; set by the menu runtime
-    // when it adds the items "ACTIVITIES", "INFOS", "SUPPORT", "WARNS". Not owned.
+    // Navigation-tree nodes whose captions carry the counters, remembered when the
+    // navigation bar adds the items "ACTIVITIES", "INFOS", "SUPPORT", "WARNS". Not owned;
+    // a rebuilt bar replaces them.
     TTreeNode* ActivitiesNode = nullptr;
     TTreeNode* InfoNode = nullptr;
     TTreeNode* SupportNode = nullptr;
     TTreeNode* WarningsNode = nullptr;
-    // Whether the node is drawn bold (a node with unread items).
-    bool IsNodeBold(const TTreeNode* node) const { return m_boldNodes.count(node) > 0; }
-    void SetTreeNodeBold(const TTreeNode* node, bool bold);
+    // Main-menu items the tool bars file actions under ("ACTIVITIES", "CATALOGS", "INFOS").
+    TRef<TMenuItem> ActivitiesItem, CatalogsItem, InfosItem;
+    // Rebuilds the navigation bar from the main menu and remembers the named items.
+    void BuildNavBar();
+    // The caption and command of an action code; the menu runtime registers it.
+    std::function<MenuAction(const QString& code)> LookupMenuAction;
+    // Machine positions of the user (OV_POS keys), found while the tool bars are prepared.
+    QStringList MachinePositions;
     // The application's message hook (id of AppHook::Install), removed at shutdown; -1: none.
     int MessageHookId = -1;
     // Plays the new-items sound; a test may replace it.
@@ -92,25 +109,36 @@ public:
     void edit_goods_searchKeyPress();
     // "Close All Forms": every docked page closes inside one screen-update bracket.
     void CloseAllBtnClick();
+    // "Refresh All": the project resource files of the main application, from its server.
+    void RefreshAllBtnClick();
+    std::function<void(TDAppl&)> RefreshProjectFiles;
+    // The "new" button opens its drop-down menu.
+    void btn_newClick();
+    // Dragging the right splitter or collapsing the navigation bar realigns the pages.
+    void RightSplitterMoved();
+    void NavBarMouseDown(int x, int y);
+    void NavBarCollapsChange();
 
     // Components (published names of the window).
     TPanel* Toolbar;
     TLabel* Label1;
     TPanel* BtnNewPanel;
-    TButton* btn_new;
+    TGlowButton* btn_new;
+    TPopupMenu* popup_new;
     TPanel* Toolbar_goods;
     TEdit* edit_goods_search;
     TPanel* Toolbar_business;
     TEdit* edit_business_search;
     TPanel* Toolbar_doc;
     TEdit* edit_doc_search;
-    TButton* btn_doc_search;
+    TGlowButton* btn_doc_search;
     TPanel* CloseAllPanel;
-    TButton* CloseAllBtn;
-    TButton* RefreshAllBtn;
+    TGlowButton* CloseAllBtn;
+    TGlowButton* RefreshAllBtn;
     TPanel* MPanel;
-    TPanel* NavBar;
-    TTreeView* NavTree;  // "__NAVBAR"
+    TZNavBar* NavBar;
+    // The "__NAVBAR" tree that the built-ins collapsing its nodes remember; null until then.
+    TTreeView* NavTree = nullptr;
     TSplitter* Splitter;
     TSplitter* RightSplitter;
     TPageControl* Pager;
@@ -118,9 +146,10 @@ public:
     TTimer* AlertTimer;
     TTrayIcon* TrayIcon;
 
-    // The window icon and the wallpaper picture (empty until loaded).
+    // The window icon (empty until loaded) and the hidden wallpaper picture control
+    // "wallpaper" (null until loaded).
     TPicture* Icon() const { return m_icon.get(); }
-    TPicture* Wallpaper() const { return m_wallpaper.get(); }
+    TImage* Wallpaper() const { return m_wallpaper; }
 
 private:
     void FormCreate();
@@ -132,15 +161,17 @@ private:
     TDForm* findOrOpen(const QString& resourceName, const QString& openCommand);
     void filter(TDForm* form, const QString& condition);
     void focusSearchBox(TEdit* box);
+    void screenUpdate(bool begin);
 
     TDAppl& m_appl;
-    std::unordered_set<const TTreeNode*> m_boldNodes;
-    std::unique_ptr<TPicture> m_icon, m_wallpaper;
+    TZPagers* m_pagers;
+    std::unique_ptr<TPicture> m_icon;
+    TImage* m_wallpaper = nullptr;
     bool m_shuttingDown = false;
 };
 
-// Registers the main window with the application object (its CreateMainForm service) and
-// makes it the receiver of PostToMainThread.
+// Registers the main window with the application object (its CreateMainForm and
+// PrepareToolbars services) and makes it the receiver of PostToMainThread.
 void RegisterMainForm(TDAppl& appl);
 
 }  // namespace zentra

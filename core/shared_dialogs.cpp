@@ -302,4 +302,13 @@ TQForm::TQForm(TComponent* owner) : TForm(owner)
     ListGrid->SetDefaultRowHeight(15);
 }
 
+// --- The open dialog ---
+
+const TComponent* TZOpenDialog::OwnerWindowControl() const
+{
+    const TComponent* owner = Owner();
+    const auto* control = dynamic_cast<const TControl*>(owner);
+    return control && control->IsWinControl() ? owner : nullptr;
+}
+
 }  // namespace zentra

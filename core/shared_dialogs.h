@@ -4,6 +4,7 @@
 // multi-field input dialog of the script built-ins and the single-value text query.
 
 #include "core/translations.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 
 #include <QString>
@@ -66,6 +67,14 @@ bool InputShow();
 QString InputGet(const QString& prompt);
 // The entered text (it may hold line breaks), or empty when cancelled.
 QString InputQueryText(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The open-file dialog whose window belongs to the windowed control that owns it (the form
+// that asked), not to the application's window.
+class TZOpenDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+    const TComponent* OwnerWindowControl() const override;
+};
 
 // The query form a query built-in shows on top of all windows: two lists over a grid.
 class TQForm : public TForm {

@@ -241,7 +241,9 @@ TRect TPageControl::TabRect(int pageIndex) const
         TTabSheet* p = m_pages[size_t(i)];
         if (!p->TabVisible())
             continue;
-        int w = MeasureText(*Font(), QString(p->Caption()).remove(u'&')).X + 16;
+        int w = m_tabWidth > 0 ? m_tabWidth : MeasureText(*Font(), QString(p->Caption()).remove(u'&')).X + 16;
+        if (m_closeButton && m_tabWidth == 0)
+            w += 14;
         if (i == pageIndex)
             return Bounds(x, 2, w, m_tabHeight);
         x += w;
@@ -273,11 +275,48 @@ void TPageControl::AlignControls()
     TWinControl::AlignControls();
 }
 
+TRect TPageControl::CloseButtonRect(int pageIndex) const
+{
+    TRect t = TabRect(pageIndex);
+    if (!m_closeButton || t.IsEmpty())
+        return {};
+    return Bounds(t.Right - 14, t.Top + (t.Height() - 9) / 2, 9, 9);
+}
+
+bool TPageControl::ClosePage(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= PageCount())
+        return false;
+    TRef<TTabSheet> page = m_pages[size_t(pageIndex)];
+    bool allow = true;
+    if (OnClosePage)
+        OnClosePage(this, pageIndex, allow);
+    if (!allow || !page)
+        return false;
+    if (m_freeOnClose) {
+        delete page.get();
+    } else {
+        page->SetTabVisible(false);
+        page->SetVisible(false);
+    }
+    if (OnClosedPage)
+        OnClosedPage(this, pageIndex);
+    return true;
+}
+
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     int i = IndexOfTabAt(x, y);
-    if (button == mbLeft && i >= 0)
-        ChangeActivePage(m_pages[size_t(i)]);
+    if (button == mbLeft && i >= 0) {
+        if (CloseButtonRect(i).Inflated(2, 2).Contains({x, y})) {
+            TRef<TPageControl> self(this);
+            ClosePage(i);
+            if (!self)
+                return;
+        } else {
+            ChangeActivePage(m_pages[size_t(i)]);
+        }
+    }
     TWinControl::MouseDown(button, shift, x, y);
 }
 
@@ -316,7 +355,20 @@ void TPageControl::Paint(TCanvas& canvas)
             canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
             if (i == active)
                 paint::Fill(canvas, Rect(t.Left + 1, t.Bottom - 1, t.Right - 1, t.Bottom + 2), clBtnFace);
-            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), t, dtCenter, Font()->Color());
+            TRect text = t;
+            if (m_closeButton) {
+                // A small cross at the tab's right end.
+                TRect box = CloseButtonRect(i);
+                if (i == active)
+                    box = box.Offset(0, -1);
+                canvas.Pen()->SetColor(clBtnShadow);
+                canvas.MoveTo(box.Left + 1, box.Top + 1);
+                canvas.LineTo(box.Right - 1, box.Bottom - 1);
+                canvas.MoveTo(box.Right - 2, box.Top + 1);
+                canvas.LineTo(box.Left, box.Bottom - 1);
+                text.Right = box.Left - 1;
+            }
+            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), text, dtCenter, Font()->Color());
         }
     }
 }
@@ -326,6 +378,15 @@ void TPageControl::Paint(TCanvas& canvas)
 void TTreeNode::SetText(const QString& text)
 {
     m_text = text;
+    if (m_owner)
+        m_owner->changed();
+}
+
+void TTreeNode::SetBold(bool on)
+{
+    if (on == m_bold)
+        return;
+    m_bold = on;
     if (m_owner)
         m_owner->changed();
 }
@@ -702,6 +763,7 @@ void TTreeView::Paint(TCanvas& canvas)
     paint::Sunken(canvas, r);
     int y = r.Top;
     int base = m_showRoot ? m_indent : 0;
+    std::unique_ptr<TFont> boldFont;   // made for the first bold node
     for (TTreeNode* node : VisibleNodes()) {
         if (y >= r.Bottom)
             break;
@@ -715,12 +777,22 @@ void TTreeView::Paint(TCanvas& canvas)
             if (!node->Expanded())
                 canvas.FillRect(Rect(box.Left + 4, box.Top + 2, box.Left + 5, box.Bottom - 2));
         }
-        TRect textRect = Rect(x, y, x + MeasureText(*Font(), node->Text()).X + 4, y + m_itemHeight);
+        const TFont* font = Font();
+        if (node->Bold()) {
+            if (!boldFont) {
+                boldFont = std::make_unique<TFont>();
+                boldFont->Assign(Font());
+                boldFont->SetStyle(Font()->Style() | FontStyle(fsBold));
+            }
+            font = boldFont.get();
+        }
+        TRect textRect = Rect(x, y, x + MeasureText(*font, node->Text()).X + 4, y + m_itemHeight);
         bool sel = node == m_selected;
         if (sel)
             paint::Fill(canvas, textRect, clHighlight);
+        canvas.Font()->Assign(font);
         paint::Caption(canvas, node->Text(), textRect.Inflated(-2, 0), dtLeft | dtNoPrefix,
-                       sel ? clHighlightText : Font()->Color());
+                       sel ? clHighlightText : font->Color());
         y += m_itemHeight;
     }
 }

@@ -41,6 +41,11 @@ private:
 };
 
 using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+using TClosePageEvent = std::function<void(TObject* sender, int pageIndex, bool& allow)>;
+using TClosedPageEvent = std::function<void(TObject* sender, int pageIndex)>;
+
+// Tab outlines: straight sides, or ramped on the left, the right or both sides.
+enum TTabShape { tsRectangle, tsLeftRamp, tsRightRamp, tsLeftRightRamp };
 
 class TPageControl : public TWinControl {
     ZENTRA_CLASS
@@ -59,12 +64,29 @@ public:
     void SelectNextPage(bool goForward, bool checkTabVisible = true);
     int TabHeight() const { return m_tabHeight; }
     void SetTabHeight(int h) { m_tabHeight = std::max(h, 0); Realign(); }
+    // Fixed tab width; 0 fits each tab to its caption.
+    int TabWidth() const { return m_tabWidth; }
+    void SetTabWidth(int w) { m_tabWidth = std::max(w, 0); Invalidate(); }
+    TTabShape TabShape() const { return m_tabShape; }
+    void SetTabShape(TTabShape shape) { m_tabShape = shape; Invalidate(); }
+    // A close box on every tab; a click on it closes that page (ClosePage).
+    bool CloseButton() const { return m_closeButton; }
+    void SetCloseButton(bool on) { m_closeButton = on; Invalidate(); }
+    // Closing frees the page (else it is hidden with its tab).
+    bool FreeOnClose() const { return m_freeOnClose; }
+    void SetFreeOnClose(bool on) { m_freeOnClose = on; }
+    // OnClosePage may refuse; then the page is freed or hidden and OnClosedPage follows.
+    // True when the page closed.
+    bool ClosePage(int pageIndex);
+    TRect CloseButtonRect(int pageIndex) const;
     // Tab rectangles of the pages whose tab is visible, -1 at a point on no tab.
     TRect TabRect(int pageIndex) const;
     int IndexOfTabAt(int x, int y) const;
 
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    TClosePageEvent OnClosePage;
+    TClosedPageEvent OnClosedPage;
 
     TRect AdjustClientRect() const override;
     void AlignControls() override;
@@ -82,6 +104,9 @@ private:
     std::vector<TTabSheet*> m_pages;
     TTabSheet* m_active = nullptr;
     int m_tabHeight = 20;
+    int m_tabWidth = 0;
+    TTabShape m_tabShape = tsRectangle;
+    bool m_closeButton = false, m_freeOnClose = false;
 };
 
 class TTreeNodes;
@@ -95,6 +120,9 @@ public:
     void SetData(qint64 data) { m_data = data; }
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int i) { m_imageIndex = i; }
+    // Drawn in the bold face of the tree's font (a node with unread items).
+    bool Bold() const { return m_bold; }
+    void SetBold(bool on);
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool on);
     void Expand(bool recurse = false);
@@ -120,6 +148,7 @@ private:
     qint64 m_data = 0;
     int m_imageIndex = -1;
     bool m_expanded = false;
+    bool m_bold = false;
 };
 
 class TTreeNodes : public TPersistent {

@@ -49,6 +49,8 @@ public:
     virtual bool Execute();
     const QString& Title() const { return m_title; }
     void SetTitle(const QString& t) { m_title = t; }
+    // The control whose window owns the dialog; null: the application's window.
+    virtual const TComponent* OwnerWindowControl() const { return nullptr; }
 
 private:
     QString m_title;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -48,10 +49,17 @@ int MessageDlgPeer(const TMessageRequest& request)
     return mrCancel;
 }
 
+// The window of the control that owns the dialog, when it has one on screen.
+QWidget* ownerWindow(const TCommonDialog* dialog)
+{
+    auto* control = dynamic_cast<const TControl*>(dialog->OwnerWindowControl());
+    return control && control->Peer() ? control->Peer()->Widget()->window() : nullptr;
+}
+
 bool ExecuteDialogPeer(TCommonDialog* dialog)
 {
     if (auto* open = dynamic_cast<TOpenDialog*>(dialog)) {
-        QFileDialog fd(nullptr, open->Title(), open->InitialDir(), open->QtFilter());
+        QFileDialog fd(ownerWindow(dialog), open->Title(), open->InitialDir(), open->QtFilter());
         fd.setAcceptMode(open->IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (!open->IsSaveDialog())
             fd.setFileMode((open->Options() & (1u << ofAllowMultiSelect)) ? QFileDialog::ExistingFiles

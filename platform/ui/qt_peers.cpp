@@ -7,6 +7,7 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
@@ -1004,7 +1005,7 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl* control)
         return std::make_unique<EditPeer>(e, parent);
     if (auto* m = dynamic_cast<TMemo*>(control))
         return std::make_unique<MemoPeer>(m, parent);
-    if (dynamic_cast<TButton*>(control))
+    if (dynamic_cast<TButton*>(control) && !dynamic_cast<TGlowButton*>(control))  // glow buttons are painted
         return std::make_unique<ButtonPeer>(static_cast<TButtonControl*>(control), new QPushButton(parent));
     if (dynamic_cast<TCheckBox*>(control))
         return std::make_unique<ButtonPeer>(static_cast<TButtonControl*>(control), new QCheckBox(parent));

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
@@ -34,6 +35,7 @@ void RegisterStandardClasses()
         TMainMenu::StaticClassInfo(), TPopupMenu::StaticClassInfo(), TCommonDialog::StaticClassInfo(),
         TOpenDialog::StaticClassInfo(), TSaveDialog::StaticClassInfo(), TFontDialog::StaticClassInfo(),
         TColorDialog::StaticClassInfo(), TApplication::StaticClassInfo(), TScreen::StaticClassInfo(),
+        TGlowButton::StaticClassInfo(),
     };
     (void)all;
 }

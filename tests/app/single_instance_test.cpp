@@ -147,8 +147,8 @@ TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
     const QList<RoleRun> runs = {
         {{"INSTALL_CLIENT"}, 2, "INSTALL_CLIENT needs the name of the application to install"},
         {{"INSTALL_SERVER", "NOTINSTALLED"}, 1, "\"NOTINSTALLED\" is not an installed application"},
-        // The client reaches its login, which this version does not have yet.
-        {{"DEMO"}, 1, "the session start-up and login are not available"},
+        // The client's application has no database: its login is refused and it ends.
+        {{"DEMO"}, 0, "Wrong User Name or Password !"},
         {{"INSTALL_CLIENT", "DEMO"}, -1, ""},
         {{"INSTALL_DEMO_CLIENT", "DEMO"}, -1, ""},
         {{"__SERVER"}, -1, ""},

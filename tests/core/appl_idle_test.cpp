@@ -304,32 +304,35 @@ TEST_F(IdleTest, OneSharedServerPerApplicationConnectedOnce)
 
 TEST_F(IdleTest, SupportUserHandsTheStationOverAndBack)
 {
-    QStringList sql, changedTo, messages;
+    QStringList sql, messages;
     appl.Services.SelectRows = [&](TZThread&, const QStringList& lines) {
         sql << lines;
-        return QList<ResultRow>{ResultRow{{"OV_USER", "42"}}};
-    };
-    appl.Services.ChangeTerminalUser = [&](TZThread& ctx, const QString& key) {
-        changedTo << key;
-        ctx.SavedUserName = ctx.UserName;
-        ctx.SavedUserKey = ctx.UserKey;
-        ctx.UserName = "O'Brien";
-        ctx.UserKey = key;
+        ResultRow row;
+        if (lines.join(' ').contains("WHERE (UNAME='O''Brien')"))
+            row.insert("OV_USER", "42");
+        else if (lines.join(' ').contains("WHERE (OV_USER=42)"))
+            row.insert("UNAME", "O'Brien");
+        return row.isEmpty() ? QList<ResultRow>{} : QList<ResultRow>{row};
     };
     appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { messages << key + ":" + text; };
     context->UserName = "maria";
     context->UserKey = "7";
 
     SupportUser(appl, "O'Brien");
-    EXPECT_EQ(sql, QStringList{"SELECT OV_USER FROM OV_USER WHERE (UNAME='O''Brien')"});
-    EXPECT_EQ(changedTo, QStringList{"42"});
+    EXPECT_EQ(sql.value(0), "SELECT OV_USER FROM OV_USER WHERE (UNAME='O''Brien')");
+    EXPECT_EQ(context->UserName, "O'Brien");
+    EXPECT_EQ(context->UserKey, "42");
+    EXPECT_EQ(context->SavedUserName, "maria");
 
     SupportUser(appl, "O'Brien");
-    EXPECT_EQ(changedTo.size(), 1);
     EXPECT_EQ(context->UserName, "maria");
     EXPECT_EQ(context->UserKey, "7");
     EXPECT_TRUE(context->SavedUserName.isEmpty());
-    EXPECT_EQ(messages, QStringList{"A_USERS_MESSAGE:User Station returned to User : maria"});
+    EXPECT_EQ(messages.value(1), "A_USERS_MESSAGE:User Station returned to User : maria");
+
+    // A name no user has changes nothing.
+    EXPECT_THROW(SupportUser(appl, "nobody"), Exception);
+    EXPECT_EQ(context->UserName, "maria");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/main_form.h"
 
+#include "core/nav_bar.h"
+
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
@@ -8,6 +10,8 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "tests/core/ui_fixtures.h"
 #include "tests/support/test_support.h"
@@ -32,6 +36,14 @@ protected:
         port = appl.Services.CreateMainForm(appl);
         form = dynamic_cast<TZMainForm*>(port.get());
         ASSERT_NE(form, nullptr);
+        // A navigation bar with one empty panel to put nodes in.
+        auto* menu = new TMainMenu(form);
+        auto* top = new TMenuItem(form);
+        top->SetCaption("My Workspace");
+        menu->Items()->Add(top);
+        form->SetMenu(menu);
+        form->BuildNavBar();
+        ASSERT_NE(form->NavBar->ActiveTree(), nullptr);
     }
     void TearDown() override
     {
@@ -49,7 +61,7 @@ protected:
         return server;
     }
 
-    TTreeNode* addNode(const QString& name) { return form->NavTree->Items()->Add(nullptr, name); }
+    TTreeNode* addNode(const QString& name) { return form->NavBar->ActiveTree()->Items()->Add(nullptr, name); }
 
     TDAppl appl;
     std::unique_ptr<MainFormPort> port;
@@ -85,11 +97,11 @@ TEST_F(MainFormTest, CounterCaptionsShowTheTranslatedWordAndTheCountInBold)
             (form->*c.counter) = 3;
             form->HandleUserMessage(c.code, 0);
             EXPECT_EQ(node->Text(), word + " (3)");
-            EXPECT_TRUE(form->IsNodeBold(node));
+            EXPECT_TRUE(node->Bold());
             (form->*c.counter) = 0;
             form->HandleUserMessage(c.code, 0);
             EXPECT_EQ(node->Text(), word);
-            EXPECT_FALSE(form->IsNodeBold(node));
+            EXPECT_FALSE(node->Bold());
             (form->*c.counter) = -2;
             form->HandleUserMessage(c.code, 0);
             EXPECT_EQ(node->Text(), word);
@@ -106,7 +118,7 @@ TEST_F(MainFormTest, CounterWithoutItsNodeOrAnUnknownCodeChangesNothing)
     form->HandleUserMessage(199, 0);
     form->HandleUserMessage(205, 0);
     EXPECT_EQ(node->Text(), "ACTIVITIES");
-    EXPECT_FALSE(form->IsNodeBold(node));
+    EXPECT_FALSE(node->Bold());
 }
 
 TEST_F(MainFormTest, NewItemsSoundOnlyWhenTheApplicationIsServedElsewhere)
@@ -137,7 +149,7 @@ TEST_F(MainFormTest, PostFromAWorkerRefreshesTheCaptionOnTheMainThread)
     QCoreApplication::processEvents();  // the event loop delivers
     EXPECT_EQ(posting::PendingCount(), 0);
     EXPECT_EQ(node->Text(), "Activities (3)");
-    EXPECT_TRUE(form->IsNodeBold(node));
+    EXPECT_TRUE(node->Bold());
 }
 
 TEST(PostingTest, PairsArriveInOrderOnTheMainThreadAndWaitForAReceiver)

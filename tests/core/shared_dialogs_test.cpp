@@ -7,10 +7,14 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/core/ui_fixtures.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -243,6 +247,35 @@ TEST(FlatComboTest, ChoosingAnItemShowsItsTextThenClickChangeAndChoose)
     combo.SetDroppedDown(false);
     EXPECT_EQ(events, QStringList({"click:Beta", "change", "choose", "closeup"}));
     EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+// --- The open dialog ---
+
+TEST(OpenDialogTest, TheDialogWindowBelongsToTheWindowedControlThatOwnsIt)
+{
+    ui::SetInteractive(true);
+    {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 200);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(&form);
+        form.Show();
+        TZOpenDialog owned(edit);
+        TZOpenDialog loose(nullptr);
+        EXPECT_EQ(owned.OwnerWindowControl(), edit);
+        EXPECT_EQ(loose.OwnerWindowControl(), nullptr);
+
+        QWidget* parent = reinterpret_cast<QWidget*>(1);
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            parent = dialog ? dialog->parentWidget() : nullptr;
+            if (dialog)
+                dialog->close();
+        });
+        EXPECT_FALSE(owned.Execute());
+        EXPECT_EQ(parent, form.Peer()->Widget());
+    }
+    ui::SetInteractive(false);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// zentra-dev demo-install [--root DIR] [--force] [--description DIR]: lays out the demo
+// zentra-dev demo-install [--root DIR] [--force] [--dialog-free-login] [--description DIR]: lays out the demo
 // application for the current user from the description in the repository's demo/
 // folder. The demo user's password is taken from $ZENTRA_DEMO_PASSWORD or made at
 // random, printed once and stored only as a salted hash.
@@ -14,6 +14,7 @@ int demoInstall(QStringList args)
     using namespace zentra::dev;
     zentra::demo::DemoInstallOptions options;
     options.force = args.removeAll(QStringLiteral("--force")) > 0;
+    options.dialogFreeLogin = args.removeAll(QStringLiteral("--dialog-free-login")) > 0;
     options.descriptionFolder = zentra::demo::FindDescriptionFolder();
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -21,7 +22,8 @@ int demoInstall(QStringList args)
             (option == QLatin1String("--root") ? options.installFolder : options.descriptionFolder) = args.takeFirst();
             continue;
         }
-        err(QStringLiteral("usage: zentra-dev demo-install [--root DIR] [--force] [--description DIR]"));
+        err(QStringLiteral("usage: zentra-dev demo-install [--root DIR] [--force] [--dialog-free-login] "
+                           "[--description DIR]"));
         return 2;
     }
     options.password = qEnvironmentVariable("ZENTRA_DEMO_PASSWORD");
@@ -44,10 +46,11 @@ int demoInstall(QStringList args)
 
 zentra::dev::VerbRegistration reg({
     QStringLiteral("demo-install"),
-    QStringLiteral("[--root DIR] [--force] [--description DIR]"),
+    QStringLiteral("[--root DIR] [--force] [--dialog-free-login] [--description DIR]"),
     QStringLiteral("lay out the demo application DEMO for this user (registry key, folders, SQLite database, "
                    "schema files) from the description in demo/; --root: the installation folder; a second run "
-                   "keeps an existing demo installation, --force builds it again"),
+                   "keeps an existing demo installation, --force builds it again; --dialog-free-login: the client logs in "
+                   "as the demo user without the login dialog (for a start without a display)"),
     demoInstall,
 });
 

@@ -1,4 +1,5 @@
 #include "tools/verbs/demo_installer.h"
+#include "tools/verbs/demo_pictures.h"
 
 #include "platform/base/exception.h"
 #include "core/appl_settings.h"
@@ -150,8 +151,16 @@ private:
             else
                 key.WriteString(value.name, expandValue(value.value.toString()));
         }
+        // Every run chooses how the client logs in: with the login dialog, or (for a
+        // start without a display) as the demo user without dialog and password.
+        const QString dialogFree = m_options.dialogFreeLogin ? QStringLiteral("YES") : QStringLiteral("NO");
+        key.WriteString(QStringLiteral("NUSERNAME"), m_demo.loginUser);
+        key.WriteString(QStringLiteral("ACTIVE_DIRECTORY"), dialogFree);
+        key.WriteString(QStringLiteral("PASSWORDLESS_LOGIN"), dialogFree);
         key.Close();
         m_result.lines.append(QStringLiteral("registry key %1 in \"%2\"").arg(m_keyPath, m_store.Root()));
+        if (m_options.dialogFreeLogin)
+            m_result.lines.append(QStringLiteral("the client logs in as \"%1\" without the login dialog").arg(m_demo.loginUser));
     }
 
     QString expandValue(const QString& text) const { return expand(text, m_result.installFolder, m_documents, m_database); }
@@ -199,6 +208,9 @@ private:
             WriteDemoApplicationFile(resources);
             m_result.lines.append(QStringLiteral("application file %1 in \"%2\"").arg(applicationFile, resources));
         }
+        const QStringList pictures = WriteDemoPictures(resources, rewrite);
+        if (!pictures.isEmpty())
+            m_result.lines.append(QStringLiteral("pictures %1 in \"%2\"").arg(pictures.join(QStringLiteral(", ")), resources));
     }
 
     const DemoInstallOptions& m_options;

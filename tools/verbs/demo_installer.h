@@ -23,6 +23,9 @@ struct DemoInstallOptions {
     QString registryRoot;       // empty: RegistryStore::DefaultRoot()
     QString password;           // the demo user's password; empty: a random one
     bool force = false;
+    // The client logs in as the demo user without the dialog and without a password
+    // (for a start without a display); otherwise it shows the login dialog.
+    bool dialogFreeLogin = false;
 };
 
 struct DemoInstallResult {

@@ -329,3 +329,27 @@ TEST(Render, GalleryOfControls)
     // The selected list item is highlighted.
     EXPECT_EQ(at(img, nc.Left + 245 + 100, nc.Top + 35 + 2 + list->ItemHeight() + 3), ColorToRGB(clHighlight));
 }
+
+TEST(Canvas, BoldTreeNodesDrawHeavierTextThanTheirNormalTwins)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 240, 120);
+    auto* tree = new TTreeView(&form);
+    tree->SetParent(&form);
+    tree->SetAlign(alClient);
+    tree->SetColor(clWhite);
+    TTreeNode* normal = tree->Items()->Add(nullptr, "Activities (3)");
+    TTreeNode* bold = tree->Items()->Add(nullptr, "Activities (3)");
+    bold->SetBold(true);
+    EXPECT_TRUE(bold->Bold());
+    EXPECT_FALSE(normal->Bold());
+    QImage img = tree->RenderImage();
+    save(img, "tree_bold");
+    const int h = tree->ItemHeight();
+    auto ink = [&](int row) { return countNotWhite(img, Rect(20, 2 + row * h, 200, 2 + (row + 1) * h)); };
+    EXPECT_GT(ink(1), ink(0) * 11 / 10);
+    // Back to normal: both rows alike again.
+    bold->SetBold(false);
+    img = tree->RenderImage();
+    EXPECT_EQ(ink(0), ink(1));
+}

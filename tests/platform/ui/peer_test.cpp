@@ -405,3 +405,19 @@ TEST_F(PeerTest, ShowModalRunsUntilAButtonSetsTheResult)
     EXPECT_FALSE(dialog->Visible());
     EXPECT_FALSE(dialog->Peer()->Widget()->isVisible());
 }
+
+TEST_F(PeerTest, TreeNodeTurningBoldRepaintsThePeer)
+{
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    tree->SetBounds(150, 120, 200, 80);
+    TTreeNode* node = tree->Items()->Add(nullptr, "Warnings (2)");
+    form->Show();
+    QWidget* w = tree->Peer()->Widget();
+    const QImage before = w->grab().toImage();
+    node->SetBold(true);
+    QApplication::processEvents();
+    const QImage after = w->grab().toImage();
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, tree->RenderImage().convertToFormat(after.format()));
+}

@@ -1,0 +1,416 @@
+#include "agents/login_services.h"
+
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
+#include "agents/session_tokens.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/local_ip.h"
+#include "core/password_hash.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/db/field.h"
+#include "storage/db_connection.h"
+#include "storage/sql_literal.h"
+#include "storage/zquery.h"
+
+#include <QDateTime>
+
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+const QString kLoggedIn = QStringLiteral("Logged In");
+const QString kLoggedOut = QStringLiteral("Logged Out");
+
+std::mutex g_closerLock;
+JobTrackingCloser g_closer;
+
+void trace(const QString& line)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(line);
+}
+
+QString messageOf(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    return own ? own->message() : QString::fromLocal8Bit(e.what());
+}
+
+// A statement with its values bound (":NAME" in the text, one value per distinct name in
+// the order they first appear); raises on failure.
+void execute(TZThread* session, const QStringList& lines, const QStringList& values)
+{
+    TZQuery query(session);
+    query.SQL = lines;
+    query.ParamValues = values;
+    query.Execute();
+}
+
+// The rows of a query as named texts; raises when it does not open.
+QList<QHash<QString, QString>> select(TZThread* session, const QStringList& lines, const QStringList& values)
+{
+    TZQuery query(session);
+    query.SQL = lines;
+    query.ParamValues = values;
+    query.Activate(true);
+    if (!query.LastError.isEmpty())
+        throw Exception(query.LastError);
+    QList<QHash<QString, QString>> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QHash<QString, QString> row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+        rows << row;
+    }
+    return rows;
+}
+
+QString quotedLiteral(const QString& literal) { return u'\'' + literal + u'\''; }
+
+QString nowLiteral(const TZThread* session)
+{
+    return quotedLiteral(sql::SqlDateTimeLiteral(session->SqlFlavour, daynum::fromDateTime(QDateTime::currentDateTime())));
+}
+
+void writeLogRow(TZThread* session, const QString& userKey, const QString& mode, const QString& host)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    execute(session,
+            {QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UTIME, UDATE, UMODE, OV_USER, HOST)"),
+             QStringLiteral("VALUES (:REC_ID, 'OV_USER', %1, %2, :UMODE, :OV_USER, :HOST)")
+                 .arg(quotedLiteral(sql::SqlTimeLiteral(session->SqlFlavour, daynum::fromTime(now.time()))),
+                      quotedLiteral(sql::SqlDateLiteral(session->SqlFlavour, daynum::fromDate(now.date()))))},
+            {userKey, mode, userKey, host});
+}
+
+// Marks one user logged out (only while logged in).
+void markLoggedOut(TZThread* session, const QString& userName)
+{
+    execute(session,
+            {QStringLiteral("UPDATE OV_USER SET USTATUS = '%1', LASTLOGOUT = %2").arg(kLoggedOut, nowLiteral(session)),
+             QStringLiteral("WHERE (USTATUS = '%1') AND (UNAME = :UNAME)").arg(kLoggedIn)},
+            {userName});
+}
+
+// Passwords compare by hash; a stored text that is not a hash is an older database's
+// clear text, which matches only itself and never when empty.
+enum class PasswordMatch { No, Hashed, ClearText };
+PasswordMatch matchPassword(const QString& stored, const QString& given)
+{
+    if (stored.startsWith(QStringLiteral("pbkdf2-")))
+        return VerifyPassword(stored, given) ? PasswordMatch::Hashed : PasswordMatch::No;
+    if (stored.isEmpty() || stored.size() != given.size())
+        return PasswordMatch::No;
+    int difference = 0;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        difference |= stored[i].unicode() ^ given[i].unicode();
+    return difference == 0 ? PasswordMatch::ClearText : PasswordMatch::No;
+}
+
+void addVariable(TCommand& reply, const QString& name, const QString& value)
+{
+    AddCommandString(reply, QStringLiteral("1"));
+    AddCommandString(reply, name);
+    AddCommandString(reply, QStringLiteral("0"));
+    AddCommandString(reply, value);
+}
+
+std::shared_ptr<TCommand> startReply(const QString& caller, const QString& action)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("return_info"));
+    AddCommandString(*reply, caller);
+    AddCommandString(*reply, action);
+    AddCommandString(*reply, QStringLiteral("1000"));
+    return reply;
+}
+
+// The variables the client reads, in the order the reply carries them.
+const QStringList& loginVariableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("username"),      QStringLiteral("userid"),          QStringLiteral("login1_flag"),
+        QStringLiteral("GroupCount"),    QStringLiteral("error_message"),   QStringLiteral("sqlflavor"),
+        QStringLiteral("umenu"),         QStringLiteral("gen_cal"),         QStringLiteral("gen_cal_viewer"),
+        QStringLiteral("is_librarian"),  QStringLiteral("isadmin"),         QStringLiteral("isdeveloper"),
+        QStringLiteral("isdephead"),     QStringLiteral("ClientDownloadURL"), QStringLiteral("ClientDownloadPath"),
+        QStringLiteral("ServerDownloadURL"), QStringLiteral("version1"),    QStringLiteral("version2"),
+        QStringLiteral("CEO_DASHBOARD"), QStringLiteral("B2B_INTERFACE"),   QStringLiteral("COMPANY_BSC"),
+        QStringLiteral("ServerProjectName"), QStringLiteral("IsDemoApplication"), kSessionTokenVariable,
+    };
+    return names;
+}
+
+}  // namespace
+
+bool PasswordlessLoginAllowed(const TZServer& application)
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl || application.RegistryKeyName.isEmpty())
+        return false;
+    return appl->ReadRegistryConfig(application.RegistryKeyName, QStringLiteral("PASSWORDLESS_LOGIN"), false, nullptr)
+               .compare(QStringLiteral("YES"), Qt::CaseInsensitive)
+           == 0;
+}
+
+CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
+{
+    TZThread* session = call.session;
+    if (!session || !session->Application)
+        throw Exception(QStringLiteral("UserLoggedIn needs a session of the application"));
+    TZServer& application = *session->Application;
+    const QStringList& p = call.parameters;
+    const QString login = p[3], password = p[4], host = p[5], mode = p[6];
+
+    QString flag = QStringLiteral("0");
+    QString message;
+    QString departmentHead;
+    QHash<QString, QString> row;
+    bool transaction = false;
+    try {
+        SessionBeginTrans(session);
+        transaction = true;
+        const auto rows = select(session,
+                                 {QStringLiteral("SELECT UMENU, GEN_CAL, GEN_CAL_VIEWER, GLIBRARIAN, ISDEVELOPER,"),
+                                  QStringLiteral("ACTPLANOWNER, UPASSWORD, USTATUS, HOST, UNAME, ISADMIN, OV_USER,"),
+                                  QStringLiteral("CEO_DASHBOARD, B2B_INTERFACE, COMPANY_BSC"),
+                                  QStringLiteral("FROM OV_USER"), QStringLiteral("WHERE (NUNAME = :NUNAME)")},
+                                 {login});
+        if (rows.isEmpty()) {
+            message = QStringLiteral("Undefined user name or password!");
+        } else {
+            row = rows.first();
+            PasswordMatch match = PasswordMatch::No;
+            if (mode == u"1" && !login.isEmpty())
+                match = matchPassword(row.value(QStringLiteral("UPASSWORD")), password);
+            else if (mode == u"0" && PasswordlessLoginAllowed(application))
+                match = PasswordMatch::Hashed;  // nothing to check or to store
+            if (match == PasswordMatch::No) {
+                message = QStringLiteral("Invalid user name or password");
+            } else {
+                message = QStringLiteral("successful login");
+                flag = QStringLiteral("1");
+            }
+            if (match == PasswordMatch::ClearText)
+                execute(session, {QStringLiteral("UPDATE OV_USER SET UPASSWORD = :UPASSWORD"),
+                                  QStringLiteral("WHERE (OV_USER = :OV_USER)")},
+                        {HashPassword(password), row.value(QStringLiteral("OV_USER"))});
+        }
+        if (flag == u"1") {
+            execute(session,
+                    {QStringLiteral("UPDATE OV_USER SET HOST = :HOST, USTATUS = '%1', LASTLOGIN = %2")
+                         .arg(kLoggedIn, nowLiteral(session)),
+                     QStringLiteral("WHERE (NUNAME = :NUNAME)")},
+                    {host, login});
+            const auto heads = select(
+                session,
+                {QStringLiteral("SELECT OV_POS.OV_POS"),
+                 QStringLiteral("FROM (OV_USER INNER JOIN OV_ORGAN ON OV_USER.OV_USER = OV_ORGAN.KUSER)"),
+                 QStringLiteral("INNER JOIN OV_POS ON OV_ORGAN.OV_POS = OV_POS.OV_POS"),
+                 QStringLiteral("WHERE (((OV_POS.IS_DEP)='1') AND ((OV_USER.NUNAME)=:NUNAME))")},
+                {login});
+            departmentHead = heads.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+            writeLogRow(session, row.value(QStringLiteral("OV_USER")),
+                        host == LocalIPText() ? QStringLiteral("startup") : QStringLiteral("logged in"), host);
+        }
+        SessionCommitTrans(session);
+        transaction = false;
+    } catch (const std::exception& e) {
+        if (transaction) {
+            try {
+                SessionRollbackTrans(session);
+            } catch (...) {
+            }
+        }
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->LogException(e);
+        message = messageOf(e);
+        if (flag == u"1")  // the login was not recorded: it does not count
+            flag = QStringLiteral("0");
+    }
+
+    auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
+    if (flag != u"1") {
+        // A refused login tells nothing about the user.
+        addVariable(*reply, QStringLiteral("login1_flag"), flag);
+        addVariable(*reply, QStringLiteral("error_message"), message);
+        return reply;
+    }
+    const auto column = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
+    const auto parameter = [&application](const char* code) { return GetAppParam(&application, QString::fromLatin1(code)); };
+    TDAppl* appl = TDAppl::Instance();
+    QString token;
+    if (tokens)
+        token = tokens->Issue({QString(), application.Name, column("UNAME"), login, column("ISADMIN") == u"1",
+                               column("ISDEVELOPER") == u"1"});
+    const QList<QPair<QString, QString>> variables = {
+        {QStringLiteral("username"), column("UNAME")},
+        {QStringLiteral("userid"), column("OV_USER")},
+        {QStringLiteral("login1_flag"), flag},
+        {QStringLiteral("GroupCount"), QStringLiteral("0")},
+        {QStringLiteral("error_message"), message},
+        {QStringLiteral("sqlflavor"), session->SqlFlavour},
+        {QStringLiteral("umenu"), column("UMENU")},
+        {QStringLiteral("gen_cal"), column("GEN_CAL")},
+        {QStringLiteral("gen_cal_viewer"), column("GEN_CAL_VIEWER")},
+        {QStringLiteral("is_librarian"), column("GLIBRARIAN")},
+        {QStringLiteral("isadmin"), column("ISADMIN")},
+        {QStringLiteral("isdeveloper"), column("ISDEVELOPER")},
+        {QStringLiteral("isdephead"), departmentHead},
+        {QStringLiteral("ClientDownloadURL"), parameter("OV_CLIENTDOWNLOADURL")},
+        {QStringLiteral("ClientDownloadPath"), parameter("OV_CLIENTDOWNLOADPATH")},
+        {QStringLiteral("ServerDownloadURL"), parameter("OV_SERVERDOWNLOADURL")},
+        {QStringLiteral("version1"), parameter("OV_CLIENTLOWERVERSION")},
+        {QStringLiteral("version2"), parameter("OV_CLIENTHIGHERVERSION")},
+        {QStringLiteral("CEO_DASHBOARD"), column("CEO_DASHBOARD")},
+        {QStringLiteral("B2B_INTERFACE"), column("B2B_INTERFACE")},
+        {QStringLiteral("COMPANY_BSC"), column("COMPANY_BSC")},
+        {QStringLiteral("ServerProjectName"), application.RegistryKeyName},
+        {QStringLiteral("IsDemoApplication"), appl && appl->DemoApplication ? QStringLiteral("1") : QStringLiteral("0")},
+        {kSessionTokenVariable, token},
+    };
+    for (const auto& [name, value] : variables)
+        addVariable(*reply, name, value);
+    return reply;
+}
+
+CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
+{
+    TZThread* session = call.session;
+    if (!session || !session->Application)
+        throw Exception(QStringLiteral("UserLoggedOut needs a session of the application"));
+    const QStringList& p = call.parameters;
+    // A request from another instance logs out the user of its token, whatever it names;
+    // only the hosting instance's own logout may end every session.
+    const QString userName = call.identity ? call.identity->userName : p[3];
+    const QString host = p[4];
+    const bool serverShutdown = !call.identity && host == LocalIPText();
+    const QString application = session->Application->Name;
+
+    QStringList loggedOff;
+    SessionBeginTrans(session);
+    try {
+        CloseUserJobTracking(call.caller, userName, session);
+        if (!serverShutdown) {
+            markLoggedOut(session, userName);
+            const auto keys = select(session, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :UNAME)")},
+                                     {userName});
+            writeLogRow(session, keys.isEmpty() ? QString() : keys.first().value(QStringLiteral("OV_USER")),
+                        QStringLiteral("logged out"), host);
+        } else {
+            const auto users =
+                select(session, {QStringLiteral("SELECT * FROM OV_USER WHERE (USTATUS = '%1')").arg(kLoggedIn)}, {});
+            for (const auto& user : users) {
+                const QString name = user.value(QStringLiteral("UNAME"));
+                if (user.value(QStringLiteral("HOST")) != LocalIPText())
+                    SendPopupMessage(name, QStringLiteral("You are logged off\r\nExit the application now!"), session);
+                markLoggedOut(session, name);
+                writeLogRow(session, session->UserKey, QStringLiteral("shutdown"), host);
+                loggedOff << name;
+            }
+        }
+        SessionCommitTrans(session);
+    } catch (const std::exception& e) {
+        try {
+            SessionRollbackTrans(session);
+        } catch (...) {
+        }
+        throw Exception(messageOf(e));
+    }
+    if (tokens) {
+        if (call.identity)
+            tokens->Revoke(call.identity->token);
+        tokens->RevokeUser(application, userName);
+        for (const QString& name : loggedOff)
+            tokens->RevokeUser(application, name);
+    }
+    return startReply(call.caller, QStringLiteral("UserLoggedOut"));
+}
+
+void SetJobTrackingCloser(JobTrackingCloser closer)
+{
+    std::lock_guard guard(g_closerLock);
+    g_closer = std::move(closer);
+}
+
+void CloseUserJobTracking(const QString& caller, const QString& userName, TZThread* session)
+{
+    const QString today = sql::SqlDateLiteral(session->SqlFlavour, daynum::fromDate(QDate::currentDate()));
+    TZQuery query(session);
+    query.SQL = {QStringLiteral("SELECT TOP 1 STAT, OV_STEP_SCHED FROM OV_STEP_SCHED WHERE (UNAME = :UNAME) AND "
+                                "(RDATE1=CDATE('%1')) AND (MONIT_FLAG='1') ORDER BY OV_STEP_SCHED DESC")
+                     .arg(today)};
+    query.ParamValues = {userName};
+    query.Activate(true);  // a database without time records answers nothing
+    if (!query.IsOpen() || query.Eof() || query.Field(0).asString() != u"WORKING")
+        return;
+    const QString key = query.Field(1).asString();
+    JobTrackingCloser closer;
+    {
+        std::lock_guard guard(g_closerLock);
+        closer = g_closer;
+    }
+    if (closer)
+        closer(caller, key, QStringLiteral("0"), session);
+    else
+        trace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+}
+
+void RegisterLoginServices(TSessionTokens* tokens)
+{
+    if (!tokens) {
+        RegisterServerAgentHandler(QStringLiteral("UserLoggedIn"), nullptr);
+        RegisterServerAgentHandler(QStringLiteral("UserLoggedOut"), nullptr);
+        return;
+    }
+    RegisterServerAgentHandler(QStringLiteral("UserLoggedIn"),
+                               [tokens](TActionCall& call) { return UserLoggedIn_Ov(call, tokens); });
+    RegisterServerAgentHandler(QStringLiteral("UserLoggedOut"),
+                               [tokens](TActionCall& call) { return UserLoggedOut_Ov(call, tokens); });
+}
+
+// --- The client's side ---
+
+QHash<QString, QString> SendLoginRequest(TZThread& context, const QStringList& arguments)
+{
+    TZServer* application = context.Application;
+    ScriptEngine* engine = AgentEngine();
+    if (!application || !engine)
+        return {};
+    const CommandReply reply =
+        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("UserLoggedIn"), arguments,
+                         application->ServerAddress, arguments.value(0), true, false, context);
+    if (!reply || GetCommandString(*reply, 2) != u"return_info")
+        return {};
+    // A temporary agent reads the variables as every variable block is read.
+    TAgent holder(*engine);
+    holder.Name = QStringLiteral("LOGIN_REPLY");
+    holder.LoadVarsFromCommand(*reply, 6, nullptr);
+    QHash<QString, QString> variables;
+    for (const QString& name : loginVariableNames()) {
+        const QString value = holder.GetVar(name, 0);
+        if (!value.isEmpty())
+            variables.insert(name, value);
+    }
+    const QString token = variables.take(kSessionTokenVariable);
+    if (variables.value(QStringLiteral("login1_flag")) == u"1" && !token.isEmpty())
+        if (TApplRemote* remote = TApplRemote::Current())
+            remote->SetClientToken(application->Name, token);
+    return variables;
+}
+
+void ForgetLoginToken(TZThread& context)
+{
+    if (TApplRemote* remote = TApplRemote::Current(); remote && context.Application)
+        remote->SetClientToken(context.Application->Name, QString());
+}
+
+}  // namespace zentra

@@ -1,0 +1,26 @@
+// The script built-ins of the session's user and station: ChangeUserPwd and
+// ChangeTerminalUser, both on the main session context.
+
+#include "core/appl.h"
+#include "core/appl_users.h"
+#include "core/station.h"
+#include "script/engine.h"
+
+namespace zentra {
+
+void RegisterUserBuiltins(ScriptEngine& engine)
+{
+    auto& commands = engine.commands();
+    commands.add(QStringLiteral("ChangeUserPwd"), [](CommandCall&) {
+        TDAppl* appl = TDAppl::Instance();
+        if (appl && appl->MainContext)
+            ChangeUserPwd(*appl->MainContext);
+    });
+    commands.add(QStringLiteral("ChangeTerminalUser"), [](CommandCall& call) {
+        TDAppl* appl = TDAppl::Instance();
+        if (appl && appl->MainContext)
+            ChangeTerminalUser(*appl, *appl->MainContext, call.args.at(0), call.args.at(1), call.args.at(2));
+    });
+}
+
+}  // namespace zentra

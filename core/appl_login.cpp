@@ -1,0 +1,125 @@
+// LoginUser: the server login of the main session context. The server agent answers the
+// "UserLoggedIn" action with the user's identity, rights and settings as agent
+// variables; up to four requests are sent while the answer is a refusal.
+
+#include "core/appl.h"
+
+#include "core/parameters.h"
+#include "core/parameters_row_source.h"
+#include "core/translations.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/path_resolver.h"
+#include "platform/format/number_text.h"
+
+#include <QDir>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kLoginTries = 4;
+
+}  // namespace
+
+void TDAppl::LoginUser(bool clientRole, TZThread& context)
+{
+    WriteTrace(QStringLiteral("LoginUser 1"));
+    TZServer& application = *context.Application;
+    if (!OfflineMode) {
+        // The user's texts and parameters; the session goes on without them.
+        if (has(Services.MakeRowSource, "LoginUser", "the query rows")) {
+            try {
+                const std::unique_ptr<RowSource> rows = Services.MakeRowSource(context);
+                if (!context.Translations)
+                    context.Translations = std::make_shared<TUMessagesHolder>();
+                context.Translations->Reload(*rows, context.Language, application.ResourceFolder);
+                application.Parameters.Reload(*rows, context.LoginName);
+            } catch (...) {
+            }
+        }
+
+        // A password typed into the dialog is checked; the dialog-free login and the
+        // server role's own login bring none, which the server accepts only where its
+        // installation allows logins without a password.
+        const bool checkPassword = clientRole && context.DialogFreeLogin != u"YES";
+        const QStringList arguments = {context.SessionKey,
+                                       QStringLiteral("UserLoggedIn"),
+                                       QStringLiteral("synch"),
+                                       context.LoginName,
+                                       context.Password,
+                                       LocalIP,
+                                       checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
+                                       QString::number(ApplVersion)};
+        QHash<QString, QString> reply;
+        LoginResult = 0;
+        LoginRequestCount = 0;
+        if (has(Services.SendLogin, "LoginUser", "the command transport")) {
+            for (int attempt = 0; attempt < kLoginTries; ++attempt) {
+                ++LoginRequestCount;
+                try {
+                    reply = Services.SendLogin(context, arguments);
+                } catch (...) {  // the server can't be reached: counts as refused
+                    LogCurrentException();
+                    reply.clear();
+                }
+                LoginResult = int(StrToInt64Safe(reply.value(QStringLiteral("login1_flag")), 0));
+                if (LoginResult != 0)
+                    break;
+            }
+        }
+        const auto value = [&reply](const char* name) { return reply.value(QString::fromLatin1(name)); };
+
+        if (LoginResult == 0) {
+            if (has(Services.ShowUserMessage, "LoginUser", "the user message"))
+                Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), value("error_message"));
+            if (clientRole) {
+                if (FormOpenedLast && Services.CloseForm)
+                    Services.CloseForm(FormOpenedLast);
+                FormOpenedLast = nullptr;
+                Terminate();
+            }
+        } else if (LoginResult == 1) {
+            FormOpenedLast = nullptr;
+            if (has(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
+                try {
+                    Services.CheckForUnreadItems(context);
+                } catch (...) {
+                    LogCurrentException();
+                }
+            }
+        }
+
+        if (!value("sqlflavor").isEmpty())
+            context.SqlFlavour = value("sqlflavor");
+        UserMenuFileName = value("umenu");
+        context.UserKey = value("userid");
+        context.Administrator = context.Developer = context.B2BInterface = context.CeoDashboard =
+            context.CompanyScorecard = false;
+        const auto right = [&value](const char* name) { return value(name) == u"1"; };
+        context.Administrator = right("isadmin");
+        if (!context.Administrator)
+            ResourceSavePermission = false;
+        context.Developer = right("isdeveloper");
+        context.DepartmentHead = right("isdephead");
+        context.CalendarUser = right("gen_cal");
+        context.CalendarViewer = right("gen_cal_viewer");
+        context.UserName = value("username");
+        context.CeoDashboard = right("CEO_DASHBOARD");
+        context.B2BInterface = right("B2B_INTERFACE");
+        context.CompanyScorecard = right("COMPANY_BSC");
+        application.ServerProjectName = value("ServerProjectName");
+        DemoApplication = right("IsDemoApplication");
+
+        const qint64 lowestVersion = StrToInt64Safe(value("version1"), 0);
+        if (!application.HostedHere && lowestVersion > ApplVersion)
+            ShowUpdateOffer(QString::number(lowestVersion), QStringLiteral("1"), value("ClientDownloadURL"),
+                            value("ClientDownloadPath"), value("ServerDownloadURL"));
+    }
+    // The local copies of the server's resource files live here.
+    if (!application.ResourceFolder.isEmpty())
+        QDir().mkpath(ResolvePath(JoinPath(application.ResourceFolder, application.ServerAddress)));
+    WriteTrace(QStringLiteral("LoginUser 2"));
+}
+
+}  // namespace zentra

@@ -1,0 +1,193 @@
+// The session start-up of the main session context: configuration, remote service,
+// database, start-up services and agents, then the user identified (login dialog,
+// dialog-free login or the server role's own login), logged in, and the ERP company and
+// year chosen. Each step writes its numbered progress trace while the debug log is on.
+
+#include "core/appl.h"
+
+#include "core/appl_commands.h"
+#include "core/user_password_form.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+#include <memory>
+
+namespace zentra {
+
+namespace {
+
+const QString kYes = QStringLiteral("YES");
+
+// The user of this process: the dialog-free login's name when the registry names none.
+QString processUserName()
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+}
+
+}  // namespace
+
+void TDAppl::StartUpSession(TZThread& context)
+{
+    StartUpApplication(context);
+    TZServer& application = *context.Application;
+
+    // The offline mode is off unless the installation switches it on.
+    const QString key = application.RegistryKeyName;
+    OfflineModeName.clear();
+    if (ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE"), false, nullptr).compare(kYes, Qt::CaseInsensitive) == 0) {
+        OfflineModeName = ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE_NAME"), false, nullptr);
+        if (OfflineModeName.isEmpty())
+            OfflineModeName = QStringLiteral("~");
+    }
+
+    // A hosted application whose database did not open cannot log anybody in.
+    const bool databaseOpen =
+        !application.HostedHere || (context.Connection && context.Connection->isConnected());
+    LoginResult = databaseOpen ? 1 : 0;
+    SelectionDone = true;
+
+    bool login = false;
+    if (ServerRole) {
+        context.LoginName = QStringLiteral("admin");
+        context.Password.clear();
+        login = true;
+    } else if (ClientRole && context.DialogFreeLogin != kYes) {
+        if (databaseOpen && ShowLoginDialog() == mrOk) {
+            login = true;
+        } else {
+            LoginResult = 0;
+            SelectionDone = false;
+        }
+    } else if (ClientRole) {
+        context.LoginName = context.DialogFreeLoginName.isEmpty() ? processUserName() : context.DialogFreeLoginName;
+        context.Password.clear();
+        login = true;
+    }
+    login = login && databaseOpen;
+    context.SessionKey = context.LoginName + u';' + LocalIP;
+
+    if (!OfflineModeName.isEmpty() && context.LoginName == OfflineModeName && context.Password == OfflineModeName) {
+        OfflineMode = true;
+        LoginResult = 1;
+        SelectionDone = true;
+        application.UseErpCompanyWindow = false;
+    }
+
+    if (login)
+        LoginUser(ClientRole, context);
+    if (LoginResult == 0) {
+        const QString text = QStringLiteral("Wrong User Name or Password !");
+        ReportStartError(QStringLiteral("\"%1\": %2").arg(application.Name, text));
+        MessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        if (ClientRole)
+            Terminate();
+    }
+    if (!login || LoginResult != 1)
+        return;
+
+    // ERP options: "TRUE" sets an option, anything else leaves the registry's value.
+    auto isTrue = [&](const char* code) {
+        return GetAppParam(&application, QString::fromLatin1(code)) == u"TRUE";
+    };
+    if (isTrue("OV_GUSELOCALERP"))
+        application.UseLocalERP = true;
+    if (isTrue("OV_GUSEVUDOVUD"))
+        application.UseVudovud = true;
+    if (isTrue("OV_GUSEGENLOG"))
+        application.UseGenLog = 1;
+    if (isTrue("OV_GUSEGENACC"))
+        application.UseGeneralAccounting = 1;
+    if (isTrue("OV_GUSERUDAZUVA"))
+        application.UseErpCompanyWindow = true;
+
+    if (application.UseLocalERP) {
+        if (application.UseErpCompanyWindow) {
+            // The form completes the choice through SelectWorkDB; a form closed without a
+            // completed choice leaves the flag clear.
+            SelectionDone = false;
+            if (has(Services.RunScript, "StartUpSession", "the script engine")) {
+                try {
+                    Services.RunScript(QStringLiteral("call OpenFormModal(\"ptAppend\",\"ETXRPER.FM;CP=Επιλογή "
+                                                      "Χρήσης\",\"WORK.PARAMV\",1)"),
+                                       context, nullptr);
+                } catch (...) {
+                    LogCurrentException();
+                }
+            }
+            if (!SelectionDone) {
+                const QString text = QStringLiteral("Δεν έγινε εισαγωγή Εταιρίας και Χρήσης !");
+                ReportStartError(text);
+                if (has(Services.ShowUserMessage, "StartUpSession", "the user message"))
+                    Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+                if (ClientRole)
+                    Terminate();
+                return;
+            }
+        } else {
+            SelectWorkDB(context);
+        }
+    }
+    if (application.UseVudovud)
+        SelectVudoVudYear(context);
+}
+
+void TDAppl::StartUpApplication(TZThread& context)
+{
+    WriteTrace(QStringLiteral("StartUpApplication 1"));
+    procGetConfiguration(context);
+    StartRemoteService(*this, context);
+    StartUpDatabase(context);
+    StartUpActiveDirectory(context);
+    StartUpSMSSenderIds(context);
+    StartUpServerAgents(context);
+    FetchSchemaFile(context);
+    TZServer& application = *context.Application;
+    if (has(Services.CreateAgent, "StartUpApplication", "the agents")) {
+        if (!application.TerminalAgent)
+            application.TerminalAgent =
+                Services.CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
+        if (!application.SchedulerAgent)
+            application.SchedulerAgent = Services.CreateAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});
+    }
+    WriteTrace(QStringLiteral("StartUpApplication 2"));
+}
+
+void TDAppl::StartUpDatabase(TZThread& context)
+{
+    WriteTrace(QStringLiteral("StartUpDatabase 1"));
+    if (context.Connection)
+        return;
+    TZServer& application = *context.Application;
+    if (application.HostedHere) {
+        WriteTrace(QStringLiteral("LOGIN :") + (MainContext ? MainContext->LoginName : QString()));
+        if (has(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
+            Services.AcquireSessionContext(application.Name, QStringLiteral("exe"), &context);
+        if (!context.Connection || !context.Connection->isConnected())
+            LoginResult = 0;
+    }
+    WriteTrace(QStringLiteral("StartUpDatabase 2"));
+}
+
+int TDAppl::ShowLoginDialog()
+{
+    if (!MainContext)
+        return mrCancel;
+    // Not a run-time form: the form opened last stays what it was.
+    auto form = std::make_unique<TUserPasswordForm>(Application(), *MainContext);
+    const int result = form->ShowModal();
+    form.reset();
+    return result;
+}
+
+void TDAppl::ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
+                             const QString& clientPath, const QString& serverUrl)
+{
+    if (has(Services.ShowUpdateForm, "ShowUpdateOffer", "the application updater"))
+        Services.ShowUpdateForm(version, forced == u"1", clientUrl, clientPath, serverUrl);
+}
+
+}  // namespace zentra

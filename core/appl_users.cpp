@@ -1,0 +1,101 @@
+#include "core/appl_users.h"
+
+#include "core/appl.h"
+#include "core/appl_users_password_form.h"
+#include "core/gui_mode.h"
+#include "core/shared_dialogs.h"
+#include "core/zthread.h"
+#include "platform/ui/application.h"
+#include "platform/ui/std_controls.h"
+
+#include <memory>
+#include <mutex>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace zentra {
+
+namespace {
+
+std::mutex g_senderLock;
+PasswordChangeSender g_sender;
+
+PasswordChangeSender sender()
+{
+    std::lock_guard<std::mutex> guard(g_senderLock);
+    return g_sender;
+}
+
+void trace(const QString& line)
+{
+    if (TDAppl* appl = TDAppl::Instance())
+        appl->WriteTrace(line);
+}
+
+}  // namespace
+
+void SetPasswordChangeSender(PasswordChangeSender sender)
+{
+    std::lock_guard<std::mutex> guard(g_senderLock);
+    g_sender = std::move(sender);
+}
+
+bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
+{
+    // An empty user name names nobody, whatever the session holds.
+    const bool valid = !change.user.isEmpty() && change.user.compare(context.UserName, Qt::CaseInsensitive) == 0
+        && change.password == context.Password && change.newPassword == change.newPasswordAgain;
+    if (!valid) {
+        if (IsGuiMode())
+            AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
+                           QStringLiteral("DLG_CONTINUE"));
+        return false;
+    }
+    const PasswordChangeSender send = sender();
+    if (!send) {
+        trace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
+        return false;
+    }
+    const QString answer = send(context, {context.UserName, change.newPassword, change.password});
+    if (answer != u"ok")
+        return false;
+    context.Password = change.newPassword;
+    return true;
+}
+
+void ChangeUserPwd(TZThread& context)
+{
+    if (!IsGuiMode())
+        return;
+    auto form = std::make_unique<TChangePasswordForm>(Application(), &context);
+    const bool confirmed = form->ShowModal() == mrOk;
+    const TPasswordChange change{form->USER->Text(), form->PASSWORD->Text(), form->NEWPWD->Text(),
+                                 form->NEWPWD1->Text()};
+    form.reset();  // the dialog closes before any message about its values
+    if (confirmed)
+        SubmitPasswordChange(context, change);
+}
+
+QString GetWindowsUserName()
+{
+    // getpwuid_r with a buffer of our own: the static answer of getpwuid is not safe
+    // beside other threads.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (size <= 0)
+        size = 16384;
+    std::unique_ptr<char[]> buffer(new char[size_t(size)]);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.get(), size_t(size), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+void SyncWindowsUsers(TZThread& context)
+{
+    Q_UNUSED(context);
+    trace(QStringLiteral("SyncWindowsUsers: the local accounts of this computer are not imported into OV_USER"));
+}
+
+}  // namespace zentra

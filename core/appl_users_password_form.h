@@ -1,0 +1,29 @@
+#pragma once
+// The password dialog: the user name, the current password and the new password typed
+// twice, in edits named USER, PASSWORD, NEWPWD and NEWPWD1, with OK and Cancel.
+
+#include "platform/ui/forms.h"
+
+namespace zentra {
+
+class TButton;
+class TEdit;
+class TLabel;
+class TPanel;
+class TZThread;
+
+class TChangePasswordForm : public TForm {
+public:
+    // Labels are translated through the context (none: shown as they are); the user
+    // edit starts with the session's user name.
+    TChangePasswordForm(TComponent* owner, const TZThread* context);
+    TPanel* AdvPanel1;
+    TEdit* USER;
+    TEdit* PASSWORD;
+    TEdit* NEWPWD;
+    TEdit* NEWPWD1;
+    TButton* Button1;  // OK: modal result OK
+    TButton* Button2;  // Cancel: modal result Cancel
+};
+
+}  // namespace zentra

@@ -1,0 +1,106 @@
+#pragma once
+// Run-time forms do not float: each is placed in a page of one of the main window's two
+// pagers, the main pager (a page per form) or the right pager (one page, reused). This
+// object docks and undocks them, sets their tabs, turns a docked form's main menu into a
+// row of drop-down buttons and keeps the redraw lock of the window's client area. It
+// knows nothing of what a form contains: forms that want more than plain docking
+// implement TDockedForm.
+
+#include "platform/ui/component.h"
+#include "platform/ui/control.h"
+
+#include <functional>
+#include <unordered_set>
+
+namespace zentra {
+
+class TCustomForm;
+class TDAppl;
+class TGlowButton;
+class TMenu;
+class TPageControl;
+class TSplitter;
+class TTabSheet;
+struct TGlowButtonAppearance;
+
+// What the pagers ask of a form they hold. A form without it is docked as it is and
+// closed and released directly when its page closes.
+class TDockedForm {
+public:
+    virtual ~TDockedForm() = default;
+    // One of the program's own form classes: docked in the main pager when nobody chose.
+    virtual bool IsBuiltinForm() const { return false; }
+    // Called while the form is being docked (a run-time form takes the form opened last
+    // as its caller here).
+    virtual void Docking() {}
+    // The form that opened this one: its page is activated when this one goes.
+    virtual TCustomForm* DockCaller() const { return nullptr; }
+    // The resource the form was loaded from ("EMBR_IMAGES1.FM" never gets a menu panel).
+    virtual QString DockResourceName() const { return {}; }
+    // The close button of the form's tab. False keeps the page (the form refused or
+    // stays open, e.g. the user kept unsaved data).
+    virtual bool CloseFromPage() = 0;
+    // The form's own show handler, which the docking's show event took over.
+    virtual void DockedShow() {}
+};
+
+// The common colours of glow buttons.
+const TGlowButtonAppearance& GlowButtonColours();
+
+class TZPagers : public TComponent {
+public:
+    TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPageControl* pager,
+             TPageControl* rightPager, TSplitter* rightSplitter);
+
+    TPageControl* Pager() const { return m_pager; }
+    TPageControl* RightPager() const { return m_rightPager; }
+    // The pager the next created form is docked in; cleared by every DockForm.
+    void SetDockPager(TPageControl* pager) { m_dockPager = pager; }
+    TPageControl* DockPager() const { return m_dockPager.get(); }
+
+    // Places the form in the dock pager and binds `onShow` as its show event; without a
+    // pager the form stays a window of its own.
+    void DockForm(TCustomForm* form, TNotifyEvent onShow);
+    // Tidies the pager when a docked form goes (also called by itself when a docked form
+    // is destroyed); a form that was never docked is left alone.
+    void UndockForm(TCustomForm* form);
+    // The show event docking binds: the page's tab shows the form's caption.
+    void TabbedFormShow(TCustomForm* form);
+    // Turns `menu`'s visible top-level items into drop-down buttons on a panel
+    // "MainMenuPanel" at the top of the docked form (one level of sub-items).
+    void BuildMenuPanel(TCustomForm* form, TMenu* menu);
+    // Gives every glow button of the container (and of its panels) the common colours.
+    static void StyleGlowButtons(TWinControl* container);
+    // The nesting redraw lock of the client area: the first lock repaints it, the last
+    // unlock realigns the pages and repaints.
+    void LockMainFormRedraw(bool lock);
+    int RedrawLockCount() const { return m_redrawLock; }
+    // Realigns the pages of both pagers (a pager's tag is -1 meanwhile).
+    void RealignPages();
+    // The active form's window stays in front.
+    void ActiveFormChange();
+
+    // The close buttons of the tabs (bound to the pagers' close events).
+    void PageClosePage(int pageIndex, bool& allow);
+    void RightPagerClosePage(bool& allow);
+    // Where the new-items sound and the refusal beep go; a test may replace it.
+    std::function<void()> Beep;
+
+    // The page holding the form, or null.
+    static TTabSheet* PageOf(const TCustomForm* form);
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void screenUpdate(bool begin);
+    TDAppl& m_appl;
+    TWinControl* m_clientArea;
+    TPageControl* m_pager;
+    TPageControl* m_rightPager;
+    TSplitter* m_rightSplitter;
+    TRef<TPageControl> m_dockPager;
+    std::unordered_set<TCustomForm*> m_docked;
+    int m_redrawLock = 0;
+};
+
+}  // namespace zentra

@@ -1,0 +1,24 @@
+#pragma once
+// The station: the client computer of the main session. Another user may take it over
+// for a while (a colleague at the same desk) and hand it back; meanwhile the session
+// remembers the station's own user.
+
+#include <QString>
+
+namespace zentra {
+
+class TDAppl;
+class TZThread;
+
+// The script built-in ChangeTerminalUser on the main session context. The first hand-over
+// saves the station's own user; `userKey` (the OV_USER key) becomes the session's user,
+// and naming the saved user again gives the station back and forgets the saved one. The
+// user is told which, the main window's caption becomes "<user>/ <title> > Divudodu", the
+// navigation tree collapses and the tool bars are rebuilt for the new user; with
+// `closePages` "1" the forms docked in the main window are closed (the main pager's pages
+// freed, the right pager's form let go) and the user's task menu action runs. A key that
+// is not a number or names no user raises and changes nothing.
+void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey, const QString& title,
+                        const QString& closePages);
+
+}  // namespace zentra

@@ -1,0 +1,38 @@
+#include "storage/session_transaction.h"
+
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "storage/db_connection.h"
+
+namespace zentra {
+
+TSessionTransaction::TSessionTransaction(TZThread* session)
+{
+    if (!session || !session->Connection)
+        return;
+    SessionBeginTrans(session);
+    m_session = session;
+}
+
+TSessionTransaction::~TSessionTransaction()
+{
+    if (!m_session)
+        return;
+    try {
+        SessionRollbackTrans(m_session);
+    } catch (const std::exception& error) {
+        // The error that left the block is the one the caller reports.
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->LogException(error);
+    }
+}
+
+void TSessionTransaction::Commit()
+{
+    TZThread* session = m_session;
+    m_session = nullptr;
+    if (session)
+        SessionCommitTrans(session);
+}
+
+}  // namespace zentra

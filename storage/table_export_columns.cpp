@@ -1,0 +1,73 @@
+#include "storage/table_export_columns.h"
+
+#include "core/gui_mode.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/db/field.h"
+#include "platform/ui/application.h"
+#include "storage/flat_table.h"
+#include "storage/schema_model.h"
+#include "storage/sql_dialect.h"
+
+namespace zentra {
+
+const TSTable* SchemaTableOf(const QString& table, const TZThread* context)
+{
+    if (table.isEmpty() || !context || !context->Application || !context->Application->Schema)
+        return nullptr;
+    return context->Application->Schema->FindTable(table);
+}
+
+bool BuildsStatementsFor(const TZThread* context)
+{
+    return context
+        && (context->SqlFlavour == dialect::MsAccess || context->SqlFlavour == dialect::MsSqlServer
+            || context->SqlFlavour == dialect::Oracle);
+}
+
+void AddExportColumn(TZFlatTable& file, const TSField& field)
+{
+    if (ftype::IsText(field.dtype))
+        file.addFieldDef(field.name, db::FieldType(field.dtype), field.width);
+    else if (field.dtype == ftype::AutoInc)
+        file.addFieldDef(field.name, db::FieldType::Float);
+    else
+        file.addFieldDef(field.name, db::FieldType(field.dtype));
+}
+
+void AddExportColumns(TZFlatTable& file, const TSTable& table, bool skipAux)
+{
+    for (int i = 0; i < table.fldcount; ++i) {
+        const TSField* field = table.FieldAt(i);
+        if (!field || (skipAux && field->name.startsWith(QLatin1String("AUX_"))))
+            continue;
+        AddExportColumn(file, *field);
+    }
+}
+
+void CopyFieldValue(db::Field& source, TZFlatField& target)
+{
+    if (source.isNull())
+        return;
+    if (target.dataType() == db::FieldType::Blob)
+        target.setValue(source.asBytes());
+    else
+        target.setAsString(source.asString());
+}
+
+HourglassCursor::HourglassCursor()
+{
+    if (!IsGuiMode() || !Screen())
+        return;
+    m_previous = Screen()->Cursor();
+    Screen()->SetCursor(crHourGlass);
+    m_shown = true;
+}
+
+HourglassCursor::~HourglassCursor()
+{
+    if (m_shown && Screen())
+        Screen()->SetCursor(TCursor(m_previous));
+}
+
+}  // namespace zentra

@@ -1,0 +1,156 @@
+#include "core/station.h"
+
+#include "core/appl.h"
+#include "core/main_form.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/ui/com_controls.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+// The main window and a user table of three users behind the query service; what the
+// hand-over shows, prepares and runs is recorded.
+class StationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterMainForm(appl);
+        appl.MainForm = appl.Services.CreateMainForm(appl);
+        window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        ASSERT_NE(window, nullptr);
+        context.UserName = QStringLiteral("maria");
+        context.UserKey = QStringLiteral("1");
+
+        appl.Services.SelectRows = [this](TZThread&, const QStringList& sql) {
+            queries << sql.join(u' ');
+            const QRegularExpression keyed(QStringLiteral("^SELECT UNAME FROM OV_USER WHERE \\(OV_USER=(\\d+)\\)$"));
+            const auto match = keyed.match(sql.join(u' '));
+            QList<ResultRow> rows;
+            if (match.hasMatch() && users.contains(match.captured(1)))
+                rows << ResultRow{{QStringLiteral("UNAME"), users.value(match.captured(1))}};
+            return rows;
+        };
+        appl.Services.ShowUserMessage = [this](const QString& key, const QString& text) {
+            messages << key + u'|' + text;
+        };
+        appl.Services.PrepareToolbars = [this](TDAppl&) { ++toolbarsPrepared; };
+        appl.Services.ScreenUpdate = [this](TDAppl&, bool begin) {
+            events << (begin ? QStringLiteral("begin") : QStringLiteral("end"));
+        };
+        appl.Services.RunMenuAction = [this](TDAppl&, const QString& action) { events << action; };
+    }
+    void TearDown() override { appl.MainForm.reset(); }
+
+    // A main-pager page holding a form in its tag.
+    TRef<TComponent> addMainPage()
+    {
+        auto* page = new TTabSheet(window);
+        page->SetPageControl(window->Pager);
+        auto* form = new TForm(nullptr);
+        page->SetTag(qintptr(form));
+        return TRef<TComponent>(form);
+    }
+    // A form docked in the right pager's one page.
+    TForm* dockRight()
+    {
+        auto* form = new TForm(window);
+        TTabSheet* page = window->RightPager->Pages(0);
+        page->SetTag(qintptr(form));
+        page->SetVisible(true);
+        return form;
+    }
+
+    TDAppl appl;
+    TZMainForm* window = nullptr;
+    TZThread context;
+    QHash<QString, QString> users{{"1", "maria"}, {"2", "nikos"}, {"3", "eleni"}};
+    QStringList queries, messages, events;
+    int toolbarsPrepared = 0;
+};
+
+TEST_F(StationTest, HandedOverTwiceAndBackKeepsTheStationsOwnUser)
+{
+    ChangeTerminalUser(appl, context, "2", "Sales", "0");
+    EXPECT_EQ(context.UserName, "nikos");
+    EXPECT_EQ(context.UserKey, "2");
+    EXPECT_EQ(context.SavedUserName, "maria");
+    EXPECT_EQ(context.SavedUserKey, "1");
+    EXPECT_EQ(window->Caption(), "nikos/ Sales > Divudodu");
+
+    ChangeTerminalUser(appl, context, "3", "Sales", "0");
+    EXPECT_EQ(context.UserName, "eleni");
+    EXPECT_EQ(context.SavedUserName, "maria");  // not the user who held it in between
+    EXPECT_EQ(context.SavedUserKey, "1");
+
+    ChangeTerminalUser(appl, context, "1", "Home", "0");
+    EXPECT_EQ(context.UserName, "maria");
+    EXPECT_EQ(context.UserKey, "1");
+    EXPECT_TRUE(context.SavedUserName.isEmpty());
+    EXPECT_TRUE(context.SavedUserKey.isEmpty());
+    EXPECT_EQ(window->Caption(), "maria/ Home > Divudodu");
+
+    EXPECT_EQ(messages, QStringList({"A_USERS_MESSAGE|User Station is now for User : nikos",
+                                     "A_USERS_MESSAGE|User Station is now for User : eleni",
+                                     "A_USERS_MESSAGE|User Station returned to User : maria"}));
+    EXPECT_EQ(toolbarsPrepared, 3);
+    EXPECT_TRUE(events.isEmpty());  // no pages were to be closed
+}
+
+TEST_F(StationTest, AKeyThatNamesNoUserChangesNothing)
+{
+    for (const char* key : {"abc", "1) OR (1=1", "", "99"}) {
+        EXPECT_THROW(ChangeTerminalUser(appl, context, key, "Sales", "1"), Exception) << key;
+        EXPECT_EQ(context.UserName, "maria") << key;
+        EXPECT_EQ(context.UserKey, "1") << key;
+        EXPECT_TRUE(context.SavedUserName.isEmpty()) << key;
+    }
+    // Only the numeric key reached the database, and as a number.
+    EXPECT_EQ(queries, QStringList{"SELECT UNAME FROM OV_USER WHERE (OV_USER=99)"});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(toolbarsPrepared, 0);
+}
+
+TEST_F(StationTest, ClosingPagesFreesTheDockedFormsAndOpensTheTasks)
+{
+    const TRef<TComponent> first = addMainPage();
+    const TRef<TComponent> second = addMainPage();
+    dockRight();
+    TTreeNode* root = window->NavTree->Items()->Add(nullptr, "Sales");
+    window->NavTree->Items()->AddChild(root, "Orders");
+    root->Expand(true);
+    appl.Services.RunMenuAction = [this](TDAppl&, const QString& action) {
+        events << QStringLiteral("main=%1 right=%2 tag=%3 menu=%4")
+                      .arg(window->Pager->PageCount())
+                      .arg(window->RightPager->PageCount())
+                      .arg(window->RightPager->Pages(0)->Tag())
+                      .arg(action);
+    };
+
+    ChangeTerminalUser(appl, context, "2", "Sales", "1");
+
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(root->Expanded());
+    // Pages go inside the screen-update bracket; the right pager keeps its one page for
+    // the next side form; the tasks open once the pages are gone.
+    EXPECT_EQ(events, QStringList({"begin", "end", "main=0 right=1 tag=0 menu=OV_MN_MYSEC_TASKS"}));
+    EXPECT_FALSE(window->RightPager->Pages(0)->Visible());
+}
+
+TEST_F(StationTest, PagesStayWithoutTheCloseFlag)
+{
+    const TRef<TComponent> page = addMainPage();
+    ChangeTerminalUser(appl, context, "2", "Sales", "0");
+    EXPECT_EQ(window->Pager->PageCount(), 1);
+    EXPECT_TRUE(page);
+    EXPECT_TRUE(events.isEmpty());
+    delete page.get();
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,105 @@
+// Fuzz target of the table-file imports' reader: a file, as it arrives, read into the
+// rows ImportTable inserts and the records ImportDatRecords writes, against a small
+// dictionary (HELP with a counter key, texts, a number, a memo, a date and a blob, and
+// ACT that its foreign keys may name), with and without a filter. Each input is also
+// read with its checksum made right, so mutations reach the rows. A refused file
+// (EReadError, or EDatabaseError from the filter over its columns) is the expected
+// outcome of bad input; a crash, a hang or any other exception is a fault. Every value
+// that passes must render into its statement.
+
+#include "platform/base/exception.h"
+#include "platform/db/db_error.h"
+#include "platform/format/format_settings.h"
+#include "storage/flat_table.h"
+#include "storage/schema_build.h"
+#include "storage/schema_model.h"
+#include "storage/sql_builder.h"
+#include "storage/table_export.h"
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace zentra;
+
+namespace {
+
+const TRdb& dictionary()
+{
+    static TRdb* schema = [] {
+        auto* rdb = new TRdb;
+        QStringList report;
+        TSchemaBuilder builder(*rdb, report);
+        auto table = [&](const char* name, const char* key, std::initializer_list<std::tuple<const char*, int, int>> fields,
+                         std::initializer_list<std::pair<const char*, const char*>> indexes) {
+            TSysTableRow row;
+            row.filename = QString::fromLatin1(name);
+            row.ufield = QString::fromLatin1(key);
+            builder.BeginTable(row, SysList::Zen);
+            for (const auto& [field, type, length] : fields) {
+                TSysFieldRow f;
+                f.fldname = QString::fromLatin1(field);
+                f.dtype = type;
+                f.len = length;
+                builder.AddField(f);
+            }
+            for (const auto& [index, on] : indexes)
+                builder.AddIndex({QString::fromLatin1(index), QString(), QString::fromLatin1(on), QStringLiteral("Asc;Un")});
+            builder.EndTable();
+        };
+        table("ACT", "ACT_ID", {{"ACT_ID", 14, 0}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}});
+        table("HELP", "HELP_ID",
+              {{"HELP_ID", 14, 0}, {"HCODE", 1, 10}, {"ACT_ID", 3, 0}, {"TXT", 24, 40}, {"AMOUNT", 6, 0},
+               {"NOTE", 16, 0}, {"DONE", 9, 0}, {"STAMP", 11, 0}, {"PIC", 15, 0}},
+              {{"HELP_KEY", "HELP_ID"}});
+        builder.Finish();
+        rdb->ResolveKeys(QStringList());
+        return rdb;
+    }();
+    return *schema;
+}
+
+void exercise(QByteArrayView bytes)
+{
+    const TSTable& help = *dictionary().FindTable(QStringLiteral("HELP"));
+    const FormatSettings& settings = AppFormatSettings();
+    for (const QString& dialect : {QStringLiteral("MSACCESS"), QStringLiteral("ORACLE")}) {
+        TZFlatTable file;
+        try {
+            file.loadFromData(bytes, QStringLiteral("fuzz"));
+        } catch (const EReadError&) {
+            return;
+        }
+        try {
+            for (const auto& values : ReadTableImportRows(file, help, dialect, settings, {}))
+                (void)sql::TypedStatement(dialect, {QStringLiteral("INSERT INTO [HELP]")}, values, settings);
+        } catch (const EReadError&) {
+        }
+        for (const QString& filter : {QString(), QStringLiteral("HCODE = 'a' OR (AMOUNT > 2 AND NOT DONE = '')")}) {
+            try {
+                for (const TDatRecord& record : ReadDatRecords(file, help, filter, QStringLiteral("HCODE"), dialect, settings))
+                    (void)sql::TypedStatement(dialect, {QStringLiteral("UPDATE [HELP]"), QStringLiteral("WHERE ([HELP_ID]=1)")},
+                                              record.values, settings);
+            } catch (const EReadError&) {
+            } catch (const db::EDatabaseError&) {
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    exercise(bytes);
+    if (bytes.size() > 4) {
+        QByteArray sealed = bytes;
+        const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(sealed.constData()), uInt(sealed.size() - 4));
+        for (int i = 0; i < 4; ++i)
+            sealed[sealed.size() - 4 + i] = char(crc >> (8 * i));
+        exercise(sealed);
+    }
+    return 0;
+}
