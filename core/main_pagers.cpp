@@ -369,6 +369,7 @@ void TZPagers::RightPagerClosePage(bool& allow)
         form->SetParent(nullptr);
         form->Close();
         form->Release();
+        page->SetTag(0);  // the page stays for the next side form; it must not point at this one
     }
     if (!allow)
         screenUpdate(false);  // no closed-page event follows a refusal

@@ -120,6 +120,8 @@ TEST_F(StationTest, ClosingPagesFreesTheDockedFormsAndOpensTheTasks)
     const TRef<TComponent> first = addMainPage();
     const TRef<TComponent> second = addMainPage();
     dockRight();
+    // The tree the built-ins that collapse the bar's nodes have remembered.
+    window->NavTree = new TTreeView(window);
     TTreeNode* root = window->NavTree->Items()->Add(nullptr, "Sales");
     window->NavTree->Items()->AddChild(root, "Orders");
     root->Expand(true);
@@ -138,7 +140,8 @@ TEST_F(StationTest, ClosingPagesFreesTheDockedFormsAndOpensTheTasks)
     EXPECT_FALSE(root->Expanded());
     // Pages go inside the screen-update bracket; the right pager keeps its one page for
     // the next side form; the tasks open once the pages are gone.
-    EXPECT_EQ(events, QStringList({"begin", "end", "main=0 right=1 tag=0 menu=OV_MN_MYSEC_TASKS"}));
+    // (the right pager brackets its own close in a nested screen update)
+    EXPECT_EQ(events, QStringList({"begin", "begin", "end", "end", "main=0 right=1 tag=0 menu=OV_MN_MYSEC_TASKS"}));
     EXPECT_FALSE(window->RightPager->Pages(0)->Visible());
 }
 
