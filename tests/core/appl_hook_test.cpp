@@ -137,7 +137,9 @@ TEST_F(ApplHookTest, TabEnterAndArrowsMoveBetweenFieldsInTabOrder)
         form->FocusControl(c.from);
         panel->asked.clear();
         press(c.key, c.mods);
-        EXPECT_EQ(panel->asked, c.asked);
+        // As vectors: Qt's comparison of two empty lists trips the sanitizers.
+        EXPECT_EQ(std::vector<int>(panel->asked.begin(), panel->asked.end()),
+                  std::vector<int>(c.asked.begin(), c.asked.end()));
         if (c.to)
             EXPECT_EQ(form->ActiveControl(), c.to);
     }

@@ -206,7 +206,8 @@ TEST_F(RefreshTest, BrowseFormsAndFormsWithAListAreFilteredAgain)
         form->mode = c.mode;
         form->hasList = c.hasList;
         Refresh(appl, form.get());
-        EXPECT_EQ(modes, c.refreshed ? QList<int>{4} : QList<int>{}) << c.mode << c.hasList;
+        EXPECT_EQ(modes.size(), c.refreshed ? 1 : 0) << c.mode << c.hasList;
+        EXPECT_EQ(modes.value(0, 4), 4);
     }
 }
 
