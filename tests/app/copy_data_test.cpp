@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -248,6 +249,23 @@ TEST_F(CopyDataTest, MalformedRequestsOnTheSocketAreDroppedAndActivationStillWor
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(evil, 0);
     EXPECT_TRUE(RequestActivation(socketName));
+}
+
+TEST_F(CopyDataTest, TextsPiecedFromHostilePartsNeverAddACallOrRaise)
+{
+    const QStringList pieces{"getinfo", "createelement", "getelementcontent", ";", "\\", "/", "\"", "'",
+                             "\n", "\r", QString(QChar(0)), ")", " call Evil()", "\\OrvoDocuments\\", "0", "17", "x"};
+    QRandomGenerator random(20261213);
+    documentKey = "9";
+    for (int i = 0; i < 500; ++i) {
+        QString text;
+        for (int n = random.bounded(12); n > 0; --n)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        EXPECT_NO_THROW(HandleCopyData(appl, text)) << text.toStdString();
+    }
+    EXPECT_EQ(evil, 0);
+    EXPECT_EQ(received, 500);
+    EXPECT_FALSE(calls.isEmpty());
 }
 
 TEST(ScriptStringLiteral, DoublesQuotesAndRefusesControlCharacters)
