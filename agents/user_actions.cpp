@@ -13,8 +13,6 @@
 #include "storage/table_builtins_datasets.h"
 #include "storage/zquery.h"
 
-#include <QVariant>
-
 #include <functional>
 #include <memory>
 

@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
 #include "agents/query_services.h"
+#include "agents/user_actions.h"
 #include "builtins/appl_script_host.h"
 #include "agents/login_services.h"
 #include "builtins/register_builtins.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
+#include "storage/project_resources.h"
 #include "storage/project_transfer.h"
 #include "storage/zquery_services.h"
 
@@ -37,6 +39,7 @@ void RegisterApplicationServices(TDAppl& appl)
     s.RunMessageLoop = [] { return QApplication::exec(); };
     s.EndApplication = [] { QCoreApplication::quit(); };
     RegisterMainForm(appl);
+    s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     // The framework's events: an exception at the boundary of a user action is logged, and
     // the idle event runs the application's idle handler. The framework's application
@@ -129,6 +132,8 @@ std::unique_ptr<AgentServices> RegisterAgentServices(TDAppl& appl, TSessionPool*
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
+    // The user actions of the server agent and the password change that calls them.
+    RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());

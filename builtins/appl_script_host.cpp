@@ -133,7 +133,7 @@ ScriptQuery* TApplScriptHost::CreateQuery(const QString& name, ControlRef form, 
     query->UseClientMode();
     const std::weak_ptr<TZQuery> weak = query;
     const QString handle =
-        m_queries.Add(std::move(query), form, name == QLatin1String("*") ? QString() : name, true);
+        m_queries.Add(std::move(query), QueryOwner(form), name == QLatin1String("*") ? QString() : name, true);
     auto block = std::make_unique<TBlockQuery>(weak, handle);
     block->name = name;
     std::lock_guard lock(m_blocksLock);

@@ -45,10 +45,13 @@ public:
     ControlRef CurrentForm() const override { return m_currentForm.load(); }
     void SetCurrentForm(ControlRef form) override { m_currentForm.store(form); }
 
-    // A query on the session (else the main one), owned by the form or, without one, by
-    // the application; "*" makes an unnamed query (the procedure's default query). A
-    // name the owner already uses passes to the new query and the old one is freed.
+    // A query on the session (else the main one), owned as QueryOwner says; "*" makes an
+    // unnamed query (the procedure's default query). A name the owner already uses
+    // passes to the new query and the old one is freed.
     ScriptQuery* CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
+    // The owner of a block's query made while `form` is current: the application (none)
+    // until forms own components of their own.
+    virtual ControlRef QueryOwner(ControlRef form) const { Q_UNUSED(form); return nullptr; }
 
     bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
                          TZThread* session) override;

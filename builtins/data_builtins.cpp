@@ -1,10 +1,14 @@
 #include "builtins/data_builtins.h"
 
+#include "core/zserver.h"
+#include "core/zthread.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 #include "script/format_bridge.h"
 #include "storage/conn_tables.h"
 #include "storage/param_lookup.h"
 #include "storage/persisted_datasets.h"
+#include "storage/schema_model.h"
 #include "storage/table_builtins.h"
 #include "storage/table_builtins_datasets.h"
 
@@ -97,6 +101,24 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
     });
     f.add(QStringLiteral("GetApplParameter"), [](FunctionCall& call) {
         call.result = GetApplParameter(call.args.at(0), call.session);
+    });
+    f.add(QStringLiteral("GetParameter"), [](FunctionCall& call) {
+        call.result = call.session ? GetAppParam(call.session->Application, call.args.at(0)) : QString();
+    });
+    // The session's schema: its table count, or the name of table i (0-based).
+    f.add(QStringLiteral("SysDbGet"), [](FunctionCall& call) {
+        const TRdb* schema =
+            call.session && call.session->Application ? call.session->Application->Schema.get() : nullptr;
+        const int count = schema ? int(schema->tables.size()) : 0;
+        const QString what = call.args.at(0);
+        if (what == QLatin1String("TableCount1")) {
+            call.result = QString::number(count);
+        } else if (what == QLatin1String("TABLENAME")) {
+            const qint64 i = StrToInt64Strict(call.args.at(1));
+            if (i < 0 || i >= count)
+                throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(i));
+            call.result = schema->tables[std::size_t(i)]->name;
+        }
     });
 }
 

@@ -4,7 +4,7 @@
 // from field/value pairs (UpdateTable, UpdateField, InsertInto), the first row of a
 // query as one text (SelectFrom), keys (SelectLastId, SelectIdentity, TSetUniqueField),
 // rows moved between datasets (TMoveData, SaveToClientDataSet), lookups and parameters
-// (LookUp, LookUpId, GetApplParameter), connections and tables a script opens itself
+// (LookUp, LookUpId, GetApplParameter, GetParameter), the schema's tables (SysDbGet), connections and tables a script opens itself
 // (OpenDBConnection, CloseDBConnection, OpenConnTable, CloseConnTable) and rows saved to
 // files (TSaveToFile, OpenClientTable, CloseClientTable).
 

@@ -199,7 +199,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
         query->SQL = SavedQueryLines(call.args.at(1), context, env);
-        host->Queries().Add(std::move(query), host->CurrentForm(), call.args.at(0), false);
+        host->Queries().Add(std::move(query), host->QueryOwner(host->CurrentForm()), call.args.at(0), false);
     });
     c.add(QStringLiteral("RunSQL"), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);

@@ -121,6 +121,8 @@ struct ApplServices {
         SendAgentMessage;
     // Copies a server file of the resource folder to a local path.
     std::function<void(TZThread&, const QString& name, const QString& target)> CopyFileFromServer;
+    // Fetches every local file of <resources>\<folder> again from the server.
+    std::function<void(TZThread&, const QString& folder)> RefreshResourceFolder;
     std::function<void(TDAppl&)> CreateHttpDaemon;
     std::function<void(TDAppl&)> FreeRemoteService;
 

@@ -11,6 +11,7 @@
 #include "core/tool_bars.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
@@ -24,6 +25,8 @@
 namespace zentra {
 
 namespace {
+
+constexpr TColor PanelStylerColor = 0xA0704A;
 
 template <class T>
 T* make(TComponent* owner, TWinControl* parent, const char* name)
@@ -39,6 +42,7 @@ TPanel* makeToolbarPanel(TComponent* owner, TWinControl* parent, const char* nam
     auto* panel = make<TPanel>(owner, parent, name);
     panel->SetCaption(QString());
     panel->SetBevelOuter(bvNone);
+    panel->SetParentColor(true);
     // Left-aligned panels line up in the order they are made: each starts past the last.
     if (align == alLeft) {
         int right = 0;
@@ -165,12 +169,18 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
 TZMainForm::~TZMainForm()
 {
     posting::SetReceiver(nullptr);
+    Screen()->OnActiveFormChange = nullptr;
 }
 
 void TZMainForm::FormCreate()
 {
     TrayIcon = new TTrayIcon(this);
     TrayIcon->SetName(QStringLiteral("TrayIcon"));
+    // The active form's window stays in front of the others.
+    Screen()->OnActiveFormChange = [this](TObject*) { m_pagers->ActiveFormChange(); };
+    // The panel styler's office blue replaces the resource's white: the white caption
+    // shows on it, and the panels of the bar follow their parent's colour.
+    Toolbar->SetColor(PanelStylerColor);
     RightSplitter->SetVisible(false);
     RightPager->SetVisible(false);
     RightPager->SetWidth(0);
@@ -250,10 +260,38 @@ void TZMainForm::NavBarCollapsChange()
     screenUpdate(false);
 }
 
+void TZMainForm::MacroRecorder1PlaybackFinished()
+{
+    if (PlaylistIndex >= PlaylistCount - 1) {
+        PlaylistCount = 0;
+        PlaylistIndex = 0;
+        Playlist.clear();
+        return;
+    }
+    ++PlaylistIndex;
+    TZThread* main = m_appl.MainContext;
+    if (!main || !main->Application || !m_appl.Services.SelectRows)
+        return;
+    const QList<ResultRow> rows = m_appl.Services.SelectRows(
+        *main, {QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=") + Playlist.value(PlaylistIndex) + QLatin1Char(')')});
+    const QString fileName = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("FILE_NAME"));
+    const QString myEdits = main->Application->MyEditsFolder;
+    if (FetchDocumentFile)
+        FetchDocumentFile(fileName, myEdits);
+    if (PlayMacroFile)
+        PlayMacroFile(ResolvePath(myEdits + QLatin1Char('\\') + fileName));
+}
+
 void TZMainForm::RefreshAllBtnClick()
 {
-    if (RefreshProjectFiles)
-        RefreshProjectFiles(m_appl);
+    TZThread* main = m_appl.MainContext;
+    if (!main || !main->Application)
+        return;
+    if (!m_appl.Services.RefreshResourceFolder) {
+        m_appl.WriteTrace(QStringLiteral("RefreshAllBtnClick: the project resource files are not available"));
+        return;
+    }
+    m_appl.Services.RefreshResourceFolder(*main, main->Application->ServerAddress);
 }
 
 void TZMainForm::FormShow()
@@ -527,6 +565,12 @@ void RegisterMainForm(TDAppl& appl)
         return form;
     };
     RegisterToolbars(appl);
+    // The screen-update bracket nests on the window's redraw lock; the script library may
+    // put its own in the slot (it skips the lock while the user interface is suppressed).
+    appl.Services.ScreenUpdate = [](TDAppl& owner, bool begin) {
+        if (TZPagers* pagers = owner.MainForm ? owner.MainForm->Pagers() : nullptr)
+            pagers->LockMainFormRedraw(begin);
+    };
 }
 
 }  // namespace zentra

@@ -111,9 +111,18 @@ public:
     void CloseAllBtnClick();
     // "Refresh All": the project resource files of the main application, from its server.
     void RefreshAllBtnClick();
-    std::function<void(TDAppl&)> RefreshProjectFiles;
     // The "new" button opens its drop-down menu.
     void btn_newClick();
+    // Macro playback of a playlist of documents (keys of OV_DOC rows), filled by the
+    // recording built-in; each finished file starts the next document's recording.
+    int PlaylistIndex = 0;
+    int PlaylistCount = 0;
+    QStringList Playlist;
+    // The macro recorder's playback of a file, and the fetch of a document's file from the
+    // server into a folder; the layers that own them register these.
+    std::function<void(const QString& path)> PlayMacroFile;
+    std::function<void(const QString& fileName, const QString& folder)> FetchDocumentFile;
+    void MacroRecorder1PlaybackFinished();
     // Dragging the right splitter or collapsing the navigation bar realigns the pages.
     void RightSplitterMoved();
     void NavBarMouseDown(int x, int y);
@@ -170,8 +179,8 @@ private:
     bool m_shuttingDown = false;
 };
 
-// Registers the main window with the application object (its CreateMainForm and
-// PrepareToolbars services) and makes it the receiver of PostToMainThread.
+// Registers the main window with the application object (its CreateMainForm,
+// PrepareToolbars and ScreenUpdate services) and makes it the receiver of PostToMainThread.
 void RegisterMainForm(TDAppl& appl);
 
 }  // namespace zentra

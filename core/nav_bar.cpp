@@ -39,11 +39,19 @@ void TZNavBar::Notification(TComponent* component, TOperation operation)
     if (operation != opRemove)
         return;
     auto it = std::find(m_panels.begin(), m_panels.end(), component);
-    if (it == m_panels.end())
+    if (it != m_panels.end()) {
+        m_panels.erase(it);
+        if (m_active == component)
+            m_active = nullptr;
         return;
-    m_panels.erase(it);
-    if (m_active == component)
-        m_active = nullptr;
+    }
+    const auto data = reinterpret_cast<qint64>(component);
+    for (TNavBarPanel* panel : m_panels) {
+        TTreeNodes* nodes = panel->Tree()->Items();
+        for (int i = 0; i < nodes->Count(); ++i)
+            if (nodes->Item(i)->Data() == data)
+                nodes->Item(i)->SetData(0);
+    }
 }
 
 TMenuItem* TZNavBar::ItemOf(const TTreeNode* node)
@@ -99,6 +107,7 @@ TTreeNode* TZNavBar::AddNode(TTreeView* tree, TMenuItem* item, TTreeNode* parent
     TTreeNode* node = parent ? tree->Items()->AddChild(parent, item->Caption()) : tree->Items()->Add(nullptr, item->Caption());
     node->SetImageIndex(item->ImageIndex());
     node->SetData(reinterpret_cast<qint64>(item));
+    FreeNotification(item);  // a freed item leaves its nodes without a command
     if (OnNodeAdded)
         OnNodeAdded(item, node);
     for (int i = 0; i < item->Count(); ++i)

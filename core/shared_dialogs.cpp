@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/wheel_scrolling.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
@@ -19,19 +20,6 @@ namespace {
 std::mutex g_providerLock;
 std::function<TUMessagesPtr()> g_provider;
 
-// Modal dialogs stop panels from scrolling on the wheel while they are up.
-struct WheelScrollingOff {
-    WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    }
-    ~WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    }
-};
 
 TButton* makeButton(TForm* form, TWinControl* parent, const QString& name, TRect r, TModalResult result)
 {

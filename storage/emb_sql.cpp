@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/shared_dialogs.h"
+#include "core/wheel_scrolling.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/parameters.h"
@@ -40,19 +41,6 @@ FormFieldReader formFieldReader()
     throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// Modal dialogs must not scroll the panels behind them.
-struct WheelScrollingOff {
-    WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    }
-    ~WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    }
-};
 
 QString Ask(const EmbSqlEnvironment& env, const QString& prompt)
 {

@@ -70,12 +70,12 @@ void padRequest(QStringList& parameters)
 
 QStringList send(TZQuery& query, const QString& action, const QStringList& parameters)
 {
-    const TClientModeTransport send = transport();
-    if (!send)
+    const TClientModeTransport sender = transport();
+    if (!sender)
         throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
     if (!query.Session)
         throw Exception(QStringLiteral("A client-mode query needs a session"));
-    return send(*query.Session, action, parameters);
+    return sender(*query.Session, action, parameters);
 }
 
 // The server refused: kept as the query's last error and shown unless the query is silent.

@@ -172,14 +172,6 @@ BENCHMARK(OverLoopback)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double local = reporter.times["InProcess"];
-    const double remote = reporter.times["OverLoopback"];
-    if (local > 0 && remote > 0)
-        std::printf("rows per second of a 10,000-row query, in process / paged over loopback: %.2f\n",
-                    remote / local);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatio(argc, argv, "OverLoopback", "InProcess",
+                                   "rows per second of a 10,000-row query, in process / paged over loopback");
 }

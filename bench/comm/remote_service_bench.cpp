@@ -88,13 +88,6 @@ BENCHMARK(OverLoopback)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double local = reporter.times["InProcess"];
-    const double remote = reporter.times["OverLoopback"];
-    if (local > 0 && remote > 0)
-        std::printf("page of 100 rows over loopback HTTP / in process: %.2f\n", remote / local);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatio(argc, argv, "OverLoopback", "InProcess",
+                                   "page of 100 rows over loopback HTTP / in process");
 }

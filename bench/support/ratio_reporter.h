@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,5 +25,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// Runs the benchmarks of the program and prints "<label>: <ratio>", the time of `measured`
+// over the time of `baseline` (benchmark function names). Returns main()'s exit code.
+inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const char* baseline,
+                            const std::string& label)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double top = reporter.times[measured];
+    const double bottom = reporter.times[baseline];
+    if (top > 0 && bottom > 0)
+        std::printf("%s: %.2f\n", label.c_str(), top / bottom);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace zentra::bench

@@ -101,13 +101,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double model = reporter.times["BM_ModelBuildAndRender"];
-    double qt = reporter.times["BM_QtWidgetsBuildAndRender"];
-    if (model > 0 && qt > 0)
-        std::printf("ratio model/qt (build + render %d controls): %.2f (aim <= 2.00)\n", kControls, model / qt);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatio(argc, argv, "BM_ModelBuildAndRender", "BM_QtWidgetsBuildAndRender",
+                                   "ratio model/qt (build + render " + std::to_string(kControls)
+                                       + " controls, aim <= 2.00)");
 }

@@ -349,10 +349,21 @@ void TPageControl::Paint(TCanvas& canvas)
                 continue;
             if (i == active)
                 t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + 1);
-            paint::Fill(canvas, t, clBtnFace);
-            TRect edge = t;
-            edge.Bottom += 2;
-            canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
+            if (m_tabShape == tsRectangle) {
+                paint::Fill(canvas, t, clBtnFace);
+                TRect edge = t;
+                edge.Bottom += 2;
+                canvas.Frame3D(edge, clBtnHighlight, clBtnShadow, 1);
+            } else {
+                // Sides slanting out towards the page, on the left, the right or both.
+                const int left = m_tabShape != tsRightRamp ? Ramp : 0;
+                const int right = m_tabShape != tsLeftRamp ? Ramp : 0;
+                const TPoint outline[] = {{t.Left, t.Bottom + 1}, {t.Left + left, t.Top},
+                                          {t.Right - 1 - right, t.Top}, {t.Right - 1, t.Bottom + 1}};
+                canvas.Brush()->SetColor(clBtnFace);
+                canvas.Pen()->SetColor(clBtnShadow);
+                canvas.Polygon(outline);
+            }
             if (i == active)
                 paint::Fill(canvas, Rect(t.Left + 1, t.Bottom - 1, t.Right - 1, t.Bottom + 2), clBtnFace);
             TRect text = t;

@@ -79,6 +79,7 @@ public:
     // True when the page closed.
     bool ClosePage(int pageIndex);
     TRect CloseButtonRect(int pageIndex) const;
+    static constexpr int Ramp = 6;  // run of a ramped tab side
     // Tab rectangles of the pages whose tab is visible, -1 at a point on no tab.
     TRect TabRect(int pageIndex) const;
     int IndexOfTabAt(int x, int y) const;

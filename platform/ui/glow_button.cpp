@@ -33,15 +33,18 @@ void TGlowButton::DoDropDown()
     menu->SetPopupComponent(this);
     // Screen position of the corner the menu opens from.
     TPoint p = ClientToParent(m_dropDownDirection == ddRight ? TPoint{Width(), 0} : TPoint{0, Height()});
-    TControl* top = this;
+    const TControl* top = this;
     while (top->Parent())
         top = top->Parent();
-    TRect nc = top->NonClientInsets();
-    menu->Popup(top->Left() + nc.Left + p.X, top->Top() + nc.Top + p.Y);
+    menu->Popup(top->Left() + p.X, top->Top() + p.Y);
 }
 
 void TGlowButton::Click()
 {
+    if (m_arrowPressed) {
+        m_arrowPressed = false;
+        return;
+    }
     TButton::Click();
     if (m_dropDownMenu && !m_dropDownSplit && !IsDestroying())
         DoDropDown();
@@ -52,6 +55,7 @@ void TGlowButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     // The split arrow part opens the menu without clicking the button.
     const bool onArrow = m_dropDownMenu && m_dropDownSplit && m_dropDownButton && x >= Width() - 14;
     m_down = !onArrow;
+    m_arrowPressed = onArrow;
     Invalidate();
     TButton::MouseDown(button, shift, x, y);
     if (onArrow)

@@ -61,8 +61,7 @@ public:
     // OnClick; without a split part, a button with a drop-down menu also opens it.
     void Click() override;
     void Paint(TCanvas& canvas) override;
-
-protected:
+    // A press on the split arrow part opens the menu; elsewhere the button shows pressed.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
@@ -71,6 +70,7 @@ private:
     TRef<TPopupMenu> m_dropDownMenu;
     bool m_dropDownSplit = true, m_dropDownButton = false, m_opaque = true, m_checked = false;
     bool m_down = false;
+    bool m_arrowPressed = false;  // the click that follows a press on the arrow is not one
     TDropDownPosition m_dropDownPosition = dpRight;
     TDropDownDirection m_dropDownDirection = ddDown;
 };

@@ -66,8 +66,9 @@ TEST_F(QueryServices, PageBoundsFollowTheRowCount)
         EXPECT_EQ(values.mid(0, 8), (QStringList{"ok", "1", "24", "CODE", "10", "250", QString::number(c.first),
                                                  QString::number(c.last)}));
         EXPECT_EQ(values.size() - 8, c.valueRows);
-        if (c.valueRows > 0)
+        if (c.valueRows > 0) {
             EXPECT_EQ(values[8], QString("C%1").arg(c.first, 3, 10, QLatin1Char('0')));
+        }
     }
 }
 

@@ -46,6 +46,11 @@ TEST_F(ApplScriptHostTest, BlocksMakeQueriesOwnedByTheApplication)
     EXPECT_EQ(host->Queries().Count(), 1);
     first->AddLine(QStringLiteral("ignored"));  // a freed block's lines go nowhere
 
+    // Without forms that own components, a block's query belongs to the application.
+    int form = 0;
+    host->CreateQuery(QStringLiteral("OTHER"), &form, ctx);
+    EXPECT_TRUE(host->Queries().Find(nullptr, QStringLiteral("OTHER")));
+
     app.Services.FreeScriptCache(app);
     EXPECT_EQ(host->Queries().Count(), 0);
     EXPECT_FALSE(storage_handles::Find<TZQuery>(TApplScriptHost::QueryHandle(second)));

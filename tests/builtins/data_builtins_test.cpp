@@ -38,6 +38,17 @@ call CloseTable(t))"));
     EXPECT_FALSE(storage_handles::Find<TSessionTable>(table));  // closed and freed
 }
 
+TEST_F(DataBuiltins, TheSchemasTablesByNumber)
+{
+    run(QStringLiteral(R"(n = SysDbGet("TableCount1")
+first = SysDbGet("TABLENAME", 0)
+last = SysDbGet("TABLENAME", 1)
+beyond = SysDbGet("TABLENAME", 2))"));
+    EXPECT_EQ(var(QStringLiteral("n")), QStringLiteral("2"));
+    EXPECT_EQ(var(QStringLiteral("first")) + u',' + var(QStringLiteral("last")), QStringLiteral("CUST,ITEM"));
+    EXPECT_EQ(RunState().ErrorCount, 1);  // the index equal to the count is out of range
+}
+
 TEST_F(DataBuiltins, ObjectArgumentsAreConvertedStrictly)
 {
     for (const char* command : {"CloseTable(\"t\")", "TMoveData(\"1\", \"x\")", "TSetUniqueField(\"\")"}) {

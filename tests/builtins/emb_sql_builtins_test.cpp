@@ -160,6 +160,7 @@ class FormsHost : public TApplScriptHost {
 public:
     using TApplScriptHost::TApplScriptHost;
     ControlRef ParentForm(ControlRef form) const override { return callers.value(form); }
+    ControlRef QueryOwner(ControlRef form) const override { return form; }
     QHash<ControlRef, ControlRef> callers;
 };
 

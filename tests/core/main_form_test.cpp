@@ -1,5 +1,6 @@
 #include "core/main_form.h"
 
+#include "core/main_pagers.h"
 #include "core/nav_bar.h"
 
 #include "core/appl.h"
@@ -12,11 +13,15 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/core/ui_fixtures.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QDir>
 #include <QImage>
 
@@ -349,6 +354,97 @@ TEST_F(MainFormTest, CloseAllFormsFreesEveryPageInsideOneScreenUpdate)
     EXPECT_EQ(events.last(), "end");
     EXPECT_TRUE(form->Pager->Visible());
     port = std::move(appl.MainForm);
+}
+
+TEST_F(MainFormTest, APlaylistOfThreeDocumentsPlaysThreeFilesThenEmptiesItself)
+{
+    TZServer* server = useServer();
+    server->MyEditsFolder = test::outputFolder() + "\\My Edits";
+    QStringList queries, fetched, played;
+    appl.Services.SelectRows = [&](TZThread&, const QStringList& sql) {
+        queries << sql.join(' ');
+        const QString key = sql.join(' ').section('=', 1).section(')', 0, 0);
+        return QList<ResultRow>{{{"FILE_NAME", "demo" + key + ".krec"}}};
+    };
+    form->FetchDocumentFile = [&](const QString& name, const QString& folder) {
+        EXPECT_EQ(folder, server->MyEditsFolder);
+        fetched << name;
+    };
+    form->PlayMacroFile = [&](const QString& path) { played << QFileInfo(path).fileName(); };
+    // The recording built-in fills the list and plays the first document itself.
+    form->Playlist = QStringList{"11", "12", "13"};
+    form->PlaylistCount = 3;
+    form->PlaylistIndex = 0;
+    for (int i = 0; i < 3; ++i)
+        form->MacroRecorder1PlaybackFinished();
+    EXPECT_EQ(queries, QStringList({"SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=12)",
+                                    "SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=13)"}));
+    EXPECT_EQ(fetched, QStringList({"demo12.krec", "demo13.krec"}));
+    EXPECT_EQ(played, fetched);
+    EXPECT_TRUE(form->Playlist.isEmpty());
+    EXPECT_EQ(form->PlaylistCount, 0);
+    EXPECT_EQ(form->PlaylistIndex, 0);
+    appl.MainContext = nullptr;
+}
+
+TEST_F(MainFormTest, RefreshAllFetchesTheFolderOfTheApplicationsServer)
+{
+    TZServer* server = useServer();
+    server->ServerAddress = "10.0.0.5";
+    QStringList folders;
+    appl.Services.RefreshResourceFolder = [&](TZThread& context, const QString& folder) {
+        EXPECT_EQ(&context, appl.MainContext);
+        folders << folder;
+    };
+    form->RefreshAllBtn->Click();
+    EXPECT_EQ(folders, QStringList{"10.0.0.5"});
+    appl.MainContext = nullptr;
+}
+
+TEST(MainFormWindowTest, ClosingATabThroughTheShownWindowFreesThePageAndItsForm)
+{
+    ui::SetInteractive(true);
+    {
+        TDAppl appl;
+        TZMainForm window(appl);
+        window.Show();
+        auto* form = new TForm(nullptr);
+        form->SetCaption("Customers");
+        TRef<TForm> alive(form);
+        window.Pagers()->SetDockPager(window.Pager);
+        window.Pagers()->DockForm(form, [&window, form](TObject*) { window.Pagers()->TabbedFormShow(form); });
+        form->Show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(window.Pager->Peer(), nullptr);
+        QWidget* tabs = window.Pager->Peer()->Widget();
+        const TRect cross = window.Pager->CloseButtonRect(0);
+        const QPointF at(cross.Left + 4, cross.Top + 4);
+        QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tabs, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tabs, &release);
+        QCoreApplication::processEvents();
+        ui::ProcessReleases();
+        EXPECT_EQ(window.Pager->PageCount(), 0);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(window.Pagers()->RedrawLockCount(), 0);
+    }
+    ui::SetInteractive(false);
+}
+
+TEST_F(MainFormTest, TheScreenUpdateBracketNestsOnTheWindowsRedrawLock)
+{
+    appl.MainForm = std::move(port);
+    appl.Services.ScreenUpdate(appl, true);
+    appl.Services.ScreenUpdate(appl, true);
+    EXPECT_EQ(form->Pagers()->RedrawLockCount(), 2);
+    appl.Services.ScreenUpdate(appl, false);
+    appl.Services.ScreenUpdate(appl, false);
+    EXPECT_EQ(form->Pagers()->RedrawLockCount(), 0);
+    port = std::move(appl.MainForm);
+    appl.Services.ScreenUpdate(appl, true);  // no window: nothing
 }
 
 }  // namespace

@@ -133,6 +133,11 @@ TEST_F(NavBarTest, AClickOnANodeRunsItsItemsCommandAndOnlyThere)
     clickAt(tree, 30, rowY(tree, tree->Items()->Root(1)));  // no command: nothing
     clickAt(tree, 30, 250);                                 // below the last node
     EXPECT_EQ(scripts.size(), 1);
+    // A menu item freed while its node stays runs nothing.
+    delete TZNavBar::ItemOf(tasks);
+    EXPECT_EQ(TZNavBar::ItemOf(tasks), nullptr);
+    clickAt(tree, 30, rowY(tree, tasks));
+    EXPECT_EQ(scripts.size(), 1);
 }
 
 TEST_F(NavBarTest, CollapseButtonNarrowsTheBarInsideOneScreenUpdate)

@@ -278,5 +278,44 @@ TEST(OpenDialogTest, TheDialogWindowBelongsToTheWindowedControlThatOwnsIt)
     ui::SetInteractive(false);
 }
 
+TEST(FlatComboTest, FlatLookDrawsAFrameAndTheButtonByItsState)
+{
+    TForm form(nullptr);
+    auto* combo = new TVexaFlatComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetBounds(0, 0, 120, 21);
+    combo->SetColor(clWhite);
+    auto at = [&](int x, int y) { return FromQColor(combo->RenderImage().pixelColor(x, y)); };
+    const int button = combo->ButtonRect().Left;
+    EXPECT_EQ(combo->ButtonRect().Width(), TVexaCustomFlatComboBox::ScrollBarWidth + 2);
+
+    // The 3-D look: drawn as any combo box, sunken.
+    EXPECT_EQ(at(0, 0), ColorToRGB(clBtnShadow));
+    combo->SetCtl3D(false);
+    EXPECT_EQ(at(0, 0), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(at(3, 10), ColorToRGB(clWhite));
+
+    struct Case {
+        const char* name;
+        bool flat, dropped;
+        TComboBoxStyle style;
+        int x, y;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"normal: raised, one pixel lower", false, false, csDropDown, button + 2, 1, clBtnHighlight},
+        {"flat: no edge", true, false, csDropDown, button + 2, 2, clBtnFace},
+        {"dropped down: pushed", true, true, csDropDown, button + 1, 1, clBtnShadow},
+        {"simple: no button", false, false, csSimple, button + 2, 10, clWhite},
+    };
+    for (const Case& c : cases) {
+        combo->SetFlatButton(c.flat);
+        combo->SetStyle(c.style);
+        combo->SetDroppedDown(c.dropped);
+        EXPECT_EQ(at(c.x, c.y), ColorToRGB(c.expected)) << c.name;
+        combo->SetDroppedDown(false);
+    }
+}
+
 }  // namespace
 }  // namespace zentra

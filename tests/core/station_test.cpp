@@ -2,10 +2,14 @@
 
 #include "core/appl.h"
 #include "core/main_form.h"
+#include "core/main_pagers.h"
+#include "core/nav_bar.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
+#include "platform/ui/menus.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,14 @@ protected:
         appl.MainForm = appl.Services.CreateMainForm(appl);
         window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         ASSERT_NE(window, nullptr);
+        // A navigation bar with one panel to put nodes in.
+        auto* menu = new TMainMenu(window);
+        auto* top = new TMenuItem(window);
+        top->SetCaption("My Workspace");
+        menu->Items()->Add(top);
+        window->SetMenu(menu);
+        window->BuildNavBar();
+        ASSERT_NE(window->NavBar->ActiveTree(), nullptr);
         context.UserName = QStringLiteral("maria");
         context.UserKey = QStringLiteral("1");
 
@@ -46,23 +58,13 @@ protected:
     }
     void TearDown() override { appl.MainForm.reset(); }
 
-    // A main-pager page holding a form in its tag.
-    TRef<TComponent> addMainPage()
-    {
-        auto* page = new TTabSheet(window);
-        page->SetPageControl(window->Pager);
-        auto* form = new TForm(nullptr);
-        page->SetTag(qintptr(form));
-        return TRef<TComponent>(form);
-    }
-    // A form docked in the right pager's one page.
-    TForm* dockRight()
+    // A form docked in `pager` as the docking of run-time forms does it.
+    TRef<TComponent> dock(TPageControl* pager)
     {
         auto* form = new TForm(window);
-        TTabSheet* page = window->RightPager->Pages(0);
-        page->SetTag(qintptr(form));
-        page->SetVisible(true);
-        return form;
+        window->Pagers()->SetDockPager(pager);
+        window->Pagers()->DockForm(form, nullptr);
+        return TRef<TComponent>(form);
     }
 
     TDAppl appl;
@@ -98,7 +100,8 @@ TEST_F(StationTest, HandedOverTwiceAndBackKeepsTheStationsOwnUser)
                                      "A_USERS_MESSAGE|User Station is now for User : eleni",
                                      "A_USERS_MESSAGE|User Station returned to User : maria"}));
     EXPECT_EQ(toolbarsPrepared, 3);
-    EXPECT_TRUE(events.isEmpty());  // no pages were to be closed
+    EXPECT_FALSE(events.contains("OV_MN_MYSEC_TASKS"));  // no pages were to be closed
+    EXPECT_EQ(events.count("begin"), events.count("end"));
 }
 
 TEST_F(StationTest, AKeyThatNamesNoUserChangesNothing)
@@ -117,42 +120,58 @@ TEST_F(StationTest, AKeyThatNamesNoUserChangesNothing)
 
 TEST_F(StationTest, ClosingPagesFreesTheDockedFormsAndOpensTheTasks)
 {
-    const TRef<TComponent> first = addMainPage();
-    const TRef<TComponent> second = addMainPage();
-    dockRight();
-    // The tree the built-ins that collapse the bar's nodes have remembered.
-    window->NavTree = new TTreeView(window);
-    TTreeNode* root = window->NavTree->Items()->Add(nullptr, "Sales");
-    window->NavTree->Items()->AddChild(root, "Orders");
+    const TRef<TComponent> first = dock(window->Pager);
+    const TRef<TComponent> second = dock(window->Pager);
+    const TRef<TComponent> side = dock(window->RightPager);
+    ASSERT_EQ(window->Pager->PageCount(), 2);
+    TTreeView* tree = window->NavBar->ActiveTree();
+    TTreeNode* root = tree->Items()->Add(nullptr, "Sales");
+    tree->Items()->AddChild(root, "Orders");
     root->Expand(true);
     appl.Services.RunMenuAction = [this](TDAppl&, const QString& action) {
-        events << QStringLiteral("main=%1 right=%2 tag=%3 menu=%4")
+        events << QStringLiteral("main=%1 right=%2 menu=%3")
                       .arg(window->Pager->PageCount())
                       .arg(window->RightPager->PageCount())
-                      .arg(window->RightPager->Pages(0)->Tag())
                       .arg(action);
     };
 
     ChangeTerminalUser(appl, context, "2", "Sales", "1");
+    QCoreApplication::processEvents();  // the released side form goes
 
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
+    EXPECT_FALSE(side);
+    // The right pager keeps its one page for the next side form.
+    EXPECT_EQ(window->RightPager->PageCount(), 1);
+    EXPECT_TRUE(window->NavBar->Collapsed());
+    EXPECT_EQ(window->NavTree, tree);
     EXPECT_FALSE(root->Expanded());
-    // Pages go inside the screen-update bracket; the right pager keeps its one page for
-    // the next side form; the tasks open once the pages are gone.
-    // (the right pager brackets its own close in a nested screen update)
-    EXPECT_EQ(events, QStringList({"begin", "begin", "end", "end", "main=0 right=1 tag=0 menu=OV_MN_MYSEC_TASKS"}));
-    EXPECT_FALSE(window->RightPager->Pages(0)->Visible());
+    // The tasks open once the pages are gone, and every screen-update bracket opened on
+    // the way was closed.
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last(), "main=0 right=1 menu=OV_MN_MYSEC_TASKS");
+    EXPECT_EQ(events.count("begin"), events.count("end"));
+    EXPECT_GE(events.count("begin"), 1);
+}
+
+TEST_F(StationTest, WithoutTheServiceTheWindowsRedrawLockEndsBalanced)
+{
+    appl.Services.ScreenUpdate = nullptr;
+    dock(window->Pager);
+    ChangeTerminalUser(appl, context, "2", "Sales", "1");
+    EXPECT_EQ(window->Pager->PageCount(), 0);
+    EXPECT_TRUE(window->NavBar->Collapsed());
+    EXPECT_EQ(window->Pagers()->RedrawLockCount(), 0);
 }
 
 TEST_F(StationTest, PagesStayWithoutTheCloseFlag)
 {
-    const TRef<TComponent> page = addMainPage();
+    const TRef<TComponent> page = dock(window->Pager);
     ChangeTerminalUser(appl, context, "2", "Sales", "0");
     EXPECT_EQ(window->Pager->PageCount(), 1);
     EXPECT_TRUE(page);
-    EXPECT_TRUE(events.isEmpty());
-    delete page.get();
+    EXPECT_EQ(events.count("begin"), events.count("end"));
+    EXPECT_FALSE(events.contains("OV_MN_MYSEC_TASKS"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
@@ -410,4 +411,111 @@ TEST(Controls, EnterAndEscapeClickTheDialogButtons)
     EXPECT_EQ(form.ShowModal(), mrAbort);
     EXPECT_EQ(memo->Text(), "\r\n");
     ui::SetModalHandler(nullptr);
+}
+
+TEST(Controls, PageCloseButtonsAskThenFreeOrHideThePage)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(0, 0, 400, 200);
+    pc->SetCloseButton(true);
+    TRef<TTabSheet> sheets[3];
+    for (int i = 0; i < 3; ++i) {
+        sheets[i] = new TTabSheet(pc);
+        sheets[i]->SetCaption(QStringLiteral("Page %1").arg(i));
+        sheets[i]->SetPageControl(pc);
+    }
+    QStringList events;
+    bool refuse = true;
+    pc->OnClosePage = [&](TObject*, int index, bool& allow) {
+        events << QStringLiteral("close %1").arg(index);
+        allow = !refuse;
+    };
+    pc->OnClosedPage = [&](TObject*, int index) { events << QStringLiteral("closed %1").arg(index); };
+
+    // A click on the tab's cross closes that page; a refusal keeps it.
+    TRect cross = pc->CloseButtonRect(1);
+    ASSERT_FALSE(cross.IsEmpty());
+    EXPECT_TRUE(pc->TabRect(1).Contains({cross.Left, cross.Top}));
+    SendClick(pc, cross.Left + 4, cross.Top + 4);
+    EXPECT_EQ(pc->PageCount(), 3);
+    refuse = false;
+    SendClick(pc, cross.Left + 4, cross.Top + 4);
+    EXPECT_EQ(pc->PageCount(), 3);  // not freed: hidden with its tab
+    EXPECT_FALSE(sheets[1]->TabVisible());
+    EXPECT_FALSE(sheets[1]->Visible());
+    pc->SetFreeOnClose(true);
+    EXPECT_TRUE(pc->ClosePage(0));
+    EXPECT_FALSE(sheets[0]);
+    EXPECT_EQ(pc->PageCount(), 2);
+    EXPECT_FALSE(pc->ClosePage(5));
+    EXPECT_EQ(events, QStringList({"close 1", "close 1", "closed 1", "close 0", "closed 0"}));
+    // A fixed tab width; ramped sides leave the tab's top corners to the background.
+    pc->SetTabWidth(100);
+    EXPECT_EQ(pc->TabRect(1).Width(), 100);
+    pc->SetColor(clWhite);
+    ASSERT_EQ(pc->ActivePageIndex(), 1);
+    const TRect tab = pc->TabRect(1).Inflated(2, 2);  // the active tab stands out
+    auto at = [&](int x, int y) { return FromQColor(pc->RenderImage().pixelColor(x, y)); };
+    EXPECT_EQ(at(tab.Left + 1, tab.Top + 1), ColorToRGB(clBtnFace));
+    pc->SetTabShape(tsLeftRightRamp);
+    EXPECT_EQ(at(tab.Left + 1, tab.Top + 1), clWhite);
+    EXPECT_EQ(at(tab.Right - 2, tab.Top + 1), clWhite);
+    EXPECT_EQ(at(tab.Left + tab.Width() / 2, tab.Top + 8), ColorToRGB(clBtnFace));
+}
+
+TEST(Controls, GlowButtonOpensItsMenuFromTheButtonOrFromItsArrow)
+{
+    TForm form(nullptr);
+    auto* button = new TGlowButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 110, 25);
+    auto* menu = new TPopupMenu(&form);
+    int popups = 0, clicks = 0;
+    menu->OnPopup = [&](TObject*) { ++popups; };
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->SetDropDownMenu(menu);
+    button->SetDropDownButton(true);
+
+    // Split: the arrow part alone opens the menu, the rest clicks.
+    SendClick(button, 105, 12);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(clicks, 0);
+    SendClick(button, 20, 12);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(menu->PopupComponent(), button);
+    // Not split: a click also opens it.
+    button->SetDropDownSplit(false);
+    button->Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(popups, 2);
+    // A freed menu is no longer opened.
+    delete menu;
+    EXPECT_EQ(button->DropDownMenu(), nullptr);
+    button->Click();
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(Controls, GlowButtonPaintsItsStateColours)
+{
+    TForm form(nullptr);
+    auto* button = new TGlowButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(0, 0, 80, 24);
+    TGlowButtonAppearance& a = button->Appearance();
+    a.Color = a.ColorTo = clRed;
+    a.ColorMirror = a.ColorMirrorTo = clBlue;
+    a.ColorDisabled = a.ColorMirrorDisabled = clGray;
+    a.ColorDisabledTo = a.ColorMirrorDisabledTo = clNone;
+    auto at = [&](int x, int y) { return FromQColor(button->RenderImage().pixelColor(x, y)); };
+    EXPECT_EQ(at(5, 3), clRed);    // upper half
+    EXPECT_EQ(at(5, 20), clBlue);  // its mirror below
+    button->SetEnabled(false);
+    EXPECT_EQ(at(5, 3), clGray);
+    EXPECT_EQ(at(5, 20), clGray);
+    button->SetEnabled(true);
+    button->SetOpaque(false);
+    EXPECT_NE(at(5, 3), clRed);
 }
