@@ -11,6 +11,7 @@
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/appl_idle.h"
 #include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
@@ -20,6 +21,7 @@
 #include "script/engine.h"
 #include "platform/base/exception.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/application.h"
 #include "storage/appl_file.h"
 #include "storage/param_lookup.h"
 #include "storage/project_resources.h"
@@ -44,6 +46,20 @@ void RegisterApplicationServices(TDAppl& appl)
     RegisterMainForm(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
+    // The framework's events: an exception at the boundary of a user action is logged, and
+    // the idle event runs the application's idle handler. The framework's application
+    // outlives the object, so the handlers look it up each time.
+    s.BindApplicationEvents = [](TDAppl&) {
+        Application()->OnException = [](TObject*, const std::exception& e) {
+            if (TDAppl* a = TDAppl::Instance())
+                a->LogException(e);
+        };
+        Application()->OnIdle = [](TObject*, bool& done) {
+            if (TDAppl* a = TDAppl::Instance())
+                ApplicationIdle(*a);
+            done = true;
+        };
+    };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,
@@ -149,6 +165,11 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     s.SendAgentMessage = [](TZThread& context, const QString& agent, const QString& address,
                             const QStringList& arguments) {
         SendAgentMessage(agent, arguments.value(1), arguments, address, arguments.value(0), true, false, context);
+    };
+    // The idle poll's request: caller and sender are the session key; the reply is kept.
+    s.SendAgentRequest = [](TZThread& context, const QString& agent, const QString& action,
+                            const QStringList& arguments, const QString& address) {
+        return SendAgentMessage(agent, action, arguments, address, context.SessionKey, true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
     // The server agent's query services, the paging of this process's client-mode

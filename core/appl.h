@@ -22,6 +22,7 @@
 namespace zentra {
 
 class TDForm;
+class TOfficeServer;
 class TZServer;
 class TZThread;
 
@@ -241,6 +242,17 @@ public:
     QString ServerSmtpHost, ServerSmtpPort, ServerSmtpUser, ServerSmtpPass, ServerSmtpEmail,
         ServerSmtpLogin;
 
+    // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
+    // Set by the first OpenForm; until then the message hook lets every message pass.
+    bool FormsRunning = false;
+    // Set while the macro recorder records: the hook hands it the key and mouse messages.
+    bool MacroRecording = false;
+    // The Word and Excel servers every Word and Excel built-in of the process shares.
+    std::shared_ptr<TOfficeServer> WordServer, ExcelServer;
+    // A message the demo playback leaves, from its own thread, for the idle handler.
+    void SetPendingUserMessage(const QString& text);
+    QString TakePendingUserMessage();
+
 private:
     // True when the service is registered; otherwise traces "<routine>: <service> is not
     // available".
@@ -271,6 +283,8 @@ private:
     // The main window closed by ShutDown from within an event loop (its own close handler
     // ends the session): freed with the application object, never under its own close.
     std::unique_ptr<MainFormPort> m_closedMainForm;
+    std::mutex m_pendingMessageMutex;
+    QString m_pendingUserMessage;
 };
 
 }  // namespace zentra

@@ -16,11 +16,16 @@
 namespace zentra {
 
 class TAgent;
+class TCommand;
 class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
 class TZPagers;
+class HookFormPort;
+class HookPanelPort;
+class TOfficeServer;
+struct TAppMessage;
 
 // What the application object needs of the main window; the window layer implements it.
 class MainFormPort {
@@ -170,6 +175,33 @@ struct ApplServices {
     std::function<void(TDForm*)> CloseForm;
     // The resource name of a run-time form ("" for none).
     std::function<QString(TDForm*)> FormResourceName;
+    // --- Message hook, idle handler and office servers ---
+    // The top run-time form (the form of the main pager's active page, else the topmost
+    // run-time form) as the message hook sees it; null for none.
+    std::function<HookFormPort*()> HookTopForm;
+    // The panel of the data group that has the keyboard (the current data panel); null for none.
+    std::function<HookPanelPort*()> HookCurrentPanel;
+    // The designer's keys on a form in design mode; true when it handled the message.
+    std::function<bool(HookFormPort& form, TAppMessage& message)> DesignKeyDown;
+    // Appends one line to the macro recording: message number, second parameter, first
+    // parameter, time.
+    std::function<void(quint32 message, qint64 lParam, quint64 wParam, qint64 time)> FormatMacroEventLine;
+    // Shows the help file's topic for a keyword.
+    std::function<void(const QString& helpFile, const QString& keyword)> ShowHelpKeyword;
+    // An agent action whose reply is wanted; the reply command, or none when none came.
+    std::function<std::shared_ptr<TCommand>(TZThread&, const QString& agent, const QString& action,
+                                            const QStringList& arguments, const QString& address)>
+        SendAgentRequest;
+    // Saves a picture of the whole screen as a JPEG file.
+    std::function<void(const QString& path)> SaveScreenshotJpeg;
+    // Lets the paused demo playback go on.
+    std::function<void()> ResumeDemoPlayback;
+    // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
+    std::function<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer;
+    // Re-applies a browse form's filter and reopens its query.
+    std::function<void(TDForm* form, const QString& condition, int mode)> BrowseFilter;
+    // Shows the file of a document (by its OV_DOC key) in its viewer.
+    std::function<void(TZThread&, const QString& documentKey)> DocView;
 };
 
 }  // namespace zentra

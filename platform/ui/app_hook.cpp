@@ -6,9 +6,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QMutex>
 
+#include <bitset>
 #include <vector>
 
 namespace zentra {
@@ -21,7 +23,40 @@ struct HookEntry {
 QMutex g_hookMutex;
 std::vector<HookEntry> g_hooks;
 int g_nextHookId = 1;
+
+// The user's last input and the keys held, read by the idle handler.
+QElapsedTimer& sinceLastInput()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
+QMutex g_inputMutex;
+std::bitset<256> g_keysDown;
+
+void noteInput(const TAppMessage& m)
+{
+    QMutexLocker lock(&g_inputMutex);
+    sinceLastInput().restart();
+    if (m.Kind == TAppMessageKind::KeyDown || m.Kind == TAppMessageKind::KeyUp)
+        g_keysDown[m.Key & 0xFF] = m.Kind == TAppMessageKind::KeyDown;
+}
 }  // namespace
+
+qint64 AppHook::IdleMilliseconds()
+{
+    QMutexLocker lock(&g_inputMutex);
+    return sinceLastInput().elapsed();
+}
+
+bool AppHook::IsKeyDown(quint16 key)
+{
+    QMutexLocker lock(&g_inputMutex);
+    return key < 256 && g_keysDown[key];
+}
 
 int AppHook::Install(TAppHookHandler handler)
 {
@@ -113,6 +148,7 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
 {
     if (!m.Time)
         m.Time = QDateTime::currentMSecsSinceEpoch();
+    noteInput(m);
     if (AppHook::Run(m))
         return true;
     TControl* target = m.Target;

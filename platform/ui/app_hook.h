@@ -46,6 +46,11 @@ int Install(TAppHookHandler handler);
 void Remove(int id);
 // Runs the chain; true when a handler marked the message handled.
 bool Run(TAppMessage& message);
+// Milliseconds since the last key or mouse message was delivered (since the process
+// started when none was).
+qint64 IdleMilliseconds();
+// Whether a key is held: its last delivered key message was a key-down.
+bool IsKeyDown(quint16 key);
 }  // namespace AppHook
 
 // Delivers a message as user input arrives: the hook chain, then the form's key preview,
