@@ -164,6 +164,7 @@ public:
     void StartUpActiveDirectory(TZThread& context);
     void StartUpSMSSenderIds(TZThread& context);
     void StartUpServerAgents(TZThread& context);
+    void FreeSessionAgents(TZServer& application);
     void FetchSchemaFile(TZThread& context);
     void StartPlannerAgents(TZThread& context);
     void EndSession();

@@ -196,6 +196,26 @@ void TDAppl::CloseAllPages()
     MainForm->SetPagersVisible(true);
 }
 
+// Frees the running agents (their variables written) and the session's own agents.
+void TDAppl::FreeSessionAgents(TZServer& application)
+{
+    const bool agents = has(Services.FreeAgent, "ShutDown", "the agents");
+    for (TAgent* agent : application.RunningAgents) {
+        try {
+            if (agents)
+                Services.FreeAgent(agent, true);
+        } catch (...) {  // the next agent is still released
+            LogCurrentException();
+        }
+    }
+    application.RunningAgents.clear();
+    for (TAgent** agent : {&application.TerminalAgent, &application.SchedulerAgent, &application.ServerAgent}) {
+        if (*agent && agents)
+            Services.FreeAgent(*agent, false);
+        *agent = nullptr;
+    }
+}
+
 void TDAppl::ShutDown(TZThread& context)
 {
     if (Services.FreeHtmlPopup)
@@ -203,21 +223,7 @@ void TDAppl::ShutDown(TZThread& context)
     CloseAllPages();
     try {
         TZServer& application = *context.Application;
-        const bool agents = has(Services.FreeAgent, "ShutDown", "the agents");
-        for (TAgent* agent : application.RunningAgents) {
-            try {
-                if (agents)
-                    Services.FreeAgent(agent, true);
-            } catch (...) {  // the next agent is still released
-                LogCurrentException();
-            }
-        }
-        application.RunningAgents.clear();
-        for (TAgent** agent : {&application.TerminalAgent, &application.SchedulerAgent, &application.ServerAgent}) {
-            if (*agent && agents)
-                Services.FreeAgent(*agent, false);
-            *agent = nullptr;
-        }
+        FreeSessionAgents(application);
         if (application.HostedHere && has(Services.ReleaseSessionContext, "ShutDown", "the session pool"))
             Services.ReleaseSessionContext(context);
         if (has(Services.CloseSchemaTables, "ShutDown", "the schema tables"))

@@ -178,9 +178,13 @@ int TDAppl::OpenApplicationForms(bool showOnly)
             return 1;
         }
         Services.StartUpSession(*MainContext);
-        // A refused or cancelled login has already ended the program where it had to.
-        if (!LoginResult || !SelectionDone)
+        // A refused or cancelled login has already ended the program where it had to; the
+        // agents the start-up made go with it.
+        if (!LoginResult || !SelectionDone) {
+            if (MainContext->Application)
+                FreeSessionAgents(*MainContext->Application);
             return 0;
+        }
     }
 
     WriteTrace(QStringLiteral("OpenApplicationForms 1"));

@@ -1,6 +1,7 @@
 #include "core/main_form.h"
 
 #include "core/appl.h"
+#include "core/appl_hook.h"
 #include "core/gui_mode.h"
 #include "core/main_form_menu_item.h"
 #include "core/main_form_tray_icon.h"
@@ -168,6 +169,9 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
 
 TZMainForm::~TZMainForm()
 {
+    // The hook holds the application object: it goes with the window, not only at shutdown.
+    if (MessageHookId >= 0)
+        AppHook::Remove(MessageHookId);
     posting::SetReceiver(nullptr);
     Screen()->OnActiveFormChange = nullptr;
 }
@@ -562,6 +566,9 @@ void RegisterMainForm(TDAppl& appl)
         auto form = std::make_unique<TZMainForm>(owner);
         TZMainForm* window = form.get();
         posting::SetReceiver([window](qintptr wParam, qintptr lParam) { window->HandleUserMessage(wParam, lParam); });
+        // Keys and the wheel of an interactive client pass the application's hook first.
+        if (IsGuiMode())
+            window->MessageHookId = BindAppMessageHook(owner);
         return form;
     };
     RegisterToolbars(appl);

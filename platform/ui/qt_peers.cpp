@@ -747,6 +747,7 @@ quint16 vkOf(int key)
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Print: return VK_SNAPSHOT;
     case Qt::Key_Delete: return VK_DELETE;
     default: return 0;
     }
@@ -771,6 +772,7 @@ int qtKeyOf(quint16 vk)
     case VK_RIGHT: return Qt::Key_Right;
     case VK_DOWN: return Qt::Key_Down;
     case VK_INSERT: return Qt::Key_Insert;
+    case VK_SNAPSHOT: return Qt::Key_Print;
     case VK_DELETE: return Qt::Key_Delete;
     default: return Qt::Key_unknown;
     }
