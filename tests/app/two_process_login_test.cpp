@@ -307,6 +307,7 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
 
     RegisterServerAgentHandler("UserLoggedIn", nullptr);
     remote->Host().Server().Stop();
+    appl.FreeSessionAgents(*appl.Server(0));
 }
 
 }  // namespace
