@@ -1,5 +1,6 @@
 #include "core/appl_users_password_form.h"
 
+#include "core/dialog_parts.h"
 #include "core/zthread.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
@@ -31,18 +32,6 @@ TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QStri
     return edit;
 }
 
-TButton* addButton(TForm* form, TPanel* panel, const QString& name, const QString& caption, int left,
-                   TModalResult result)
-{
-    auto* button = new TButton(form);
-    button->SetName(name);
-    button->SetParent(panel);
-    button->SetCaption(caption);
-    button->SetBounds(left, 150, 90, 25);
-    button->SetModalResult(result);
-    return button;
-}
-
 }  // namespace
 
 TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context) : TForm(owner)
@@ -66,8 +55,9 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
         addField(this, AdvPanel1, context, QStringLiteral("NEWPWD1"), QStringLiteral("New password again"), 3, true);
     if (context)
         USER->SetText(context->UserName);
-    Button2 = addButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), 200, mrCancel);
-    Button1 = addButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"), 298, mrOk);
+    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), TRect{200, 150, 290, 175},
+                               mrCancel);
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{298, 150, 388, 175}, mrOk);
     Button1->SetDefault(true);
 }
 

@@ -1,6 +1,7 @@
 #include "core/shared_dialogs.h"
 
 #include "core/appl.h"
+#include "core/dialog_parts.h"
 #include "core/gui_mode.h"
 #include "core/wheel_scrolling.h"
 #include "platform/base/exception.h"
@@ -20,16 +21,6 @@ namespace {
 std::mutex g_providerLock;
 std::function<TUMessagesPtr()> g_provider;
 
-
-TButton* makeButton(TForm* form, TWinControl* parent, const QString& name, TRect r, TModalResult result)
-{
-    auto* button = new TButton(form);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-    button->SetModalResult(result);
-    return button;
-}
 
 TPanel* makeFillPanel(TForm* form)
 {
@@ -81,8 +72,8 @@ TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
     lab->SetLayout(tlCenter);
     lab->SetAlignment(taCenter);
     lab->SetBounds(16, 1, 385, 160);
-    Button1 = makeButton(this, AdvPanel1, QStringLiteral("Button1"), TRect{326, 168, 401, 193}, mrOk);
-    Button2 = makeButton(this, AdvPanel1, QStringLiteral("Button2"), TRect{8, 168, 83, 193}, mrCancel);
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QString(), TRect{326, 168, 401, 193}, mrOk);
+    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QString(), TRect{8, 168, 83, 193}, mrCancel);
     OnKeyDown = [this](TObject*, quint16& key, TShiftState) {
         if (key == VK_END)
             Button1->Click();
@@ -165,16 +156,9 @@ TInputForm::TInputForm(TComponent* owner) : TForm(owner)
     Memo1->SetName(QStringLiteral("Memo1"));
     Memo1->SetParent(AdvPanel1);
     Memo1->SetBounds(16, 55, 385, 185);
-    Button1 = makeButton(this, AdvPanel1, QStringLiteral("Button1"), TRect{312, 250, 401, 275}, mrOk);
-    Button1->SetCaption(QStringLiteral("OK"));
-    OnActivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    };
-    OnDeactivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    };
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"),
+                               TRect{312, 250, 401, 275}, mrOk);
+    StopWheelScrollingWhileActive(this);
 }
 
 namespace {

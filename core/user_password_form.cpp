@@ -1,6 +1,7 @@
 #include "core/user_password_form.h"
 
 #include "core/appl.h"
+#include "core/dialog_parts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -32,18 +33,6 @@ TEdit* makeEdit(TForm* form, TWinControl* parent, const QString& name, int top)
     edit->SetParent(parent);
     edit->SetBounds(120, top, 185, 23);
     return edit;
-}
-
-TButton* makeButton(TForm* form, TWinControl* parent, const QString& name, const QString& caption, int left,
-                    TModalResult result)
-{
-    auto* button = new TButton(form);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetCaption(caption);
-    button->SetBounds(left, 104, 85, 27);
-    button->SetModalResult(result);
-    return button;
 }
 
 }  // namespace
@@ -78,20 +67,13 @@ TUserPasswordForm::TUserPasswordForm(TComponent* owner, TZThread& context) : TFo
     Edit1 = makeEdit(this, Panel1, QStringLiteral("Edit1"), 20);
     Edit2 = makeEdit(this, Panel1, QStringLiteral("Edit2"), 56);
     Edit2->SetPasswordChar(u'*');
-    Button1 = makeButton(this, Panel1, QStringLiteral("Button1"), QStringLiteral("OK"), 120, mrOk);
+    Button1 = MakeDialogButton(this, Panel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{120, 104, 205, 131}, mrOk);
     Button1->SetDefault(true);
-    Button2 = makeButton(this, Panel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), 220, mrCancel);
+    Button2 = MakeDialogButton(this, Panel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), TRect{220, 104, 305, 131},
+                               mrCancel);
     Button2->SetCancel(true);
 
-    // Panels do not scroll on the wheel while the dialog is up.
-    OnActivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    };
-    OnDeactivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    };
+    StopWheelScrollingWhileActive(this);
     Button1->OnClick = [this](TObject*) {
         m_context.LoginName = Edit1->Text();
         m_context.Password = Edit2->Text();
