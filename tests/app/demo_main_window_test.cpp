@@ -1,0 +1,140 @@
+// The demo application, laid out by the developers' tool, started in this process the way
+// the program starts it: the dialog-free login against its own SQLite database (hosted
+// here), then its main window, rendered to a picture instead of entering the message loop.
+// The session ends the way closing the window ends it.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/main_form.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "storage/zquery_services.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// Distinct colours of an image, up to `enough`.
+int distinctColours(const QImage& image, int enough)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            seen.insert(image.pixel(x, y));
+            if (seen.size() >= enough)
+                return int(seen.size());
+        }
+    return int(seen.size());
+}
+
+// The demo user's status in the demo's database.
+QString userStatus(const QString& database)
+{
+    db::Connection connection;
+    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+    connection.open();
+    db::Dataset data;
+    data.setConnection(&connection);
+    data.setCommandText("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'");
+    data.open();
+    return data.eof() ? QString() : data.field(0).asString();
+}
+
+TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString registry = root.filePath("registry");
+    const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
+    const std::shared_ptr<void> restoreRoot(nullptr, [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
+    qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
+
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZENTRA_REGISTRY_ROOT", registry);
+    env.insert("ZENTRA_DEMO_PASSWORD", "Main-Window-Pw");
+    install.setProcessEnvironment(env);
+    install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("demo"), "--dialog-free-login",
+                                          "--description", ZENTRA_DEMO_DESCRIPTION});
+    ASSERT_TRUE(install.waitForFinished(kWaitMs));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    // What the start routine wires, with the message loop replaced by the picture.
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    RegisterApplicationServices(appl);
+    RegisterSessionServices(appl, &sessions);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
+
+    TZMainForm* window = nullptr;
+    QImage shot;
+    int loopsEntered = 0;
+    appl.Services.RunMessageLoop = [&] {
+        ++loopsEntered;
+        window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        QCoreApplication::processEvents();  // what the window posted to itself while opening
+        if (window)
+            shot = window->RenderImage();
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    ASSERT_EQ(loopsEntered, 1) << "the start ended before the main window";
+
+    // Logged in as the demo user, on the database this process hosts.
+    ASSERT_NE(appl.MainContext, nullptr);
+    TZThread& context = *appl.MainContext;
+    ASSERT_NE(context.Application, nullptr);
+    EXPECT_TRUE(context.Application->HostedHere);
+    EXPECT_EQ(appl.LoginResult, 1);
+    EXPECT_TRUE(appl.SelectionDone);
+    EXPECT_EQ(context.UserName, "admin");
+    const QString database = root.filePath("demo/DEMO.sqlite");
+    EXPECT_EQ(userStatus(database), "Logged In");
+
+    // The main window, drawn: its own size, and more than one flat colour.
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(window->Caption().endsWith("/ admin")) << window->Caption().toStdString();
+    EXPECT_EQ(shot.size(), QSize(window->Width(), window->Height()));
+    EXPECT_GT(distinctColours(shot, 16), 8) << "the picture of the main window is blank";
+    const QString file = test::outputFolder() + "/demo_main_window.png";
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+
+    // The end of the session, as closing the window runs it.
+    appl.TerminateSession(context);
+    EXPECT_EQ(appl.MainForm, nullptr);
+    EXPECT_EQ(userStatus(database), "Logged Out");
+    posting::Close();
+}
+
+}  // namespace
+}  // namespace zentra
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
