@@ -19,11 +19,24 @@ namespace zentra {
 
 namespace {
 
-// A "start_sql" block's query: its lines go straight into the real query, which may be
-// freed (FreeEmbSQL) while a procedure still points at this.
+// A "start_sql" block's query: its lines go straight into the real query, which lives in
+// the registry and may be freed there (FreeEmbSQL, a block re-made under its name) while a
+// procedure still holds this. A named query stays with the registry after the procedure
+// lets go, to be found by name later; an unnamed one has nobody else to free it, so it goes
+// with this (unless it was named meanwhile).
 class TBlockQuery final : public ScriptQuery {
 public:
-    TBlockQuery(std::weak_ptr<TZQuery> query, QString handle) : m_query(std::move(query)), m_handle(std::move(handle)) {}
+    TBlockQuery(std::weak_ptr<TZQuery> query, QString handle, std::weak_ptr<TEmbeddedQueries> registry, bool unnamed)
+        : m_query(std::move(query)), m_handle(std::move(handle)), m_registry(std::move(registry)), m_unnamed(unnamed)
+    {
+    }
+    ~TBlockQuery() override
+    {
+        if (!m_unnamed)
+            return;
+        if (const auto registry = m_registry.lock())
+            registry->FreeIfUnnamed(m_handle);
+    }
     void AddLine(const QString& line) override
     {
         if (const auto query = m_query.lock())
@@ -34,13 +47,15 @@ public:
 private:
     std::weak_ptr<TZQuery> m_query;
     QString m_handle;
+    std::weak_ptr<TEmbeddedQueries> m_registry;
+    bool m_unnamed;
 };
 
 }  // namespace
 
 TApplScriptHost::TApplScriptHost(TDAppl& appl) : m_appl(appl) {}
 
-TApplScriptHost::~TApplScriptHost() { m_queries.FreeAll(); }
+TApplScriptHost::~TApplScriptHost() { m_queries->FreeAll(); }
 
 TZThread* TApplScriptHost::contextOr(TZThread* session) const { return session ? session : m_appl.MainContext; }
 
@@ -127,18 +142,16 @@ QString TApplScriptHost::DbModel(TZThread* session) const
     return context ? context->SqlFlavour : QString();
 }
 
-ScriptQuery* TApplScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session)
+std::shared_ptr<ScriptQuery> TApplScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session)
 {
     auto query = std::make_shared<TZQuery>(session);
     query->UseClientMode();
     const std::weak_ptr<TZQuery> weak = query;
-    const QString handle =
-        m_queries.Add(std::move(query), QueryOwner(form), name == QLatin1String("*") ? QString() : name, true);
-    auto block = std::make_unique<TBlockQuery>(weak, handle);
+    const bool unnamed = name == QLatin1String("*");
+    const QString handle = m_queries->Add(std::move(query), QueryOwner(form), unnamed ? QString() : name, true);
+    auto block = std::make_shared<TBlockQuery>(weak, handle, m_queries, unnamed);
     block->name = name;
-    std::lock_guard lock(m_blocksLock);
-    m_blocks.push_back(std::move(block));
-    return m_blocks.back().get();
+    return block;
 }
 
 QString TApplScriptHost::QueryHandle(const ScriptQuery* query)

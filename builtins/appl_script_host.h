@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace zentra {
 
@@ -48,7 +46,7 @@ public:
     // A query on the session (else the main one), owned as QueryOwner says; "*" makes an
     // unnamed query (the procedure's default query). A name the owner already uses
     // passes to the new query and the old one is freed.
-    ScriptQuery* CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
+    std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
     // The owner of a block's query made while `form` is current: the application (none)
     // until forms own components of their own.
     virtual ControlRef QueryOwner(ControlRef form) const { Q_UNUSED(form); return nullptr; }
@@ -57,7 +55,7 @@ public:
                          TZThread* session) override;
 
     TDAppl& Appl() const { return m_appl; }
-    TEmbeddedQueries& Queries() { return m_queries; }
+    TEmbeddedQueries& Queries() { return *m_queries; }
     // The handle of the query behind a "start_sql" block's query; empty for another kind.
     static QString QueryHandle(const ScriptQuery* query);
 
@@ -66,10 +64,9 @@ private:
 
     TDAppl& m_appl;
     std::atomic<ControlRef> m_currentForm{nullptr};
-    TEmbeddedQueries m_queries;
-    // What procedures point at; they outlive the queries they name.
-    std::mutex m_blocksLock;
-    std::vector<std::unique_ptr<ScriptQuery>> m_blocks;
+    // Shared so that a block query a procedure still holds can tell whether the registry
+    // is gone (procedures may outlive this host).
+    std::shared_ptr<TEmbeddedQueries> m_queries = std::make_shared<TEmbeddedQueries>();
 };
 
 // The engine's host when it is the application's; none otherwise.

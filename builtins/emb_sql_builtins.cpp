@@ -186,7 +186,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host || !call.procedure || !call.procedure->DefaultQuery)
             return;  // from a command text there is no procedure's query to name
-        const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery);
+        const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery.get());
         if (!handle.isEmpty())
             host->Queries().Rename(handle, call.args.at(0));
     });
@@ -265,7 +265,7 @@ void RegisterQueryFunctions(ScriptEngine& engine)
         if (name.isEmpty()) {
             // The query of the procedure's last unnamed "start_sql" block.
             if (call.procedure && call.procedure->DefaultQuery) {
-                const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery);
+                const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery.get());
                 if (!handle.isEmpty() && storage_handles::Find<TZQuery>(handle))
                     call.result = handle;
             }

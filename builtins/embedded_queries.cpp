@@ -105,6 +105,18 @@ void TEmbeddedQueries::Free(const QString& handle)
     Dispose(handle);
 }
 
+void TEmbeddedQueries::FreeIfUnnamed(const QString& handle)
+{
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.handle == handle; });
+        if (it == m_entries.end() || !it->name.isEmpty())
+            return;
+        m_entries.erase(it);
+    }
+    Dispose(handle);
+}
+
 void TEmbeddedQueries::FreeOwnedBy(ControlRef owner)
 {
     std::vector<QString> handles;

@@ -35,6 +35,9 @@ public:
     bool Rename(const QString& handle, const QString& name);
     // Closes, finishes and frees the query of that handle (listed or not).
     void Free(const QString& handle);
+    // Frees the query of that handle when it is listed without a name: an unnamed block
+    // query that its procedure let go of (one named since then stays).
+    void FreeIfUnnamed(const QString& handle);
     void FreeOwnedBy(ControlRef owner);
     void FreeAll();
     int Count();

@@ -49,14 +49,12 @@ void ScriptHost::SetThrVal(TZThread* session, const QString& name, const QString
     m_sessionValues[session].insert(name, value);
 }
 
-ScriptQuery* ScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session) {
+std::shared_ptr<ScriptQuery> ScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session) {
     Q_UNUSED(form);
     Q_UNUSED(session);
-    auto q = std::make_unique<ScriptQuery>();
+    auto q = std::make_shared<ScriptQuery>();
     q->name = name;
-    std::lock_guard lock(m_queriesLock);
-    m_queries.push_back(std::move(q));
-    return m_queries.back().get();
+    return q;
 }
 
 }  // namespace zentra

@@ -118,8 +118,10 @@ public:
     virtual TProcedure* FormProcedures(ControlRef form) const { Q_UNUSED(form); return nullptr; }
     virtual ControlRef ParentForm(ControlRef form) const { Q_UNUSED(form); return nullptr; }
 
-    // A query for a "start_sql" block, owned by the form or the application.
-    virtual ScriptQuery* CreateQuery(const QString& name, ControlRef form, TZThread* session);
+    // A query for a "start_sql" block. The procedure that ran the block shares it and the
+    // host keeps no list of its own: a server runs blocks all day, so a block's query must
+    // go once the procedure drops it (a host may keep the real query under its name).
+    virtual std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef form, TZThread* session);
 
     // Table references "TABLE!FIELD" of the top form's first data group, and data-set
     // fields "COMPONENT.FIELD". False when there is no such field.
@@ -145,8 +147,6 @@ private:
     std::vector<std::pair<QString, int>> m_settings;
     mutable std::mutex m_sessionLock;
     QHash<TZThread*, QHash<QString, QString>> m_sessionValues;
-    std::mutex m_queriesLock;
-    std::vector<std::unique_ptr<ScriptQuery>> m_queries;
 };
 
 }  // namespace zentra

@@ -217,8 +217,10 @@ public:
          InBeforeAssignBlock = false, InAgentInfoBlock = false, InActionBlock = false,
          InEventsBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false,
          InCommentBlock = false;
-    ScriptQuery* Query = nullptr;
-    ScriptQuery* DefaultQuery = nullptr;
+    // The block queries this procedure made last (the current block's and the last unnamed
+    // one's). Shared with the host: dropping them lets the host free what only they kept.
+    std::shared_ptr<ScriptQuery> Query;
+    std::shared_ptr<ScriptQuery> DefaultQuery;
     QStringList PopupLines, MainMenuLines;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;

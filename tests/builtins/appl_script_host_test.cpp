@@ -32,16 +32,16 @@ TEST_F(ApplScriptHostTest, TheApplicationRunsCommandTextsThroughTheEngine)
 TEST_F(ApplScriptHostTest, BlocksMakeQueriesOwnedByTheApplication)
 {
     RegisterScriptServices(app, *engine);
-    ScriptQuery* first = host->CreateQuery(QStringLiteral("DATA"), nullptr, ctx);
+    const auto first = host->CreateQuery(QStringLiteral("DATA"), nullptr, ctx);
     first->AddLine(QStringLiteral("SELECT 1"));
-    const QString firstHandle = TApplScriptHost::QueryHandle(first);
+    const QString firstHandle = TApplScriptHost::QueryHandle(first.get());
     const auto query = storage_handles::Find<TZQuery>(firstHandle);
     ASSERT_TRUE(query);
     EXPECT_EQ(query->SQL, QStringList{QStringLiteral("SELECT 1")});
     EXPECT_EQ(query->Session, ctx);
 
     // The name passes to the block run again; the earlier query goes.
-    ScriptQuery* second = host->CreateQuery(QStringLiteral("data"), nullptr, ctx);
+    const auto second = host->CreateQuery(QStringLiteral("data"), nullptr, ctx);
     EXPECT_FALSE(storage_handles::Find<TZQuery>(firstHandle));
     EXPECT_EQ(host->Queries().Count(), 1);
     first->AddLine(QStringLiteral("ignored"));  // a freed block's lines go nowhere
@@ -53,7 +53,42 @@ TEST_F(ApplScriptHostTest, BlocksMakeQueriesOwnedByTheApplication)
 
     app.Services.FreeScriptCache(app);
     EXPECT_EQ(host->Queries().Count(), 0);
-    EXPECT_FALSE(storage_handles::Find<TZQuery>(TApplScriptHost::QueryHandle(second)));
+    EXPECT_FALSE(storage_handles::Find<TZQuery>(TApplScriptHost::QueryHandle(second.get())));
+}
+
+TEST_F(ApplScriptHostTest, BlocksRunAllDayLeaveOnlyTheNamedQueries)
+{
+    const QString loop = QStringLiteral(R"(for i = 1 to 100
+start_sql "*" "ZENTRA"
+  SELECT NAME FROM CUST
+end_sql
+start_sql "KEPT" "ZENTRA"
+  SELECT CODE FROM CUST
+end_sql
+next)");
+    for (int round = 0; round < 3; ++round) {
+        run(loop);
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        // The procedure's last unnamed query and the one kept under its name.
+        EXPECT_EQ(host->Queries().Count(), 2);
+    }
+    const QString unnamed = TApplScriptHost::QueryHandle(procedure->DefaultQuery.get());
+    ASSERT_TRUE(storage_handles::Find<TZQuery>(unnamed));
+
+    // Once the procedure is gone its unnamed query goes; the named one is still found by
+    // name and runs.
+    procedure.reset();
+    EXPECT_FALSE(storage_handles::Find<TZQuery>(unnamed));
+    EXPECT_EQ(host->Queries().Count(), 1);
+    const auto kept = host->Queries().Find(nullptr, QStringLiteral("kept"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->SQL, QStringList{QStringLiteral("SELECT CODE FROM CUST")});
+    run(QStringLiteral("call RunEmbSQL(\"KEPT\")\nq = QueryByName(\"KEPT\")"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    ASSERT_TRUE(kept->IsOpen()) << kept->LastError.toStdString();
+    QString keptHandle;
+    host->Queries().Find(nullptr, QStringLiteral("KEPT"), &keptHandle);
+    EXPECT_EQ(var(QStringLiteral("q")), keptHandle);
 }
 
 }  // namespace

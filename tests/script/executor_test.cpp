@@ -228,5 +228,41 @@ TEST(Executor, SqlBlockFillsAQuery) {
     EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("1"));
 }
 
+// The host counts the block queries alive: the procedure holds only its last ones, so
+// running blocks over and over must not pile them up.
+class CountingHost : public test::TestHost {
+public:
+    struct CountedQuery : ScriptQuery {
+        explicit CountedQuery(int& live) : m_live(live) { ++m_live; }
+        ~CountedQuery() override { --m_live; }
+        int& m_live;
+    };
+    std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef, TZThread*) override {
+        auto q = std::make_shared<CountedQuery>(live);
+        q->name = name;
+        return q;
+    }
+    int live = 0;
+};
+
+TEST(Executor, BlocksRunInALoopKeepOnlyTheProcedureLastQueries) {
+    CountingHost host;
+    ScriptEngine engine(&host);
+    RunState() = ScriptRunState{};
+    auto p = std::make_unique<TProcedure>(engine);
+    p->SetSource(QStringLiteral("for i = 1 to 200\nstart_sql \"*\" SPECIAL\n  SELECT A\nend_sql\n"
+                                "start_sql \"NAMED\" SPECIAL\n  SELECT B\nend_sql\nnext")
+                     .split(u'\n'));
+    p->Compile(nullptr);
+    p->ExecLine(nullptr);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(host.live, 2);  // the unnamed one and the current one
+    ASSERT_TRUE(p->DefaultQuery);
+    EXPECT_EQ(p->DefaultQuery->sql, QStringList{QStringLiteral("SELECT A")});
+    p.reset();
+    EXPECT_EQ(host.live, 0);
+    RunState() = ScriptRunState{};
+}
+
 }  // namespace
 }  // namespace zentra
