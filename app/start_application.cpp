@@ -185,6 +185,15 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     return agents;
 }
 
+AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions)
+{
+    RegisterApplicationServices(appl);
+    RegisterSessionServices(appl, &sessions);
+    AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
+    RegisterStartUpSession(appl, sessions);
+    return agents;
+}
+
 int StartApplication(const QStringList& arguments)
 {
     // Widgets only where somebody can see and answer them: without a display (the
@@ -193,10 +202,7 @@ int StartApplication(const QStringList& arguments)
     ui::SetInteractive(IsGuiMode() && platform != u"offscreen" && platform != u"minimal");
     TDAppl appl;
     TSessionPool sessions(appl);
-    RegisterApplicationServices(appl);
-    RegisterSessionServices(appl, &sessions);
-    const AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
-    RegisterStartUpSession(appl, sessions);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

@@ -33,4 +33,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions);
 // The session start-up and login of a client, with the main context taken into `sessions`.
 void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions);
 
+// Everything above: what the start routine registers with the application object before
+// it chooses the role. The returned object must go before `appl` and `sessions` do.
+AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions);
+
 }  // namespace zentra

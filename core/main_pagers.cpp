@@ -110,22 +110,12 @@ void TZPagers::DockForm(TCustomForm* form, TNotifyEvent onShow)
     if (pager) {
         form->Hide();
         form->SetWindowState(wsMaximized);
+        const bool right = pager == m_rightPager;
         TTabSheet* page = nullptr;
-        if (pager == m_rightPager) {
+        if (right) {
             if (pager->PageCount() == 0)
                 return;  // the window always makes the right pager's page
             page = pager->Pages(0);
-            form->SetParent(page);
-            form->SetAlign(alClient);
-            page->SetTag(reinterpret_cast<qint64>(form));
-            pager->SetActivePage(page);
-            page->SetTabVisible(true);
-            page->SetVisible(true);
-            if (!pager->Visible()) {
-                pager->SetVisible(true);
-                pager->SetWidth(500);
-                m_rightSplitter->SetVisible(true);
-            }
         } else {
             page = new TTabSheet(pager);
             page->SetPageControl(pager);
@@ -133,12 +123,17 @@ void TZPagers::DockForm(TCustomForm* form, TNotifyEvent onShow)
             page->SetTabVisible(false);
             page->SetAlign(alClient);
             page->SetTag(0);
-            form->SetParent(page);
-            form->SetAlign(alClient);
-            page->SetTag(reinterpret_cast<qint64>(form));
-            pager->SetActivePage(page);
-            page->SetTabVisible(true);
-            page->SetVisible(true);
+        }
+        form->SetParent(page);
+        form->SetAlign(alClient);
+        page->SetTag(reinterpret_cast<qint64>(form));
+        pager->SetActivePage(page);
+        page->SetTabVisible(true);
+        page->SetVisible(true);
+        if (right && !pager->Visible()) {
+            pager->SetVisible(true);
+            pager->SetWidth(500);
+            m_rightSplitter->SetVisible(true);
         }
         form->OnShow = std::move(onShow);
         form->SetBorderStyle(bsNone);

@@ -82,10 +82,7 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
     TDAppl appl;
     TSessionPool sessions(appl);
-    RegisterApplicationServices(appl);
-    RegisterSessionServices(appl, &sessions);
-    const AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
-    RegisterStartUpSession(appl, sessions);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
 
     TZMainForm* window = nullptr;
     QImage shot;
