@@ -30,7 +30,7 @@ struct TSessionIdentity {
     QString loginName;  // NUNAME
     bool isAdmin = false;
     bool isDeveloper = false;
-    QString userKey;  // OV_USER
+    QString userKey = {};  // OV_USER
 };
 
 // The identity of the request this thread executes: set by the remote service around

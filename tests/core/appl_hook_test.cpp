@@ -140,8 +140,9 @@ TEST_F(ApplHookTest, TabEnterAndArrowsMoveBetweenFieldsInTabOrder)
         // As vectors: Qt's comparison of two empty lists trips the sanitizers.
         EXPECT_EQ(std::vector<int>(panel->asked.begin(), panel->asked.end()),
                   std::vector<int>(c.asked.begin(), c.asked.end()));
-        if (c.to)
+        if (c.to) {
             EXPECT_EQ(form->ActiveControl(), c.to);
+        }
     }
 }
 
