@@ -4,34 +4,38 @@
 #include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
 #include "builtins/appl_script_host.h"
-#include "agents/login_services.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
-#include "core/gui_mode.h"
 #include "core/appl_idle.h"
+#include "core/gui_mode.h"
 #include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/shared_dialogs.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "script/engine.h"
 #include "platform/base/exception.h"
-#include "platform/ui/peer.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
+#include "platform/ui/peer.h"
+#include "script/engine.h"
 #include "storage/appl_file.h"
+#include "storage/flat_table.h"
 #include "storage/param_lookup.h"
 #include "storage/project_resources.h"
 #include "storage/project_transfer.h"
-#include "storage/flat_table.h"
+#include "storage/schema_file.h"
+#include "storage/schema_model.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QUrl>
@@ -64,6 +68,26 @@ void RegisterApplicationServices(TDAppl& appl)
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,
                   const QString& field) { return LookUp(table, index, {key}, field, QString(), &context); };
+    // The schema of the application: the server's copy of "data.db" that the start-up has
+    // just fetched, else the resource folder's own file. A file that cannot be read stops
+    // the start with its reason; an application without one runs without a schema.
+    s.LoadSchema = [](TZThread& context) {
+        TZServer& application = *context.Application;
+        const QString name = QStringLiteral("data.db");
+        QString path;
+        if (!application.ServerAddress.isEmpty())
+            path = ResolvePath(JoinPath(JoinPath(application.ResourceFolder, application.ServerAddress), name));
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            path = ResolvePath(JoinPath(application.ResourceFolder, name));
+        if (!QFileInfo::exists(path)) {  // an application without a dictionary yet
+            if (TDAppl* appl = TDAppl::Instance())
+                appl->WriteTrace(QStringLiteral("LoadSchema: no \"%1\"").arg(path));
+            return;
+        }
+        auto schema = std::make_shared<TRdb>();
+        LoadSchemaFile(*schema, path);
+        application.Schema = std::move(schema);
+    };
     s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {
         SaveApplicationFile(path, settings);
     };

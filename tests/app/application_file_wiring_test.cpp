@@ -86,6 +86,7 @@ TEST(ApplicationFileWiring, SchemaFileIsFetchedThroughTheRegisteredTransfer)
     server->MainContext->Application = server;
     server->ResourceFolder = dir.path() + "\\RESOURCES";
     server->ServerAddress = "192.0.2.7";
+    appl.Services.LoadSchema = {};  // the fetched bytes are no schema: only the copy is looked at
     appl.MainContext = server->MainContext.get();
 
     auto transfer = std::make_shared<FakeTransfer>();
