@@ -66,15 +66,8 @@ double datasetRead(Connection& db)
 void ReadRowsThroughDataset(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double ratio = 0;
-    for (auto _ : state) {
-        const double bare = bench::BareRead(f.raw());
-        const double dataset = datasetRead(f.db);
-        ratio = dataset / bare;
-        state.counters["bare_rows_per_s"] = bare;
-        state.counters["dataset_rows_per_s"] = dataset;
-    }
-    state.counters["ratio_to_bare"] = ratio;  // aim: at least 0.5
+    bench::CompareToBare(
+        state, "dataset_rows_per_s", [&] { return bench::BareRead(f.raw()); }, [&] { return datasetRead(f.db); });
 }
 BENCHMARK(ReadRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -102,17 +95,16 @@ double datasetInsert(Connection& db)
 void InsertRowsThroughDataset(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double ratio = 0;
-    for (auto _ : state) {
+    // Each side starts from an empty W.
+    const auto bare = [&] {
         f.db.execute("DELETE FROM W");
-        const double bare = bench::BareInsert(f.raw());
+        return bench::BareInsert(f.raw());
+    };
+    const auto own = [&] {
         f.db.execute("DELETE FROM W");
-        const double dataset = datasetInsert(f.db);
-        ratio = dataset / bare;
-        state.counters["bare_rows_per_s"] = bare;
-        state.counters["dataset_rows_per_s"] = dataset;
-    }
-    state.counters["ratio_to_bare"] = ratio;  // aim: at least 0.5
+        return datasetInsert(f.db);
+    };
+    bench::CompareToBare(state, "dataset_rows_per_s", bare, own);
 }
 BENCHMARK(InsertRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -74,15 +74,8 @@ double queryRead(TZThread& session)
 void ReadRowsThroughQuery(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double ratio = 0;
-    for (auto _ : state) {
-        const double bare = bench::BareRead(f.raw());
-        const double query = queryRead(f.session);
-        ratio = query / bare;
-        state.counters["bare_rows_per_s"] = bare;
-        state.counters["query_rows_per_s"] = query;
-    }
-    state.counters["ratio_to_bare"] = ratio;  // aim: at least 0.5
+    bench::CompareToBare(
+        state, "query_rows_per_s", [&] { return bench::BareRead(f.raw()); }, [&] { return queryRead(f.session); });
 }
 BENCHMARK(ReadRowsThroughQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -110,17 +103,16 @@ double tablePost(TZThread& session)
 void PostRowsThroughTable(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double ratio = 0;
-    for (auto _ : state) {
+    // Each side starts from an empty W.
+    const auto bare = [&] {
         f.session.Connection->execute("DELETE FROM W");
-        const double bare = bench::BareInsert(f.raw());
+        return bench::BareInsert(f.raw());
+    };
+    const auto own = [&] {
         f.session.Connection->execute("DELETE FROM W");
-        const double table = tablePost(f.session);
-        ratio = table / bare;
-        state.counters["bare_rows_per_s"] = bare;
-        state.counters["table_rows_per_s"] = table;
-    }
-    state.counters["ratio_to_bare"] = ratio;  // aim: at least 0.5
+        return tablePost(f.session);
+    };
+    bench::CompareToBare(state, "table_rows_per_s", bare, own);
 }
 BENCHMARK(PostRowsThroughTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,6 +2,7 @@
 // The same file read and written with bare sqlite3 calls: the baseline every data-layer
 // benchmark divides its own rate by, measured in the same run.
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -29,5 +30,22 @@ sqlite3* RawHandle(db::Connection& db);
 // in one transaction with a prepared statement.
 double BareRead(sqlite3* db);
 double BareInsert(sqlite3* db);
+
+// The body of a benchmark that measures a layer's rate (`own`, rows per second) against the
+// bare rate of the same work (`bare`), both in every iteration; reports both rates and the
+// last ratio (aim: at least 0.5).
+template <typename Bare, typename Own>
+void CompareToBare(benchmark::State& state, const char* ownCounter, Bare bare, Own own)
+{
+    double ratio = 0;
+    for (auto _ : state) {
+        const double bareRate = bare();
+        const double ownRate = own();
+        ratio = ownRate / bareRate;
+        state.counters["bare_rows_per_s"] = bareRate;
+        state.counters[ownCounter] = ownRate;
+    }
+    state.counters["ratio_to_bare"] = ratio;
+}
 
 }  // namespace zentra::bench
