@@ -279,11 +279,3 @@ TEST(ScriptStringLiteral, DoublesQuotesAndRefusesControlCharacters)
 
 }  // namespace
 }  // namespace zentra
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -127,11 +127,3 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
 
 }  // namespace
 }  // namespace zentra
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,5 +1,5 @@
-// The component tests run with a QApplication (offscreen) so that fonts measure and
-// interactive peers can be made; most tests still use the bare model.
+// The main of tests that need a QApplication (offscreen): fonts measure, interactive
+// peers can be made and posted notifications reach the event loop.
 #include <QApplication>
 
 #include <gtest/gtest.h>
