@@ -140,6 +140,8 @@ public:
     // library without "locals").
     bool SharedScope() const { return Owner && !Owner->LocalScope; }
     TVar* FindVar(const QString& name);
+    // The variable of this scope (the owner's when shared), made empty when missing.
+    TVar& FindOrAddVar(const QString& name);
     TVar* FindVarDeep(const QString& name);
     bool GetVar(const QString& name, QString& value, int& typeCode, int element);
     bool GetVarEx(const QString& name, QString& value, int& typeCode, int element, QString& status);

@@ -58,6 +58,14 @@ TVar* TProcedure::FindVar(const QString& name) {
     return nullptr;
 }
 
+TVar& TProcedure::FindOrAddVar(const QString& name) {
+    if (TVar* v = FindVar(name)) return *v;
+    auto added = std::make_unique<TVar>();
+    added->Name = name;
+    Vars.push_back(std::move(added));
+    return *Vars.back();
+}
+
 TVar* TProcedure::FindVarDeep(const QString& name) {
     if (SharedScope()) return Owner->FindVarDeep(name);
     if (TVar* v = FindVar(name)) return v;
@@ -115,15 +123,7 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
         Owner->SetVar(name, value, typeCode, element);
         return;
     }
-    TVar* v = nullptr;
-    for (auto& var : Vars)
-        if (sameName(var->Name, name)) { v = var.get(); break; }
-    if (!v) {
-        auto nv = std::make_unique<TVar>();
-        nv->Name = name;
-        v = nv.get();
-        Vars.push_back(std::move(nv));
-    }
+    TVar* v = &FindOrAddVar(name);
     growTo(*v, element);
     v->Values.set(element, value);
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
@@ -136,15 +136,7 @@ void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCod
         return;
     }
     if (element < 0) throw ERangeError();
-    TVar* v = nullptr;
-    for (auto& var : Vars)
-        if (sameName(var->Name, name)) { v = var.get(); break; }
-    if (!v) {
-        auto nv = std::make_unique<TVar>();
-        nv->Name = name;
-        v = nv.get();
-        Vars.push_back(std::move(nv));
-    }
+    TVar* v = &FindOrAddVar(name);
     growTo(*v, element);
     v->Values.set(element, value);
     while (v->Statuses.size() <= element) v->Statuses.append(QString());
