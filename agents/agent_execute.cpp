@@ -65,10 +65,12 @@ void logException(const std::exception& e)
         appl->LogException(e);
 }
 
-CommandReply noHandler(const QString& agent, const QString& action)
+// Answers "error"; the trace names the layer that will serve the action, when it is known.
+CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
 {
     const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
-    trace(QStringLiteral("ERROR : ") + reason);
+    trace(QStringLiteral("ERROR : ") + reason
+          + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
     return ActionErrorReply(reason);
 }
 
@@ -121,7 +123,7 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
     }
     const auto handler = get(handlers().server, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     return runHandler(call, *handler, spec->lock);
 }
 
@@ -135,7 +137,7 @@ CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
     call.spec = spec;
     const auto handler = get(handlers().terminal, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     const CommandReply reply = runHandler(call, *handler, spec->lock);
     return reply;  // none on success: the terminal agent answers nothing
 }
@@ -148,7 +150,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
     call.spec = spec;
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     return runHandler(call, *handler, spec->lock);
 }
 
@@ -276,7 +278,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
             run = handlers().scheduler;
         }
         if (!run)
-            return noHandler(agent.Name, effective);
+            return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
         try {
             (*run)(call);

@@ -218,6 +218,15 @@ AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions)
     return agents;
 }
 
+QString MissingServicesMessage(const TDAppl& appl)
+{
+    const QStringList missing = appl.Services.MissingRequired();
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("the start cannot go on: no implementation is registered for the required service%1 %2")
+        .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), missing.join(QStringLiteral(", ")));
+}
+
 int StartApplication(const QStringList& arguments)
 {
     // Widgets only where somebody can see and answer them: without a display (the
@@ -227,6 +236,10 @@ int StartApplication(const QStringList& arguments)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    if (const QString missing = MissingServicesMessage(appl); !missing.isEmpty()) {
+        appl.ReportStartError(missing);
+        return kMissingServicesExitCode;
+    }
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

@@ -254,18 +254,18 @@ public:
     void SetPendingUserMessage(const QString& text);
     QString TakePendingUserMessage();
 
-private:
     // True when the service is registered; otherwise traces "<routine>: <service> is not
-    // available".
-    template <typename F>
-    bool has(const std::function<F>& service, const char* routine, const char* name)
+    // available" (with the layer that will fill an optional slot).
+    template <typename Slot>
+    bool HasService(const Slot& service, const char* routine, const char* name)
     {
         if (service)
             return true;
-        traceMissing(routine, name);
+        WriteTrace(ServiceMissingText(service, routine, name));
         return false;
     }
-    void traceMissing(const char* routine, const char* name);
+
+private:
     void openFormOnce(const QString& resourceName, const QString& command);
     void appendToDailyLog(const QDate& day, const QByteArray& bytes, bool createFolder);
 

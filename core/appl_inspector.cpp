@@ -152,7 +152,7 @@ void ApplyApplicationInspector(TDAppl& appl, int row, const std::function<QStrin
     reset(s.CompileScript, {-1, -2, -3}, 0);
     reset(s.ErpCheckBalance, {-1, -2}, 1);
 
-    if (!appl.Services.BuildMainMenu)
+    if (!appl.HasService(appl.Services.BuildMainMenu, "DesignApplication", "the main menu"))
         return;
     try {
         appl.Services.BuildMainMenu(appl);

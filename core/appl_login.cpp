@@ -28,7 +28,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
     TZServer& application = *context.Application;
     // The user's texts and parameters; the session goes on without them.
     const auto loadLists = [&] {
-        if (!has(Services.MakeRowSource, "LoginUser", "the query rows"))
+        if (!HasService(Services.MakeRowSource, "LoginUser", "the query rows"))
             return;
         try {
             const std::unique_ptr<RowSource> rows = Services.MakeRowSource(context);
@@ -60,7 +60,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
         QHash<QString, QString> reply;
         LoginResult = 0;
         LoginRequestCount = 0;
-        if (has(Services.SendLogin, "LoginUser", "the command transport")) {
+        if (HasService(Services.SendLogin, "LoginUser", "the command transport")) {
             for (int attempt = 0; attempt < kLoginTries; ++attempt) {
                 ++LoginRequestCount;
                 try {
@@ -77,7 +77,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
         const auto value = [&reply](const char* name) { return reply.value(QString::fromLatin1(name)); };
 
         if (LoginResult == 0) {
-            if (has(Services.ShowUserMessage, "LoginUser", "the user message"))
+            if (HasService(Services.ShowUserMessage, "LoginUser", "the user message"))
                 Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), value("error_message"));
             if (clientRole) {
                 if (FormOpenedLast && Services.CloseForm)
@@ -89,7 +89,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
             if (!application.HostedHere)
                 loadLists();
             FormOpenedLast = nullptr;
-            if (has(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
+            if (HasService(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
                 try {
                     Services.CheckForUnreadItems(context);
                 } catch (...) {

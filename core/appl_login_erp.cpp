@@ -61,7 +61,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
             yearText = Services.FormFieldValue(FormOpenedLast, QStringLiteral("XRHSH"));
         }
         trace(2);
-        if (!has(Services.SelectRows, "SelectWorkDB", "the query"))
+        if (!HasService(Services.SelectRows, "SelectWorkDB", "the query"))
             return;
         const auto lookUp = [&](const QString& table, const QString& index, const QString& key) {
             const QString found =
@@ -92,7 +92,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
             Services.SelectRows(context, {QStringLiteral("SELECT COUNT(*) AS CNT FROM XRHSH")});
         const int count = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("CNT")).toInt();
         const auto attention = [this](const QString& text) {
-            if (has(Services.ShowUserMessage, "SelectWorkDB", "the user message"))
+            if (HasService(Services.ShowUserMessage, "SelectWorkDB", "the user message"))
                 Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         };
         if (FiscalYearKey.toDouble() == 0 && count > 0) {
@@ -130,7 +130,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
 void TDAppl::SelectVudoVudYear(TZThread& context)
 {
     try {
-        if (!has(Services.SelectRows, "SelectVudoVudYear", "the query"))
+        if (!HasService(Services.SelectRows, "SelectVudoVudYear", "the query"))
             return;
         const QString flavour = MainContext ? MainContext->SqlFlavour : context.SqlFlavour;
         const QString date = todayAsSql(flavour);

@@ -14,7 +14,7 @@ bool connect(TDAppl& appl, std::shared_ptr<TOfficeServer>& server, const QString
     if (server && server->Connected())
         return true;
     if (!server) {
-        if (appl.Services.CreateOfficeServer)
+        if (appl.HasService(appl.Services.CreateOfficeServer, routine, "the Office servers"))
             server = appl.Services.CreateOfficeServer(application);
         if (!server) {
             appl.WriteTrace(QStringLiteral("%1: %2 is not connected").arg(QLatin1String(routine), application));

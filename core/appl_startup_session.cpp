@@ -103,7 +103,7 @@ void TDAppl::StartUpSession(TZThread& context)
             // The form completes the choice through SelectWorkDB; a form closed without a
             // completed choice leaves the flag clear.
             SelectionDone = false;
-            if (has(Services.RunScript, "StartUpSession", "the script engine")) {
+            if (HasService(Services.RunScript, "StartUpSession", "the script engine")) {
                 try {
                     Services.RunScript(QStringLiteral("call OpenFormModal(\"ptAppend\",\"ETXRPER.FM;CP=Επιλογή "
                                                       "Χρήσης\",\"WORK.PARAMV\",1)"),
@@ -115,7 +115,7 @@ void TDAppl::StartUpSession(TZThread& context)
             if (!SelectionDone) {
                 const QString text = QStringLiteral("Δεν έγινε εισαγωγή Εταιρίας και Χρήσης !");
                 ReportStartError(text);
-                if (has(Services.ShowUserMessage, "StartUpSession", "the user message"))
+                if (HasService(Services.ShowUserMessage, "StartUpSession", "the user message"))
                     Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
                 if (ClientRole)
                     Terminate();
@@ -140,7 +140,7 @@ void TDAppl::StartUpApplication(TZThread& context)
     StartUpServerAgents(context);
     FetchSchemaFile(context);
     TZServer& application = *context.Application;
-    if (has(Services.CreateAgent, "StartUpApplication", "the agents")) {
+    if (HasService(Services.CreateAgent, "StartUpApplication", "the agents")) {
         if (!application.TerminalAgent)
             application.TerminalAgent =
                 Services.CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
@@ -161,7 +161,7 @@ void TDAppl::StartUpDatabase(TZThread& context)
     screen->SetCursor(crHourGlass);
     if (application.HostedHere) {
         WriteTrace(QStringLiteral("LOGIN :") + (MainContext ? MainContext->LoginName : QString()));
-        if (has(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
+        if (HasService(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
             Services.AcquireSessionContext(application.Name, QStringLiteral("exe"), &context);
         if (!context.Connection || !context.Connection->isConnected())
             LoginResult = 0;
@@ -184,7 +184,7 @@ int TDAppl::ShowLoginDialog()
 void TDAppl::ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                              const QString& clientPath, const QString& serverUrl)
 {
-    if (has(Services.ShowUpdateForm, "ShowUpdateOffer", "the application updater"))
+    if (HasService(Services.ShowUpdateForm, "ShowUpdateOffer", "the application updater"))
         Services.ShowUpdateForm(version, forced == u"1", clientUrl, clientPath, serverUrl);
 }
 

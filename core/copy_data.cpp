@@ -165,10 +165,8 @@ void CopyDataCommand::openFilePath(const QString& path)
             return;
         }
         openDocument(key);
-        if (m_appl.Services.DocView)
+        if (m_appl.HasService(m_appl.Services.DocView, "CopyData", "the document viewer"))
             m_appl.Services.DocView(m_context, key);
-        else
-            m_appl.WriteTrace(QStringLiteral("CopyData: the document viewer is not available"));
         return;
     }
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
