@@ -7,6 +7,7 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 
 #include <QHash>
 
@@ -47,29 +48,11 @@ std::shared_ptr<const ActionHandler> get(const QHash<QString, std::shared_ptr<co
     return table.value(action);
 }
 
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-void logException(const std::exception& e)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->LogException(e);
-}
-
 // Answers "error"; the trace names the layer that will serve the action, when it is known.
 CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
 {
     const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
-    trace(QStringLiteral("ERROR : ") + reason
+    LogTrace(QStringLiteral("ERROR : ") + reason
           + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
     return ActionErrorReply(reason);
 }
@@ -91,13 +74,13 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int loc
             return nullptr;
         return reply;
     } catch (const std::exception& e) {
-        const QString message = messageOf(e);
+        const QString message = ExceptionMessage(e);
         if (spec) {
             if (spec->popupOnError)
                 SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
-            trace(spec->traceLabel + message);
+            LogTrace(spec->traceLabel + message);
         }
-        logException(e);
+        LogError(e);
         return ActionErrorReply(message);
     }
 }
@@ -105,7 +88,7 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int loc
 CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
 {
     if (call.action != u"get_client_messages")
-        trace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
+        LogTrace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
     if (call.action.startsWith(kNsePrefix)) {
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kNseLock));
         return nullptr;
@@ -113,12 +96,12 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
     const ActionSpec* spec = FindServerAgentAction(call.action);
     if (!spec) {
         const QString reason = QStringLiteral("Unknown action \"%1\"").arg(call.action);
-        trace(QStringLiteral("ERROR : ") + reason);
+        LogTrace(QStringLiteral("ERROR : ") + reason);
         return ActionErrorReply(reason);
     }
     call.spec = spec;
     if (spec->rights == ActionRights::Administrator && call.identity && !call.identity->isAdmin) {
-        trace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
+        LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
         return ActionErrorReply(QStringLiteral("The action \"%1\" needs administrator rights").arg(call.action));
     }
     const auto handler = get(handlers().server, call.action);
@@ -260,8 +243,8 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
                 throw Exception(QStringLiteral("update_info without its command"));
             return agent.UpdateInfo(who, *received, session);
         } catch (const std::exception& e) {
-            trace(QStringLiteral(" ERROR UpdateInfo ") + messageOf(e));
-            logException(e);
+            LogTrace(QStringLiteral(" ERROR UpdateInfo ") + ExceptionMessage(e));
+            LogError(e);
             return nullptr;
         }
     }
@@ -284,11 +267,11 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
             (*run)(call);
             return nullptr;
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + messageOf(e);
+            const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + ExceptionMessage(e);
             SendPopupMessage(who, text, session);
-            trace(text);
-            logException(e);
-            return ActionErrorReply(messageOf(e));
+            LogTrace(text);
+            LogError(e);
+            return ActionErrorReply(ExceptionMessage(e));
         }
     }
     std::lock_guard<std::recursive_mutex> guard(agent.Lock(kAssistantLock));

@@ -21,6 +21,7 @@
 
 namespace zentra {
 
+class LogSink;
 class TDForm;
 class TOfficeServer;
 class TZServer;
@@ -270,6 +271,9 @@ private:
     void appendToDailyLog(const QDate& day, const QByteArray& bytes, bool createFolder);
 
     static std::atomic<TDAppl*> s_instance;
+    // The daily log as the process's log sink (platform/base/log_sink.h), registered while
+    // the object lives.
+    std::unique_ptr<LogSink> m_logSink;
     std::vector<std::unique_ptr<TZServer>> m_servers;
 
     mutable std::mutex m_stateMutex;  // the fields below, read from any thread

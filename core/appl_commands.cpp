@@ -102,8 +102,7 @@ void StartRemoteService(TDAppl& appl, TZThread& context)
     try {
         side->services.StartRemoteService(context);
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        const QString text = own ? own->message() : QString::fromLocal8Bit(e.what());
+        const QString text = ExceptionMessage(e);
         appl.LogException(e);
         if (appl.Services.ShowUserMessage)
             appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);

@@ -157,10 +157,8 @@ void ApplyApplicationInspector(TDAppl& appl, int row, const std::function<QStrin
     try {
         appl.Services.BuildMainMenu(appl);
     } catch (const std::exception& e) {
-        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
-                                                                 : QString::fromUtf8(e.what());
         if (appl.Services.ShowUserMessage)
-            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
 }
 

@@ -26,20 +26,6 @@ const QString kServerRole = QStringLiteral("__SERVER");
 const QStringList kInstallRoles = {QStringLiteral("INSTALL_CLIENT"), QStringLiteral("INSTALL_DEMO_CLIENT"),
                                    QStringLiteral("INSTALL_SERVER")};
 
-// The message of the exception being handled.
-QString currentExceptionText()
-{
-    try {
-        throw;
-    } catch (const Exception& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 void printError(const QString& text)
 {
     std::fprintf(stderr, "zentra: %s\n", text.toLocal8Bit().constData());
@@ -214,7 +200,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         if (MainForm)
             MainForm->Show();
     } catch (...) {
-        const QString why = currentExceptionText();
+        const QString why = CurrentExceptionMessage();
         LogCurrentException();
         printError(QStringLiteral("the screens of \"%1\" could not be built: %2").arg(application->Name, why));
         return 1;

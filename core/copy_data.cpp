@@ -253,7 +253,7 @@ void HandleCopyData(TDAppl& appl, const QString& text)
         CopyDataCommand(appl, *context).Run(text);
     } catch (const std::exception& e) {
         appl.LogException(e);
-        appl.WriteTrace(QStringLiteral("CopyData: ") + QString::fromUtf8(e.what()));
+        appl.WriteTrace(QStringLiteral("CopyData: ") + ExceptionMessage(e));
     }
 }
 

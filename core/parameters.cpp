@@ -74,10 +74,8 @@ QString TZParametersHolder::Reload(RowSource& source, const QString& loginName)
     QString error;
     try {
         parameters->Load(source, loginName);
-    } catch (const Exception& e) {
-        error = e.message();
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+        error = ExceptionMessage(e);
     }
     Set(std::move(parameters));
     return error;

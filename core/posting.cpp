@@ -84,9 +84,7 @@ int DeliverPosted()
         try {
             receiver(pair.first, pair.second);
         } catch (const std::exception& error) {
-            const Exception* own = dynamic_cast<const Exception*>(&error);
-            const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
-            MessageBox(text, QStringLiteral("PostToMainThreadperform error"), MB_OK);
+            MessageBox(ExceptionMessage(error), QStringLiteral("PostToMainThreadperform error"), MB_OK);
         }
     }
 }

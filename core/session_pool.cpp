@@ -81,7 +81,7 @@ void TSessionPool::connect(TZThread& context, TZServer& application)
     } catch (const std::exception& error) {
         m_appl.LogException(error);
         const QString key = QStringLiteral("ERROR_IN_ENTERING_APPLICATION");
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = ExceptionMessage(error);
         if (m_entryFailure) {
             m_entryFailure(key, text);
         } else {

@@ -72,10 +72,8 @@ QString TUMessagesHolder::Reload(RowSource& source, const QString& language, con
     QString error;
     try {
         messages->Load(source, language, resourceFolder);
-    } catch (const Exception& e) {
-        error = e.message();
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+        error = ExceptionMessage(e);
     }
     Set(std::move(messages));
     return error;

@@ -1,7 +1,7 @@
 #include "storage/session_transaction.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "storage/db_connection.h"
 
 namespace zentra {
@@ -22,8 +22,7 @@ TSessionTransaction::~TSessionTransaction()
         SessionRollbackTrans(m_session);
     } catch (const std::exception& error) {
         // The error that left the block is the one the caller reports.
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
     }
 }
 

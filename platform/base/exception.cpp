@@ -19,4 +19,22 @@ EOSError EOSError::fromErrno(int code)
                         .arg(QString::fromLocal8Bit(std::strerror(code))));
 }
 
+QString ExceptionMessage(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
 }  // namespace zentra
