@@ -13,6 +13,7 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"
 #include "storage/sql_literal.h"
@@ -31,18 +32,6 @@ const QString kLoggedOut = QStringLiteral("Logged Out");
 
 std::mutex g_closerLock;
 JobTrackingCloser g_closer;
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 // A statement with its values bound (":NAME" in the text, one value per distinct name in
 // the order they first appear); raises on failure.
@@ -232,7 +221,7 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
         }
         if (TDAppl* appl = TDAppl::Instance())
             appl->LogException(e);
-        message = messageOf(e);
+        message = ExceptionMessage(e);
         if (flag == u"1")  // the login was not recorded: it does not count
             flag = QStringLiteral("0");
     }
@@ -323,7 +312,7 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
             SessionRollbackTrans(session);
         } catch (...) {
         }
-        throw Exception(messageOf(e));
+        throw Exception(ExceptionMessage(e));
     }
     if (tokens) {
         if (call.identity)
@@ -361,7 +350,7 @@ void CloseUserJobTracking(const QString& caller, const QString& userName, TZThre
     if (closer)
         closer(caller, key, QStringLiteral("0"), session);
     else
-        trace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+        LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
 }
 
 void RegisterLoginServices(TSessionTokens* tokens)
