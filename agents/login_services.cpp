@@ -16,6 +16,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 #include "storage/sql_literal.h"
 #include "storage/zquery.h"
 
@@ -163,10 +164,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     QString message;
     QString departmentHead;
     QHash<QString, QString> row;
-    bool transaction = false;
     try {
-        SessionBeginTrans(session);
-        transaction = true;
+        TSessionTransaction transaction(session);
         const auto rows = select(session,
                                  {QStringLiteral("SELECT UMENU, GEN_CAL, GEN_CAL_VIEWER, GLIBRARIAN, ISDEVELOPER,"),
                                   QStringLiteral("ACTPLANOWNER, UPASSWORD, USTATUS, HOST, UNAME, ISADMIN, OV_USER,"),
@@ -210,17 +209,9 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             writeLogRow(session, row.value(QStringLiteral("OV_USER")),
                         host == LocalIPText() ? QStringLiteral("startup") : QStringLiteral("logged in"), host);
         }
-        SessionCommitTrans(session);
-        transaction = false;
+        transaction.Commit();
     } catch (const std::exception& e) {
-        if (transaction) {
-            try {
-                SessionRollbackTrans(session);
-            } catch (...) {
-            }
-        }
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(e);
+        LogError(e);
         message = ExceptionMessage(e);
         if (flag == u"1")  // the login was not recorded: it does not count
             flag = QStringLiteral("0");
@@ -285,8 +276,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
     const QString application = session->Application->Name;
 
     QStringList loggedOff;
-    SessionBeginTrans(session);
     try {
+        TSessionTransaction transaction(session);
         CloseUserJobTracking(call.caller, userName, session);
         if (!serverShutdown) {
             markLoggedOut(session, userName);
@@ -306,12 +297,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
                 loggedOff << name;
             }
         }
-        SessionCommitTrans(session);
+        transaction.Commit();
     } catch (const std::exception& e) {
-        try {
-            SessionRollbackTrans(session);
-        } catch (...) {
-        }
         throw Exception(ExceptionMessage(e));
     }
     if (tokens) {

@@ -10,6 +10,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 #include "storage/sql_literal.h"
 #include "storage/table_builtins_datasets.h"
 #include "storage/zquery.h"
@@ -140,21 +141,15 @@ CommandReply inTransaction(const TActionCall& call, const std::function<CommandR
     TZThread* session = call.session;
     if (!session)
         throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
-    SessionBeginTrans(session);
+    TSessionTransaction transaction(session);
     try {
         CommandReply reply = work();
-        SessionCommitTrans(session);
+        transaction.Commit();
         return reply;
     } catch (const std::exception& e) {
-        try {
-            SessionRollbackTrans(session);
-        } catch (const std::exception& rollback) {
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->LogException(rollback);
-        }
+        transaction.Rollback();
         LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" rolled back"));
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(e);
+        LogError(e);
         return std::make_shared<TCommand>(NewReplyCommand());
     }
 }

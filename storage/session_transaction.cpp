@@ -14,14 +14,17 @@ TSessionTransaction::TSessionTransaction(TZThread* session)
     m_session = session;
 }
 
-TSessionTransaction::~TSessionTransaction()
+TSessionTransaction::~TSessionTransaction() { Rollback(); }
+
+void TSessionTransaction::Rollback()
 {
-    if (!m_session)
+    TZThread* session = m_session;
+    m_session = nullptr;
+    if (!session)
         return;
     try {
-        SessionRollbackTrans(m_session);
+        SessionRollbackTrans(session);
     } catch (const std::exception& error) {
-        // The error that left the block is the one the caller reports.
         LogError(error);
     }
 }
