@@ -6,6 +6,7 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/number_text.h"
 #include "script/procedure.h"

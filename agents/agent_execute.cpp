@@ -7,6 +7,7 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 
 #include <QHash>

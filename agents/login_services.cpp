@@ -13,6 +13,7 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"

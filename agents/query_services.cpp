@@ -5,6 +5,7 @@
 #include "comm/command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/field.h"
 #include "platform/format/marked_number.h"
 #include "storage/zquery.h"

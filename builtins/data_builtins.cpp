@@ -3,6 +3,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "script/format_bridge.h"

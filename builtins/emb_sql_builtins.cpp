@@ -4,6 +4,7 @@
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"

@@ -1,6 +1,7 @@
 #include "comm/comm_log.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 
 #include <QtGlobal>

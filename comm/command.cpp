@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 #include <QRandomGenerator>
 #include <QtGlobal>

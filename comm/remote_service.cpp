@@ -2,6 +2,7 @@
 
 #include "comm/command_codec.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 namespace zentra {
 

@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 #include <limits>
 

@@ -8,6 +8,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/format_settings.h"
 

@@ -6,6 +6,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/convert_error.h"
 #include "platform/ui/object.h"
 #include "platform/ui/peer.h"

@@ -2,6 +2,7 @@
 
 #include "core/parameters_row_source.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
 
 namespace zentra {

@@ -1,6 +1,7 @@
 #include "core/posting.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "core/translations_format.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include "script/engine.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"

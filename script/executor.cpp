@@ -2,6 +2,7 @@
 
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/expression_plan.h"
 #include "script/native_stack.h"

@@ -1,6 +1,7 @@
 #include "script/property_bridge.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/colour_names.h"
 #include "script/script_error.h"
 

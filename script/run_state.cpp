@@ -3,6 +3,7 @@
 
 #include "platform/base/path_resolver.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/real48.h"
 #include "script/engine.h"
 #include "script/host.h"

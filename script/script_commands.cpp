@@ -2,6 +2,7 @@
 
 #include "script/engine.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
 #include "script/script_error.h"

@@ -1,5 +1,6 @@
 #include "storage/schema_upgrade.h"
 
+#include "platform/base/exception_message.h"
 #include "storage/schema_ddl.h"
 #include "storage/sql_text.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
 #include "storage/schema_model.h"

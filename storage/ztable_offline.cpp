@@ -4,6 +4,7 @@
 #include "storage/ztable.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_utils.h"

@@ -1,5 +1,7 @@
 #include "platform/base/exception.h"
 
+#include "platform/base/exception_message.h"
+
 #include <cstring>
 #include <execinfo.h>
 

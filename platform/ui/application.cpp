@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/peer.h"
 
