@@ -4,7 +4,9 @@
 
 #include "core/appl_services.h"
 #include "core/appl_settings.h"
-#include "core/sms_sender_id.h"
+#include "core/appl_office.h"
+#include "core/login_state.h"
+#include "core/server_accounts.h"
 #include "platform/base/registry.h"
 
 #include <QDate>
@@ -118,11 +120,8 @@ public:
     bool DemoApplication = false;
     // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
     bool WheelScrolling = true;
-    // Login state, set by the session start-up: the reply's "login1_flag" (1 logged in,
-    // 0 refused; another value is not a refusal).
-    int LoginResult = 0;
-    bool SelectionDone = false;
-    bool OfflineMode = false;
+    // Set by the session start-up's login.
+    LoginState Login;
     QString UserMenuFileName;
     // Set by every post of a schema table: its post hooks then write trace lines.
     bool PostTrace = false;
@@ -229,20 +228,9 @@ public:
     void SelectVudoVudYear(TZThread& context);
     void ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                          const QString& clientPath, const QString& serverUrl);
-    // The ERP selection: keys as texts ("0" or empty when none).
-    QString CompanyKey, FiscalYearKey, PeriodKey;
-    // The name (and password) that starts the offline mode; empty: no offline mode. From
-    // the registry values "OFFLINE_MODE" ("YES" switches it on) and "OFFLINE_MODE_NAME".
-    QString OfflineModeName;
-    // How many login requests the last LoginUser sent.
-    int LoginRequestCount = 0;
 
-    // Server accounts read with the server values.
-    QString SmsSenderUser, SmsSenderPassword, SmsSenderApiId;
-    QList<TSmsSenderID> SmsSenderIds;
-    QString ServerFtpHost, ServerFtpPort, ServerFtpUser, ServerFtpPass, ServerFtpDir;
-    QString ServerSmtpHost, ServerSmtpPort, ServerSmtpUser, ServerSmtpPass, ServerSmtpEmail,
-        ServerSmtpLogin;
+    // The server's SMS, FTP and mail accounts, read with the server values.
+    ServerAccounts Accounts;
 
     // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
     // Set by the first OpenForm; until then the message hook lets every message pass.
@@ -250,7 +238,7 @@ public:
     // Set while the macro recorder records: the hook hands it the key and mouse messages.
     bool MacroRecording = false;
     // The Word and Excel servers every Word and Excel built-in of the process shares.
-    std::shared_ptr<TOfficeServer> WordServer, ExcelServer;
+    OfficeServers Office;
     // A message the demo playback leaves, from its own thread, for the idle handler.
     void SetPendingUserMessage(const QString& text);
     QString TakePendingUserMessage();

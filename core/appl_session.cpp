@@ -1,6 +1,6 @@
 // A session's application brought into service and taken down again: the configuration
-// read at every session start, the start-up services, the end of the session, the
-// release of everything it holds, and the handlers of the published "open" events.
+// read at every session start, the start-up services, the end of the session and the
+// release of everything it holds.
 
 #include "core/appl.h"
 
@@ -54,7 +54,7 @@ void TDAppl::StartUpActiveDirectory(TZThread& context)
 void TDAppl::StartUpSMSSenderIds(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpSMSSenderIds 1"));
-    if (!context.Application->HostedHere || SmsSenderUser.isEmpty())
+    if (!context.Application->HostedHere || Accounts.Sms.User.isEmpty())
         return;
     if (HasService(Services.SelectRows, "StartUpSMSSenderIds", "the query")) {
         try {
@@ -63,21 +63,7 @@ void TDAppl::StartUpSMSSenderIds(TZThread& context)
                                          "OV_STEP, OV_PROCESS"),
                           QStringLiteral("WHERE (OV_STEP.OV_PROCESS = OV_PROCESS.OV_PROCESS) AND"),
                           QStringLiteral("(OV_STEP.FINISHED <> 1) AND (OV_STEP.SMSID <> '')")});
-            for (const ResultRow& row : rows) {
-                const QString smsId = row.value(QStringLiteral("SMSID"));
-                for (TSmsSenderID& sender : SmsSenderIds) {
-                    if (sender.SenderId != smsId)
-                        continue;
-                    sender.InUse = true;
-                    sender.StepKey = row.value(QStringLiteral("OV_STEP"));
-                    sender.StepId = row.value(QStringLiteral("STEP_ID"));
-                    sender.ProcessKey = row.value(QStringLiteral("OV_PROCESS"));
-                    sender.User = row.value(QStringLiteral("UNAME"));
-                    sender.Agent = row.value(QStringLiteral("AGENT_NAME")) + QLatin1Char('.')
-                                   + row.value(QStringLiteral("AGENT_ID"));
-                    break;  // the first identity with that id
-                }
-            }
+            BindSmsSenderIds(Accounts.Sms, rows);
         } catch (...) {  // the identities stay as far as they were bound
         }
     }
@@ -87,7 +73,7 @@ void TDAppl::StartUpSMSSenderIds(TZThread& context)
 void TDAppl::StartUpServerAgents(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpServerAgents 1"));
-    if (OfflineMode)
+    if (Login.OfflineMode)
         return;
     TZServer& application = *context.Application;
     if (application.HostedHere) {
@@ -126,7 +112,7 @@ void TDAppl::FetchSchemaFile(TZThread& context)
 void TDAppl::StartPlannerAgents(TZThread& context)
 {
     TZServer& application = *context.Application;
-    if (OfflineMode || !application.HostedHere)
+    if (Login.OfflineMode || !application.HostedHere)
         return;
     if (!HasService(Services.SelectRows, "StartPlannerAgents", "the query")
         || !HasService(Services.StartPlannerAgent, "StartPlannerAgents", "the agents"))
@@ -144,7 +130,7 @@ void TDAppl::StartPlannerAgents(TZThread& context)
 
 void TDAppl::EndSession()
 {
-    if (OfflineMode || !MainContext)
+    if (Login.OfflineMode || !MainContext)
         return;
     try {
         TZThread& context = *MainContext;
@@ -254,64 +240,6 @@ void TDAppl::ShutDown(TZThread& context)
     } catch (...) {
         LogCurrentException();
     }
-}
-
-// --- Published "open" events ---
-
-void TDAppl::openFormOnce(const QString& resourceName, const QString& command)
-{
-    if (!HasService(Services.FindFormByResName, "Open", "the form services"))
-        return;
-    if (TDForm* open = Services.FindFormByResName(resourceName)) {
-        if (Services.BringFormToFront)
-            Services.BringFormToFront(open);
-        return;
-    }
-    if (!MainContext || !HasService(Services.RunScript, "Open", "the script engine"))
-        return;
-    Services.RunScript(command, *MainContext, MainForm ? MainForm->Form() : nullptr);
-    if (TDForm* opened = Services.FindFormByResName(resourceName); opened && Services.ShowForm)
-        Services.ShowForm(opened);
-}
-
-namespace {
-QString browse(const QString& form, const QChar separator)
-{
-    return QStringLiteral("call OpenFormTop(\"ptBrowse\"%1\"%2\"%1\"QRY.DATA\")").arg(separator).arg(form);
-}
-}  // namespace
-
-void TDAppl::OpenMyStatus()
-{
-    QString userKey;
-    if (MainContext && Services.LookUp)
-        userKey = Services.LookUp(*MainContext, QStringLiteral("OV_USER"), QStringLiteral("UNAME"), MainContext->UserName,
-                                  QStringLiteral("OV_USER"));
-    openFormOnce(QStringLiteral("OV_MYSTATUS.FM"),
-                 QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_MYSTATUS.FM\",\"WORK.OV_USER\",1,\"%1=OV_USER\")")
-                     .arg(userKey));
-}
-
-void TDAppl::OpenMyProcedures()
-{
-    const QString user = MainContext ? MainContext->UserName : QString();
-    openFormOnce(QStringLiteral("OV_MYPROCEDURES.FM"),
-                 QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_MYPROCEDURES.FM\",\"QRY.DATA\",\"%1\")").arg(user));
-}
-
-void TDAppl::OpenMyOldTasks() { openFormOnce(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), browse(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), u';')); }
-void TDAppl::OpenMyInfos() { openFormOnce(QStringLiteral("OV_BPM_MYINFO.FM"), browse(QStringLiteral("OV_BPM_MYINFO.FM"), u';')); }
-void TDAppl::OpenMyTasks() { openFormOnce(TasksFormName, browse(TasksFormName, u';')); }
-void TDAppl::OpenDocuments() { openFormOnce(QStringLiteral("OV_FILES.FM"), browse(QStringLiteral("OV_FILES.FM"), u';')); }
-void TDAppl::OpenLibrary() { openFormOnce(QStringLiteral("OV_ALLFILES.FM"), browse(QStringLiteral("OV_ALLFILES.FM"), u';')); }
-void TDAppl::OpenMyColleagues() { openFormOnce(QStringLiteral("OV_MYCOLLEAGUES.FM"), browse(QStringLiteral("OV_MYCOLLEAGUES.FM"), u',')); }
-void TDAppl::OpenContacts() { openFormOnce(QStringLiteral("OV_CONTACTS.FM"), browse(QStringLiteral("OV_CONTACTS.FM"), u',')); }
-void TDAppl::OpenBusinesses() { openFormOnce(QStringLiteral("OV_BUSINESSES.FM"), browse(QStringLiteral("OV_BUSINESSES.FM"), u',')); }
-
-void TDAppl::OpenDocBrowser()
-{
-    if (HasService(Services.OpenDocBrowser, "OpenDocBrowser", "the document browser"))
-        Services.OpenDocBrowser(*this);
 }
 
 }  // namespace zentra

@@ -117,9 +117,9 @@ void TDAppl::Initialize()
     Settings.FetchTimeout = 30;
     DemoApplication = false;
     WheelScrolling = true;
-    LoginResult = false;
-    SelectionDone = false;
-    OfflineMode = false;
+    Login.Result = false;
+    Login.SelectionDone = false;
+    Login.OfflineMode = false;
     // The start values of the application file's settings; the page size is the role's.
     const int pageSize = Settings.QueryPageSize;
     Settings = ApplSettings{};
@@ -162,7 +162,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         Services.StartUpSession(*MainContext);
         // A refused or cancelled login has already ended the program where it had to; the
         // agents the start-up made go with it.
-        if (!LoginResult || !SelectionDone) {
+        if (!Login.Result || !Login.SelectionDone) {
             if (MainContext->Application)
                 FreeSessionAgents(*MainContext->Application);
             return 0;

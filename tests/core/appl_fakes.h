@@ -104,8 +104,8 @@ protected:
             events << "[StartUpSession]";
             appl->procGetConfiguration(context);
             appl->StartUpServerAgents(context);
-            appl->LoginResult = loginSucceeds;
-            appl->SelectionDone = loginSucceeds;
+            appl->Login.Result = loginSucceeds;
+            appl->Login.SelectionDone = loginSucceeds;
         };
         s.CreateMainForm = [this](TDAppl&) {
             events << "[CreateMainForm]";
