@@ -10,6 +10,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
+#include "platform/base/log_sink.h"
 
 namespace zentra {
 
@@ -64,15 +65,20 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
 
 QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
 {
-    TCommand command;
-    int replyFlag = 0;
-    int queueFlag = 0;
-    DecodeCommand(encoded, command, replyFlag, queueFlag);
-    const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
-    if (replyFlag != 1 || !reply)
-        return {};
-    const QString application = context.Application ? context.Application->Name : QString();
-    return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+    try {
+        TCommand command;
+        int replyFlag = 0;
+        int queueFlag = 0;
+        DecodeCommand(encoded, command, replyFlag, queueFlag);
+        const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
+        if (replyFlag != 1 || !reply)
+            return {};
+        const QString application = context.Application ? context.Application->Name : QString();
+        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+    } catch (...) {
+        LogCurrentError();
+    }
+    return {};
 }
 
 }  // namespace zentra

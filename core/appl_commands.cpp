@@ -67,25 +67,6 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
     return nullptr;
 }
 
-QByteArray ExecuteLocalCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
-{
-    if (appl.Maintenance.load())
-        return {};
-    const std::shared_ptr<CommandSide> side = sideOf(appl);
-    if (!side || !side->services.ExecuteEncodedCommand) {
-        appl.WriteTrace(QStringLiteral("ExecuteLocalCommand: the command layer is not available"));
-        return {};
-    }
-    try {
-        return side->services.ExecuteEncodedCommand(encoded, context);
-    } catch (const std::exception& e) {
-        appl.LogException(e);
-    } catch (...) {
-        appl.LogCurrentException();
-    }
-    return {};
-}
-
 void StartRemoteService(TDAppl& appl, TZThread& context)
 {
     const std::shared_ptr<CommandSide> side = sideOf(appl);

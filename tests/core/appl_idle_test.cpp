@@ -100,7 +100,7 @@ TEST_F(IdleTest, TheReplyRunsAsAReceivedCommandAndAFailedPollIsLoggedAndRepeated
                                            ++executed;
                                            return nullptr;
                                        },
-                                       {}, {}});
+                                       {}});
     // The command is opaque here; a stand-in address is never read.
     static char stand_in;
     reply = std::shared_ptr<TCommand>(reinterpret_cast<TCommand*>(&stand_in), [](TCommand*) {});
