@@ -245,7 +245,8 @@ TEST_F(LoginTest, ARemoteClientLoadsItsListsOnceLoggedIn)
         order << "lists";
         return std::make_unique<ParamRows>(QList<QStringList>{{"OV_GUSEVUDOVUD", "FALSE", ""}});
     };
-    const auto send = appl->Services.SendLogin;
+    using SendLogin = std::function<QHash<QString, QString>(TZThread&, const QStringList&)>;
+    const SendLogin send = static_cast<const SendLogin&>(appl->Services.SendLogin);
     appl->Services.SendLogin = [&](TZThread& context, const QStringList& arguments) {
         order << "login";
         return send(context, arguments);
