@@ -41,6 +41,7 @@ TEST(ServiceSlots, TheTraceOfAnEmptyOptionalSlotNamesTheLayerThatWillFillIt)
 TEST(ServiceSlots, TheApplicationObjectTracesTheMissingLayerAndSkipsTheCall)
 {
     TDAppl appl;
+    appl.DebugLog = 1;  // no application yet: the lines reach the memo, no file
     QStringList traces;
     appl.SetTraceMemo([&](const QString& line) { traces << line; });
     appl.OpenDocBrowser();  // its slot is optional: nothing happens but the trace
