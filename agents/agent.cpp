@@ -93,8 +93,7 @@ bool TAgent::hostedHere(TZThread* session) const
 
 void TAgent::trace(const QString& line) const
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
+    LogTrace(line);
 }
 
 QString TAgent::GetVar(const QString& name, int element) const

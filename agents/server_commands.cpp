@@ -25,8 +25,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         context.CommandCaller = AuthenticatedCaller(caller);
         TAgent* agent = FindAgent(name, id, context);
         if (!agent) {
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->WriteTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
+            LogTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
             return nullptr;
         }
         QStringList parameters;
