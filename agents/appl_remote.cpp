@@ -46,9 +46,6 @@ void TApplRemote::Install()
     services.ExecuteServerCommand = [](TCommand& command, bool replyWanted, TZThread& context) {
         return ExecuteReceivedCommand(command, replyWanted, context);
     };
-    services.ExecuteEncodedCommand = [this](const QByteArray& encoded, TZThread& context) {
-        return zentra::ExecuteEncodedCommand(m_appl, encoded, context);
-    };
     services.StartRemoteService = [this](TZThread& context) { Start(context); };
     RegisterApplCommandServices(m_appl, std::move(services));
     m_host.Service().SetHandler(
@@ -114,7 +111,7 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     target.timeoutSeconds = FetchTimeoutSeconds;
     if (application->HostedHere) {
         target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
-            return ExecuteLocalCommand(m_appl, encoded, session);
+            return ExecuteEncodedCommand(m_appl, encoded, session);
         };
     }
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))

@@ -13,8 +13,11 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 #include "storage/sql_literal.h"
 #include "storage/zquery.h"
 
@@ -31,18 +34,6 @@ const QString kLoggedOut = QStringLiteral("Logged Out");
 
 std::mutex g_closerLock;
 JobTrackingCloser g_closer;
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 // A statement with its values bound (":NAME" in the text, one value per distinct name in
 // the order they first appear); raises on failure.
@@ -174,10 +165,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     QString message;
     QString departmentHead;
     QHash<QString, QString> row;
-    bool transaction = false;
     try {
-        SessionBeginTrans(session);
-        transaction = true;
+        TSessionTransaction transaction(session);
         const auto rows = select(session,
                                  {QStringLiteral("SELECT UMENU, GEN_CAL, GEN_CAL_VIEWER, GLIBRARIAN, ISDEVELOPER,"),
                                   QStringLiteral("ACTPLANOWNER, UPASSWORD, USTATUS, HOST, UNAME, ISADMIN, OV_USER,"),
@@ -221,18 +210,10 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             writeLogRow(session, row.value(QStringLiteral("OV_USER")),
                         host == LocalIPText() ? QStringLiteral("startup") : QStringLiteral("logged in"), host);
         }
-        SessionCommitTrans(session);
-        transaction = false;
+        transaction.Commit();
     } catch (const std::exception& e) {
-        if (transaction) {
-            try {
-                SessionRollbackTrans(session);
-            } catch (...) {
-            }
-        }
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(e);
-        message = messageOf(e);
+        LogError(e);
+        message = ExceptionMessage(e);
         if (flag == u"1")  // the login was not recorded: it does not count
             flag = QStringLiteral("0");
     }
@@ -296,8 +277,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
     const QString application = session->Application->Name;
 
     QStringList loggedOff;
-    SessionBeginTrans(session);
     try {
+        TSessionTransaction transaction(session);
         CloseUserJobTracking(call.caller, userName, session);
         if (!serverShutdown) {
             markLoggedOut(session, userName);
@@ -317,13 +298,9 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
                 loggedOff << name;
             }
         }
-        SessionCommitTrans(session);
+        transaction.Commit();
     } catch (const std::exception& e) {
-        try {
-            SessionRollbackTrans(session);
-        } catch (...) {
-        }
-        throw Exception(messageOf(e));
+        throw Exception(ExceptionMessage(e));
     }
     if (tokens) {
         if (call.identity)
@@ -361,7 +338,7 @@ void CloseUserJobTracking(const QString& caller, const QString& userName, TZThre
     if (closer)
         closer(caller, key, QStringLiteral("0"), session);
     else
-        trace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+        LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
 }
 
 void RegisterLoginServices(TSessionTokens* tokens)

@@ -5,6 +5,7 @@
 #include "comm/command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/field.h"
 #include "platform/format/marked_number.h"
 #include "storage/zquery.h"
@@ -19,12 +20,6 @@ namespace {
 
 const QString kServerAgent = QStringLiteral("SERVER_AG");
 constexpr int kLastIndex = kClientRequestLastIndex;
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 // A count of the request: a whole number whose items still fit in the request.
 int countAt(const QStringList& parameters, int index, const char* what)
@@ -218,7 +213,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
-        const QString reason = query.LastError.isEmpty() ? messageOf(e) : query.LastError;
+        const QString reason = query.LastError.isEmpty() ? ExceptionMessage(e) : query.LastError;
         return errorReply(failureText(reason, statement));
     }
 }
@@ -272,7 +267,7 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
         query.Close();
         return reply;
     } catch (const std::exception& e) {
-        return errorReply(messageOf(e));
+        return errorReply(ExceptionMessage(e));
     }
 }
 

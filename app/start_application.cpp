@@ -19,6 +19,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
@@ -55,8 +56,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // outlives the object, so the handlers look it up each time.
     s.BindApplicationEvents = [](TDAppl&) {
         Application()->OnException = [](TObject*, const std::exception& e) {
-            if (TDAppl* a = TDAppl::Instance())
-                a->LogException(e);
+            LogError(e);
         };
         Application()->OnIdle = [](TObject*, bool& done) {
             if (TDAppl* a = TDAppl::Instance())
@@ -80,8 +80,7 @@ void RegisterApplicationServices(TDAppl& appl)
         if (path.isEmpty() || !QFileInfo::exists(path))
             path = ResolvePath(JoinPath(application.ResourceFolder, name));
         if (!QFileInfo::exists(path)) {  // an application without a dictionary yet
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->WriteTrace(QStringLiteral("LoadSchema: no \"%1\"").arg(path));
+            LogTrace(QStringLiteral("LoadSchema: no \"%1\"").arg(path));
             return;
         }
         auto schema = std::make_shared<TRdb>();
@@ -218,6 +217,15 @@ AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions)
     return agents;
 }
 
+QString MissingServicesMessage(const TDAppl& appl)
+{
+    const QStringList missing = appl.Services.MissingRequired();
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("the start cannot go on: no implementation is registered for the required service%1 %2")
+        .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), missing.join(QStringLiteral(", ")));
+}
+
 int StartApplication(const QStringList& arguments)
 {
     // Widgets only where somebody can see and answer them: without a display (the
@@ -227,6 +235,10 @@ int StartApplication(const QStringList& arguments)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    if (const QString missing = MissingServicesMessage(appl); !missing.isEmpty()) {
+        appl.ReportStartError(missing);
+        return kMissingServicesExitCode;
+    }
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

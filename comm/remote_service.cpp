@@ -2,18 +2,13 @@
 
 #include "comm/command_codec.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 namespace zentra {
 
 namespace {
 
 const QString kWhere = QStringLiteral("Remote service Send");
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 }  // namespace
 
@@ -53,7 +48,7 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
         DecodeCommand(comm, request, replyFlag, queueFlag);
     } catch (const std::exception& e) {
         m_log.exception(e, kWhere);
-        answer.refusal = messageOf(e);
+        answer.refusal = ExceptionMessage(e);
         return answer;
     }
 
@@ -76,7 +71,7 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
     } catch (const std::exception& e) {
         m_log.exception(e, kWhere);
         if (replyFlag == 1)
-            reply = NewErrorReply(messageOf(e));
+            reply = NewErrorReply(ExceptionMessage(e));
     } catch (...) {
         const Exception unknown(QStringLiteral("Unknown failure while executing a remote command"));
         m_log.exception(unknown, kWhere);
@@ -93,7 +88,7 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
         // name too long for the header) still owes the sender an answer.
         m_log.exception(e, kWhere);
         try {
-            TCommand error = NewErrorReply(messageOf(e));
+            TCommand error = NewErrorReply(ExceptionMessage(e));
             answer.reply = EncodeCommand(call.encodingType, request.applicationName, error, 0, 0);
         } catch (const std::exception& again) {
             m_log.exception(again, kWhere);

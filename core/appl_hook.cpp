@@ -38,10 +38,8 @@ void showFormHelp(TDAppl& appl, HookFormPort& form)
     helpFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
     Application()->SetHelpFile(helpFile);
     form.SetKeywordHelp(helpFile);
-    if (appl.Services.ShowHelpKeyword)
+    if (appl.HasService(appl.Services.ShowHelpKeyword, "HandleAppMessage", "help"))
         appl.Services.ShowHelpKeyword(helpFile, form.ResourceName());
-    else
-        appl.WriteTrace(QStringLiteral("HandleAppMessage: help is not available"));
 }
 
 // One third of the grid's rows as arrow presses to the panel, as a turn of the wheel.

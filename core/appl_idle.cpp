@@ -64,7 +64,7 @@ void saveScreenshot(TDAppl& appl, const TZServer& application)
         return;
     g_screenshotTaken = true;
     const QString path = freeScreenshotName(application);
-    if (path.isEmpty() || !appl.Services.SaveScreenshotJpeg)
+    if (path.isEmpty() || !appl.HasService(appl.Services.SaveScreenshotJpeg, "ApplicationIdle", "the screenshot"))
         return;
     try {
         appl.Services.SaveScreenshotJpeg(path);
@@ -80,7 +80,7 @@ void showPendingMessage(TDAppl& appl)
         return;
     AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
                    {TranslateText(appl.MainContext, text)}, QStringLiteral("DLG_CONTINUE"), QString());
-    if (appl.Services.ResumeDemoPlayback)
+    if (appl.HasService(appl.Services.ResumeDemoPlayback, "ApplicationIdle", "the demo playback"))
         appl.Services.ResumeDemoPlayback();
 }
 
@@ -142,10 +142,8 @@ void Refresh(TDAppl& appl, TComponent* target)
     try {
         if (form->Mode() != hook_mode::Browse && !form->HasDataList())
             return;
-        if (appl.Services.BrowseFilter)
+        if (appl.HasService(appl.Services.BrowseFilter, "Refresh", "the browse filter"))
             appl.Services.BrowseFilter(form->RunForm(), QString(), 4);
-        else
-            appl.WriteTrace(QStringLiteral("Refresh: the browse filter is not available"));
     } catch (const std::exception& e) {
         appl.LogException(e);
     }

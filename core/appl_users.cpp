@@ -5,6 +5,7 @@
 #include "core/gui_mode.h"
 #include "core/shared_dialogs.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/std_controls.h"
 
@@ -25,12 +26,6 @@ PasswordChangeSender sender()
 {
     std::lock_guard<std::mutex> guard(g_senderLock);
     return g_sender;
-}
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
     }
     const PasswordChangeSender send = sender();
     if (!send) {
-        trace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
+        LogTrace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
         return false;
     }
     const QString answer = send(context, {context.UserName, change.newPassword, change.password});
@@ -95,7 +90,7 @@ QString GetWindowsUserName()
 void SyncWindowsUsers(TZThread& context)
 {
     Q_UNUSED(context);
-    trace(QStringLiteral("SyncWindowsUsers: the local accounts of this computer are not imported into OV_USER"));
+    LogTrace(QStringLiteral("SyncWindowsUsers: the local accounts of this computer are not imported into OV_USER"));
 }
 
 }  // namespace zentra

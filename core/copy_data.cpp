@@ -6,6 +6,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/convert_error.h"
 #include "platform/ui/object.h"
 #include "platform/ui/peer.h"
@@ -165,10 +166,8 @@ void CopyDataCommand::openFilePath(const QString& path)
             return;
         }
         openDocument(key);
-        if (m_appl.Services.DocView)
+        if (m_appl.HasService(m_appl.Services.DocView, "CopyData", "the document viewer"))
             m_appl.Services.DocView(m_context, key);
-        else
-            m_appl.WriteTrace(QStringLiteral("CopyData: the document viewer is not available"));
         return;
     }
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
@@ -255,7 +254,7 @@ void HandleCopyData(TDAppl& appl, const QString& text)
         CopyDataCommand(appl, *context).Run(text);
     } catch (const std::exception& e) {
         appl.LogException(e);
-        appl.WriteTrace(QStringLiteral("CopyData: ") + QString::fromUtf8(e.what()));
+        appl.WriteTrace(QStringLiteral("CopyData: ") + ExceptionMessage(e));
     }
 }
 

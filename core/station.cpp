@@ -113,10 +113,8 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
         window->NavTree = window->NavBar->ActiveTree();
         collapseAll(window->NavTree);
     }
-    if (appl.Services.PrepareToolbars)
+    if (appl.HasService(appl.Services.PrepareToolbars, "ChangeTerminalUser", "the tool bars"))
         appl.Services.PrepareToolbars(appl);
-    else
-        appl.WriteTrace(QStringLiteral("ChangeTerminalUser: the tool bars are not available"));
     if (IsGuiMode())
         Application()->ProcessMessages();
 
@@ -132,10 +130,8 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
         }
         screenUpdate(appl, false);
     }
-    if (appl.Services.RunMenuAction)
+    if (appl.HasService(appl.Services.RunMenuAction, "ChangeTerminalUser", "the menu actions"))
         appl.Services.RunMenuAction(appl, QStringLiteral("OV_MN_MYSEC_TASKS"));
-    else
-        appl.WriteTrace(QStringLiteral("ChangeTerminalUser: the menu actions are not available"));
 }
 
 }  // namespace zentra

@@ -85,7 +85,7 @@ void TUserPasswordForm::formCreate()
 {
     TDAppl* appl = TDAppl::Instance();
     const TZServer* application = m_context.Application;
-    const QString offline = appl ? appl->OfflineModeName : QString();
+    const QString offline = appl ? appl->Login.OfflineModeName : QString();
     const bool refresh = application && application->HostedHere && !offline.isEmpty()
                          && RefreshProjectSetting(application->InstalledFolder) == u"YES";
     if (refresh) {

@@ -2,6 +2,8 @@
 // library, the branch table and the code blocks that agent code collects.
 
 #include "script/engine.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -67,10 +69,8 @@ void TProcedure::Compile(TZThread* session) {
         try {
             CompileLine(session);
         } catch (const std::exception& e) {
-            const auto* ze = dynamic_cast<const Exception*>(&e);
-            const QString message = ze ? ze->message() : QString::fromUtf8(e.what());
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
-                                           .arg(message).arg(i).arg(Name, SourceLines[i]));
+                                           .arg(ExceptionMessage(e)).arg(i).arg(Name, SourceLines[i]));
         }
     }
     CurrentBranch = 0;

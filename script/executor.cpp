@@ -1,6 +1,8 @@
 // The run loop of a procedure and the statements of a compiled line.
 
 #include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/expression_plan.h"
 #include "script/native_stack.h"
@@ -14,11 +16,6 @@
 namespace zentra {
 
 namespace {
-
-QString exceptionText(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
-    return QString::fromUtf8(e.what());
-}
 
 const char* const kGreekDays[] = {"Κυριακή", "Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο"};
 const char* const kGreekMonths[] = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
@@ -156,9 +153,9 @@ void TProcedure::ExecLine(TZThread* session) {
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
-                                               .arg(exceptionText(e)).arg(ActiveLine)
+                                               .arg(ExceptionMessage(e)).arg(ActiveLine)
                                                .arg(Name, SourceLine(ActiveLine)));
-            m_engine.NoteLineError(*this, exceptionText(e));
+            m_engine.NoteLineError(*this, ExceptionMessage(e));
         }
         const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {

@@ -2,6 +2,8 @@
 // table with every branch's saved stacks, in resource records (kind word 10000).
 
 #include "platform/base/path_resolver.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/real48.h"
 #include "script/engine.h"
 #include "script/host.h"
@@ -16,11 +18,6 @@ namespace zentra {
 namespace {
 
 constexpr quint16 kRunStateKind = 10000;
-
-QString exceptionText(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
-    return QString::fromUtf8(e.what());
-}
 
 void writeReal(TRes& res, quint16 tag, double value) {
     real48::Bytes bytes{};
@@ -125,7 +122,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         res->WriteEndTag();
         res->Close();
     } catch (const std::exception& e) {
-        m_engine.host().LogException(exceptionText(e));
+        m_engine.host().LogException(ExceptionMessage(e));
     }
     res.reset();
     if (!keepStep) {
@@ -146,7 +143,7 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
     try {
         res = TRes::OpenFile(path);
     } catch (const std::exception& e) {
-        m_engine.host().LogException(exceptionText(e));
+        m_engine.host().LogException(ExceptionMessage(e));
         return;
     }
     res->Handle = -1;  // read only: never written back
@@ -292,7 +289,7 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
         }
     } catch (const std::exception& e) {
         LinesChanged();
-        m_engine.host().LogException(exceptionText(e));
+        m_engine.host().LogException(ExceptionMessage(e));
     }
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("0"), 0);
 }

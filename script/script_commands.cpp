@@ -1,6 +1,8 @@
 // Built-in commands on script variables and procedures, output and diagnostics.
 
 #include "script/engine.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -82,8 +84,7 @@ void RegisterScriptCommands(ScriptEngine& engine) {
             ProcessHtmlTemplate(call.engine, call.procedure, call.args.at(0), parameters, call.session, nullptr,
                                 call.windowForm);
         } catch (const std::exception& e) {
-            const auto* ze = dynamic_cast<const Exception*>(&e);
-            call.engine.host().LogException(ze ? ze->message() : QString::fromUtf8(e.what()));
+            call.engine.host().LogException(ExceptionMessage(e));
         }
     });
     // The commands below work on the calling procedure; from a command text (no

@@ -1,9 +1,10 @@
 #include "storage/table_export.h"
 
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "platform/ui/dialogs.h"
@@ -28,19 +29,6 @@ namespace zentra {
 namespace {
 
 const QString kFkCount = QStringLiteral("OV_FK_COUNT");
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-QString errorText(const std::exception& error)
-{
-    if (auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString fkColumn(const char* stem, int n)
 {
@@ -310,7 +298,7 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
     try {
         TZFlatTable file;
         file.loadFromFile(ExportFilePath(folder, fileName));
-        const auto rows = ReadTableImportRows(file, *t, context->SqlFlavour, AppFormatSettings(), trace);
+        const auto rows = ReadTableImportRows(file, *t, context->SqlFlavour, AppFormatSettings(), LogTrace);
         file.close();
 
         IdentityInsert identity(t->name, context);
@@ -321,7 +309,7 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
             runTyped(context, {QStringLiteral("INSERT INTO ") + target}, values);
         transaction.Commit();
     } catch (const std::exception& error) {
-        raise_exception(errorText(error), context);
+        raise_exception(ExceptionMessage(error), context);
     }
 }
 
@@ -414,7 +402,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
         }
         transaction.Commit();
     } catch (const std::exception& error) {
-        raise_exception(errorText(error), context);
+        raise_exception(ExceptionMessage(error), context);
     }
 }
 

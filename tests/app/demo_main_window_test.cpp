@@ -103,8 +103,8 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     TZThread& context = *appl.MainContext;
     ASSERT_NE(context.Application, nullptr);
     EXPECT_TRUE(context.Application->HostedHere);
-    EXPECT_EQ(appl.LoginResult, 1);
-    EXPECT_TRUE(appl.SelectionDone);
+    EXPECT_EQ(appl.Login.Result, 1);
+    EXPECT_TRUE(appl.Login.SelectionDone);
     EXPECT_EQ(context.UserName, "admin");
     const QString database = root.filePath("demo/DEMO.sqlite");
     EXPECT_EQ(userStatus(database), "Logged In");

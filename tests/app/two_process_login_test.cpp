@@ -173,15 +173,15 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     // A wrong password: refused four times.
     context.Password = "wrong";
     appl.LoginUser(true, context);
-    EXPECT_EQ(appl.LoginResult, 0);
-    EXPECT_EQ(appl.LoginRequestCount, 4);
+    EXPECT_EQ(appl.Login.Result, 0);
+    EXPECT_EQ(appl.Login.RequestCount, 4);
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
 
     // The right one: one request, and the user's session.
     context.Password = kPassword;
     appl.LoginUser(true, context);
-    EXPECT_EQ(appl.LoginResult, 1);
-    EXPECT_EQ(appl.LoginRequestCount, 1);
+    EXPECT_EQ(appl.Login.Result, 1);
+    EXPECT_EQ(appl.Login.RequestCount, 1);
     EXPECT_EQ(context.UserName, "admin");
     EXPECT_TRUE(context.Administrator);
     EXPECT_EQ(context.SqlFlavour, "MSACCESS");

@@ -130,7 +130,7 @@ TEST_F(UserPasswordFormTest, ARefreshedProjectOnTheServerFillsTheOfflineName)
         EXPECT_EQ(form.Edit1->Text(), "admin");
         EXPECT_TRUE(form.Edit1->Enabled());
     }
-    appl->OfflineModeName = "~";
+    appl->Login.OfflineModeName = "~";
     TUserPasswordForm form(Application(), context());
     EXPECT_EQ(form.Edit1->Text(), "~");
     EXPECT_EQ(form.Edit2->Text(), "~");
@@ -146,7 +146,7 @@ TEST_F(UserPasswordFormTest, TheTypedPasswordIsSentToBeChecked)
     EXPECT_EQ(sent[0][3], "maria");
     EXPECT_EQ(sent[0][4], "secret");
     EXPECT_EQ(sent[0][6], "1");
-    EXPECT_EQ(appl->LoginResult, 1);
+    EXPECT_EQ(appl->Login.Result, 1);
 }
 
 TEST_F(UserPasswordFormTest, ACancelledDialogEndsTheClientWithoutARequest)
@@ -154,8 +154,8 @@ TEST_F(UserPasswordFormTest, ACancelledDialogEndsTheClientWithoutARequest)
     typeAndClick("maria", "secret", false);
     appl->StartUpSession(context());
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(appl->LoginResult, 0);
-    EXPECT_FALSE(appl->SelectionDone);
+    EXPECT_EQ(appl->Login.Result, 0);
+    EXPECT_FALSE(appl->Login.SelectionDone);
     EXPECT_EQ(boxes, QStringList{"Wrong User Name or Password !"});
     EXPECT_TRUE(appl->Terminated());
 }
@@ -182,9 +182,9 @@ TEST_F(UserPasswordFormTest, TheOfflineModeNameWorksOnlyWhereConfigured)
         install("DEMO", c.registry);
         typeAndClick(c.typed, c.typed, true);
         appl->StartUpSession(context());
-        EXPECT_EQ(appl->OfflineMode, c.offline);
+        EXPECT_EQ(appl->Login.OfflineMode, c.offline);
         EXPECT_EQ(sent.isEmpty(), c.offline);  // offline: no server login at all
-        EXPECT_EQ(appl->LoginResult, 1);
+        EXPECT_EQ(appl->Login.Result, 1);
     }
 }
 
