@@ -10,6 +10,8 @@
 #include "agents/appl_remote_settings.h"
 #include "agents/login_services.h"
 #include "agents/query_services_rules.h"
+#include "comm/command_codec.h"
+#include "comm/remote_client.h"
 #include "core/password_hash.h"
 #include "platform/base/registry.h"
 #include "tests/comm/loopback_peers.h"
@@ -242,6 +244,31 @@ TEST_F(NetworkHardening, AnUnknownNameCostsWhatAKnownOneDoes)
     EXPECT_EQ(networkLogin(QStringLiteral("ghost"), QStringLiteral("wrong")).value("login1_flag"), "0");
     const qint64 unknown = timer.elapsed();
     EXPECT_GE(unknown * 2, known) << "known " << known << " ms, unknown " << unknown << " ms";
+}
+
+TEST_F(NetworkHardening, ACallerWithoutATokenLearnsNotWhichApplicationsAreHosted)
+{
+    TROClient caller(QStringLiteral("probe"));
+    const TRemoteEndpoint endpoint(QStringLiteral("127.0.0.1"), remote->Host().Server().Port());
+    for (const QString& name : {QStringLiteral("DEMO"), QStringLiteral("NOSUCH")}) {
+        SCOPED_TRACE(name.toStdString());
+        TCommand command = NewCommand(-1);
+        for (const char* parameter : {"agent_execute", "SERVER_AG", "maria;10.0.0.9", "1", "GetAgentVar"})
+            AddCommandString(command, QString::fromLatin1(parameter));
+        const QByteArray reply =
+            caller.Call(endpoint, EncodeCommand(kEncodingStandard1, name, command, 1, 0), true, 10, QStringLiteral("nope"));
+        TCommand decoded;
+        int flag = 0, queue = 0;
+        DecodeCommand(reply, decoded, flag, queue);
+        EXPECT_EQ(GetCommandString(decoded, 2), "error");
+        EXPECT_TRUE(GetCommandString(decoded, 3).contains("session token")) << GetCommandString(decoded, 3).toStdString();
+    }
+}
+
+TEST_F(NetworkHardening, TheDatabaseIsItsOwnersOnly)
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("data.mdb"))) & others, QFile::Permissions());
 }
 
 TEST_F(NetworkHardening, SettingsComeFromTheApplicationsKeyAndClearTextBeyondLoopbackWarns)
