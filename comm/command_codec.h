@@ -21,7 +21,7 @@ inline const QString kEncodingStandard1 = QStringLiteral("standard1");
 
 // What the wire may make a decoder allocate at most, whatever limit its caller passes. A
 // message beyond these is refused before anything of that size is allocated.
-inline constexpr qsizetype kMaxCommandMessageSize = 256 * 1024 * 1024;  // decompressed
+inline constexpr qsizetype kMaxCommandMessageSize = 64 * 1024 * 1024;  // decompressed
 inline constexpr qint32 kMaxCommandParameters = 8 * 1024 * 1024;
 
 // A command message that cannot be encoded or read: a field that is not a number or a
