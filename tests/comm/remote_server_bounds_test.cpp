@@ -215,6 +215,11 @@ TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests
         EXPECT_LT(goodRequest(), 1000ms) << "request " << i;
     stop = true;
     trickle.join();
+    int dropped = 0;
+    for (const int s : idle)
+        dropped += test::closedByPeer(s, 1) ? 1 : 0;
+    EXPECT_GE(dropped, int(idle.size()) - TROServerOptions().maxConnectionsPerAddress)
+        << "one address holds no more than its share of connections";
     for (const int s : idle)
         ::close(s);
     for (const int s : trickling)
