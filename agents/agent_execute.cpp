@@ -20,6 +20,7 @@ namespace zentra {
 namespace {
 
 thread_local const TSessionIdentity* t_identity = nullptr;
+thread_local QString t_peer;
 
 struct HandlerTables {
     std::mutex lock;
@@ -142,12 +143,20 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
 
 const TSessionIdentity* CurrentRequestIdentity() { return t_identity; }
 
-RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity) : m_previous(t_identity)
+QString CurrentRequestPeer() { return t_peer; }
+
+RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress)
+    : m_previous(t_identity), m_previousPeer(t_peer)
 {
     t_identity = identity;
+    t_peer = peerAddress;
 }
 
-RequestIdentityScope::~RequestIdentityScope() { t_identity = m_previous; }
+RequestIdentityScope::~RequestIdentityScope()
+{
+    t_identity = m_previous;
+    t_peer = m_previousPeer;
+}
 
 QString AuthenticatedCaller(const QString& claimed)
 {
@@ -235,7 +244,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
         effective = QStringLiteral("UserLoggedIn");
     const TSessionIdentity* identity = CurrentRequestIdentity();
     const QString who = AuthenticatedCaller(caller);
-    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr};
+    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr, CurrentRequestPeer()};
 
     if (effective == u"update_info") {
         try {

@@ -91,6 +91,24 @@ void markLoggedOut(TZThread* session, const QString& userName)
             {userName});
 }
 
+// A login name as a log line shows it: short, and unable to start a line of its own.
+QString shownLogin(const QString& login)
+{
+    QString shown = login.left(64);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    return shown;
+}
+
+// What checking a password against a hash costs, spent for an unknown login name too so
+// the time of a refusal does not tell which names exist.
+void spendHashTime(const QString& given)
+{
+    static const QString dummy = HashPassword(QStringLiteral("no such user"));
+    VerifyPassword(dummy, given);
+}
+
 // Passwords compare by hash; a stored text that is not a hash is an older database's
 // clear text, which matches only itself and never when empty.
 enum class PasswordMatch { No, Hashed, ClearText };
@@ -160,6 +178,22 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     TZServer& application = *session->Application;
     const QStringList& p = call.parameters;
     const QString login = p[3], password = p[4], host = p[5], mode = p[6];
+    // A login that came through the network always brings a password to check: only the
+    // hosting instance's own, in process, may go without where the installation allows.
+    const bool fromNetwork = !call.peerAddress.isEmpty();
+    TLoginThrottle* throttle = fromNetwork && tokens ? &tokens->Throttle() : nullptr;
+    if (throttle) {
+        if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
+            trace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
+                      .arg(shownLogin(login), call.peerAddress)
+                      .arg(wait));
+            auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
+            addVariable(*reply, QStringLiteral("login1_flag"), QStringLiteral("0"));
+            addVariable(*reply, QStringLiteral("error_message"),
+                        QStringLiteral("Too many failed logins: try again in %1 seconds").arg(wait));
+            return reply;
+        }
+    }
 
     QString flag = QStringLiteral("0");
     QString message;
@@ -174,11 +208,15 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
                                   QStringLiteral("FROM OV_USER"), QStringLiteral("WHERE (NUNAME = :NUNAME)")},
                                  {login});
         if (rows.isEmpty()) {
-            message = QStringLiteral("Undefined user name or password!");
+            if (fromNetwork || mode == u"1")
+                spendHashTime(password);
+            // The network is not told which names exist.
+            message = fromNetwork ? QStringLiteral("Invalid user name or password")
+                                  : QStringLiteral("Undefined user name or password!");
         } else {
             row = rows.first();
             PasswordMatch match = PasswordMatch::No;
-            if (mode == u"1" && !login.isEmpty())
+            if ((mode == u"1" || fromNetwork) && !login.isEmpty())
                 match = matchPassword(row.value(QStringLiteral("UPASSWORD")), password);
             else if (mode == u"0" && PasswordlessLoginAllowed(application))
                 match = PasswordMatch::Hashed;  // nothing to check or to store
@@ -218,6 +256,14 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             flag = QStringLiteral("0");
     }
 
+    if (throttle) {
+        if (flag == u"1") {
+            throttle->RecordSuccess(login, call.peerAddress);
+        } else {
+            throttle->RecordFailure(login, call.peerAddress);
+            trace(QStringLiteral("Login of \"%1\" from %2 refused: %3").arg(shownLogin(login), call.peerAddress, message));
+        }
+    }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
     if (flag != u"1") {
         // A refused login tells nothing about the user.

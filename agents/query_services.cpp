@@ -2,6 +2,7 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
+#include "agents/query_services_rules.h"
 #include "comm/command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -12,6 +13,7 @@
 #include "storage/zquery_client.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -66,16 +68,44 @@ ClientStatement readStatement(const QStringList& parameters, int index)
     return statement;
 }
 
-// The client's lines joined into one, each preceded by a blank; the values bound to the
-// statement's parameters by position.
-void prepare(TZQuery& query, const ClientStatement& statement)
+// The client's lines joined into one, each preceded by a blank.
+QString joined(const ClientStatement& statement)
 {
     QString text;
     for (const QString& line : statement.lines)
         text += u' ' + line;
-    query.SQL = QStringList{text};
+    return text;
+}
+
+// The values bound to the statement's parameters by position.
+void prepare(TZQuery& query, const ClientStatement& statement)
+{
+    query.SQL = QStringList{joined(statement)};
     query.ParamValues = statement.values;
 }
+
+// The network rules for the statements of a request from another instance: each text
+// checked before it runs, the SQLite authorizer set while the request runs, and the
+// password column sent empty.
+class StatementGuard {
+public:
+    StatementGuard(TZThread& session, const TSessionIdentity* identity)
+    {
+        if (!identity)
+            return;
+        m_administrator = identity->isAdmin;
+        m_scope.emplace(session, m_administrator);
+    }
+    QString refusal(const ClientStatement& statement) const
+    {
+        return m_scope ? NetworkStatementRefusal(joined(statement), m_administrator, m_scope->OnSqlite()) : QString();
+    }
+    bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
+
+private:
+    bool m_administrator = false;
+    std::optional<NetworkStatementScope> m_scope;
+};
 
 QString failureText(const QString& error, const ClientStatement& statement)
 {
@@ -180,9 +210,12 @@ QStringList sendToServerAgent(TZThread& session, const QString& action, const QS
 
 }  // namespace
 
-CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
     TZQuery query(&session);
     prepare(query, statement);
     query.Activate(true);
@@ -207,7 +240,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
         for (int row = first; row <= last; ++row) {
             moveTo(query, row);
             for (const db::Field* field : fields)
-                AddCommandString(*reply, valueText(*field));
+                AddCommandString(*reply, guard.hides(*field) ? QString() : valueText(*field));
         }
         query.Close();
         return reply;
@@ -218,9 +251,12 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
     }
 }
 
-CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
     TZQuery query(&session);
     prepare(query, statement);
     query.ExecuteStatement(false);
@@ -229,10 +265,12 @@ CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session)
     return newReply(QStringLiteral("ok"));
 }
 
-CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,
+                                   const TSessionIdentity* identity)
 {
     try {
         const int count = countAt(parameters, 5, "queries");
+        const StatementGuard guard(session, identity);
         TZQuery query(&session);
         CommandReply reply = newReply(QStringLiteral("ok"));
         int index = 6;
@@ -240,6 +278,8 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
             query.Close();
             query.SQL.clear();
             const ClientStatement statement = readStatement(parameters, index);
+            if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+                return errorReply(failureText(refusal, statement));
             prepare(query, statement);
             query.Activate(true);
             if (!query.IsOpen())
@@ -260,7 +300,7 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
                 moveTo(query, row);
                 QString values;
                 for (const db::Field* field : fields)
-                    values += valueText(*field) + QStringLiteral("&@$");
+                    values += (guard.hides(*field) ? QString() : valueText(*field)) + QStringLiteral("&@$");
                 AddCommandString(*reply, values);
             }
         }
@@ -273,12 +313,14 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
 
 void RegisterQueryServices()
 {
-    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"),
-                               [](TActionCall& call) { return ExecuteQuery(call.parameters, sessionOf(call)); });
-    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"),
-                               [](TActionCall& call) { return ExecuteExecSQL(call.parameters, sessionOf(call)); });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [](TActionCall& call) {
+        return ExecuteQuery(call.parameters, sessionOf(call), call.identity);
+    });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {
+        return ExecuteExecSQL(call.parameters, sessionOf(call), call.identity);
+    });
     RegisterServerAgentHandler(QStringLiteral("ExecuteArrayOfQueries"), [](TActionCall& call) {
-        return ExecuteArrayOfQueries(call.parameters, sessionOf(call));
+        return ExecuteArrayOfQueries(call.parameters, sessionOf(call), call.identity);
     });
     RegisterClientModePaging(&sendToServerAgent);
 }
