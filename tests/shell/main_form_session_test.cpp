@@ -1,15 +1,15 @@
 // The main window of a whole client start of a fixture application (no login): the menu,
 // the navigation bar, the tool bars, docked forms, the counters; rendered to a picture.
 
-#include "core/main_form.h"
-#include "core/main_form_menu_item.h"
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/main_pagers.h"
+#include "shell/nav_bar.h"
 #include "tests/core/appl_fakes.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/main_form_tray_icon.h"
+#include "shell/main_form_tray_icon.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"

@@ -63,6 +63,8 @@ public:
     void FreeFirstMainPage() override;
     void RightPagerClosePage() override;
     TZPagers* Pagers() override { return m_pagers; }
+    void LockRedraw(bool begin) override;
+    void FoldNavigationBar() override;
 
     // A posted notification (wParam 200 to 204); other codes change nothing.
     void HandleUserMessage(qintptr wParam, qintptr lParam);

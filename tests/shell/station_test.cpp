@@ -1,13 +1,13 @@
 #include "core/station.h"
 
 #include "core/appl.h"
-#include "core/main_form.h"
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_pagers.h"
+#include "shell/nav_bar.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,15 +1,9 @@
-#include "core/main_form.h"
+#include "shell/main_form.h"
 
 #include "core/appl.h"
-#include "core/appl_hook.h"
 #include "core/gui_mode.h"
-#include "core/main_form_menu_item.h"
-#include "core/main_form_tray_icon.h"
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
 #include "core/posting.h"
 #include "core/shared_dialogs.h"
-#include "core/tool_bars.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -20,6 +14,12 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_hook.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/main_form_tray_icon.h"
+#include "shell/main_pagers.h"
+#include "shell/nav_bar.h"
+#include "shell/tool_bars.h"
 
 #include <QApplication>
 
@@ -210,6 +210,29 @@ void TZMainForm::screenUpdate(bool begin)
         m_appl.Services.ScreenUpdate(m_appl, begin);
     else
         m_pagers->LockMainFormRedraw(begin);
+}
+
+void TZMainForm::LockRedraw(bool begin)
+{
+    m_pagers->LockMainFormRedraw(begin);
+}
+
+void TZMainForm::FoldNavigationBar()
+{
+    if (!NavBar)
+        return;
+    // The bar's change handler closes the screen-update bracket that a press on its
+    // collapse button opens; collapsing it from here opens that bracket as the press would.
+    if (!NavBar->Collapsed()) {
+        screenUpdate(true);
+        NavBar->SetCollapsed(true);
+    }
+    NavTree = NavBar->ActiveTree();
+    if (!NavTree)
+        return;
+    TTreeNodes* nodes = NavTree->Items();
+    for (int i = 0; i < nodes->RootCount(); ++i)
+        nodes->Root(i)->Collapse(true);
 }
 
 void TZMainForm::BuildNavBar()

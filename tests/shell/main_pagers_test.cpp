@@ -2,13 +2,13 @@
 // menu panels, button colours and the redraw lock.
 
 #include "core/appl.h"
-#include "core/main_form.h"
-#include "core/main_form_menu_item.h"
-#include "core/main_pagers.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/main_pagers.h"
 
 #include <QCoreApplication>
 

@@ -2,9 +2,9 @@
 // events are fired at the widgets and pass the hook as real input does.
 
 #include "core/appl.h"
-#include "core/appl_hook.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "shell/appl_hook.h"
 #include "tests/core/hook_fixtures.h"
 
 #include <QApplication>

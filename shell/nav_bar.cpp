@@ -1,4 +1,4 @@
-#include "core/nav_bar.h"
+#include "shell/nav_bar.h"
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/com_controls.h"

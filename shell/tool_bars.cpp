@@ -1,16 +1,16 @@
-#include "core/tool_bars.h"
+#include "shell/tool_bars.h"
 
 #include "core/appl.h"
-#include "core/main_form.h"
-#include "core/main_form_menu_item.h"
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/main_pagers.h"
+#include "shell/nav_bar.h"
 
 namespace zentra {
 

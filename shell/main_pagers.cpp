@@ -1,7 +1,6 @@
-#include "core/main_pagers.h"
+#include "shell/main_pagers.h"
 
 #include "core/appl.h"
-#include "core/main_form_menu_item.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
+#include "shell/main_form_menu_item.h"
 
 #include <QApplication>
 #include <QWidget>

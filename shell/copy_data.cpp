@@ -1,4 +1,4 @@
-#include "core/copy_data.h"
+#include "shell/copy_data.h"
 
 #include "core/appl.h"
 #include "core/parameters_row_source.h"

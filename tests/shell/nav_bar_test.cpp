@@ -2,13 +2,13 @@
 // remembers, clicks that run the node's command, collapsing.
 
 #include "core/appl.h"
-#include "core/main_form.h"
-#include "core/main_form_menu_item.h"
-#include "core/nav_bar.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/nav_bar.h"
 #include "tests/core/ui_fixtures.h"
 
 #include <gtest/gtest.h>

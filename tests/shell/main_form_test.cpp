@@ -1,7 +1,7 @@
-#include "core/main_form.h"
+#include "shell/main_form.h"
 
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
+#include "shell/main_pagers.h"
+#include "shell/nav_bar.h"
 
 #include "core/appl.h"
 #include "core/gui_mode.h"

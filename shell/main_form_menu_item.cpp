@@ -1,4 +1,4 @@
-#include "core/main_form_menu_item.h"
+#include "shell/main_form_menu_item.h"
 
 #include "core/appl.h"
 #include "core/zthread.h"

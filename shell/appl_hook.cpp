@@ -1,4 +1,4 @@
-#include "core/appl_hook.h"
+#include "shell/appl_hook.h"
 
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"

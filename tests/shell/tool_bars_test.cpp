@@ -1,12 +1,9 @@
 // The "new" drop-down, the actions filed under the main menu and the navigation tree, the
 // search tool bars and the machine positions, from canned query rows.
 
-#include "core/tool_bars.h"
+#include "shell/tool_bars.h"
 
 #include "core/appl.h"
-#include "core/main_form.h"
-#include "core/main_form_menu_item.h"
-#include "core/nav_bar.h"
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
 #include "core/zserver.h"
@@ -16,6 +13,9 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "shell/nav_bar.h"
 
 #include <gtest/gtest.h>
 
