@@ -21,7 +21,7 @@ class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
-class TZPagers;
+class FormDock;
 class HookFormPort;
 class HookPanelPort;
 class TOfficeServer;
@@ -47,8 +47,8 @@ public:
     virtual void RightPagerClosePage() = 0;
     // The window as the calling form of scripts, when it is one.
     virtual TDForm* Form() const { return nullptr; }
-    // The pagers that dock run-time forms and hold the redraw lock, when the window has them.
-    virtual TZPagers* Pagers() { return nullptr; }
+    // The pagers that dock run-time forms (core/form_dock.h), when the window has them.
+    virtual FormDock* Dock() { return nullptr; }
     // The window's own redraw lock (nested), when it has one.
     virtual void LockRedraw(bool begin) {}
     // A new user at the station starts from a folded navigation bar: the bar collapses

@@ -2,13 +2,13 @@
 
 #include "core/appl.h"
 #include "core/parameters_row_source.h"
-#include "core/shared_dialogs.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/format/convert_error.h"
 #include "platform/ui/object.h"
 #include "platform/ui/peer.h"
+#include "shell/shared_dialogs.h"
 
 #include <QApplication>
 #include <QWidget>

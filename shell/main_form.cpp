@@ -3,7 +3,6 @@
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
-#include "core/shared_dialogs.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -19,6 +18,7 @@
 #include "shell/main_form_tray_icon.h"
 #include "shell/main_pagers.h"
 #include "shell/nav_bar.h"
+#include "shell/shared_dialogs.h"
 #include "shell/tool_bars.h"
 
 #include <QApplication>
@@ -210,6 +210,11 @@ void TZMainForm::screenUpdate(bool begin)
         m_appl.Services.ScreenUpdate(m_appl, begin);
     else
         m_pagers->LockMainFormRedraw(begin);
+}
+
+FormDock* TZMainForm::Dock()
+{
+    return m_pagers;
 }
 
 void TZMainForm::LockRedraw(bool begin)
@@ -598,8 +603,8 @@ void RegisterMainForm(TDAppl& appl)
     // The screen-update bracket nests on the window's redraw lock; the script library may
     // put its own in the slot (it skips the lock while the user interface is suppressed).
     appl.Services.ScreenUpdate = [](TDAppl& owner, bool begin) {
-        if (TZPagers* pagers = owner.MainForm ? owner.MainForm->Pagers() : nullptr)
-            pagers->LockMainFormRedraw(begin);
+        if (owner.MainForm)
+            owner.MainForm->LockRedraw(begin);
     };
 }
 

@@ -62,9 +62,11 @@ public:
     int MainPagerPageCount() const override;
     void FreeFirstMainPage() override;
     void RightPagerClosePage() override;
-    TZPagers* Pagers() override { return m_pagers; }
+    FormDock* Dock() override;
     void LockRedraw(bool begin) override;
     void FoldNavigationBar() override;
+
+    TZPagers* Pagers() const { return m_pagers; }
 
     // A posted notification (wParam 200 to 204); other codes change nothing.
     void HandleUserMessage(qintptr wParam, qintptr lParam);

@@ -4,8 +4,9 @@
 // object docks and undocks them, sets their tabs, turns a docked form's main menu into a
 // row of drop-down buttons and keeps the redraw lock of the window's client area. It
 // knows nothing of what a form contains: forms that want more than plain docking
-// implement TDockedForm.
+// implement TDockedForm. The form runtime reaches it as a FormDock (core/form_dock.h).
 
+#include "core/form_dock.h"
 #include "platform/ui/component.h"
 #include "platform/ui/control.h"
 
@@ -23,31 +24,10 @@ class TSplitter;
 class TTabSheet;
 struct TGlowButtonAppearance;
 
-// What the pagers ask of a form they hold. A form without it is docked as it is and
-// closed and released directly when its page closes.
-class TDockedForm {
-public:
-    virtual ~TDockedForm() = default;
-    // One of the program's own form classes: docked in the main pager when nobody chose.
-    virtual bool IsBuiltinForm() const { return false; }
-    // Called while the form is being docked (a run-time form takes the form opened last
-    // as its caller here).
-    virtual void Docking() {}
-    // The form that opened this one: its page is activated when this one goes.
-    virtual TCustomForm* DockCaller() const { return nullptr; }
-    // The resource the form was loaded from ("EMBR_IMAGES1.FM" never gets a menu panel).
-    virtual QString DockResourceName() const { return {}; }
-    // The close button of the form's tab. False keeps the page (the form refused or
-    // stays open, e.g. the user kept unsaved data).
-    virtual bool CloseFromPage() = 0;
-    // The form's own show handler, which the docking's show event took over.
-    virtual void DockedShow() {}
-};
-
 // The common colours of glow buttons.
 const TGlowButtonAppearance& GlowButtonColours();
 
-class TZPagers : public TComponent {
+class TZPagers : public TComponent, public FormDock {
 public:
     TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPageControl* pager,
              TPageControl* rightPager, TSplitter* rightSplitter);
@@ -56,24 +36,25 @@ public:
     TPageControl* RightPager() const { return m_rightPager; }
     // The pager the next created form is docked in; cleared by every DockForm.
     void SetDockPager(TPageControl* pager) { m_dockPager = pager; }
+    void ChooseDockSide(DockSide side) override { m_dockPager = side == DockSide::Right ? m_rightPager : m_pager; }
     TPageControl* DockPager() const { return m_dockPager.get(); }
 
     // Places the form in the dock pager and binds `onShow` as its show event; without a
     // pager the form stays a window of its own.
-    void DockForm(TCustomForm* form, TNotifyEvent onShow);
+    void DockForm(TCustomForm* form, TNotifyEvent onShow) override;
     // Tidies the pager when a docked form goes (also called by itself when a docked form
     // is destroyed); a form that was never docked is left alone.
-    void UndockForm(TCustomForm* form);
+    void UndockForm(TCustomForm* form) override;
     // The show event docking binds: the page's tab shows the form's caption.
-    void TabbedFormShow(TCustomForm* form);
+    void TabbedFormShow(TCustomForm* form) override;
     // Turns `menu`'s visible top-level items into drop-down buttons on a panel
     // "MainMenuPanel" at the top of the docked form (one level of sub-items).
-    void BuildMenuPanel(TCustomForm* form, TMenu* menu);
+    void BuildMenuPanel(TCustomForm* form, TMenu* menu) override;
     // Gives every glow button of the container (and of its panels) the common colours.
     static void StyleGlowButtons(TWinControl* container);
     // The nesting redraw lock of the client area: the first lock repaints it, the last
     // unlock realigns the pages and repaints.
-    void LockMainFormRedraw(bool lock);
+    void LockMainFormRedraw(bool lock) override;
     int RedrawLockCount() const { return m_redrawLock; }
     // Realigns the pages of both pagers (a pager's tag is -1 meanwhile).
     void RealignPages();

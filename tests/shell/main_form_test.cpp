@@ -15,7 +15,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
-#include "tests/core/ui_fixtures.h"
+#include "tests/shell/ui_fixtures.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "shell/nav_bar.h"
-#include "tests/core/ui_fixtures.h"
+#include "tests/shell/ui_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // for the dialogs and the main window while the fixture lives.
 
 #include "core/parameters_row_source.h"
-#include "core/shared_dialogs.h"
 #include "core/translations.h"
+#include "shell/shared_dialogs.h"
 
 #include <QTemporaryDir>
 

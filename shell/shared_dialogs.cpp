@@ -1,7 +1,6 @@
-#include "core/shared_dialogs.h"
+#include "shell/shared_dialogs.h"
 
 #include "core/appl.h"
-#include "core/dialog_parts.h"
 #include "core/gui_mode.h"
 #include "core/wheel_scrolling.h"
 #include "platform/base/exception.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "shell/dialog_parts.h"
 
 #include <memory>
 #include <mutex>

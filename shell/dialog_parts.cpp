@@ -1,4 +1,4 @@
-#include "core/dialog_parts.h"
+#include "shell/dialog_parts.h"
 
 #include "core/appl.h"
 #include "platform/ui/std_controls.h"

@@ -2,9 +2,10 @@
 // the offline-mode name while a project is refreshed, and the session start-up driven
 // through it.
 
-#include "core/user_password_form.h"
+#include "shell/user_password_form.h"
 
 #include "core/gui_mode.h"
+#include "shell/desktop_user.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
@@ -26,6 +27,7 @@ protected:
         appl->LoadApplications("DEMO");
         appl->MainContext = appl->Server(0)->MainContext.get();
         appl->ClientRole = true;
+        RegisterDesktopUser(*appl);
         SetGuiMode(true);
         appl->Services.SendLogin = [this](TZThread&, const QStringList& arguments) {
             sent << arguments;

@@ -1,11 +1,12 @@
 #include "core/appl_users.h"
 
 #include "core/appl.h"
-#include "core/appl_users_password_form.h"
 #include "core/gui_mode.h"
-#include "core/shared_dialogs.h"
+#include "shell/desktop_user.h"
 #include "core/zthread.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_users_password_form.h"
+#include "shell/shared_dialogs.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         SetGuiMode(true);
+        RegisterDesktopUser(appl);
         context.UserName = QStringLiteral("maria");
         context.Password = QStringLiteral("old-secret");
         SetPasswordChangeSender([this](TZThread& ctx, const QStringList& arguments) {

@@ -1,5 +1,5 @@
-#include "core/shared_dialogs.h"
-#include "core/shared_dialogs_flat_combo.h"
+#include "shell/shared_dialogs.h"
+#include "shell/shared_dialogs_flat_combo.h"
 
 #include "core/gui_mode.h"
 #include "platform/base/exception.h"
@@ -9,7 +9,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
-#include "tests/core/ui_fixtures.h"
+#include "tests/shell/ui_fixtures.h"
 
 #include <QApplication>
 #include <QCoreApplication>

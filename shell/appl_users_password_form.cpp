@@ -1,9 +1,9 @@
-#include "core/appl_users_password_form.h"
+#include "shell/appl_users_password_form.h"
 
-#include "core/dialog_parts.h"
 #include "core/zthread.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
+#include "shell/dialog_parts.h"
 
 namespace zentra {
 

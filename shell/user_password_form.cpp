@@ -1,12 +1,12 @@
-#include "core/user_password_form.h"
+#include "shell/user_password_form.h"
 
 #include "core/appl.h"
-#include "core/dialog_parts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
+#include "shell/dialog_parts.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "core/shared_dialogs_flat_combo.h"
+#include "shell/shared_dialogs_flat_combo.h"
 
 #include "platform/ui/canvas.h"
 
