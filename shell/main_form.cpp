@@ -188,12 +188,11 @@ void TZMainForm::FormCreate()
     RightSplitter->SetVisible(false);
     RightPager->SetVisible(false);
     RightPager->SetWidth(0);
-    auto* page = new TTabSheet(this);
+    auto* page = new TDockPage(this);
     page->SetPageControl(RightPager);
     page->SetAlign(alClient);
     page->SetVisible(false);
     page->SetTabVisible(false);
-    page->SetTag(0);  // no form docked
     page->OnShow = [this](TObject*) { FormShow(); };
     for (TEdit* edit : {edit_goods_search, edit_business_search, edit_doc_search}) {
         edit->SetBorderStyle(bsSingle);
@@ -511,10 +510,7 @@ void TZMainForm::FreeFirstMainPage()
         return;
     TTabSheet* page = Pager->Pages(0);
     Pager->SetActivePage(page);
-    // The page's tag holds the form docked in it.
-    if (page->Tag() > 0)
-        delete reinterpret_cast<TComponent*>(page->Tag());
-    delete page;
+    delete page;  // with the form docked in it
 }
 
 void TZMainForm::RightPagerClosePage()

@@ -85,6 +85,17 @@ TZPagers::TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPa
     SetName(QStringLiteral("Pagers"));
 }
 
+TDockPage::~TDockPage()
+{
+    delete m_form.get();
+}
+
+TCustomForm* TZPagers::FormOf(const TTabSheet* page)
+{
+    const auto* dockPage = dynamic_cast<const TDockPage*>(page);
+    return dockPage ? dockPage->Form() : nullptr;
+}
+
 TTabSheet* TZPagers::PageOf(const TCustomForm* form)
 {
     return form ? dynamic_cast<TTabSheet*>(form->Parent()) : nullptr;
@@ -111,22 +122,21 @@ void TZPagers::DockForm(TCustomForm* form, TNotifyEvent onShow)
         form->Hide();
         form->SetWindowState(wsMaximized);
         const bool right = pager == m_rightPager;
-        TTabSheet* page = nullptr;
+        TDockPage* page = nullptr;
         if (right) {
-            if (pager->PageCount() == 0)
+            page = pager->PageCount() > 0 ? dynamic_cast<TDockPage*>(pager->Pages(0)) : nullptr;
+            if (!page)
                 return;  // the window always makes the right pager's page
-            page = pager->Pages(0);
         } else {
-            page = new TTabSheet(pager);
+            page = new TDockPage(pager);
             page->SetPageControl(pager);
             page->SetVisible(false);
             page->SetTabVisible(false);
             page->SetAlign(alClient);
-            page->SetTag(0);
         }
         form->SetParent(page);
         form->SetAlign(alClient);
-        page->SetTag(reinterpret_cast<qint64>(form));
+        page->SetForm(form);
         pager->SetActivePage(page);
         page->SetTabVisible(true);
         page->SetVisible(true);
@@ -155,7 +165,8 @@ void TZPagers::UndockForm(TCustomForm* form)
         return;  // the page itself is going
     page->SetTabVisible(false);
     page->SetVisible(false);
-    page->SetTag(0);
+    if (auto* dockPage = dynamic_cast<TDockPage*>(page))
+        dockPage->SetForm(nullptr);
     bool activated = false;
     if (TDockedForm* d = docked(form)) {
         if (TCustomForm* caller = d->DockCaller()) {
@@ -190,10 +201,10 @@ void TZPagers::TabbedFormShow(TCustomForm* form)
         }
         page->SetCaption(form->Caption());
         if (pager) {
-            pager->SetTag(-1);  // a realignment is under way
+            ++m_realigning;
             if (TTabSheet* active = pager->ActivePage())
                 active->Realign();
-            pager->SetTag(0);
+            --m_realigning;
         }
     }
     if (TDockedForm* d = docked(form))
@@ -298,14 +309,12 @@ void TZPagers::LockMainFormRedraw(bool lock)
 
 void TZPagers::RealignPages()
 {
-    m_rightPager->SetTag(-1);
+    ++m_realigning;
     if (TTabSheet* active = m_rightPager->ActivePage(); active && m_rightPager->PageCount() > 0)
         m_rightPager->Pages(0)->Realign();
-    m_rightPager->SetTag(0);
-    m_pager->SetTag(-1);
     for (int i = 0; i < m_pager->PageCount(); ++i)
         m_pager->Pages(i)->Realign();
-    m_pager->SetTag(0);
+    --m_realigning;
 }
 
 void TZPagers::ActiveFormChange()
@@ -325,9 +334,9 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
     if (pageIndex < 0 || pageIndex >= m_pager->PageCount())
         return;
     TTabSheet* page = m_pager->Pages(pageIndex);
-    if (page->Tag() <= 0)
+    TCustomForm* form = FormOf(page);
+    if (!form)
         return;
-    auto* form = reinterpret_cast<TCustomForm*>(page->Tag());
     page->SetVisible(false);
     page->SetTabVisible(false);
     if (TDockedForm* d = docked(form)) {
@@ -352,9 +361,9 @@ void TZPagers::RightPagerClosePage(bool& allow)
     // Opened here in every case so that the closed-page event always has one to close.
     screenUpdate(true);
     TTabSheet* page = m_rightPager->PageCount() > 0 ? m_rightPager->Pages(0) : nullptr;
-    if (!page || page->Tag() <= 0)
+    TCustomForm* form = FormOf(page);
+    if (!form)
         return;
-    auto* form = reinterpret_cast<TCustomForm*>(page->Tag());
     if (TDockedForm* d = docked(form)) {
         // A form that refuses (the inspector, an activity window with open dependants)
         // keeps the page.
@@ -363,8 +372,7 @@ void TZPagers::RightPagerClosePage(bool& allow)
         UndockForm(form);
         form->SetParent(nullptr);
         form->Close();
-        form->Release();
-        page->SetTag(0);  // the page stays for the next side form; it must not point at this one
+        form->Release();  // undocked: the page, which stays for the next side form, let it go
     }
     if (!allow)
         screenUpdate(false);  // no closed-page event follows a refusal

@@ -7,6 +7,7 @@
 // implement TDockedForm. The form runtime reaches it as a FormDock (core/form_dock.h).
 
 #include "core/form_dock.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
 #include "platform/ui/control.h"
 
@@ -21,8 +22,22 @@ class TGlowButton;
 class TMenu;
 class TPageControl;
 class TSplitter;
-class TTabSheet;
 struct TGlowButtonAppearance;
+
+// A page of the pagers. It holds the form docked in it: the reference clears itself when
+// the form goes first, and freeing the page frees the form still docked in it (first,
+// while the page is whole, so the pagers tidy up as for any going form).
+class TDockPage : public TTabSheet {
+public:
+    using TTabSheet::TTabSheet;
+    ~TDockPage() override;
+    TCustomForm* Form() const { return m_form.get(); }
+    // Docks (or, with null, lets go of) the form without freeing anything.
+    void SetForm(TCustomForm* form) { m_form = form; }
+
+private:
+    TRef<TCustomForm> m_form;
+};
 
 // The common colours of glow buttons.
 const TGlowButtonAppearance& GlowButtonColours();
@@ -56,8 +71,10 @@ public:
     // unlock realigns the pages and repaints.
     void LockMainFormRedraw(bool lock) override;
     int RedrawLockCount() const { return m_redrawLock; }
-    // Realigns the pages of both pagers (a pager's tag is -1 meanwhile).
+    // Realigns the pages of both pagers.
     void RealignPages();
+    // While a realignment of the pages is under way.
+    bool Realigning() const { return m_realigning > 0; }
     // The active form's window stays in front.
     void ActiveFormChange();
 
@@ -69,6 +86,8 @@ public:
 
     // The page holding the form, or null.
     static TTabSheet* PageOf(const TCustomForm* form);
+    // The form docked in the page, or null (none, or not a page of the pagers).
+    static TCustomForm* FormOf(const TTabSheet* page);
 
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -82,6 +101,7 @@ private:
     TRef<TPageControl> m_dockPager;
     std::unordered_set<TCustomForm*> m_docked;
     int m_redrawLock = 0;
+    int m_realigning = 0;
 };
 
 }  // namespace zentra

@@ -273,7 +273,7 @@ TEST_F(MainFormTest, LayoutAndHintsOfTheButtons)
     EXPECT_FALSE(form->RightPager->Visible());
     EXPECT_EQ(form->RightPager->Width(), 0);
     ASSERT_EQ(form->RightPager->PageCount(), 1);
-    EXPECT_EQ(form->RightPager->Pages(0)->Tag(), 0);
+    EXPECT_EQ(TZPagers::FormOf(form->RightPager->Pages(0)), nullptr);
     EXPECT_EQ(form->edit_doc_search->Hint(), "Search for a Document!");
     test::ScopedMessages messages({{"Close All Forms", "Close all", "Κλείσιμο όλων"}}, "GREEK");
     form->Show();

@@ -100,7 +100,7 @@ TEST_F(PagersTest, EachFormGetsItsOwnPageAndTheTabShowsItsCaption)
     for (TForm* form : {a, b}) {
         TTabSheet* page = pageOf(form);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->Tag(), reinterpret_cast<qint64>(form));
+        EXPECT_EQ(TZPagers::FormOf(page), form);
         EXPECT_TRUE(page->TabVisible());
         EXPECT_EQ(form->Align(), alClient);
         EXPECT_EQ(form->BorderStyle(), bsNone);
@@ -113,7 +113,7 @@ TEST_F(PagersTest, EachFormGetsItsOwnPageAndTheTabShowsItsCaption)
     EXPECT_EQ(pageOf(b)->Caption(), "Orders");
     EXPECT_EQ(window->Pager->TabShape(), tsLeftRightRamp);
     EXPECT_EQ(window->Pager->TabWidth(), 0);
-    EXPECT_EQ(window->Pager->Tag(), 0);
+    EXPECT_FALSE(pagers->Realigning());
     delete a;
     delete b;
 }
@@ -153,7 +153,7 @@ TEST_F(PagersTest, AGoingFormActivatesItsCallersPageElseThePrecedingVisibleOne)
     // The page stays, hidden and empty, until the user closes it.
     EXPECT_EQ(window->Pager->PageCount(), 4);
     EXPECT_FALSE(childPage->TabVisible());
-    EXPECT_EQ(childPage->Tag(), 0);
+    EXPECT_EQ(TZPagers::FormOf(childPage), nullptr);
 
     window->Pager->SetActivePage(pageOf(third));
     delete third;
@@ -171,7 +171,7 @@ TEST_F(PagersTest, PlainFormsUndockWhenDestroyed)
     TForm* b = dockPlain(window->Pager, "B");
     TTabSheet* page = pageOf(b);
     delete b;
-    EXPECT_EQ(page->Tag(), 0);
+    EXPECT_EQ(TZPagers::FormOf(page), nullptr);
     EXPECT_FALSE(page->TabVisible());
     EXPECT_EQ(window->Pager->ActivePage(), pageOf(a));
     pagers->UndockForm(a);
@@ -187,14 +187,14 @@ TEST_F(PagersTest, RightPagerShowsForItsFormAndHidesWhenItGoes)
     EXPECT_EQ(window->RightPager->Width(), 500);
     EXPECT_TRUE(window->RightSplitter->Visible());
     EXPECT_EQ(window->RightPager->PageCount(), 1);  // the one page, reused
-    EXPECT_EQ(window->RightPager->Pages(0)->Tag(), reinterpret_cast<qint64>(side));
+    EXPECT_EQ(TZPagers::FormOf(window->RightPager->Pages(0)), side);
 
     brackets.clear();
     delete side;
     EXPECT_FALSE(window->RightPager->Visible());
     EXPECT_EQ(window->RightPager->Width(), 0);
     EXPECT_FALSE(window->RightSplitter->Visible());
-    EXPECT_EQ(window->RightPager->Pages(0)->Tag(), 0);
+    EXPECT_EQ(TZPagers::FormOf(window->RightPager->Pages(0)), nullptr);
     EXPECT_EQ(brackets, QStringList({"(", ")"}));
 
     RunForm* again = dockRun(window->RightPager, "Inspector");
@@ -228,6 +228,58 @@ TEST_F(PagersTest, ClosingAMainPageClosesItsFormAndFreesThePage)
     EXPECT_FALSE(plainAlive);
     EXPECT_EQ(depth, 0);  // every bracket closed
     delete keeps;
+}
+
+// A form that counts its frees and, as a run-time form may, closes itself from its page by
+// releasing itself while it is still docked.
+class CountedForm : public TForm, public TDockedForm {
+public:
+    explicit CountedForm(int& frees) : TForm(nullptr), m_frees(frees) {}
+    ~CountedForm() override { ++m_frees; }
+    bool CloseFromPage() override
+    {
+        Release();
+        return true;
+    }
+
+private:
+    int& m_frees;
+};
+
+TEST_F(PagersTest, APageAndItsFormFreeEachOtherExactlyOnce)
+{
+    const auto dockCounted = [this](int& frees) {
+        auto* form = new CountedForm(frees);
+        pagers->SetDockPager(window->Pager);
+        pagers->DockForm(form, nullptr);
+        return form;
+    };
+
+    int frees = 0;
+    CountedForm* gone = dockCounted(frees);
+    TRef<TTabSheet> page = pageOf(gone);
+    delete gone;  // the page lets go of it
+    EXPECT_EQ(TZPagers::FormOf(page), nullptr);
+    window->FreeFirstMainPage();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(frees, 1);
+
+    frees = 0;
+    CountedForm* freed = dockCounted(frees);
+    page = pageOf(freed);
+    window->FreeFirstMainPage();  // "Close All Forms": the page goes with its form
+    freeReleased();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(frees, 1);
+
+    frees = 0;
+    dockCounted(frees);
+    EXPECT_TRUE(window->Pager->ClosePage(0));  // released by itself, freed with its page
+    EXPECT_EQ(frees, 1);
+    freeReleased();  // the release finds nothing left to free
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(window->Pager->PageCount(), 0);
+    EXPECT_EQ(depth, 0);
 }
 
 TEST_F(PagersTest, RightPageRefusedByItsFormStaysAndBracketsBalance)
