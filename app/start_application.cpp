@@ -12,10 +12,8 @@
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
-#include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
-#include "core/shared_dialogs.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -24,6 +22,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "script/engine.h"
+#include "shell/desktop_user.h"
+#include "shell/main_form.h"
+#include "shell/shared_dialogs.h"
 #include "storage/appl_file.h"
 #include "storage/flat_table.h"
 #include "storage/param_lookup.h"
@@ -49,6 +50,7 @@ void RegisterApplicationServices(TDAppl& appl)
     s.RunMessageLoop = [] { return QApplication::exec(); };
     s.EndApplication = [] { QCoreApplication::quit(); };
     RegisterMainForm(appl);
+    RegisterDesktopUser(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     // The framework's events: an exception at the boundary of a user action is logged, and

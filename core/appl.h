@@ -25,6 +25,7 @@ namespace zentra {
 
 class LogSink;
 class TDForm;
+class UserInteraction;
 class TOfficeServer;
 class TZServer;
 class TZThread;
@@ -92,6 +93,9 @@ public:
     // --- Roles and start-up ---
     // What higher layers provide; see ApplServices.
     ApplServices Services;
+    // Who answers the questions core and storage ask (core/user_interaction.h); none: a
+    // process without anyone to ask.
+    std::shared_ptr<UserInteraction> User;
     // The role chosen by the command-line arguments (without the program name): none
     // (no argument), "__SERVER", "INSTALL_CLIENT" / "INSTALL_DEMO_CLIENT" /
     // "INSTALL_SERVER" with the application's name, or an application name (a client).

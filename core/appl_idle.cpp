@@ -4,8 +4,9 @@
 #include "core/appl_commands.h"
 #include "core/appl_hook_ports.h"
 #include "core/parameters_row_source.h"
-#include "core/shared_dialogs.h"
 #include "core/station.h"
+#include "core/translations.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -78,8 +79,8 @@ void showPendingMessage(TDAppl& appl)
     const QString text = appl.TakePendingUserMessage();
     if (text.isEmpty())
         return;
-    AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
-                   {TranslateText(appl.MainContext, text)}, QStringLiteral("DLG_CONTINUE"), QString());
+    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
+                       {TranslateText(appl.MainContext, text)}, QStringLiteral("DLG_CONTINUE"), QString());
     if (appl.HasService(appl.Services.ResumeDemoPlayback, "ApplicationIdle", "the demo playback"))
         appl.Services.ResumeDemoPlayback();
 }
@@ -183,7 +184,7 @@ void SupportUser(TDAppl& appl, const QString& userName)
     if (appl.Services.ShowUserMessage)
         appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     else
-        ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     if (appl.MainForm)
         appl.MainForm->SetCaption(context->UserName + QStringLiteral(" > Divudodu"));
 }

@@ -25,7 +25,7 @@ class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
-class TZPagers;
+class FormDock;
 class HookFormPort;
 class HookPanelPort;
 class TOfficeServer;
@@ -51,8 +51,14 @@ public:
     virtual void RightPagerClosePage() = 0;
     // The window as the calling form of scripts, when it is one.
     virtual TDForm* Form() const { return nullptr; }
-    // The pagers that dock run-time forms and hold the redraw lock, when the window has them.
-    virtual TZPagers* Pagers() { return nullptr; }
+    // The pagers that dock run-time forms (core/form_dock.h), when the window has them.
+    virtual FormDock* Dock() { return nullptr; }
+    // The window's own redraw lock (nested), when it has one.
+    virtual void LockRedraw(bool begin) {}
+    // A new user at the station starts from a folded navigation bar: the bar collapses
+    // (opening the screen-update bracket its change handler closes, as a press on its
+    // button would), and its shown "__NAVBAR" tree is remembered with every node folded.
+    virtual void FoldNavigationBar() {}
 };
 
 // A row of a query, each field's value as text.

@@ -7,7 +7,7 @@
 
 #include "core/appl_commands.h"
 #include "core/appl_users.h"
-#include "core/user_password_form.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/connection.h"
@@ -156,9 +156,7 @@ void TDAppl::StartUpDatabase(TZThread& context)
     if (context.Connection)
         return;
     TZServer& application = *context.Application;
-    TScreen* screen = Screen();
-    const TCursor cursor = screen->Cursor();
-    screen->SetCursor(crHourGlass);
+    BusyCursorScope busy;
     if (application.HostedHere) {
         WriteTrace(QStringLiteral("LOGIN :") + (MainContext ? MainContext->LoginName : QString()));
         if (HasService(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
@@ -166,7 +164,6 @@ void TDAppl::StartUpDatabase(TZThread& context)
         if (!context.Connection || !context.Connection->isConnected())
             Login.Result = 0;
     }
-    screen->SetCursor(cursor);
     WriteTrace(QStringLiteral("StartUpDatabase 2"));
 }
 
@@ -174,11 +171,7 @@ int TDAppl::ShowLoginDialog()
 {
     if (!MainContext)
         return mrCancel;
-    // Not a run-time form: the form opened last stays what it was.
-    auto form = std::make_unique<TUserPasswordForm>(Application(), *MainContext);
-    const int result = form->ShowModal();
-    form.reset();
-    return result;
+    return UserAtScreen().Login(*MainContext) ? mrOk : mrCancel;
 }
 
 void TDAppl::ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,

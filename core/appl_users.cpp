@@ -1,13 +1,10 @@
 #include "core/appl_users.h"
 
 #include "core/appl.h"
-#include "core/appl_users_password_form.h"
 #include "core/gui_mode.h"
-#include "core/shared_dialogs.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "platform/base/log_sink.h"
-#include "platform/ui/application.h"
-#include "platform/ui/std_controls.h"
 
 #include <memory>
 #include <mutex>
@@ -43,8 +40,8 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
         && change.password == context.Password && change.newPassword == change.newPasswordAgain;
     if (!valid) {
         if (IsGuiMode())
-            AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
-                           QStringLiteral("DLG_CONTINUE"));
+            UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
+                               QStringLiteral("DLG_CONTINUE"));
         return false;
     }
     const PasswordChangeSender send = sender();
@@ -63,13 +60,9 @@ void ChangeUserPwd(TZThread& context)
 {
     if (!IsGuiMode())
         return;
-    auto form = std::make_unique<TChangePasswordForm>(Application(), &context);
-    const bool confirmed = form->ShowModal() == mrOk;
-    const TPasswordChange change{form->USER->Text(), form->PASSWORD->Text(), form->NEWPWD->Text(),
-                                 form->NEWPWD1->Text()};
-    form.reset();  // the dialog closes before any message about its values
-    if (confirmed)
-        SubmitPasswordChange(context, change);
+    // The dialog has closed before any message about its values.
+    if (const std::optional<TPasswordChange> change = UserAtScreen().AskPasswordChange(context))
+        SubmitPasswordChange(context, *change);
 }
 
 QString GetWindowsUserName()

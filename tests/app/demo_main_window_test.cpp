@@ -6,7 +6,6 @@
 #include "app/start_application.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
-#include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
@@ -14,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "shell/main_form.h"
 #include "storage/zquery_services.h"
 #include "tests/support/test_support.h"
 
