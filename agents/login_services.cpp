@@ -184,7 +184,7 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     TLoginThrottle* throttle = fromNetwork && tokens ? &tokens->Throttle() : nullptr;
     if (throttle) {
         if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
-            trace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
+            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
                       .arg(shownLogin(login), call.peerAddress)
                       .arg(wait));
             auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
@@ -261,7 +261,7 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             throttle->RecordSuccess(login, call.peerAddress);
         } else {
             throttle->RecordFailure(login, call.peerAddress);
-            trace(QStringLiteral("Login of \"%1\" from %2 refused: %3").arg(shownLogin(login), call.peerAddress, message));
+            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3").arg(shownLogin(login), call.peerAddress, message));
         }
     }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
