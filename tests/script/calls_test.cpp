@@ -46,9 +46,9 @@ TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), first);
     f.host.files[QStringLiteral("pp")] = {QStringLiteral("x = 2"), QStringLiteral("y = 3")};
-    EXPECT_EQ(first->Lines.size(), 1);
+    EXPECT_EQ(first->code().Lines.size(), 1);
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), true, nullptr), first);
-    EXPECT_EQ(first->Lines.size(), 2);
+    EXPECT_EQ(first->code().Lines.size(), 2);
     f.host.files.remove(QStringLiteral("pp"));
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), nullptr);
 }
