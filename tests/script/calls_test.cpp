@@ -91,7 +91,14 @@ TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly) {
         lastError = RunState().LastError;
         finished = true;
     }));
-    thread->setStackSize(512 * 1024);
+    // The thread sanitizer keeps its state of each thread at the top of the thread's stack:
+    // the thread gets that much more, and still far less than 1000 levels need.
+#if defined(__SANITIZE_THREAD__)
+    constexpr uint kSanitizerState = 2 * 1024 * 1024;
+#else
+    constexpr uint kSanitizerState = 0;
+#endif
+    thread->setStackSize(512 * 1024 + kSanitizerState);
     thread->start();
     ASSERT_TRUE(thread->wait(60000));
     EXPECT_TRUE(finished);
