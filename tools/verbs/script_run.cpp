@@ -55,7 +55,7 @@ int scriptRun(const QStringList& args) {
     TProcedure* target = &main;
     if (!rest.isEmpty()) {
         const QString name = rest.takeFirst();
-        if (main.IsLibrary) {
+        if (main.code().IsLibrary) {
             const int i = main.IndexOfSubProcedure(name);
             if (i < 0) {
                 dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
@@ -66,7 +66,7 @@ int scriptRun(const QStringList& args) {
             dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
             return 2;
         }
-    } else if (main.IsLibrary && main.SubCount > 0) {
+    } else if (main.code().IsLibrary && main.SubCount > 0) {
         target = main.SubProcedures[0].get();
     }
     Arguments arguments;
