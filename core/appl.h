@@ -23,6 +23,7 @@
 
 namespace zentra {
 
+class ApplCommandSide;
 class LogSink;
 class TDForm;
 class UserInteraction;
@@ -131,6 +132,8 @@ public:
     bool PostTrace = false;
     // Set while the server's database upgrade runs: received commands are ignored.
     std::atomic<bool> Maintenance{false};
+    // How received commands run and the remote service starts (core/appl_commands.h).
+    std::shared_ptr<ApplCommandSide> CommandSide;
     double DateValue = 0;  // what "SYSDATE" in a query text stands for
     QString TempFolder;    // the system's temporary folder (at most 100 characters)
     // Machine positions of the user, counted while the tool bars are prepared.

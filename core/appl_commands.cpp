@@ -6,53 +6,51 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 
-#include <map>
 #include <mutex>
 
 namespace zentra {
 
-namespace {
-
-struct CommandSide {
+// The command side of one application object. It is replaced whole when the services are
+// registered again, so a command still running keeps the side it started with.
+class ApplCommandSide {
+public:
     ApplCommandServices services;
+    std::mutex lock;
     bool remoteServiceStarted = false;
 };
 
-std::mutex g_lock;
-std::map<const TDAppl*, std::shared_ptr<CommandSide>>& registry()
-{
-    static std::map<const TDAppl*, std::shared_ptr<CommandSide>> sides;
-    return sides;
-}
+namespace {
 
-std::shared_ptr<CommandSide> sideOf(const TDAppl& appl)
+// Reads and swaps of the object's side pointer.
+std::mutex g_sideLock;
+
+std::shared_ptr<ApplCommandSide> sideOf(const TDAppl& appl)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    const auto it = registry().find(&appl);
-    return it == registry().end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(g_sideLock);
+    return appl.CommandSide;
 }
 
 }  // namespace
 
 void RegisterApplCommandServices(TDAppl& appl, ApplCommandServices services)
 {
-    auto side = std::make_shared<CommandSide>();
+    auto side = std::make_shared<ApplCommandSide>();
     side->services = std::move(services);
-    std::lock_guard<std::mutex> guard(g_lock);
-    registry()[&appl] = std::move(side);
+    std::lock_guard<std::mutex> guard(g_sideLock);
+    appl.CommandSide = std::move(side);
 }
 
 void ForgetApplCommandServices(TDAppl& appl)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    registry().erase(&appl);
+    std::lock_guard<std::mutex> guard(g_sideLock);
+    appl.CommandSide.reset();
 }
 
 CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWanted, TZThread& context)
 {
     if (appl.Maintenance.load())
         return nullptr;
-    const std::shared_ptr<CommandSide> side = sideOf(appl);
+    const std::shared_ptr<ApplCommandSide> side = sideOf(appl);
     if (!side || !side->services.ExecuteServerCommand) {
         appl.WriteTrace(QStringLiteral("ExecuteServerCommand: the agents are not available"));
         return nullptr;
@@ -69,10 +67,12 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
 
 void StartRemoteService(TDAppl& appl, TZThread& context)
 {
-    const std::shared_ptr<CommandSide> side = sideOf(appl);
+    const std::shared_ptr<ApplCommandSide> side = sideOf(appl);
+    if (!side)
+        return;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
-        if (!side || side->remoteServiceStarted)
+        std::lock_guard<std::mutex> guard(side->lock);
+        if (side->remoteServiceStarted)
             return;
         side->remoteServiceStarted = true;
     }
@@ -93,9 +93,11 @@ void StartRemoteService(TDAppl& appl, TZThread& context)
 
 bool RemoteServiceStarted(TDAppl& appl)
 {
-    const std::shared_ptr<CommandSide> side = sideOf(appl);
-    std::lock_guard<std::mutex> guard(g_lock);
-    return side && side->remoteServiceStarted;
+    const std::shared_ptr<ApplCommandSide> side = sideOf(appl);
+    if (!side)
+        return false;
+    std::lock_guard<std::mutex> guard(side->lock);
+    return side->remoteServiceStarted;
 }
 
 void AddRunningAgent(TAgent* agent, TZThread& context)
