@@ -78,26 +78,27 @@ TEST(PasswordHash, IsSaltedAndChecksThePasswordWhole)
 TEST(PasswordHash, MatchesStoredPasswordsOfEitherKind)
 {
     const QString hashed = HashPassword(QStringLiteral("secret"), kFewIterations);
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
     struct Case {
         QString stored;
-        const char* given;
+        QString given;
         StoredPasswordMatch match;
     } cases[] = {
-        {hashed, "secret", StoredPasswordMatch::Hashed},
-        {hashed, "secre", StoredPasswordMatch::No},
-        {hashed, hashed.toUtf8().constData(), StoredPasswordMatch::No},  // the hash is no password
-        {QStringLiteral("secret"), "secret", StoredPasswordMatch::ClearText},
+        {hashed, text("secret"), StoredPasswordMatch::Hashed},
+        {hashed, text("secre"), StoredPasswordMatch::No},
+        {hashed, hashed, StoredPasswordMatch::No},  // the hash is no password
+        {text("secret"), text("secret"), StoredPasswordMatch::ClearText},
         // An older database's clear text matches itself only, whole.
-        {QStringLiteral("secret"), "secret2", StoredPasswordMatch::No},
-        {QStringLiteral("secret"), "secre", StoredPasswordMatch::No},
-        {QStringLiteral("secret"), "Secret", StoredPasswordMatch::No},
-        {QStringLiteral("secret"), "", StoredPasswordMatch::No},
-        {QString(), "", StoredPasswordMatch::No},
-        {QStringLiteral("πάσσ"), "πάσσ", StoredPasswordMatch::ClearText},
+        {text("secret"), text("secret2"), StoredPasswordMatch::No},
+        {text("secret"), text("secre"), StoredPasswordMatch::No},
+        {text("secret"), text("Secret"), StoredPasswordMatch::No},
+        {text("secret"), QString(), StoredPasswordMatch::No},
+        {QString(), QString(), StoredPasswordMatch::No},
+        {text("πάσσ"), text("πάσσ"), StoredPasswordMatch::ClearText},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchStoredPassword(c.stored, QString::fromUtf8(c.given)), c.match)
-            << c.stored.toStdString() << " / " << c.given;
+        EXPECT_EQ(MatchStoredPassword(c.stored, c.given), c.match)
+            << c.stored.toStdString() << " / " << c.given.toStdString();
 }
 
 TEST(PasswordHash, RandomPasswordsUseOnlyTheReadableAlphabet)
