@@ -109,21 +109,6 @@ void spendHashTime(const QString& given)
     VerifyPassword(dummy, given);
 }
 
-// Passwords compare by hash; a stored text that is not a hash is an older database's
-// clear text, which matches only itself and never when empty.
-enum class PasswordMatch { No, Hashed, ClearText };
-PasswordMatch matchPassword(const QString& stored, const QString& given)
-{
-    if (stored.startsWith(QStringLiteral("pbkdf2-")))
-        return VerifyPassword(stored, given) ? PasswordMatch::Hashed : PasswordMatch::No;
-    if (stored.isEmpty() || stored.size() != given.size())
-        return PasswordMatch::No;
-    int difference = 0;
-    for (qsizetype i = 0; i < stored.size(); ++i)
-        difference |= stored[i].unicode() ^ given[i].unicode();
-    return difference == 0 ? PasswordMatch::ClearText : PasswordMatch::No;
-}
-
 void addVariable(TCommand& reply, const QString& name, const QString& value)
 {
     AddCommandString(reply, QStringLiteral("1"));
@@ -215,18 +200,18 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
                                   : QStringLiteral("Undefined user name or password!");
         } else {
             row = rows.first();
-            PasswordMatch match = PasswordMatch::No;
+            StoredPasswordMatch match = StoredPasswordMatch::No;
             if ((mode == u"1" || fromNetwork) && !login.isEmpty())
-                match = matchPassword(row.value(QStringLiteral("UPASSWORD")), password);
+                match = MatchStoredPassword(row.value(QStringLiteral("UPASSWORD")), password);
             else if (mode == u"0" && PasswordlessLoginAllowed(application))
-                match = PasswordMatch::Hashed;  // nothing to check or to store
-            if (match == PasswordMatch::No) {
+                match = StoredPasswordMatch::Hashed;  // nothing to check or to store
+            if (match == StoredPasswordMatch::No) {
                 message = QStringLiteral("Invalid user name or password");
             } else {
                 message = QStringLiteral("successful login");
                 flag = QStringLiteral("1");
             }
-            if (match == PasswordMatch::ClearText)
+            if (match == StoredPasswordMatch::ClearText)
                 execute(session, {QStringLiteral("UPDATE OV_USER SET UPASSWORD = :UPASSWORD"),
                                   QStringLiteral("WHERE (OV_USER = :OV_USER)")},
                         {HashPassword(password), row.value(QStringLiteral("OV_USER"))});

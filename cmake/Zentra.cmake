@@ -48,21 +48,40 @@ function(zentra_add_test name)
     TIMEOUT 300)
 endfunction()
 
-# zentra_add_fuzz_target(NAME SOURCES ... DEPS ...)
-# A fuzz entry point (LLVMFuzzerTestOneInput). Without libFuzzer it is linked with a
-# driver that replays tests/fuzz/corpus/NAME, and the replay is a CTest test.
+# zentra_add_fuzz_target(NAME SOURCES ... DEPS ... [MAX_LEN bytes])
+# A fuzz entry point (LLVMFuzzerTestOneInput) whose seed corpus is tests/fuzz/corpus/NAME.
+# Without libFuzzer it is linked with a driver that replays the corpus, and the replay is a
+# CTest test. With libFuzzer the same test replays the corpus once (-runs=0: a corpus
+# folder alone would make libFuzzer fuzz forever and write into the source tree), and a
+# test labelled "fuzz-run" fuzzes for ZENTRA_FUZZ_SECONDS, keeping what it finds in the
+# build folder. MAX_LEN (default 4096) is the largest input libFuzzer makes: targets whose
+# reader has limits beyond 4 KB set it past them.
+set(ZENTRA_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz-run test fuzzes its target (libFuzzer builds)")
 function(zentra_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  set(environment "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(ZENTRA_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name} COMMAND ${name} -runs=0 -max_len=${ARG_MAX_LEN} ${corpus})
+    set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+    file(MAKE_DIRECTORY ${found})
+    add_test(NAME ${name}.run
+      COMMAND ${name} -max_len=${ARG_MAX_LEN} -max_total_time=${ZENTRA_FUZZ_SECONDS}
+              -artifact_prefix=${found}/ ${found} ${corpus})
+    math(EXPR run_timeout "${ZENTRA_FUZZ_SECONDS} + 300")
+    set_tests_properties(${name}.run PROPERTIES
+      ENVIRONMENT "${environment}" LABELS fuzz-run TIMEOUT ${run_timeout})
   else()
     target_link_libraries(${name} PRIVATE zentra_fuzz_replay)
+    add_test(NAME ${name} COMMAND ${name} ${corpus})
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
-    TIMEOUT 300)
+  add_dependencies(zentra_fuzz_targets ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS fuzz-replay TIMEOUT 300)
 endfunction()

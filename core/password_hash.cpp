@@ -64,6 +64,18 @@ bool VerifyPassword(const QString& stored, const QString& password)
     return CRYPTO_memcmp(again.constData(), hash.decoded.constData(), size_t(kHashBytes)) == 0;
 }
 
+StoredPasswordMatch MatchStoredPassword(const QString& stored, const QString& password)
+{
+    if (stored.startsWith(QStringLiteral("pbkdf2-")))
+        return VerifyPassword(stored, password) ? StoredPasswordMatch::Hashed : StoredPasswordMatch::No;
+    if (stored.isEmpty() || stored.size() != password.size())
+        return StoredPasswordMatch::No;
+    int difference = 0;  // every character compared, whatever differs first
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        difference |= stored[i].unicode() ^ password[i].unicode();
+    return difference == 0 ? StoredPasswordMatch::ClearText : StoredPasswordMatch::No;
+}
+
 QString RandomPassword(int length)
 {
     // No 0/O, 1/l/I: the password is read off a terminal.

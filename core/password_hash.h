@@ -15,6 +15,12 @@ inline constexpr int kPasswordIterations = 600000;
 QString HashPassword(const QString& password, int iterations = kPasswordIterations);
 // False for a text that is not in the stored form or whose hash differs.
 bool VerifyPassword(const QString& stored, const QString& password);
+
+// How a password matches what the user table holds: a stored text that is not a hash is
+// an older database's clear text, which matches only itself, whole, and never when empty
+// (the login then stores the hash in its place).
+enum class StoredPasswordMatch { No, Hashed, ClearText };
+StoredPasswordMatch MatchStoredPassword(const QString& stored, const QString& password);
 // A random password of `length` characters that are easy to read and type.
 QString RandomPassword(int length = 14);
 

@@ -6,6 +6,8 @@ namespace zentra {
 
 namespace {
 
+constexpr int kMaxWidth = 1 << 20;  // characters of padding one placeholder may ask for
+
 [[noreturn]] void invalidFormat(const QString& format)
 {
     throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
@@ -30,6 +32,11 @@ bool isNumericType(QChar c)
 
 QString FormatTextArgs(const QString& format, const QStringList& args)
 {
+    // Widths and repeated argument numbers multiply what a short format writes: the text
+    // may grow past its format and arguments by at most one placeholder's widest padding.
+    qsizetype limit = format.size() + kMaxWidth;
+    for (const QString& arg : args)
+        limit += arg.size();
     QString out;
     out.reserve(format.size());
     qsizetype nextArg = 0;
@@ -46,7 +53,7 @@ QString FormatTextArgs(const QString& format, const QStringList& args)
         bool any = false;
         value = 0;
         while (pos < n && format[pos].isDigit() && format[pos].unicode() < 128) {
-            value = qMin(value * 10 + (format[pos].unicode() - '0'), 1 << 20);
+            value = qMin(value * 10 + (format[pos].unicode() - '0'), kMaxWidth);
             ++pos;
             any = true;
         }
@@ -107,6 +114,8 @@ QString FormatTextArgs(const QString& format, const QStringList& args)
             const QString pad(width - value.size(), QLatin1Char(' '));
             value = leftAlign ? value + pad : pad + value;
         }
+        if (out.size() + value.size() > limit)
+            invalidFormat(format);
         out += value;
     }
     return out;

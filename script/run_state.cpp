@@ -9,6 +9,7 @@
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
+#include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
 #include <QFileInfo>
@@ -104,21 +105,6 @@ void writeReal(TRes& res, quint16 tag, double value) {
     real48::Bytes bytes{};
     if (!real48::encode(value, bytes)) throw ERangeError(QStringLiteral("Floating point overflow"));
     res.WriteReal(tag, bytes);
-}
-
-// Skips a nested object's items up to its end tag.
-void skipObject(TRes& res) {
-    for (;;) {
-        const quint16 tag = res.ReadWord();
-        if (tag == 0) return;
-        if (tag >= 10000) {
-            skipObject(res);
-            continue;
-        }
-        const qint32 size = res.ReadLongint();
-        if (size < 0 || res.Position() + size > res.Size()) throw EReadError();
-        res.SetPosition(res.Position() + size);
-    }
 }
 
 }  // namespace
@@ -246,7 +232,7 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
             const quint16 tag = res->ReadWord();
             if (tag == 0) break;
             if (tag >= 10000) {
-                skipObject(*res);
+                SkipResObject(*res);  // without recursion: nesting in a damaged file costs no stack
                 continue;
             }
             const qint32 size = res->ReadLongint();

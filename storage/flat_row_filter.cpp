@@ -99,6 +99,11 @@ std::vector<Token> tokenize(const QString& s)
     return tokens;
 }
 
+// Far beyond any filter written by hand; deeper or longer texts would cost the parser,
+// the evaluation and the tree's destruction a stack frame per level.
+constexpr int kMaxNesting = 100;
+constexpr int kMaxConditions = 1000;
+
 class Parser {
 public:
     Parser(const QString& expression, TZFlatTable& table)
@@ -155,6 +160,14 @@ private:
     }
     std::unique_ptr<Node> unary()
     {
+        if (++m_nesting > kMaxNesting)
+            fail(QStringLiteral("conditions nested more than %1 deep").arg(kMaxNesting));
+        auto node = nested();
+        --m_nesting;
+        return node;
+    }
+    std::unique_ptr<Node> nested()
+    {
         if (keyword("NOT")) {
             ++m_pos;
             auto node = std::make_unique<Node>();
@@ -176,6 +189,8 @@ private:
     {
         if (peek().kind != Token::Name)
             fail(QStringLiteral("a field name is expected"));
+        if (++m_conditions > kMaxConditions)
+            fail(QStringLiteral("more than %1 conditions").arg(kMaxConditions));
         auto node = std::make_unique<Node>();
         node->field = m_table.findField(peek().text);
         if (!node->field)
@@ -198,6 +213,8 @@ private:
     QString m_expression;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_nesting = 0;
+    int m_conditions = 0;
     TZFlatTable& m_table;
 };
 

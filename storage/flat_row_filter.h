@@ -17,7 +17,8 @@ class TZFlatTable;
 
 class TFlatRowFilter {
 public:
-    // Raises EDatabaseError for an expression it cannot read or a field the table lacks.
+    // Raises EDatabaseError for an expression it cannot read, a field the table lacks, or
+    // conditions nested more than 100 deep or more than 1000 of them.
     TFlatRowFilter(const QString& expression, TZFlatTable& table);
     ~TFlatRowFilter();
     TFlatRowFilter(const TFlatRowFilter&) = delete;

@@ -571,7 +571,9 @@ private:
                     if (is(j, "DISTINCT") || is(j, "DISTINCTROW") || is(j, "ALL"))
                         j = next(j);
                     const qsizetype n = next(j);
-                    if (is(j, "TOP") && n < count() && m_t[n].kind == SqlToken::Number && !is(next(n), "PERCENT")) {
+                    if (is(j, "TOP") && is(next(n), "PERCENT"))
+                        throw EDatabaseError(QStringLiteral("SELECT TOP ... PERCENT is not supported"));
+                    if (is(j, "TOP") && n < count() && m_t[n].kind == SqlToken::Number) {
                         limits.push_back({depth, text(n).toString()});
                         blank(j, next(n) - 1);
                     }

@@ -124,7 +124,13 @@ QString ConnectionString::toString(const QStringList& without) const
         if (without.contains(k, Qt::CaseInsensitive))
             continue;
         QString value = v;
-        if (value.contains(u';') || value.contains(u'"') || value.startsWith(u' ') || value.endsWith(u' '))
+        // Braced wherever the plain value would read otherwise: a separator, a quote, an
+        // opening quote or brace, blanks the reader trims.
+        const bool plain = !value.contains(u';') && !value.contains(u'"')
+            && (value.isEmpty()
+                || (!value.front().isSpace() && !value.back().isSpace() && value.front() != u'\''
+                    && value.front() != u'{'));
+        if (!plain)
             value = u'{' + value.replace(u'}', QStringLiteral("}}")) + u'}';
         out += k + u'=' + value + u';';
     }

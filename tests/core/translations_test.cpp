@@ -226,6 +226,20 @@ TEST(TranslationsFormatTest, PlaceholdersThatDoNotFitRaise)
         EXPECT_THROW(FormatTextArgs(c.format, c.args), EConvertError) << c.format;
 }
 
+TEST(TranslationsFormatTest, OutputIsBoundedByFormatAndArguments)
+{
+    // One wide placeholder pads as asked; a short format that repeats it would write
+    // hundreds of megabytes.
+    EXPECT_EQ(FormatTextArgs("%0:1048576s", {"x"}).size(), 1 << 20);
+    EXPECT_THROW(FormatTextArgs(QString("%0:1048576s").repeated(370), {"x"}), EConvertError);
+    EXPECT_THROW(FormatTextArgs("%0:1048576s%0:1048576s", {"x"}), EConvertError);
+    // Repeating a long argument is bounded the same way; repeating a short one is not refused.
+    const QString longArg(600 * 1024, u'a');
+    EXPECT_EQ(FormatTextArgs("%0:s%0:s", {longArg}).size(), 2 * longArg.size());
+    EXPECT_THROW(FormatTextArgs(QString("%0:s").repeated(8), {longArg}), EConvertError);
+    EXPECT_EQ(FormatTextArgs(QString("%0:s").repeated(1000), {"ab"}).size(), 2000);
+}
+
 TEST_F(TranslationsTest, AReaderNeverSeesAHalfLoadedTable)
 {
     constexpr int kRows = 100;

@@ -1,10 +1,14 @@
 #include "script_fixture.h"
 
 #include "storage/res_stream.h"
+#include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,17 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing) {
     p.LoadRunState(0, QStringLiteral("bad.pr"), nullptr);
     EXPECT_TRUE(p.StepInto);  // what was read before the damage stays
     EXPECT_FALSE(f.host.traces.isEmpty());
+
+    // Unknown objects nested a million deep, never closed: a read error, not a stack overflow.
+    QFile deep(f.dir.path() + QStringLiteral("/AGENTS/deep.pr"));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write(QByteArray("\x01\x10\x27\x06\x00\x01\x00\x00\x00\x01", 10));
+    deep.write(QByteArray("\x11\x27").repeated(1000000));
+    deep.close();
+    f.host.traces.clear();
+    p.LoadRunState(0, QStringLiteral("deep.pr"), nullptr);
+    EXPECT_TRUE(p.Resume);
+    EXPECT_FALSE(f.host.traces.isEmpty());
 }
 
 }  // namespace
@@ -146,6 +161,81 @@ TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash) {
     empty.Branches.clear();
     empty.ExecLine(nullptr);
     EXPECT_TRUE(f.host.messages.contains(QStringLiteral("runs")));
+}
+
+// Writes the corpus of the fuzz target fuzz_run_state:
+//   test_script --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzCorpus*'
+TEST(RunStateFile, DISABLED_WriteFuzzCorpus) {
+    // The file a process writes when one of its branches waits.
+    const auto waitingState = [](const QString& process) {
+        RunStateFixture f;
+        f.make(process)->ExecLine(nullptr);
+        QFile saved(f.dir.path() + QStringLiteral("/AGENTS/AG.7.3.pr"));
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    const QByteArray branches = waitingState(QString::fromLatin1(kProcess));
+    const QByteArray loop = waitingState(QStringLiteral(
+        "s[2] = \"two\"\nsplit_in_branch\nfor i = 1 to 3\nif i = 2 then\ncall test_wait()\nendif\nnext\n"
+        "and_branch\ncall message(\"B\")\njoin_branches\ncall message(i)"));
+    ASSERT_FALSE(branches.isEmpty());
+    ASSERT_FALSE(loop.isEmpty());
+
+    // A file of records written one by one: the header, then `body`, then the end tag.
+    const auto raw = [](const std::function<void(TRes&)>& body) {
+        TRes res;
+        res.WriteVersionByte(1);
+        res.WriteKindWord(10000);
+        body(res);
+        res.WriteEndTag();
+        return res.Memory();
+    };
+    const std::map<QString, QByteArray> files = {
+        {"split_branches.pr", branches},
+        {"loop_and_variables.pr", loop},
+        {"truncated.pr", branches.left(branches.size() / 2)},
+        {"branch_count_huge.pr", raw([](TRes& r) { r.WriteInt(50, 0x7FFFFFFF); })},
+        {"stacks_past_their_depth.pr", raw([](TRes& r) {
+             r.WriteInt(50, 1);
+             r.WriteInt(51, 1);
+             for (int i = 0; i < 3; ++i) {
+                 r.WriteInt(52, -5);
+                 r.WriteInt(56, 99999);
+             }
+             r.WriteInt(57, 0);
+             r.WriteInt(58, 1);
+         })},
+        {"line_types_without_lines.pr", raw([](TRes& r) {
+             r.WriteInt(40, 2);
+             for (int i = 0; i < 5; ++i)
+                 r.WriteInt(43, 0x7FFF0000 + i);
+         })},
+        {"resume_past_the_end.pr", raw([](TRes& r) {
+             r.WriteByte(6, 1);
+             r.WriteInt(40, 1);
+             r.WriteAnsiString(41, QStringLiteral("\x01\x01garbage"));
+             r.WriteInt(50, 2);
+             r.WriteInt(61, 1000000);
+             r.WriteInt(63, 7);
+             r.WriteInt(69, -3);
+             r.WriteInt(70, 5);
+             r.WriteByte(71, 1);
+             r.WriteInt(61, -1);
+             r.WriteByte(71, 1);
+         })},
+        {"nested_unknown_objects.pr", raw([](TRes& r) {
+             r.WriteByte(5, 1);
+             for (int i = 0; i < 300; ++i)
+                 r.WriteKindWord(10001);
+             for (int i = 0; i < 300; ++i)
+                 r.WriteEndTag();
+             r.WriteByte(6, 1);
+         })},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile out(QDir::cleanPath(test::fixturePath(QStringLiteral("../fuzz/corpus/fuzz_run_state/") + name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << name.toStdString();
+        out.write(bytes);
+    }
 }
 
 }  // namespace

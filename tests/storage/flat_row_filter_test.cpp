@@ -57,6 +57,23 @@ TEST(FlatRowFilter, SelectsRows)
     for (const char* bad : {"CODE LIKE 'a%'", "NOPE = 1", "CODE = 'a", "(CODE = 'a'", "CODE = 'a' junk", "CODE == 'a'",
                             "= 'a'", "CODE = NAME", ""})
         EXPECT_THROW(TFlatRowFilter(bad, table), db::EDatabaseError) << bad;
+
+    // Nesting and length are bounded far beyond hand-written filters, before the stack is.
+    auto nested = [](const char* open, int depth, const char* close) {
+        return QString::fromLatin1(open).repeated(depth) + "FLAG = '1'" + QString::fromLatin1(close).repeated(depth);
+    };
+    auto chain = [](int conditions) {
+        QStringList parts;
+        for (int i = 0; i < conditions; ++i)
+            parts << QStringLiteral("N <> %1").arg(i + 100);
+        return parts.join(QStringLiteral(" AND "));
+    };
+    EXPECT_EQ(selected(nested("(", 99, ")")), "a,c,it's");
+    EXPECT_EQ(selected(nested("NOT NOT ", 49, "")), "a,c,it's");
+    EXPECT_EQ(selected(chain(1000)), "a,B,it's");
+    EXPECT_THROW(TFlatRowFilter(nested("(", 100000, ")"), table), db::EDatabaseError);
+    EXPECT_THROW(TFlatRowFilter(nested("NOT ", 100000, ""), table), db::EDatabaseError);
+    EXPECT_THROW(TFlatRowFilter(chain(100000), table), db::EDatabaseError);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <memory>
+
 using namespace zentra;
 
 namespace {
@@ -130,6 +132,32 @@ TEST(ResReader, HostileSizesAndNestingFailCleanly)
     deepUnknown.SetPosition(0);
     EXPECT_NO_THROW(load(deepUnknown));
     EXPECT_EQ(deepUnknown.Position(), deepUnknown.Size());
+}
+
+TEST(ResReader, KnownObjectsLoadNestedExactlyToTheCap)
+{
+    // `depth` levels of ReadResObject: the outer object and depth - 1 known ones inside it.
+    auto nested = [](int depth) {
+        auto res = std::make_unique<TRes>();
+        for (int i = 1; i < depth; ++i)
+            res->WriteKindWord(10003);
+        res->WriteInt(2, 5);
+        for (int i = 0; i < depth; ++i)
+            res->WriteEndTag();
+        res->SetPosition(0);
+        return res;
+    };
+    auto atCap = nested(kMaxResNesting);
+    const QStringList items = load(*atCap);
+    EXPECT_EQ(items.count(QStringLiteral("{")), kMaxResNesting - 1);
+    EXPECT_TRUE(items.contains(QStringLiteral("2=5")));
+    EXPECT_EQ(atCap->Position(), atCap->Size());
+
+    auto deeper = nested(kMaxResNesting + 1);
+    EXPECT_THROW(load(*deeper), EReadError);
+    // The refusal leaves no depth behind: the next file on the thread loads in full.
+    auto again = nested(kMaxResNesting);
+    EXPECT_NO_THROW(load(*again));
 }
 
 TEST(ResReader, RandomBytesEitherLoadOrRaiseReadError)

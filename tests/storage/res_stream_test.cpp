@@ -113,6 +113,8 @@ TEST(ResStream, ReadingPastTheEndRaisesReadError)
         [](TRes& r) { r.ReadReal(); },       [](TRes& r) { r.ReadString(2); },
         [](TRes& r) { r.ReadAnsiString(3); }, [](TRes& r) { r.ReadVersionByte(); },
         [](TRes& r) { r.ReadKindWord(); },
+        // A negative count never moves the position back.
+        [](TRes& r) { char b[4]; r.ReadBuffer(b, -1); },
         // A size from a hostile file: must fail without trying to hold 2 GB.
         [](TRes& r) { r.ReadAnsiString(0x7FFFFFFF); }, [](TRes& r) { r.ReadString(0x7FFFFFFF); },
     };

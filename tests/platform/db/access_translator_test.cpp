@@ -45,6 +45,10 @@ const Case kCases[] = {
     {"SELECT A FROM T WHERE B & C = 'xy' AND D = 1", "SELECT A FROM T WHERE ZCONCAT(B , C) = 'xy' AND D = 1"},
     {"SELECT Left(A, 2) & (B & C), D FROM T", "SELECT ZCONCAT(Left(A, 2) , (ZCONCAT(B , C))), D FROM T"},
     {"SELECT 'a & b' FROM T", "SELECT 'a & b' FROM T"},
+    // ... and ends before AND and OR, which bind looser still.
+    {"SELECT * FROM T WHERE A & B OR C", "SELECT * FROM T WHERE ZCONCAT(A , B) OR C"},
+    {"SELECT * FROM T WHERE A & B AND C", "SELECT * FROM T WHERE ZCONCAT(A , B) AND C"},
+    {"SELECT * FROM T WHERE X OR A & B & C AND D", "SELECT * FROM T WHERE X OR ZCONCAT(A , B , C) AND D"},
     {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
     {"SELECT DISTINCTROW A FROM T", "SELECT DISTINCT A FROM T"},
     // TOP becomes LIMIT at the end of its own SELECT.
@@ -54,6 +58,10 @@ const Case kCases[] = {
     // Dates: "#" literals as Access reads them, short-date texts as dates.
     {"SELECT * FROM T WHERE D >= #12/31/2026#", "SELECT * FROM T WHERE D >= '2026-12-31'"},
     {"SELECT * FROM T WHERE D >= #2026-12-31 10:30:00#", "SELECT * FROM T WHERE D >= '2026-12-31 10:30:00'"},
+    // Between "#" the month comes first, whatever the application's format; day first
+    // only where that cannot be a date.
+    {"SELECT * FROM T WHERE D = #01/02/2020#", "SELECT * FROM T WHERE D = '2020-01-02'"},
+    {"SELECT * FROM T WHERE D = #13/02/2020#", "SELECT * FROM T WHERE D = '2020-02-13'"},
     {"SELECT * FROM T WHERE (D <= '13/12/2026') AND (D > CDATE('01/12/2026'))",
      "SELECT * FROM T WHERE (D <= '2026-12-13') AND (D > CDATE('2026-12-01'))"},
     {R"(SELECT X FROM Y WHERE (D1 <= CDATE("13/12/2026")))", "SELECT X FROM Y WHERE (D1 <= CDATE('2026-12-13'))"},
@@ -121,6 +129,16 @@ TEST(AccessTranslator, AliasesBuiltOnAliasesCannotExplode)
     // A few levels, as real queries use them, still expand.
     EXPECT_EQ(translateAccessSql(u"SELECT X AS A, [A]+[A] AS B, [B]*2 AS C FROM T", greekContext()),
               QStringLiteral("SELECT X AS A, (X)+(X) AS B, ((X)+(X))*2 AS C FROM T"));
+}
+
+TEST(AccessTranslator, TopPercentIsRefusedWhole)
+{
+    // SQLite has no LIMIT by share of the rows: the statement is refused, never left with
+    // "TOP 10 PERCENT" cut in half.
+    for (const char* sql : {"SELECT TOP 10 PERCENT A FROM T ORDER BY A",
+                            "SELECT DISTINCT TOP 5 percent A FROM T",
+                            "SELECT A FROM T WHERE B IN (SELECT TOP 50 PERCENT B FROM U)"})
+        EXPECT_THROW(translateAccessSql(QString::fromUtf8(sql), greekContext()), EDatabaseError) << sql;
 }
 
 TEST(AccessTranslator, IndexStorageNamesReadBack)
