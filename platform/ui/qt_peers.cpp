@@ -83,6 +83,9 @@ class ModelWidget : public QWidget {
 public:
     ModelWidget(TControl* control, QWidget* parent) : QWidget(parent), m_control(control) {}
     void Detach() { m_control = nullptr; }
+    // True while the widget reports a change the window system made (a resize, a move, a
+    // maximize) to the model: the model's change must not be pushed back at the window.
+    bool Reporting() const { return m_reporting; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -111,6 +114,8 @@ protected:
         }
     }
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override
     {
         if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
@@ -123,7 +128,23 @@ protected:
     }
 
 private:
+    // The top-level form this widget shows, or none.
+    TCustomForm* topForm() const
+    {
+        auto* form = dynamic_cast<TCustomForm*>(m_control);
+        return form && !form->Parent() && form->Peer() ? form : nullptr;
+    }
+    template <class F>
+    void report(F f)
+    {
+        const bool outer = m_reporting;
+        m_reporting = true;
+        f();
+        m_reporting = outer;
+    }
+
     TControl* m_control;
+    bool m_reporting = false;
 };
 
 class QtPeer : public TControlPeer {
@@ -199,10 +220,21 @@ protected:
         switch (what) {
         case TPeerChange::Bounds: {
             if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
-                TRect nc = form->NonClientInsets();
+                // What the window system did is already the window's; a maximized or
+                // minimized window keeps its state (its bounds are the ones it returns
+                // to), and a hidden one keeps the state it will be shown in.
+                if (auto* mw = dynamic_cast<ModelWidget*>(w); mw && mw->Reporting())
+                    break;
+                const Qt::WindowStates state = w->windowState();
+                if (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                    break;
+                // Left and Top place the frame (the title bar stays where it is asked to
+                // be); the widget is the client area with the menu bar.
                 TPoint o = childOrigin(form);
-                w->setGeometry(form->Left(), form->Top(), form->ClientWidth(), form->ClientHeight() + o.Y);
-                (void)nc;
+                w->move(form->Left(), form->Top());
+                w->resize(form->ClientWidth(), form->ClientHeight() + o.Y);
+                if (!w->isVisible() && w->windowState() != state)
+                    w->setWindowState(state);
             } else {
                 TPoint o = childOrigin(m_control->Parent());
                 w->setGeometry(m_control->Left() + o.X, m_control->Top() + o.Y, m_control->Width(), m_control->Height());
@@ -270,15 +302,44 @@ protected:
 
 void ModelWidget::resizeEvent(QResizeEvent*)
 {
-    // The user resized a top-level form: the model follows.
-    auto* form = dynamic_cast<TCustomForm*>(m_control);
-    if (!form || form->Parent() || !form->Peer())
+    // The user or the window manager resized a top-level form: the model follows.
+    TCustomForm* form = topForm();
+    if (!form)
         return;
     TPoint o = childOrigin(form);
     if (width() != form->ClientWidth() || height() - o.Y != form->ClientHeight()) {
-        form->SetClientWidth(width());
-        form->SetClientHeight(height() - o.Y);
+        report([&] {
+            form->SetClientWidth(width());
+            form->SetClientHeight(height() - o.Y);
+        });
     }
+}
+
+void ModelWidget::moveEvent(QMoveEvent*)
+{
+    // A window of normal state moved by the user: the model's Left and Top follow (a
+    // maximized window's place is the window manager's, not the form's).
+    TCustomForm* form = topForm();
+    if (!form || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QPoint frame = pos();
+    if (frame.x() != form->Left() || frame.y() != form->Top())
+        report([&] { form->SetBounds(frame.x(), frame.y(), form->Width(), form->Height()); });
+}
+
+void ModelWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Maximized, minimized or restored by the window manager: the model's WindowState follows.
+    TCustomForm* form = topForm();
+    if (!form || e->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates s = windowState();
+    const TWindowState state = s & Qt::WindowMinimized   ? wsMinimized
+                               : s & Qt::WindowMaximized ? wsMaximized
+                                                         : wsNormal;
+    if (state != form->WindowState())
+        report([&] { form->SetWindowState(state); });
 }
 
 class FormPeer : public QtPeer {
@@ -307,6 +368,8 @@ protected:
             return;
         }
         if (what == TPeerChange::State) {
+            if (auto* mw = dynamic_cast<ModelWidget*>(m_widget.data()); mw && mw->Reporting())
+                return;
             Qt::WindowStates s = m_form->WindowState() == wsMaximized   ? Qt::WindowMaximized
                                  : m_form->WindowState() == wsMinimized ? Qt::WindowMinimized
                                                                         : Qt::WindowNoState;
@@ -350,6 +413,7 @@ private:
             apply(TPeerChange::Bounds);
         }
         m_placed = true;
+        apply(TPeerChange::State);  // new flags recreate the window: it opens in the form's state
         w->show();
         if (TWinControl* active = m_form->ActiveControl(); active && active->Peer())
             active->Peer()->SetFocus();
