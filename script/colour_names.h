@@ -1,6 +1,7 @@
 #pragma once
-// The names of colours and mouse cursors as scripts and property texts write them
-// ("clRed", "crHourGlass"). Colours are BGR values; system colours are negative.
+// Colours and mouse cursors as scripts write them ("clRed", "crHourGlass"): the names of
+// the component layer's one table (platform/ui/graphics.h), numbers in the script's syntax.
+// Colours are BGR values; system colours are negative.
 
 #include <QString>
 

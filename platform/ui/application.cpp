@@ -141,7 +141,7 @@ const TClassInfo* TScreen::StaticClassInfo()
         b.Object("ActiveControl", "TWinControl", &TScreen::ActiveControl,
                  static_cast<void (TScreen::*)(TWinControl*)>(nullptr))
             .Object("ActiveForm", "TForm", &TScreen::ActiveForm, &TScreen::SetActiveForm)
-            .Int("Cursor", &TScreen::Cursor, &TScreen::SetCursor, "TCursor")
+            .Int("Cursor", &TScreen::Cursor, &TScreen::SetCursor, CursorType())
             .IntRO("FormCount", &TScreen::FormCount)
             .IntRO("Height", &TScreen::Height)
             .IntRO("Width", &TScreen::Width);

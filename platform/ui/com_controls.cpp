@@ -813,6 +813,7 @@ void TTreeView::Paint(TCanvas& canvas)
 const TClassInfo* TProgressBar::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TProgressBar, TWinControl>("TProgressBar", [](PropBuilder<TProgressBar>& b) {
+        b.Peer(peers::ProgressBar);
         b.Int("Max", &TProgressBar::Max, &TProgressBar::SetMax)
             .Int("Min", &TProgressBar::Min, &TProgressBar::SetMin)
             .Int("Position", &TProgressBar::Position, &TProgressBar::SetPosition)

@@ -57,13 +57,14 @@ bool IsAccel(quint16 key, const QString& caption)
 const TClassInfo* TControl::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TControl, TComponent>("TControl", [](PropBuilder<TControl>& b) {
+        b.Peer(peers::Painted);
         b.Enum("Align", AlignInfo(), &TControl::Align, &TControl::SetAlign)
             .Set("Anchors", AnchorInfo(), "TAnchors", &TControl::Anchors, &TControl::SetAnchors)
             .Str("Caption", &TControl::Caption, &TControl::SetCaption, "TCaption")
             .Int("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight)
             .Int("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth)
-            .Int("Color", &TControl::Color, &TControl::SetColor, "TColor")
-            .Int("Cursor", &TControl::Cursor, &TControl::SetCursor, "TCursor")
+            .Int("Color", &TControl::Color, &TControl::SetColor, ColorType())
+            .Int("Cursor", &TControl::Cursor, &TControl::SetCursor, CursorType())
             .Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled)
             .Object("Font", "TFont", &TControl::Font, &TControl::SetFont)
             .Int("Height", &TControl::Height, &TControl::SetHeight)

@@ -173,7 +173,7 @@ TFontDialog::~TFontDialog() = default;
 const TClassInfo* TColorDialog::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TColorDialog, TCommonDialog>("TColorDialog", [](PropBuilder<TColorDialog>& b) {
-        b.Int("Color", &TColorDialog::Color, &TColorDialog::SetColor, "TColor");
+        b.Int("Color", &TColorDialog::Color, &TColorDialog::SetColor, ColorType());
     });
     return info;
 }

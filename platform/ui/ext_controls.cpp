@@ -22,8 +22,8 @@ const TClassInfo* TPanel::StaticClassInfo()
             .Enum("BorderStyle", BorderStyleInfo(), &TPanel::BorderStyle, &TPanel::SetBorderStyle)
             .Int("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, "TBorderWidth")
             .Bool("ShowCaption", &TPanel::ShowCaption, &TPanel::SetShowCaption)
-            .Int("TitleColor", &TPanel::TitleColor, &TPanel::SetTitleColor, "TColor")
-            .Int("TitleFontColor", &TPanel::TitleFontColor, &TPanel::SetTitleFontColor, "TColor")
+            .Int("TitleColor", &TPanel::TitleColor, &TPanel::SetTitleColor, ColorType())
+            .Int("TitleFontColor", &TPanel::TitleFontColor, &TPanel::SetTitleFontColor, ColorType())
             .Int("TitleHeight", &TPanel::TitleHeight, &TPanel::SetTitleHeight)
             .Bool("TitleVisible", &TPanel::TitleVisible, &TPanel::SetTitleVisible);
     });

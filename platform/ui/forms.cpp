@@ -208,6 +208,7 @@ void TScrollingWinControl::AlignControls()
 const TClassInfo* TCustomForm::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TCustomForm, TScrollingWinControl>("TCustomForm", [](PropBuilder<TCustomForm>& b) {
+        b.Peer(peers::Form);
         b.Object("ActiveControl", "TWinControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
             .Enum("BorderStyle", BorderStyleInfo(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
             .Enum("FormStyle", formStyleInfo(), &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)

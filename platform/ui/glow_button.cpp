@@ -13,6 +13,8 @@ namespace zentra {
 const TClassInfo* TGlowButton::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TGlowButton, TButton>("TGlowButton", [](PropBuilder<TGlowButton>& b) {
+        // Glow buttons are painted, not native push buttons.
+        b.Peer(peers::Painted);
         b.Bool("DropDownButton", &TGlowButton::DropDownButton, &TGlowButton::SetDropDownButton)
             .Bool("DropDownSplit", &TGlowButton::DropDownSplit, &TGlowButton::SetDropDownSplit)
             .Bool("Opaque", &TGlowButton::Opaque, &TGlowButton::SetOpaque);

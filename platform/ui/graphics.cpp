@@ -9,33 +9,6 @@ namespace zentra {
 
 namespace {
 
-struct ColorName {
-    TColor value;
-    const char* name;
-};
-
-// The framework's colour names, in the order it lists them.
-constexpr ColorName kColorNames[] = {
-    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
-    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
-    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
-    {clActiveBorder, "clActiveBorder"}, {clActiveCaption, "clActiveCaption"},
-    {clAppWorkSpace, "clAppWorkSpace"}, {clBackground, "clBackground"}, {clBtnFace, "clBtnFace"},
-    {clBtnHighlight, "clBtnHighlight"}, {clBtnShadow, "clBtnShadow"}, {clBtnText, "clBtnText"},
-    {clCaptionText, "clCaptionText"}, {clDefault, "clDefault"},
-    {clGradientActiveCaption, "clGradientActiveCaption"},
-    {clGradientInactiveCaption, "clGradientInactiveCaption"}, {clGrayText, "clGrayText"},
-    {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"}, {clHotLight, "clHotLight"},
-    {clInactiveBorder, "clInactiveBorder"}, {clInactiveCaption, "clInactiveCaption"},
-    {clInactiveCaptionText, "clInactiveCaptionText"}, {clInfoBk, "clInfoBk"}, {clInfoText, "clInfoText"},
-    {clMenu, "clMenu"}, {clMenuBar, "clMenuBar"}, {clMenuHighlight, "clMenuHighlight"},
-    {clMenuText, "clMenuText"}, {clNone, "clNone"}, {clScrollBar, "clScrollBar"},
-    {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"}, {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"}, {clWindowText, "clWindowText"},
-};
-
 // What the system colours paint with (0x00BBGGRR), by index.
 constexpr TColor kSystemRgb[] = {
     0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
@@ -44,64 +17,7 @@ constexpr TColor kSystemRgb[] = {
     0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0,
 };
 
-struct CursorName {
-    TCursor value;
-    const char* name;
-};
-constexpr CursorName kCursorNames[] = {
-    {crDefault, "crDefault"}, {crNone, "crNone"}, {crArrow, "crArrow"}, {crCross, "crCross"},
-    {crIBeam, "crIBeam"}, {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"}, {crSizeNWSE, "crSizeNWSE"},
-    {crSizeWE, "crSizeWE"}, {crUpArrow, "crUpArrow"}, {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
-    {crNoDrop, "crNoDrop"}, {crHSplit, "crHSplit"}, {crVSplit, "crVSplit"}, {crMultiDrag, "crMultiDrag"},
-    {crSQLWait, "crSQLWait"}, {crNo, "crNo"}, {crAppStart, "crAppStart"}, {crHelp, "crHelp"},
-    {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"},
-};
-
-// Decimal, "$hex" or "0xhex" into a 32-bit value; false when the text is not a number.
-bool parseInt32(const QString& text, qint32& value)
-{
-    QString t = text.trimmed();
-    bool ok = false;
-    qint64 v = 0;
-    if (t.startsWith(u'$'))
-        v = t.mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = t.mid(2).toLongLong(&ok, 16);
-    else
-        v = t.toLongLong(&ok, 10);
-    if (!ok || v < -2147483648LL || v > 0xFFFFFFFFLL)
-        return false;
-    value = qint32(quint32(v));
-    return true;
-}
-
 }  // namespace
-
-bool IdentToColor(QStringView ident, TColor& color)
-{
-    for (const auto& c : kColorNames)
-        if (ident.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
-            color = c.value;
-            return true;
-        }
-    return false;
-}
-
-QString ColorToString(TColor color)
-{
-    for (const auto& c : kColorNames)
-        if (c.value == color)
-            return QString::fromLatin1(c.name);
-    return QStringLiteral("$%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
-}
-
-TColor StringToColor(const QString& text)
-{
-    TColor c = 0;
-    if (IdentToColor(QStringView(text).trimmed(), c) || parseInt32(text, c))
-        return c;
-    throw EPropertyError(QStringLiteral("'%1' is not a valid colour").arg(text));
-}
 
 TColor ColorToRGB(TColor color)
 {
@@ -123,27 +39,6 @@ QColor ToQColor(TColor color)
 TColor FromQColor(const QColor& c)
 {
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-QString CursorToString(TCursor cursor)
-{
-    for (const auto& c : kCursorNames)
-        if (c.value == cursor)
-            return QString::fromLatin1(c.name);
-    return QString::number(cursor);
-}
-
-TCursor StringToCursor(const QString& text)
-{
-    QStringView t = QStringView(text).trimmed();
-    for (const auto& c : kCursorNames)
-        if (t.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return c.value;
-    bool ok = false;
-    int v = t.toInt(&ok);
-    if (ok)
-        return v;
-    throw EPropertyError(QStringLiteral("'%1' is not a valid cursor").arg(text));
 }
 
 const TEnumInfo& FontStyleInfo()
@@ -178,11 +73,25 @@ const TEnumInfo& BrushStyleInfo()
 
 // --- TFont ---
 
+// A font property reads and writes as "Name,Size,[styles],Color", through the font it holds.
+const TPropTextForm kFontText{
+    [](const TObject* obj, const TPropInfo& prop) {
+        auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
+        return font ? font->ToText() : QString();
+    },
+    [](TObject* obj, const TPropInfo& prop, const QString& text) {
+        auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
+        if (!font)
+            throw EPropertyError(QStringLiteral("Property %1 holds no font").arg(prop.name));
+        font->FromText(text);
+    }};
+
 const TClassInfo* TFont::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TFont, TPersistent>("TFont", [](PropBuilder<TFont>& b) {
-        b.Int("Charset", &TFont::Charset, &TFont::SetCharset, "TFontCharset")
-            .Int("Color", &TFont::Color, &TFont::SetColor, "TColor")
+        b.TextForm(kFontText)
+            .Int("Charset", &TFont::Charset, &TFont::SetCharset, "TFontCharset")
+            .Int("Color", &TFont::Color, &TFont::SetColor, ColorType())
             .Int("Height", &TFont::Height, &TFont::SetHeight)
             .Str("Name", &TFont::Name, &TFont::SetName, "TFontName")
             .Enum("Pitch", fontPitchInfo(), &TFont::Pitch, &TFont::SetPitch)
@@ -354,7 +263,7 @@ void TFont::FromText(const QString& text)
 const TClassInfo* TPen::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TPen, TPersistent>("TPen", [](PropBuilder<TPen>& b) {
-        b.Int("Color", &TPen::Color, &TPen::SetColor, "TColor")
+        b.Int("Color", &TPen::Color, &TPen::SetColor, ColorType())
             .Enum("Style", PenStyleInfo(), &TPen::Style, &TPen::SetStyle)
             .Int("Width", &TPen::Width, &TPen::SetWidth);
     });
@@ -376,7 +285,7 @@ void TPen::Assign(const TPersistent* source)
 const TClassInfo* TBrush::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TBrush, TPersistent>("TBrush", [](PropBuilder<TBrush>& b) {
-        b.Int("Color", &TBrush::Color, &TBrush::SetColor, "TColor")
+        b.Int("Color", &TBrush::Color, &TBrush::SetColor, ColorType())
             .Enum("Style", BrushStyleInfo(), &TBrush::Style, &TBrush::SetStyle);
     });
     return info;

@@ -35,12 +35,19 @@ constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1),
                  clGradientActiveCaption = SystemColor(27), clGradientInactiveCaption = SystemColor(28),
                  clMenuHighlight = SystemColor(29), clMenuBar = SystemColor(30);
 
+// Colour and cursor names come from one table (color_names.cpp), which form files,
+// property texts and scripts share.
+// The name of a colour ("clRed"), empty when it has none.
+QString ColorIdent(TColor color);
+// The colour of a name (case-insensitive); false when no colour has that name.
+bool IdentToColor(QStringView ident, TColor& color);
 // "clRed" for a named colour, else "$00BBGGRR".
 QString ColorToString(TColor color);
 // A colour name (case-insensitive), "$hex", "0xhex" or a decimal number; throws
 // EPropertyError for anything else.
 TColor StringToColor(const QString& text);
-bool IdentToColor(QStringView ident, TColor& color);
+// The type of colour properties: they read and write as ColorToString and StringToColor.
+const TPropType& ColorType();
 // The RGB value a colour paints with (system colours resolved), still as 0x00BBGGRR.
 TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
@@ -52,8 +59,11 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16,
                   crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
                   crSizeAll = -22;
-QString CursorToString(TCursor cursor);
-TCursor StringToCursor(const QString& text);   // throws EPropertyError
+QString CursorIdent(TCursor cursor);   // "crHourGlass", empty for an unnamed cursor
+bool IdentToCursor(QStringView ident, TCursor& cursor);
+QString CursorToString(TCursor cursor);   // the name, else the number
+TCursor StringToCursor(const QString& text);   // a name or a decimal number; throws EPropertyError
+const TPropType& CursorType();
 
 struct TPoint {
     int X = 0, Y = 0;

@@ -1,9 +1,5 @@
 #include "platform/ui/object.h"
 
-#include "platform/ui/component.h"
-#include "platform/ui/graphics.h"
-#include "platform/ui/strings.h"
-
 #include <QHash>
 #include <QMutex>
 
@@ -51,6 +47,22 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const
             result.push_back(&p);
     }
     return result;
+}
+
+const TPropTextForm* TClassInfo::TextForm() const
+{
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        if (c->m_textForm)
+            return c->m_textForm;
+    return nullptr;
+}
+
+TPeerFactory TClassInfo::PeerFactory() const
+{
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        if (c->m_peerFactory)
+            return c->m_peerFactory;
+    return nullptr;
 }
 
 const TPropInfo* TClassInfo::FindProperty(QStringView name) const
@@ -116,7 +128,7 @@ void TPersistent::Assign(const TPersistent* source)
 
 // --- typed and text access ---
 
-static const TPropInfo& findProp(const TObject* obj, QStringView name)
+const TPropInfo& FindPublishedProperty(const TObject* obj, QStringView name)
 {
     if (!obj)
         throw EPropertyError(QStringLiteral("Object is not assigned"));
@@ -128,12 +140,12 @@ static const TPropInfo& findProp(const TObject* obj, QStringView name)
 
 QVariant GetPropValue(const TObject* obj, QStringView name)
 {
-    return findProp(obj, name).get(obj);
+    return FindPublishedProperty(obj, name).get(obj);
 }
 
 void SetPropValue(TObject* obj, QStringView name, const QVariant& value)
 {
-    const TPropInfo& p = findProp(obj, name);
+    const TPropInfo& p = FindPublishedProperty(obj, name);
     if (!p.set)
         throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(p.name));
     p.set(obj, value);
@@ -183,179 +195,6 @@ void RegisterEventSignature(const QString& typeName, const QString& parameters)
     auto& t = signatures();
     QMutexLocker lock(&t.mutex);
     t.byType.insert(typeName, parameters);
-}
-
-QString SetToString(const TEnumInfo& info, quint32 bits)
-{
-    QStringList names;
-    for (int i = 0; i < 32 && i < info.names.size(); ++i)
-        if (bits & (1u << i))
-            names << info.names[i];
-    return u'[' + names.join(u',') + u']';
-}
-
-quint32 StringToSet(const TEnumInfo& info, const QString& text)
-{
-    // After the first "[" (the whole text without one), up to the first "]".
-    QString body = text;
-    int open = body.indexOf(u'[');
-    if (open >= 0)
-        body = body.mid(open + 1);
-    int close = body.indexOf(u']');
-    body = close >= 0 ? body.left(close) : (open >= 0 ? QString() : body);
-    quint32 bits = 0;
-    for (QString item : body.split(u',')) {
-        item.remove(u' ');
-        if (item.isEmpty())
-            break;
-        int v = info.ValueOf(item);
-        if (v < 0 || v > 31)
-            throw EPropertyError(QStringLiteral("'%1' is not a member of %2").arg(item, info.typeName));
-        bits |= 1u << v;
-    }
-    return bits;
-}
-
-QString GetPropText(const TObject* obj, const TPropInfo& prop)
-{
-    QVariant v = prop.get(obj);
-    switch (prop.kind) {
-    case TTypeKind::Integer:
-        if (prop.typeName == QLatin1String("TColor"))
-            return ColorToString(TColor(v.toLongLong()));
-        if (prop.typeName == QLatin1String("TCursor"))
-            return CursorToString(TCursor(v.toLongLong()));
-        return QString::number(v.toLongLong());
-    case TTypeKind::Char:
-        return QString::number(v.value<QChar>().unicode());
-    case TTypeKind::Enumeration: {
-        int i = v.toInt();
-        return prop.enumInfo && i >= 0 && i < prop.enumInfo->names.size() ? prop.enumInfo->names[i] : QString::number(i);
-    }
-    case TTypeKind::Float:
-        return QString::number(v.toDouble(), 'g', 15);
-    case TTypeKind::String:
-        return v.toString();
-    case TTypeKind::Set:
-        return prop.enumInfo ? SetToString(*prop.enumInfo, v.toUInt()) : QString::number(v.toUInt());
-    case TTypeKind::Class: {
-        TObject* o = v.value<TObject*>();
-        if (!o)
-            return QString();
-        if (auto* f = dynamic_cast<TFont*>(o))
-            return f->ToText();
-        if (auto* l = dynamic_cast<TStrings*>(o))
-            return l->Text();
-        if (auto* c = dynamic_cast<TComponent*>(o))
-            return c->Name();
-        return QStringLiteral("[Unknown]");
-    }
-    case TTypeKind::Method:
-        return v.toBool() ? QStringLiteral("[Unknown]") : QString();
-    }
-    return QStringLiteral("[Unknown]");
-}
-
-// A component named `name` as seen from `from`: among its owner's components, then up the
-// owner chain (a form's controls refer to the form's other components and to the form).
-static TComponent* resolveComponent(const TObject* from, const QString& name)
-{
-    auto* c = dynamic_cast<const TComponent*>(from);
-    for (const TComponent* scope = c ? c->Owner() : nullptr; scope; scope = scope->Owner()) {
-        if (scope->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return const_cast<TComponent*>(scope);
-        if (TComponent* found = scope->FindComponent(name))
-            return found;
-    }
-    return nullptr;
-}
-
-void SetPropText(TObject* obj, const TPropInfo& prop, const QString& text)
-{
-    if (!prop.set && prop.kind != TTypeKind::Class)
-        throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(prop.name));
-    QVariant value;
-    switch (prop.kind) {
-    case TTypeKind::Integer:
-        if (prop.typeName == QLatin1String("TColor")) {
-            value = QVariant::fromValue<qint64>(StringToColor(text));
-        } else if (prop.typeName == QLatin1String("TCursor")) {
-            value = QVariant::fromValue<qint64>(StringToCursor(text));
-        } else {
-            bool ok = false;
-            qint64 n = text.trimmed().toLongLong(&ok);
-            if (!ok && text.trimmed().startsWith(u'$'))
-                n = text.trimmed().mid(1).toLongLong(&ok, 16);
-            if (!ok)
-                throw EPropertyError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-            value = QVariant::fromValue<qint64>(n);
-        }
-        break;
-    case TTypeKind::Char:
-        if (text.isEmpty())
-            throw EPropertyError(QStringLiteral("A character is needed for %1").arg(prop.name));
-        value = QVariant::fromValue(text[0]);
-        break;
-    case TTypeKind::Enumeration: {
-        int v = prop.enumInfo ? prop.enumInfo->ValueOf(QStringView(text).trimmed()) : -1;
-        if (v < 0)
-            throw EPropertyError(QStringLiteral("'%1' is not a value of %2").arg(text, prop.typeName));
-        value = v;
-        break;
-    }
-    case TTypeKind::Float: {
-        bool ok = false;
-        double d = text.trimmed().toDouble(&ok);
-        if (!ok)
-            throw EPropertyError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        value = d;
-        break;
-    }
-    case TTypeKind::String:
-        value = text;
-        break;
-    case TTypeKind::Set:
-        if (!prop.enumInfo)
-            throw EPropertyError(QStringLiteral("Property %1 cannot be set from text").arg(prop.name));
-        value = QVariant::fromValue<quint32>(StringToSet(*prop.enumInfo, text));
-        break;
-    case TTypeKind::Class: {
-        TObject* current = prop.get(obj).value<TObject*>();
-        // An owned font is written through its own text form.
-        if (auto* f = dynamic_cast<TFont*>(current)) {
-            f->FromText(text);
-            return;
-        }
-        // So is an owned list of lines: its whole text.
-        if (auto* l = dynamic_cast<TStrings*>(current)) {
-            l->SetText(text);
-            return;
-        }
-        if (!prop.set)
-            throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(prop.name));
-        TObject* target = nullptr;
-        if (!text.trimmed().isEmpty()) {
-            target = resolveComponent(obj, text.trimmed());
-            if (!target)
-                throw EPropertyError(QStringLiteral("%1 is not assigned").arg(text.trimmed()));
-        }
-        value = QVariant::fromValue(target);
-        break;
-    }
-    case TTypeKind::Method:
-        throw EPropertyError(QStringLiteral("Event %1 cannot be set from text").arg(prop.name));
-    }
-    prop.set(obj, value);
-}
-
-QString GetPropTextByName(const TObject* obj, QStringView name)
-{
-    return GetPropText(obj, findProp(obj, name));
-}
-
-void SetPropTextByName(TObject* obj, QStringView name, const QString& text)
-{
-    SetPropText(obj, findProp(obj, name), text);
 }
 
 }  // namespace zentra

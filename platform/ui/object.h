@@ -10,13 +10,19 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace zentra {
 
 class TObject;
 class TPersistent;
 class TComponent;
+class TControl;
+class TControlPeer;
+struct TPropInfo;
 
 // A property could not be read or written: unknown name, read-only, or a text that does
 // not parse for the property's type. The property keeps its old value.
@@ -35,6 +41,27 @@ struct TEnumInfo {
     int ValueOf(QStringView name) const;
 };
 
+// How the values of a property type read and write as text. Every kind has one
+// (`KindTextForm`); a value type with a text of its own brings its form (`TPropType`: TColor,
+// TCursor), and an object property takes the form its class names (fonts, lists of lines),
+// else it reads and writes the name of the component it refers to.
+struct TPropTextForm {
+    QString (*read)(const TObject* obj, const TPropInfo& prop);
+    // Throws EPropertyError and changes nothing when the text does not fit.
+    void (*write)(TObject* obj, const TPropInfo& prop, const QString& text);
+};
+const TPropTextForm& KindTextForm(TTypeKind kind);
+// Text forms that write through the property's setter call this first.
+void RequireWritable(const TPropInfo& prop);   // throws EPropertyError
+
+// A value type with a text form of its own, named where the type is defined.
+struct TPropType {
+    QString name;
+    TPropTextForm text;
+};
+
+class TClassInfo;
+
 struct TPropInfo {
     QString name;
     TTypeKind kind = TTypeKind::Integer;
@@ -44,7 +71,16 @@ struct TPropInfo {
     // Set quint32 bit mask, Class TObject*, Method bool (a handler is assigned).
     std::function<QVariant(const TObject*)> get;
     std::function<void(TObject*, const QVariant&)> set;   // empty: read-only
+    const TPropTextForm* text = nullptr;    // null: the form of the kind
+    // Object properties: the class the property holds (called on use, so two classes may
+    // refer to each other).
+    const TClassInfo* (*objectClass)() = nullptr;
 };
+
+// Makes the Qt peer of a control (qt_*.cpp). `parent` is the widget of the control's
+// parent, null for a control without a parent: only a window has a peer then, and other
+// factories return null.
+using TPeerFactory = std::unique_ptr<TControlPeer> (*)(TControl* control, QWidget* parent);
 
 class TClassInfo {
 public:
@@ -62,22 +98,37 @@ public:
     TComponent* Create(TComponent* owner) const { return m_factory ? m_factory(owner) : nullptr; }
 
     void AddProperty(TPropInfo info) { m_props.push_back(std::move(info)); }
+    TPropInfo& LastProperty() { return m_props.back(); }
+
+    // The text form of properties that hold an object of this class: the class's own or
+    // its nearest ancestor's; null when none names one.
+    const TPropTextForm* TextForm() const;
+    void SetTextForm(const TPropTextForm* form) { m_textForm = form; }
+    // The peer factory of controls of this class: the class's own or its nearest
+    // ancestor's. Each control class names its factory where it defines its class, so a
+    // layer that adds controls adds their peers the same way.
+    TPeerFactory PeerFactory() const;
+    void SetPeerFactory(TPeerFactory factory) { m_peerFactory = factory; }
 
 private:
     QString m_name;
     const TClassInfo* m_parent;
     Factory m_factory;
     std::vector<TPropInfo> m_props;
+    const TPropTextForm* m_textForm = nullptr;
+    TPeerFactory m_peerFactory = nullptr;
 };
 
 // Classes that can be found by name (form files, scripts, the inspector).
 void RegisterClass(const TClassInfo* info);
 const TClassInfo* FindClass(QStringView name);
 
+// clang-format off (the formatter would take the macro body for a free function)
 #define ZENTRA_CLASS                                                       \
 public:                                                                    \
     static const ::zentra::TClassInfo* StaticClassInfo();                  \
     const ::zentra::TClassInfo* ClassInfo() const override { return StaticClassInfo(); }
+// clang-format on
 
 class TObject {
 public:
@@ -97,13 +148,14 @@ public:
 };
 
 // Typed access by property name; throws EPropertyError.
+const TPropInfo& FindPublishedProperty(const TObject* obj, QStringView name);
 QVariant GetPropValue(const TObject* obj, QStringView name);
 void SetPropValue(TObject* obj, QStringView name, const QVariant& value);
 
-// Text forms: integers decimal; TColor as a colour name or "$00BBGGRR"; TCursor as a
-// cursor name; enumerations by value name; sets as "[fsBold,fsItalic]"; fonts as
-// "Name,Size,[styles],Color"; string lists as their text (lines ended by CR LF); components
-// by name (resolved among the owner's components);
+// Text forms (see TPropTextForm): integers decimal; TColor as a colour name or "$00BBGGRR";
+// TCursor as a cursor name; enumerations by value name; sets as "[fsBold,fsItalic]"; fonts
+// as "Name,Size,[styles],Color"; string lists as their text (lines ended by CR LF);
+// components by name (resolved among the owner's components);
 // events read "" or "[Unknown]". A failed write throws EPropertyError and changes nothing.
 QString GetPropText(const TObject* obj, const TPropInfo& prop);
 void SetPropText(TObject* obj, const TPropInfo& prop, const QString& text);
@@ -118,7 +170,8 @@ void RegisterEventSignature(const QString& typeName, const QString& parameters);
 QString SetToString(const TEnumInfo& info, quint32 bits);
 quint32 StringToSet(const TEnumInfo& info, const QString& text);   // throws EPropertyError
 
-// Builds a class's property table from its accessors.
+// Builds a class's information from its accessors: the property table, and what the class
+// names for its objects (text form, peer factory).
 template <class C>
 class PropBuilder {
 public:
@@ -130,6 +183,15 @@ public:
         return add(name, TTypeKind::Integer, type, nullptr,
                    [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
                    [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); });
+    }
+    // An integer of a type with a text form of its own (ColorType(), CursorType()).
+    template <class R, class A>
+    PropBuilder& Int(const char* name, R (C::*get)() const, void (C::*set)(A), const TPropType& type)
+    {
+        return add(name, TTypeKind::Integer, type.name, nullptr,
+                   [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
+                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); },
+                   &type.text);
     }
     template <class R>
     PropBuilder& IntRO(const char* name, R (C::*get)() const, const char* type = "Integer")
@@ -181,9 +243,11 @@ public:
                     throw EPropertyError(QStringLiteral("Invalid property value"));
                 (self(o)->*set)(typed);
             };
-        return add(name, TTypeKind::Class, type, nullptr,
-                   [get](const TObject* o) { return QVariant::fromValue<TObject*>(static_cast<TObject*>((self(o)->*get)())); },
-                   std::move(setter));
+        add(name, TTypeKind::Class, type, nullptr,
+            [get](const TObject* o) { return QVariant::fromValue<TObject*>(static_cast<TObject*>((self(o)->*get)())); },
+            std::move(setter));
+        m_info.LastProperty().objectClass = &T::StaticClassInfo;
+        return *this;
     }
     template <class F>
     PropBuilder& Event(const char* name, const char* type, F C::*member)
@@ -192,13 +256,28 @@ public:
                    [member](const TObject* o) { return QVariant(bool(self(o)->*member)); }, {});
     }
 
+    // How a property holding an object of this class reads and writes as text.
+    PropBuilder& TextForm(const TPropTextForm& form)
+    {
+        m_info.SetTextForm(&form);
+        return *this;
+    }
+    // The Qt peer that shows controls of this class in interactive mode.
+    PropBuilder& Peer(TPeerFactory factory)
+    {
+        m_info.SetPeerFactory(factory);
+        return *this;
+    }
+
 private:
     static const C* self(const TObject* o) { return static_cast<const C*>(o); }
     static C* self(TObject* o) { return static_cast<C*>(o); }
     PropBuilder& add(const char* name, TTypeKind kind, const QString& type, const TEnumInfo* info,
-                     std::function<QVariant(const TObject*)> get, std::function<void(TObject*, const QVariant&)> set)
+                     std::function<QVariant(const TObject*)> get, std::function<void(TObject*, const QVariant&)> set,
+                     const TPropTextForm* text = nullptr)
     {
-        m_info.AddProperty(TPropInfo{QString::fromLatin1(name), kind, type, info, std::move(get), std::move(set)});
+        m_info.AddProperty(
+            TPropInfo{QString::fromLatin1(name), kind, type, info, std::move(get), std::move(set), text, nullptr});
         return *this;
     }
     TClassInfo& m_info;

@@ -30,8 +30,27 @@ bool IsInteractive();
 bool CanCreatePeers();
 }  // namespace ui
 
-// Makes the peer that fits the control's class (qt_peers.cpp).
+// Makes the peer of a control: the factory its class names (TClassInfo::PeerFactory), given
+// the widget of the control's parent; none while the parent has no widget.
 std::unique_ptr<TControlPeer> CreatePeer(TControl* control);
+
+// The factories of the platform's own controls (TPeerFactory), named in their classes.
+namespace peers {
+// Shows what the model paints: every control whose class names no other peer.
+std::unique_ptr<TControlPeer> Painted(TControl* control, QWidget* parent);
+// A window for a form without a parent; a docked form is painted like any control.
+std::unique_ptr<TControlPeer> Form(TControl* control, QWidget* parent);
+// Native widgets (qt_std_peers.cpp).
+std::unique_ptr<TControlPeer> Edit(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> Memo(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> Button(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> CheckBox(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> RadioButton(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> ComboBox(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> ListBox(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> ScrollBar(TControl* control, QWidget* parent);
+std::unique_ptr<TControlPeer> ProgressBar(TControl* control, QWidget* parent);
+}  // namespace peers
 // The model control a widget shows, or null.
 TControl* ControlOfWidget(const QWidget* widget);
 

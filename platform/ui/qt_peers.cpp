@@ -1,37 +1,23 @@
 // Qt Widgets peers: each control of the model shown by a widget in interactive mode.
 // Properties flow model -> widget through Changed(); what the user does in the widget
-// flows back into the model, which fires the control's events.
+// flows back into the model, which fires the control's events. Here: the peer base, the
+// painted peer, the window of a form, the input filter and menus; the peers of the
+// standard controls are in qt_std_peers.cpp.
 
 #include "platform/ui/app_hook.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/com_controls.h"
-#include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/glow_button.h"
-#include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/peer.h"
-#include "platform/ui/std_controls.h"
+#include "platform/ui/qt_peer.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QThread>
 
 #include <atomic>
@@ -147,158 +133,110 @@ private:
     bool m_reporting = false;
 };
 
-class QtPeer : public TControlPeer {
-public:
-    QtPeer(TControl* control, QWidget* widget, bool nativeInput)
-        : m_control(control), m_widget(widget), m_nativeInput(nativeInput)
-    {
-        g_widgetControls.insert(widget, control);
-        widget->setFocusPolicy(control->IsWinControl() && static_cast<TWinControl*>(control)->TabStop()
-                                   ? Qt::StrongFocus
-                                   : Qt::NoFocus);
-        if (!nativeInput)
-            widget->setMouseTracking(true);
-    }
-    ~QtPeer() override
-    {
-        // The widget may be in the middle of delivering the event whose handler freed the
-        // control: cut its links to the model now and free it from the event loop.
-        m_context.reset();
-        g_widgetControls.remove(m_widget.data());
-        if (QWidget* w = m_widget.data()) {
-            if (auto* mw = dynamic_cast<ModelWidget*>(w))
-                mw->Detach();
-            w->hide();
-            w->deleteLater();
-        }
-    }
+}  // namespace
 
-    QWidget* Widget() const override { return m_widget; }
-    bool NativeInput() const { return m_nativeInput; }
-    // Whether a press and release of the mouse make a click in the model; buttons, check
-    // boxes and lists report their clicks from the widget's own signals instead.
-    bool ClicksFromMouse() const { return !m_nativeInput || m_clicksFromMouse; }
+QtPeer::QtPeer(TControl* control, QWidget* widget, bool nativeInput)
+    : m_control(control), m_widget(widget), m_nativeInput(nativeInput)
+{
+    g_widgetControls.insert(widget, control);
+    widget->setFocusPolicy(control->IsWinControl() && static_cast<TWinControl*>(control)->TabStop() ? Qt::StrongFocus
+                                                                                                   : Qt::NoFocus);
+    if (!nativeInput)
+        widget->setMouseTracking(true);
+}
 
-    void SetFocus() override
-    {
-        if (m_widget && !m_widget->hasFocus())
-            m_widget->setFocus(Qt::OtherFocusReason);
+QtPeer::~QtPeer()
+{
+    // The widget may be in the middle of delivering the event whose handler freed the
+    // control: cut its links to the model now and free it from the event loop.
+    m_context.reset();
+    g_widgetControls.remove(m_widget.data());
+    if (QWidget* w = m_widget.data()) {
+        if (auto* mw = dynamic_cast<ModelWidget*>(w))
+            mw->Detach();
+        w->hide();
+        w->deleteLater();
     }
+}
 
-    void syncAll()
-    {
-        for (auto what : {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font,
-                          TPeerChange::Color, TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor,
-                          TPeerChange::Hint, TPeerChange::Visible})
-            Changed(what);
+void QtPeer::SetFocus()
+{
+    if (m_widget && !m_widget->hasFocus())
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtPeer::syncAll()
+{
+    for (auto what : {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font,
+                      TPeerChange::Color, TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor,
+                      TPeerChange::Hint, TPeerChange::Visible})
+        Changed(what);
+}
+
+void QtPeer::Changed(TPeerChange what)
+{
+    if (!m_widget || m_syncing)
+        return;
+    m_syncing = true;
+    apply(what);
+    m_syncing = false;
+}
+
+void QtPeer::apply(TPeerChange what)
+{
+    QWidget* w = m_widget;
+    switch (what) {
+    case TPeerChange::Bounds: {
+        TPoint o = childOrigin(m_control->Parent());
+        w->setGeometry(m_control->Left() + o.X, m_control->Top() + o.Y, m_control->Width(), m_control->Height());
+        break;
     }
-
-    // Runs a model call made for the user's input; the call may free the peer itself.
-    template <class F>
-    void fromUser(F f)
-    {
-        QPointer<QObject> alive = m_context.get();
-        m_syncing = true;
-        f();
-        if (alive)
-            m_syncing = false;
-    }
-
-    void Changed(TPeerChange what) override
-    {
-        if (!m_widget || m_syncing)
-            return;
-        m_syncing = true;
-        apply(what);
-        m_syncing = false;
-    }
-
-protected:
-    virtual void apply(TPeerChange what)
-    {
-        QWidget* w = m_widget;
-        switch (what) {
-        case TPeerChange::Bounds: {
-            if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
-                // What the window system did is already the window's; a maximized or
-                // minimized window keeps its state (its bounds are the ones it returns
-                // to), and a hidden one keeps the state it will be shown in.
-                if (auto* mw = dynamic_cast<ModelWidget*>(w); mw && mw->Reporting())
-                    break;
-                const Qt::WindowStates state = w->windowState();
-                if (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-                    break;
-                // Left and Top place the frame (the title bar stays where it is asked to
-                // be); the widget is the client area with the menu bar.
-                TPoint o = childOrigin(form);
-                w->move(form->Left(), form->Top());
-                w->resize(form->ClientWidth(), form->ClientHeight() + o.Y);
-                if (!w->isVisible() && w->windowState() != state)
-                    w->setWindowState(state);
-            } else {
-                TPoint o = childOrigin(m_control->Parent());
-                w->setGeometry(m_control->Left() + o.X, m_control->Top() + o.Y, m_control->Width(), m_control->Height());
-            }
-            break;
-        }
-        case TPeerChange::Visible:
-            w->setVisible(m_control->Visible());
-            break;
-        case TPeerChange::Enabled:
-            w->setEnabled(m_control->Enabled());
-            break;
-        case TPeerChange::Font:
-            w->setFont(m_control->Font()->ToQFont());
-            {
-                QPalette pal = w->palette();
-                pal.setColor(QPalette::WindowText, ToQColor(m_control->Font()->Color()));
-                pal.setColor(QPalette::Text, ToQColor(m_control->Font()->Color()));
-                w->setPalette(pal);
-            }
-            w->update();
-            break;
-        case TPeerChange::Color: {
+    case TPeerChange::Visible:
+        w->setVisible(m_control->Visible());
+        break;
+    case TPeerChange::Enabled:
+        w->setEnabled(m_control->Enabled());
+        break;
+    case TPeerChange::Font:
+        w->setFont(m_control->Font()->ToQFont());
+        {
             QPalette pal = w->palette();
-            pal.setColor(m_nativeInput ? QPalette::Base : QPalette::Window, ToQColor(m_control->Color()));
+            pal.setColor(QPalette::WindowText, ToQColor(m_control->Font()->Color()));
+            pal.setColor(QPalette::Text, ToQColor(m_control->Font()->Color()));
             w->setPalette(pal);
-            w->update();
-            break;
         }
-        case TPeerChange::Cursor:
-            w->setCursor(toQtCursor(m_control->Cursor()));
-            break;
-        case TPeerChange::Redraw:
-            if (auto* win = dynamic_cast<TWinControl*>(m_control))
-                w->setUpdatesEnabled(!win->RedrawDisabled());
-            break;
-        case TPeerChange::Hint:
-            w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString());
-            break;
-        case TPeerChange::ZOrder:
-            if (TWinControl* p = m_control->Parent())
-                for (int i = 0; i < p->ControlCount(); ++i)
-                    if (p->Controls(i)->Peer())
-                        p->Controls(i)->Peer()->Widget()->raise();
-            break;
-        case TPeerChange::Text:
-            if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent())
-                w->setWindowTitle(form->Caption());
-            w->update();
-            break;
-        default:
-            w->update();
-            break;
-        }
+        w->update();
+        break;
+    case TPeerChange::Color: {
+        QPalette pal = w->palette();
+        pal.setColor(m_nativeInput ? QPalette::Base : QPalette::Window, ToQColor(m_control->Color()));
+        w->setPalette(pal);
+        w->update();
+        break;
     }
+    case TPeerChange::Cursor:
+        w->setCursor(toQtCursor(m_control->Cursor()));
+        break;
+    case TPeerChange::Redraw:
+        if (auto* win = dynamic_cast<TWinControl*>(m_control))
+            w->setUpdatesEnabled(!win->RedrawDisabled());
+        break;
+    case TPeerChange::Hint:
+        w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString());
+        break;
+    case TPeerChange::ZOrder:
+        if (TWinControl* p = m_control->Parent())
+            for (int i = 0; i < p->ControlCount(); ++i)
+                if (p->Controls(i)->Peer())
+                    p->Controls(i)->Peer()->Widget()->raise();
+        break;
+    default:
+        w->update();
+        break;
+    }
+}
 
-    TControl* m_control;
-    QPointer<QWidget> m_widget;
-    // Context of the widget's signal connections: they end with the peer.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
-    bool m_nativeInput;
-    bool m_clicksFromMouse = false;
-    bool m_syncing = false;
-};
+namespace {
 
 void ModelWidget::resizeEvent(QResizeEvent*)
 {
@@ -367,8 +305,12 @@ protected:
             showOrHide();
             return;
         }
+        // What the window system did is already the window's: the model's echo of it is
+        // not pushed back.
+        auto* widget = dynamic_cast<ModelWidget*>(m_widget.data());
+        const bool echo = widget && widget->Reporting();
         if (what == TPeerChange::State) {
-            if (auto* mw = dynamic_cast<ModelWidget*>(m_widget.data()); mw && mw->Reporting())
+            if (echo)
                 return;
             Qt::WindowStates s = m_form->WindowState() == wsMaximized   ? Qt::WindowMaximized
                                  : m_form->WindowState() == wsMinimized ? Qt::WindowMinimized
@@ -376,6 +318,23 @@ protected:
             m_widget->setWindowState(s);
             return;
         }
+        if (what == TPeerChange::Bounds) {
+            // A maximized or minimized window keeps its state (its bounds are the ones it
+            // returns to), and a hidden one keeps the state it will be shown in.
+            QWidget* w = m_widget;
+            const Qt::WindowStates state = w->windowState();
+            if (echo || (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))))
+                return;
+            // Left and Top place the frame (the title bar stays where it is asked to be);
+            // the widget is the client area plus the menu bar.
+            w->move(m_form->Left(), m_form->Top());
+            w->resize(m_form->ClientWidth(), m_form->ClientHeight() + childOrigin(m_form).Y);
+            if (!w->isVisible() && w->windowState() != state)
+                w->setWindowState(state);
+            return;
+        }
+        if (what == TPeerChange::Text)
+            m_widget->setWindowTitle(m_form->Caption());
         QtPeer::apply(what);
     }
 
@@ -480,298 +439,6 @@ private:
     TCustomForm* m_form;
     TRef<TMainMenu> m_menuModel;
     QPointer<QMenuBar> m_menuBar;
-};
-
-class EditPeer : public QtPeer {
-public:
-    explicit EditPeer(TEdit* edit, QWidget* parent)
-        : QtPeer(edit, new QLineEdit(parent), true), m_edit(edit), m_line(static_cast<QLineEdit*>(m_widget.data()))
-    {
-        m_clicksFromMouse = true;
-        QObject::connect(m_line, &QLineEdit::textEdited, m_context.get(), [this](const QString& text) {
-            fromUser([&] { m_edit->TextFromPeer(text, m_line->cursorPosition()); });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        switch (what) {
-        case TPeerChange::Text:
-            if (m_line->text() != m_edit->Text())
-                m_line->setText(m_edit->Text());
-            break;
-        case TPeerChange::State:
-            m_line->setReadOnly(m_edit->ReadOnly());
-            m_line->setMaxLength(m_edit->MaxLength() > 0 ? m_edit->MaxLength() : 32767);
-            m_line->setEchoMode(m_edit->PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
-            m_line->setFrame(m_edit->BorderStyle() != bsNone);
-            m_line->setAlignment(m_edit->Alignment() == taCenter        ? Qt::AlignHCenter
-                                 : m_edit->Alignment() == taRightJustify ? Qt::AlignRight
-                                                                          : Qt::AlignLeft);
-            if (m_edit->SelLength() > 0)
-                m_line->setSelection(m_edit->SelStart(), m_edit->SelLength());
-            else
-                m_line->setCursorPosition(m_edit->SelStart());
-            break;
-        default:
-            QtPeer::apply(what);
-        }
-    }
-
-private:
-    TEdit* m_edit;
-    QLineEdit* m_line;
-};
-
-class MemoPeer : public QtPeer {
-public:
-    explicit MemoPeer(TMemo* memo, QWidget* parent)
-        : QtPeer(memo, new QPlainTextEdit(parent), true), m_memo(memo),
-          m_text(static_cast<QPlainTextEdit*>(m_widget.data()))
-    {
-        m_clicksFromMouse = true;
-        QObject::connect(m_text, &QPlainTextEdit::textChanged, m_context.get(), [this] {
-            if (m_syncing)
-                return;
-            QString t = m_text->toPlainText();
-            t.replace(u'\n', QLatin1String("\r\n"));
-            fromUser([&] { m_memo->TextFromPeer(t, m_text->textCursor().position()); });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        switch (what) {
-        case TPeerChange::Text: {
-            QString t = m_memo->Lines()->List().join(u'\n');
-            if (m_text->toPlainText() != t)
-                m_text->setPlainText(t);
-            break;
-        }
-        case TPeerChange::State:
-            m_text->setReadOnly(m_memo->ReadOnly());
-            m_text->setLineWrapMode(m_memo->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-            m_text->setVerticalScrollBarPolicy(m_memo->ScrollBars() == ssVertical || m_memo->ScrollBars() == ssBoth
-                                                   ? Qt::ScrollBarAlwaysOn
-                                                   : Qt::ScrollBarAsNeeded);
-            m_text->setHorizontalScrollBarPolicy(m_memo->ScrollBars() == ssHorizontal || m_memo->ScrollBars() == ssBoth
-                                                     ? Qt::ScrollBarAlwaysOn
-                                                     : Qt::ScrollBarAsNeeded);
-            break;
-        default:
-            QtPeer::apply(what);
-        }
-    }
-
-private:
-    TMemo* m_memo;
-    QPlainTextEdit* m_text;
-};
-
-class ButtonPeer : public QtPeer {
-public:
-    ButtonPeer(TButtonControl* button, QAbstractButton* widget) : QtPeer(button, widget, true), m_button(widget)
-    {
-        QObject::connect(widget, &QAbstractButton::clicked, m_context.get(), [this] {
-            if (m_syncing)
-                return;
-            fromUser([&] {
-                if (auto* cb = dynamic_cast<TCheckBox*>(m_control)) {
-                    auto* box = static_cast<QCheckBox*>(m_button);
-                    cb->SetState(box->checkState() == Qt::Checked            ? cbChecked
-                                 : box->checkState() == Qt::PartiallyChecked ? cbGrayed
-                                                                             : cbUnchecked);
-                } else if (auto* rb = dynamic_cast<TRadioButton*>(m_control)) {
-                    m_button->setChecked(true);
-                    rb->SetChecked(true);
-                } else {
-                    m_control->Click();
-                }
-            });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        switch (what) {
-        case TPeerChange::Text:
-            m_button->setText(m_control->Caption());
-            break;
-        case TPeerChange::State:
-            if (auto* cb = dynamic_cast<TCheckBox*>(m_control)) {
-                auto* box = static_cast<QCheckBox*>(m_button);
-                box->setTristate(cb->AllowGrayed());
-                box->setCheckState(cb->State() == cbChecked ? Qt::Checked
-                                   : cb->State() == cbGrayed ? Qt::PartiallyChecked
-                                                             : Qt::Unchecked);
-            } else if (auto* rb = dynamic_cast<TRadioButton*>(m_control)) {
-                m_button->setChecked(rb->Checked());
-            } else if (auto* b = dynamic_cast<TButton*>(m_control)) {
-                static_cast<QPushButton*>(m_button)->setDefault(b->Default());
-            }
-            break;
-        default:
-            QtPeer::apply(what);
-        }
-    }
-
-private:
-    QAbstractButton* m_button;
-};
-
-class ComboPeer : public QtPeer {
-public:
-    ComboPeer(TComboBox* combo, QWidget* parent)
-        : QtPeer(combo, new QComboBox(parent), true), m_combo(combo), m_box(static_cast<QComboBox*>(m_widget.data()))
-    {
-        m_clicksFromMouse = true;
-        QObject::connect(m_box, &QComboBox::activated, m_context.get(), [this](int index) {
-            fromUser([&] { m_combo->ItemIndexFromPeer(index); });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        switch (what) {
-        case TPeerChange::Items:
-            m_box->clear();
-            m_box->addItems(m_combo->Items()->List());
-            [[fallthrough]];
-        case TPeerChange::State:
-            if (m_box->isEditable() != (m_combo->Style() != csDropDownList)) {
-                m_box->setEditable(m_combo->Style() != csDropDownList);
-                if (QLineEdit* line = m_box->lineEdit())
-                    QObject::connect(line, &QLineEdit::textEdited, m_context.get(), [this](const QString& t) {
-                        fromUser([&] { m_combo->TextFromPeer(t); });
-                    });
-            }
-            m_box->setCurrentIndex(m_combo->ItemIndex());
-            [[fallthrough]];
-        case TPeerChange::Text:
-            if (m_box->isEditable() && m_box->currentText() != m_combo->Text())
-                m_box->setEditText(m_combo->Text());
-            break;
-        default:
-            QtPeer::apply(what);
-        }
-    }
-
-private:
-    TComboBox* m_combo;
-    QComboBox* m_box;
-};
-
-class ListPeer : public QtPeer {
-public:
-    ListPeer(TListBox* list, QWidget* parent)
-        : QtPeer(list, new QListWidget(parent), true), m_list(list), m_view(static_cast<QListWidget*>(m_widget.data()))
-    {
-        QObject::connect(m_view, &QListWidget::currentRowChanged, m_context.get(), [this](int row) {
-            if (m_syncing)
-                return;
-            fromUser([&] { m_list->ItemIndexFromPeer(row); });
-        });
-        QObject::connect(m_view, &QListWidget::itemSelectionChanged, m_context.get(), [this] {
-            if (m_syncing || !m_list->MultiSelect())
-                return;
-            fromUser([&] {
-                for (int i = 0; i < m_view->count() && i < m_list->Items()->Count(); ++i)
-                    m_list->SetSelected(i, m_view->item(i)->isSelected());
-            });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        switch (what) {
-        case TPeerChange::Items:
-            m_view->clear();
-            m_view->addItems(m_list->Items()->List());
-            [[fallthrough]];
-        case TPeerChange::State:
-            m_view->setSelectionMode(m_list->MultiSelect() ? QAbstractItemView::ExtendedSelection
-                                                           : QAbstractItemView::SingleSelection);
-            m_view->setCurrentRow(m_list->ItemIndex());
-            if (m_list->MultiSelect())
-                for (int i = 0; i < m_view->count() && i < m_list->Items()->Count(); ++i)
-                    m_view->item(i)->setSelected(m_list->Selected(i));
-            break;
-        default:
-            QtPeer::apply(what);
-        }
-    }
-
-private:
-    TListBox* m_list;
-    QListWidget* m_view;
-};
-
-class ScrollBarPeer : public QtPeer {
-public:
-    ScrollBarPeer(TScrollBar* bar, QWidget* parent)
-        : QtPeer(bar, new QScrollBar(parent), true), m_bar(bar), m_qbar(static_cast<QScrollBar*>(m_widget.data()))
-    {
-        QObject::connect(m_qbar, &QScrollBar::valueChanged, m_context.get(), [this](int v) {
-            if (m_syncing)
-                return;
-            fromUser([&] { m_bar->SetPosition(v); });
-        });
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        if (what != TPeerChange::State) {
-            QtPeer::apply(what);
-            return;
-        }
-        m_qbar->setOrientation(m_bar->Kind() == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
-        m_qbar->setRange(m_bar->Min(), m_bar->Max());
-        m_qbar->setPageStep(std::max(m_bar->PageSize(), m_bar->LargeChange()));
-        m_qbar->setSingleStep(m_bar->SmallChange());
-        m_qbar->setValue(m_bar->Position());
-    }
-
-private:
-    TScrollBar* m_bar;
-    QScrollBar* m_qbar;
-};
-
-class ProgressPeer : public QtPeer {
-public:
-    ProgressPeer(TProgressBar* bar, QWidget* parent)
-        : QtPeer(bar, new QProgressBar(parent), true), m_bar(bar), m_qbar(static_cast<QProgressBar*>(m_widget.data()))
-    {
-        m_qbar->setTextVisible(false);
-        syncAll();
-    }
-
-protected:
-    void apply(TPeerChange what) override
-    {
-        if (what != TPeerChange::State) {
-            QtPeer::apply(what);
-            return;
-        }
-        m_qbar->setOrientation(m_bar->Orientation() == pbHorizontal ? Qt::Horizontal : Qt::Vertical);
-        m_qbar->setRange(m_bar->Min(), m_bar->Max());
-        m_qbar->setValue(m_bar->Position());
-    }
-
-private:
-    TProgressBar* m_bar;
-    QProgressBar* m_qbar;
 };
 
 // --- input: the application-wide filter in front of every widget ---
@@ -1062,36 +729,29 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl* control)
 {
     if (!ui::CanCreatePeers())
         return nullptr;
-    if (auto* form = dynamic_cast<TCustomForm*>(control); form && !form->Parent())
-        return std::make_unique<FormPeer>(form);
-    QWidget* parent = control->Parent() && control->Parent()->Peer() ? control->Parent()->Peer()->Widget() : nullptr;
+    TWinControl* parent = control->Parent();
+    QWidget* parentWidget = parent && parent->Peer() ? parent->Peer()->Widget() : nullptr;
+    if (parent && !parentWidget)
+        return nullptr;
+    TPeerFactory make = control->ClassInfo()->PeerFactory();
+    return make ? make(control, parentWidget) : nullptr;
+}
+
+std::unique_ptr<TControlPeer> peers::Painted(TControl* control, QWidget* parent)
+{
     if (!parent)
         return nullptr;
-    if (auto* e = dynamic_cast<TEdit*>(control))
-        return std::make_unique<EditPeer>(e, parent);
-    if (auto* m = dynamic_cast<TMemo*>(control))
-        return std::make_unique<MemoPeer>(m, parent);
-    if (dynamic_cast<TButton*>(control) && !dynamic_cast<TGlowButton*>(control))  // glow buttons are painted
-        return std::make_unique<ButtonPeer>(static_cast<TButtonControl*>(control), new QPushButton(parent));
-    if (dynamic_cast<TCheckBox*>(control))
-        return std::make_unique<ButtonPeer>(static_cast<TButtonControl*>(control), new QCheckBox(parent));
-    if (dynamic_cast<TRadioButton*>(control)) {
-        auto* radio = new QRadioButton(parent);
-        radio->setAutoExclusive(false);   // the model unchecks the others
-        return std::make_unique<ButtonPeer>(static_cast<TButtonControl*>(control), radio);
-    }
-    if (auto* c = dynamic_cast<TComboBox*>(control))
-        return std::make_unique<ComboPeer>(c, parent);
-    if (auto* l = dynamic_cast<TListBox*>(control))
-        return std::make_unique<ListPeer>(l, parent);
-    if (auto* s = dynamic_cast<TScrollBar*>(control))
-        return std::make_unique<ScrollBarPeer>(s, parent);
-    if (auto* p = dynamic_cast<TProgressBar*>(control))
-        return std::make_unique<ProgressPeer>(p, parent);
-    // Everything else shows what the model paints.
     auto peer = std::make_unique<QtPeer>(control, new ModelWidget(control, parent), false);
     peer->syncAll();
     return peer;
+}
+
+std::unique_ptr<TControlPeer> peers::Form(TControl* control, QWidget* parent)
+{
+    // A docked form is shown like any other control; a form without a parent is a window.
+    if (control->Parent())
+        return Painted(control, parent);
+    return std::make_unique<FormPeer>(static_cast<TCustomForm*>(control));
 }
 
 bool PostInputToPeer(const TAppMessage& m)

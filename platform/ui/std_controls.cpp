@@ -276,6 +276,7 @@ void TCustomEdit::paintFrame(TCanvas& canvas, TRect& r)
 const TClassInfo* TEdit::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TEdit, TCustomEdit>("TEdit", [](PropBuilder<TEdit>& b) {
+        b.Peer(peers::Edit);
         b.Enum("Alignment", AlignmentInfo(), &TEdit::Alignment, &TEdit::SetAlignment)
             .Str("PasswordChar", &TEdit::PasswordCharText, &TEdit::SetPasswordCharText, "Char");
     });
@@ -298,6 +299,7 @@ void TEdit::Paint(TCanvas& canvas)
 const TClassInfo* TMemo::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TMemo, TCustomEdit>("TMemo", [](PropBuilder<TMemo>& b) {
+        b.Peer(peers::Memo);
         b.Enum("Alignment", AlignmentInfo(), &TMemo::Alignment, &TMemo::SetAlignment)
             .Object("Lines", "TStrings", &TMemo::Lines, &TMemo::SetLines)
             .Enum("ScrollBars", ScrollStyleInfo(), &TMemo::ScrollBars, &TMemo::SetScrollBars)
@@ -383,6 +385,7 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner)
 const TClassInfo* TButton::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TButton, TButtonControl>("TButton", [](PropBuilder<TButton>& b) {
+        b.Peer(peers::Button);
         b.Bool("Cancel", &TButton::Cancel, &TButton::SetCancel)
             .Bool("Default", &TButton::Default, &TButton::SetDefault)
             .Int("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, "TModalResult");
@@ -436,6 +439,7 @@ void TButton::Paint(TCanvas& canvas)
 const TClassInfo* TCheckBox::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TCheckBox, TButtonControl>("TCheckBox", [](PropBuilder<TCheckBox>& b) {
+        b.Peer(peers::CheckBox);
         b.Enum("Alignment", AlignmentInfo(), &TCheckBox::Alignment, &TCheckBox::SetAlignment)
             .Bool("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed)
             .Bool("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked)
@@ -529,6 +533,7 @@ void TCheckBox::Paint(TCanvas& canvas)
 const TClassInfo* TRadioButton::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TRadioButton, TButtonControl>("TRadioButton", [](PropBuilder<TRadioButton>& b) {
+        b.Peer(peers::RadioButton);
         b.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked);
     });
     return info;
@@ -627,6 +632,7 @@ void TCustomListControl::ItemIndexFromPeer(int index)
 const TClassInfo* TComboBox::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TComboBox, TCustomListControl>("TComboBox", [](PropBuilder<TComboBox>& b) {
+        b.Peer(peers::ComboBox);
         b.Int("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount)
             .Int("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength)
             .Enum("Style", comboStyleInfo(), &TComboBox::Style, &TComboBox::SetStyle)
@@ -749,6 +755,7 @@ void TComboBox::Paint(TCanvas& canvas)
 const TClassInfo* TListBox::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TListBox, TCustomListControl>("TListBox", [](PropBuilder<TListBox>& b) {
+        b.Peer(peers::ListBox);
         b.Int("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight)
             .Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect)
             .IntRO("SelCount", &TListBox::SelCount)
@@ -880,6 +887,7 @@ void TListBox::Paint(TCanvas& canvas)
 const TClassInfo* TScrollBar::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TScrollBar, TWinControl>("TScrollBar", [](PropBuilder<TScrollBar>& b) {
+        b.Peer(peers::ScrollBar);
         b.Enum("Kind", scrollKindInfo(), &TScrollBar::Kind, &TScrollBar::SetKind)
             .Int("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange, "TScrollBarInc")
             .Int("Max", &TScrollBar::Max, &TScrollBar::SetMax)

@@ -5,10 +5,23 @@
 
 namespace zentra {
 
+// A property holding lines reads and writes as their whole text, through the list it holds.
+const TPropTextForm kLinesText{
+    [](const TObject* obj, const TPropInfo& prop) {
+        auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
+        return lines ? lines->Text() : QString();
+    },
+    [](TObject* obj, const TPropInfo& prop, const QString& text) {
+        auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
+        if (!lines)
+            throw EPropertyError(QStringLiteral("Property %1 holds no lines").arg(prop.name));
+        lines->SetText(text);
+    }};
+
 const TClassInfo* TStrings::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TStrings, TPersistent>("TStrings", [](PropBuilder<TStrings>& b) {
-        b.IntRO("Count", &TStrings::Count).Str("Text", &TStrings::Text, &TStrings::SetText);
+        b.TextForm(kLinesText).IntRO("Count", &TStrings::Count).Str("Text", &TStrings::Text, &TStrings::SetText);
     });
     return info;
 }

@@ -4,6 +4,8 @@
 #include "platform/ui/menus.h"
 #include "tests/support/test_support.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/glow_button.h"
+#include "platform/ui/qt_peer.h"
 #include "platform/ui/std_controls.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -420,4 +424,78 @@ TEST_F(PeerTest, TreeNodeTurningBoldRepaintsThePeer)
     const QImage after = w->grab().toImage();
     EXPECT_NE(before, after);
     EXPECT_EQ(after, tree->RenderImage().convertToFormat(after.format()));
+}
+
+namespace {
+
+// A control as a later layer adds one: its class names its own peer factory.
+class TTestSlider : public TCustomControl {
+    ZENTRA_CLASS
+public:
+    using TCustomControl::TCustomControl;
+};
+
+// A subclass that names no factory shows with its parent class's peer.
+class TTestWideSlider : public TTestSlider {
+    ZENTRA_CLASS
+public:
+    using TTestSlider::TTestSlider;
+};
+
+class SliderPeer : public QtPeer {
+public:
+    SliderPeer(TControl* control, QWidget* parent) : QtPeer(control, new QSlider(parent), true) { syncAll(); }
+};
+
+std::unique_ptr<TControlPeer> makeSliderPeer(TControl* control, QWidget* parent)
+{
+    return parent ? std::make_unique<SliderPeer>(control, parent) : nullptr;
+}
+
+}  // namespace
+
+const TClassInfo* TTestSlider::StaticClassInfo()
+{
+    static const TClassInfo* info =
+        DefineClass<TTestSlider, TCustomControl>("TTestSlider", [](PropBuilder<TTestSlider>& b) { b.Peer(makeSliderPeer); });
+    return info;
+}
+
+const TClassInfo* TTestWideSlider::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TTestWideSlider, TTestSlider>("TTestWideSlider", [](auto&) {});
+    return info;
+}
+
+TEST_F(PeerTest, EachClassGetsThePeerItsClassNames)
+{
+    struct Case {
+        const char* className;
+        const char* widgetClass;   // "QWidget": the painted peer
+    } cases[] = {
+        {"TEdit", "QLineEdit"},        {"TMemo", "QPlainTextEdit"},     {"TButton", "QPushButton"},
+        {"TGlowButton", "QWidget"},    {"TCheckBox", "QCheckBox"},      {"TRadioButton", "QRadioButton"},
+        {"TComboBox", "QComboBox"},    {"TListBox", "QListWidget"},     {"TScrollBar", "QScrollBar"},
+        {"TProgressBar", "QProgressBar"}, {"TPanel", "QWidget"},        {"TLabel", "QWidget"},
+        {"TForm", "QWidget"},          {"TTestSlider", "QSlider"},      {"TTestWideSlider", "QSlider"},
+    };
+    TTestSlider::StaticClassInfo();
+    TTestWideSlider::StaticClassInfo();
+    form->Show();
+    for (const Case& c : cases) {
+        const TClassInfo* info = FindClass(QString::fromLatin1(c.className));
+        ASSERT_NE(info, nullptr) << c.className;
+        auto* control = dynamic_cast<TControl*>(info->Create(form.get()));
+        ASSERT_NE(control, nullptr) << c.className;
+        control->SetParent(form.get());   // a form with a parent is docked: painted too
+        ASSERT_TRUE(control->HandleAllocated()) << c.className;
+        QWidget* w = control->Peer()->Widget();
+        EXPECT_STREQ(w->metaObject()->className(), c.widgetClass) << c.className;
+        EXPECT_EQ(w->parentWidget(), form->Peer()->Widget()) << c.className;
+        EXPECT_EQ(ControlOfWidget(w), control) << c.className;
+    }
+    // The radio buttons of a group are exclusive through the model, not the widgets.
+    auto* radio = new TRadioButton(form.get());
+    radio->SetParent(form.get());
+    EXPECT_FALSE(widget<QRadioButton>(radio)->autoExclusive());
 }

@@ -209,3 +209,59 @@ TEST(StringList, TextLinesSortingAndBounds)
     list.EndUpdate();
     EXPECT_EQ(changes, before + 1);
 }
+
+namespace {
+
+// A value type with a text of its own, as a later layer declares one.
+const TPropType& percentType()
+{
+    static const TPropType type{
+        QStringLiteral("TPercent"),
+        {[](const TObject* obj, const TPropInfo& prop) { return QString::number(prop.get(obj).toLongLong()) + u'%'; },
+         [](TObject* obj, const TPropInfo& prop, const QString& text) {
+             RequireWritable(prop);
+             bool ok = text.endsWith(u'%');
+             qint64 value = ok ? text.chopped(1).toLongLong(&ok) : 0;
+             if (!ok)
+                 throw EPropertyError(QStringLiteral("'%1' is not a percentage").arg(text));
+             prop.set(obj, QVariant::fromValue(value));
+         }}};
+    return type;
+}
+
+class TTestGauge : public TPersistent {
+    ZENTRA_CLASS
+public:
+    int Level() const { return m_level; }
+    void SetLevel(int level) { m_level = level; }
+    TStringList* Notes() const { return m_notes.get(); }
+
+private:
+    int m_level = 0;
+    std::unique_ptr<TStringList> m_notes = std::make_unique<TStringList>();
+};
+
+}  // namespace
+
+const TClassInfo* TTestGauge::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TTestGauge, TPersistent>("TTestGauge", [](PropBuilder<TTestGauge>& b) {
+        b.Int("Level", &TTestGauge::Level, &TTestGauge::SetLevel, percentType())
+            .Object("Notes", "TStringList", &TTestGauge::Notes, static_cast<void (TTestGauge::*)(TStringList*)>(nullptr));
+    });
+    return info;
+}
+
+TEST(PropertyTypes, TextFormsComeFromThePropertysType)
+{
+    TTestGauge gauge;
+    SetPropTextByName(&gauge, u"Level", "40%");
+    EXPECT_EQ(gauge.Level(), 40);
+    EXPECT_EQ(GetPropTextByName(&gauge, u"Level"), "40%");
+    EXPECT_THROW(SetPropTextByName(&gauge, u"Level", "40"), EPropertyError);
+    EXPECT_EQ(gauge.Level(), 40);
+    // A list of lines declared as a subclass of TStrings reads and writes as its text.
+    SetPropTextByName(&gauge, u"Notes", "first\nsecond");
+    EXPECT_EQ(gauge.Notes()->Count(), 2);
+    EXPECT_EQ(GetPropTextByName(&gauge, u"Notes"), "first\r\nsecond\r\n");
+}
