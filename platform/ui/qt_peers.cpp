@@ -348,14 +348,29 @@ private:
         }
         if (w->isVisible())
             return;
-        // Window kind, modality and place are settled before the window appears.
+        // Window kind, title bar buttons, modality and place are settled before the
+        // window appears. Only a window of its own (single or sizeable border) offers
+        // minimize and maximize; the system menu brings the close button.
+        const TFormBorderStyle style = m_form->BorderStyle();
+        const TBorderIcons icons = m_form->BorderIcons();
         Qt::WindowFlags flags = Qt::Window;
-        if (m_form->BorderStyle() == bsDialog)
+        if (style == bsDialog)
             flags = Qt::Dialog;
-        else if (m_form->BorderStyle() == bsToolWindow || m_form->BorderStyle() == bsSizeToolWin)
+        else if (style == bsToolWindow || style == bsSizeToolWin)
             flags = Qt::Tool;
-        else if (m_form->BorderStyle() == bsNone)
+        if (style == bsNone) {
             flags |= Qt::FramelessWindowHint;
+        } else {
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (icons & biSystemMenu)
+                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (style == bsSingle || style == bsSizeable) {
+                if (icons & biMinimize)
+                    flags |= Qt::WindowMinimizeButtonHint;
+                if (icons & biMaximize)
+                    flags |= Qt::WindowMaximizeButtonHint;
+            }
+        }
         if (m_form->FormStyle() == fsStayOnTop)
             flags |= Qt::WindowStaysOnTopHint;
         w->setWindowFlags(flags);

@@ -292,6 +292,10 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     const QString maxSize = QRegularExpression(QStringLiteral("maximum size: (\\d+ by \\d+)")).match(hints).captured(1);
     EXPECT_FALSE(maxSize.isEmpty()) << hints.toStdString();
     EXPECT_EQ(minSize, maxSize) << hints.toStdString();
+    // ... and the manager offers neither maximizing nor resizing it.
+    const QString actions = m_display.Property(dialog, "_NET_WM_ALLOWED_ACTIONS");
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(actions.contains(QLatin1String(action))) << actions.toStdString();
     m_display.Keys({"ctrl+a"});
     m_display.Type("admin");
     m_display.Keys({"Tab"});
