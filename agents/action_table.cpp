@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <initializer_list>
+
 namespace zentra {
 
 namespace {
@@ -131,6 +133,50 @@ const Row kAssistantRows[] = {
     {"finish_step", 120, "FinishStep", "caller, parameters, session", A::Reply},
 };
 
+// The layers that will serve the actions no handler serves yet, by action. An action that
+// is not named here belongs to its agent's layer (see layerOf).
+const struct {
+    const char* layer;
+    std::initializer_list<const char*> actions;
+} kPendingLayers[] = {
+    {"the workflow",
+     {"user_viewed_activity", "GetUserActivityData", "AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt",
+      "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup",
+      "followup_results", "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg",
+      "get_client_messages"}},
+    {"the scheduler and planner agents",
+     {"GetAgentVar", "RunScheduler", "LoadActivityScheduler", "ScheduleActivities_Event", "ActivitySchedulerEvent",
+      "calendar_entry", "calendar_confirm_entry", "start_stop_scheduler", "start_agent", "create_agent",
+      "delete_agent_prototype", "delete_active_agent", "LoadActivityCalendar", "start_childagent"}},
+    {"the document store",
+     {"get_document", "load_directory_to_documents", "insert_document", "catalog_permissions",
+      "document_from_rec", "set_document_perm", "drop_document_perm", "document_entry", "document_edit_perm",
+      "relate_document", "unrelate_document", "recreate_document_permissions_for_user"}},
+    {"the mail and SMS layer",
+     {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
+      "reload_one_mail", "send_mail", "delete_mail"}},
+    {"the chat", {"chat_del_user", "decline_chatting", "submit_chatting", "invite_users", "broadcast_users",
+                  "show_popup_to_user"}},
+    {"the file transfer", {"GetFile", "SendFile"}},
+    {"the form runtime",
+     {"SaveFormData", "lock_data", "clear_record_locks", "unlock_data", "refresh_all_users_windows",
+      "ask_for_related_records", "update_records"}},
+    {"the production costing",
+     {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
+      "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
+    {"the designer", {"read_database_schema", "upgrade_database", "organogram_save", "project_save"}},
+    {"the administration tools", {"terminate_users", "get_servers_statuses"}},
+};
+
+QString pendingLayerOf(const char* action, const char* agentLayer)
+{
+    for (const auto& group : kPendingLayers)
+        for (const char* name : group.actions)
+            if (qstrcmp(name, action) == 0)
+                return QString::fromLatin1(group.layer);
+    return QString::fromLatin1(agentLayer);
+}
+
 ActionSpec specOf(const Row& row)
 {
     ActionSpec spec;
@@ -141,6 +187,7 @@ ActionSpec specOf(const Row& row)
     spec.answer = row.answer;
     spec.rights = row.rights;
     spec.popupLabel = spec.traceLabel = QStringLiteral(" ERROR ") + spec.handler + u' ';
+    spec.layer = pendingLayerOf(row.action, "the agents");
     return spec;
 }
 
@@ -194,8 +241,10 @@ const std::vector<ActionSpec>& TerminalAgentActions()
 {
     static const std::vector<ActionSpec> table = [] {
         std::vector<ActionSpec> t = plainTable(std::begin(kTerminalRows), std::end(kTerminalRows));
-        for (ActionSpec& spec : t)
+        for (ActionSpec& spec : t) {
             spec.popupOnError = false;  // the client side only traces its failures
+            spec.layer = QStringLiteral("the desktop shell");
+        }
         return t;
     }();
     return table;
@@ -205,9 +254,11 @@ const std::vector<ActionSpec>& AssistantActions()
 {
     static const std::vector<ActionSpec> table = [] {
         std::vector<ActionSpec> t = plainTable(std::begin(kAssistantRows), std::end(kAssistantRows));
-        for (ActionSpec& spec : t)
+        for (ActionSpec& spec : t) {
             if (spec.action == u"finish_step")
                 spec.popupOnError = false;
+            spec.layer = QStringLiteral("the workflow");
+        }
         return t;
     }();
     return table;

@@ -38,6 +38,9 @@ struct ActionSpec {
     QString popupLabel;
     QString traceLabel;
     bool popupOnError = true;
+    // The layer that will serve the action while no handler is registered for it: the
+    // executor's "error" answer traces its name.
+    QString layer;
 };
 
 // Locks of the executors themselves.

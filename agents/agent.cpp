@@ -6,6 +6,8 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/format/number_text.h"
 #include "script/procedure.h"
 
@@ -26,18 +28,6 @@ std::shared_ptr<AgentStatusStore> g_store;
 ActivityPublisher g_publisher;
 
 const QString kSeparator = QStringLiteral("#@!");
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
-
-void logException(const std::exception& e)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->LogException(e);
-}
 
 // The element index of a variable block or an AVO text: a whole decimal number, else the
 // reading of that element fails.
@@ -103,8 +93,7 @@ bool TAgent::hostedHere(TZThread* session) const
 
 void TAgent::trace(const QString& line) const
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
+    LogTrace(line);
 }
 
 QString TAgent::GetVar(const QString& name, int element) const
@@ -117,7 +106,7 @@ QString TAgent::GetVar(const QString& name, int element) const
             return element >= 0 && element < var->Values.size() ? var->Values[element] : QString();
         }
     } catch (const std::exception& e) {
-        logException(e);
+        LogError(e);
     }
     return {};
 }
@@ -185,7 +174,7 @@ bool TAgent::SaveStatusVar(const QString& name, int element, TZThread* session, 
             throw;
         }
     } catch (const std::exception& e) {
-        trace(messageOf(e));
+        trace(ExceptionMessage(e));
     }
     return false;
 }
@@ -221,7 +210,7 @@ void TAgent::LoadStatusVars(TZThread* session)
         try {
             rows = store->Load(*session, Name + u'.' + Id, BuFlag == u"1");
         } catch (const std::exception& e) {
-            logException(e);
+            LogError(e);
         }
         std::lock_guard<std::recursive_mutex> guard(m_storeLock);
         for (const AgentStatusStore::Row& row : rows) {
@@ -252,7 +241,7 @@ void TAgent::LoadVarsFromCommand(const TCommand& command, int first, TZThread* s
                        GetCommandString(command, p + 2));
         }
     } catch (const std::exception& e) {
-        logException(e);
+        LogError(e);
     }
     Kind = int(StrToInt64Safe(GetVar(QStringLiteral("Type"), 0), 0));
 }
@@ -316,7 +305,7 @@ CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThr
             throw;
         }
     } catch (const std::exception& e) {
-        trace(QStringLiteral("UpdateInfo ERROR ") + messageOf(e));
+        trace(QStringLiteral("UpdateInfo ERROR ") + ExceptionMessage(e));
         return nullptr;
     }
     auto reply = std::make_shared<TCommand>(NewCommand(-1));

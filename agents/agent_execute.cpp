@@ -7,6 +7,8 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 
 #include <QHash>
 
@@ -18,6 +20,7 @@ namespace zentra {
 namespace {
 
 thread_local const TSessionIdentity* t_identity = nullptr;
+thread_local QString t_peer;
 
 struct HandlerTables {
     std::mutex lock;
@@ -47,28 +50,12 @@ std::shared_ptr<const ActionHandler> get(const QHash<QString, std::shared_ptr<co
     return table.value(action);
 }
 
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-void logException(const std::exception& e)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->LogException(e);
-}
-
-CommandReply noHandler(const QString& agent, const QString& action)
+// Answers "error"; the trace names the layer that will serve the action, when it is known.
+CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
 {
     const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
-    trace(QStringLiteral("ERROR : ") + reason);
+    LogTrace(QStringLiteral("ERROR : ") + reason
+          + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
     return ActionErrorReply(reason);
 }
 
@@ -89,13 +76,13 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int loc
             return nullptr;
         return reply;
     } catch (const std::exception& e) {
-        const QString message = messageOf(e);
+        const QString message = ExceptionMessage(e);
         if (spec) {
             if (spec->popupOnError)
                 SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
-            trace(spec->traceLabel + message);
+            LogTrace(spec->traceLabel + message);
         }
-        logException(e);
+        LogError(e);
         return ActionErrorReply(message);
     }
 }
@@ -103,7 +90,7 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int loc
 CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
 {
     if (call.action != u"get_client_messages")
-        trace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
+        LogTrace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
     if (call.action.startsWith(kNsePrefix)) {
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kNseLock));
         return nullptr;
@@ -111,17 +98,17 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
     const ActionSpec* spec = FindServerAgentAction(call.action);
     if (!spec) {
         const QString reason = QStringLiteral("Unknown action \"%1\"").arg(call.action);
-        trace(QStringLiteral("ERROR : ") + reason);
+        LogTrace(QStringLiteral("ERROR : ") + reason);
         return ActionErrorReply(reason);
     }
     call.spec = spec;
     if (spec->rights == ActionRights::Administrator && call.identity && !call.identity->isAdmin) {
-        trace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
+        LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
         return ActionErrorReply(QStringLiteral("The action \"%1\" needs administrator rights").arg(call.action));
     }
     const auto handler = get(handlers().server, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     return runHandler(call, *handler, spec->lock);
 }
 
@@ -135,7 +122,7 @@ CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
     call.spec = spec;
     const auto handler = get(handlers().terminal, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     const CommandReply reply = runHandler(call, *handler, spec->lock);
     return reply;  // none on success: the terminal agent answers nothing
 }
@@ -148,7 +135,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
     call.spec = spec;
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action);
+        return noHandler(agent.Name, call.action, spec->layer);
     return runHandler(call, *handler, spec->lock);
 }
 
@@ -156,12 +143,20 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
 
 const TSessionIdentity* CurrentRequestIdentity() { return t_identity; }
 
-RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity) : m_previous(t_identity)
+QString CurrentRequestPeer() { return t_peer; }
+
+RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress)
+    : m_previous(t_identity), m_previousPeer(t_peer)
 {
     t_identity = identity;
+    t_peer = peerAddress;
 }
 
-RequestIdentityScope::~RequestIdentityScope() { t_identity = m_previous; }
+RequestIdentityScope::~RequestIdentityScope()
+{
+    t_identity = m_previous;
+    t_peer = m_previousPeer;
+}
 
 QString AuthenticatedCaller(const QString& claimed)
 {
@@ -249,7 +244,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
         effective = QStringLiteral("UserLoggedIn");
     const TSessionIdentity* identity = CurrentRequestIdentity();
     const QString who = AuthenticatedCaller(caller);
-    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr};
+    TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr, CurrentRequestPeer()};
 
     if (effective == u"update_info") {
         try {
@@ -258,8 +253,8 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
                 throw Exception(QStringLiteral("update_info without its command"));
             return agent.UpdateInfo(who, *received, session);
         } catch (const std::exception& e) {
-            trace(QStringLiteral(" ERROR UpdateInfo ") + messageOf(e));
-            logException(e);
+            LogTrace(QStringLiteral(" ERROR UpdateInfo ") + ExceptionMessage(e));
+            LogError(e);
             return nullptr;
         }
     }
@@ -276,17 +271,17 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
             run = handlers().scheduler;
         }
         if (!run)
-            return noHandler(agent.Name, effective);
+            return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
         try {
             (*run)(call);
             return nullptr;
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + messageOf(e);
+            const QString text = QStringLiteral(" ERROR ServerRunScheduler ") + ExceptionMessage(e);
             SendPopupMessage(who, text, session);
-            trace(text);
-            logException(e);
-            return ActionErrorReply(messageOf(e));
+            LogTrace(text);
+            LogError(e);
+            return ActionErrorReply(ExceptionMessage(e));
         }
     }
     std::lock_guard<std::recursive_mutex> guard(agent.Lock(kAssistantLock));

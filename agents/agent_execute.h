@@ -33,18 +33,21 @@ struct TSessionIdentity {
     QString userKey = {};  // OV_USER
 };
 
-// The identity of the request this thread executes: set by the remote service around
-// each received command; none for the hosting instance's own calls.
+// The identity of the request this thread executes and the network address it came
+// from: set by the remote service around each received command (a login has an address
+// but no identity yet); neither for the hosting instance's own calls.
 const TSessionIdentity* CurrentRequestIdentity();
+QString CurrentRequestPeer();
 class RequestIdentityScope {
 public:
-    explicit RequestIdentityScope(const TSessionIdentity* identity);
+    explicit RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress = {});
     ~RequestIdentityScope();
     RequestIdentityScope(const RequestIdentityScope&) = delete;
     RequestIdentityScope& operator=(const RequestIdentityScope&) = delete;
 
 private:
     const TSessionIdentity* m_previous;
+    QString m_previousPeer;
 };
 
 // The caller identity an action runs for: for a request from another instance the login
@@ -65,6 +68,9 @@ struct TActionCall {
     TZThread* session;
     const TSessionIdentity* identity;  // none for the hosting instance's own calls
     const ActionSpec* spec;    // the action's row; none for the scheduler run
+    // The network address of a request that arrived through the remote service; empty
+    // for the hosting instance's own calls, which alone may log in without a password.
+    QString peerAddress = {};
 };
 
 // Returns the reply, or none. May raise.

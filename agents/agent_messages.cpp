@@ -8,16 +8,12 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 
 namespace zentra {
 
 namespace {
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
 
 QString quoted(const QString& text)
 {
@@ -83,7 +79,7 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
     Q_UNUSED(host);
     TApplRemote* remote = TApplRemote::Current();
     if (!remote) {
-        trace(QStringLiteral("SendAgentMessage: the remote service is not available"));
+        LogTrace(QStringLiteral("SendAgentMessage: the remote service is not available"));
         return nullptr;
     }
     QString target;
@@ -130,10 +126,8 @@ void FetchAllVars(TAgent& agent, const QString& fullName)
             throw Exception(QStringLiteral("No answer from the server for \"%1\"").arg(fullName));
         agent.LoadVarsFromCommand(*reply, 6, &main);
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
         if (appl->Services.ShowUserMessage)
-            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                           own ? own->message() : QString::fromLocal8Bit(e.what()));
+            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
 }
 
@@ -145,7 +139,7 @@ void SendPopupMessage(const QString& caller, const QString& text, TZThread* sess
     const QStringList parameters{user, text, host};
     TDAppl* appl = TDAppl::Instance();
     if (!session || !session->Application) {
-        trace(QStringLiteral("Popup to ") + caller + QStringLiteral(": ") + text);
+        LogTrace(QStringLiteral("Popup to ") + caller + QStringLiteral(": ") + text);
         return;
     }
     if (appl && !host.isEmpty() && host == appl->LocalIP) {

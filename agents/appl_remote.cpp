@@ -1,6 +1,7 @@
 #include "agents/appl_remote.h"
 
 #include "agents/agent_execute.h"
+#include "agents/appl_remote_settings.h"
 #include "agents/server_commands.h"
 #include "comm/command.h"
 #include "comm/send_command.h"
@@ -46,13 +47,11 @@ void TApplRemote::Install()
     services.ExecuteServerCommand = [](TCommand& command, bool replyWanted, TZThread& context) {
         return ExecuteReceivedCommand(command, replyWanted, context);
     };
-    services.ExecuteEncodedCommand = [this](const QByteArray& encoded, TZThread& context) {
-        return zentra::ExecuteEncodedCommand(m_appl, encoded, context);
-    };
     services.StartRemoteService = [this](TZThread& context) { Start(context); };
     RegisterApplCommandServices(m_appl, std::move(services));
     m_host.Service().SetHandler(
         [this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
+    m_host.Service().SetTokenCheck([this](const QString& token) { return m_tokens.Holds(token); });
     g_current = this;
     m_installed = true;
 }
@@ -61,14 +60,29 @@ TApplRemote* TApplRemote::Current() { return g_current.load(); }
 
 void TApplRemote::Start(TZThread& context)
 {
-    TROServerOptions options;
-    options.listenAddress = ListenAddress;
-    options.certificateFile = CertificateFile;
-    options.privateKeyFile = PrivateKeyFile;
+    TRemoteServiceSettings settings;
     if (context.Application) {
-        options.port = context.Application->ServerPort.trimmed().toInt();
+        settings = ReadRemoteServiceSettings(m_appl, *context.Application);
         m_host.Service().SetMainApplicationName(context.Application->Name);
     }
+    // What the owner set here (tests, benchmarks) stands over the registry.
+    TROServerOptions& options = settings.server;
+    if (!ListenAddress.isEmpty())
+        options.listenAddress = ListenAddress;
+    if (!CertificateFile.isEmpty() || !PrivateKeyFile.isEmpty()) {
+        options.certificateFile = CertificateFile;
+        options.privateKeyFile = PrivateKeyFile;
+    }
+    if (settings.clientTls)
+        ClientTls = true;
+    if (CaCertificateFile.isEmpty())
+        CaCertificateFile = settings.caCertificateFile;
+    m_host.Service().SetLimits(settings.messages);
+    m_tokens.Throttle().SetOptions(settings.logins);
+    if (m_host.Started())
+        return;
+    if (const QString warning = ClearTextWarning(options); !warning.isEmpty())
+        m_log.trace(warning);
     m_host.Start(options);
 }
 
@@ -114,7 +128,7 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     target.timeoutSeconds = FetchTimeoutSeconds;
     if (application->HostedHere) {
         target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
-            return ExecuteLocalCommand(m_appl, encoded, session);
+            return ExecuteEncodedCommand(m_appl, encoded, session);
         };
     }
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
@@ -124,18 +138,20 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
 
 std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCall& call)
 {
+    // The token comes first: a caller without one learns nothing, not even which
+    // applications are hosted here. A token is good only for the application it was
+    // issued for.
     TZServer* application = m_appl.FindServer(call.applicationName);
-    if (!application || !application->HostedHere)
-        return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));
-
     std::optional<TSessionIdentity> identity;
     if (!IsLoginRequest(request)) {
-        identity = m_tokens.Check(call.sessionToken, application->Name);
+        identity = m_tokens.Check(call.sessionToken, application ? application->Name : call.applicationName);
         if (!identity) {
             m_log.trace(QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress);
             return NewErrorReply(QStringLiteral("Not logged in: the request carries no valid session token"));
         }
     }
+    if (!application || !application->HostedHere)
+        return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));
 
     TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
     if (!context)
@@ -149,7 +165,9 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     }
     CommandReply reply;
     try {
-        RequestIdentityScope scope(identity ? &*identity : nullptr);
+        // Every request here came through the network, a login included.
+        const QString peer = call.peerAddress.isEmpty() ? QStringLiteral("unknown address") : call.peerAddress;
+        RequestIdentityScope scope(identity ? &*identity : nullptr, peer);
         reply = ExecuteServerCommand(m_appl, request, call.replyFlag == 1, *context);
     } catch (...) {
         if (AcquireContext && ReleaseContext)

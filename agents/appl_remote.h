@@ -37,8 +37,9 @@ public:
     void Install();
     static TApplRemote* Current();
 
-    // Where the server listens and how calls are secured.
-    QString ListenAddress = QStringLiteral("0.0.0.0");
+    // Where the server listens and how calls are secured; left empty, the application's
+    // registry settings decide (appl_remote_settings.h).
+    QString ListenAddress;
     QString CertificateFile;
     QString PrivateKeyFile;
     bool ClientTls = false;

@@ -13,8 +13,11 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 #include "storage/sql_literal.h"
 #include "storage/zquery.h"
 
@@ -31,18 +34,6 @@ const QString kLoggedOut = QStringLiteral("Logged Out");
 
 std::mutex g_closerLock;
 JobTrackingCloser g_closer;
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 // A statement with its values bound (":NAME" in the text, one value per distinct name in
 // the order they first appear); raises on failure.
@@ -98,6 +89,24 @@ void markLoggedOut(TZThread* session, const QString& userName)
             {QStringLiteral("UPDATE OV_USER SET USTATUS = '%1', LASTLOGOUT = %2").arg(kLoggedOut, nowLiteral(session)),
              QStringLiteral("WHERE (USTATUS = '%1') AND (UNAME = :UNAME)").arg(kLoggedIn)},
             {userName});
+}
+
+// A login name as a log line shows it: short, and unable to start a line of its own.
+QString shownLogin(const QString& login)
+{
+    QString shown = login.left(64);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    return shown;
+}
+
+// What checking a password against a hash costs, spent for an unknown login name too so
+// the time of a refusal does not tell which names exist.
+void spendHashTime(const QString& given)
+{
+    static const QString dummy = HashPassword(QStringLiteral("no such user"));
+    VerifyPassword(dummy, given);
 }
 
 // Passwords compare by hash; a stored text that is not a hash is an older database's
@@ -169,15 +178,29 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     TZServer& application = *session->Application;
     const QStringList& p = call.parameters;
     const QString login = p[3], password = p[4], host = p[5], mode = p[6];
+    // A login that came through the network always brings a password to check: only the
+    // hosting instance's own, in process, may go without where the installation allows.
+    const bool fromNetwork = !call.peerAddress.isEmpty();
+    TLoginThrottle* throttle = fromNetwork && tokens ? &tokens->Throttle() : nullptr;
+    if (throttle) {
+        if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
+            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
+                      .arg(shownLogin(login), call.peerAddress)
+                      .arg(wait));
+            auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
+            addVariable(*reply, QStringLiteral("login1_flag"), QStringLiteral("0"));
+            addVariable(*reply, QStringLiteral("error_message"),
+                        QStringLiteral("Too many failed logins: try again in %1 seconds").arg(wait));
+            return reply;
+        }
+    }
 
     QString flag = QStringLiteral("0");
     QString message;
     QString departmentHead;
     QHash<QString, QString> row;
-    bool transaction = false;
     try {
-        SessionBeginTrans(session);
-        transaction = true;
+        TSessionTransaction transaction(session);
         const auto rows = select(session,
                                  {QStringLiteral("SELECT UMENU, GEN_CAL, GEN_CAL_VIEWER, GLIBRARIAN, ISDEVELOPER,"),
                                   QStringLiteral("ACTPLANOWNER, UPASSWORD, USTATUS, HOST, UNAME, ISADMIN, OV_USER,"),
@@ -185,11 +208,15 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
                                   QStringLiteral("FROM OV_USER"), QStringLiteral("WHERE (NUNAME = :NUNAME)")},
                                  {login});
         if (rows.isEmpty()) {
-            message = QStringLiteral("Undefined user name or password!");
+            if (fromNetwork || mode == u"1")
+                spendHashTime(password);
+            // The network is not told which names exist.
+            message = fromNetwork ? QStringLiteral("Invalid user name or password")
+                                  : QStringLiteral("Undefined user name or password!");
         } else {
             row = rows.first();
             PasswordMatch match = PasswordMatch::No;
-            if (mode == u"1" && !login.isEmpty())
+            if ((mode == u"1" || fromNetwork) && !login.isEmpty())
                 match = matchPassword(row.value(QStringLiteral("UPASSWORD")), password);
             else if (mode == u"0" && PasswordlessLoginAllowed(application))
                 match = PasswordMatch::Hashed;  // nothing to check or to store
@@ -221,22 +248,22 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             writeLogRow(session, row.value(QStringLiteral("OV_USER")),
                         host == LocalIPText() ? QStringLiteral("startup") : QStringLiteral("logged in"), host);
         }
-        SessionCommitTrans(session);
-        transaction = false;
+        transaction.Commit();
     } catch (const std::exception& e) {
-        if (transaction) {
-            try {
-                SessionRollbackTrans(session);
-            } catch (...) {
-            }
-        }
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(e);
-        message = messageOf(e);
+        LogError(e);
+        message = ExceptionMessage(e);
         if (flag == u"1")  // the login was not recorded: it does not count
             flag = QStringLiteral("0");
     }
 
+    if (throttle) {
+        if (flag == u"1") {
+            throttle->RecordSuccess(login, call.peerAddress);
+        } else {
+            throttle->RecordFailure(login, call.peerAddress);
+            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3").arg(shownLogin(login), call.peerAddress, message));
+        }
+    }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
     if (flag != u"1") {
         // A refused login tells nothing about the user.
@@ -296,8 +323,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
     const QString application = session->Application->Name;
 
     QStringList loggedOff;
-    SessionBeginTrans(session);
     try {
+        TSessionTransaction transaction(session);
         CloseUserJobTracking(call.caller, userName, session);
         if (!serverShutdown) {
             markLoggedOut(session, userName);
@@ -317,13 +344,9 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
                 loggedOff << name;
             }
         }
-        SessionCommitTrans(session);
+        transaction.Commit();
     } catch (const std::exception& e) {
-        try {
-            SessionRollbackTrans(session);
-        } catch (...) {
-        }
-        throw Exception(messageOf(e));
+        throw Exception(ExceptionMessage(e));
     }
     if (tokens) {
         if (call.identity)
@@ -361,7 +384,7 @@ void CloseUserJobTracking(const QString& caller, const QString& userName, TZThre
     if (closer)
         closer(caller, key, QStringLiteral("0"), session);
     else
-        trace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+        LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
 }
 
 void RegisterLoginServices(TSessionTokens* tokens)

@@ -6,8 +6,12 @@
 // replaced by its hash), marks the user logged in on the calling computer, records it in
 // OV_DATAUPDATE_LOG and answers the user's identity, rights and settings as agent
 // variables, with a new session token. A refused login answers only the flag and the
-// message. A login without a password is refused unless the installation allows it
-// (registry value "PASSWORDLESS_LOGIN" "YES" of the hosting application).
+// message. A login without a password is refused unless it is the hosting instance's
+// own, in process, and the installation allows it (registry value "PASSWORDLESS_LOGIN"
+// "YES" of the hosting application): one that arrives through the network is always
+// checked against the stored hash, an unknown name costing the same time as a known one.
+// Failed logins from the network are traced (name and address) and back off per name and
+// per address (login_services_throttle.h).
 //
 // "UserLoggedOut" closes the user's running time record, marks the user logged out and
 // ends the request's session token; on the hosting instance's own logout (its shutdown)

@@ -2,15 +2,18 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
+#include "agents/query_services_rules.h"
 #include "comm/command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/field.h"
 #include "platform/format/marked_number.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -19,12 +22,6 @@ namespace {
 
 const QString kServerAgent = QStringLiteral("SERVER_AG");
 constexpr int kLastIndex = kClientRequestLastIndex;
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 // A count of the request: a whole number whose items still fit in the request.
 int countAt(const QStringList& parameters, int index, const char* what)
@@ -71,16 +68,44 @@ ClientStatement readStatement(const QStringList& parameters, int index)
     return statement;
 }
 
-// The client's lines joined into one, each preceded by a blank; the values bound to the
-// statement's parameters by position.
-void prepare(TZQuery& query, const ClientStatement& statement)
+// The client's lines joined into one, each preceded by a blank.
+QString joined(const ClientStatement& statement)
 {
     QString text;
     for (const QString& line : statement.lines)
         text += u' ' + line;
-    query.SQL = QStringList{text};
+    return text;
+}
+
+// The values bound to the statement's parameters by position.
+void prepare(TZQuery& query, const ClientStatement& statement)
+{
+    query.SQL = QStringList{joined(statement)};
     query.ParamValues = statement.values;
 }
+
+// The network rules for the statements of a request from another instance: each text
+// checked before it runs, the SQLite authorizer set while the request runs, and the
+// password column sent empty.
+class StatementGuard {
+public:
+    StatementGuard(TZThread& session, const TSessionIdentity* identity)
+    {
+        if (!identity)
+            return;
+        m_administrator = identity->isAdmin;
+        m_scope.emplace(session, m_administrator);
+    }
+    QString refusal(const ClientStatement& statement) const
+    {
+        return m_scope ? NetworkStatementRefusal(joined(statement), m_administrator, m_scope->OnSqlite()) : QString();
+    }
+    bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
+
+private:
+    bool m_administrator = false;
+    std::optional<NetworkStatementScope> m_scope;
+};
 
 QString failureText(const QString& error, const ClientStatement& statement)
 {
@@ -185,9 +210,12 @@ QStringList sendToServerAgent(TZThread& session, const QString& action, const QS
 
 }  // namespace
 
-CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
     TZQuery query(&session);
     prepare(query, statement);
     query.Activate(true);
@@ -212,20 +240,23 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session)
         for (int row = first; row <= last; ++row) {
             moveTo(query, row);
             for (const db::Field* field : fields)
-                AddCommandString(*reply, valueText(*field));
+                AddCommandString(*reply, guard.hides(*field) ? QString() : valueText(*field));
         }
         query.Close();
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
-        const QString reason = query.LastError.isEmpty() ? messageOf(e) : query.LastError;
+        const QString reason = query.LastError.isEmpty() ? ExceptionMessage(e) : query.LastError;
         return errorReply(failureText(reason, statement));
     }
 }
 
-CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
     TZQuery query(&session);
     prepare(query, statement);
     query.ExecuteStatement(false);
@@ -234,10 +265,12 @@ CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session)
     return newReply(QStringLiteral("ok"));
 }
 
-CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session)
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,
+                                   const TSessionIdentity* identity)
 {
     try {
         const int count = countAt(parameters, 5, "queries");
+        const StatementGuard guard(session, identity);
         TZQuery query(&session);
         CommandReply reply = newReply(QStringLiteral("ok"));
         int index = 6;
@@ -245,6 +278,8 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
             query.Close();
             query.SQL.clear();
             const ClientStatement statement = readStatement(parameters, index);
+            if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+                return errorReply(failureText(refusal, statement));
             prepare(query, statement);
             query.Activate(true);
             if (!query.IsOpen())
@@ -265,25 +300,27 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
                 moveTo(query, row);
                 QString values;
                 for (const db::Field* field : fields)
-                    values += valueText(*field) + QStringLiteral("&@$");
+                    values += (guard.hides(*field) ? QString() : valueText(*field)) + QStringLiteral("&@$");
                 AddCommandString(*reply, values);
             }
         }
         query.Close();
         return reply;
     } catch (const std::exception& e) {
-        return errorReply(messageOf(e));
+        return errorReply(ExceptionMessage(e));
     }
 }
 
 void RegisterQueryServices()
 {
-    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"),
-                               [](TActionCall& call) { return ExecuteQuery(call.parameters, sessionOf(call)); });
-    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"),
-                               [](TActionCall& call) { return ExecuteExecSQL(call.parameters, sessionOf(call)); });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [](TActionCall& call) {
+        return ExecuteQuery(call.parameters, sessionOf(call), call.identity);
+    });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {
+        return ExecuteExecSQL(call.parameters, sessionOf(call), call.identity);
+    });
     RegisterServerAgentHandler(QStringLiteral("ExecuteArrayOfQueries"), [](TActionCall& call) {
-        return ExecuteArrayOfQueries(call.parameters, sessionOf(call));
+        return ExecuteArrayOfQueries(call.parameters, sessionOf(call), call.identity);
     });
     RegisterClientModePaging(&sendToServerAgent);
 }

@@ -17,12 +17,18 @@ namespace zentra {
 
 class TZThread;
 
+struct TSessionIdentity;
+
 // The handlers: `parameters` are the action's 1001 texts. A line or value count that is
 // no number raises (the dispatcher reports it); a statement the database refuses, and any
-// failure while the reply is built, answer "error" with the reason.
-CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session);
-CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session);
-CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session);
+// failure while the reply is built, answer "error" with the reason. With `identity` (the
+// user of a request from the network) each statement is held to the network rules
+// (query_services_rules.h) and refused with "error" when it breaks them.
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity = nullptr);
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session,
+                            const TSessionIdentity* identity = nullptr);
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,
+                                   const TSessionIdentity* identity = nullptr);
 
 // Registers the three handlers with the server agent and makes client-mode queries of
 // this process page through SendAgentMessage ("SERVER_AG", waiting for the reply). One

@@ -10,6 +10,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
+#include "platform/base/log_sink.h"
 
 namespace zentra {
 
@@ -24,8 +25,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         context.CommandCaller = AuthenticatedCaller(caller);
         TAgent* agent = FindAgent(name, id, context);
         if (!agent) {
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->WriteTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
+            LogTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
             return nullptr;
         }
         QStringList parameters;
@@ -64,15 +64,20 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
 
 QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
 {
-    TCommand command;
-    int replyFlag = 0;
-    int queueFlag = 0;
-    DecodeCommand(encoded, command, replyFlag, queueFlag);
-    const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
-    if (replyFlag != 1 || !reply)
-        return {};
-    const QString application = context.Application ? context.Application->Name : QString();
-    return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+    try {
+        TCommand command;
+        int replyFlag = 0;
+        int queueFlag = 0;
+        DecodeCommand(encoded, command, replyFlag, queueFlag);
+        const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
+        if (replyFlag != 1 || !reply)
+            return {};
+        const QString application = context.Application ? context.Application->Name : QString();
+        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+    } catch (...) {
+        LogCurrentError();
+    }
+    return {};
 }
 
 }  // namespace zentra

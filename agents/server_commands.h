@@ -18,9 +18,10 @@ class TZThread;
 // does not exist is traced and answered with nothing.
 CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThread& context);
 
-// The implementation behind TDAppl.ExecuteLocalCommand: decodes, executes through the
+// TDAppl.ExecuteLocalCommand, the in-process path of a send: decodes, executes through the
 // application object (which honours the maintenance flag) and encodes the wanted reply in
-// "standard1" for the context's application.
+// "standard1" for the context's application. Empty for no reply; a command that cannot be
+// decoded is logged and gives none.
 QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
 
 }  // namespace zentra

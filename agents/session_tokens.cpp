@@ -39,6 +39,16 @@ std::optional<TSessionIdentity> TSessionTokens::Check(const QString& token, cons
     return it->identity;
 }
 
+bool TSessionTokens::Holds(const QString& token) const
+{
+    if (token.isEmpty())
+        return false;
+    const QDateTime now = Clock();
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_entries.constFind(token);
+    return it != m_entries.cend() && it->lastUse.secsTo(now) <= m_idleSeconds;
+}
+
 void TSessionTokens::Revoke(const QString& token)
 {
     std::lock_guard<std::mutex> guard(m_lock);

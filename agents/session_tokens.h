@@ -3,9 +3,11 @@
 // login, bound to the user and the application; every later request carries it beside
 // the command bytes, and the server takes the user of the request from it. Tokens are
 // 128-bit random texts from the system's generator; one unused for the idle time-out
-// lapses.
+// lapses. Beside them it keeps the back-off of failed logins, the other half of the
+// login's state.
 
 #include "agents/agent_execute.h"
+#include "agents/login_services_throttle.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -29,10 +31,14 @@ public:
     // `application` (compared without regard to case) and has not lapsed; using it
     // renews it.
     std::optional<TSessionIdentity> Check(const QString& token, const QString& application);
+    // Whether the token is known and has not lapsed, for any application; does not renew it.
+    bool Holds(const QString& token) const;
     void Revoke(const QString& token);
     // Every token of a user of an application (logout, terminated sessions).
     void RevokeUser(const QString& application, const QString& userName);
     int Count() const;
+
+    TLoginThrottle& Throttle() { return m_throttle; }
 
     // The clock of the idle time-out (tests move it).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTimeUtc(); };
@@ -45,6 +51,7 @@ private:
     qint64 m_idleSeconds;
     mutable std::mutex m_lock;
     QHash<QString, Entry> m_entries;
+    TLoginThrottle m_throttle;
 };
 
 }  // namespace zentra

@@ -8,7 +8,9 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 #include "storage/sql_literal.h"
 #include "storage/table_builtins_datasets.h"
 #include "storage/zquery.h"
@@ -19,12 +21,6 @@
 namespace zentra {
 
 namespace {
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
 
 // Whom a request runs for: the user of its session token, or for the hosting instance's
 // own calls the user the session context was logged in for.
@@ -52,7 +48,7 @@ bool mayActFor(const Requester& requester, const QString& userName)
 
 CommandReply refuse(const TActionCall& call, const Requester& requester, const QString& reason)
 {
-    trace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + requester.userName
+    LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + requester.userName
           + QStringLiteral(": ") + reason);
     return ActionErrorReply(reason);
 }
@@ -145,21 +141,15 @@ CommandReply inTransaction(const TActionCall& call, const std::function<CommandR
     TZThread* session = call.session;
     if (!session)
         throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
-    SessionBeginTrans(session);
+    TSessionTransaction transaction(session);
     try {
         CommandReply reply = work();
-        SessionCommitTrans(session);
+        transaction.Commit();
         return reply;
     } catch (const std::exception& e) {
-        try {
-            SessionRollbackTrans(session);
-        } catch (const std::exception& rollback) {
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->LogException(rollback);
-        }
-        trace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" rolled back"));
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(e);
+        transaction.Rollback();
+        LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" rolled back"));
+        LogError(e);
         return std::make_shared<TCommand>(NewReplyCommand());
     }
 }

@@ -1,8 +1,8 @@
 #include "app/instance_activation.h"
 
 #include "core/appl.h"
-#include "core/copy_data.h"
 #include "platform/base/instance_block.h"
+#include "shell/copy_data.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

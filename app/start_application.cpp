@@ -12,17 +12,19 @@
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
-#include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
-#include "core/shared_dialogs.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "script/engine.h"
+#include "shell/desktop_user.h"
+#include "shell/main_form.h"
+#include "shell/shared_dialogs.h"
 #include "storage/appl_file.h"
 #include "storage/flat_table.h"
 #include "storage/param_lookup.h"
@@ -50,6 +52,7 @@ void RegisterApplicationServices(TDAppl& appl)
     s.RunMessageLoop = [] { return Application()->Terminated() ? 0 : QApplication::exec(); };
     s.EndApplication = [] { Application()->Terminate(); };
     RegisterMainForm(appl);
+    RegisterDesktopUser(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
     // The framework's events: an exception at the boundary of a user action is logged, and
@@ -57,8 +60,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // outlives the object, so the handlers look it up each time.
     s.BindApplicationEvents = [](TDAppl&) {
         Application()->OnException = [](TObject*, const std::exception& e) {
-            if (TDAppl* a = TDAppl::Instance())
-                a->LogException(e);
+            LogError(e);
         };
         Application()->OnIdle = [](TObject*, bool& done) {
             if (TDAppl* a = TDAppl::Instance())
@@ -82,8 +84,7 @@ void RegisterApplicationServices(TDAppl& appl)
         if (path.isEmpty() || !QFileInfo::exists(path))
             path = ResolvePath(JoinPath(application.ResourceFolder, name));
         if (!QFileInfo::exists(path)) {  // an application without a dictionary yet
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->WriteTrace(QStringLiteral("LoadSchema: no \"%1\"").arg(path));
+            LogTrace(QStringLiteral("LoadSchema: no \"%1\"").arg(path));
             return;
         }
         auto schema = std::make_shared<TRdb>();
@@ -226,6 +227,15 @@ AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions)
     return agents;
 }
 
+QString MissingServicesMessage(const TDAppl& appl)
+{
+    const QStringList missing = appl.Services.MissingRequired();
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("the start cannot go on: no implementation is registered for the required service%1 %2")
+        .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), missing.join(QStringLiteral(", ")));
+}
+
 int StartApplication(const QStringList& arguments)
 {
     // Widgets only where somebody can see and answer them: without a display (the
@@ -235,6 +245,10 @@ int StartApplication(const QStringList& arguments)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    if (const QString missing = MissingServicesMessage(appl); !missing.isEmpty()) {
+        appl.ReportStartError(missing);
+        return kMissingServicesExitCode;
+    }
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
     SetMainMessagesProvider([&appl]() -> TUMessagesPtr {

@@ -2,6 +2,8 @@
 
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "script/format_bridge.h"
@@ -29,7 +31,7 @@ QString StrictHandle(const QString& text) { return QString::number(StrToInt64Str
 
 void LogFailure(ScriptEngine& engine, const std::exception& error)
 {
-    engine.host().LogException(QString::fromUtf8(error.what()));
+    engine.host().LogException(ExceptionMessage(error));
 }
 
 void RegisterStatementBuiltins(ScriptEngine& engine)

@@ -3,6 +3,8 @@
 #include "builtins/appl_script_host.h"
 #include "core/appl.h"
 #include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
@@ -46,7 +48,7 @@ EmbSqlEnvironment Environment(ScriptEngine& engine)
         env.trace = [&engine](const QString& line) { engine.host().WriteTrace(line); };
     if (!env.logException)
         env.logException = [&engine](const std::exception& error) {
-            engine.host().LogException(QString::fromUtf8(error.what()));
+            engine.host().LogException(ExceptionMessage(error));
         };
     return env;
 }

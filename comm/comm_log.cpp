@@ -1,20 +1,21 @@
 #include "comm/comm_log.h"
 
-#include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 
 #include <QtGlobal>
 
 namespace zentra {
 
-// Without hooks of its own, the service writes where the application object writes.
+// Without hooks of its own, the service writes to the process's log.
 
 void TCommLog::trace(const QString& line) const
 {
     if (writeTrace)
         writeTrace(line);
-    else if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
+    else if (HasLogSink())
+        LogTrace(line);
     else
         qWarning("%s", qUtf8Printable(line));
 }
@@ -25,13 +26,11 @@ void TCommLog::exception(const std::exception& error, const QString& where) cons
         logException(error, where);
         return;
     }
-    if (TDAppl* appl = TDAppl::Instance()) {
-        appl->LogException(error);
+    if (HasLogSink()) {
+        LogError(error);
         return;
     }
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
-    qWarning("%s: %s", qUtf8Printable(where), qUtf8Printable(message));
+    qWarning("%s: %s", qUtf8Printable(where), qUtf8Printable(ExceptionMessage(error)));
 }
 
 }  // namespace zentra

@@ -1,6 +1,6 @@
 #pragma once
 // Where the remote service writes its trace lines and the exceptions it swallows at its
-// boundary. Left empty, they go to the application object's trace and exception log, or,
+// boundary. Left empty, they go to the process's log (platform/base/log_sink.h), or,
 // in a process without one, to the Qt warning log.
 
 #include <QString>

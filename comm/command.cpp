@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 #include <QRandomGenerator>
 #include <QtGlobal>
@@ -48,10 +49,8 @@ void appendParameter(TCommand& command, const char* data, qint32 length)
         command.lengths[size_t(index)] = length;
         command.payloadLength += length;
         command.count = index;
-    } catch (const Exception& e) {
-        reportAppendFailure(QStringLiteral("%1, erro%2").arg(e.message()).arg(command.count));
     } catch (const std::exception& e) {
-        reportAppendFailure(QStringLiteral("%1, erro%2").arg(QString::fromLocal8Bit(e.what())).arg(command.count));
+        reportAppendFailure(QStringLiteral("%1, erro%2").arg(ExceptionMessage(e)).arg(command.count));
     }
 }
 

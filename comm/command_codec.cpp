@@ -182,10 +182,13 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     return text + frame;
 }
 
-void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag)
+void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag,
+                   qsizetype maxSize)
 {
-    if (data.size() > kMaxCommandMessageSize)
-        throw ECommandFormatError::malformed(QStringLiteral("message of %1 bytes exceeds the limit").arg(data.size()));
+    maxSize = qBound<qsizetype>(kPlainPrefix, maxSize, kMaxCommandMessageSize);
+    if (data.size() > maxSize)
+        throw ECommandFormatError::malformed(QStringLiteral("message of %1 bytes exceeds the limit of %2")
+                                      .arg(data.size()).arg(maxSize));
 
     TCommand decoded;
     qint64 lead = -1;
@@ -214,7 +217,7 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
             QByteArray text = data.left(kPlainPrefix);
             if (data.size() > kPlainPrefix)
                 text += OpenCompressedFrame(data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
-                                            kMaxCommandMessageSize - kPlainPrefix);
+                                            maxSize - kPlainPrefix);
             readBody(text, bodyStart, decoded, reply, queue);
         } else {
             throw ECommandFormatError::malformed(QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));

@@ -19,9 +19,9 @@ inline const QString kEncodingUntyped = QStringLiteral("untyped");
 inline const QString kEncodingStandard0 = QStringLiteral("standard0");
 inline const QString kEncodingStandard1 = QStringLiteral("standard1");
 
-// What the wire may make a decoder allocate. A message beyond these is refused before
-// anything of that size is allocated.
-inline constexpr qsizetype kMaxCommandMessageSize = 256 * 1024 * 1024;  // decompressed
+// What the wire may make a decoder allocate at most, whatever limit its caller passes. A
+// message beyond these is refused before anything of that size is allocated.
+inline constexpr qsizetype kMaxCommandMessageSize = 64 * 1024 * 1024;  // decompressed
 inline constexpr qint32 kMaxCommandParameters = 8 * 1024 * 1024;
 
 // A command message that cannot be encoded or read: a field that is not a number or a
@@ -50,7 +50,10 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
                                  TCommand& command, int replyFlag, int queueFlag);
 
 // Fills `command` from a message and returns its two flags. Raises ECommandFormatError for
-// a malformed message; the command is then left as it was.
-void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag);
+// a malformed message, or one whose text (decompressed where it is compressed) would
+// exceed `maxSize` bytes; the command is then left as it was. A receiver passes its own,
+// lower limit for what strangers send.
+void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag,
+                   qsizetype maxSize = kMaxCommandMessageSize);
 
 }  // namespace zentra

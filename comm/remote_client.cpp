@@ -4,6 +4,9 @@
 
 #include <httplib.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
 #include <chrono>
 #include <string>
 
@@ -44,8 +47,13 @@ httplib::ClientImpl& TROClient::Impl::clientFor(const TRemoteEndpoint& target)
     const std::string host = target.host.toStdString();
     if (target.useTls) {
         auto tls = std::make_unique<httplib::SSLClient>(host, target.port);
-        if (!target.caCertificateFile.isEmpty())
+        if (!target.caCertificateFile.isEmpty()) {
             tls->set_ca_cert_path(target.caCertificateFile.toStdString());
+            // The file may hold the server's own certificate rather than its issuer's: a
+            // certificate found there is trusted as it is (pinned).
+            if (SSL_CTX* context = tls->ssl_context())
+                X509_STORE_set_flags(SSL_CTX_get_cert_store(context), X509_V_FLAG_PARTIAL_CHAIN);
+        }
         tls->enable_server_certificate_verification(true);
         http = std::move(tls);
     } else {

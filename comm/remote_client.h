@@ -25,8 +25,9 @@ struct TRemoteEndpoint {
 
     QString host;
     int port = 0;
-    // HTTPS; the server's certificate is verified against `caCertificateFile` (PEM) when
-    // given, else against the system's trusted certificates, and must name `host`.
+    // HTTPS; the server's certificate is verified against `caCertificateFile` (PEM: its
+    // issuer, or the server's own certificate, pinned) when given, else against the
+    // system's trusted certificates, and must name `host`.
     bool useTls = false;
     QString caCertificateFile;
 
@@ -43,7 +44,7 @@ public:
 // The time-out of a call when the caller gives none: FetchTimeout's default.
 inline constexpr int kDefaultFetchTimeoutSeconds = 30;
 // A reply beyond this is refused rather than held in memory.
-inline constexpr qint64 kMaxReplyBytes = 256 * 1024 * 1024;
+inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
 
 class TROClient {
 public:

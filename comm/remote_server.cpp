@@ -1,12 +1,14 @@
 #include "comm/remote_server.h"
 
+#include "comm/remote_server_connection.h"
 #include "comm/remote_service.h"
 #include "platform/base/exception.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 #include <sys/socket.h>
 #include <thread>
@@ -26,12 +28,25 @@ void answerText(httplib::Response& res, int status, const QString& text)
 
 }  // namespace
 
+bool IsLoopbackAddress(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = trimmed.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 struct TROServer::Impl {
     Impl(TZentraService& s, TCommLog l) : service(s), log(std::move(l)) {}
 
     TZentraService& service;
     TCommLog log;
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<TGuardedHttpServer> server;
     std::thread listener;
     int port = 0;
     bool tls = false;
@@ -41,13 +56,45 @@ struct TROServer::Impl {
 
 void TROServer::Impl::route(const TROServerOptions& options)
 {
-    server->Post(kBinaryMessagePath, [this](const httplib::Request& req, httplib::Response& res) {
+    const qint64 maxBytes = options.maxRequestBytes;
+    const qint64 maxLoginBytes = qMin(options.maxRequestBytes, options.maxLoginRequestBytes);
+    server->Post(kBinaryMessagePath, [this, maxBytes, maxLoginBytes](const httplib::Request& req, httplib::Response& res,
+                                                                      const httplib::ContentReader& reader) {
         TRemoteCall call;
         call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
         call.peerAddress = QString::fromStdString(req.remote_addr);
         call.peerPort = req.remote_port;
+        // A sender without a current session token can only be logging in: its body is
+        // held to the login's size as it is read, never read whole first.
+        const qint64 limit = service.KnowsToken(call.sessionToken) ? maxBytes : maxLoginBytes;
+        const std::string stated = req.get_header_value("Content-Length");
+        if (!stated.empty() && std::strtoll(stated.c_str(), nullptr, 10) > limit) {
+            CloseConnectionAfterThisRequest();  // the body is never read
+            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+            return;
+        }
+        std::string body;
+        bool tooLarge = false;
+        const bool read = reader([&](const char* data, size_t length) {
+            if (qint64(body.size() + length) > limit) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge || res.status == 413) {
+            CloseConnectionAfterThisRequest();  // the rest of the body is never read
+            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+            return;
+        }
+        if (!read) {
+            CloseConnectionAfterThisRequest();
+            answerText(res, 400, QStringLiteral("The request body could not be read"));
+            return;
+        }
         // The body outlives the call; no copy of a large message is needed.
-        const QByteArray comm = QByteArray::fromRawData(req.body.data(), qsizetype(req.body.size()));
+        const QByteArray comm = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
         const TZentraService::Answer answer = service.Send(comm, call);
         if (!answer.refusal.isEmpty()) {
             answerText(res, 400, answer.refusal);
@@ -59,7 +106,6 @@ void TROServer::Impl::route(const TROServerOptions& options)
     server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
         answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));
     });
-    const qint64 maxBytes = options.maxRequestBytes;
     server->set_error_handler([maxBytes](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty())
             return;
@@ -98,30 +144,33 @@ void TROServer::Setup(const TROServerOptions& options)
     std::signal(SIGPIPE, SIG_IGN);
 
     const bool tls = !options.certificateFile.isEmpty() || !options.privateKeyFile.isEmpty();
-    std::unique_ptr<httplib::Server> server;
+    SSL_CTX* tlsContext = nullptr;
     if (tls) {
-        const QByteArray cert = options.certificateFile.toLocal8Bit();
-        const QByteArray key = options.privateKeyFile.toLocal8Bit();
-        server = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
-        if (!server->is_valid())
-            throw EOSError(QStringLiteral("Cannot load the certificate \"%1\" or its key \"%2\" for the remote service")
-                               .arg(options.certificateFile, options.privateKeyFile));
-    } else {
-        server = std::make_unique<httplib::Server>();
+        QString error;
+        tlsContext = NewServerTlsContext(options.certificateFile, options.privateKeyFile, error);
+        if (!tlsContext)
+            throw EOSError(QStringLiteral("Cannot load the certificate \"%1\" or its key \"%2\" for the remote service: %3")
+                               .arg(options.certificateFile, options.privateKeyFile, error));
     }
+    TConnectionBounds bounds;
+    bounds.maxConnections = qMax(1, options.maxConnections);
+    bounds.maxConnectionsPerAddress = qMax(1, options.maxConnectionsPerAddress);
+    bounds.keepAliveIdleSeconds = qMax(1, options.keepAliveIdleSeconds);
+    bounds.requestTimeoutSeconds = qMax(1, options.requestTimeoutSeconds);
+    bounds.maxRequestBytes = qMax<qint64>(0, options.maxRequestBytes);
+    auto server = std::make_unique<TGuardedHttpServer>(bounds, tlsContext);
 
-    const size_t threads = size_t(qMax(1, options.threadCount));
+    // Every admitted connection has a thread of its own, and a few more threads turn away
+    // the connections beyond the bounds, so those never wait behind busy ones.
+    const size_t threads = size_t(bounds.maxConnections) + 8;
     // Only SO_REUSEADDR: with SO_REUSEPORT a second instance could bind the same port and
     // take a share of this one's requests.
     server->set_socket_options([](socket_t sock) {
         int on = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
-    server->set_tcp_nodelay(true);  // the reply's headers and body are separate writes
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server->set_payload_max_length(size_t(qMax<qint64>(0, options.maxRequestBytes)));
-    server->set_read_timeout(qMax(1, options.readTimeoutSeconds), 0);
-    server->set_write_timeout(qMax(1, options.readTimeoutSeconds), 0);
+    server->set_payload_max_length(size_t(bounds.maxRequestBytes));
     d->server = std::move(server);
     d->tls = tls;
     d->route(options);
@@ -139,6 +188,7 @@ void TROServer::Setup(const TROServerOptions& options)
                            .arg(options.listenAddress));
     }
     d->port = port;
+    d->server->WidenBacklog();
 
     httplib::Server* raw = d->server.get();
     d->listener = std::thread([raw] { raw->listen_after_bind(); });
@@ -170,6 +220,7 @@ void TROServer::Stop()
     // The accept loop may still be starting; stop() only acts on a running server.
     for (int i = 0; i < 2000 && !d->server->is_running() && d->listener.joinable(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->server->BeginStop();
     d->server->stop();
     if (d->listener.joinable())
         d->listener.join();

@@ -3,7 +3,8 @@
 // carries the encoded bytes of one command as its body; the response body is the encoded
 // reply (empty when there is none). The session token travels in the request header
 // "X-Zentra-Session", outside the command bytes. "/SOAP" answers that SOAP messages are
-// not served. TLS is used when a certificate and its key are configured.
+// not served. TLS is used when a certificate and its key are configured. Connections are
+// bounded in number, idle time, request time and bytes (remote_server_connection.h).
 
 #include "comm/comm_log.h"
 
@@ -21,21 +22,29 @@ inline constexpr const char* kBinaryMessagePath = "/BIN";
 inline constexpr const char* kSoapMessagePath = "/SOAP";
 
 struct TROServerOptions {
-    // Address to listen on: every interface by default; tests use "127.0.0.1".
-    QString listenAddress = QStringLiteral("0.0.0.0");
+    // Address to listen on. Every interface only when an installation asks for it; the
+    // default, the demo and the tests stay on this machine.
+    QString listenAddress = QStringLiteral("127.0.0.1");
     // The application's port; 0 picks a free one (see TROServer::Port).
     int port = 0;
     // PEM files; both set means HTTPS.
     QString certificateFile;
     QString privateKeyFile;
-    // A request body beyond this is refused before it is read (HTTP 413).
+    // A request that brings more than this, however its body is framed, is refused.
     qint64 maxRequestBytes = 64 * 1024 * 1024;
-    // Requests served at once; more wait for a free thread. Generous, because a request may
-    // itself wait on another instance that calls back here.
-    int threadCount = 32;
-    // A sender that stalls while sending its request is dropped after this long.
-    int readTimeoutSeconds = 30;
+    // The same for a sender without a current session token: a login, or a stranger.
+    qint64 maxLoginRequestBytes = 256 * 1024;
+    // Connections served at once, in all and from one address; more are closed at once.
+    int maxConnections = 64;
+    int maxConnectionsPerAddress = 16;
+    // A connection waits this long for its next request (its first one too).
+    int keepAliveIdleSeconds = 5;
+    // A whole request, from its first byte to its last, must arrive within this.
+    int requestTimeoutSeconds = 20;
 };
+
+// Whether an address listens on this machine only.
+bool IsLoopbackAddress(const QString& address);
 
 class TROServer {
 public:

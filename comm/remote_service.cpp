@@ -2,18 +2,15 @@
 
 #include "comm/command_codec.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+
+#include <QDateTime>
 
 namespace zentra {
 
 namespace {
 
 const QString kWhere = QStringLiteral("Remote service Send");
-
-QString messageOf(const std::exception& e)
-{
-    const auto* own = dynamic_cast<const Exception*>(&e);
-    return own ? own->message() : QString::fromLocal8Bit(e.what());
-}
 
 }  // namespace
 
@@ -34,6 +31,51 @@ void TZentraService::SetHandler(TServerCommandHandler handler)
     m_handler = std::move(shared);
 }
 
+void TZentraService::SetTokenCheck(std::function<bool(const QString&)> check)
+{
+    auto shared = check ? std::make_shared<const std::function<bool(const QString&)>>(std::move(check)) : nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_tokenCheck = std::move(shared);
+}
+
+void TZentraService::SetLimits(const TMessageLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_limits = limits;
+}
+
+bool TZentraService::KnowsToken(const QString& token) const
+{
+    std::shared_ptr<const std::function<bool(const QString&)>> check;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        check = m_tokenCheck;
+    }
+    return !check || (!token.isEmpty() && (*check)(token));
+}
+
+void TZentraService::traceRefusal(const TRemoteCall& call, const QString& reason) const
+{
+    constexpr qint64 kWindowMs = 60 * 1000;
+    constexpr int kLinesPerWindow = 10;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    int suppressed = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (now - m_refusalWindowStart >= kWindowMs) {
+            suppressed = qMax(0, m_refusalsInWindow - kLinesPerWindow);
+            m_refusalWindowStart = now;
+            m_refusalsInWindow = 0;
+        }
+        if (++m_refusalsInWindow > kLinesPerWindow)
+            return;
+    }
+    QString line = QStringLiteral("Remote service: request from %1 refused: %2").arg(call.peerAddress, reason.left(200));
+    if (suppressed > 0)
+        line += QStringLiteral(" (%1 more refused in the last minute)").arg(suppressed);
+    m_log.trace(line);
+}
+
 void TZentraService::SetMainApplicationName(const QString& name)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -46,14 +88,23 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
     if (IsClosing())
         return answer;
 
+    // The token travels beside the command: a sender without a current one is decoded
+    // under the login's limit, before anything is expanded.
+    TMessageLimits limits;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        limits = m_limits;
+    }
+    const bool known = KnowsToken(call.sessionToken);
     TCommand request;
     int replyFlag = 0;
     int queueFlag = 0;
     try {
-        DecodeCommand(comm, request, replyFlag, queueFlag);
+        DecodeCommand(comm, request, replyFlag, queueFlag,
+                      known ? limits.maxMessageBytes : limits.maxLoginMessageBytes);
     } catch (const std::exception& e) {
-        m_log.exception(e, kWhere);
-        answer.refusal = messageOf(e);
+        answer.refusal = ExceptionMessage(e);
+        traceRefusal(call, answer.refusal);
         return answer;
     }
 
@@ -76,7 +127,7 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
     } catch (const std::exception& e) {
         m_log.exception(e, kWhere);
         if (replyFlag == 1)
-            reply = NewErrorReply(messageOf(e));
+            reply = NewErrorReply(ExceptionMessage(e));
     } catch (...) {
         const Exception unknown(QStringLiteral("Unknown failure while executing a remote command"));
         m_log.exception(unknown, kWhere);
@@ -93,7 +144,7 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
         // name too long for the header) still owes the sender an answer.
         m_log.exception(e, kWhere);
         try {
-            TCommand error = NewErrorReply(messageOf(e));
+            TCommand error = NewErrorReply(ExceptionMessage(e));
             answer.reply = EncodeCommand(call.encodingType, request.applicationName, error, 0, 0);
         } catch (const std::exception& again) {
             m_log.exception(again, kWhere);

@@ -40,6 +40,14 @@ struct TRemoteCall {
 // request threads, several at once.
 using TServerCommandHandler = std::function<std::optional<TCommand>(TCommand& request, const TRemoteCall& call)>;
 
+// What the receiver decodes at most: the text of a message after decompression, for
+// senders with a valid session token and for the others (whose only business is the
+// login). Far below what the codec itself allows.
+struct TMessageLimits {
+    qsizetype maxMessageBytes = 32 * 1024 * 1024;
+    qsizetype maxLoginMessageBytes = 256 * 1024;
+};
+
 // The reply a failed execution gets, read like every server reply: parameter 1 the message
 // number, 2 "error", 3 the reason.
 TCommand NewErrorReply(const QString& reason);
@@ -52,6 +60,14 @@ public:
     // behind the session context of the request). Without one every request that wants a
     // reply is answered "error".
     void SetHandler(TServerCommandHandler handler);
+    // Whether a session token is current. Checked before anything is decoded: a request
+    // without a current token can only be a login and is decoded under the login's limit.
+    // Without a check (a bare service that knows no tokens) every request is decoded
+    // under the larger limit.
+    void SetTokenCheck(std::function<bool(const QString& token)> check);
+    void SetLimits(const TMessageLimits& limits);
+    // Whether the token passes the check (every token does without one).
+    bool KnowsToken(const QString& token) const;
     // The application a request without an application name is for.
     void SetMainApplicationName(const QString& name);
     // While set (the application object is closing), every request is answered with
@@ -71,9 +87,17 @@ public:
     Answer Send(const QByteArray& comm, TRemoteCall call) const;
 
 private:
+    // A request refused for its form costs one short trace line, and a flood of them at
+    // most a few lines a minute: stack traces are for faults of our own code.
+    void traceRefusal(const TRemoteCall& call, const QString& reason) const;
+
     TCommLog m_log;
     mutable std::mutex m_lock;
     std::shared_ptr<const TServerCommandHandler> m_handler;
+    std::shared_ptr<const std::function<bool(const QString&)>> m_tokenCheck;
+    TMessageLimits m_limits;
+    mutable qint64 m_refusalWindowStart = 0;  // ms since the epoch; guarded by m_lock
+    mutable int m_refusalsInWindow = 0;
     QString m_mainApplication;
     std::atomic<bool> m_closing{false};
 };

@@ -3,6 +3,7 @@
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 
 namespace zentra {
 
@@ -12,13 +13,31 @@ const QString kApplicationsKey = QStringLiteral("Software\\zentravel");
 
 std::atomic<TDAppl*> TDAppl::s_instance{nullptr};
 
-TDAppl::TDAppl()
+namespace {
+
+// Lower layers log through this: the object's daily log, at its debug-log level.
+class DailyLogSink final : public LogSink {
+public:
+    explicit DailyLogSink(TDAppl& appl) : m_appl(appl) {}
+    void Trace(const QString& line) override { m_appl.WriteTrace(line); }
+    void Error(const std::exception& error) override { m_appl.LogException(error); }
+    int Level() const override { return m_appl.DebugLog.load(std::memory_order_relaxed); }
+
+private:
+    TDAppl& m_appl;
+};
+
+}  // namespace
+
+TDAppl::TDAppl() : m_logSink(std::make_unique<DailyLogSink>(*this))
 {
     s_instance.store(this);
+    SetLogSink(m_logSink.get());
 }
 
 TDAppl::~TDAppl()
 {
+    ClearLogSink(m_logSink.get());
     TDAppl* self = this;
     s_instance.compare_exchange_strong(self, nullptr);
 }

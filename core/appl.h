@@ -4,7 +4,9 @@
 
 #include "core/appl_services.h"
 #include "core/appl_settings.h"
-#include "core/sms_sender_id.h"
+#include "core/appl_office.h"
+#include "core/login_state.h"
+#include "core/server_accounts.h"
 #include "platform/base/registry.h"
 
 #include <QDate>
@@ -21,7 +23,9 @@
 
 namespace zentra {
 
+class LogSink;
 class TDForm;
+class UserInteraction;
 class TOfficeServer;
 class TZServer;
 class TZThread;
@@ -89,6 +93,9 @@ public:
     // --- Roles and start-up ---
     // What higher layers provide; see ApplServices.
     ApplServices Services;
+    // Who answers the questions core and storage ask (core/user_interaction.h); none: a
+    // process without anyone to ask.
+    std::shared_ptr<UserInteraction> User;
     // The role chosen by the command-line arguments (without the program name): none
     // (no argument), "__SERVER", "INSTALL_CLIENT" / "INSTALL_DEMO_CLIENT" /
     // "INSTALL_SERVER" with the application's name, or an application name (a client).
@@ -117,11 +124,8 @@ public:
     bool DemoApplication = false;
     // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
     bool WheelScrolling = true;
-    // Login state, set by the session start-up: the reply's "login1_flag" (1 logged in,
-    // 0 refused; another value is not a refusal).
-    int LoginResult = 0;
-    bool SelectionDone = false;
-    bool OfflineMode = false;
+    // Set by the session start-up's login.
+    LoginState Login;
     QString UserMenuFileName;
     // Set by every post of a schema table: its post hooks then write trace lines.
     bool PostTrace = false;
@@ -228,20 +232,9 @@ public:
     void SelectVudoVudYear(TZThread& context);
     void ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                          const QString& clientPath, const QString& serverUrl);
-    // The ERP selection: keys as texts ("0" or empty when none).
-    QString CompanyKey, FiscalYearKey, PeriodKey;
-    // The name (and password) that starts the offline mode; empty: no offline mode. From
-    // the registry values "OFFLINE_MODE" ("YES" switches it on) and "OFFLINE_MODE_NAME".
-    QString OfflineModeName;
-    // How many login requests the last LoginUser sent.
-    int LoginRequestCount = 0;
 
-    // Server accounts read with the server values.
-    QString SmsSenderUser, SmsSenderPassword, SmsSenderApiId;
-    QList<TSmsSenderID> SmsSenderIds;
-    QString ServerFtpHost, ServerFtpPort, ServerFtpUser, ServerFtpPass, ServerFtpDir;
-    QString ServerSmtpHost, ServerSmtpPort, ServerSmtpUser, ServerSmtpPass, ServerSmtpEmail,
-        ServerSmtpLogin;
+    // The server's SMS, FTP and mail accounts, read with the server values.
+    ServerAccounts Accounts;
 
     // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
     // Set by the first OpenForm; until then the message hook lets every message pass.
@@ -249,27 +242,30 @@ public:
     // Set while the macro recorder records: the hook hands it the key and mouse messages.
     bool MacroRecording = false;
     // The Word and Excel servers every Word and Excel built-in of the process shares.
-    std::shared_ptr<TOfficeServer> WordServer, ExcelServer;
+    OfficeServers Office;
     // A message the demo playback leaves, from its own thread, for the idle handler.
     void SetPendingUserMessage(const QString& text);
     QString TakePendingUserMessage();
 
-private:
     // True when the service is registered; otherwise traces "<routine>: <service> is not
-    // available".
-    template <typename F>
-    bool has(const std::function<F>& service, const char* routine, const char* name)
+    // available" (with the layer that will fill an optional slot).
+    template <typename Slot>
+    bool HasService(const Slot& service, const char* routine, const char* name)
     {
         if (service)
             return true;
-        traceMissing(routine, name);
+        WriteTrace(ServiceMissingText(service, routine, name));
         return false;
     }
-    void traceMissing(const char* routine, const char* name);
+
+private:
     void openFormOnce(const QString& resourceName, const QString& command);
     void appendToDailyLog(const QDate& day, const QByteArray& bytes, bool createFolder);
 
     static std::atomic<TDAppl*> s_instance;
+    // The daily log as the process's log sink (platform/base/log_sink.h), registered while
+    // the object lives.
+    std::unique_ptr<LogSink> m_logSink;
     std::vector<std::unique_ptr<TZServer>> m_servers;
 
     mutable std::mutex m_stateMutex;  // the fields below, read from any thread

@@ -4,6 +4,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 #include <map>
 #include <mutex>
@@ -66,25 +67,6 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
     return nullptr;
 }
 
-QByteArray ExecuteLocalCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
-{
-    if (appl.Maintenance.load())
-        return {};
-    const std::shared_ptr<CommandSide> side = sideOf(appl);
-    if (!side || !side->services.ExecuteEncodedCommand) {
-        appl.WriteTrace(QStringLiteral("ExecuteLocalCommand: the command layer is not available"));
-        return {};
-    }
-    try {
-        return side->services.ExecuteEncodedCommand(encoded, context);
-    } catch (const std::exception& e) {
-        appl.LogException(e);
-    } catch (...) {
-        appl.LogCurrentException();
-    }
-    return {};
-}
-
 void StartRemoteService(TDAppl& appl, TZThread& context)
 {
     const std::shared_ptr<CommandSide> side = sideOf(appl);
@@ -102,8 +84,7 @@ void StartRemoteService(TDAppl& appl, TZThread& context)
     try {
         side->services.StartRemoteService(context);
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        const QString text = own ? own->message() : QString::fromLocal8Bit(e.what());
+        const QString text = ExceptionMessage(e);
         appl.LogException(e);
         if (appl.Services.ShowUserMessage)
             appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);

@@ -1,13 +1,12 @@
 #pragma once
 // The command side of the application object: executing received commands (on the remote
-// service's threads, in process, from the idle poll), the start of the remote service and
-// the running agents of each installed application. Commands, agents and the remote
+// service's threads, sent in process, from the idle poll), the start of the remote service
+// and the running agents of each installed application. Commands, agents and the remote
 // service live in layers above core; they register their work here at start-up. Core
 // keeps what is the application object's own: nothing runs while the maintenance flag is
 // set, the remote service starts once and with the main session context, and a failure is
-// logged and turns into no reply.
+// logged and turns into no reply. Every path of a command passes here once.
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -28,9 +27,6 @@ struct ApplCommandServices {
     // Runs one received command by its kind ("agent_execute", "update_info",
     // "return_info"); the reply or none. May raise.
     std::function<CommandReply(TCommand& command, bool replyWanted, TZThread& context)> ExecuteServerCommand;
-    // Decodes an encoded command, runs it through ExecuteServerCommand below and encodes
-    // the reply when one is wanted; empty for none. May raise.
-    std::function<QByteArray(const QByteArray& encoded, TZThread& context)> ExecuteEncodedCommand;
     // Creates the remote-service server and its client pool. May raise.
     std::function<void(TZThread& context)> StartRemoteService;
 };
@@ -43,9 +39,6 @@ void ForgetApplCommandServices(TDAppl& appl);
 // TDAppl.ExecuteServerCommand: none while the maintenance flag is set or when nothing is
 // registered; a failure is logged and gives none.
 CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWanted, TZThread& context);
-// TDAppl.ExecuteLocalCommand: the in-process path of a send; empty at once while the
-// maintenance flag is set, empty for no reply, logged and empty on failure.
-QByteArray ExecuteLocalCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
 // TDAppl.StartRemoteService: only the first call acts. It makes `context` the main
 // session context and starts the service; a failure is shown to the user as
 // "A_USERS_MESSAGE" and what was created stays.

@@ -4,8 +4,9 @@
 #include "core/appl_commands.h"
 #include "core/appl_hook_ports.h"
 #include "core/parameters_row_source.h"
-#include "core/shared_dialogs.h"
 #include "core/station.h"
+#include "core/translations.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -64,7 +65,7 @@ void saveScreenshot(TDAppl& appl, const TZServer& application)
         return;
     g_screenshotTaken = true;
     const QString path = freeScreenshotName(application);
-    if (path.isEmpty() || !appl.Services.SaveScreenshotJpeg)
+    if (path.isEmpty() || !appl.HasService(appl.Services.SaveScreenshotJpeg, "ApplicationIdle", "the screenshot"))
         return;
     try {
         appl.Services.SaveScreenshotJpeg(path);
@@ -78,9 +79,9 @@ void showPendingMessage(TDAppl& appl)
     const QString text = appl.TakePendingUserMessage();
     if (text.isEmpty())
         return;
-    AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
-                   {TranslateText(appl.MainContext, text)}, QStringLiteral("DLG_CONTINUE"), QString());
-    if (appl.Services.ResumeDemoPlayback)
+    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
+                       {TranslateText(appl.MainContext, text)}, QStringLiteral("DLG_CONTINUE"), QString());
+    if (appl.HasService(appl.Services.ResumeDemoPlayback, "ApplicationIdle", "the demo playback"))
         appl.Services.ResumeDemoPlayback();
 }
 
@@ -142,10 +143,8 @@ void Refresh(TDAppl& appl, TComponent* target)
     try {
         if (form->Mode() != hook_mode::Browse && !form->HasDataList())
             return;
-        if (appl.Services.BrowseFilter)
+        if (appl.HasService(appl.Services.BrowseFilter, "Refresh", "the browse filter"))
             appl.Services.BrowseFilter(form->RunForm(), QString(), 4);
-        else
-            appl.WriteTrace(QStringLiteral("Refresh: the browse filter is not available"));
     } catch (const std::exception& e) {
         appl.LogException(e);
     }
@@ -185,7 +184,7 @@ void SupportUser(TDAppl& appl, const QString& userName)
     if (appl.Services.ShowUserMessage)
         appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     else
-        ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     if (appl.MainForm)
         appl.MainForm->SetCaption(context->UserName + QStringLiteral(" > Divudodu"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 
 #include <limits>
 
@@ -152,15 +153,13 @@ void ApplyApplicationInspector(TDAppl& appl, int row, const std::function<QStrin
     reset(s.CompileScript, {-1, -2, -3}, 0);
     reset(s.ErpCheckBalance, {-1, -2}, 1);
 
-    if (!appl.Services.BuildMainMenu)
+    if (!appl.HasService(appl.Services.BuildMainMenu, "DesignApplication", "the main menu"))
         return;
     try {
         appl.Services.BuildMainMenu(appl);
     } catch (const std::exception& e) {
-        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
-                                                                 : QString::fromUtf8(e.what());
         if (appl.Services.ShowUserMessage)
-            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
 }
 

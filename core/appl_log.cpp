@@ -36,10 +36,11 @@ QByteArray encodeLine(const QString& text)
     return cp1253::encode(text) + kLineEnd;
 }
 
-// Opens a file for appending, raising EInOutError when it cannot be.
+// Opens a file for appending, raising EInOutError when it cannot be. A new file is
+// readable by its owner only: logs carry user names, addresses and statements.
 void appendTo(QFile& file)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         throw EInOutError(QStringLiteral("Cannot open \"%1\". %2").arg(file.fileName(), file.errorString()));
 }
 
@@ -122,8 +123,11 @@ void TDAppl::appendToDailyLog(const QDate& day, const QByteArray& bytes, bool cr
     if (!MainContext || !MainContext->Application || MainContext->Application->ResourceFolder.isEmpty())
         return;
     const QString folder = BackupFolder();
-    if (createFolder && !QDir().mkpath(folder))
-        throw EInOutError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+    if (createFolder && !QDir(folder).exists()) {
+        if (!QDir().mkpath(folder))
+            throw EInOutError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QFile file(folder + QLatin1Char('/') + DailyLogFileName(day));
     const bool isNew = !file.exists();
     appendTo(file);

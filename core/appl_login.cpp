@@ -28,7 +28,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
     TZServer& application = *context.Application;
     // The user's texts and parameters; the session goes on without them.
     const auto loadLists = [&] {
-        if (!has(Services.MakeRowSource, "LoginUser", "the query rows"))
+        if (!HasService(Services.MakeRowSource, "LoginUser", "the query rows"))
             return;
         try {
             const std::unique_ptr<RowSource> rows = Services.MakeRowSource(context);
@@ -39,7 +39,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
         } catch (...) {
         }
     };
-    if (!OfflineMode) {
+    if (!Login.OfflineMode) {
         // A server elsewhere answers queries only once the login's token is there: its
         // client loads the lists after a successful login.
         if (application.HostedHere)
@@ -58,26 +58,26 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
                                        checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
                                        QString::number(ApplVersion)};
         QHash<QString, QString> reply;
-        LoginResult = 0;
-        LoginRequestCount = 0;
-        if (has(Services.SendLogin, "LoginUser", "the command transport")) {
+        Login.Result = 0;
+        Login.RequestCount = 0;
+        if (HasService(Services.SendLogin, "LoginUser", "the command transport")) {
             for (int attempt = 0; attempt < kLoginTries; ++attempt) {
-                ++LoginRequestCount;
+                ++Login.RequestCount;
                 try {
                     reply = Services.SendLogin(context, arguments);
                 } catch (...) {  // the server can't be reached: counts as refused
                     LogCurrentException();
                     reply.clear();
                 }
-                LoginResult = int(StrToInt64Safe(reply.value(QStringLiteral("login1_flag")), 0));
-                if (LoginResult != 0)
+                Login.Result = int(StrToInt64Safe(reply.value(QStringLiteral("login1_flag")), 0));
+                if (Login.Result != 0)
                     break;
             }
         }
         const auto value = [&reply](const char* name) { return reply.value(QString::fromLatin1(name)); };
 
-        if (LoginResult == 0) {
-            if (has(Services.ShowUserMessage, "LoginUser", "the user message"))
+        if (Login.Result == 0) {
+            if (HasService(Services.ShowUserMessage, "LoginUser", "the user message"))
                 Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), value("error_message"));
             if (clientRole) {
                 if (FormOpenedLast && Services.CloseForm)
@@ -85,11 +85,11 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
                 FormOpenedLast = nullptr;
                 Terminate();
             }
-        } else if (LoginResult == 1) {
+        } else if (Login.Result == 1) {
             if (!application.HostedHere)
                 loadLists();
             FormOpenedLast = nullptr;
-            if (has(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
+            if (HasService(Services.CheckForUnreadItems, "LoginUser", "the unread-items check")) {
                 try {
                     Services.CheckForUnreadItems(context);
                 } catch (...) {

@@ -50,9 +50,9 @@ void TDAppl::SelectWorkDB(TZThread& context)
         TZServer& application = *context.Application;
         const QString lastForm =
             FormOpenedLast && Services.FormResourceName ? Services.FormResourceName(FormOpenedLast) : QString();
-        CompanyKey.clear();
-        FiscalYearKey.clear();
-        PeriodKey.clear();
+        Login.CompanyKey.clear();
+        Login.FiscalYearKey.clear();
+        Login.PeriodKey.clear();
         QString yearText, yearDescription, companyDescription, periodText;
         const bool fromForm = (application.UseErpCompanyWindow || lastForm.compare(QStringLiteral("ETXRPER.FM"), Qt::CaseInsensitive) == 0)
                               && IsGuiMode();
@@ -61,7 +61,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
             yearText = Services.FormFieldValue(FormOpenedLast, QStringLiteral("XRHSH"));
         }
         trace(2);
-        if (!has(Services.SelectRows, "SelectWorkDB", "the query"))
+        if (!HasService(Services.SelectRows, "SelectWorkDB", "the query"))
             return;
         const auto lookUp = [&](const QString& table, const QString& index, const QString& key) {
             const QString found =
@@ -69,7 +69,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
             return found.isEmpty() ? QStringLiteral("0") : found;
         };
         if (!yearText.isEmpty()) {
-            FiscalYearKey = lookUp(QStringLiteral("XRHSH"), QStringLiteral("XRHSH_D"), yearText);
+            Login.FiscalYearKey = lookUp(QStringLiteral("XRHSH"), QStringLiteral("XRHSH_D"), yearText);
             yearDescription = yearText;
         } else {
             const QString date = todayAsSql(context.SqlFlavour);
@@ -78,47 +78,47 @@ void TDAppl::SelectWorkDB(TZThread& context)
                                                              "(D2 >= %1)")
                                                   .arg(date)}),
                 QStringLiteral("XRHSH"), QStringLiteral("XRHSH_D"));
-            FiscalYearKey = year.first;
+            Login.FiscalYearKey = year.first;
             yearDescription = year.second;
         }
         trace(5);
-        PeriodKey = lookUp(QStringLiteral("PER"), QStringLiteral("PER_D"), periodText);
+        Login.PeriodKey = lookUp(QStringLiteral("PER"), QStringLiteral("PER_D"), periodText);
         const auto company = firstRow(Services.SelectRows(context, {QStringLiteral("SELECT VADOD, VADOD_D FROM VADOD")}),
                                       QStringLiteral("VADOD"), QStringLiteral("VADOD_D"));
-        CompanyKey = company.first;
+        Login.CompanyKey = company.first;
         companyDescription = company.second;
         trace(7);
         const QList<ResultRow> counted =
             Services.SelectRows(context, {QStringLiteral("SELECT COUNT(*) AS CNT FROM XRHSH")});
         const int count = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("CNT")).toInt();
         const auto attention = [this](const QString& text) {
-            if (has(Services.ShowUserMessage, "SelectWorkDB", "the user message"))
+            if (HasService(Services.ShowUserMessage, "SelectWorkDB", "the user message"))
                 Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         };
-        if (FiscalYearKey.toDouble() == 0 && count > 0) {
+        if (Login.FiscalYearKey.toDouble() == 0 && count > 0) {
             attention(QStringLiteral("Δέν έχει ορισθεί Χρήση !"));
             return;
         }
-        if (PeriodKey != u"0") {
+        if (Login.PeriodKey != u"0") {
             const QList<ResultRow> periodYear = Services.SelectRows(
                 context, {QStringLiteral("SELECT PER.XRHSH FROM PER, XRHSH"),
-                          QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.PER = %1)").arg(PeriodKey.toLongLong())});
-            if (!periodYear.isEmpty() && periodYear.first().value(QStringLiteral("XRHSH")) != FiscalYearKey) {
+                          QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.PER = %1)").arg(Login.PeriodKey.toLongLong())});
+            if (!periodYear.isEmpty() && periodYear.first().value(QStringLiteral("XRHSH")) != Login.FiscalYearKey) {
                 attention(QStringLiteral("Η Περίοδος με την Χρήση δεν συμφωνούν !"));
                 return;
             }
         }
         trace(9);
         QString caption = QStringLiteral(">");
-        if (CompanyKey != u"0")
+        if (Login.CompanyKey != u"0")
             caption += QStringLiteral(" Εταιρεία : ") + companyDescription;
-        if (FiscalYearKey != u"0")
+        if (Login.FiscalYearKey != u"0")
             caption += QStringLiteral(" Χρήση : ") + yearDescription;
-        if (PeriodKey != u"0")
+        if (Login.PeriodKey != u"0")
             caption += QStringLiteral(" Περίοδος : ") + periodText;
         if (MainForm)
             MainForm->SetCaption(caption);
-        SelectionDone = true;
+        Login.SelectionDone = true;
         if (fromForm && FormOpenedLast && Services.CloseForm)
             Services.CloseForm(FormOpenedLast);
         trace(11);
@@ -130,7 +130,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
 void TDAppl::SelectVudoVudYear(TZThread& context)
 {
     try {
-        if (!has(Services.SelectRows, "SelectVudoVudYear", "the query"))
+        if (!HasService(Services.SelectRows, "SelectVudoVudYear", "the query"))
             return;
         const QString flavour = MainContext ? MainContext->SqlFlavour : context.SqlFlavour;
         const QString date = todayAsSql(flavour);
@@ -139,26 +139,26 @@ void TDAppl::SelectVudoVudYear(TZThread& context)
                                                          "(DATE1 <= %1) AND (DATE2 >= %1)")
                                               .arg(date)}),
             QStringLiteral("OV_ACCOUNT_YEAR"), QStringLiteral("DESCR"));
-        FiscalYearKey = year.first;
+        Login.FiscalYearKey = year.first;
         const auto company = firstRow(
             Services.SelectRows(context, {QStringLiteral("SELECT OV_COMPANY, COMPANY_D FROM OV_COMPANY")}),
             QStringLiteral("OV_COMPANY"), QStringLiteral("COMPANY_D"));
-        CompanyKey = company.first;
+        Login.CompanyKey = company.first;
         const QList<ResultRow> counted =
             Services.SelectRows(context, {QStringLiteral("SELECT COUNT(*) AS CNT FROM OV_ACCOUNT_YEAR")});
         const int count = counted.isEmpty() ? 0 : counted.first().value(QStringLiteral("CNT")).toInt();
-        if ((FiscalYearKey.isEmpty() || FiscalYearKey.toDouble() == 0) && count > 0) {
+        if ((Login.FiscalYearKey.isEmpty() || Login.FiscalYearKey.toDouble() == 0) && count > 0) {
             MessageBox(QStringLiteral("Undefined Accounting Year!"), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
             return;
         }
         QString caption = QStringLiteral(">");
-        if (CompanyKey != u"0")
+        if (Login.CompanyKey != u"0")
             caption += QStringLiteral(" Company : ") + company.second;
-        if (FiscalYearKey != u"0")
+        if (Login.FiscalYearKey != u"0")
             caption += QStringLiteral(" Acc Year : ") + year.second;
         if (MainForm)
             MainForm->SetCaption(caption);
-        SelectionDone = true;
+        Login.SelectionDone = true;
     } catch (...) {
         LogCurrentException();
     }

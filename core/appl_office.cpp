@@ -14,7 +14,7 @@ bool connect(TDAppl& appl, std::shared_ptr<TOfficeServer>& server, const QString
     if (server && server->Connected())
         return true;
     if (!server) {
-        if (appl.Services.CreateOfficeServer)
+        if (appl.HasService(appl.Services.CreateOfficeServer, routine, "the Office servers"))
             server = appl.Services.CreateOfficeServer(application);
         if (!server) {
             appl.WriteTrace(QStringLiteral("%1: %2 is not connected").arg(QLatin1String(routine), application));
@@ -53,22 +53,22 @@ void disconnect(TDAppl& appl, std::shared_ptr<TOfficeServer>& server, bool quit)
 
 bool ConnectWord(TDAppl& appl)
 {
-    return connect(appl, appl.WordServer, QStringLiteral("Word.Application"), "ConnectWord");
+    return connect(appl, appl.Office.Word, QStringLiteral("Word.Application"), "ConnectWord");
 }
 
 bool ConnectExcel(TDAppl& appl)
 {
-    return connect(appl, appl.ExcelServer, QStringLiteral("Excel.Application"), "ConnectExcel");
+    return connect(appl, appl.Office.Excel, QStringLiteral("Excel.Application"), "ConnectExcel");
 }
 
 void DisconnectWord(TDAppl& appl)
 {
-    disconnect(appl, appl.WordServer, false);
+    disconnect(appl, appl.Office.Word, false);
 }
 
 void DisconnectExcel(TDAppl& appl)
 {
-    disconnect(appl, appl.ExcelServer, true);
+    disconnect(appl, appl.Office.Excel, true);
 }
 
 }  // namespace zentra

@@ -5,9 +5,16 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace zentra {
 
 class TDAppl;
+class TOfficeServer;
+
+struct OfficeServers {
+    std::shared_ptr<TOfficeServer> Word, Excel;
+};
 
 // An Office application object the process drives.
 class TOfficeServer {

@@ -1,10 +1,14 @@
 #pragma once
 // The services the application object asks of higher layers. Core cannot include them, so
-// each layer registers its part here at start-up (the program body wires them). A service
-// that nobody has registered is skipped: the caller traces "<routine>: <service> is not
-// available" and goes on as if it had done nothing.
+// each layer's implementation is registered here at start-up by the program body's one
+// composition root (RegisterAllServices in app/start_application.h). Each slot says
+// where it is declared whether the start needs it (core/service_slot.h): a required slot
+// left empty stops the program's start with its name; an optional one names the layer
+// that will fill it, and a call that finds it empty traces "<routine>: <service> is not
+// available until <layer> exists" and goes on as if it had done nothing.
 
 #include "core/appl_settings.h"
+#include "core/service_slot.h"
 
 #include <QHash>
 #include <QString>
@@ -21,7 +25,7 @@ class TDAppl;
 class TDForm;
 class TZServer;
 class TZThread;
-class TZPagers;
+class FormDock;
 class HookFormPort;
 class HookPanelPort;
 class TOfficeServer;
@@ -47,8 +51,14 @@ public:
     virtual void RightPagerClosePage() = 0;
     // The window as the calling form of scripts, when it is one.
     virtual TDForm* Form() const { return nullptr; }
-    // The pagers that dock run-time forms and hold the redraw lock, when the window has them.
-    virtual TZPagers* Pagers() { return nullptr; }
+    // The pagers that dock run-time forms (core/form_dock.h), when the window has them.
+    virtual FormDock* Dock() { return nullptr; }
+    // The window's own redraw lock (nested), when it has one.
+    virtual void LockRedraw(bool begin) {}
+    // A new user at the station starts from a folded navigation bar: the bar collapses
+    // (opening the screen-update bracket its change handler closes, as a press on its
+    // button would), and its shown "__NAVBAR" tree is remembered with every node folded.
+    virtual void FoldNavigationBar() {}
 };
 
 // A row of a query, each field's value as text.
@@ -63,145 +73,148 @@ struct AgentSpec {
     bool Persistent = false;
 };
 
-struct ApplServices {
+struct ApplServices : RequiredSlots {
     // --- Roles and the framework (program body, administration tools) ---
-    std::function<void(TDAppl&)> ShowProjectManager;
-    std::function<void(TDAppl&, const QString& role)> RunInstallationWizard;
-    std::function<int()> RunMessageLoop;   // returns the exit code
-    std::function<void()> EndApplication;  // asks the message loop to end
+    Optional<void(TDAppl&)> ShowProjectManager{"the project manager"};
+    Optional<void(TDAppl&, const QString& role)> RunInstallationWizard{"the installation wizard"};
+    Required<int()> RunMessageLoop{this, "RunMessageLoop"};   // returns the exit code
+    Required<void()> EndApplication{this, "EndApplication"};  // asks the message loop to end
     // Message to the user by its translation key (a dialog when interactive).
-    std::function<void(const QString& key, const QString& text)> ShowUserMessage;
+    Required<void(const QString& key, const QString& text)> ShowUserMessage{this, "ShowUserMessage"};
     // Opens a document or address with the desktop's "open" action.
-    std::function<void(const QString& target)> OpenWithShell;
+    Required<void(const QString& target)> OpenWithShell{this, "OpenWithShell"};
     // Binds the framework's exception, idle and active-form events to the object.
-    std::function<void(TDAppl&)> BindApplicationEvents;
+    Required<void(TDAppl&)> BindApplicationEvents{this, "BindApplicationEvents"};
 
     // --- Storage ---
-    std::function<void(const QString& path, ApplSettings& settings)> ReadApplicationFile;
-    std::function<void(const QString& path, const ApplSettings& settings)> WriteApplicationFile;
+    Required<void(const QString& path, ApplSettings& settings)> ReadApplicationFile{this, "ReadApplicationFile"};
+    Required<void(const QString& path, const ApplSettings& settings)> WriteApplicationFile{
+        this, "WriteApplicationFile"};
     // Loads the application's schema from its resource file "data.db".
-    std::function<void(TZThread&)> LoadSchema;
+    Required<void(TZThread&)> LoadSchema{this, "LoadSchema"};
     // Closes and frees every table of the application's schema.
-    std::function<void(TZServer&)> CloseSchemaTables;
+    Optional<void(TZServer&)> CloseSchemaTables{"the schema's table cache"};
     // Runs a query on the context's connection; raises on failure.
-    std::function<QList<ResultRow>(TZThread&, const QStringList& sql)> SelectRows;
+    Required<QList<ResultRow>(TZThread&, const QStringList& sql)> SelectRows{this, "SelectRows"};
     // The value of `field` of the first row of `table` found through `index` with `key`.
-    std::function<QString(TZThread&, const QString& table, const QString& index,
-                          const QString& key, const QString& field)>
-        LookUp;
+    Required<QString(TZThread&, const QString& table, const QString& index, const QString& key,
+                     const QString& field)>
+        LookUp{this, "LookUp"};
 
     // --- Sessions, parameters, translations ---
     // The whole session start-up and login of the main session context.
-    std::function<void(TZThread&)> StartUpSession;
-    std::function<void(TZThread&)> ReleaseSessionContext;
-    std::function<QString(TZThread&, const QString& name)> GetAppParam;
-    std::function<void(TZServer&)> FreeParameters;
-    std::function<void(TZThread&)> FreeTranslations;
-    std::function<void(TZThread&)> SynchroniseActiveDirectoryUsers;
+    Required<void(TZThread&)> StartUpSession{this, "StartUpSession"};
+    Required<void(TZThread&)> ReleaseSessionContext{this, "ReleaseSessionContext"};
+    Required<QString(TZThread&, const QString& name)> GetAppParam{this, "GetAppParam"};
+    Optional<void(TZServer&)> FreeParameters{"the parameter cache"};
+    Optional<void(TZThread&)> FreeTranslations{"the translation cache"};
+    Required<void(TZThread&)> SynchroniseActiveDirectoryUsers{this, "SynchroniseActiveDirectoryUsers"};
 
     // --- Script engine ---
     // Runs a script command line with a session context and a calling form (or none).
-    std::function<void(const QString& command, TZThread& context, TDForm* form)> RunScript;
+    Required<void(const QString& command, TZThread& context, TDForm* form)> RunScript{this, "RunScript"};
     // The procedure cache (with the classes scripts reach by name) and the lookup-table cache.
-    std::function<void(TDAppl&)> CreateScriptCache;
-    std::function<void(TDAppl&)> FreeScriptCache;
-    std::function<void(TDAppl&)> CreateLookupCache;
-    std::function<void(TDAppl&)> FreeLookupCache;
+    Required<void(TDAppl&)> CreateScriptCache{this, "CreateScriptCache"};
+    Required<void(TDAppl&)> FreeScriptCache{this, "FreeScriptCache"};
+    Optional<void(TDAppl&)> CreateLookupCache{"the form runtime"};
+    Optional<void(TDAppl&)> FreeLookupCache{"the form runtime"};
 
     // --- Command transport, agents and the remote service ---
-    std::function<TAgent*(TZServer&, const AgentSpec&)> CreateAgent;
+    Required<TAgent*(TZServer&, const AgentSpec&)> CreateAgent{this, "CreateAgent"};
     // Writes the agent's changed variables (when asked) and frees it.
-    std::function<void(TAgent*, bool flush)> FreeAgent;
+    Required<void(TAgent*, bool flush)> FreeAgent{this, "FreeAgent"};
     // Starts one planner agent from its OV_AGENT row; raises on failure.
-    std::function<void(TZServer&, const ResultRow&)> StartPlannerAgent;
-    std::function<void(TZServer&)> StartSchedulerTimer;
+    Optional<void(TZServer&, const ResultRow&)> StartPlannerAgent{"the scheduler and planner agents"};
+    Optional<void(TZServer&)> StartSchedulerTimer{"the scheduler and planner agents"};
     // An agent action with a reply wanted; the reply is dropped.
-    std::function<void(TZThread&, const QString& agent, const QString& address,
-                       const QStringList& arguments)>
-        SendAgentMessage;
+    Required<void(TZThread&, const QString& agent, const QString& address, const QStringList& arguments)>
+        SendAgentMessage{this, "SendAgentMessage"};
     // Copies a server file of the resource folder to a local path.
-    std::function<void(TZThread&, const QString& name, const QString& target)> CopyFileFromServer;
+    Required<void(TZThread&, const QString& name, const QString& target)> CopyFileFromServer{
+        this, "CopyFileFromServer"};
     // Fetches every local file of <resources>\<folder> again from the server.
-    std::function<void(TZThread&, const QString& folder)> RefreshResourceFolder;
-    std::function<void(TDAppl&)> CreateHttpDaemon;
-    std::function<void(TDAppl&)> FreeRemoteService;
+    Required<void(TZThread&, const QString& folder)> RefreshResourceFolder{this, "RefreshResourceFolder"};
+    Optional<void(TDAppl&)> CreateHttpDaemon{"the HTTP daemon"};
+    Required<void(TDAppl&)> FreeRemoteService{this, "FreeRemoteService"};
 
     // --- Screens ---
-    std::function<std::unique_ptr<MainFormPort>(TDAppl&)> CreateMainForm;
+    Required<std::unique_ptr<MainFormPort>(TDAppl&)> CreateMainForm{this, "CreateMainForm"};
     // The designer, inspectors, message hook and design menu of an interactive client.
-    std::function<void(TDAppl&)> CreateDesignTools;
-    std::function<void(TDAppl&)> FreeDesignTools;
+    Optional<void(TDAppl&)> CreateDesignTools{"the designer"};
+    Optional<void(TDAppl&)> FreeDesignTools{"the designer"};
     // The main menu (from the user's menu file, else the fixed system menu and the
     // navigation bar) and the tool bars.
-    std::function<void(TDAppl&)> BuildMainMenu;
-    std::function<void(TDAppl&)> PrepareToolbars;
-    std::function<void(TDAppl&, const QString& action)> RunMenuAction;
-    std::function<void(TDAppl&, bool begin)> ScreenUpdate;
-    std::function<void(TZThread&)> CheckProjectUpgrade;
-    std::function<TDForm*(const QString& resourceName)> FindFormByResName;
-    std::function<void(TDForm*)> BringFormToFront;
-    std::function<void(TDForm*)> ShowForm;
+    Optional<void(TDAppl&)> BuildMainMenu{"the menu builder"};
+    Required<void(TDAppl&)> PrepareToolbars{this, "PrepareToolbars"};
+    Optional<void(TDAppl&, const QString& action)> RunMenuAction{"the menu builder"};
+    Required<void(TDAppl&, bool begin)> ScreenUpdate{this, "ScreenUpdate"};
+    Optional<void(TZThread&)> CheckProjectUpgrade{"the project updater"};
+    Optional<TDForm*(const QString& resourceName)> FindFormByResName{"the form runtime"};
+    Optional<void(TDForm*)> BringFormToFront{"the form runtime"};
+    Optional<void(TDForm*)> ShowForm{"the form runtime"};
     // The document browser: brought to the front, created when none exists.
-    std::function<void(TDAppl&)> OpenDocBrowser;
-    std::function<void(TDAppl&)> FreeHtmlPopup;
+    Optional<void(TDAppl&)> OpenDocBrowser{"the document browser"};
+    Optional<void(TDAppl&)> FreeHtmlPopup{"the document browser"};
     // The application design session: the designer's "Edit" menu and the inspector on
     // the application object; ending it rebuilds the user's menu, switches the designer
     // off and tells whether anything was changed; then the "Developer" design menu.
-    std::function<void(TDAppl&)> BeginApplicationDesign;
-    std::function<bool(TDAppl&)> EndApplicationDesign;
-    std::function<void(TDAppl&)> BuildDesignMenu;
+    Optional<void(TDAppl&)> BeginApplicationDesign{"the designer"};
+    Optional<bool(TDAppl&)> EndApplicationDesign{"the designer"};
+    Optional<void(TDAppl&)> BuildDesignMenu{"the designer"};
 
     // --- Session start-up and login ---
     // Takes the context into the session pool with its own connection (the main context
     // of a client start); the pool reports a connection that cannot be opened.
-    std::function<TZThread*(const QString& application, const QString& callerType, TZThread* given)>
-        AcquireSessionContext;
+    Required<TZThread*(const QString& application, const QString& callerType, TZThread* given)>
+        AcquireSessionContext{this, "AcquireSessionContext"};
     // Sends the server agent's login action with these arguments and answers the reply's
     // variables by name (element 0); empty when no reply came. The transport keeps the
     // session token of a successful login for every later request.
-    std::function<QHash<QString, QString>(TZThread&, const QStringList& arguments)> SendLogin;
+    Required<QHash<QString, QString>(TZThread&, const QStringList& arguments)> SendLogin{this, "SendLogin"};
     // After the logout: the transport forgets the session token of the context's application.
-    std::function<void(TZThread&)> ForgetLogin;
+    Required<void(TZThread&)> ForgetLogin{this, "ForgetLogin"};
     // The rows parameters and translations load, through the context's queries.
-    std::function<std::unique_ptr<class RowSource>(TZThread&)> MakeRowSource;
+    Required<std::unique_ptr<class RowSource>(TZThread&)> MakeRowSource{this, "MakeRowSource"};
     // Asks the server for the user's unread counters.
-    std::function<void(TZThread&)> CheckForUnreadItems;
+    Optional<void(TZThread&)> CheckForUnreadItems{"the workflow"};
     // The application updater's offer of a newer client (modal).
-    std::function<void(const QString& version, bool forced, const QString& clientUrl, const QString& clientPath,
-                       const QString& serverUrl)>
-        ShowUpdateForm;
+    Optional<void(const QString& version, bool forced, const QString& clientUrl, const QString& clientPath,
+                  const QString& serverUrl)>
+        ShowUpdateForm{"the application updater"};
     // A field value of a run-time form, and closing a form (the company selection).
-    std::function<QString(TDForm*, const QString& field)> FormFieldValue;
-    std::function<void(TDForm*)> CloseForm;
+    Optional<QString(TDForm*, const QString& field)> FormFieldValue{"the form runtime"};
+    Optional<void(TDForm*)> CloseForm{"the form runtime"};
     // The resource name of a run-time form ("" for none).
-    std::function<QString(TDForm*)> FormResourceName;
+    Optional<QString(TDForm*)> FormResourceName{"the form runtime"};
     // --- Message hook, idle handler and office servers ---
     // The top run-time form (the form of the main pager's active page, else the topmost
     // run-time form) as the message hook sees it; null for none.
-    std::function<HookFormPort*()> HookTopForm;
+    Optional<HookFormPort*()> HookTopForm{"the form runtime"};
     // The panel of the data group that has the keyboard (the current data panel); null for none.
-    std::function<HookPanelPort*()> HookCurrentPanel;
+    Optional<HookPanelPort*()> HookCurrentPanel{"the form runtime"};
     // The designer's keys on a form in design mode; true when it handled the message.
-    std::function<bool(HookFormPort& form, TAppMessage& message)> DesignKeyDown;
+    Optional<bool(HookFormPort& form, TAppMessage& message)> DesignKeyDown{"the designer"};
     // Appends one line to the macro recording: message number, second parameter, first
     // parameter, time.
-    std::function<void(quint32 message, qint64 lParam, quint64 wParam, qint64 time)> FormatMacroEventLine;
+    Optional<void(quint32 message, qint64 lParam, quint64 wParam, qint64 time)> FormatMacroEventLine{
+        "the macro recorder"};
     // Shows the help file's topic for a keyword.
-    std::function<void(const QString& helpFile, const QString& keyword)> ShowHelpKeyword;
+    Optional<void(const QString& helpFile, const QString& keyword)> ShowHelpKeyword{"the help viewer"};
     // An agent action whose reply is wanted; the reply command, or none when none came.
-    std::function<std::shared_ptr<TCommand>(TZThread&, const QString& agent, const QString& action,
-                                            const QStringList& arguments, const QString& address)>
-        SendAgentRequest;
+    Required<std::shared_ptr<TCommand>(TZThread&, const QString& agent, const QString& action,
+                                       const QStringList& arguments, const QString& address)>
+        SendAgentRequest{this, "SendAgentRequest"};
     // Saves a picture of the whole screen as a JPEG file.
-    std::function<void(const QString& path)> SaveScreenshotJpeg;
+    Optional<void(const QString& path)> SaveScreenshotJpeg{"the screen capture"};
     // Lets the paused demo playback go on.
-    std::function<void()> ResumeDemoPlayback;
+    Optional<void()> ResumeDemoPlayback{"the demo playback"};
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
-    std::function<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer;
+    Optional<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{
+        "the Office layer"};
     // Re-applies a browse form's filter and reopens its query.
-    std::function<void(TDForm* form, const QString& condition, int mode)> BrowseFilter;
+    Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the form runtime"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.
-    std::function<void(TZThread&, const QString& documentKey)> DocView;
+    Optional<void(TZThread&, const QString& documentKey)> DocView{"the document viewer"};
 };
 
 }  // namespace zentra

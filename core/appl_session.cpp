@@ -1,6 +1,6 @@
 // A session's application brought into service and taken down again: the configuration
-// read at every session start, the start-up services, the end of the session, the
-// release of everything it holds, and the handlers of the published "open" events.
+// read at every session start, the start-up services, the end of the session and the
+// release of everything it holds.
 
 #include "core/appl.h"
 
@@ -24,7 +24,7 @@ void TDAppl::procGetConfiguration(TZThread& context)
     if (context.Language.isEmpty()) {
         const QString message = QStringLiteral("No Language Defined in Registry!");
         ReportStartError(QStringLiteral("\"%1\": %2").arg(application.Name, message));
-        if (has(Services.ShowUserMessage, "procGetConfiguration", "the user message"))
+        if (HasService(Services.ShowUserMessage, "procGetConfiguration", "the user message"))
             Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), message);
         Terminate();  // the remaining steps still run
     }
@@ -45,7 +45,7 @@ void TDAppl::StartUpActiveDirectory(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpActiveDirectory 1"));
     if (context.DialogFreeLogin == QLatin1String("YES") && context.Application->HostedHere
-        && has(Services.SynchroniseActiveDirectoryUsers, "StartUpActiveDirectory", "the user synchronisation")) {
+        && HasService(Services.SynchroniseActiveDirectoryUsers, "StartUpActiveDirectory", "the user synchronisation")) {
         Services.SynchroniseActiveDirectoryUsers(context);
         WriteTrace(QStringLiteral("StartUpActiveDirectory 2"));
     }
@@ -54,30 +54,16 @@ void TDAppl::StartUpActiveDirectory(TZThread& context)
 void TDAppl::StartUpSMSSenderIds(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpSMSSenderIds 1"));
-    if (!context.Application->HostedHere || SmsSenderUser.isEmpty())
+    if (!context.Application->HostedHere || Accounts.Sms.User.isEmpty())
         return;
-    if (has(Services.SelectRows, "StartUpSMSSenderIds", "the query")) {
+    if (HasService(Services.SelectRows, "StartUpSMSSenderIds", "the query")) {
         try {
             const QList<ResultRow> rows = Services.SelectRows(
                 context, {QStringLiteral("SELECT OV_STEP.*, OV_PROCESS.*, OV_PROCESS.OV_PROCESS AS OV_PROCESS FROM "
                                          "OV_STEP, OV_PROCESS"),
                           QStringLiteral("WHERE (OV_STEP.OV_PROCESS = OV_PROCESS.OV_PROCESS) AND"),
                           QStringLiteral("(OV_STEP.FINISHED <> 1) AND (OV_STEP.SMSID <> '')")});
-            for (const ResultRow& row : rows) {
-                const QString smsId = row.value(QStringLiteral("SMSID"));
-                for (TSmsSenderID& sender : SmsSenderIds) {
-                    if (sender.SenderId != smsId)
-                        continue;
-                    sender.InUse = true;
-                    sender.StepKey = row.value(QStringLiteral("OV_STEP"));
-                    sender.StepId = row.value(QStringLiteral("STEP_ID"));
-                    sender.ProcessKey = row.value(QStringLiteral("OV_PROCESS"));
-                    sender.User = row.value(QStringLiteral("UNAME"));
-                    sender.Agent = row.value(QStringLiteral("AGENT_NAME")) + QLatin1Char('.')
-                                   + row.value(QStringLiteral("AGENT_ID"));
-                    break;  // the first identity with that id
-                }
-            }
+            BindSmsSenderIds(Accounts.Sms, rows);
         } catch (...) {  // the identities stay as far as they were bound
         }
     }
@@ -87,13 +73,13 @@ void TDAppl::StartUpSMSSenderIds(TZThread& context)
 void TDAppl::StartUpServerAgents(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpServerAgents 1"));
-    if (OfflineMode)
+    if (Login.OfflineMode)
         return;
     TZServer& application = *context.Application;
     if (application.HostedHere) {
         if (DebugLog.load() == 0)
             DebugLog = 1;
-        if (has(Services.CreateAgent, "StartUpServerAgents", "the agents"))
+        if (HasService(Services.CreateAgent, "StartUpServerAgents", "the agents"))
             application.ServerAgent =
                 Services.CreateAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
     }
@@ -110,7 +96,7 @@ void TDAppl::FetchSchemaFile(TZThread& context)
     if (!application.ServerAddress.isEmpty()) {
         const QString serverFolder = JoinPath(resources, application.ServerAddress);
         QDir().mkpath(ResolvePath(serverFolder));
-        if (has(Services.CopyFileFromServer, "FetchSchemaFile", "the file transfer")) {
+        if (HasService(Services.CopyFileFromServer, "FetchSchemaFile", "the file transfer")) {
             try {
                 Services.CopyFileFromServer(context, QStringLiteral("data.db"),
                                             ResolvePath(JoinPath(serverFolder, QStringLiteral("data.db"))));
@@ -119,17 +105,17 @@ void TDAppl::FetchSchemaFile(TZThread& context)
             }
         }
     }
-    if (has(Services.LoadSchema, "FetchSchemaFile", "the schema loader"))
+    if (HasService(Services.LoadSchema, "FetchSchemaFile", "the schema loader"))
         Services.LoadSchema(context);
 }
 
 void TDAppl::StartPlannerAgents(TZThread& context)
 {
     TZServer& application = *context.Application;
-    if (OfflineMode || !application.HostedHere)
+    if (Login.OfflineMode || !application.HostedHere)
         return;
-    if (!has(Services.SelectRows, "StartPlannerAgents", "the query")
-        || !has(Services.StartPlannerAgent, "StartPlannerAgents", "the agents"))
+    if (!HasService(Services.SelectRows, "StartPlannerAgents", "the query")
+        || !HasService(Services.StartPlannerAgent, "StartPlannerAgents", "the agents"))
         return;
     const QList<ResultRow> rows =
         Services.SelectRows(context, {QStringLiteral("SELECT * FROM OV_AGENT WHERE (PLANNER = '1') AND (STARTED = '1')")});
@@ -144,13 +130,13 @@ void TDAppl::StartPlannerAgents(TZThread& context)
 
 void TDAppl::EndSession()
 {
-    if (OfflineMode || !MainContext)
+    if (Login.OfflineMode || !MainContext)
         return;
     try {
         TZThread& context = *MainContext;
-        if (has(Services.RunScript, "EndSession", "the script engine"))
+        if (HasService(Services.RunScript, "EndSession", "the script engine"))
             Services.RunScript(QStringLiteral("call ApplEnd()"), context, MainForm ? MainForm->Form() : nullptr);
-        if (has(Services.SendAgentMessage, "EndSession", "the command transport"))
+        if (HasService(Services.SendAgentMessage, "EndSession", "the command transport"))
             Services.SendAgentMessage(context, QStringLiteral("SERVER_AG"), context.Application->ServerAddress,
                                       {context.SessionKey, QStringLiteral("UserLoggedOut"), QStringLiteral("synch"),
                                        context.UserName, LocalIP});
@@ -166,7 +152,7 @@ void TDAppl::TerminateSession(TZThread& context)
 {
     if (!IsGuiMode())
         return;
-    if (has(Services.RunScript, "Terminate", "the script engine")) {
+    if (HasService(Services.RunScript, "Terminate", "the script engine")) {
         try {
             Services.RunScript(QStringLiteral("call ShutDown()"), context, nullptr);
         } catch (...) {  // the session still ends
@@ -199,7 +185,7 @@ void TDAppl::CloseAllPages()
 // Frees the running agents (their variables written) and the session's own agents.
 void TDAppl::FreeSessionAgents(TZServer& application)
 {
-    const bool agents = has(Services.FreeAgent, "ShutDown", "the agents");
+    const bool agents = HasService(Services.FreeAgent, "ShutDown", "the agents");
     for (TAgent* agent : application.RunningAgents) {
         try {
             if (agents)
@@ -218,28 +204,28 @@ void TDAppl::FreeSessionAgents(TZServer& application)
 
 void TDAppl::ShutDown(TZThread& context)
 {
-    if (Services.FreeHtmlPopup)
+    if (HasService(Services.FreeHtmlPopup, "ShutDown", "the HTML pop-up"))
         Services.FreeHtmlPopup(*this);
     CloseAllPages();
     try {
         TZServer& application = *context.Application;
         FreeSessionAgents(application);
-        if (application.HostedHere && has(Services.ReleaseSessionContext, "ShutDown", "the session pool"))
+        if (application.HostedHere && HasService(Services.ReleaseSessionContext, "ShutDown", "the session pool"))
             Services.ReleaseSessionContext(context);
-        if (has(Services.CloseSchemaTables, "ShutDown", "the schema tables"))
+        if (HasService(Services.CloseSchemaTables, "ShutDown", "the schema tables"))
             Services.CloseSchemaTables(application);
-        if (has(Services.FreeDesignTools, "ShutDown", "the designer"))
+        if (HasService(Services.FreeDesignTools, "ShutDown", "the designer"))
             Services.FreeDesignTools(*this);
-        if (has(Services.FreeRemoteService, "ShutDown", "the remote service"))
+        if (HasService(Services.FreeRemoteService, "ShutDown", "the remote service"))
             Services.FreeRemoteService(*this);
-        if (has(Services.FreeScriptCache, "ShutDown", "the script procedure cache"))
+        if (HasService(Services.FreeScriptCache, "ShutDown", "the script procedure cache"))
             Services.FreeScriptCache(*this);
-        if (has(Services.FreeTranslations, "ShutDown", "the translations"))
+        if (HasService(Services.FreeTranslations, "ShutDown", "the translations"))
             Services.FreeTranslations(context);
-        if (has(Services.FreeParameters, "ShutDown", "the application parameters"))
+        if (HasService(Services.FreeParameters, "ShutDown", "the application parameters"))
             Services.FreeParameters(application);
         application.Parameters.Set(nullptr);
-        if (has(Services.FreeLookupCache, "ShutDown", "the lookup-table cache"))
+        if (HasService(Services.FreeLookupCache, "ShutDown", "the lookup-table cache"))
             Services.FreeLookupCache(*this);
         // The fonts go back to their defaults; the settings stay for the process.
         Settings.FieldFont = Settings.ButtonFont = Settings.ReportFont = Settings.PropertyFont = ApplFont{};
@@ -254,64 +240,6 @@ void TDAppl::ShutDown(TZThread& context)
     } catch (...) {
         LogCurrentException();
     }
-}
-
-// --- Published "open" events ---
-
-void TDAppl::openFormOnce(const QString& resourceName, const QString& command)
-{
-    if (!has(Services.FindFormByResName, "Open", "the form services"))
-        return;
-    if (TDForm* open = Services.FindFormByResName(resourceName)) {
-        if (Services.BringFormToFront)
-            Services.BringFormToFront(open);
-        return;
-    }
-    if (!MainContext || !has(Services.RunScript, "Open", "the script engine"))
-        return;
-    Services.RunScript(command, *MainContext, MainForm ? MainForm->Form() : nullptr);
-    if (TDForm* opened = Services.FindFormByResName(resourceName); opened && Services.ShowForm)
-        Services.ShowForm(opened);
-}
-
-namespace {
-QString browse(const QString& form, const QChar separator)
-{
-    return QStringLiteral("call OpenFormTop(\"ptBrowse\"%1\"%2\"%1\"QRY.DATA\")").arg(separator).arg(form);
-}
-}  // namespace
-
-void TDAppl::OpenMyStatus()
-{
-    QString userKey;
-    if (MainContext && Services.LookUp)
-        userKey = Services.LookUp(*MainContext, QStringLiteral("OV_USER"), QStringLiteral("UNAME"), MainContext->UserName,
-                                  QStringLiteral("OV_USER"));
-    openFormOnce(QStringLiteral("OV_MYSTATUS.FM"),
-                 QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_MYSTATUS.FM\",\"WORK.OV_USER\",1,\"%1=OV_USER\")")
-                     .arg(userKey));
-}
-
-void TDAppl::OpenMyProcedures()
-{
-    const QString user = MainContext ? MainContext->UserName : QString();
-    openFormOnce(QStringLiteral("OV_MYPROCEDURES.FM"),
-                 QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_MYPROCEDURES.FM\",\"QRY.DATA\",\"%1\")").arg(user));
-}
-
-void TDAppl::OpenMyOldTasks() { openFormOnce(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), browse(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), u';')); }
-void TDAppl::OpenMyInfos() { openFormOnce(QStringLiteral("OV_BPM_MYINFO.FM"), browse(QStringLiteral("OV_BPM_MYINFO.FM"), u';')); }
-void TDAppl::OpenMyTasks() { openFormOnce(TasksFormName, browse(TasksFormName, u';')); }
-void TDAppl::OpenDocuments() { openFormOnce(QStringLiteral("OV_FILES.FM"), browse(QStringLiteral("OV_FILES.FM"), u';')); }
-void TDAppl::OpenLibrary() { openFormOnce(QStringLiteral("OV_ALLFILES.FM"), browse(QStringLiteral("OV_ALLFILES.FM"), u';')); }
-void TDAppl::OpenMyColleagues() { openFormOnce(QStringLiteral("OV_MYCOLLEAGUES.FM"), browse(QStringLiteral("OV_MYCOLLEAGUES.FM"), u',')); }
-void TDAppl::OpenContacts() { openFormOnce(QStringLiteral("OV_CONTACTS.FM"), browse(QStringLiteral("OV_CONTACTS.FM"), u',')); }
-void TDAppl::OpenBusinesses() { openFormOnce(QStringLiteral("OV_BUSINESSES.FM"), browse(QStringLiteral("OV_BUSINESSES.FM"), u',')); }
-
-void TDAppl::OpenDocBrowser()
-{
-    if (has(Services.OpenDocBrowser, "OpenDocBrowser", "the document browser"))
-        Services.OpenDocBrowser(*this);
 }
 
 }  // namespace zentra

@@ -27,7 +27,7 @@ void TDAppl::ReadApplicationFile()
 {
     if (ApplicationFileName.isEmpty())
         return;
-    if (!has(Services.ReadApplicationFile, "ReadApplicationFile", "the application file reader"))
+    if (!HasService(Services.ReadApplicationFile, "ReadApplicationFile", "the application file reader"))
         return;
     // A missing file is not created: an empty file would stop every later start.
     Services.ReadApplicationFile(ApplicationFilePath(), Settings);
@@ -39,7 +39,7 @@ void TDAppl::WriteApplicationFile()
 {
     if (ApplicationFileName.isEmpty())
         return;
-    if (!has(Services.WriteApplicationFile, "WriteApplicationFile", "the application file writer"))
+    if (!HasService(Services.WriteApplicationFile, "WriteApplicationFile", "the application file writer"))
         throw Exception(QStringLiteral("The application file cannot be written in this version."));
     Services.WriteApplicationFile(ApplicationFilePath(), Settings);
 }
@@ -47,15 +47,15 @@ void TDAppl::WriteApplicationFile()
 void TDAppl::DesignApplication(bool enter)
 {
     if (enter) {
-        if (has(Services.BeginApplicationDesign, "DesignApplication", "the designer"))
+        if (HasService(Services.BeginApplicationDesign, "DesignApplication", "the designer"))
             Services.BeginApplicationDesign(*this);
         return;
     }
     bool changed = false;
-    if (has(Services.EndApplicationDesign, "DesignApplication", "the designer"))
+    if (HasService(Services.EndApplicationDesign, "DesignApplication", "the designer"))
         changed = Services.EndApplicationDesign(*this);
     SaveApplicationDesign(changed);
-    if (has(Services.BuildDesignMenu, "DesignApplication", "the design menu"))
+    if (HasService(Services.BuildDesignMenu, "DesignApplication", "the design menu"))
         Services.BuildDesignMenu(*this);
 }
 
@@ -96,7 +96,7 @@ bool TDAppl::SaveApplicationDesign(bool changed)
                 }
             }
         }
-        if (has(Services.ShowUserMessage, "DesignApplication", "the user message"))
+        if (HasService(Services.ShowUserMessage, "DesignApplication", "the user message"))
             Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), QStringLiteral("Resource Not Saved!"));
         return false;
     }

@@ -8,6 +8,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/format_settings.h"
 
@@ -26,20 +27,6 @@ const QString kServerRole = QStringLiteral("__SERVER");
 const QStringList kInstallRoles = {QStringLiteral("INSTALL_CLIENT"), QStringLiteral("INSTALL_DEMO_CLIENT"),
                                    QStringLiteral("INSTALL_SERVER")};
 
-// The message of the exception being handled.
-QString currentExceptionText()
-{
-    try {
-        throw;
-    } catch (const Exception& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 void printError(const QString& text)
 {
     std::fprintf(stderr, "zentra: %s\n", text.toLocal8Bit().constData());
@@ -47,11 +34,6 @@ void printError(const QString& text)
 }
 
 }  // namespace
-
-void TDAppl::traceMissing(const char* routine, const char* name)
-{
-    WriteTrace(QStringLiteral("%1: %2 is not available").arg(QLatin1String(routine), QLatin1String(name)));
-}
 
 void TDAppl::ReportStartError(const QString& text)
 {
@@ -100,13 +82,13 @@ int TDAppl::Start(const QStringList& arguments)
     Initialize();
 
     auto messageLoop = [this] {
-        if (m_terminated || !has(Services.RunMessageLoop, "StartApplication", "the message loop"))
+        if (m_terminated || !HasService(Services.RunMessageLoop, "StartApplication", "the message loop"))
             return 0;
         return Services.RunMessageLoop();
     };
     if (server) {
         ServerRole = true;
-        if (has(Services.ShowProjectManager, "StartApplication", "the project manager"))
+        if (HasService(Services.ShowProjectManager, "StartApplication", "the project manager"))
             Services.ShowProjectManager(*this);
         return messageLoop();
     }
@@ -115,7 +97,7 @@ int TDAppl::Start(const QStringList& arguments)
         application.ResourceFolder = QDir::currentPath() + QStringLiteral("\\RESOURCES");
         application.RegistryKeyName = name;
         ResourceSavePermission = true;
-        if (has(Services.RunInstallationWizard, "StartApplication", "the installation wizard"))
+        if (HasService(Services.RunInstallationWizard, "StartApplication", "the installation wizard"))
             Services.RunInstallationWizard(*this, first);
         return messageLoop();
     }
@@ -135,9 +117,9 @@ void TDAppl::Initialize()
     Settings.FetchTimeout = 30;
     DemoApplication = false;
     WheelScrolling = true;
-    LoginResult = false;
-    SelectionDone = false;
-    OfflineMode = false;
+    Login.Result = false;
+    Login.SelectionDone = false;
+    Login.OfflineMode = false;
     // The start values of the application file's settings; the page size is the role's.
     const int pageSize = Settings.QueryPageSize;
     Settings = ApplSettings{};
@@ -171,7 +153,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
     if (!application || application->RegistryKeyName.isEmpty())
         return 0;
     if (ClientRole) {
-        if (!has(Services.StartUpSession, "OpenApplicationForms", "the session start-up and login")) {
+        if (!HasService(Services.StartUpSession, "OpenApplicationForms", "the session start-up and login")) {
             ReportStartError(QStringLiteral("\"%1\": the session start-up and login are not available in this "
                                             "version; the start ends before the login")
                                  .arg(application->Name));
@@ -181,7 +163,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         // A refused or cancelled login has already ended the program where it had to; the
         // agents the start-up made go with it, and the exit code tells a calling script
         // that nobody logged in.
-        if (!LoginResult || !SelectionDone) {
+        if (!Login.Result || !Login.SelectionDone) {
             if (MainContext->Application)
                 FreeSessionAgents(*MainContext->Application);
             return 1;
@@ -190,7 +172,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
 
     WriteTrace(QStringLiteral("OpenApplicationForms 1"));
     try {
-        if (IsGuiMode() && has(Services.CreateMainForm, "OpenApplicationForms", "the main window")) {
+        if (IsGuiMode() && HasService(Services.CreateMainForm, "OpenApplicationForms", "the main window")) {
             MainForm = Services.CreateMainForm(*this);
             m_startUpBound = true;  // its first activation runs StartUp
         }
@@ -204,28 +186,28 @@ int TDAppl::OpenApplicationForms(bool showOnly)
             return 0;
         }
         if (IsGuiMode()) {
-            if (has(Services.CreateDesignTools, "OpenApplicationForms", "the designer"))
+            if (HasService(Services.CreateDesignTools, "OpenApplicationForms", "the designer"))
                 Services.CreateDesignTools(*this);
             if (MainForm)
                 MainForm->LoadWallpaper(JoinPath(application->ResourceFolder, QStringLiteral("ZENTRA.BMP")));
         }
         WriteTrace(QStringLiteral("OpenApplicationForms 2"));
         try {
-            if (has(Services.BuildMainMenu, "OpenApplicationForms", "the main menu"))
+            if (HasService(Services.BuildMainMenu, "OpenApplicationForms", "the main menu"))
                 Services.BuildMainMenu(*this);
-            if (has(Services.PrepareToolbars, "OpenApplicationForms", "the tool bars"))
+            if (HasService(Services.PrepareToolbars, "OpenApplicationForms", "the tool bars"))
                 Services.PrepareToolbars(*this);
         } catch (...) {  // a menu that cannot be built leaves the window without it
         }
         if (MainForm)
             MainForm->Show();
     } catch (...) {
-        const QString why = currentExceptionText();
+        const QString why = CurrentExceptionMessage();
         LogCurrentException();
         printError(QStringLiteral("the screens of \"%1\" could not be built: %2").arg(application->Name, why));
         return 1;
     }
-    if (showOnly || m_terminated || !has(Services.RunMessageLoop, "OpenApplicationForms", "the message loop"))
+    if (showOnly || m_terminated || !HasService(Services.RunMessageLoop, "OpenApplicationForms", "the message loop"))
         return 0;
     return Services.RunMessageLoop();
 }
@@ -236,7 +218,7 @@ bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
     application.QueryWatch.fill(QStringLiteral("fixed"));  // names no application
     WriteTrace(QStringLiteral("Initialize 3"));
     TempFolder = QDir::tempPath().left(100);
-    if (has(Services.CreateScriptCache, "InitializeMainForm", "the script procedure cache"))
+    if (HasService(Services.CreateScriptCache, "InitializeMainForm", "the script procedure cache"))
         Services.CreateScriptCache(*this);
     WriteTrace(QStringLiteral("Initialize 4"));
     WriteTrace(QStringLiteral("Initialize 5"));
@@ -259,11 +241,11 @@ bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
         key.Close();
     }
     WriteTrace(QStringLiteral("Initialize 8"));
-    if (has(Services.CreateLookupCache, "InitializeMainForm", "the lookup-table cache"))
+    if (HasService(Services.CreateLookupCache, "InitializeMainForm", "the lookup-table cache"))
         Services.CreateLookupCache(*this);
     bool result = false;
     if (!HelpMode) {
-        if (has(Services.BindApplicationEvents, "InitializeMainForm", "the framework's events"))
+        if (HasService(Services.BindApplicationEvents, "InitializeMainForm", "the framework's events"))
             Services.BindApplicationEvents(*this);
         result = true;
     }
@@ -282,19 +264,19 @@ void TDAppl::StartUp()
     m_startUpBound = false;  // runs once
     if (!MainContext)
         return;
-    const bool bracket = has(Services.ScreenUpdate, "StartUp", "the screen-update bracket");
+    const bool bracket = HasService(Services.ScreenUpdate, "StartUp", "the screen-update bracket");
     if (bracket)
         Services.ScreenUpdate(*this, true);
     try {
         TZThread& context = *MainContext;
         TZServer& application = *context.Application;
         if (application.HostedHere) {
-            if (has(Services.CheckProjectUpgrade, "StartUp", "the project upgrade check"))
+            if (HasService(Services.CheckProjectUpgrade, "StartUp", "the project upgrade check"))
                 Services.CheckProjectUpgrade(context);
-            if (has(Services.StartSchedulerTimer, "StartUp", "the scheduler timer"))
+            if (HasService(Services.StartSchedulerTimer, "StartUp", "the scheduler timer"))
                 Services.StartSchedulerTimer(application);
         }
-        const bool scripts = has(Services.RunScript, "StartUp", "the script engine");
+        const bool scripts = HasService(Services.RunScript, "StartUp", "the script engine");
         if (scripts && MachinePositionCount > 0)
             Services.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"POS_ACTIV_PANEL_B.FM\",\"QRY.DATA\")"),
                                context, nullptr);
@@ -302,16 +284,16 @@ void TDAppl::StartUp()
             Services.RunScript(QStringLiteral("call ApplStart()"), context, nullptr);
         WriteTrace(QStringLiteral("StartUp 3"));
         if ((application.Remote || DemoApplication)
-            && has(Services.RunMenuAction, "StartUp", "the main menu"))
+            && HasService(Services.RunMenuAction, "StartUp", "the main menu"))
             Services.RunMenuAction(*this, QStringLiteral("OV_MN_MYSEC_TASKS"));
-        if (application.HostedHere && has(Services.GetAppParam, "StartUp", "the application parameters")) {
+        if (application.HostedHere && HasService(Services.GetAppParam, "StartUp", "the application parameters")) {
             const QString help = Services.GetAppParam(context, QStringLiteral("OV_HELP_APPLICATIONSERVER"));
-            if (!help.isEmpty() && has(Services.OpenWithShell, "StartUp", "the desktop's open action"))
+            if (!help.isEmpty() && HasService(Services.OpenWithShell, "StartUp", "the desktop's open action"))
                 Services.OpenWithShell(help);
         }
         StartPlannerAgents(context);
         WriteTrace(QStringLiteral("StartUp 4"));
-        if (application.HostedHere && has(Services.CreateHttpDaemon, "StartUp", "the HTTP daemon")) {
+        if (application.HostedHere && HasService(Services.CreateHttpDaemon, "StartUp", "the HTTP daemon")) {
             try {
                 Services.CreateHttpDaemon(*this);
             } catch (...) {  // the client runs without its web pages
@@ -329,7 +311,7 @@ void TDAppl::StartUp()
 
 void TDAppl::TreeDoubleClick(const QString& treeName, quintptr treeReference)
 {
-    if (!MainContext || !has(Services.RunScript, "TreeDoubleClick", "the script engine"))
+    if (!MainContext || !HasService(Services.RunScript, "TreeDoubleClick", "the script engine"))
         return;
     Services.RunScript(QStringLiteral("call %1_OnDblClick(\"%2\")").arg(treeName).arg(treeReference), *MainContext,
                        FormOpenedLast);

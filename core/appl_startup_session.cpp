@@ -7,7 +7,7 @@
 
 #include "core/appl_commands.h"
 #include "core/appl_users.h"
-#include "core/user_password_form.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/connection.h"
@@ -31,18 +31,18 @@ void TDAppl::StartUpSession(TZThread& context)
 
     // The offline mode is off unless the installation switches it on.
     const QString key = application.RegistryKeyName;
-    OfflineModeName.clear();
+    Login.OfflineModeName.clear();
     if (ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE"), false, nullptr).compare(kYes, Qt::CaseInsensitive) == 0) {
-        OfflineModeName = ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE_NAME"), false, nullptr);
-        if (OfflineModeName.isEmpty())
-            OfflineModeName = QStringLiteral("~");
+        Login.OfflineModeName = ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE_NAME"), false, nullptr);
+        if (Login.OfflineModeName.isEmpty())
+            Login.OfflineModeName = QStringLiteral("~");
     }
 
     // A hosted application whose database did not open cannot log anybody in.
     const bool databaseOpen =
         !application.HostedHere || (context.Connection && context.Connection->isConnected());
-    LoginResult = databaseOpen ? 1 : 0;
-    SelectionDone = true;
+    Login.Result = databaseOpen ? 1 : 0;
+    Login.SelectionDone = true;
 
     bool login = false;
     if (ServerRole) {
@@ -53,8 +53,8 @@ void TDAppl::StartUpSession(TZThread& context)
         if (databaseOpen && ShowLoginDialog() == mrOk) {
             login = true;
         } else {
-            LoginResult = 0;
-            SelectionDone = false;
+            Login.Result = 0;
+            Login.SelectionDone = false;
         }
     } else if (ClientRole) {
         context.LoginName = context.DialogFreeLoginName.isEmpty() ? GetWindowsUserName() : context.DialogFreeLoginName;
@@ -64,23 +64,23 @@ void TDAppl::StartUpSession(TZThread& context)
     login = login && databaseOpen;
     context.SessionKey = context.LoginName + u';' + LocalIP;
 
-    if (!OfflineModeName.isEmpty() && context.LoginName == OfflineModeName && context.Password == OfflineModeName) {
-        OfflineMode = true;
-        LoginResult = 1;
-        SelectionDone = true;
+    if (!Login.OfflineModeName.isEmpty() && context.LoginName == Login.OfflineModeName && context.Password == Login.OfflineModeName) {
+        Login.OfflineMode = true;
+        Login.Result = 1;
+        Login.SelectionDone = true;
         application.UseErpCompanyWindow = false;
     }
 
     if (login)
         LoginUser(ClientRole, context);
-    if (LoginResult == 0) {
+    if (Login.Result == 0) {
         const QString text = QStringLiteral("Wrong User Name or Password !");
         ReportStartError(QStringLiteral("\"%1\": %2").arg(application.Name, text));
         MessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         if (ClientRole)
             Terminate();
     }
-    if (!login || LoginResult != 1)
+    if (!login || Login.Result != 1)
         return;
 
     // ERP options: "TRUE" sets an option, anything else leaves the registry's value.
@@ -102,8 +102,8 @@ void TDAppl::StartUpSession(TZThread& context)
         if (application.UseErpCompanyWindow) {
             // The form completes the choice through SelectWorkDB; a form closed without a
             // completed choice leaves the flag clear.
-            SelectionDone = false;
-            if (has(Services.RunScript, "StartUpSession", "the script engine")) {
+            Login.SelectionDone = false;
+            if (HasService(Services.RunScript, "StartUpSession", "the script engine")) {
                 try {
                     Services.RunScript(QStringLiteral("call OpenFormModal(\"ptAppend\",\"ETXRPER.FM;CP=Επιλογή "
                                                       "Χρήσης\",\"WORK.PARAMV\",1)"),
@@ -112,10 +112,10 @@ void TDAppl::StartUpSession(TZThread& context)
                     LogCurrentException();
                 }
             }
-            if (!SelectionDone) {
+            if (!Login.SelectionDone) {
                 const QString text = QStringLiteral("Δεν έγινε εισαγωγή Εταιρίας και Χρήσης !");
                 ReportStartError(text);
-                if (has(Services.ShowUserMessage, "StartUpSession", "the user message"))
+                if (HasService(Services.ShowUserMessage, "StartUpSession", "the user message"))
                     Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
                 if (ClientRole)
                     Terminate();
@@ -140,7 +140,7 @@ void TDAppl::StartUpApplication(TZThread& context)
     StartUpServerAgents(context);
     FetchSchemaFile(context);
     TZServer& application = *context.Application;
-    if (has(Services.CreateAgent, "StartUpApplication", "the agents")) {
+    if (HasService(Services.CreateAgent, "StartUpApplication", "the agents")) {
         if (!application.TerminalAgent)
             application.TerminalAgent =
                 Services.CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
@@ -156,17 +156,14 @@ void TDAppl::StartUpDatabase(TZThread& context)
     if (context.Connection)
         return;
     TZServer& application = *context.Application;
-    TScreen* screen = Screen();
-    const TCursor cursor = screen->Cursor();
-    screen->SetCursor(crHourGlass);
+    BusyCursorScope busy;
     if (application.HostedHere) {
         WriteTrace(QStringLiteral("LOGIN :") + (MainContext ? MainContext->LoginName : QString()));
-        if (has(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
+        if (HasService(Services.AcquireSessionContext, "StartUpDatabase", "the session pool"))
             Services.AcquireSessionContext(application.Name, QStringLiteral("exe"), &context);
         if (!context.Connection || !context.Connection->isConnected())
-            LoginResult = 0;
+            Login.Result = 0;
     }
-    screen->SetCursor(cursor);
     WriteTrace(QStringLiteral("StartUpDatabase 2"));
 }
 
@@ -174,17 +171,13 @@ int TDAppl::ShowLoginDialog()
 {
     if (!MainContext)
         return mrCancel;
-    // Not a run-time form: the form opened last stays what it was.
-    auto form = std::make_unique<TUserPasswordForm>(Application(), *MainContext);
-    const int result = form->ShowModal();
-    form.reset();
-    return result;
+    return UserAtScreen().Login(*MainContext) ? mrOk : mrCancel;
 }
 
 void TDAppl::ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                              const QString& clientPath, const QString& serverUrl)
 {
-    if (has(Services.ShowUpdateForm, "ShowUpdateOffer", "the application updater"))
+    if (HasService(Services.ShowUpdateForm, "ShowUpdateOffer", "the application updater"))
         Services.ShowUpdateForm(version, forced == u"1", clientUrl, clientPath, serverUrl);
 }
 

@@ -1,12 +1,10 @@
 #include "core/appl_users.h"
 
 #include "core/appl.h"
-#include "core/appl_users_password_form.h"
 #include "core/gui_mode.h"
-#include "core/shared_dialogs.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
-#include "platform/ui/application.h"
-#include "platform/ui/std_controls.h"
+#include "platform/base/log_sink.h"
 
 #include <memory>
 #include <mutex>
@@ -27,12 +25,6 @@ PasswordChangeSender sender()
     return g_sender;
 }
 
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
 }  // namespace
 
 void SetPasswordChangeSender(PasswordChangeSender sender)
@@ -48,13 +40,13 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
         && change.password == context.Password && change.newPassword == change.newPasswordAgain;
     if (!valid) {
         if (IsGuiMode())
-            AskUserMessage(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
-                           QStringLiteral("DLG_CONTINUE"));
+            UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
+                               QStringLiteral("DLG_CONTINUE"));
         return false;
     }
     const PasswordChangeSender send = sender();
     if (!send) {
-        trace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
+        LogTrace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
         return false;
     }
     const QString answer = send(context, {context.UserName, change.newPassword, change.password});
@@ -68,13 +60,9 @@ void ChangeUserPwd(TZThread& context)
 {
     if (!IsGuiMode())
         return;
-    auto form = std::make_unique<TChangePasswordForm>(Application(), &context);
-    const bool confirmed = form->ShowModal() == mrOk;
-    const TPasswordChange change{form->USER->Text(), form->PASSWORD->Text(), form->NEWPWD->Text(),
-                                 form->NEWPWD1->Text()};
-    form.reset();  // the dialog closes before any message about its values
-    if (confirmed)
-        SubmitPasswordChange(context, change);
+    // The dialog has closed before any message about its values.
+    if (const std::optional<TPasswordChange> change = UserAtScreen().AskPasswordChange(context))
+        SubmitPasswordChange(context, *change);
 }
 
 QString GetWindowsUserName()
@@ -95,7 +83,7 @@ QString GetWindowsUserName()
 void SyncWindowsUsers(TZThread& context)
 {
     Q_UNUSED(context);
-    trace(QStringLiteral("SyncWindowsUsers: the local accounts of this computer are not imported into OV_USER"));
+    LogTrace(QStringLiteral("SyncWindowsUsers: the local accounts of this computer are not imported into OV_USER"));
 }
 
 }  // namespace zentra

@@ -19,12 +19,14 @@ QStringList& secrets()
     return list;
 }
 
-// A password key not glued to a preceding letter ("bypass=" is no password, "FTP_PASS=" is),
-// then "=" or ":", then the value: quoted, braced, or up to ";" or the end of the line.
+// A password key not glued to a preceding letter ("bypass=" is no password, "FTP_PASS=" is;
+// a name that ends in "password" or "passwd" always is, as the column UPASSWORD), then "="
+// or ":", then the value: quoted (an SQL text with its doubled quotes), braced, or up to
+// ";" or the end of the line.
 const QRegularExpression& passwordItem()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"((?<![A-Za-z])(pwd|passwd|password|pass|secret)(\s*[=:]\s*)("[^"]*"?|'[^']*'?|\{[^}]*\}?|[^;\r\n]*))"),
+        QStringLiteral(R"((?<![A-Za-z])(\w*passw(?:or)?d|pwd|pass|secret)(\s*[=:]\s*)("[^"]*"?|'(?:[^']|'')*'?|\{[^}]*\}?|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }

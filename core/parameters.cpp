@@ -2,6 +2,7 @@
 
 #include "core/parameters_row_source.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
 
 namespace zentra {
@@ -74,10 +75,8 @@ QString TZParametersHolder::Reload(RowSource& source, const QString& loginName)
     QString error;
     try {
         parameters->Load(source, loginName);
-    } catch (const Exception& e) {
-        error = e.message();
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+        error = ExceptionMessage(e);
     }
     Set(std::move(parameters));
     return error;

@@ -1,6 +1,7 @@
 #include "core/posting.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
@@ -84,9 +85,7 @@ int DeliverPosted()
         try {
             receiver(pair.first, pair.second);
         } catch (const std::exception& error) {
-            const Exception* own = dynamic_cast<const Exception*>(&error);
-            const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
-            MessageBox(text, QStringLiteral("PostToMainThreadperform error"), MB_OK);
+            MessageBox(ExceptionMessage(error), QStringLiteral("PostToMainThreadperform error"), MB_OK);
         }
     }
 }

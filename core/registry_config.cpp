@@ -31,15 +31,14 @@ private:
     const RegistryKey& m_key;
 };
 
-// A value that must never reach a log line.
-QString readSecret(const RegistryValueSource& key, const QString& name)
+}  // namespace
+
+QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name)
 {
     const QString value = key.ReadString(name);
     RegisterLogSecret(value);
     return value;
 }
-
-}  // namespace
 
 void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues,
                            TZThread& context, TDAppl& appl)
@@ -64,32 +63,10 @@ void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues
     if (!withServerValues)
         return;
 
-    server.DbConnection = readSecret(key, QStringLiteral("DBCONNECTION"));
+    server.DbConnection = ReadRegistrySecret(key, QStringLiteral("DBCONNECTION"));
     server.DbPrepared = key.ReadString(QStringLiteral("DBPREPARED"));
     server.DocumentsFolder = key.ReadString(QStringLiteral("ORVODOCUMENTSDIR"));
-    appl.SmsSenderUser = key.ReadString(QStringLiteral("SMS_SENDER_USER"));
-    appl.SmsSenderPassword = readSecret(key, QStringLiteral("SMS_SENDER_1"));
-    appl.SmsSenderApiId = key.ReadString(QStringLiteral("SMS_SENDER_API_ID"));
-    appl.SmsSenderIds.clear();
-    for (int n = 1; n <= kMaxSmsSenderIds; ++n) {
-        const QString id = key.ReadString(QStringLiteral("SMS_SENDER_ID%1").arg(n));
-        if (id.isEmpty())
-            break;
-        TSmsSenderID sender;
-        sender.SenderId = id;
-        appl.SmsSenderIds.append(sender);
-    }
-    appl.ServerFtpHost = key.ReadString(QStringLiteral("SERVER_FTP_HOST"));
-    appl.ServerFtpPort = key.ReadString(QStringLiteral("SERVER_FTP_PORT"));
-    appl.ServerFtpUser = key.ReadString(QStringLiteral("SERVER_FTP_USER"));
-    appl.ServerFtpPass = readSecret(key, QStringLiteral("SERVER_FTP_PASS"));
-    appl.ServerFtpDir = key.ReadString(QStringLiteral("SERVER_FTP_DIR"));
-    appl.ServerSmtpHost = key.ReadString(QStringLiteral("SERVER_SMTP_HOST"));
-    appl.ServerSmtpPort = key.ReadString(QStringLiteral("SERVER_SMTP_PORT"));
-    appl.ServerSmtpUser = key.ReadString(QStringLiteral("SERVER_SMTP_USER"));
-    appl.ServerSmtpPass = readSecret(key, QStringLiteral("SERVER_SMTP_PASS"));
-    appl.ServerSmtpEmail = key.ReadString(QStringLiteral("SERVER_SMTP_EMAIL"));
-    appl.ServerSmtpLogin = key.ReadString(QStringLiteral("SERVER_SMTP_LOGIN"));
+    appl.Accounts.Read(key);
     if (key.ReadString(QStringLiteral("extr_UseGenLog")) == QLatin1String("1")) {
         server.UseGenLog = 1;
         server.UseGeneralAccounting = 0;
@@ -139,22 +116,7 @@ void TDAppl::WriteRegistryConfig(bool allValues, TZThread* context)
         key.WriteSecret(QStringLiteral("DBCONNECTION"), server.DbConnection);
         key.WriteString(QStringLiteral("DBPREPARED"), server.DbPrepared);
         key.WriteString(QStringLiteral("ORVODOCUMENTSDIR"), server.DocumentsFolder);
-        key.WriteString(QStringLiteral("SMS_SENDER_USER"), SmsSenderUser);
-        key.WriteSecret(QStringLiteral("SMS_SENDER_1"), SmsSenderPassword);
-        key.WriteString(QStringLiteral("SMS_SENDER_API_ID"), SmsSenderApiId);
-        for (int n = 1; n <= SmsSenderIds.size(); ++n)
-            key.WriteString(QStringLiteral("SMS_SENDER_ID%1").arg(n), SmsSenderIds[n - 1].SenderId);
-        key.WriteString(QStringLiteral("SERVER_FTP_HOST"), ServerFtpHost);
-        key.WriteString(QStringLiteral("SERVER_FTP_PORT"), ServerFtpPort);
-        key.WriteString(QStringLiteral("SERVER_FTP_USER"), ServerFtpUser);
-        key.WriteSecret(QStringLiteral("SERVER_FTP_PASS"), ServerFtpPass);
-        key.WriteString(QStringLiteral("SERVER_FTP_DIR"), ServerFtpDir);
-        key.WriteString(QStringLiteral("SERVER_SMTP_HOST"), ServerSmtpHost);
-        key.WriteString(QStringLiteral("SERVER_SMTP_PORT"), ServerSmtpPort);
-        key.WriteString(QStringLiteral("SERVER_SMTP_USER"), ServerSmtpUser);
-        key.WriteSecret(QStringLiteral("SERVER_SMTP_PASS"), ServerSmtpPass);
-        key.WriteString(QStringLiteral("SERVER_SMTP_EMAIL"), ServerSmtpEmail);
-        key.WriteString(QStringLiteral("SERVER_SMTP_LOGIN"), ServerSmtpLogin);
+        Accounts.Write(key);
     }
     key.Close();
 }

@@ -18,8 +18,8 @@ public:
     virtual bool ReadBool(const QString& name) const = 0;
 };
 
-// The most sender ids an application has ("SMS_SENDER_ID1" .. "SMS_SENDER_ID111").
-constexpr int kMaxSmsSenderIds = 111;
+// A value that must never reach a log line: read, and masked in the log from now on.
+QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name);
 
 // The full read: the client values, then with `withServerValues` the server's own.
 // `context` must belong to an installed application.

@@ -4,6 +4,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void TSessionPool::connect(TZThread& context, TZServer& application)
     } catch (const std::exception& error) {
         m_appl.LogException(error);
         const QString key = QStringLiteral("ERROR_IN_ENTERING_APPLICATION");
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = ExceptionMessage(error);
         if (m_entryFailure) {
             m_entryFailure(key, text);
         } else {

@@ -2,14 +2,9 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
-#include "core/main_form.h"
-#include "core/main_pagers.h"
-#include "core/nav_bar.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
-#include "platform/ui/com_controls.h"
-#include "platform/ui/forms.h"
 
 namespace zentra {
 
@@ -32,33 +27,14 @@ QString userNameOf(TDAppl& appl, TZThread& context, const QString& userKey)
     return name;
 }
 
-void collapseAll(TTreeView* tree)
-{
-    if (!tree)
-        return;
-    TTreeNodes* nodes = tree->Items();
-    for (int i = 0; i < nodes->RootCount(); ++i)
-        nodes->Root(i)->Collapse(true);
-}
-
 // The screen-update bracket: the service when one is registered, else the window's own
 // redraw lock.
 void screenUpdate(TDAppl& appl, bool begin)
 {
     if (appl.Services.ScreenUpdate)
         appl.Services.ScreenUpdate(appl, begin);
-    else if (TZPagers* pagers = appl.MainForm ? appl.MainForm->Pagers() : nullptr)
-        pagers->LockMainFormRedraw(begin);
-}
-
-// The bar's change handler closes the screen-update bracket that a press on its collapse
-// button opens; collapsing it from here opens that bracket as the press would.
-void collapseBar(TDAppl& appl, TZMainForm& window)
-{
-    if (window.NavBar->Collapsed())
-        return;
-    screenUpdate(appl, true);
-    window.NavBar->SetCollapsed(true);
+    else if (appl.MainForm)
+        appl.MainForm->LockRedraw(begin);
 }
 
 // Frees the main pager's pages, each with its form, first to last; a failure stops the
@@ -105,18 +81,10 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
     if (appl.MainForm)
         appl.MainForm->SetCaption(name + QStringLiteral("/ ") + title + QStringLiteral(" > Divudodu"));
 
-    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-    if (window && window->NavBar) {
-        // The new user starts from a folded bar: the strip, and the "__NAVBAR" tree of
-        // its shown panel remembered and folded.
-        collapseBar(appl, *window);
-        window->NavTree = window->NavBar->ActiveTree();
-        collapseAll(window->NavTree);
-    }
-    if (appl.Services.PrepareToolbars)
+    if (appl.MainForm)
+        appl.MainForm->FoldNavigationBar();
+    if (appl.HasService(appl.Services.PrepareToolbars, "ChangeTerminalUser", "the tool bars"))
         appl.Services.PrepareToolbars(appl);
-    else
-        appl.WriteTrace(QStringLiteral("ChangeTerminalUser: the tool bars are not available"));
     if (IsGuiMode())
         Application()->ProcessMessages();
 
@@ -132,10 +100,8 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
         }
         screenUpdate(appl, false);
     }
-    if (appl.Services.RunMenuAction)
+    if (appl.HasService(appl.Services.RunMenuAction, "ChangeTerminalUser", "the menu actions"))
         appl.Services.RunMenuAction(appl, QStringLiteral("OV_MN_MYSEC_TASKS"));
-    else
-        appl.WriteTrace(QStringLiteral("ChangeTerminalUser: the menu actions are not available"));
 }
 
 }  // namespace zentra

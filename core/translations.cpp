@@ -4,6 +4,7 @@
 #include "core/translations_format.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 
 #include <QFile>
@@ -72,10 +73,8 @@ QString TUMessagesHolder::Reload(RowSource& source, const QString& language, con
     QString error;
     try {
         messages->Load(source, language, resourceFolder);
-    } catch (const Exception& e) {
-        error = e.message();
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+        error = ExceptionMessage(e);
     }
     Set(std::move(messages));
     return error;

@@ -2,6 +2,8 @@
 // library, the branch table and the code blocks that agent code collects.
 
 #include "script/engine.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -43,42 +45,47 @@ QString optionValue(const QString& options, const QString& name) {
 
 void TProcedure::Compile(TZThread* session) {
     if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2) return;
-    HeaderCount = 0;
     InSqlBlock = InOrvoScriptBlock = HasActivity = InSubactivityBlock = InValidationBlock =
         InInstructionsBlock = InBeforeAssignBlock = InAgentInfoBlock = InActionBlock =
             InEventsBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
-    for (auto& sub : SubProcedures) m_engine.code().Remove(sub.get());
+    for (auto& sub : SubProcedures)
+        if (sub->m_inCache) m_engine.code().Remove(sub.get());
     SubProcedures.clear();
     SubNames.clear();
     SubCount = 0;
     SubIndex = -1;
-    IsLibrary = DebugFun = DebugProc = LocalScope = IsPublic = false;
-    // A new compilation builds the branch table and the breakpoints afresh.
+    // The compiler writes a new code; runs still on the old one finish on it.
+    m_build = std::make_shared<ProcedureCode>();
+    ProcedureCode& built = *m_build;
+    built.Lines = code().Lines;
+    built.SourceLines = built.Lines;
+    built.LineTypes.assign(static_cast<std::size_t>(built.Lines.size()), ltUNDEFINED);
+    // A new compilation builds the branch table afresh.
     Branches.assign(1, TBranch{});
     CurrentBranch = 0;
     NextGroupId = 1;
-    BreakLines.clear();
-    SourceLines = Lines;
-    LineTypes.assign(static_cast<std::size_t>(Lines.size()), ltUNDEFINED);
-    m_decoded.assign(static_cast<std::size_t>(Lines.size()), nullptr);
     Branches[static_cast<std::size_t>(CurrentBranch)].StartLine = 0;
-    for (int i = 0; i < SourceLines.size(); ++i) {
+    for (int i = 0; i < built.SourceLines.size(); ++i) {
         SetActiveLine(i);
         try {
             CompileLine(session);
         } catch (const std::exception& e) {
-            const auto* ze = dynamic_cast<const Exception*>(&e);
-            const QString message = ze ? ze->message() : QString::fromUtf8(e.what());
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
-                                           .arg(message).arg(i).arg(Name, SourceLines[i]));
+                                           .arg(ExceptionMessage(e)).arg(i).arg(Name, built.SourceLines[i]));
         }
     }
     CurrentBranch = 0;
+    publishBuilt();
+    for (auto& sub : SubProcedures) sub->publishBuilt();
+    // Public nested procedures enter the cache once their code is whole.
+    for (auto& sub : SubProcedures)
+        if (sub->m_inCache) m_engine.code().AddBorrowed(sub.get());
 }
 
 void TProcedure::CompileLine(TZThread* session) {
     Q_UNUSED(session);
-    const QString source = SourceLines[ActiveLine].left(kMaxSourceLine);
+    ProcedureCode& built = building();
+    const QString source = built.SourceLines[ActiveLine].left(kMaxSourceLine);
     TComp lex(m_engine);
     lex.SetText(source);
     TProcedure* T = SubIndex != -1 ? SubProcedures[static_cast<std::size_t>(SubIndex)].get() : nullptr;
@@ -232,11 +239,11 @@ void TProcedure::CompileLine(TZThread* session) {
         lex.GetToken();
         if (nameNext) {
             nameNext = false;
-            if (IsLibrary && T && T != this) {
+            if (built.IsLibrary && T && T != this) {
                 T->Name = lex.tokenText();
                 SubNames.resize(static_cast<std::size_t>(SubCount) + 1);
                 SubNames[static_cast<std::size_t>(SubCount)] = lex.tokenText();
-                if (IsPublic) m_engine.code().AddBorrowed(T);
+                T->m_inCache = built.IsPublic;
             } else {
                 Name = lex.tokenText();
             }
@@ -246,22 +253,21 @@ void TProcedure::CompileLine(TZThread* session) {
             first = false;
             type = LineTypeOfFirstToken(code);
             switch (code) {
-            case tkLib: IsLibrary = true; break;
-            case tkLocals: LocalScope = true; break;
-            case tkGlobals: LocalScope = false; break;
-            case tkPublic: IsPublic = true; break;
-            case tkDebugProc: DebugProc = true; break;
-            case tkDebugFun: DebugFun = true; break;
-            case tkBreak: BreakLines.push_back(ActiveLine); break;
+            case tkLib: built.IsLibrary = true; break;
+            case tkLocals: built.LocalScope = true; break;
+            case tkGlobals: built.LocalScope = false; break;
+            case tkPublic: built.IsPublic = true; break;
+            case tkDebugProc: built.DebugProc = true; break;
+            case tkDebugFun: built.DebugFun = true; break;
+            case tkBreak: built.BreakLines.push_back(ActiveLine); break;
             case tkProc:
             case tkFun: {
-                if (IsLibrary) {
+                if (built.IsLibrary) {
                     auto sub = std::make_unique<TProcedure>(m_engine);
                     sub->Owner = this;
                     sub->OutputMemo = OutputMemo;
                     sub->Agent = Agent;
                     if (SubProcedures.size() > static_cast<std::size_t>(SubCount)) {
-                        m_engine.code().Remove(SubProcedures.back().get());
                         SubProcedures.resize(static_cast<std::size_t>(SubCount));
                     }
                     SubProcedures.push_back(std::move(sub));
@@ -270,15 +276,16 @@ void TProcedure::CompileLine(TZThread* session) {
                 } else {
                     T = this;
                 }
-                T->HeaderLine = ActiveLine;
-                T->IsFunction = code == tkFun;
-                T->HeaderCount = 0;
+                ProcedureCode& header = T->building();
+                header.HeaderLine = ActiveLine;
+                header.IsFunction = code == tkFun;
+                header.HeaderCount = 0;
                 headerMode = true;
                 nameNext = true;
                 break;
             }
             case tkEndProc:
-                if (IsLibrary && SubIndex != -1) {
+                if (built.IsLibrary && SubIndex != -1) {
                     SubIndex = -1;
                     ++SubCount;
                     T = nullptr;
@@ -291,7 +298,7 @@ void TProcedure::CompileLine(TZThread* session) {
         switch (code) {
         case tkSplitInBranch: case tkAndBranch: case tkJoinBranches: {
             TProcedure* owner = (T && T != this) ? T : this;
-            const int line = (T && T != this) ? static_cast<int>(T->Lines.size()) : ActiveLine;
+            const int line = (T && T != this) ? static_cast<int>(T->building().Lines.size()) : ActiveLine;
             auto& br = owner->Branches;
             if (code == tkSplitInBranch) {
                 TBranch b;
@@ -367,10 +374,11 @@ void TProcedure::CompileLine(TZThread* session) {
         Token t = lex.currentToken();
         if (t.code == tkIdent) {
             if (headerMode && T) {
-                if (T->HeaderCount >= static_cast<qint32>(T->HeaderNames.size())) throw ERangeError();
-                T->HeaderNames[static_cast<std::size_t>(T->HeaderCount++)] = t.text;
+                ProcedureCode& header = T->building();
+                if (header.HeaderCount >= static_cast<qint32>(header.HeaderNames.size())) throw ERangeError();
+                header.HeaderNames[static_cast<std::size_t>(header.HeaderCount++)] = t.text;
             }
-            TProcedure* holder = (LocalScope && T) ? T : this;
+            TProcedure* holder = (built.LocalScope && T) ? T : this;
             t.varIndex = holder->DeclareVar(t.text, 1);
         } else if (t.code == tkRParen) {
             headerMode = false;

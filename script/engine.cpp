@@ -56,6 +56,20 @@ TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* sess
     return raw;
 }
 
+ProcedureRun TCode::NewRun(const QString& name, TZThread* session) {
+    {
+        std::lock_guard lock(m_lock);
+        if (TProcedure* p = Find(name)) return p->NewRun();
+    }
+    // Loaded outside the lock (the host reads a file); copied under it, so that a reload
+    // on another thread never meets the copy halfway. Cached procedures live as long as
+    // the cache.
+    TProcedure* p = GetProcedure(name, false, session);
+    if (!p) return {};
+    std::lock_guard lock(m_lock);
+    return p->NewRun();
+}
+
 void TCode::AddBorrowed(TProcedure* procedure) {
     std::lock_guard lock(m_lock);
     grow();
@@ -115,7 +129,7 @@ void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message) 
     ScriptRunState& rs = RunState();
     ++rs.ErrorCount;
     rs.LastError = QStringLiteral("line %1 of %2: %3")
-                       .arg(procedure.HeaderLine + procedure.ActiveLine + 1)
+                       .arg(procedure.code().HeaderLine + procedure.ActiveLine + 1)
                        .arg(procedure.Name, message);
 }
 
@@ -221,7 +235,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
     auto run = [&](TProcedure& callee) {
         callee.SetParams(argCount, args);
         callee.ExecLine(session);
-        if (callee.IsFunction) {
+        if (callee.code().IsFunction) {
             int tc = 0;
             QString value;
             callee.GetVar(QStringLiteral("result"), value, tc, 0);
@@ -245,9 +259,9 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
             }
         }
     }
-    TProcedure* callee = m_code.Find(name);
-    if (!callee) callee = m_code.GetProcedure(name, false, session);
-    if (callee) {
+    // A cached procedure is shared by every session: the call runs a frame of its own.
+    ProcedureRun frame = m_code.NewRun(name, session);
+    if (TProcedure* callee = frame.entry) {
         // The pairs are read before the run: the callee's own calls reset the caller's
         // record only when the callee is the caller itself.
         const std::vector<qint32> callerVars = refSource ? refSource->RefCallerVars : std::vector<qint32>{};
@@ -255,8 +269,17 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
         callee->SetParams(argCount, args);
         for (std::size_t i = 0; i < callerVars.size(); ++i)
             callee->CopyVarValues(*refSource, calleeVars[i], callerVars[i]);
-        callee->ExecLine(session);
-        if (callee->IsFunction) {
+        {
+            // A frame that stops to be resumed ends with the call: nothing can resume it.
+            struct Forget {
+                TProcedure* frame;
+                ~Forget() {
+                    if (RunState().SuspendedProcedure == frame) RunState().SuspendedProcedure = nullptr;
+                }
+            } forget{callee};
+            callee->ExecLine(session);
+        }
+        if (callee->code().IsFunction) {
             int tc = 0;
             QString value;
             callee->GetVar(QStringLiteral("result"), value, tc, 0);

@@ -22,6 +22,7 @@
 namespace zentra {
 
 class TProcedure;
+struct ProcedureRun;
 
 // Run state of the scripts on one thread.
 struct ScriptRunState {
@@ -42,6 +43,12 @@ struct ScriptRunState {
     // headless callers that report it.
     QString LastError;
     int ErrorCount = 0;
+    // The error state scripts set and read (raise_exception, SetErrorFlag, GetErrorMsg):
+    // kept with the runs of this thread, so that sessions running at once on other
+    // threads neither see nor overwrite it.
+    int ErrorFlag = 0;
+    int DebugOnErrorFlag = 0;
+    QString ErrorText;
 };
 ScriptRunState& RunState();
 
@@ -53,6 +60,10 @@ public:
     TProcedure* GetProcedure(const QString& name, bool reload, TZThread* session);
     // First cached procedure of that name (any letter case), or none.
     TProcedure* Find(const QString& name);
+    // A frame of the cached procedure of that name (loaded when it is not cached yet) for
+    // one run; none when there is no such procedure. Cached procedures are never run in
+    // place: sessions on many threads call them at once.
+    ProcedureRun NewRun(const QString& name, TZThread* session);
     // Enters a procedure owned elsewhere (a nested procedure of a public library).
     void AddBorrowed(TProcedure* procedure);
     // Forgets a procedure that is being freed.

@@ -1,6 +1,8 @@
 // The run loop of a procedure and the statements of a compiled line.
 
 #include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/expression_plan.h"
 #include "script/native_stack.h"
@@ -14,11 +16,6 @@
 namespace zentra {
 
 namespace {
-
-QString exceptionText(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
-    return QString::fromUtf8(e.what());
-}
 
 const char* const kGreekDays[] = {"Κυριακή", "Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο"};
 const char* const kGreekMonths[] = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
@@ -140,7 +137,7 @@ void TProcedure::ExecLine(TZThread* session) {
     // One lexer serves every statement of this run (each statement sets its line anew).
     TComp lex(m_engine);
     for (;;) {
-        if (line < 0 || line >= Lines.size() || rs.Terminated) return;
+        if (line < 0 || line >= LineCount() || rs.Terminated) return;
         SetActiveLine(line);
         const qint32 l0 = ActiveLine;
         const qint32 b0 = CurrentBranch;
@@ -156,9 +153,9 @@ void TProcedure::ExecLine(TZThread* session) {
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
-                                               .arg(exceptionText(e)).arg(ActiveLine)
+                                               .arg(ExceptionMessage(e)).arg(ActiveLine)
                                                .arg(Name, SourceLine(ActiveLine)));
-            m_engine.NoteLineError(*this, exceptionText(e));
+            m_engine.NoteLineError(*this, ExceptionMessage(e));
         }
         const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
@@ -169,11 +166,11 @@ void TProcedure::ExecLine(TZThread* session) {
             return;
         }
         if (CurrentBranch == 0 && Branches[0].Cancelled) {
-            ActiveLine = static_cast<qint32>(Lines.size());
+            ActiveLine = static_cast<qint32>(LineCount());
             return;
         }
         line = (ActiveLine == l0 && CurrentBranch == b0 && !LineJumped) ? line + 1 : ActiveLine;
-        if (line >= Lines.size()) return;
+        if (line >= LineCount()) return;
         const int depth = IfDepth;
         for (int i = 0; i < depth && i < IfDepth; ++i) {
             if (IfFromLines[static_cast<std::size_t>(i)] == line) {
@@ -189,35 +186,6 @@ void TProcedure::ExecuteStatement(TZThread* session) {
     ExecuteStatement(lex, session);
 }
 
-namespace {
-
-// The shape of a line (worked out once): "next" alone, or an assignment whose index and
-// value are expressions that need no walk (see expression_plan.h).
-const LineShape& shapeOf(const TokenLine& line) {
-    LineShape& shape = line.shape;
-    if (shape.kind != LineShape::Unknown) return shape;
-    const std::size_t n = line.size();
-    const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
-    shape.kind = LineShape::Other;
-    if (code(0) == tkNext && code(1) == tkEnd) {
-        shape.kind = LineShape::Next;
-    } else if (code(0) == tkIdent) {
-        // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
-        std::size_t eq = 1;
-        if (code(1) == tkLBracket) {
-            shape.index = &TComp::PlanOf(line, 2);
-            eq = !shape.index->walks && code(shape.index->endPos) == tkRBracket ? shape.index->endPos + 1 : 0;
-        }
-        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
-            shape.value = &TComp::PlanOf(line, eq + 1);
-            if (!shape.value->walks) shape.kind = LineShape::Assignment;
-        }
-    }
-    return shape;
-}
-
-}  // namespace
-
 bool TProcedure::RunShortWay(TComp& lex) {
     // A line of the two commonest kinds, "next" and an assignment of plain variables and
     // literals, runs straight from its shape and plans, without reading its tokens. It
@@ -227,7 +195,8 @@ bool TProcedure::RunShortWay(TComp& lex) {
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing()) return false;
     const TokenLine* line = DecodedLineInPlace(ActiveLine);
     if (!line) return false;
-    const LineShape& shape = shapeOf(*line);
+    // The shape was worked out when the code was sealed.
+    const LineShape& shape = line->shape;
     if (shape.kind == LineShape::Next) {
         ExecNext();
         return true;
@@ -296,15 +265,15 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
         case tkCall: case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, 0, session); break;
         case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, 1, session); break;
         case tkProc: ExecProcHeader(lex); break;
-        case tkFun: IsFunction = true; ExecProcHeader(lex); break;
-        case tkEndProc: case tkReturn: ActiveLine = static_cast<qint32>(Lines.size()); break;
+        case tkFun: ExecProcHeader(lex); break;
+        case tkEndProc: case tkReturn: ActiveLine = static_cast<qint32>(LineCount()); break;
         case tkIf: case tkElseIf: lineDone = ExecIf(lex); break;
         case tkFor: ExecFor(lex); break;
         case tkNext: ExecNext(); break;
         case tkStartSql: ExecStartSql(lex, session); break;
         case tkCancel:
             SetVar(QStringLiteral("_CANCEL"), QStringLiteral("1"), 0, 0);
-            ActiveLine = static_cast<qint32>(Lines.size());
+            ActiveLine = static_cast<qint32>(LineCount());
             break;
         case tkStartPopupMenu: StartPopupMenu(lex); break;
         case tkStartMainMenu: StartMainMenu(lex); break;
@@ -370,7 +339,7 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
 bool TProcedure::ExecIf(TComp& lex) {
     if (RunState().ScriptTrace)
         m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(ActiveLine)));
-    const TLineType type = LineTypes[static_cast<std::size_t>(ActiveLine)];
+    const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
     lex.GetToken();
     QString cond;
     int exprType = 0;
@@ -394,13 +363,13 @@ bool TProcedure::ExecIf(TComp& lex) {
     // Without a target (a one-line if outside any block) only the rest of the line is
     // skipped and the run goes on with the next line.
     if (target >= 0) ActiveLine = target;
-    else ActiveLine = ActiveLine + 1 < Lines.size() ? ActiveLine + 1 : static_cast<qint32>(Lines.size());
+    else ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
     return true;
 }
 
 bool TProcedure::ExecWhen(TComp& lex) {
     ++WhenCount;
-    const TLineType type = LineTypes[static_cast<std::size_t>(ActiveLine)];
+    const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
     lex.GetToken();
     QString cond;
     int exprType = 0;
@@ -423,7 +392,7 @@ bool TProcedure::ExecWhen(TComp& lex) {
         return false;
     }
     if (target >= 0) ActiveLine = target;
-    else ActiveLine = ActiveLine + 1 < Lines.size() ? ActiveLine + 1 : static_cast<qint32>(Lines.size());
+    else ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
     return true;
 }
 

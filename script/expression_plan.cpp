@@ -9,23 +9,26 @@ namespace zentra {
 
 ExprPlanCache::ExprPlanCache() = default;
 ExprPlanCache::~ExprPlanCache() = default;
-ExprPlanCache::ExprPlanCache(ExprPlanCache&&) noexcept = default;
+ExprPlanCache::ExprPlanCache(ExprPlanCache&& other) noexcept : m_plans(std::move(other.m_plans)) {}
 ExprPlanCache& ExprPlanCache::operator=(const ExprPlanCache&) {
     // The tokens copied in get no plan references: the plans are built again.
+    std::lock_guard lock(m_lock);
     m_plans.clear();
     return *this;
 }
-ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&&) noexcept = default;
-
-const ExprPlan* ExprPlanCache::find(std::size_t start, std::size_t end) const {
-    const auto it = m_plans.find(key(start, end));
-    return it == m_plans.end() ? nullptr : it->second.get();
+ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&& other) noexcept {
+    m_plans = std::move(other.m_plans);
+    return *this;
 }
 
-const ExprPlan& ExprPlanCache::add(std::size_t start, std::size_t end, ExprPlan plan) {
+const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end) {
     // A plan once made is never replaced: tokens and shapes point at it.
+    std::lock_guard lock(m_lock);
     auto& slot = m_plans[key(start, end)];
-    if (!slot) slot = std::make_unique<ExprPlan>(std::move(plan));
+    if (!slot) {
+        slot = std::make_unique<ExprPlan>(BuildExprPlan(line, start, end));
+        slot->rangeEnd = end;
+    }
     return *slot;
 }
 
@@ -176,12 +179,13 @@ ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end
 namespace {
 
 const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end) {
-    TokenPlanRef& ref = line[start].plan;
-    if (ref.plan && ref.end == end) return *ref.plan;
-    const ExprPlan* plan = line.plans.find(start, end);
-    if (!plan) plan = &line.plans.add(start, end, BuildExprPlan(line, start, end));
-    ref.plan = plan;
-    ref.end = end;
+    // The token keeps the plan it was last asked for: the common case reads it without a
+    // lock. Whoever stores a plan stores a whole one, kept by the line for its life.
+    std::atomic<const ExprPlan*>& ref = line[start].plan.plan;
+    const ExprPlan* plan = ref.load(std::memory_order_acquire);
+    if (plan && plan->rangeEnd == end) return *plan;
+    plan = &line.plans.findOrAdd(line, start, end);
+    ref.store(plan, std::memory_order_release);
     return *plan;
 }
 
@@ -189,6 +193,28 @@ const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end
 
 const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start) {
     return planOf(line, start, line.size());
+}
+
+void WorkOutLineShape(const TokenLine& line) {
+    LineShape& shape = line.shape;
+    if (shape.kind != LineShape::Unknown) return;
+    const std::size_t n = line.size();
+    const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
+    shape.kind = LineShape::Other;
+    if (code(0) == tkNext && code(1) == tkEnd) {
+        shape.kind = LineShape::Next;
+    } else if (code(0) == tkIdent) {
+        // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
+        std::size_t eq = 1;
+        if (code(1) == tkLBracket) {
+            shape.index = &TComp::PlanOf(line, 2);
+            eq = !shape.index->walks && code(shape.index->endPos) == tkRBracket ? shape.index->endPos + 1 : 0;
+        }
+        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
+            shape.value = &TComp::PlanOf(line, eq + 1);
+            if (!shape.value->walks) shape.kind = LineShape::Assignment;
+        }
+    }
 }
 
 const ExprPlan* TComp::planHere() {

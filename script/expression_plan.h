@@ -50,9 +50,15 @@ struct ExprPlan {
     std::size_t endPos = 0;
     // Some operand is walked at run time (it needs the lexer on the line).
     bool walks = false;
+    // The end of the token range the plan was read from.
+    std::size_t rangeEnd = 0;
 };
 
 // The plan of the expression that starts at token start of the range [start, end).
 ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end);
+
+// Works out the line's shape (LineShape): "next" alone, or an assignment whose index and
+// value are expressions that need no walk. Done once, before runs share the line.
+void WorkOutLineShape(const TokenLine& line);
 
 }  // namespace zentra

@@ -142,11 +142,6 @@ public:
         return false;
     }
 
-    // Error state of the application (SetErrorFlag, raise_exception, GetErrorMsg).
-    int errorFlag = 0;
-    int debugOnErrorFlag = 0;
-    QString errorText;
-
 private:
     std::optional<FormatSettings> m_format;
     std::vector<std::pair<QString, int>> m_settings;

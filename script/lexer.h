@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -24,17 +26,18 @@ using ControlRef = void*;
 inline constexpr QChar kFieldSep = QChar(1);
 
 struct ExprPlan;
+struct TokenLine;
 
-// Where a token keeps the plan of the expression that starts at it (see expression_plan.h)
-// and the end of the token range it was read from. The plan belongs to the token's line:
-// a copy of the token does not take it.
+// Where a token keeps the plan of the expression that starts at it (see expression_plan.h);
+// the plan knows the end of the token range it was read from. Lines are shared by every
+// run of a procedure, on any thread: the plan is published once, whole, and a copy of the
+// token does not take it.
 struct TokenPlanRef {
-    const ExprPlan* plan = nullptr;
-    std::size_t end = 0;
+    std::atomic<const ExprPlan*> plan{nullptr};
     TokenPlanRef() = default;
     TokenPlanRef(const TokenPlanRef&) {}
     TokenPlanRef& operator=(const TokenPlanRef&) {
-        plan = nullptr;
+        plan.store(nullptr, std::memory_order_relaxed);
         return *this;
     }
 };
@@ -53,28 +56,34 @@ struct Token {
 struct ScriptValue;
 
 // The compiled expressions of one token line (see expression_plan.h), by the token range
-// each was read from, built on first use. A copy of a line starts without them.
+// each was read from, built on first use. Runs on several threads may ask at once: the
+// cache is locked, and a plan once made is never replaced or moved. A copy of a line
+// starts without them.
 class ExprPlanCache {
 public:
     ExprPlanCache();
     ~ExprPlanCache();
     ExprPlanCache(const ExprPlanCache&) : ExprPlanCache() {}
     ExprPlanCache& operator=(const ExprPlanCache&);
-    // Moved with the line's tokens, whose plan references stay good.
+    // Moved with the line's tokens, whose plan references stay good (only while the line
+    // is still being made, before any run shares it).
     ExprPlanCache(ExprPlanCache&&) noexcept;
     ExprPlanCache& operator=(ExprPlanCache&&) noexcept;
-    const ExprPlan* find(std::size_t start, std::size_t end) const;
-    const ExprPlan& add(std::size_t start, std::size_t end, ExprPlan plan);
+    // The plan of the range [start, end) of the line, built when there is none yet.
+    const ExprPlan& findOrAdd(const TokenLine& line, std::size_t start, std::size_t end);
 
 private:
     static std::uint64_t key(std::size_t start, std::size_t end) {
         return (static_cast<std::uint64_t>(start) << 32) | static_cast<std::uint32_t>(end);
     }
+    std::mutex m_lock;
     std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
 };
 
 // What a compiled line is, for the short ways of the run loop (TProcedure::RunShortWay).
-// Its plans belong to the line: a copy of the line works its shape out again.
+// Worked out when the procedure's code is sealed, before runs share it (a line whose shape
+// is still unknown takes the general way). Its plans belong to the line: a copy of the
+// line works its shape out again.
 struct LineShape {
     enum Kind : std::uint8_t { Unknown, Other, Next, Assignment };
     Kind kind = Unknown;
@@ -90,8 +99,8 @@ struct LineShape {
     LineShape& operator=(LineShape&&) = default;
 };
 
-// A decoded token line. Its plans and shape are filled while the line runs; like the rest
-// of a procedure's run state they belong to the one thread that runs the procedure.
+// A decoded token line. Its shape is worked out when the code is sealed; its plans are
+// added, under the cache's lock, the first time each expression runs.
 struct TokenLine : std::vector<Token> {
     using std::vector<Token>::vector;
     mutable ExprPlanCache plans;

@@ -4,13 +4,15 @@
 
 namespace zentra {
 
-TProcedure::TProcedure(ScriptEngine& engine) : m_engine(engine) {
+TProcedure::TProcedure(ScriptEngine& engine)
+    : m_engine(engine), m_code(std::make_shared<const ProcedureCode>()) {
     Branches.emplace_back();  // the root branch
 }
 
 TProcedure::~TProcedure() {
     // Public nested procedures were entered into the cache; they leave it with us.
-    for (auto& sub : SubProcedures) m_engine.code().Remove(sub.get());
+    for (auto& sub : SubProcedures)
+        if (sub->m_inCache) m_engine.code().Remove(sub.get());
 }
 
 int TProcedure::IndexOfSubProcedure(const QString& name) const {
@@ -20,35 +22,70 @@ int TProcedure::IndexOfSubProcedure(const QString& name) const {
 }
 
 void TProcedure::SetSource(const QStringList& lines) {
-    Lines = lines;
-    LinesChanged();
+    setLines(lines, code().SourceLines, std::vector<TLineType>(static_cast<std::size_t>(lines.size()), ltUNDEFINED));
 }
 
-void TProcedure::LinesChanged() {
-    m_decoded.assign(static_cast<std::size_t>(Lines.size()), nullptr);
-    LineTypes.resize(static_cast<std::size_t>(Lines.size()), ltUNDEFINED);
+void TProcedure::setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types) {
+    auto replaced = std::make_shared<ProcedureCode>(code());
+    replaced->Lines = std::move(lines);
+    replaced->SourceLines = std::move(sourceLines);
+    replaced->LineTypes = std::move(types);
+    replaced->ClearDecoded();
+    replaced->Seal();
+    m_code = std::move(replaced);
 }
 
-std::shared_ptr<const TokenLine> TProcedure::DecodedLine(int index) const {
-    if (index < 0 || index >= Lines.size()) return nullptr;
-    if (m_decoded.size() != static_cast<std::size_t>(Lines.size()))
-        m_decoded.resize(static_cast<std::size_t>(Lines.size()));
-    auto& slot = m_decoded[static_cast<std::size_t>(index)];
-    if (!slot) slot = std::make_shared<const TokenLine>(DecodeTokenLine(Lines[index]));
-    return slot;
+ProcedureCode& TProcedure::building() {
+    if (!m_build) m_build = std::make_shared<ProcedureCode>();
+    return *m_build;
 }
 
-const TokenLine* TProcedure::DecodedLineInPlace(int index) const {
-    if (index >= 0 && static_cast<std::size_t>(index) < m_decoded.size() &&
-        m_decoded.size() == static_cast<std::size_t>(Lines.size())) {
-        if (const TokenLine* line = m_decoded[static_cast<std::size_t>(index)].get()) return line;
+void TProcedure::publishBuilt() {
+    if (!m_build) return;
+    m_build->Seal();
+    m_code = std::move(m_build);
+    m_build.reset();
+}
+
+std::unique_ptr<TProcedure> TProcedure::copyFrame() const {
+    auto frame = std::make_unique<TProcedure>(m_engine);
+    frame->m_code = m_code;
+    frame->Name = Name;
+    frame->Host = Host;
+    frame->Control = Control;
+    frame->Agent = Agent;
+    frame->StepAgent = StepAgent;
+    frame->OutputMemo = OutputMemo;
+    frame->IsVarStore = IsVarStore;
+    frame->Branches = Branches;
+    frame->NextGroupId = NextGroupId;
+    frame->Vars.reserve(Vars.size());
+    for (const auto& v : Vars) frame->Vars.push_back(std::make_unique<TVar>(*v));
+    return frame;
+}
+
+ProcedureRun TProcedure::NewRun() const {
+    // A nested procedure runs inside a frame of its whole library: its siblings and, in
+    // a library without "locals", its variables are the library frame's.
+    const TProcedure& library = Owner ? *Owner : *this;
+    ProcedureRun run;
+    run.root = library.copyFrame();
+    run.entry = run.root.get();
+    run.root->SubNames = library.SubNames;
+    run.root->SubCount = library.SubCount;
+    for (const auto& sub : library.SubProcedures) {
+        auto frame = sub->copyFrame();
+        frame->Owner = run.root.get();
+        if (sub.get() == this) run.entry = frame.get();
+        run.root->SubProcedures.push_back(std::move(frame));
     }
-    return DecodedLine(index).get();
+    return run;
 }
 
 QString TProcedure::SourceLine(int index) const {
-    if (index >= 0 && index < SourceLines.size()) return SourceLines[index];
-    if (index >= 0 && index < Lines.size()) return Lines[index];
+    const ProcedureCode& c = code();
+    if (index >= 0 && index < c.SourceLines.size()) return c.SourceLines[index];
+    if (index >= 0 && index < c.Lines.size()) return c.Lines[index];
     return {};
 }
 
@@ -58,20 +95,20 @@ void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const To
     MarkPlainNames(*marked);
     std::shared_ptr<const TokenLine> decoded = std::move(marked);
     if (target && target != this) {
-        target->Lines.append(compiled);
-        target->SourceLines.append(SourceLine(ActiveLine));
-        target->LineTypes.push_back(type);
-        target->m_decoded.resize(static_cast<std::size_t>(target->Lines.size() - 1));
-        target->m_decoded.push_back(std::move(decoded));
+        ProcedureCode& t = target->building();
+        t.Lines.append(compiled);
+        t.SourceLines.append(SourceLine(ActiveLine));
+        t.LineTypes.push_back(type);
+        t.SetDecoded(static_cast<int>(t.Lines.size()) - 1, std::move(decoded));
         return;
     }
-    if (ActiveLine < 0 || ActiveLine >= Lines.size()) return;
-    Lines[ActiveLine] = compiled;
+    ProcedureCode& c = building();
+    if (ActiveLine < 0 || ActiveLine >= c.Lines.size()) return;
+    c.Lines[ActiveLine] = compiled;
     const auto i = static_cast<std::size_t>(ActiveLine);
-    if (LineTypes.size() <= i) LineTypes.resize(i + 1, ltUNDEFINED);
-    LineTypes[i] = type;
-    if (m_decoded.size() <= i) m_decoded.resize(static_cast<std::size_t>(Lines.size()));
-    m_decoded[i] = std::move(decoded);
+    if (c.LineTypes.size() <= i) c.LineTypes.resize(i + 1, ltUNDEFINED);
+    c.LineTypes[i] = type;
+    c.SetDecoded(ActiveLine, std::move(decoded));
 }
 
 // ---- Block matching ----
@@ -87,8 +124,8 @@ bool TProcedure::IsOneLineIf(int index) const {
 int TProcedure::FindIfTarget(int start, TLineType type) const {
     Q_UNUSED(type);
     int opened = 0, closed = 0, lastEndIf = -1;
-    for (int i = std::max(start, 0); i < static_cast<int>(LineTypes.size()); ++i) {
-        const TLineType t = LineTypes[static_cast<std::size_t>(i)];
+    for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
+        const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
         if (t == ltIF && !IsOneLineIf(i)) ++opened;
         else if (t == ltENDIF) {
             ++closed;
@@ -104,8 +141,8 @@ int TProcedure::FindIfTarget(int start, TLineType type) const {
 
 int TProcedure::FindEndIf(int start) const {
     int opened = 1, closed = 0;
-    for (int i = std::max(start, 0); i < static_cast<int>(LineTypes.size()); ++i) {
-        const TLineType t = LineTypes[static_cast<std::size_t>(i)];
+    for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
+        const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
         if (t == ltENDIF) ++closed;
         else if (t == ltIF && !IsOneLineIf(i)) ++opened;
         if (closed == opened) return i;
@@ -116,8 +153,8 @@ int TProcedure::FindEndIf(int start) const {
 int TProcedure::FindWhenTarget(int start, TLineType type) const {
     Q_UNUSED(type);
     int whens = 0, ends = 0;
-    for (int i = std::max(start, 0); i < static_cast<int>(LineTypes.size()); ++i) {
-        const TLineType t = LineTypes[static_cast<std::size_t>(i)];
+    for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
+        const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
         if (t == ltWHEN) ++whens;
         else if (t == ltENDWHEN) {
             ++ends;
@@ -129,8 +166,8 @@ int TProcedure::FindWhenTarget(int start, TLineType type) const {
 
 int TProcedure::FindEndWhen(int start) const {
     int opened = 1, closed = 0;
-    for (int i = std::max(start, 0); i < static_cast<int>(LineTypes.size()); ++i) {
-        const TLineType t = LineTypes[static_cast<std::size_t>(i)];
+    for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
+        const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
         if (t == ltENDWHEN) ++closed;
         else if (t == ltWHEN) ++opened;
         if (closed == opened) return i;

@@ -1,9 +1,14 @@
 #pragma once
-// A script procedure: one OrvoScript text with its lines in source and compiled form, its
-// variables, its nested procedures (a library text), its parallel branches and the stacks
-// of its running state.
+// A script procedure: one frame of a run over a compiled OrvoScript text. The compiled
+// text (ProcedureCode: lines, line types, header, flags) is immutable and shared; what a
+// run changes (variables, if and for stacks, branches, block state, the block queries) is
+// the frame's own. The creator of a procedure (a form, an agent, a tool) compiles it and
+// runs it as often as it likes, keeping its variables between runs; a procedure of the
+// cache is never run in place: each call runs a frame of its own (TProcedure::NewRun), so
+// the sessions of a server can run one cached procedure on many threads at once.
 
 #include "script/lexer.h"
+#include "script/procedure_code.h"
 #include "script/script_value.h"
 
 #include <QStringList>
@@ -114,6 +119,16 @@ struct TBranch {
     qint32 SavedLine = 0;
 };
 
+class TProcedure;
+
+// A frame ready to run: the procedure to run and, for a nested procedure of a library, the
+// frame of its library (whose variables it may share and whose siblings it calls).
+struct ProcedureRun {
+    std::unique_ptr<TProcedure> root;
+    TProcedure* entry = nullptr;
+    explicit operator bool() const { return entry != nullptr; }
+};
+
 class TProcedure {
 public:
     explicit TProcedure(ScriptEngine& engine);
@@ -122,6 +137,8 @@ public:
     TProcedure& operator=(const TProcedure&) = delete;
 
     ScriptEngine& engine() const { return m_engine; }
+    // The compiled text this frame runs.
+    const ProcedureCode& code() const { return *m_code; }
 
     // ---- Compilation and running ----
     void Compile(TZThread* session);
@@ -130,15 +147,17 @@ public:
     void SetActiveLine(qint32 n) { ActiveLine = n; }
     void StopProcedure() { ActiveLine = 1000000; }
     int IndexOfSubProcedure(const QString& name) const;
-    // Fills Lines with source text (the creator's step before Compile).
+    // Gives the procedure source lines (the creator's step before Compile).
     void SetSource(const QStringList& lines);
-    // Compiled lines changed outside Compile (run-state restore): decode them again.
-    void LinesChanged();
+    // A new frame over the same code, with copies of this procedure's variables and branch
+    // table: the run of a cached procedure. A nested procedure comes with a frame of its
+    // library. The caller keeps this procedure from changing while it is copied.
+    ProcedureRun NewRun() const;
 
     // ---- Variables ----
     // The procedure has an owner whose variables it uses (a nested procedure of a
     // library without "locals").
-    bool SharedScope() const { return Owner && !Owner->LocalScope; }
+    bool SharedScope() const { return Owner && !Owner->code().LocalScope; }
     TVar* FindVar(const QString& name);
     // The variable of this scope (the owner's when shared), made empty when missing.
     TVar& FindOrAddVar(const QString& name);
@@ -177,32 +196,22 @@ public:
     void ClearVars() { Vars.clear(); }
     int VarCount() const { return static_cast<int>(Vars.size()); }
 
-    // ---- Fields ----
-    qint32 SubIndex = -1;
-    bool IsLibrary = false;
-    bool IsPublic = false;
+    // ---- The frame: what a run changes ----
     qint32 ActiveLine = 0;
     qint32 RefCount = 0;
     std::vector<qint32> RefCallerVars, RefCalleeVars;
     qint32 WhenCount = 0;
-    bool LocalScope = false;
     bool IsVarStore = false;
     bool StepInto = false;
-    bool DebugFun = false, DebugProc = false;
-    qint32 HeaderLine = 0;
     qint32 IfDepth = 0;
     std::vector<qint32> IfFromLines, IfToLines;
     void* Host = nullptr;
     TProcedure* Owner = nullptr;
     ControlRef Control = nullptr;
-    std::vector<qint32> BreakLines;
     qint32 NextGroupId = 1;
     std::vector<TBranch> Branches;
     qint32 CurrentBranch = 0;
     QString Name;
-    bool IsFunction = false;
-    qint32 HeaderCount = 0;
-    std::array<QString, 21> HeaderNames;
     std::vector<std::unique_ptr<TVar>> Vars;
     qint32 ForDepth = 0;
     std::vector<qint32> ForVars;
@@ -213,6 +222,8 @@ public:
     // (the "next" of a loop with an empty body) from going on to the next line.
     bool LineJumped = false;
     qint32 SplitSkip = 0;
+    // Block state: the compiler's while it reads the text; InSqlBlock, InPopupMenuBlock
+    // and InMainMenuBlock are also the run's.
     QString BlockVarName;
     bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false,
          InSubactivityBlock = false, InValidationBlock = false, InInstructionsBlock = false,
@@ -226,9 +237,8 @@ public:
     QStringList PopupLines, MainMenuLines;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;
-    QStringList Lines;
-    QStringList SourceLines;
-    std::vector<TLineType> LineTypes;
+    // The nested procedures of a library: frames of their own over their own code.
+    qint32 SubIndex = -1;
     std::vector<QString> SubNames;
     std::vector<std::unique_ptr<TProcedure>> SubProcedures;
     bool Resume = false;
@@ -241,7 +251,7 @@ public:
     // procedure being read.
     qint32 SubCount = 0;
     int BranchCount() const { return static_cast<int>(Branches.size()); }
-    int BreakCount() const { return static_cast<int>(BreakLines.size()); }
+    int BreakCount() const { return static_cast<int>(code().BreakLines.size()); }
 
     // ---- Branches (run time) ----
     void StartBranches();
@@ -267,16 +277,22 @@ public:
     int FindWhenTarget(int start, TLineType type) const;
     int FindEndWhen(int start) const;
 
-    // The decoded compiled line (kept alongside Lines).
-    std::shared_ptr<const TokenLine> DecodedLine(int index) const;
-    // The same line, held by the procedure only: for a statement that runs no code that
-    // could compile the procedure again while it reads the line.
-    const TokenLine* DecodedLineInPlace(int index) const;
+    // The decoded compiled line; none for a line without tokens.
+    std::shared_ptr<const TokenLine> DecodedLine(int index) const { return m_code->Decoded(index); }
+    // The same line, held by the code only: for a statement that runs no code that could
+    // compile the procedure again while it reads the line.
+    const TokenLine* DecodedLineInPlace(int index) const { return m_code->Decoded(index).get(); }
     // An "if" line with statements after its "then": it opens no block.
     bool IsOneLineIf(int index) const;
 
 private:
     friend class LineCompiler;
+    // The code being compiled (of this procedure or of a nested one), written only by
+    // Compile and sealed when it ends.
+    ProcedureCode& building();
+    void publishBuilt();
+    // Replaces the code with a sealed copy of the current one holding these lines.
+    void setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types);
     void CompileLine(TZThread* session);
     void ResetRunStacks();
     void ExecuteStatement(TComp& lexer, TZThread* session);
@@ -295,9 +311,15 @@ private:
     QString SourceLine(int index) const;
     void StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens,
                    TLineType type);
+    // A frame of this procedure alone over the same code (no nested procedures).
+    std::unique_ptr<TProcedure> copyFrame() const;
+    int LineCount() const { return static_cast<int>(m_code->Lines.size()); }
 
     ScriptEngine& m_engine;
-    mutable std::vector<std::shared_ptr<const TokenLine>> m_decoded;
+    std::shared_ptr<const ProcedureCode> m_code;
+    std::shared_ptr<ProcedureCode> m_build;
+    // A nested procedure of a public library, entered into the cache (never a run's frame).
+    bool m_inCache = false;
 };
 
 }  // namespace zentra

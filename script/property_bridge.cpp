@@ -1,5 +1,7 @@
 #include "script/property_bridge.h"
 
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/colour_names.h"
 #include "script/script_error.h"
 
@@ -8,11 +10,6 @@ namespace zentra {
 namespace {
 
 constexpr int kMaxPathMembers = 20;
-
-QString exceptionText(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
-    return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 
@@ -111,7 +108,7 @@ void PropertyBridge::SetPropText(void* object, const ScriptProperty& p, const QS
         }
         p.set(object, v);
     } catch (const std::exception& e) {
-        traceFailure(exceptionText(e) + u'(' + name + u'=' + text + u')');
+        traceFailure(ExceptionMessage(e) + u'(' + name + u'=' + text + u')');
     }
 }
 
@@ -152,7 +149,7 @@ void PropertyBridge::SetUnpublishedMember(void* object, const ScriptClass* cls, 
     try {
         m->set(object, value, args);
     } catch (const std::exception& e) {
-        traceFailure(exceptionText(e) + u'(' + member + u'=' + value + u')');
+        traceFailure(ExceptionMessage(e) + u'(' + member + u'=' + value + u')');
     }
 }
 

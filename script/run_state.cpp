@@ -2,6 +2,8 @@
 // table with every branch's saved stacks, in resource records (kind word 10000).
 
 #include "platform/base/path_resolver.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/real48.h"
 #include "script/engine.h"
 #include "script/host.h"
@@ -17,9 +19,85 @@ namespace {
 
 constexpr quint16 kRunStateKind = 10000;
 
-QString exceptionText(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const Exception*>(&e)) return ze->message();
-    return QString::fromUtf8(e.what());
+// The records of a run-state file. Writer and reader both go by these names; the numbers
+// are the file format.
+enum RunStateTag : quint16 {
+    kStepInto = 5,
+    kResume = 6,
+    // Variables: a name, then per element its index and its text.
+    kVarName = 31,
+    kVarElement = 32,
+    kVarValue = 33,
+    // The compiled text (not while an agent is debugged: the procedure keeps its own).
+    kLineCount = 40,
+    kLine = 41,
+    kSourceLine = 42,
+    kLineType = 43,
+    // The branch table: the count, then per branch its for stack, its if stack and the
+    // fields of kBranchFields, the last of which ends the branch.
+    kBranchCount = 50,
+    kForDepth = 51,
+    kForVar = 52,
+    kForStart = 53,
+    kForEnd = 54,
+    kForStep = 55,
+    kForLine = 56,
+    kIfDepth = 57,
+    kIfFrom = 58,
+    kIfTo = 59,
+    kNextGroupId = 80,
+};
+
+// The plain fields of a branch, in the order they are written after its stacks.
+struct BranchField {
+    quint16 tag;
+    enum Kind : std::uint8_t { Int, Byte, Flag } kind;
+    qint32 TBranch::*number = nullptr;
+    std::uint8_t TBranch::*byte = nullptr;
+    bool TBranch::*flag = nullptr;
+};
+
+constexpr BranchField intField(quint16 tag, qint32 TBranch::*m) { return {tag, BranchField::Int, m, nullptr, nullptr}; }
+constexpr BranchField byteField(quint16 tag, std::uint8_t TBranch::*m) { return {tag, BranchField::Byte, nullptr, m, nullptr}; }
+constexpr BranchField flagField(quint16 tag, bool TBranch::*m) { return {tag, BranchField::Flag, nullptr, nullptr, m}; }
+
+constexpr BranchField kBranchFields[] = {
+    intField(60, &TBranch::SavedForSkip),
+    intField(61, &TBranch::SavedLine),
+    intField(62, &TBranch::GroupId),
+    intField(63, &TBranch::Parent),
+    intField(64, &TBranch::StartLine),
+    intField(65, &TBranch::JoinLine),
+    intField(66, &TBranch::NextSibling),
+    intField(67, &TBranch::SavedSplitSkip),
+    byteField(68, &TBranch::State),
+    intField(69, &TBranch::SplitVar),
+    intField(70, &TBranch::SplitValue),
+    flagField(44, &TBranch::Cancelled),
+    flagField(71, &TBranch::SavedResume),  // the branch's last record
+};
+constexpr quint16 kBranchEnd = kBranchFields[std::size(kBranchFields) - 1].tag;
+
+const BranchField* findBranchField(quint16 tag) {
+    for (const BranchField& f : kBranchFields)
+        if (f.tag == tag) return &f;
+    return nullptr;
+}
+
+void writeBranchField(TRes& res, const BranchField& f, const TBranch& b) {
+    switch (f.kind) {
+    case BranchField::Int: res.WriteInt(f.tag, b.*f.number); break;
+    case BranchField::Byte: res.WriteByte(f.tag, b.*f.byte); break;
+    case BranchField::Flag: res.WriteByte(f.tag, b.*f.flag ? 1 : 0); break;
+    }
+}
+
+void readBranchField(TRes& res, const BranchField& f, TBranch& b) {
+    switch (f.kind) {
+    case BranchField::Int: b.*f.number = res.ReadInt(); break;
+    case BranchField::Byte: b.*f.byte = res.ReadByte(); break;
+    case BranchField::Flag: b.*f.flag = res.ReadByte() != 0; break;
+    }
 }
 
 void writeReal(TRes& res, quint16 tag, double value) {
@@ -74,58 +152,47 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         SaveBranchState();
         res->WriteVersionByte(1);
         res->WriteKindWord(kRunStateKind);
-        res->WriteByte(5, StepInto ? 1 : 0);
-        res->WriteByte(6, Resume ? 1 : 0);
+        res->WriteByte(kStepInto, StepInto ? 1 : 0);
+        res->WriteByte(kResume, Resume ? 1 : 0);
         for (const auto& v : Vars) {
-            res->WriteString(31, v->Name);
+            res->WriteString(kVarName, v->Name);
             for (int e = 0; e < v->Values.size(); ++e) {
-                res->WriteInt(32, e);
-                res->WriteAnsiString(33, v->Values[e]);
+                res->WriteInt(kVarElement, e);
+                res->WriteAnsiString(kVarValue, v->Values[e]);
             }
         }
         if (!debugging) {
-            res->WriteInt(40, static_cast<qint32>(Lines.size()));
-            for (int i = 0; i < Lines.size(); ++i) {
-                res->WriteAnsiString(41, Lines[i]);
-                res->WriteAnsiString(42, SourceLine(i));
-                res->WriteInt(43, i < static_cast<int>(LineTypes.size()) ? LineTypes[static_cast<std::size_t>(i)] : 0);
+            const ProcedureCode& c = code();
+            res->WriteInt(kLineCount, static_cast<qint32>(c.Lines.size()));
+            for (int i = 0; i < c.Lines.size(); ++i) {
+                res->WriteAnsiString(kLine, c.Lines[i]);
+                res->WriteAnsiString(kSourceLine, SourceLine(i));
+                res->WriteInt(kLineType, i < static_cast<int>(c.LineTypes.size()) ? c.LineTypes[static_cast<std::size_t>(i)] : 0);
             }
         }
-        res->WriteInt(50, BranchCount());
+        res->WriteInt(kBranchCount, BranchCount());
         for (const TBranch& b : Branches) {
-            res->WriteInt(51, b.ForDepth);
+            res->WriteInt(kForDepth, b.ForDepth);
             for (int k = 0; k < b.ForDepth && k < static_cast<int>(b.ForVars.size()); ++k) {
                 const auto i = static_cast<std::size_t>(k);
-                res->WriteInt(52, b.ForVars[i]);
-                writeReal(*res, 53, b.ForStarts[i]);
-                writeReal(*res, 54, b.ForEnds[i]);
-                writeReal(*res, 55, b.ForSteps[i]);
-                res->WriteInt(56, b.ForLines[i]);
+                res->WriteInt(kForVar, b.ForVars[i]);
+                writeReal(*res, kForStart, b.ForStarts[i]);
+                writeReal(*res, kForEnd, b.ForEnds[i]);
+                writeReal(*res, kForStep, b.ForSteps[i]);
+                res->WriteInt(kForLine, b.ForLines[i]);
             }
-            res->WriteInt(57, b.IfDepth);
+            res->WriteInt(kIfDepth, b.IfDepth);
             for (int k = 0; k < b.IfDepth && k < static_cast<int>(b.IfFromLines.size()); ++k) {
-                res->WriteInt(58, b.IfFromLines[static_cast<std::size_t>(k)]);
-                res->WriteInt(59, b.IfToLines[static_cast<std::size_t>(k)]);
+                res->WriteInt(kIfFrom, b.IfFromLines[static_cast<std::size_t>(k)]);
+                res->WriteInt(kIfTo, b.IfToLines[static_cast<std::size_t>(k)]);
             }
-            res->WriteInt(60, b.SavedForSkip);
-            res->WriteInt(61, b.SavedLine);
-            res->WriteInt(62, b.GroupId);
-            res->WriteInt(63, b.Parent);
-            res->WriteInt(64, b.StartLine);
-            res->WriteInt(65, b.JoinLine);
-            res->WriteInt(66, b.NextSibling);
-            res->WriteInt(67, b.SavedSplitSkip);
-            res->WriteByte(68, b.State);
-            res->WriteInt(69, b.SplitVar);
-            res->WriteInt(70, b.SplitValue);
-            res->WriteByte(44, b.Cancelled ? 1 : 0);
-            res->WriteByte(71, b.SavedResume ? 1 : 0);
+            for (const BranchField& f : kBranchFields) writeBranchField(*res, f, b);
         }
-        res->WriteInt(80, NextGroupId);
+        res->WriteInt(kNextGroupId, NextGroupId);
         res->WriteEndTag();
         res->Close();
     } catch (const std::exception& e) {
-        m_engine.host().LogException(exceptionText(e));
+        m_engine.host().LogException(ExceptionMessage(e));
     }
     res.reset();
     if (!keepStep) {
@@ -146,11 +213,21 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
     try {
         res = TRes::OpenFile(path);
     } catch (const std::exception& e) {
-        m_engine.host().LogException(exceptionText(e));
+        m_engine.host().LogException(ExceptionMessage(e));
         return;
     }
     res->Handle = -1;  // read only: never written back
     const bool debugging = m_engine.host().AgentDebugging();
+    // The compiled text read back replaces the code as a whole, even when the file ends
+    // early (what was read of it).
+    bool readLines = false;
+    QStringList lines, sourceLines;
+    std::vector<TLineType> lineTypes;
+    int lineTypeIndex = 0;
+    const auto restoreLines = [&] {
+        if (readLines) setLines(std::move(lines), std::move(sourceLines), std::move(lineTypes));
+        readLines = false;
+    };
     try {
         SubCount = 0;
         RefCount = 0;
@@ -161,7 +238,6 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
         int element = 0;
         int branch = -1;
         int entry = 0;
-        int lineTypeIndex = 0;
         auto current = [&]() -> TBranch& {
             if (branch < 0 || branch >= BranchCount()) throw EReadError();
             return Branches[static_cast<std::size_t>(branch)];
@@ -174,41 +250,47 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 continue;
             }
             const qint32 size = res->ReadLongint();
+            if (const BranchField* f = findBranchField(tag)) {
+                readBranchField(*res, *f, current());
+                if (tag == kBranchEnd) ++branch;
+                continue;
+            }
             switch (tag) {
-            case 5: StepInto = res->ReadByte() != 0; break;
-            case 6: Resume = res->ReadByte() != 0; break;
-            case 31: varName = res->ReadString(size); break;
-            case 32: element = res->ReadInt(); break;
-            case 33: SetVar(varName, res->ReadAnsiString(size), 0, element); break;
-            case 40: {
+            case kStepInto: StepInto = res->ReadByte() != 0; break;
+            case kResume: Resume = res->ReadByte() != 0; break;
+            case kVarName: varName = res->ReadString(size); break;
+            case kVarElement: element = res->ReadInt(); break;
+            case kVarValue: SetVar(varName, res->ReadAnsiString(size), 0, element); break;
+            case kLineCount: {
                 const qint32 count = res->ReadInt();
                 if (!debugging) {
                     if (count < 0 || count > 10'000'000) throw EReadError();
-                    Lines.clear();
-                    SourceLines.clear();
-                    LineTypes.assign(static_cast<std::size_t>(count), ltUNDEFINED);
+                    readLines = true;
+                    lines.clear();
+                    sourceLines.clear();
+                    lineTypes.assign(static_cast<std::size_t>(count), ltUNDEFINED);
                     lineTypeIndex = 0;
                 }
                 break;
             }
-            case 41: { const QString t = res->ReadAnsiString(size); if (!debugging) Lines.append(t); break; }
-            case 42: { const QString t = res->ReadAnsiString(size); if (!debugging) SourceLines.append(t); break; }
-            case 43: {
+            case kLine: { const QString t = res->ReadAnsiString(size); if (!debugging) lines.append(t); break; }
+            case kSourceLine: { const QString t = res->ReadAnsiString(size); if (!debugging) sourceLines.append(t); break; }
+            case kLineType: {
                 const qint32 t = res->ReadInt();
                 if (!debugging) {
-                    if (static_cast<std::size_t>(lineTypeIndex) >= LineTypes.size()) LineTypes.resize(static_cast<std::size_t>(lineTypeIndex) + 1);
-                    LineTypes[static_cast<std::size_t>(lineTypeIndex++)] = static_cast<TLineType>(t);
+                    if (static_cast<std::size_t>(lineTypeIndex) >= lineTypes.size()) lineTypes.resize(static_cast<std::size_t>(lineTypeIndex) + 1);
+                    lineTypes[static_cast<std::size_t>(lineTypeIndex++)] = static_cast<TLineType>(t);
                 }
                 break;
             }
-            case 50: {
+            case kBranchCount: {
                 const qint32 count = res->ReadInt();
                 if (count < 0 || count > 1'000'000) throw EReadError();
                 Branches.assign(static_cast<std::size_t>(count), TBranch{});
                 branch = 0;
                 break;
             }
-            case 51: {
+            case kForDepth: {
                 const qint32 depth = res->ReadInt();
                 if (depth < 0 || depth > 100000) throw EReadError();
                 TBranch& b = current();
@@ -222,18 +304,18 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 entry = 0;
                 break;
             }
-            case 52: case 53: case 54: case 55: case 56: {
+            case kForVar: case kForStart: case kForEnd: case kForStep: case kForLine: {
                 TBranch& b = current();
                 if (entry < 0 || entry >= b.ForDepth) throw EReadError();
                 const auto i = static_cast<std::size_t>(entry);
-                if (tag == 52) b.ForVars[i] = res->ReadInt();
-                else if (tag == 53) b.ForStarts[i] = res->ReadReal();
-                else if (tag == 54) b.ForEnds[i] = res->ReadReal();
-                else if (tag == 55) b.ForSteps[i] = res->ReadReal();
+                if (tag == kForVar) b.ForVars[i] = res->ReadInt();
+                else if (tag == kForStart) b.ForStarts[i] = res->ReadReal();
+                else if (tag == kForEnd) b.ForEnds[i] = res->ReadReal();
+                else if (tag == kForStep) b.ForSteps[i] = res->ReadReal();
                 else { b.ForLines[i] = res->ReadInt(); ++entry; }
                 break;
             }
-            case 57: {
+            case kIfDepth: {
                 const qint32 depth = res->ReadInt();
                 if (depth < 0 || depth > 100000) throw EReadError();
                 TBranch& b = current();
@@ -243,34 +325,21 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 entry = 0;
                 break;
             }
-            case 58: case 59: {
+            case kIfFrom: case kIfTo: {
                 TBranch& b = current();
                 if (entry < 0 || entry >= b.IfDepth) throw EReadError();
-                if (tag == 58) b.IfFromLines[static_cast<std::size_t>(entry)] = res->ReadInt();
+                if (tag == kIfFrom) b.IfFromLines[static_cast<std::size_t>(entry)] = res->ReadInt();
                 else b.IfToLines[static_cast<std::size_t>(entry++)] = res->ReadInt();
                 break;
             }
-            case 60: current().SavedForSkip = res->ReadInt(); break;
-            case 61: current().SavedLine = res->ReadInt(); break;
-            case 62: current().GroupId = res->ReadInt(); break;
-            case 63: current().Parent = res->ReadInt(); break;
-            case 64: current().StartLine = res->ReadInt(); break;
-            case 65: current().JoinLine = res->ReadInt(); break;
-            case 66: current().NextSibling = res->ReadInt(); break;
-            case 67: current().SavedSplitSkip = res->ReadInt(); break;
-            case 68: current().State = res->ReadByte(); break;
-            case 69: current().SplitVar = res->ReadInt(); break;
-            case 70: current().SplitValue = res->ReadInt(); break;
-            case 44: current().Cancelled = res->ReadByte() != 0; break;
-            case 71: current().SavedResume = res->ReadByte() != 0; ++branch; break;
-            case 80: NextGroupId = res->ReadInt(); break;
+            case kNextGroupId: NextGroupId = res->ReadInt(); break;
             default:
                 if (size < 0 || res->Position() + size > res->Size()) throw EReadError();
                 res->SetPosition(res->Position() + size);
                 break;
             }
         }
-        LinesChanged();
+        restoreLines();
         if (fileName.isEmpty() && branchIndex >= 0 && branchIndex < BranchCount()) {
             TBranch& b = Branches[static_cast<std::size_t>(branchIndex)];
             CurrentBranch = branchIndex;
@@ -291,8 +360,8 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
             if (b.SplitValue >= 1) SetVarByIndex(b.SplitVar, QString::number(b.SplitValue), 3, 0);
         }
     } catch (const std::exception& e) {
-        LinesChanged();
-        m_engine.host().LogException(exceptionText(e));
+        restoreLines();
+        m_engine.host().LogException(ExceptionMessage(e));
     }
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("0"), 0);
 }

@@ -1,6 +1,8 @@
 // Built-in commands on script variables and procedures, output and diagnostics.
 
 #include "script/engine.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -35,10 +37,10 @@ void RegisterScriptCommands(ScriptEngine& engine) {
         call.result = call.engine.host().GetThrVal(call.session, call.args.at(0));
     });
     f.add(QStringLiteral("GetErrorFlag"), [](FunctionCall& call) {
-        call.result = QString::number(call.engine.host().errorFlag);
+        call.result = QString::number(RunState().ErrorFlag);
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("GetErrorMsg"), [](FunctionCall& call) { call.result = call.engine.host().errorText; });
+    f.add(QStringLiteral("GetErrorMsg"), [](FunctionCall& call) { call.result = RunState().ErrorText; });
     auto& c = engine.commands();
     c.add(QStringLiteral("message"), [](CommandCall& call) {
         const QString text = call.args.joined(call.count);
@@ -58,14 +60,14 @@ void RegisterScriptCommands(ScriptEngine& engine) {
     c.add(QStringLiteral("raise_exception"), [](CommandCall& call) {
         const QString message = call.args.at(0);
         if (message.isEmpty()) return;
-        call.engine.host().errorText = message;
+        RunState().ErrorText = message;
         throw EScriptError(message);
     });
     c.add(QStringLiteral("SetErrorFlag"), [](CommandCall& call) {
-        call.engine.host().errorFlag = toInt32(call.args.at(0), 0);
+        RunState().ErrorFlag = toInt32(call.args.at(0), 0);
     });
     c.add(QStringLiteral("SetDebugOnErrorFlag"), [](CommandCall& call) {
-        call.engine.host().debugOnErrorFlag = toInt32(call.args.at(0), 0);
+        RunState().DebugOnErrorFlag = toInt32(call.args.at(0), 0);
     });
     c.add(QStringLiteral("Sleep"), [](CommandCall& call) {
         const qint32 ms = toInt32(call.args.at(0), 0);
@@ -82,8 +84,7 @@ void RegisterScriptCommands(ScriptEngine& engine) {
             ProcessHtmlTemplate(call.engine, call.procedure, call.args.at(0), parameters, call.session, nullptr,
                                 call.windowForm);
         } catch (const std::exception& e) {
-            const auto* ze = dynamic_cast<const Exception*>(&e);
-            call.engine.host().LogException(ze ? ze->message() : QString::fromUtf8(e.what()));
+            call.engine.host().LogException(ExceptionMessage(e));
         }
     });
     // The commands below work on the calling procedure; from a command text (no

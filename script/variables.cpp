@@ -325,9 +325,9 @@ void TProcedure::SetParams(int n, const Arguments& args) {
     if (n > Arguments::kMaxArguments - 1) throw ERangeError();
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
-    HeaderCount = n + 1;
-    SetVar(HeaderNames[0], QString(), 1, 0);
-    for (int i = 1; i <= places; ++i) SetVar(HeaderNames[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
+    const auto& names = code().HeaderNames;
+    SetVar(names[0], QString(), 1, 0);
+    for (int i = 1; i <= places; ++i) SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
     if (n > 20) throw ERangeError();
     SetVar(QStringLiteral("_CANCEL"), QStringLiteral("0"), 1, 0);
 }

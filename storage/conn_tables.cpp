@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "storage/db_connection.h"
@@ -101,10 +102,8 @@ void ReportTableError(const std::exception& error)
     TDAppl* appl = TDAppl::Instance();
     if (!appl)
         return;
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
     if (appl->Services.ShowUserMessage)
-        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
     appl->LogException(error);
 }
 

@@ -1,8 +1,8 @@
 #include "storage/db_connection.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
 #include "storage/sql_transactions.h"
 
@@ -29,24 +29,18 @@ private:
     db::Connection* m_connection;
 };
 
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
 template <typename Operation>
 void run(TZThread* session, Operation operation)
 {
     if (!session) {
-        operation(nullptr, trace);
+        operation(nullptr, LogTrace);
         return;
     }
     SessionConnection connection(session->Connection.get());
     TTransSession trans{connection, session->TransLevel, quint64(reinterpret_cast<quintptr>(session)),
                         GetAppParam(session->Application, QStringLiteral("OV_DEBUGTRACETRANS"))
                             == QLatin1String("TRUE")};
-    operation(&trans, trace);
+    operation(&trans, LogTrace);
 }
 
 }  // namespace
@@ -88,8 +82,7 @@ std::unique_ptr<TDBConnection> OpenDBConnection(const QString& connectionString)
     try {
         made->Connection->open();
     } catch (const std::exception& error) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
     }
     return made;
 }

@@ -1,5 +1,6 @@
 #include "storage/dict_file.h"
 
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
@@ -206,14 +207,14 @@ void ExportTableDictionary(const QString& table, const QString& scope, const QSt
     const TSTable* t = subjectTable(table, scope, context);
     if (!t)
         return;
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysExport) : std::span<const DictPart>(kZenExport))
         exportPart(part, *t, folder, context);
 }
 
 void ImportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     if (const TSTable* t = subjectTable(table, scope, context))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysImport) : std::span<const DictPart>(kZenImport), *t,
                     folder, context);
@@ -221,7 +222,7 @@ void ImportTableDictionary(const QString& table, const QString& scope, const QSt
 
 void ImportDocDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     if (const TSTable* t = subjectTable(table, scope, context))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysDocImport) : std::span<const DictPart>(kZenDocImport),
                     *t, folder, context);
@@ -232,7 +233,7 @@ void DeleteTableDictionary(const QString& table, const QString& scope, TZThread*
     const TSTable* t = subjectTable(table, scope, context);
     if (!t)
         return;
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     TSessionTransaction transaction(context);
     for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysDelete) : std::span<const DictPart>(kZenDelete))
         deleteRows(part, *t, context);

@@ -2,7 +2,7 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
-#include "core/shared_dialogs.h"
+#include "core/user_interaction.h"
 #include "core/wheel_scrolling.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -138,7 +138,7 @@ EmbSqlEnvironment ApplicationEmbSqlEnvironment()
             const QCoreApplication* app = QCoreApplication::instance();
             if (!app || QThread::currentThread() != app->thread())
                 return QString();
-            return InputQueryText(kParameterCaption, prompt, QString());
+            return UserAtScreen().InputText(kParameterCaption, prompt, QString());
         };
     TDAppl* appl = TDAppl::Instance();
     if (!appl)

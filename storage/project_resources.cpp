@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "storage/project_folders.h"
 #include "storage/project_session.h"
@@ -27,8 +28,7 @@ bool helpMode()
 
 void logError(const QString& message)
 {
-    if (TDAppl* app = TDAppl::Instance())
-        app->LogException(EInOutError(message));
+    LogError(EInOutError(message));
 }
 
 TZThread& mainContextOr(TZThread& context)
@@ -72,8 +72,7 @@ bool copyFromServer(TZThread& context, const QString& bare, const QString& targe
     try {
         bytes = transfer->Fetch(context, kResourceKind, bare);
     } catch (const std::exception& e) {
-        if (TDAppl* app = TDAppl::Instance())
-            app->LogException(e);
+        LogError(e);
         return false;
     }
     if (bytes.isEmpty())
@@ -279,8 +278,7 @@ void SaveResourceToServer(const QString& file, const QString& folder, TZThread& 
     try {
         services.Transfer->Send(mainContext, kResourceKind, bare, bytes, documentKey);
     } catch (const std::exception& e) {
-        if (TDAppl* app = TDAppl::Instance())
-            app->LogException(e);
+        LogError(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
 
@@ -39,11 +40,9 @@ TRes::~TRes()
         // A destructor cannot raise: the failed write-back is logged instead, and the
         // stored file is still the one it was (the write was atomic).
         qWarning("%s", e.what());
-        if (TDAppl* app = TDAppl::Instance()) {
-            try {
-                app->LogException(e);
-            } catch (...) {  // the log itself cannot be written: the warning must do
-            }
+        try {
+            LogError(e);
+        } catch (...) {  // the log itself cannot be written: the warning must do
         }
     } catch (...) {
         qWarning("Writing \"%s\" back failed", qUtf8Printable(FileName));
@@ -144,14 +143,12 @@ void TRes::SaveToFile(const QString& path) const
 
 bool TRes::tracing() const
 {
-    const TDAppl* app = TDAppl::Instance();
-    return app && app->DebugLog.load(std::memory_order_relaxed) == 5;
+    return LogLevel() == 5;
 }
 
 void TRes::trace(const QString& line) const
 {
-    if (TDAppl* app = TDAppl::Instance())
-        app->WriteTrace(line);
+    LogTrace(line);
 }
 
 // --- Reading primitives ---

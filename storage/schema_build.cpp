@@ -1,6 +1,6 @@
 #include "storage/schema_build.h"
 
-#include "core/appl.h"
+#include "platform/base/log_sink.h"
 
 namespace zentra {
 
@@ -26,8 +26,8 @@ void TSchemaBuilder::trace(const QString& line)
 {
     if (m_trace)
         m_trace(line);
-    else if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
+    else
+        LogTrace(line);
 }
 
 TSTable* TSchemaBuilder::BeginTable(const TSysTableRow& row, SysList list)

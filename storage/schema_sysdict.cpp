@@ -1,9 +1,9 @@
 #include "storage/schema_sysdict.h"
 
+#include "platform/base/log_sink.h"
 #include "storage/sql_dialect.h"
 #include "storage/sql_text.h"
 
-#include "core/appl.h"
 #include "platform/base/exception.h"
 
 namespace zentra {
@@ -83,8 +83,8 @@ void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, 
     auto trace = [&](const QString& line) {
         if (traceSink)
             traceSink(line);
-        else if (TDAppl* appl = TDAppl::Instance())
-            appl->WriteTrace(line);
+        else
+            LogTrace(line);
     };
     const bool oracle = dialect == dialect::Oracle;
     const QString indexNameColumn = oracle ? QStringLiteral("INDEXNAME_ORCL") : QStringLiteral("INDEXNAME");

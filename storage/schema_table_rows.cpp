@@ -1,8 +1,8 @@
 #include "storage/schema_table_rows.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_utils.h"
@@ -89,8 +89,7 @@ void trace(const char* text, const TSTable& t)
 {
     if (PostTraceFlag.load() != 1)
         return;
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(QLatin1String(text) + t.name);
+    LogTrace(QLatin1String(text) + t.name);
 }
 
 void raiseEvent(TZTable& data, int code, const char* first, const char* second)
@@ -335,8 +334,7 @@ bool SeekIndex(TSTable& t, const QString& indexName, const QStringList& values)
         return t.TableData->SeekValues(seek);
     } catch (const std::exception& error) {
         ShowSchemaUserMessage(QStringLiteral("ERROR_IN_RECORD_SEEKING"), {});
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "storage/schema_upgrade.h"
 
+#include "platform/base/exception_message.h"
 #include "storage/schema_ddl.h"
 #include "storage/sql_text.h"
 
@@ -10,13 +11,6 @@
 namespace zentra {
 
 namespace {
-
-QString messageOf(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The upgrade's cause for `table`, or 0 when it is as the dictionary says.
 int upgradeCause(TSTable& table, TSchemaDdlTarget& target)
@@ -63,7 +57,7 @@ void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDd
         try {
             CreateOrAlterTable(schema, dialect, table->name, target, report, cause, table->ufname);
         } catch (const std::exception& error) {
-            report.append(messageOf(error));
+            report.append(ExceptionMessage(error));
         }
     }
 
@@ -90,7 +84,7 @@ void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tab
         try {
             target.ExecuteStatement(ddl::CreateTableLines(dialect, *table, keyFieldName));
         } catch (const std::exception& error) {
-            report.append(messageOf(error));
+            report.append(ExceptionMessage(error));
         }
         return;
     }
@@ -99,7 +93,7 @@ void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tab
         try {
             target.ExecuteStatement({ddl::DropIndexStatement(dialect, t, indexName)});
         } catch (const std::exception& error) {
-            report.append(messageOf(error));
+            report.append(ExceptionMessage(error));
         }
     }
     const QStringList columns = target.TableColumns(t);
@@ -115,7 +109,7 @@ void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tab
             target.ExecuteStatement({ddl::AddColumnStatement(dialect, t, *field)});
         } catch (const std::exception& error) {
             report.append(QStringLiteral("============================= ERROR =============================="));
-            report.append(messageOf(error));
+            report.append(ExceptionMessage(error));
         }
     }
 }
@@ -152,7 +146,7 @@ void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableNa
                 target.ExecuteStatement({ddl::DropIndexStatement(dialect, t, index->name)});
             } catch (const std::exception& error) {
                 report.append(QStringLiteral("(DROP INDEX): Table :") + t + QStringLiteral(" Index :") + index->name
-                              + QStringLiteral(", ") + messageOf(error));
+                              + QStringLiteral(", ") + ExceptionMessage(error));
             }
         }
     }

@@ -1,7 +1,7 @@
 #include "storage/session_transaction.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "storage/db_connection.h"
 
 namespace zentra {
@@ -14,16 +14,18 @@ TSessionTransaction::TSessionTransaction(TZThread* session)
     m_session = session;
 }
 
-TSessionTransaction::~TSessionTransaction()
+TSessionTransaction::~TSessionTransaction() { Rollback(); }
+
+void TSessionTransaction::Rollback()
 {
-    if (!m_session)
+    TZThread* session = m_session;
+    m_session = nullptr;
+    if (!session)
         return;
     try {
-        SessionRollbackTrans(m_session);
+        SessionRollbackTrans(session);
     } catch (const std::exception& error) {
-        // The error that left the block is the one the caller reports.
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
     }
 }
 

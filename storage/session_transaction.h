@@ -17,6 +17,9 @@ public:
     TSessionTransaction& operator=(const TSessionTransaction&) = delete;
 
     void Commit();
+    // Rolls back now, for a caller that reports the failure after the rollback; a failed
+    // rollback is logged (the error that left the block is the one the caller reports).
+    void Rollback();
 
 private:
     TZThread* m_session = nullptr;  // none when nothing was begun or it is finished

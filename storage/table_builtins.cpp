@@ -5,6 +5,8 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
@@ -97,12 +99,6 @@ const TRdb* SchemaOf(const TZThread* context)
     return context && context->Application ? context->Application->Schema.get() : nullptr;
 }
 
-void Trace(const QString& text)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(text);
-}
-
 // Runs a built statement; a failure is traced with the statement and reported as false.
 bool RunTraced(const QString& statement, TZThread* context)
 {
@@ -116,8 +112,8 @@ bool RunTraced(const QString& statement, TZThread* context)
         query.Execute();
         return true;
     } catch (const std::exception& error) {
-        Trace(QString::fromUtf8(error.what()));
-        Trace(statement);
+        LogTrace(ExceptionMessage(error));
+        LogTrace(statement);
         return false;
     }
 }
@@ -157,8 +153,7 @@ QString OpenTable(const QString& tableName, TZThread* context)
             copy->Table()->SetTableName(entry->name);
             rows::SetEventHooks(table, true);
         } catch (const std::exception& error) {
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->LogException(error);
+            LogError(error);
             return QStringLiteral("0");
         }
     }
@@ -167,8 +162,7 @@ QString OpenTable(const QString& tableName, TZThread* context)
         if (!rows::IsOpen(copy->Entry()))
             rows::Activate(copy->Entry(), true);
     } catch (const std::exception& error) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
         return QStringLiteral("0");
     }
     return storage_handles::Put(copy);
@@ -245,7 +239,7 @@ void UpdateTable(const QString& table, const QString& keyValue, const QStringLis
     try {
         statement = sql::UpdateTableStatement(context->SqlFlavour, *schema, table, keyValue, pairs, AppFormatSettings());
     } catch (const std::exception& error) {
-        Trace(QString::fromUtf8(error.what()));
+        LogTrace(ExceptionMessage(error));
         return;
     }
     RunTraced(statement, context);
@@ -260,7 +254,7 @@ QString InsertInto(const QString& table, const QStringList& pairs, TZThread* con
     try {
         statement = sql::InsertIntoStatement(context->SqlFlavour, *schema, table, pairs, AppFormatSettings());
     } catch (const std::exception& error) {
-        Trace(QString::fromUtf8(error.what()));
+        LogTrace(ExceptionMessage(error));
         return {};
     }
     if (!RunTraced(statement, context))

@@ -1,13 +1,14 @@
 #include "storage/table_export.h"
 
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/forms.h"
 #include "storage/db_connection.h"
 #include "storage/flat_row_filter.h"
 #include "storage/flat_table.h"
@@ -28,19 +29,6 @@ namespace zentra {
 namespace {
 
 const QString kFkCount = QStringLiteral("OV_FK_COUNT");
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
-QString errorText(const std::exception& error)
-{
-    if (auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString fkColumn(const char* stem, int n)
 {
@@ -165,20 +153,20 @@ QString selectChecked(const QString& statement, TZThread* context)
 // file's name up to ".DAT". False when the user cancels (or declines to overwrite).
 bool chooseFile(bool save, QString& table, QString& folder, QString& fileName, TZThread* context)
 {
-    std::unique_ptr<TOpenDialog> dialog = save ? std::make_unique<TSaveDialog>(nullptr) : std::make_unique<TOpenDialog>(nullptr);
-    dialog->SetTitle(save ? QStringLiteral("Export Table") : QStringLiteral("Import Table"));
-    dialog->SetDefaultExt(QStringLiteral("DAT"));
-    dialog->SetFilter(QStringLiteral("Data Files (*.DAT)|*.DAT"));
-    dialog->SetFilterIndex(1);
+    FileQuestion question;
+    question.Save = save;
+    question.Title = save ? QStringLiteral("Export Table") : QStringLiteral("Import Table");
+    question.DefaultExt = QStringLiteral("DAT");
+    question.Filter = QStringLiteral("Data Files (*.DAT)|*.DAT");
     if (save)
-        dialog->SetFileName(QStringLiteral("Give_the_exact_table_name"));
+        question.FileName = QStringLiteral("Give_the_exact_table_name");
     if (context)
-        dialog->SetInitialDir(ResolvePath(ResourceFolderOf(*context)));
-    if (!dialog->Execute())
+        question.InitialDir = ResolvePath(ResourceFolderOf(*context));
+    const std::optional<QString> path = UserAtScreen().ChooseFile(question);
+    if (!path)
         return false;
-    const QFileInfo chosen(dialog->FileName());
-    if (save && chosen.exists()
-        && MessageDlg(QStringLiteral("Overwrite %1 ; ").arg(chosen.fileName(), 30), mtConfirmation, mbYesNoCancel) != mrYes)
+    const QFileInfo chosen(*path);
+    if (save && chosen.exists() && !UserAtScreen().Confirm(QStringLiteral("Overwrite %1 ; ").arg(chosen.fileName(), 30)))
         return false;
     const QString name = chosen.fileName();
     const qsizetype dat = name.indexOf(QLatin1String(".DAT"), 0, Qt::CaseInsensitive);
@@ -206,7 +194,7 @@ void ExportTable(QString table, QString folder, QString fileName, const QString&
     if (!t)
         return;
     const QString path = ExportFilePath(folder, fileName);
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
 
     TZFlatTable flat;
     AddExportColumns(flat, *t, true);
@@ -306,11 +294,11 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
     const TSTable* t = SchemaTableOf(table, context);
     if (!t)
         return;
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     try {
         TZFlatTable file;
         file.loadFromFile(ExportFilePath(folder, fileName));
-        const auto rows = ReadTableImportRows(file, *t, context->SqlFlavour, AppFormatSettings(), trace);
+        const auto rows = ReadTableImportRows(file, *t, context->SqlFlavour, AppFormatSettings(), LogTrace);
         file.close();
 
         IdentityInsert identity(t->name, context);
@@ -321,7 +309,7 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
             runTyped(context, {QStringLiteral("INSERT INTO ") + target}, values);
         transaction.Commit();
     } catch (const std::exception& error) {
-        raise_exception(errorText(error), context);
+        raise_exception(ExceptionMessage(error), context);
     }
 }
 
@@ -382,7 +370,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
     const TSTable* t = SchemaTableOf(table, context);
     if (!t || !BuildsStatementsFor(context))
         return;
-    const HourglassCursor hourglass;
+    const BusyCursorScope busy;
     try {
         // Everything is read and checked before the first statement runs.
         TZFlatTable file;
@@ -414,7 +402,7 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
         }
         transaction.Commit();
     } catch (const std::exception& error) {
-        raise_exception(errorText(error), context);
+        raise_exception(ExceptionMessage(error), context);
     }
 }
 

@@ -1,10 +1,8 @@
 #include "storage/table_export_columns.h"
 
-#include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/field.h"
-#include "platform/ui/application.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
 #include "storage/sql_dialect.h"
@@ -53,21 +51,6 @@ void CopyFieldValue(db::Field& source, TZFlatField& target)
         target.setValue(source.asBytes());
     else
         target.setAsString(source.asString());
-}
-
-HourglassCursor::HourglassCursor()
-{
-    if (!IsGuiMode() || !Screen())
-        return;
-    m_previous = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    m_shown = true;
-}
-
-HourglassCursor::~HourglassCursor()
-{
-    if (m_shown && Screen())
-        Screen()->SetCursor(TCursor(m_previous));
 }
 
 }  // namespace zentra

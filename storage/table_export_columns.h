@@ -34,18 +34,4 @@ void AddExportColumns(TZFlatTable& file, const TSTable& table, bool skipAux);
 // text (blobs as bytes); NULL stays NULL.
 void CopyFieldValue(db::Field& source, TZFlatField& target);
 
-// The hourglass over the application while an export or import runs, in interactive
-// mode only.
-class HourglassCursor {
-public:
-    HourglassCursor();
-    ~HourglassCursor();
-    HourglassCursor(const HourglassCursor&) = delete;
-    HourglassCursor& operator=(const HourglassCursor&) = delete;
-
-private:
-    bool m_shown = false;
-    int m_previous = 0;
-};
-
 }  // namespace zentra

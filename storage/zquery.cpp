@@ -5,6 +5,8 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/format/format_settings.h"
@@ -42,24 +44,11 @@ TClientModeService clientModeService()
     return s_clientMode;
 }
 
-QString errorText(const std::exception& error)
-{
-    if (auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
-
-void trace(const QString& line)
-{
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(line);
-}
-
 void traceElapsed(const QElapsedTimer& timer, const QStringList& lines)
 {
     QString ms = QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2);
     ms.replace(u'.', AppFormatSettings().decimalSeparator);
-    trace(QStringLiteral("q msec : ") + ms + u' ' + lines.value(0));
+    LogTrace(QStringLiteral("q msec : ") + ms + u' ' + lines.value(0));
 }
 
 // The session's schema tables whose names stand without brackets on SQL Server.
@@ -131,11 +120,10 @@ void TZQuery::bindParameters(db::Parameters& parameters) const
 
 void TZQuery::fail(const std::exception& error, const QStringList& lines)
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->LogException(error);
+    LogError(error);
     for (const QString& line : lines)
-        trace(line);
-    LastError = errorText(error) + u':' + lines.join(u'\n').left(80);
+        LogTrace(line);
+    LastError = ExceptionMessage(error) + u':' + lines.join(u'\n').left(80);
 }
 
 void TZQuery::Activate(bool open)
@@ -159,15 +147,15 @@ void TZQuery::Activate(bool open)
         if (!service.open) {
             LastError = QStringLiteral("Client mode needs the remote service, which is not running in this process:")
                 + lines.join(u'\n').left(80);
-            trace(LastError);
+            LogTrace(LastError);
             return;
         }
         try {
             service.open(*this);
         } catch (const std::exception& error) {
             // A page that cannot be fetched leaves the query closed, with the reason.
-            LastError = errorText(error) + u':' + SqlText().left(80);
-            trace(LastError);
+            LastError = ExceptionMessage(error) + u':' + SqlText().left(80);
+            LogTrace(LastError);
         }
         return;
     }
@@ -408,8 +396,7 @@ void TZQuery::BuildSQL()
         Activate(true);
     } catch (const std::exception& error) {
         ShowSchemaUserMessage(QStringLiteral("ERROR_IN_QUERY_EXECUTION"), {});
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->LogException(error);
+        LogError(error);
         m_parts = m_splitParts;
     }
 }

@@ -1,11 +1,11 @@
 #include "storage/zquery_client.h"
 
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/format/marked_number.h"
-#include "platform/ui/application.h"
 #include "storage/flat_table_utils.h"
 #include "storage/zquery.h"
 
@@ -28,18 +28,6 @@ TClientModeTransport transport()
 }
 
 // The hourglass over the application while the request waits, restored on every path.
-class BusyCursor {
-public:
-    BusyCursor() : m_screen(Screen()), m_previous(m_screen->Cursor()) { m_screen->SetCursor(crHourGlass); }
-    ~BusyCursor() { m_screen->SetCursor(m_previous); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    TScreen* m_screen;
-    TCursor m_previous;
-};
-
 QStringList request(const TZQuery& query, const QString& action, const QStringList& lines, int trailing)
 {
     const qsizetype highest = 6 + lines.size() + query.ParamValues.size() + trailing;
@@ -303,7 +291,7 @@ bool FetchPage(TZQuery& query, int firstRow)
 {
     if (!query.PageCache)
         throw Exception(QStringLiteral("The query is not in client mode"));
-    BusyCursor busy;
+    BusyCursorScope busy;
     const QStringList reply = send(query, QStringLiteral("ExecuteQuery"),
                                    BuildExecuteQueryRequest(query, query.OpenLines(), firstRow));
     const QString status = reply.value(1);
@@ -320,7 +308,7 @@ bool FetchPage(TZQuery& query, int firstRow)
 
 void ExecOnServer(TZQuery& query, const QStringList& lines)
 {
-    BusyCursor busy;
+    BusyCursorScope busy;
     const QStringList reply = send(query, QStringLiteral("ExecuteExecSQL"), BuildExecuteExecSQLRequest(query, lines));
     const QString status = reply.value(1);
     if (status == u"ok")

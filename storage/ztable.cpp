@@ -1,8 +1,9 @@
 #include "storage/ztable.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
 #include "storage/schema_model.h"
 #include "storage/sql_dialect.h"
@@ -12,17 +13,6 @@
 namespace zentra {
 
 std::atomic<int> PostTraceFlag{0};
-
-namespace {
-
-QString errorText(const std::exception& error)
-{
-    if (auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
 
 void RaiseSessionError(TZThread* session, const QString& text)
 {
@@ -75,10 +65,8 @@ void TZTable::Activate(bool open)
             m_data.setIndexName(CurIndex);
     } catch (const std::exception& error) {
         m_data.close();
-        if (TDAppl* appl = TDAppl::Instance()) {
-            appl->LogException(error);
-            appl->WriteTrace(Dialect == dialect::MsAccess ? SourceTable : CommandText);
-        }
+        LogError(error);
+        LogTrace(Dialect == dialect::MsAccess ? SourceTable : CommandText);
     }
 }
 
@@ -166,7 +154,7 @@ void TZTable::Post()
     } catch (const std::exception& error) {
         if (Session && !Session->LastError.isEmpty())
             RaiseSessionError(Session, Session->LastError);
-        RaiseSessionError(Session, SourceTable + QStringLiteral(": ") + errorText(error) + u' ');
+        RaiseSessionError(Session, SourceTable + QStringLiteral(": ") + ExceptionMessage(error) + u' ');
     }
 }
 

@@ -3,8 +3,9 @@
 
 #include "storage/ztable.h"
 
-#include "core/appl.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
@@ -17,8 +18,7 @@ const QString kOrder = QStringLiteral("_order");
 
 void logError(const std::exception& error)
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->LogException(error);
+    LogError(error);
 }
 
 // The copy's column of a schema field: texts with their size, counters as integers,
@@ -60,7 +60,7 @@ void TZTable::SetOffline(const QString& linkField, bool on, const QStringList& e
                     copy->addFieldDef(name, db::FieldType::String, 150);
                 } catch (const std::exception& error) {
                     logError(error);
-                    ShowSchemaUserMessage(QStringLiteral("A_USERS_MESSAGE"), {QString::fromUtf8(error.what())});
+                    ShowSchemaUserMessage(QStringLiteral("A_USERS_MESSAGE"), {ExceptionMessage(error)});
                 }
             }
             copy->addFieldDef(QStringLiteral("xxEdited"), db::FieldType::Integer);

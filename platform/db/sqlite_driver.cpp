@@ -7,6 +7,8 @@
 #include "platform/db/sqlite_functions.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -205,6 +207,7 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
     : m_provider(std::move(providerName)), m_format(format)
 {
     const QByteArray file = path.toUtf8();
+    const bool created = !QFileInfo::exists(path);
     // A connection serves one session, which one thread uses at a time: SQLite's own
     // per-call locking would only cost time.
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
@@ -215,6 +218,9 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
         m_db = nullptr;
         throw EDatabaseError(QStringLiteral("Could not open the database \"%1\": %2").arg(path, message));
     }
+    // A new database is its owner's alone; SQLite gives its journal files the same mode.
+    if (created)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     try {
@@ -233,6 +239,26 @@ SqliteDriver::~SqliteDriver()
 {
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+void SqliteDriver::setAuthorizer(SqliteAuthorizer authorizer)
+{
+    m_authorizer = std::move(authorizer);
+    // Setting an authorizer expires the connection's prepared statements, so they are
+    // prepared again under the rule that holds at their next run: a cached one cannot slip
+    // past a new authorizer, nor keep one's answers (a column read as null) once it is gone.
+    if (!m_authorizer) {
+        sqlite3_set_authorizer(
+            m_db, [](void*, int, const char*, const char*, const char*, const char*) { return SQLITE_OK; }, nullptr);
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        return;
+    }
+    sqlite3_set_authorizer(
+        m_db,
+        [](void* self, int action, const char* arg1, const char* arg2, const char* database, const char* trigger) {
+            return static_cast<SqliteDriver*>(self)->m_authorizer(action, arg1, arg2, database, trigger);
+        },
+        this);
 }
 
 void SqliteDriver::exec(const char* sql)

@@ -9,9 +9,18 @@
 #include <QHash>
 #include <QPair>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace zentra::db {
+
+// A check of what statements may do, asked by SQLite for each action of a statement as it
+// is prepared (the codes and arguments of sqlite3_set_authorizer: action, two texts, the
+// database and the trigger or view). Answers SQLITE_OK, SQLITE_IGNORE (a column reads as
+// null) or SQLITE_DENY (the statement is refused).
+using SqliteAuthorizer =
+    std::function<int(int action, const char* arg1, const char* arg2, const char* database, const char* trigger)>;
 
 class SqliteDriver final : public Driver {
 public:
@@ -34,6 +43,10 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // Checks every statement prepared from now on (an empty one: none); statements
+    // prepared before are prepared again, under it, at their next run.
+    void setAuthorizer(SqliteAuthorizer authorizer);
+
 private:
     void exec(const char* sql);
     QList<QPair<QString, bool>> columnsOf(const QString& table);
@@ -42,6 +55,7 @@ private:
     QString m_provider;
     FormatSettings m_format;  // the registered functions read it: never moved
     QHash<QString, QList<QPair<QString, bool>>> m_columns;
+    SqliteAuthorizer m_authorizer;
 };
 
 }  // namespace zentra::db

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/peer.h"
 
@@ -116,8 +118,7 @@ void TApplication::HandleException(const std::exception& error)
         OnException(this, error);
         return;
     }
-    auto* e = dynamic_cast<const Exception*>(&error);
-    MessageDlg(e ? e->message() : QString::fromLocal8Bit(error.what()), mtError, MsgButton(mbOK));
+    MessageDlg(ExceptionMessage(error), mtError, MsgButton(mbOK));
 }
 
 void TApplication::DoIdle()

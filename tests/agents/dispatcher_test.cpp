@@ -101,6 +101,20 @@ TEST_F(DispatcherTest, UnknownOrUnservedActionsAnswerError)
     }
 }
 
+// An action whose handler's layer is not written yet is answered "error", and the trace
+// says which layer will serve it; every action of every table names one.
+TEST_F(DispatcherTest, AnUnservedActionTracesTheLayerThatWillServeIt)
+{
+    for (const auto* table : {&ServerAgentActions(), &TerminalAgentActions(), &AssistantActions()})
+        for (const ActionSpec& spec : *table)
+            EXPECT_FALSE(spec.layer.isEmpty()) << spec.action.toStdString();
+    EXPECT_EQ(FindServerAgentAction("get_document")->layer, "the document store");
+    EXPECT_EQ(GetCommandString(*server("get_document"), 2), "error");
+    EXPECT_TRUE(traceText().contains(
+        "ERROR : No handler serves the action \"get_document\" of SERVER_AG until the document store exists"))
+        << traceText().toStdString();
+}
+
 TEST_F(DispatcherTest, HandlerRunsUnderItsLockAndItsReplyGoesBack)
 {
     bool heldElsewhere = false;

@@ -40,6 +40,7 @@ protected:
             return pool->AcquireSessionContext(app.Name, QStringLiteral("exe"));
         };
         remote->ReleaseContext = [this](TZThread* context) { pool->ReleaseSessionContext(context); };
+        configureRemote(*remote);
         remote->Install();
         application->ServerPort = QStringLiteral("0");
         StartRemoteService(*appl, context());
@@ -69,6 +70,9 @@ protected:
         pool.reset();
         AgentsFixture::TearDown();
     }
+
+    // Before the server starts: how it listens and how the client calls it.
+    virtual void configureRemote(TApplRemote&) {}
 
     // A statement on the server's own connection; raises when it fails.
     void serverExecute(const QString& sql, const QStringList& values = {})

@@ -4,12 +4,12 @@
 
 #include "app/instance_activation.h"
 #include "core/appl.h"
-#include "core/copy_data.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
 #include "script/lexer.h"
+#include "shell/copy_data.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

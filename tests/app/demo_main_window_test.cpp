@@ -6,7 +6,6 @@
 #include "app/start_application.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
-#include "core/main_form.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
@@ -14,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "shell/main_form.h"
 #include "storage/zquery_services.h"
 #include "tests/support/test_support.h"
 
@@ -105,8 +105,8 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     TZThread& context = *appl.MainContext;
     ASSERT_NE(context.Application, nullptr);
     EXPECT_TRUE(context.Application->HostedHere);
-    EXPECT_EQ(appl.LoginResult, 1);
-    EXPECT_TRUE(appl.SelectionDone);
+    EXPECT_EQ(appl.Login.Result, 1);
+    EXPECT_TRUE(appl.Login.SelectionDone);
     EXPECT_EQ(context.UserName, "admin");
     const QString database = root.filePath("demo/DEMO.sqlite");
     EXPECT_EQ(userStatus(database), "Logged In");

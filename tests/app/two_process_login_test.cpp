@@ -1,9 +1,10 @@
 // The login between two processes on 127.0.0.1: a hosting instance of the program and a
 // client, one of them this test. The client logs in (the hosting instance refuses four
-// times for a wrong password, accepts at once for the right one), its requests carry
-// the session token (one without it is refused), it runs a statement and pages through a
-// query, it logs out (the token ends with it), and while the hosting instance is in
-// maintenance no command is executed.
+// times for a wrong password, then backs off: the right one waits a moment, then passes
+// at once), its requests carry the session token (one without it is refused), it runs a
+// statement and pages through a query, it logs out (the token ends with it), and while
+// the hosting instance is in maintenance no command is executed. A client that logs in
+// without a password is refused, though the host allows its own login without one.
 
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
@@ -173,15 +174,20 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     // A wrong password: refused four times.
     context.Password = "wrong";
     appl.LoginUser(true, context);
-    EXPECT_EQ(appl.LoginResult, 0);
-    EXPECT_EQ(appl.LoginRequestCount, 4);
+    EXPECT_EQ(appl.Login.Result, 0);
+    EXPECT_EQ(appl.Login.RequestCount, 4);
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
 
-    // The right one: one request, and the user's session.
+    // The right one at once: four failures from this address make the host wait before
+    // it checks another password.
     context.Password = kPassword;
     appl.LoginUser(true, context);
-    EXPECT_EQ(appl.LoginResult, 1);
-    EXPECT_EQ(appl.LoginRequestCount, 1);
+    EXPECT_EQ(appl.Login.Result, 0);
+    // After the wait: one request, and the user's session.
+    QThread::msleep(1500);
+    appl.LoginUser(true, context);
+    EXPECT_EQ(appl.Login.Result, 1);
+    EXPECT_EQ(appl.Login.RequestCount, 1);
     EXPECT_EQ(context.UserName, "admin");
     EXPECT_TRUE(context.Administrator);
     EXPECT_EQ(context.SqlFlavour, "MSACCESS");
@@ -291,20 +297,16 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
     EXPECT_EQ(arrived.load(), 4);
     EXPECT_EQ(executed.load(), 0);
 
+    // Out of maintenance the logins are executed, and refused: the client's dialog-free
+    // login brings no password, and one from the network always needs it, whatever
+    // PASSWORDLESS_LOGIN allows the host's own login.
     appl.Maintenance = false;
     arrived = 0;
     QProcess* client = startZentra(clientEnv);
-    QElapsedTimer timer;
-    timer.start();
-    while (executed.load() == 0 && timer.elapsed() < kWaitMs && client->state() == QProcess::Running)
-        QThread::msleep(50);
-    EXPECT_EQ(executed.load(), 1);
-    EXPECT_EQ(arrived.load(), 1);
-    // Logged in, the client goes on to its main window and stays.
-    QThread::msleep(500);
-    EXPECT_EQ(client->state(), QProcess::Running) << client->readAllStandardError().toStdString();
-    client->terminate();
-    EXPECT_TRUE(client->waitForFinished(kWaitMs));
+    ASSERT_TRUE(client->waitForFinished(kWaitMs));
+    EXPECT_TRUE(client->readAllStandardError().contains("Wrong User Name or Password !"));
+    EXPECT_EQ(executed.load(), 4);
+    EXPECT_EQ(arrived.load(), 4);
 
     RegisterServerAgentHandler("UserLoggedIn", nullptr);
     remote->Host().Server().Stop();

@@ -77,6 +77,37 @@ QByteArray rawExchange(int port, const QByteArray& request, bool hangUp)
     return answer;
 }
 
+int connectFrom(const char* source, int port)
+{
+    const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    remote.sin_port = htons(quint16(port));
+    if (::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
+        || ::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(connection);
+        return -1;
+    }
+    return connection;
+}
+
+bool closedByPeer(int socket, int waitMs)
+{
+    char buffer[4096];
+    for (int waited = 0; waited < waitMs; waited += 20) {
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0)
+            continue;
+        if (::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            return true;
+    }
+    return false;
+}
+
 bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);

@@ -28,6 +28,13 @@ private:
 // (at most 5 s). With hangUp, closes right after sending and returns nothing.
 QByteArray rawExchange(int port, const QByteArray& request, bool hangUp = false);
 
+// A TCP connection to 127.0.0.1:port from the loopback address `source` ("127.0.0.2": the
+// whole 127/8 is this machine, so tests can play several peers); -1 when refused.
+int connectFrom(const char* source, int port);
+// Whether the peer closed the connection (or reset it) within `waitMs`; what it sent
+// before is read and dropped.
+bool closedByPeer(int socket, int waitMs);
+
 // Writes a self-signed certificate for the IP address 127.0.0.1, valid for a day, and its
 // key as two PEM files; returns false when OpenSSL refused.
 bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile);

@@ -95,7 +95,6 @@ protected:
     {
         options.listenAddress = QStringLiteral("127.0.0.1");
         options.port = 0;
-        options.threadCount = 8;
         server.Setup(options);
         endpoint = {QStringLiteral("127.0.0.1"), server.Port()};
     }

@@ -38,7 +38,7 @@ protected:
     QStringList traces;
 };
 
-TEST_F(ApplCommandsTest, MaintenanceFlagStopsBothPaths)
+TEST_F(ApplCommandsTest, MaintenanceFlagStopsReceivedCommands)
 {
     int executed = 0;
     ApplCommandServices services;
@@ -48,25 +48,19 @@ TEST_F(ApplCommandsTest, MaintenanceFlagStopsBothPaths)
         reply->marker = command.marker + 1;
         return reply;
     };
-    services.ExecuteEncodedCommand = [&](const QByteArray& encoded, TZThread&) {
-        ++executed;
-        return encoded + "-reply";
-    };
     RegisterApplCommandServices(*appl, services);
 
     TCommand command;
     command.marker = 41;
     appl->Maintenance = true;
     EXPECT_EQ(ExecuteServerCommand(*appl, command, true, context), nullptr);
-    EXPECT_TRUE(ExecuteLocalCommand(*appl, "cmd", context).isEmpty());
     EXPECT_EQ(executed, 0);
 
     appl->Maintenance = false;
     const CommandReply reply = ExecuteServerCommand(*appl, command, true, context);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->marker, 42);
-    EXPECT_EQ(ExecuteLocalCommand(*appl, "cmd", context), QByteArray("cmd-reply"));
-    EXPECT_EQ(executed, 2);
+    EXPECT_EQ(executed, 1);
 }
 
 TEST_F(ApplCommandsTest, FailureIsLoggedAndGivesNoReply)
@@ -75,12 +69,10 @@ TEST_F(ApplCommandsTest, FailureIsLoggedAndGivesNoReply)
     services.ExecuteServerCommand = [](TCommand&, bool, TZThread&) -> CommandReply {
         throw Exception(QStringLiteral("executor broke"));
     };
-    services.ExecuteEncodedCommand = [](const QByteArray&, TZThread&) -> QByteArray { throw 7; };
     RegisterApplCommandServices(*appl, services);
     TCommand command;
     EXPECT_EQ(ExecuteServerCommand(*appl, command, true, context), nullptr);
     EXPECT_TRUE(appl->LastErrorText().contains("executor broke")) << appl->LastErrorText().toStdString();
-    EXPECT_TRUE(ExecuteLocalCommand(*appl, "x", context).isEmpty());
     EXPECT_EQ(appl->LastErrorFlag(), 1);
 }
 

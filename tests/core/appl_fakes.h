@@ -104,8 +104,8 @@ protected:
             events << "[StartUpSession]";
             appl->procGetConfiguration(context);
             appl->StartUpServerAgents(context);
-            appl->LoginResult = loginSucceeds;
-            appl->SelectionDone = loginSucceeds;
+            appl->Login.Result = loginSucceeds;
+            appl->Login.SelectionDone = loginSucceeds;
         };
         s.CreateMainForm = [this](TDAppl&) {
             events << "[CreateMainForm]";
@@ -130,9 +130,11 @@ protected:
         };
         s.ShowProjectManager = [this](TDAppl&) { events << "[project manager]"; };
         s.RunInstallationWizard = [this](TDAppl&, const QString& role) { events << "[wizard " + role + "]"; };
-        for (auto* slot : {&s.CreateScriptCache, &s.CreateLookupCache, &s.BindApplicationEvents,
-                           &s.CreateDesignTools, &s.BuildMainMenu, &s.PrepareToolbars, &s.FreeDesignTools,
-                           &s.FreeRemoteService, &s.FreeScriptCache, &s.FreeLookupCache, &s.CreateHttpDaemon}) {
+        using Slot = std::function<void(TDAppl&)>;
+        for (Slot* slot : std::initializer_list<Slot*>{
+                 &s.CreateScriptCache, &s.CreateLookupCache, &s.BindApplicationEvents, &s.CreateDesignTools,
+                 &s.BuildMainMenu, &s.PrepareToolbars, &s.FreeDesignTools, &s.FreeRemoteService, &s.FreeScriptCache,
+                 &s.FreeLookupCache, &s.CreateHttpDaemon}) {
             *slot = [this, slot](TDAppl&) { events << "[" + serviceName(slot) + "]"; };
         }
     }

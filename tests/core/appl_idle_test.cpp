@@ -100,7 +100,7 @@ TEST_F(IdleTest, TheReplyRunsAsAReceivedCommandAndAFailedPollIsLoggedAndRepeated
                                            ++executed;
                                            return nullptr;
                                        },
-                                       {}, {}});
+                                       {}});
     // The command is opaque here; a stand-in address is never read.
     static char stand_in;
     reply = std::shared_ptr<TCommand>(reinterpret_cast<TCommand*>(&stand_in), [](TCommand*) {});
@@ -297,10 +297,10 @@ TEST_F(IdleTest, OneSharedServerPerApplicationConnectedOnce)
     // Excel is told to quit before the disconnection, whose error is ignored.
     EXPECT_NO_THROW(DisconnectExcel(appl));
     EXPECT_EQ(excel->log, (QStringList{"quit", "disconnect"}));
-    EXPECT_FALSE(appl.ExcelServer);
+    EXPECT_FALSE(appl.Office.Excel);
     EXPECT_NO_THROW(DisconnectWord(appl));
     EXPECT_EQ(word->log, QStringList{"disconnect"});
-    EXPECT_FALSE(appl.WordServer);
+    EXPECT_FALSE(appl.Office.Word);
 }
 
 TEST_F(IdleTest, SupportUserHandsTheStationOverAndBack)

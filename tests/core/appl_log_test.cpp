@@ -184,6 +184,18 @@ TEST_F(LogTest, LinesOfManyThreadsNeverInterleave)
         EXPECT_TRUE(line.match(QString::fromLatin1(lines[i])).hasMatch()) << lines[i].constData();
 }
 
+TEST_F(LogTest, LogsAreReadableByTheirOwnerOnly)
+{
+    m_appl.WriteTrace("Initialize 1");
+    m_appl.WriteTransaction("UPDATE T SET A=1");
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& path : {backup(), backup() + "/" + TDAppl::DailyLogFileName(m_now.date()), backup() + "/zentra.sql"}) {
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << path.toStdString();
+    }
+}
+
 TEST_F(LogTest, TransactionFileHoldsOneBlockPerStatement)
 {
     QDir().mkpath(backup());

@@ -88,8 +88,8 @@ TEST_F(LoginTest, DialogFreeLoginSendsTheRegistryUserWithoutPassword)
     const QString self = LocalIPText();
     EXPECT_EQ(sent[0], (QStringList{"maria;" + self, "UserLoggedIn", "synch", "maria", "", self, "0", "9"}));
     EXPECT_EQ(context().SessionKey, "maria;" + self);
-    EXPECT_EQ(appl->LoginResult, 1);
-    EXPECT_TRUE(appl->SelectionDone);
+    EXPECT_EQ(appl->Login.Result, 1);
+    EXPECT_TRUE(appl->Login.SelectionDone);
     EXPECT_FALSE(appl->Terminated());
     EXPECT_TRUE(boxes.isEmpty());
     // The folder for the server's files.
@@ -133,8 +133,8 @@ TEST_F(LoginTest, UpToFourRequestsWhileRefused)
         replies = c.replies;
         appl->StartUpSession(context());
         EXPECT_EQ(sent.size(), c.requests);
-        EXPECT_EQ(appl->LoginRequestCount, c.requests);
-        EXPECT_EQ(appl->LoginResult, c.result);
+        EXPECT_EQ(appl->Login.RequestCount, c.requests);
+        EXPECT_EQ(appl->Login.Result, c.result);
         EXPECT_EQ(appl->Terminated(), c.ends);
         if (c.ends) {
             // The server's message, then the start's own.
@@ -211,7 +211,7 @@ TEST_F(LoginTest, AHostedApplicationWhoseDatabaseDoesNotOpenLogsNobodyIn)
     appl->StartUpSession(context());
     EXPECT_EQ(acquired, 1);
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(appl->LoginResult, 0);
+    EXPECT_EQ(appl->Login.Result, 0);
     EXPECT_EQ(boxes, QStringList{"Error: Wrong User Name or Password !"});
     EXPECT_TRUE(appl->Terminated());
 }
@@ -245,7 +245,8 @@ TEST_F(LoginTest, ARemoteClientLoadsItsListsOnceLoggedIn)
         order << "lists";
         return std::make_unique<ParamRows>(QList<QStringList>{{"OV_GUSEVUDOVUD", "FALSE", ""}});
     };
-    const auto send = appl->Services.SendLogin;
+    using SendLogin = std::function<QHash<QString, QString>(TZThread&, const QStringList&)>;
+    const SendLogin send = static_cast<const SendLogin&>(appl->Services.SendLogin);
     appl->Services.SendLogin = [&](TZThread& context, const QStringList& arguments) {
         order << "login";
         return send(context, arguments);
@@ -294,11 +295,11 @@ TEST_F(LoginTest, LocalErpTakesTheFiscalYearOfToday)
     EXPECT_TRUE(application().UseLocalERP);
     ASSERT_FALSE(statements.isEmpty());
     EXPECT_TRUE(statements[0].startsWith("SELECT XRHSH, XRHSH_D FROM XRHSH WHERE (D1 <= \"")) << statements[0].toStdString();
-    EXPECT_EQ(appl->FiscalYearKey, "5");
-    EXPECT_EQ(appl->CompanyKey, "1");
-    EXPECT_EQ(appl->PeriodKey, "0");
+    EXPECT_EQ(appl->Login.FiscalYearKey, "5");
+    EXPECT_EQ(appl->Login.CompanyKey, "1");
+    EXPECT_EQ(appl->Login.PeriodKey, "0");
     EXPECT_TRUE(events.contains("[caption > Εταιρεία : Alpha Χρήση : 2026]"));
-    EXPECT_TRUE(appl->SelectionDone);
+    EXPECT_TRUE(appl->Login.SelectionDone);
     appl->MainForm.reset();
 }
 

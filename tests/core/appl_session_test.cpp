@@ -58,10 +58,10 @@ TEST_F(SessionTest, ConfigurationReadsTheServerValuesOnceHosted)
 {
     install("DEMO", {{"SMS_SENDER_USER", "smsuser"}, {"SMS_SENDER_ID1", "ZENTRA"}});
     appl->procGetConfiguration(context());
-    EXPECT_EQ(appl->SmsSenderUser, "");  // the first start reads only the client values
+    EXPECT_EQ(appl->Accounts.Sms.User, "");  // the first start reads only the client values
     appl->procGetConfiguration(context());
-    EXPECT_EQ(appl->SmsSenderUser, "smsuser");
-    EXPECT_EQ(appl->SmsSenderIds.size(), 1);
+    EXPECT_EQ(appl->Accounts.Sms.User, "smsuser");
+    EXPECT_EQ(appl->Accounts.Sms.SenderIds.size(), 1);
 }
 
 TEST_F(SessionTest, ServerAgentOnlyWhenHostedAndOnline)
@@ -75,12 +75,12 @@ TEST_F(SessionTest, ServerAgentOnlyWhenHostedAndOnline)
     appl->StartUpServerAgents(context());
     EXPECT_TRUE(created.isEmpty());
 
-    appl->OfflineMode = true;
+    appl->Login.OfflineMode = true;
     application().HostedHere = true;
     appl->StartUpServerAgents(context());
     EXPECT_TRUE(created.isEmpty());
 
-    appl->OfflineMode = false;
+    appl->Login.OfflineMode = false;
     appl->StartUpServerAgents(context());
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0].Kind, 2);
@@ -96,9 +96,9 @@ TEST_F(SessionTest, SmsIdentitiesBindToTheFirstSenderWithTheirId)
     for (const char* id : {"A", "B", "A"}) {
         TSmsSenderID sender;
         sender.SenderId = id;
-        appl->SmsSenderIds << sender;
+        appl->Accounts.Sms.SenderIds << sender;
     }
-    appl->SmsSenderUser = "smsuser";
+    appl->Accounts.Sms.User = "smsuser";
     int queries = 0;
     appl->Services.SelectRows = [&](TZThread&, const QStringList& sql) {
         ++queries;
@@ -116,15 +116,15 @@ TEST_F(SessionTest, SmsIdentitiesBindToTheFirstSenderWithTheirId)
     application().HostedHere = true;
     appl->StartUpSMSSenderIds(context());
     EXPECT_EQ(queries, 1);
-    const TSmsSenderID& first = appl->SmsSenderIds[0];
+    const TSmsSenderID& first = appl->Accounts.Sms.SenderIds[0];
     EXPECT_TRUE(first.InUse);
     EXPECT_EQ(first.StepKey, "11");
     EXPECT_EQ(first.StepId, "S1");
     EXPECT_EQ(first.ProcessKey, "7");
     EXPECT_EQ(first.User, "maria");
     EXPECT_EQ(first.Agent, "MAILER.3");
-    EXPECT_FALSE(appl->SmsSenderIds[1].InUse);
-    EXPECT_FALSE(appl->SmsSenderIds[2].InUse);
+    EXPECT_FALSE(appl->Accounts.Sms.SenderIds[1].InUse);
+    EXPECT_FALSE(appl->Accounts.Sms.SenderIds[2].InUse);
 
     // A failing query is swallowed.
     appl->Services.SelectRows = [](TZThread&, const QStringList&) -> QList<ResultRow> { throw Exception("no table"); };
@@ -148,7 +148,7 @@ TEST_F(SessionTest, PlannerAgentsStartEachInItsOwnGuard)
     EXPECT_EQ(started, (QStringList{"P1", "P3"}));
 
     started.clear();
-    appl->OfflineMode = true;
+    appl->Login.OfflineMode = true;
     appl->StartPlannerAgents(context());
     EXPECT_TRUE(started.isEmpty());
 }
@@ -182,12 +182,12 @@ TEST_F(SessionTest, EndSessionRunsApplEndAndLogsOut)
     application().ServerAddress = "192.0.2.7";
     appl->LocalIP = "10.0.0.5";
 
-    appl->OfflineMode = true;
+    appl->Login.OfflineMode = true;
     appl->EndSession();
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(sent.isEmpty());
 
-    appl->OfflineMode = false;
+    appl->Login.OfflineMode = false;
     appl->EndSession();
     EXPECT_EQ(events, QStringList{"[script call ApplEnd()]"});
     EXPECT_EQ(sent, (QStringList{"SERVER_AG", "192.0.2.7", "maria;10.0.0.5", "UserLoggedOut", "synch", "maria",

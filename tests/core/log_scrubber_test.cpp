@@ -18,6 +18,11 @@ TEST(ScrubLogText, MasksPasswordItems)
         {"login failed, password: hunter2", "login failed, password: ***"},
         {"UPDATE OV_USER SET PASSWORD='x;y' WHERE ID=1", "UPDATE OV_USER SET PASSWORD=*** WHERE ID=1"},
         {"SERVER_SMTP_PASS=mail", "SERVER_SMTP_PASS=***"},
+        // SQL literals of a column whose name ends in a password word, doubled quotes included
+        {"UPDATE OV_USER SET UPASSWORD = 'O''Brien;x' WHERE UNAME = 'a'",
+         "UPDATE OV_USER SET UPASSWORD = *** WHERE UNAME = 'a'"},
+        {"SELECT 1 FROM OV_USER WHERE (UPASSWORD='s3') AND (NEW_PASSWD = 'q')",
+         "SELECT 1 FROM OV_USER WHERE (UPASSWORD=***) AND (NEW_PASSWD = ***)"},
         {"Password={a;b};x=1", "Password=***;x=1"},
         {"bypass=on; compass: north", "bypass=on; compass: north"},  // not password keys
         {"no secrets here", "no secrets here"},

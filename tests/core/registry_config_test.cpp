@@ -84,16 +84,16 @@ TEST_F(RegistryConfigTest, SenderIdsStopAtTheFirstGapAndAt111)
     RecordingSource source;
     source.values = {{"SMS_SENDER_ID1", "a"}, {"SMS_SENDER_ID2", "b"}, {"SMS_SENDER_ID3", "c"}, {"SMS_SENDER_ID5", "e"}};
     ReadApplicationConfig(source, true, *context, *m_appl);
-    ASSERT_EQ(m_appl->SmsSenderIds.size(), 3);
-    EXPECT_EQ(m_appl->SmsSenderIds[2].SenderId, "c");
-    EXPECT_FALSE(m_appl->SmsSenderIds[2].InUse);
+    ASSERT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 3);
+    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds[2].SenderId, "c");
+    EXPECT_FALSE(m_appl->Accounts.Sms.SenderIds[2].InUse);
 
     for (int n = 1; n <= 112; ++n)
         source.values.insert(QStringLiteral("SMS_SENDER_ID%1").arg(n), QString::number(n));
     source.asked.clear();
     ReadApplicationConfig(source, true, *context, *m_appl);
-    EXPECT_EQ(m_appl->SmsSenderIds.size(), 111);
-    EXPECT_EQ(m_appl->SmsSenderIds.last().SenderId, "111");
+    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 111);
+    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds.last().SenderId, "111");
     EXPECT_TRUE(source.asked.contains("SMS_SENDER_ID111"));
     EXPECT_FALSE(source.asked.contains("SMS_SENDER_ID112"));
 }
@@ -123,7 +123,7 @@ TEST_F(RegistryConfigTest, FullReadFillsContextApplicationAndOptions)
     EXPECT_FALSE(server.UseVudovud);
     EXPECT_EQ(server.UseGenLog, 1);
     EXPECT_EQ(server.UseGeneralAccounting, 0);
-    ASSERT_EQ(m_appl->SmsSenderIds.size(), 1);
+    ASSERT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 1);
 }
 
 TEST_F(RegistryConfigTest, SingleValueReadNeverCreatesTheKey)
@@ -146,13 +146,13 @@ TEST_F(RegistryConfigTest, WriteThenReadGivesTheSameValuesAndKeepsSecretsApart)
     server.DbPrepared = "NO";
     context->Language = "ENGLISH";
     m_appl->DemoApplication = true;
-    m_appl->ServerSmtpPass = "smtppass";
-    m_appl->SmsSenderPassword = "smspass";
-    m_appl->ServerFtpPass = "ftppass";
+    m_appl->Accounts.Smtp.Password = "smtppass";
+    m_appl->Accounts.Sms.Password = "smspass";
+    m_appl->Accounts.Ftp.Password = "ftppass";
     for (const char* id : {"A", "B"}) {
         TSmsSenderID sender;
         sender.SenderId = id;
-        m_appl->SmsSenderIds << sender;
+        m_appl->Accounts.Sms.SenderIds << sender;
     }
     m_appl->WriteRegistryConfig(true, context);
 
@@ -174,11 +174,11 @@ TEST_F(RegistryConfigTest, WriteThenReadGivesTheSameValuesAndKeepsSecretsApart)
     EXPECT_EQ(copy->DbPrepared, "NO");
     EXPECT_EQ(copy->MainContext->Language, "ENGLISH");
     EXPECT_TRUE(reader.DemoApplication);
-    EXPECT_EQ(reader.ServerSmtpPass, "smtppass");
-    EXPECT_EQ(reader.SmsSenderPassword, "smspass");
-    EXPECT_EQ(reader.ServerFtpPass, "ftppass");
-    ASSERT_EQ(reader.SmsSenderIds.size(), 2);
-    EXPECT_EQ(reader.SmsSenderIds[1].SenderId, "B");
+    EXPECT_EQ(reader.Accounts.Smtp.Password, "smtppass");
+    EXPECT_EQ(reader.Accounts.Sms.Password, "smspass");
+    EXPECT_EQ(reader.Accounts.Ftp.Password, "ftppass");
+    ASSERT_EQ(reader.Accounts.Sms.SenderIds.size(), 2);
+    EXPECT_EQ(reader.Accounts.Sms.SenderIds[1].SenderId, "B");
 }
 
 TEST_F(RegistryConfigTest, LoadDecidesTheRoleAndMatchesNamesExactly)

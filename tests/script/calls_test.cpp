@@ -46,9 +46,9 @@ TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), first);
     f.host.files[QStringLiteral("pp")] = {QStringLiteral("x = 2"), QStringLiteral("y = 3")};
-    EXPECT_EQ(first->Lines.size(), 1);
+    EXPECT_EQ(first->code().Lines.size(), 1);
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), true, nullptr), first);
-    EXPECT_EQ(first->Lines.size(), 2);
+    EXPECT_EQ(first->code().Lines.size(), 2);
     f.host.files.remove(QStringLiteral("pp"));
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), nullptr);
 }
@@ -91,7 +91,14 @@ TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly) {
         lastError = RunState().LastError;
         finished = true;
     }));
-    thread->setStackSize(512 * 1024);
+    // The thread sanitizer keeps its state of each thread at the top of the thread's stack:
+    // the thread gets that much more, and still far less than 1000 levels need.
+#if defined(__SANITIZE_THREAD__)
+    constexpr uint kSanitizerState = 2 * 1024 * 1024;
+#else
+    constexpr uint kSanitizerState = 0;
+#endif
+    thread->setStackSize(512 * 1024 + kSanitizerState);
     thread->start();
     ASSERT_TRUE(thread->wait(60000));
     EXPECT_TRUE(finished);

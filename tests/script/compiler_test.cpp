@@ -17,13 +17,13 @@ TEST(Compiler, AssignmentGolden) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("proc Main(a, b)\nx = 5\nend"));
     EXPECT_EQ(p->Name, QStringLiteral("Main"));
-    EXPECT_EQ(p->HeaderCount, 3);
-    EXPECT_EQ(p->HeaderNames[1], QStringLiteral("a"));
-    EXPECT_EQ(p->HeaderNames[2], QStringLiteral("b"));
-    EXPECT_EQ(p->Lines[1], fields({"24", "3", "x", "15", "26", "5", "21"}));
-    EXPECT_EQ(p->LineTypes[0], ltPROC);
-    EXPECT_EQ(p->LineTypes[1], ltASSIGNMENT);
-    EXPECT_EQ(p->LineTypes[2], ltEND);
+    EXPECT_EQ(p->code().HeaderCount, 3);
+    EXPECT_EQ(p->code().HeaderNames[1], QStringLiteral("a"));
+    EXPECT_EQ(p->code().HeaderNames[2], QStringLiteral("b"));
+    EXPECT_EQ(p->code().Lines[1], fields({"24", "3", "x", "15", "26", "5", "21"}));
+    EXPECT_EQ(p->code().LineTypes[0], ltPROC);
+    EXPECT_EQ(p->code().LineTypes[1], ltASSIGNMENT);
+    EXPECT_EQ(p->code().LineTypes[2], ltEND);
 }
 
 TEST(Compiler, LineOfEachStatementKind) {
@@ -63,34 +63,34 @@ TEST(Compiler, LineOfEachStatementKind) {
     };
     for (const Case& c : cases) {
         auto p = f.compile(QString::fromUtf8(c.line));
-        EXPECT_EQ(p->LineTypes[0], c.type) << c.line;
-        EXPECT_EQ(p->Lines[0], c.compiled) << c.line;
+        EXPECT_EQ(p->code().LineTypes[0], c.type) << c.line;
+        EXPECT_EQ(p->code().Lines[0], c.compiled) << c.line;
     }
 }
 
 TEST(Compiler, SqlBlockLines) {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("start_sql \"Q\" SPECIAL\n  SELECT * FROM T\n* note\nend_sql"));
-    EXPECT_EQ(p->LineTypes[0], ltSTART_SQL);
-    EXPECT_EQ(p->Lines[1], fields({"25", "SELECT * FROM T"}));
-    EXPECT_EQ(p->LineTypes[1], ltSQL);
-    EXPECT_EQ(p->Lines[2], QString());
-    EXPECT_EQ(p->Lines[3], fields({"47"}));
-    EXPECT_EQ(p->LineTypes[3], ltEND_SQL);
+    EXPECT_EQ(p->code().LineTypes[0], ltSTART_SQL);
+    EXPECT_EQ(p->code().Lines[1], fields({"25", "SELECT * FROM T"}));
+    EXPECT_EQ(p->code().LineTypes[1], ltSQL);
+    EXPECT_EQ(p->code().Lines[2], QString());
+    EXPECT_EQ(p->code().Lines[3], fields({"47"}));
+    EXPECT_EQ(p->code().LineTypes[3], ltEND_SQL);
 }
 
 TEST(Compiler, LibraryWithPublicProcedures) {
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\npublic\nproc A(x)\ny = x\nend\nproc B()\nend"));
-    EXPECT_TRUE(lib->IsLibrary);
+    EXPECT_TRUE(lib->code().IsLibrary);
     ASSERT_EQ(lib->SubCount, 2);
     EXPECT_EQ(lib->IndexOfSubProcedure(QStringLiteral("b")), 1);
     TProcedure& a = *lib->SubProcedures[0];
     EXPECT_EQ(a.Name, QStringLiteral("A"));
-    ASSERT_EQ(a.Lines.size(), 2);
-    EXPECT_EQ(a.LineTypes[0], ltPROC);
-    EXPECT_EQ(a.LineTypes[1], ltASSIGNMENT);
-    EXPECT_EQ(lib->Lines[4], fields({"32", "21"}));  // the end line stays in the library
+    ASSERT_EQ(a.code().Lines.size(), 2);
+    EXPECT_EQ(a.code().LineTypes[0], ltPROC);
+    EXPECT_EQ(a.code().LineTypes[1], ltASSIGNMENT);
+    EXPECT_EQ(lib->code().Lines[4], fields({"32", "21"}));  // the end line stays in the library
     EXPECT_EQ(f.engine.code().Find(QStringLiteral("a")), &a);
     EXPECT_EQ(f.engine.code().Find(QStringLiteral("B")), lib->SubProcedures[1].get());
     // Without "locals" the identifiers live in the library.
@@ -113,8 +113,8 @@ TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly) {
     header.chop(1);
     header += u')';
     auto p = f.compile(header + QStringLiteral("\nx = 1"));
-    EXPECT_EQ(p->Lines[0], header);  // left as source text
-    EXPECT_EQ(p->LineTypes[1], ltASSIGNMENT);
+    EXPECT_EQ(p->code().Lines[0], header);  // left as source text
+    EXPECT_EQ(p->code().LineTypes[1], ltASSIGNMENT);
     ASSERT_FALSE(f.host.traces.isEmpty());
     EXPECT_TRUE(f.host.traces[0].startsWith(QStringLiteral("Compile : Range check error in line 0 of P")));
 }
@@ -123,7 +123,7 @@ TEST(Compiler, CompileScriptTwoLeavesSource) {
     ScriptFixture f;
     f.host.setSetting(QStringLiteral("Compile Script"), 2);
     auto p = f.compile(QStringLiteral("call message(\"x\")"));
-    EXPECT_EQ(p->Lines[0], QStringLiteral("call message(\"x\")"));
+    EXPECT_EQ(p->code().Lines[0], QStringLiteral("call message(\"x\")"));
     p->ExecLine(nullptr);
     EXPECT_TRUE(f.host.messages.isEmpty());
 }
@@ -139,7 +139,7 @@ TEST(Compiler, AgentValidationBlockIsCollected) {
     QString code;
     ASSERT_TRUE(agent.GetVar(QStringLiteral("__validation_code"), code, 2));
     EXPECT_EQ(code, QStringLiteral("proc OnClickValid()\r\nx = 1\r\nend"));
-    EXPECT_EQ(p.LineTypes[2], ltEND_BPM_VALIDATION);
+    EXPECT_EQ(p.code().LineTypes[2], ltEND_BPM_VALIDATION);
 }
 
 TEST(Compiler, OrvoScriptBlockFillsVariable) {

@@ -69,7 +69,7 @@ TEST(RunStateFile, SuspendSaveLoadAndResume) {
     f.agent.GetVar(QStringLiteral("__in_sleep"), v, 0);
     EXPECT_EQ(v, QStringLiteral("0"));
     ASSERT_EQ(fresh.BranchCount(), 3);
-    EXPECT_EQ(fresh.Lines, p->Lines);
+    EXPECT_EQ(fresh.code().Lines, p->code().Lines);
     EXPECT_EQ(fresh.CurrentBranch, 1);
     EXPECT_EQ(fresh.ActiveLine, 2);
     fresh.Resume = true;

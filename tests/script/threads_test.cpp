@@ -59,5 +59,114 @@ TEST(Threads, ScriptsRunOnSeveralThreadsAtOnce) {
     EXPECT_EQ(engine.tables().Count(), 2);
 }
 
+// A host whose script files are one function, Poly, with everything a run changes: its
+// parameters, a for stack, an if stack, an array element, a text, a call of another cached
+// function and a parameter passed back by reference.
+class SharedProcedureHost : public ScriptHost {
+public:
+    QStringList LoadScriptFile(const QString& name, TZThread*) override {
+        if (name.compare(QLatin1String("poly"), Qt::CaseInsensitive) == 0)
+            return {QStringLiteral("fun Poly(a, b, back)"),
+                    QStringLiteral("s = 0"),
+                    QStringLiteral("for i = 1 to b"),
+                    QStringLiteral("s = s + Twice(a)"),
+                    QStringLiteral("w[i] = s"),
+                    QStringLiteral("next"),
+                    QStringLiteral("if w[b] = 2 * a * b then"),
+                    QStringLiteral("result = strcat(a, \":\", s)"),
+                    QStringLiteral("else"),
+                    QStringLiteral("result = \"wrong\""),
+                    QStringLiteral("endif"),
+                    QStringLiteral("back = b"),
+                    QStringLiteral("end")};
+        if (name.compare(QLatin1String("twice"), Qt::CaseInsensitive) == 0)
+            return {QStringLiteral("fun Twice(n)"), QStringLiteral("result = n + n"), QStringLiteral("end")};
+        return {};
+    }
+};
+
+TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce) {
+    SharedProcedureHost host;
+    ScriptEngine engine(&host);
+    // Compiled once, before the threads start: every call below runs the same code.
+    ASSERT_NE(engine.code().GetProcedure(QStringLiteral("Poly"), false, nullptr), nullptr);
+    ASSERT_NE(engine.code().GetProcedure(QStringLiteral("Twice"), false, nullptr), nullptr);
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 60;
+    std::atomic<int> waiting{kThreads};
+    std::vector<QStringList> results(kThreads), backs(kThreads);
+    std::vector<int> errors(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread's caller passes its own arguments (a = 100 + t) on every call.
+            TProcedure caller(engine);
+            caller.SetSource({QStringLiteral("for k = 1 to %1").arg(kCalls),
+                              QStringLiteral("back = 0"),
+                              QStringLiteral("r[k] = Poly(%1, k, back)").arg(100 + t),
+                              QStringLiteral("b[k] = back"),
+                              QStringLiteral("next")});
+            caller.Compile(nullptr);
+            --waiting;
+            while (waiting.load() > 0) std::this_thread::yield();
+            caller.ExecLine(nullptr);
+            errors[static_cast<std::size_t>(t)] = RunState().ErrorCount;
+            for (int k = 1; k <= kCalls; ++k) {
+                QString v;
+                int tc = 0;
+                caller.GetVar(QStringLiteral("r"), v, tc, k);
+                results[static_cast<std::size_t>(t)].append(v);
+                caller.GetVar(QStringLiteral("b"), v, tc, k);
+                backs[static_cast<std::size_t>(t)].append(v);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        const auto i = static_cast<std::size_t>(t);
+        EXPECT_EQ(errors[i], 0) << "thread " << t;
+        ASSERT_EQ(results[i].size(), kCalls);
+        for (int k = 1; k <= kCalls; ++k) {
+            const int a = 100 + t;
+            EXPECT_EQ(results[i][k - 1], QStringLiteral("%1:%2").arg(a).arg(2 * a * k)) << "thread " << t << " call " << k;
+            EXPECT_EQ(backs[i][k - 1], QString::number(k)) << "thread " << t << " call " << k;
+        }
+    }
+    // The cached procedure itself was never run: its variables are as compiled.
+    TProcedure* poly = engine.code().Find(QStringLiteral("Poly"));
+    ASSERT_NE(poly, nullptr);
+    QString s;
+    int tc = 0;
+    poly->GetVar(QStringLiteral("s"), s, tc, 0);
+    EXPECT_EQ(s, QString());
+}
+
+TEST(Threads, ErrorStateBelongsToTheThreadsRuns) {
+    ScriptHost host;
+    ScriptEngine engine(&host);
+    std::vector<QString> seen(2);
+    std::atomic<int> raised{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            RunState() = ScriptRunState{};
+            TProcedure p(engine);
+            p.SetSource({QStringLiteral("call raise_exception(\"from %1\")").arg(t)});
+            p.Compile(nullptr);
+            p.ExecLine(nullptr);
+            // Both threads have raised before either reads.
+            ++raised;
+            while (raised.load() < 2) std::this_thread::yield();
+            QString text;
+            int tc = 0;
+            engine.EvaluateExpression(nullptr, QStringLiteral("=GetErrorMsg()"), false, text, nullptr, nullptr, tc);
+            seen[static_cast<std::size_t>(t)] = text;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(seen[0], QStringLiteral("from 0"));
+    EXPECT_EQ(seen[1], QStringLiteral("from 1"));
+}
+
 }  // namespace
 }  // namespace zentra

@@ -2,11 +2,10 @@
 // the import that replaces a table's rows, the insert-or-update import that turns codes
 // back into keys, and what a broken or hostile file does to the table (nothing).
 
+#include "core/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "platform/ui/dialogs.h"
-#include "platform/ui/forms.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
 #include "storage/table_builtins.h"
@@ -311,39 +310,45 @@ TEST_F(TableExport, ImportDatRecordsRefusesAFileNamingWhatTheSchemaLacks)
 namespace zentra::test {
 namespace {
 
-// Without a table name the user picks the file; the dialogs are played here.
+// Without a table name the user picks the file; the user is played here.
 class TableExportDialog : public TableExport {
 protected:
-    void TearDown() override
+    // Gives the chosen path (none: cancelled) and says no to every confirmation.
+    class FileChooser : public UserInteraction {
+    public:
+        std::optional<QString> ChooseFile(const FileQuestion& question) override
+        {
+            title = question.Title;
+            return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+        }
+        bool Confirm(const QString& text) override
+        {
+            asked = text;
+            return false;
+        }
+        QString path, title, asked;
+    };
+
+    void SetUp() override
     {
-        ui::SetDialogHandler(nullptr);
-        ui::SetMessageHandler(nullptr);
-        TableExport::TearDown();
+        TableExport::SetUp();
+        app.User = user;
     }
-    void choose(const QString& path, QString* title = nullptr)
-    {
-        ui::SetDialogHandler([=](TCommonDialog* dialog) {
-            if (title)
-                *title = dialog->Title();
-            if (path.isEmpty())
-                return false;
-            static_cast<TOpenDialog*>(dialog)->SetFileName(path);
-            return true;
-        });
-    }
+    void choose(const QString& path) { user->path = path; }
+
+    std::shared_ptr<FileChooser> user = std::make_shared<FileChooser>();
 };
 
 TEST_F(TableExportDialog, TheChosenFileNamesTheTable)
 {
-    QString title;
-    choose(dir.filePath("HELP.DAT"), &title);
+    choose(dir.filePath("HELP.DAT"));
     ExportTable("", "", "", "", {}, ctx);
-    EXPECT_EQ(title, "Export Table");
+    EXPECT_EQ(user->title, "Export Table");
     ASSERT_TRUE(QFile::exists(dir.filePath("HELP.DAT")));
 
     sql("DELETE FROM HELP");
     ImportTable("", "", "", ctx);
-    EXPECT_EQ(title, "Import Table");
+    EXPECT_EQ(user->title, "Import Table");
     EXPECT_EQ(row("SELECT COUNT(*) FROM HELP"), "2");
 }
 
@@ -359,14 +364,9 @@ TEST_F(TableExportDialog, CancelOrNoToOverwriteDoesNothing)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("keep");
     existing.close();
-    QString asked;
-    ui::SetMessageHandler([&](const TMessageRequest& request) {
-        asked = request.Text;
-        return int(mrNo);
-    });
     choose(dir.filePath("HELP.DAT"));
     ExportTable("", "", "", "", {}, ctx);
-    EXPECT_EQ(asked, QString("Overwrite %1 ; ").arg("HELP.DAT", 30));
+    EXPECT_EQ(user->asked, QString("Overwrite %1 ; ").arg("HELP.DAT", 30));
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "keep");
 }

@@ -52,16 +52,16 @@ public:
             if (m.captured(1) == u"Compile")  // compilation counts the lines of the whole file
                 report(procedure, index + 1, QStringLiteral("syntax error: %1").arg(m.captured(2)));
             else
-                report(procedure, (procedure ? procedure->HeaderLine : 0) + index + 1,
+                report(procedure, (procedure ? procedure->code().HeaderLine : 0) + index + 1,
                        QStringLiteral("error: %1").arg(m.captured(2)));
             return;
         }
         const TProcedure* procedure = RunState().CurrentProcedure ? RunState().CurrentProcedure : main;
         if (compiling || !procedure) return;
         const int index = procedure->ActiveLine;
-        const QString source = index < procedure->SourceLines.size() ? procedure->SourceLines[index]
-                                                                      : procedure->Lines.value(index);
-        const int fileLine = procedure->HeaderLine + index + 1;
+        const QString source = index < procedure->code().SourceLines.size() ? procedure->code().SourceLines[index]
+                                                                      : procedure->code().Lines.value(index);
+        const int fileLine = procedure->code().HeaderLine + index + 1;
         if (line == QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(source).arg(index)) {
             report(procedure, fileLine, QStringLiteral("syntax error: \"then\" expected"));
         } else if (line == source + QString::number(index)) {
@@ -71,7 +71,7 @@ public:
     }
 
     void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override {
-        const int line = caller ? caller->HeaderLine + caller->ActiveLine + 1 : 0;
+        const int line = caller ? caller->code().HeaderLine + caller->ActiveLine + 1 : 0;
         report(caller, line, QStringLiteral("error: unknown %1 \"%2\"")
                                  .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
     }
@@ -131,7 +131,7 @@ int scriptRun(const QStringList& args) {
     TProcedure* target = &main;
     if (!rest.isEmpty()) {
         const QString name = rest.takeFirst();
-        if (main.IsLibrary) {
+        if (main.code().IsLibrary) {
             const int i = main.IndexOfSubProcedure(name);
             if (i < 0) {
                 dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
@@ -142,7 +142,7 @@ int scriptRun(const QStringList& args) {
             dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
             return 2;
         }
-    } else if (main.IsLibrary && main.SubCount > 0) {
+    } else if (main.code().IsLibrary && main.SubCount > 0) {
         target = main.SubProcedures[0].get();
     }
     Arguments arguments;

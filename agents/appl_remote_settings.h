@@ -1,0 +1,46 @@
+#pragma once
+// The settings of the remote service, read from the registry key of the application it
+// serves. Every bound has a default that suits an installation; a value set in the key
+// replaces it.
+//
+//   REMOTE_LISTEN_ADDRESS     the address the server listens on; every interface when
+//                             unset, as before (the demo sets 127.0.0.1)
+//   REMOTE_TLS_CERTIFICATE    PEM certificate (chain) of the server; with the key: HTTPS
+//   REMOTE_TLS_KEY            PEM private key of that certificate
+//   REMOTE_TLS                "YES": this instance calls its server over HTTPS
+//   REMOTE_TLS_CA             PEM file the server's certificate is checked against: the
+//                             issuing CA, or the server's own certificate to pin it
+//   REMOTE_MAX_REQUEST_BYTES, REMOTE_MAX_LOGIN_REQUEST_BYTES, REMOTE_MAX_MESSAGE_BYTES,
+//   REMOTE_MAX_LOGIN_MESSAGE_BYTES,
+//   REMOTE_REQUEST_SECONDS, REMOTE_KEEPALIVE_SECONDS, REMOTE_MAX_CONNECTIONS,
+//   REMOTE_MAX_CONNECTIONS_PER_ADDRESS, LOGIN_FREE_FAILURES, LOGIN_MAX_WAIT_SECONDS
+//                             the bounds of TROServerOptions, TMessageLimits and
+//                             TLoginThrottleOptions
+
+#include "agents/login_services_throttle.h"
+#include "comm/remote_server.h"
+#include "comm/remote_service.h"
+
+namespace zentra {
+
+class TDAppl;
+class TZServer;
+
+struct TRemoteServiceSettings {
+    TROServerOptions server;
+    TMessageLimits messages;
+    TLoginThrottleOptions logins;
+    bool clientTls = false;
+    QString caCertificateFile;
+};
+
+// The address an installation listens on when it names none.
+inline const QString kAllInterfaces = QStringLiteral("0.0.0.0");
+
+TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& application);
+
+// The warning a host that listens beyond this machine without TLS writes at its start;
+// empty when there is nothing to warn of.
+QString ClearTextWarning(const TROServerOptions& options);
+
+}  // namespace zentra

@@ -1,0 +1,50 @@
+#pragma once
+// What compiling a script text produces: its lines in source and compiled form, the type
+// of each line, the header and the flags the compiler reads from the text. Once sealed it
+// is never changed again and is shared by every run of the text, on any thread: a new
+// compilation (or a run state read back) makes a new one, and a run still on the old one
+// finishes on it.
+
+#include "script/lexer.h"
+
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+struct ProcedureCode {
+    // The text: source lines as the creator gave them, replaced line by line with their
+    // compiled form by the compiler (a line that went to a nested procedure stays source).
+    QStringList Lines;
+    QStringList SourceLines;
+    std::vector<TLineType> LineTypes;
+    // The header of the procedure: its line in the text it was compiled from (the
+    // library's for a nested procedure), its name and parameter names as written.
+    qint32 HeaderLine = 0;
+    bool IsFunction = false;
+    qint32 HeaderCount = 0;
+    std::array<QString, 21> HeaderNames;
+    bool IsLibrary = false;
+    bool IsPublic = false;
+    // A "locals" line: nested procedures keep variables of their own.
+    bool LocalScope = false;
+    bool DebugFun = false, DebugProc = false;
+    std::vector<qint32> BreakLines;
+
+    // The decoded compiled line; none for a line that holds no token (source text).
+    const std::shared_ptr<const TokenLine>& Decoded(int index) const;
+    // Keeps a decoded line the compiler made (with the plain names marked).
+    void SetDecoded(int index, std::shared_ptr<const TokenLine> line);
+    void ClearDecoded() { m_decoded.clear(); }
+    // Decodes every line not decoded yet and works out each line's shape, so that runs
+    // only read. Called before the code is handed to runs.
+    void Seal();
+
+private:
+    std::vector<std::shared_ptr<const TokenLine>> m_decoded;
+};
+
+}  // namespace zentra

@@ -1,0 +1,64 @@
+#include "shell/appl_users_password_form.h"
+
+#include "core/zthread.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/std_controls.h"
+#include "shell/dialog_parts.h"
+
+namespace zentra {
+
+namespace {
+
+TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QString& name, const QString& label,
+                int row, bool secret)
+{
+    const int top = 16 + 32 * row;
+    auto* caption = new TLabel(form);
+    caption->SetName(name + QStringLiteral("_LABEL"));
+    caption->SetParent(panel);
+    caption->SetTransparent(true);
+    caption->SetAutoSize(false);
+    caption->SetAlignment(taRightJustify);
+    caption->SetCaption(TranslateText(context, label));
+    caption->SetBounds(8, top + 3, 150, 20);
+    auto* edit = new TEdit(form);
+    edit->SetName(name);
+    edit->SetParent(panel);
+    edit->SetText(QString());
+    edit->SetBounds(168, top, 220, 22);
+    edit->SetTabOrder(row);
+    if (secret)
+        edit->SetPasswordChar(u'*');
+    return edit;
+}
+
+}  // namespace
+
+TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context) : TForm(owner)
+{
+    SetName(QStringLiteral("ChangePasswordForm"));
+    SetBorderStyle(bsDialog);
+    SetFormStyle(fsStayOnTop);
+    SetPosition(poScreenCenter);
+    SetCaption(TranslateText(context, QStringLiteral("Change password")));
+    SetClientWidth(404);
+    SetClientHeight(186);
+    AdvPanel1 = new TPanel(this);
+    AdvPanel1->SetName(QStringLiteral("AdvPanel1"));
+    AdvPanel1->SetParent(this);
+    AdvPanel1->SetAlign(alClient);
+    AdvPanel1->SetCaption(QString());
+    USER = addField(this, AdvPanel1, context, QStringLiteral("USER"), QStringLiteral("User"), 0, false);
+    PASSWORD = addField(this, AdvPanel1, context, QStringLiteral("PASSWORD"), QStringLiteral("Password"), 1, true);
+    NEWPWD = addField(this, AdvPanel1, context, QStringLiteral("NEWPWD"), QStringLiteral("New password"), 2, true);
+    NEWPWD1 =
+        addField(this, AdvPanel1, context, QStringLiteral("NEWPWD1"), QStringLiteral("New password again"), 3, true);
+    if (context)
+        USER->SetText(context->UserName);
+    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), TRect{200, 150, 290, 175},
+                               mrCancel);
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{298, 150, 388, 175}, mrOk);
+    Button1->SetDefault(true);
+}
+
+}  // namespace zentra

@@ -1,0 +1,35 @@
+#pragma once
+// The desktop's answers to what core and storage ask of the user: the shared dialogs, the
+// login and password dialogs, the file dialogs and the screen's cursor.
+
+#include "core/user_interaction.h"
+
+#include <mutex>
+#include <vector>
+
+namespace zentra {
+
+class TDAppl;
+
+class TDesktopUser : public UserInteraction {
+public:
+    bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+             const QString& noCode) override;
+    void ShowMessage(const QString& bodyCode, const QString& text) override;
+    bool Confirm(const QString& text) override;
+    QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> ChooseFile(const FileQuestion& question) override;
+    bool Login(TZThread& context) override;
+    std::optional<TPasswordChange> AskPasswordChange(const TZThread& context) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+
+private:
+    std::mutex m_lock;
+    std::vector<int> m_cursors;  // the cursor each open BeginBusy replaced
+};
+
+// Makes the desktop the application object's user interaction.
+void RegisterDesktopUser(TDAppl& appl);
+
+}  // namespace zentra

@@ -1,0 +1,295 @@
+// The remote service under the attacks of anonymous peers on loopback: bodies beyond the
+// limit however they are framed, compressed messages that expand beyond the limits, idle
+// and trickling connections, floods of malformed requests. After each the server still
+// answers a good request at once.
+
+#include "comm/command_codec.h"
+#include "comm/remote_client.h"
+#include "comm/remote_server.h"
+#include "comm/remote_service.h"
+#include "tests/comm/loopback_peers.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace zentra;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kGoodToken = QStringLiteral("good-token");
+
+TCommand commandOf(const QByteArray& parameter)
+{
+    TCommand command = NewCommand(-1);
+    AddCommandBytes(command, parameter.constData(), qint32(parameter.size()));
+    return command;
+}
+
+QByteArray encoded(const QString& encoding, const QByteArray& parameter)
+{
+    TCommand command = commandOf(parameter);
+    return EncodeCommand(encoding, QStringLiteral("APP"), command, 1, 0);
+}
+
+QByteArray chunked(const QByteArray& body)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += 8192) {
+        const QByteArray piece = body.mid(at, 8192);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+class RemoteServerBoundsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TCommLog log;
+        log.writeTrace = [this](const QString& line) {
+            std::lock_guard<std::mutex> guard(lock);
+            traces << line;
+        };
+        log.logException = [this](const std::exception&, const QString&) { ++exceptions; };
+        service = std::make_unique<TZentraService>(log);
+        service->SetTokenCheck([](const QString& token) { return token == kGoodToken; });
+        service->SetHandler([this](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
+            ++executed;
+            TCommand reply = NewCommand(0);
+            AddCommandString(reply, QStringLiteral("ok"));
+            return reply;
+        });
+        server = std::make_unique<TROServer>(*service, log);
+    }
+
+    void start(TROServerOptions options = {})
+    {
+        options.listenAddress = QStringLiteral("127.0.0.1");
+        server->Setup(options);
+        endpoint = {QStringLiteral("127.0.0.1"), server->Port()};
+    }
+
+    // One good request from 127.0.0.1; its time to the answer.
+    std::chrono::milliseconds goodRequest()
+    {
+        TROClient client(QStringLiteral("good"));
+        const auto started = std::chrono::steady_clock::now();
+        const QByteArray reply = client.Call(endpoint, encoded(kEncodingStandard1, "hello"), true, 30, kGoodToken);
+        EXPECT_FALSE(reply.isEmpty());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    }
+
+    std::mutex lock;
+    QStringList traces;
+    std::atomic<int> exceptions{0};
+    std::atomic<int> executed{0};
+    std::unique_ptr<TZentraService> service;
+    std::unique_ptr<TROServer> server;
+    TRemoteEndpoint endpoint;
+};
+
+TEST_F(RemoteServerBoundsTest, BodiesBeyondTheLimitAreRefusedHoweverTheyAreFramed)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 512 * 1024;
+    options.maxLoginRequestBytes = 64 * 1024;
+    options.requestTimeoutSeconds = 5;
+    start(options);
+    // Well-formed commands, executed if they were read whole.
+    const QByteArray twice = encoded(kEncodingStandard0, QByteArray(1024 * 1024, 'x'));
+    const QByteArray quarter = encoded(kEncodingStandard0, QByteArray(128 * 1024, 'x'));
+    const QByteArray token = "X-Zentra-Session: " + kGoodToken.toLatin1() + "\r\n";
+    const auto stated = [](const QByteArray& body) {
+        return "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    const struct {
+        const char* name;
+        QByteArray request;
+    } cases[] = {
+        {"chunked", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Transfer-Encoding: chunked\r\n\r\n" + chunked(twice)},
+        {"no length, to the end of the connection",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Connection: close\r\n\r\n" + twice},
+        {"stated length", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + stated(twice)},
+        {"beyond the login's limit, without a token", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + stated(quarter)},
+        {"beyond the login's limit, chunked, without a token",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(quarter)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray answer = test::rawExchange(endpoint.port, c.request);
+        EXPECT_FALSE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    }
+    EXPECT_EQ(executed.load(), 0);
+    // Within the limits the same bodies are served.
+    const QByteArray served = test::rawExchange(endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token
+                                                                   + "Connection: close\r\n" + stated(quarter));
+    EXPECT_TRUE(served.startsWith("HTTP/1.1 200")) << served.left(200).toStdString();
+    EXPECT_EQ(executed.load(), 1);
+    EXPECT_LT(goodRequest(), 1000ms);
+}
+
+TEST_F(RemoteServerBoundsTest, CompressedMessagesExpandOnlyWithinTheLimitOfTheirSender)
+{
+    TMessageLimits limits;
+    limits.maxMessageBytes = 1024 * 1024;
+    limits.maxLoginMessageBytes = 64 * 1024;
+    service->SetLimits(limits);
+    // A few kilobytes on the wire, far more once expanded.
+    const QByteArray small = encoded(kEncodingStandard1, QByteArray(512 * 1024, 'z'));
+    const QByteArray large = encoded(kEncodingStandard1, QByteArray(4 * 1024 * 1024, 'z'));
+    ASSERT_LT(large.size(), 64 * 1024);
+    const struct {
+        const char* name;
+        QByteArray message;
+        QString token;
+        bool executes;
+    } cases[] = {
+        {"within the limit, with a token", small, kGoodToken, true},
+        {"beyond the login limit, without a token", small, QString(), false},
+        {"beyond the login limit, with a lapsed token", small, QStringLiteral("old-token"), false},
+        {"beyond the limit, with a token", large, kGoodToken, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        executed = 0;
+        TRemoteCall call;
+        call.sessionToken = c.token;
+        call.peerAddress = QStringLiteral("127.0.0.9");
+        const TZentraService::Answer answer = service->Send(c.message, call);
+        EXPECT_EQ(executed.load(), c.executes ? 1 : 0);
+        EXPECT_EQ(answer.refusal.isEmpty(), c.executes) << answer.refusal.toStdString();
+    }
+}
+
+TEST_F(RemoteServerBoundsTest, MalformedRequestsCostAShortTraceLineAtMostAFewTimesAMinute)
+{
+    for (int i = 0; i < 50; ++i) {
+        TRemoteCall call;
+        call.peerAddress = QStringLiteral("127.0.0.9");
+        EXPECT_FALSE(service->Send("         1109999999999", call).refusal.isEmpty());
+    }
+    EXPECT_EQ(exceptions.load(), 0) << "no exception entry, no stack";
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(traces.isEmpty());
+    EXPECT_LE(traces.size(), 10);
+    EXPECT_TRUE(traces.first().contains(QStringLiteral("127.0.0.9"))) << traces.first().toStdString();
+    EXPECT_LT(traces.first().size(), 300);
+}
+
+TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests)
+{
+    start();
+    // 200 connections that never send, from one address; 32 that send a byte now and
+    // then, from another.
+    std::vector<int> idle, trickling;
+    for (int i = 0; i < 200; ++i)
+        if (const int s = test::connectFrom("127.0.0.2", endpoint.port); s >= 0)
+            idle.push_back(s);
+    for (int i = 0; i < 32; ++i)
+        if (const int s = test::connectFrom("127.0.0.3", endpoint.port); s >= 0)
+            trickling.push_back(s);
+    ASSERT_GT(idle.size(), 150u);
+    ASSERT_EQ(trickling.size(), 32u);
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const QByteArray head = "POST /BIN HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n";
+        for (int step = 0; step < 100 && !stop.load(); ++step) {
+            for (const int s : trickling)
+                ::send(s, head.constData() + (step % head.size()), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms);  // the server has seen them all
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(goodRequest(), 1000ms) << "request " << i;
+    stop = true;
+    trickle.join();
+    int dropped = 0;
+    for (const int s : idle)
+        dropped += test::closedByPeer(s, 1) ? 1 : 0;
+    EXPECT_GE(dropped, int(idle.size()) - TROServerOptions().maxConnectionsPerAddress)
+        << "one address holds no more than its share of connections";
+    for (const int s : idle)
+        ::close(s);
+    for (const int s : trickling)
+        ::close(s);
+}
+
+TEST_F(RemoteServerBoundsTest, ARequestMustArriveWholeWithinTheRequestTime)
+{
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 2;
+    options.keepAliveIdleSeconds = 1;
+    start(options);
+    const QByteArray head = "POST /BIN HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n";
+    // A body shorter than its length, a byte at a time, and nothing at all.
+    const int shortBody = test::connectFrom("127.0.0.4", endpoint.port);
+    const int trickler = test::connectFrom("127.0.0.5", endpoint.port);
+    const int silent = test::connectFrom("127.0.0.6", endpoint.port);
+    ASSERT_GE(shortBody, 0);
+    ASSERT_GE(trickler, 0);
+    ASSERT_GE(silent, 0);
+    ::send(shortBody, (head + "0000000010").constData(), size_t(head.size() + 10), MSG_NOSIGNAL);
+    const auto started = std::chrono::steady_clock::now();
+    bool trickleClosed = false;
+    for (int step = 0; step < 60 && !trickleClosed; ++step) {  // at most 6 s
+        ::send(trickler, head.constData() + (step % head.size()), 1, MSG_NOSIGNAL);
+        trickleClosed = test::closedByPeer(trickler, 100);
+    }
+    const auto trickled = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(trickleClosed) << "a byte now and then does not keep a connection";
+    EXPECT_LT(trickled, 4s);
+    EXPECT_TRUE(test::closedByPeer(shortBody, 3000));
+    EXPECT_TRUE(test::closedByPeer(silent, 3000));
+    for (const int s : {shortBody, trickler, silent})
+        ::close(s);
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_LT(goodRequest(), 1000ms);
+}
+
+TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerAddressAndInAll)
+{
+    TROServerOptions options;
+    options.maxConnections = 6;
+    options.maxConnectionsPerAddress = 3;
+    start(options);
+    std::vector<int> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(test::connectFrom("127.0.0.7", endpoint.port));
+    std::this_thread::sleep_for(300ms);
+    int closed = 0;
+    for (const int s : held)
+        closed += test::closedByPeer(s, 200) ? 1 : 0;
+    EXPECT_EQ(closed, 2) << "three of one address are served, the others turned away";
+    for (int i = 0; i < 3; ++i)
+        held.push_back(test::connectFrom("127.0.0.8", endpoint.port));
+    std::this_thread::sleep_for(300ms);
+    const int refused = test::connectFrom("127.0.0.9", endpoint.port);
+    EXPECT_TRUE(test::closedByPeer(refused, 1000)) << "six in all, the seventh turned away";
+    ::close(refused);
+    for (const int s : held)
+        ::close(s);
+    std::this_thread::sleep_for(200ms);  // the server notices the closed ones
+    EXPECT_LT(goodRequest(), 1000ms);
+}
+
+TEST(RemoteServerAddressTest, LoopbackAddressesAreKnown)
+{
+    for (const char* address : {"127.0.0.1", "127.3.4.5", "::1", "localhost"})
+        EXPECT_TRUE(IsLoopbackAddress(QString::fromLatin1(address))) << address;
+    for (const char* address : {"0.0.0.0", "10.0.0.1", "::", "example.org", ""})
+        EXPECT_FALSE(IsLoopbackAddress(QString::fromLatin1(address))) << address;
+}
+
+}  // namespace

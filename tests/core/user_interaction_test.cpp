@@ -1,0 +1,139 @@
+// Core asks the user only through the registered UserInteraction; with none registered
+// every question is answered as a process without a user would answer it.
+
+#include "core/user_interaction.h"
+
+#include "core/appl.h"
+#include "core/appl_users.h"
+#include "core/gui_mode.h"
+#include "core/zthread.h"
+#include "platform/ui/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra {
+namespace {
+
+// Answers from a script and records what it was asked.
+class FakeUser : public UserInteraction {
+public:
+    bool Ask(const QString&, const QString& bodyCode, const QStringList&, const QString&, const QString&) override
+    {
+        asked << "ask " + bodyCode;
+        return yes;
+    }
+    bool Login(TZThread& context) override
+    {
+        asked << "login";
+        context.LoginName = QStringLiteral("maria");
+        return yes;
+    }
+    std::optional<TPasswordChange> AskPasswordChange(const TZThread& context) override
+    {
+        asked << "password of " + context.UserName;
+        if (!yes)
+            return std::nullopt;
+        return TPasswordChange{"maria", "old", "new", "new"};
+    }
+    void BeginBusy() override { asked << "busy"; }
+    void EndBusy() override { asked << "idle"; }
+
+    bool yes = true;
+    QStringList asked;
+};
+
+class UserInteractionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        context.UserName = QStringLiteral("maria");
+        context.Password = QStringLiteral("old");
+        appl.MainContext = &context;
+        SetPasswordChangeSender([this](TZThread&, const QStringList& arguments) {
+            sent << arguments;
+            return QStringLiteral("ok");
+        });
+    }
+    void TearDown() override
+    {
+        appl.MainContext = nullptr;
+        SetPasswordChangeSender(nullptr);
+        SetGuiMode(false);
+    }
+    FakeUser& registerFake()
+    {
+        auto user = std::make_shared<FakeUser>();
+        appl.User = user;
+        return *user;
+    }
+
+    TDAppl appl;
+    TZThread context;
+    QList<QStringList> sent;
+};
+
+TEST_F(UserInteractionTest, NobodyToAskAnswersEveryQuestionAsCancelled)
+{
+    UserInteraction& nobody = UserAtScreen();
+    EXPECT_FALSE(nobody.Ask("DLG_ATTENTION", "A_USERS_MESSAGE", {}, "DLG_YES", "DLG_NO"));
+    EXPECT_FALSE(nobody.Confirm("Overwrite X ; "));
+    EXPECT_EQ(nobody.InputText("ΠΑΡΑΜΕΤΡΟΣ", "code", "default"), QString());
+    EXPECT_EQ(nobody.ChooseFile({}), std::nullopt);
+    EXPECT_EQ(nobody.AskPasswordChange(context), std::nullopt);
+    { BusyCursorScope busy; }
+
+    EXPECT_EQ(appl.ShowLoginDialog(), mrCancel);
+    EXPECT_EQ(context.LoginName, QString());
+    SetGuiMode(true);
+    ChangeUserPwd(context);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(UserInteractionTest, TheLoginDialogIsTheRegisteredUsers)
+{
+    FakeUser& user = registerFake();
+    EXPECT_EQ(appl.ShowLoginDialog(), mrOk);
+    EXPECT_EQ(context.LoginName, "maria");
+    user.yes = false;
+    EXPECT_EQ(appl.ShowLoginDialog(), mrCancel);
+    EXPECT_EQ(user.asked, (QStringList{"login", "login"}));
+}
+
+TEST_F(UserInteractionTest, APasswordChangeSendsWhatTheUserGave)
+{
+    FakeUser& user = registerFake();
+    SetGuiMode(true);
+    ChangeUserPwd(context);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first(), (QStringList{"maria", "new", "old"}));
+    EXPECT_EQ(context.Password, "new");
+
+    user.yes = false;
+    ChangeUserPwd(context);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(user.asked, (QStringList{"password of maria", "password of maria"}));
+}
+
+TEST_F(UserInteractionTest, WrongPasswordValuesAreToldThroughTheUser)
+{
+    FakeUser& user = registerFake();
+    SetGuiMode(true);
+    EXPECT_FALSE(SubmitPasswordChange(context, {"maria", "wrong", "new", "new"}));
+    EXPECT_EQ(user.asked, QStringList{"ask WRONG_DATA_GIVEN"});
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(UserInteractionTest, BusyScopesNestAndEachEnds)
+{
+    FakeUser& user = registerFake();
+    {
+        BusyCursorScope outer;
+        BusyCursorScope inner;
+    }
+    EXPECT_EQ(user.asked, (QStringList{"busy", "busy", "idle", "idle"}));
+}
+
+}  // namespace
+}  // namespace zentra

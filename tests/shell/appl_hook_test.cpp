@@ -1,0 +1,307 @@
+// The application's message hook on a small form shown with Qt peers: key and wheel
+// events are fired at the widgets and pass the hook as real input does.
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "shell/appl_hook.h"
+#include "tests/core/hook_fixtures.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::HookCommandButton;
+using test::HookField;
+using test::HookForm;
+using test::HookGrid;
+using test::HookList;
+using test::HookPanel;
+
+class ApplHookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::SetInteractive(true);
+        form = std::make_unique<HookForm>(nullptr);
+        form->SetTag(-111);
+        form->SetBounds(0, 0, 500, 400);
+        panel = new HookPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, 500, 400);
+        for (int i = 0; i < 3; ++i)
+            fields[i] = addField(i, false);
+        memo = addField(3, true);
+        grid = new HookGrid(form.get());
+        grid->SetParent(panel);
+        grid->SetBounds(150, 10, 300, 200);
+        grid->SetRowCount(30);
+        list = std::make_unique<HookList>(panel, grid);
+        grid->list = list.get();
+        panel->list = list.get();
+        form->firstPanel = panel;
+        form->Show();
+        form->Activate();
+        form->FocusControl(fields[0]);
+
+        TZServer* server = appl.AddServer("demo");
+        server->MainContext = std::make_unique<TZThread>();
+        server->MainContext->Application = server;
+        server->ResourceFolder = "C:\\Apps\\DEMO\\RESOURCES";
+        appl.MainContext = server->MainContext.get();
+        appl.FormsRunning = true;
+        appl.Services.HookTopForm = [this]() -> HookFormPort* { return form.get(); };
+        appl.Services.HookCurrentPanel = [this]() -> HookPanelPort* { return panel; };
+        hookId = BindAppMessageHook(appl);
+    }
+    void TearDown() override
+    {
+        AppHook::Remove(hookId);
+        form.reset();
+        ui::SetInteractive(false);
+    }
+
+    HookField* addField(int tabNumber, bool memoEditor)
+    {
+        auto* f = new HookField(form.get(), tabNumber, memoEditor);
+        f->SetParent(panel);
+        f->SetBounds(10, 10 + 30 * tabNumber, 120, 21);
+        return f;
+    }
+    QWidget* focusedWidget() const { return form->ActiveControl()->Peer()->Widget(); }
+    // A key pressed and released as the user does: each event goes to the focused widget.
+    // Each event has its own time, as real input does (the peers tell events apart by it).
+    void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent e(type, key, mods);
+        e.setTimestamp(++m_time);
+        QApplication::sendEvent(focusedWidget(), &e);
+    }
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        send(QEvent::KeyPress, key, mods);
+        send(QEvent::KeyRelease, key, mods);
+    }
+    void release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { send(QEvent::KeyRelease, key, mods); }
+    void wheel(TControl* over, int delta)
+    {
+        QWidget* w = over->Peer()->Widget();
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        e.setTimestamp(++m_time);
+        QApplication::sendEvent(w, &e);
+        QApplication::processEvents();
+    }
+
+    TDAppl appl;
+    std::unique_ptr<HookForm> form;
+    HookPanel* panel = nullptr;
+    HookField* fields[3] = {};
+    HookField* memo = nullptr;
+    HookGrid* grid = nullptr;
+    std::unique_ptr<HookList> list;
+    int hookId = -1;
+    quint64 m_time = 0;
+};
+
+TEST_F(ApplHookTest, TabEnterAndArrowsMoveBetweenFieldsInTabOrder)
+{
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        HookField* from;
+        QList<int> asked;  // tab numbers handed to the panel's FocusNextField
+        HookField* to;
+    };
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, fields[0], {1}, fields[1]},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, fields[1], {2}, fields[2]},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, fields[2], {1}, fields[1]},
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, fields[1], {0}, fields[0]},
+        {"Down", Qt::Key_Down, Qt::NoModifier, fields[0], {1}, fields[1]},
+        {"Up", Qt::Key_Up, Qt::NoModifier, fields[1], {0}, fields[0]},
+        {"Up from the first field", Qt::Key_Up, Qt::NoModifier, fields[0], {-1}, fields[0]},
+        {"Enter in a memo", Qt::Key_Return, Qt::NoModifier, memo, {}, memo},
+        {"Down in a memo", Qt::Key_Down, Qt::NoModifier, memo, {}, memo},
+        {"Tab in a memo", Qt::Key_Tab, Qt::NoModifier, memo, {4}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->FocusControl(c.from);
+        panel->asked.clear();
+        press(c.key, c.mods);
+        // As vectors: Qt's comparison of two empty lists trips the sanitizers.
+        EXPECT_EQ(std::vector<int>(panel->asked.begin(), panel->asked.end()),
+                  std::vector<int>(c.asked.begin(), c.asked.end()));
+        if (c.to) {
+            EXPECT_EQ(form->ActiveControl(), c.to);
+        }
+    }
+}
+
+TEST_F(ApplHookTest, KeyFiltersRunFormThenPanelThenFieldAndStopAtTheFirstThatHandles)
+{
+    press(Qt::Key_F5);
+    EXPECT_EQ(form->formKeys, QList<quint16>{0x74});
+    EXPECT_EQ(panel->keys, QList<quint16>{0x74});
+    EXPECT_EQ(fields[0]->editKeys, QList<quint16>{0x74});
+    EXPECT_EQ(fields[0]->keyUps, QList<quint16>{0x74});
+
+    panel->swallow = {VK_DOWN};
+    press(Qt::Key_Down);
+    EXPECT_EQ(fields[0]->editKeys, QList<quint16>{0x74});  // the panel took it
+    EXPECT_TRUE(panel->asked.isEmpty());                   // and it moved nothing
+    EXPECT_EQ(form->ActiveControl(), fields[0]);
+}
+
+TEST_F(ApplHookTest, BrowseFormsSwallowTabAndEnterReleasesUnlessCtrlIsHeld)
+{
+    form->mode = hook_mode::Browse;
+    int controlKeyUps = 0;
+    fields[0]->OnKeyUp = [&](TObject*, quint16&, TShiftState) { ++controlKeyUps; };
+    release(Qt::Key_Return);
+    release(Qt::Key_Tab);
+    EXPECT_TRUE(fields[0]->keyUps.isEmpty());
+    EXPECT_EQ(controlKeyUps, 0);
+    release(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(fields[0]->keyUps, QList<quint16>{VK_RETURN});
+    release(Qt::Key_A);
+    EXPECT_EQ(fields[0]->keyUps, (QList<quint16>{VK_RETURN, 'A'}));
+    EXPECT_EQ(controlKeyUps, 1);
+}
+
+TEST_F(ApplHookTest, WheelOverAListGridPostsAThirdOfItsRowsAsArrowPresses)
+{
+    form->FocusControl(grid);
+    int gridWheels = 0;
+    grid->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++gridWheels; };
+
+    wheel(grid, -120);  // towards the user
+    EXPECT_EQ(panel->keys, QList<quint16>(10, VK_DOWN));
+    EXPECT_EQ(panel->targets, QList<TControl*>(10, static_cast<TControl*>(panel)));
+    panel->keys.clear();
+    wheel(grid, 120);
+    EXPECT_EQ(panel->keys, QList<quint16>(10, VK_UP));
+
+    // Without a list the wheel is still swallowed and nothing is posted.
+    panel->keys.clear();
+    panel->list = nullptr;
+    grid->list = nullptr;
+    wheel(grid, -120);
+    EXPECT_TRUE(panel->keys.isEmpty());
+    EXPECT_EQ(gridWheels, 0);
+}
+
+TEST_F(ApplHookTest, MiddleButtonAndCommandButtonAndSelectionList)
+{
+    int downs = 0;
+    fields[1]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    SendClick(fields[1], 2, 2, mbMiddle);
+    EXPECT_EQ(downs, 0);
+    SendClick(fields[1], 2, 2, mbLeft);
+    EXPECT_EQ(downs, 1);
+
+    // Enter on a command button is left to the button.
+    auto* button = new HookCommandButton(form.get());
+    button->SetParent(panel);
+    button->SetBounds(10, 300, 75, 25);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    form->FocusControl(button);
+    panel->asked.clear();
+    SendKey(form.get(), VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(panel->asked.isEmpty());
+    EXPECT_TRUE(panel->keys.isEmpty());
+
+    // A double click with an open selection list edits the grid's current cell.
+    form->selectionList = panel;
+    form->FocusControl(grid);
+    TAppMessage dbl;
+    dbl.Kind = TAppMessageKind::MouseDblClick;
+    dbl.Target = grid;
+    EXPECT_TRUE(DeliverInput(dbl));
+    EXPECT_EQ(list->preparedEditors, 1);
+}
+
+TEST_F(ApplHookTest, BrowseEditListsPrepareTheCellEditorForKeysOnTheGrid)
+{
+    panel->mode = hook_mode::BrowseEdit;
+    panel->showType = 1;
+    list->cellEditor = fields[2];
+    form->currentField = fields[0];  // the field that last had the focus
+    form->FocusControl(grid);
+    SendKey(form.get(), VK_RIGHT);
+    EXPECT_EQ(list->preparedEditors, 2);  // key down and key up
+    // Once the cell editor is the form's current field it is not prepared again.
+    form->currentField = fields[2];
+    SendKey(form.get(), VK_RIGHT);
+    EXPECT_EQ(list->preparedEditors, 2);
+}
+
+TEST_F(ApplHookTest, F1ShowsKeywordHelpUnlessASearchBoxHasTheFocus)
+{
+    QStringList shown;
+    appl.Services.ShowHelpKeyword = [&](const QString& file, const QString& keyword) {
+        shown << file + "|" + keyword;
+    };
+    press(Qt::Key_F1);
+    EXPECT_EQ(shown, QStringList{"C:/Apps/DEMO/RESOURCES/help.hlp|ORDERS.FM"});
+    EXPECT_EQ(form->helpFile, "C:/Apps/DEMO/RESOURCES/help.hlp");
+    EXPECT_TRUE(form->formKeys.isEmpty());  // handled: no filter saw it
+
+    auto* search = new TEdit(form.get());
+    search->SetName("edit_doc_search");
+    search->SetParent(form.get());
+    search->SetBounds(10, 350, 100, 21);
+    form->FocusControl(search);
+    press(Qt::Key_F1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(panel->asked.isEmpty());
+}
+
+TEST_F(ApplHookTest, NothingHappensBeforeTheFirstFormOrOnOtherForms)
+{
+    appl.FormsRunning = false;
+    press(Qt::Key_Return);
+    EXPECT_TRUE(panel->asked.isEmpty());
+    EXPECT_TRUE(form->formKeys.isEmpty());
+
+    appl.FormsRunning = true;
+    form->SetTag(0);  // not opened by OpenForm
+    press(Qt::Key_Return);
+    EXPECT_TRUE(panel->asked.isEmpty());
+    form->SetTag(-111);
+    press(Qt::Key_Return);
+    EXPECT_EQ(panel->asked, QList<int>{1});
+}
+
+TEST_F(ApplHookTest, TheRecorderGetsEveryKeyAndMouseMessage)
+{
+    QStringList lines;
+    appl.MacroRecording = true;
+    appl.Services.FormatMacroEventLine = [&](quint32 msg, qint64 lParam, quint64 wParam, qint64) {
+        lines << QString("%1 %2 %3").arg(msg, 0, 16).arg(lParam).arg(wParam);
+    };
+    press(Qt::Key_A);
+    EXPECT_EQ(lines, (QStringList{"100 1 65", "101 1 65"}));
+
+    // The designer takes the keys of a form in design mode.
+    form->designing = true;
+    int designerKeys = 0;
+    appl.Services.DesignKeyDown = [&](HookFormPort&, TAppMessage&) { return ++designerKeys > 0; };
+    press(Qt::Key_Return);
+    EXPECT_EQ(designerKeys, 2);
+    EXPECT_TRUE(panel->asked.isEmpty());
+}
+
+}  // namespace
+}  // namespace zentra

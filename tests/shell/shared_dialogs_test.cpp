@@ -1,0 +1,321 @@
+#include "shell/shared_dialogs.h"
+#include "shell/shared_dialogs_flat_combo.h"
+
+#include "core/gui_mode.h"
+#include "platform/base/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/std_controls.h"
+#include "tests/shell/ui_fixtures.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QList<QStringList> kRows{
+    {"DLG_ATTENTION", "Attention", "Προσοχή"},
+    {"DLG_YES", "Yes", "Ναι"},
+    {"DLG_NO", "No", "Όχι"},
+    {"DLG_CONTINUE", "Continue", "Συνέχεια"},
+    {"A_USERS_MESSAGE", "%s", "%s"},
+    {"QUESTION_TO_SAVE_DATA", "Save the data?", "Αποθήκευση;"},
+    {"EMPTY_BODY", "", ""},
+};
+
+struct SeenBox {
+    QString caption, body, yes, no;
+    bool yesVisible = false, noVisible = false;
+};
+
+class SharedDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetGuiMode(true); }
+    void TearDown() override
+    {
+        ui::SetModalHandler(nullptr);
+        SetGuiMode(false);
+    }
+
+    // Plays the user of the boxes with `answer`, recording what each box showed.
+    void answerWith(std::function<void(TYesNoForm*)> answer)
+    {
+        ui::SetModalHandler([this, answer](TCustomForm* f) -> TModalResult {
+            auto* box = dynamic_cast<TYesNoForm*>(f);
+            if (!box)
+                return mrCancel;
+            seen.push_back({box->Caption(), box->lab->Caption(), box->Button1->Caption(), box->Button2->Caption(),
+                            box->Button1->Visible(), box->Button2->Visible()});
+            answer(box);
+            return box->ModalResult() == mrNone ? mrCancel : box->ModalResult();
+        });
+    }
+
+    std::vector<SeenBox> seen;
+};
+
+TEST_F(SharedDialogsTest, AskUserMessageTakesEveryTextFromTheTable)
+{
+    test::ScopedMessages messages(kRows, "ENGLISH");
+    answerWith([](TYesNoForm* box) { box->Button1->Click(); });
+    EXPECT_TRUE(AskUserMessage("DLG_ATTENTION", "QUESTION_TO_SAVE_DATA", {}, "DLG_YES", "DLG_NO"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "zentra/Attention");
+    EXPECT_EQ(seen[0].body, "<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">Save the data?</FONT></P>");
+    EXPECT_EQ(seen[0].yes, "Yes");
+    EXPECT_EQ(seen[0].no, "No");
+    EXPECT_TRUE(seen[0].yesVisible && seen[0].noVisible);
+}
+
+TEST_F(SharedDialogsTest, OnlyTheYesButtonAnswersTrue)
+{
+    test::ScopedMessages messages(kRows, "GREEK");
+    struct Case {
+        const char* name;
+        std::function<void(TYesNoForm*)> answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Button1", [](TYesNoForm* b) { b->Button1->Click(); }, true},
+        {"Button2", [](TYesNoForm* b) { b->Button2->Click(); }, false},
+        {"End key", [](TYesNoForm* b) { quint16 k = VK_END; b->OnKeyDown(b, k, 0); }, true},
+        {"Escape key", [](TYesNoForm* b) { quint16 k = VK_ESCAPE; b->OnKeyDown(b, k, 0); }, false},
+        {"window closed", [](TYesNoForm*) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerWith(c.answer);
+        EXPECT_EQ(AskUserMessage("DLG_ATTENTION", "A_USERS_MESSAGE", {"x"}, "DLG_YES", "DLG_NO"), c.expected);
+    }
+    EXPECT_EQ(seen.back().caption, QString::fromUtf8("zentra/Προσοχή"));
+    EXPECT_EQ(seen.back().yes, QString::fromUtf8("Ναι"));
+}
+
+TEST_F(SharedDialogsTest, UserMessageShowsTheTextWithTheContinueButtonOnly)
+{
+    test::ScopedMessages messages(kRows, "ENGLISH");
+    answerWith([](TYesNoForm* box) { box->Button2->Click(); });
+    ShowUserMessage("A_USERS_MESSAGE", "Document does not found!");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].body.contains(">Document does not found!<"));
+    EXPECT_FALSE(seen[0].yesVisible);
+    EXPECT_TRUE(seen[0].noVisible);
+    EXPECT_EQ(seen[0].no, "Continue");
+}
+
+TEST_F(SharedDialogsTest, ABodyWithAnEmptyTranslationIsReportedFirst)
+{
+    test::ScopedMessages messages(kRows, "ENGLISH");
+    answerWith([](TYesNoForm* box) { box->Button1->Click(); });
+    EXPECT_TRUE(AskUserMessage("DLG_ATTENTION", "EMPTY_BODY", {}, "DLG_YES", "DLG_NO"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].body.contains("message : EMPTY_BODY is not found !\r\n report to zentra VEL"));
+    EXPECT_EQ(seen[1].body, "<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\"></FONT></P>");
+}
+
+TEST_F(SharedDialogsTest, WithoutATableTheCodesAreShownAndTheButtonsAreEmpty)
+{
+    answerWith([](TYesNoForm* box) { box->Button2->Click(); });
+    EXPECT_FALSE(AskUserMessage("DLG_ATTENTION", "QUESTION_TO_SAVE_DATA", {}, "DLG_YES", "DLG_NO"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "DLG_ATTENTION");
+    EXPECT_TRUE(seen[0].body.contains(">QUESTION_TO_SAVE_DATA<"));
+    EXPECT_EQ(seen[0].yes, "");
+}
+
+TEST_F(SharedDialogsTest, NothingIsShownWithoutInteractiveMode)
+{
+    SetGuiMode(false);
+    answerWith([](TYesNoForm* box) { box->Button1->Click(); });
+    EXPECT_FALSE(AskUserMessage("DLG_ATTENTION", "A_USERS_MESSAGE", {"x"}, "DLG_YES", "DLG_NO"));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(SharedDialogsTest, WithNeitherButtonTheBoxStaysOpenUntilOkFreesIt)
+{
+    answerWith([](TYesNoForm*) {});
+    const int before = Screen()->FormCount();
+    EXPECT_FALSE(AskUserMessage("DLG_ATTENTION", "A_USERS_MESSAGE", {"x"}, "", ""));
+    EXPECT_TRUE(seen.empty());  // returned without waiting
+    ASSERT_EQ(Screen()->FormCount(), before + 1);
+    auto* box = dynamic_cast<TYesNoForm*>(Screen()->Forms(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(box->Button1->Caption(), "OK");
+    box->Button1->Click();
+    QCoreApplication::processEvents();  // the released box is freed by the event loop
+    ui::ProcessReleases();
+    EXPECT_EQ(Screen()->FormCount(), before);
+}
+
+// --- The input dialogs ---
+
+class InputDialogTest : public SharedDialogsTest {};
+
+TEST_F(InputDialogTest, ConfirmedFieldsTakeTheEditedTextsCancelledKeepTheDefaults)
+{
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm);
+        InputClear("Customer");
+        InputItem("Name", "Alpha");
+        InputItem("City", "Athens");
+        InputItem("Phone", "");
+        QString caption;
+        ui::SetModalHandler([&](TCustomForm* f) -> TModalResult {
+            caption = f->Caption();
+            auto* edit = dynamic_cast<TEdit*>(f->FindComponent(u"InputEdit1"));
+            EXPECT_NE(edit, nullptr);
+            if (edit) {
+                EXPECT_EQ(edit->Text(), "Athens");
+                EXPECT_EQ(edit->Top(), 35);
+                edit->SetText("Patras");
+            }
+            if (confirm)
+                dynamic_cast<TInputForm*>(f)->Button1->Click();
+            return f->ModalResult();
+        });
+        EXPECT_EQ(InputShow(), confirm);
+        EXPECT_EQ(caption, "Customer");
+        EXPECT_EQ(InputGet("City"), confirm ? "Patras" : "Athens");
+        EXPECT_EQ(InputGet("Name"), "Alpha");
+        EXPECT_EQ(InputGet("Fax"), "");
+    }
+}
+
+TEST_F(InputDialogTest, MoreThanTwentyOneFieldsFailBeforeTheFormIsShown)
+{
+    InputClear("Too many");
+    for (int i = 0; i <= MaxInputFields; ++i)
+        InputItem(QString::number(i), "");
+    bool shown = false;
+    ui::SetModalHandler([&](TCustomForm*) {
+        shown = true;
+        return mrOk;
+    });
+    EXPECT_THROW(InputShow(), Exception);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(InputDialogTest, QueryTextReturnsTheEnteredTextOrEmptyWhenCancelled)
+{
+    for (const bool confirm : {true, false}) {
+        ui::SetModalHandler([&](TCustomForm* f) -> TModalResult {
+            auto* input = dynamic_cast<TInputForm*>(f);
+            EXPECT_EQ(input->Label1->Caption(), "Note");
+            EXPECT_EQ(input->Memo1->Text(), "first");
+            input->Memo1->SetText("line 1\nline 2");
+            if (confirm)
+                input->Button1->Click();
+            return f->ModalResult();
+        });
+        EXPECT_EQ(InputQueryText("Remarks", "Note", "first"), confirm ? "line 1\nline 2" : "");
+    }
+}
+
+TEST(QueryFormTest, ListsAboveTheGridAndAScreenshot)
+{
+    TQForm form(nullptr);
+    form.ListBox1->Items()->Add("FIELD_A");
+    form.ListBox2->Items()->Add("row");
+    EXPECT_EQ(form.ListGrid->FixedCols(), 0);
+    EXPECT_EQ(form.ListGrid->DefaultRowHeight(), 15);
+    EXPECT_LE(form.TablePanel->Top() + form.TablePanel->Height(), form.ListPanel->Top());
+    EXPECT_FALSE(form.RenderImage().isNull());
+}
+
+TEST(FlatComboTest, ChoosingAnItemShowsItsTextThenClickChangeAndChoose)
+{
+    TVexaFlatComboBox combo(nullptr);
+    combo.Items()->Add("Alpha");
+    combo.Items()->Add("Beta");
+    QStringList events;
+    combo.OnClick = [&](TObject*) { events << "click:" + combo.Text(); };
+    combo.OnChange = [&](TObject*) { events << "change"; };
+    combo.OnChooseItem = [&](TObject*) { events << "choose"; };
+    combo.OnCloseUp = [&](TObject*) { events << "closeup"; };
+    combo.SetDroppedDown(true);
+    combo.ItemIndexFromPeer(1);
+    combo.SetDroppedDown(false);
+    EXPECT_EQ(events, QStringList({"click:Beta", "change", "choose", "closeup"}));
+    EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+// --- The open dialog ---
+
+TEST(OpenDialogTest, TheDialogWindowBelongsToTheWindowedControlThatOwnsIt)
+{
+    ui::SetInteractive(true);
+    {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 200);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(&form);
+        form.Show();
+        TZOpenDialog owned(edit);
+        TZOpenDialog loose(nullptr);
+        EXPECT_EQ(owned.OwnerWindowControl(), edit);
+        EXPECT_EQ(loose.OwnerWindowControl(), nullptr);
+
+        QWidget* parent = reinterpret_cast<QWidget*>(1);
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            parent = dialog ? dialog->parentWidget() : nullptr;
+            if (dialog)
+                dialog->close();
+        });
+        EXPECT_FALSE(owned.Execute());
+        EXPECT_EQ(parent, form.Peer()->Widget());
+    }
+    ui::SetInteractive(false);
+}
+
+TEST(FlatComboTest, FlatLookDrawsAFrameAndTheButtonByItsState)
+{
+    TForm form(nullptr);
+    auto* combo = new TVexaFlatComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetBounds(0, 0, 120, 21);
+    combo->SetColor(clWhite);
+    auto at = [&](int x, int y) { return FromQColor(combo->RenderImage().pixelColor(x, y)); };
+    const int button = combo->ButtonRect().Left;
+    EXPECT_EQ(combo->ButtonRect().Width(), TVexaCustomFlatComboBox::ScrollBarWidth + 2);
+
+    // The 3-D look: drawn as any combo box, sunken.
+    EXPECT_EQ(at(0, 0), ColorToRGB(clBtnShadow));
+    combo->SetCtl3D(false);
+    EXPECT_EQ(at(0, 0), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(at(3, 10), ColorToRGB(clWhite));
+
+    struct Case {
+        const char* name;
+        bool flat, dropped;
+        TComboBoxStyle style;
+        int x, y;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"normal: raised, one pixel lower", false, false, csDropDown, button + 2, 1, clBtnHighlight},
+        {"flat: no edge", true, false, csDropDown, button + 2, 2, clBtnFace},
+        {"dropped down: pushed", true, true, csDropDown, button + 1, 1, clBtnShadow},
+        {"simple: no button", false, false, csSimple, button + 2, 10, clWhite},
+    };
+    for (const Case& c : cases) {
+        combo->SetFlatButton(c.flat);
+        combo->SetStyle(c.style);
+        combo->SetDroppedDown(c.dropped);
+        EXPECT_EQ(at(c.x, c.y), ColorToRGB(c.expected)) << c.name;
+        combo->SetDroppedDown(false);
+    }
+}
+
+}  // namespace
+}  // namespace zentra

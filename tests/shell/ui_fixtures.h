@@ -1,0 +1,47 @@
+#pragma once
+// A translation table built from canned OV_UMESSAGE rows, made the main session's table
+// for the dialogs and the main window while the fixture lives.
+
+#include "core/parameters_row_source.h"
+#include "core/translations.h"
+#include "shell/shared_dialogs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+
+class MessageRows : public RowSource {
+public:
+    explicit MessageRows(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    void Run(const QStringList&, const std::function<void(const TextRow&)>& onRow) override
+    {
+        const QStringList names{"MNUMBER", "MSG1", "MSG2", "MSG3"};
+        int n = 0;
+        for (const QStringList& row : m_rows)
+            onRow(TextRow(names, QStringList{QString::number(++n)} + row));
+    }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+// Rows are {key, English, Greek}; the table is loaded for `language`.
+class ScopedMessages {
+public:
+    ScopedMessages(const QList<QStringList>& rows, const QString& language)
+    {
+        auto table = std::make_shared<TUMessages>();
+        MessageRows source(rows);
+        table->Load(source, language, m_dir.path());
+        TUMessagesPtr shared = table;
+        SetMainMessagesProvider([shared] { return shared; });
+    }
+    ~ScopedMessages() { SetMainMessagesProvider(nullptr); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+}  // namespace zentra::test
