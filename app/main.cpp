@@ -2,6 +2,7 @@
 // interactive mark, then the start routine.
 
 #include "app/instance_activation.h"
+#include "app/runtime_folder.h"
 #include "app/start_application.h"
 #include "app/termination_signals.h"
 #include "core/gui_mode.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     using namespace zentra;
+    ProvideRuntimeFolder();
     QApplication application(argc, argv);
 
     // One instance per executable path. The block's window id is the process id: the

@@ -47,8 +47,10 @@ namespace zentra {
 void RegisterApplicationServices(TDAppl& appl)
 {
     ApplServices& s = appl.Services;
-    s.RunMessageLoop = [] { return QApplication::exec(); };
-    s.EndApplication = [] { QCoreApplication::quit(); };
+    // One way to end the program: the framework's Terminate, which also ends Qt's loop;
+    // a loop asked to end before it started does not start.
+    s.RunMessageLoop = [] { return Application()->Terminated() ? 0 : QApplication::exec(); };
+    s.EndApplication = [] { Application()->Terminate(); };
     RegisterMainForm(appl);
     RegisterDesktopUser(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
@@ -93,11 +95,17 @@ void RegisterApplicationServices(TDAppl& appl)
         SaveApplicationFile(path, settings);
     };
     // A server file of the resource folder, through the transfer the remote layer
-    // registers; an empty answer leaves the local copy as it was.
+    // registers; an empty answer leaves the local copy as it was. A build without the
+    // transfer keeps the local copy too: that is its configuration, not a fault, so it
+    // is a trace line.
     s.CopyFileFromServer = [](TZThread& context, const QString& name, const QString& target) {
         const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
-        if (!transfer)
-            throw Exception(QStringLiteral("No file transfer to the server is available."));
+        if (!transfer) {
+            if (TDAppl* appl = TDAppl::Instance())
+                appl->WriteTrace(QStringLiteral("CopyFileFromServer: the file transfer to the server is not "
+                                                "available; \"%1\" stays the local copy").arg(name));
+            return;
+        }
         const QByteArray bytes = transfer->Fetch(context, QStringLiteral("Resource"), name);
         if (bytes.isEmpty())
             throw Exception(QStringLiteral("The server sent no \"%1\".").arg(name));

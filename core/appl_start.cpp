@@ -161,11 +161,12 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         }
         Services.StartUpSession(*MainContext);
         // A refused or cancelled login has already ended the program where it had to; the
-        // agents the start-up made go with it.
+        // agents the start-up made go with it, and the exit code tells a calling script
+        // that nobody logged in.
         if (!Login.Result || !Login.SelectionDone) {
             if (MainContext->Application)
                 FreeSessionAgents(*MainContext->Application);
-            return 0;
+            return 1;
         }
     }
 

@@ -98,6 +98,11 @@ public:
     virtual QString AppParam(const QString& name) const { Q_UNUSED(name); return {}; }
     // An exception that a built-in logs and swallows.
     virtual void LogException(const QString& message) { WriteTrace(message); }
+    // A call that named no command, procedure or library routine (the caller may be none
+    // for a command text). The language lets it do nothing; a developers' tool reports it.
+    virtual void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) {
+        Q_UNUSED(name); Q_UNUSED(function); Q_UNUSED(caller);
+    }
 
     virtual QString UserName(TZThread* session) const { Q_UNUSED(session); return {}; }
     // "exe" for the desktop client, "web" for the HTTP daemon's sessions.

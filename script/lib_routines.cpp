@@ -27,9 +27,9 @@ void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Argum
     Q_UNUSED(argCount);
     Q_UNUSED(session);
     Q_UNUSED(form);
-    Q_UNUSED(lexer);
     if (functionFlag == 0) {
         // PasswordToName works on demonstration edit fields; without forms there are none.
+        if (name != u"PasswordToName") host().UnresolvedCall(name, false, lexer.owner);
         return;
     }
     if (name == u"CheckAFM") {
@@ -42,6 +42,8 @@ void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Argum
         throw EScriptError(QStringLiteral("The function %1 (data sets, tables and lookups) is not available yet").arg(name));
     } else if (name == u"calcUNCOST" || name == u"GetUnitLast" || name == u"GetActiveVadod") {
         throw EScriptError(QStringLiteral("The function %1 (business calculations) is not available yet").arg(name));
+    } else {
+        host().UnresolvedCall(name, true, lexer.owner);
     }
 }
 

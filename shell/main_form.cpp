@@ -22,6 +22,8 @@
 #include "shell/tool_bars.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QStyle>
 
 namespace zentra {
 
@@ -68,6 +70,20 @@ TEdit* makeSearchBox(TComponent* owner, TWinControl* parent, const char* name, c
     return edit;
 }
 
+// The picture of the desktop's icon theme for the button's action, else the style's own;
+// the letter stays where there is no picture (a process without widgets).
+void giveIcon(TGlowButton* button, const char* themeName, QStyle::StandardPixmap fallback)
+{
+    auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!widgets)
+        return;
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeName), widgets->style()->standardIcon(fallback));
+    if (icon.isNull())
+        return;
+    button->SetIcon(icon);
+    button->SetCaption(QString());
+}
+
 }  // namespace
 
 TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std::make_unique<TPicture>())
@@ -88,6 +104,12 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
     Label1->Font()->SetHeight(-37);
     Label1->Font()->SetStyle(FontStyle(fsBold));
     Label1->Font()->SetColor(clWhite);
+    // The caption keeps a margin from the window's right edge: the label is its text's
+    // width and a little more, the text at its left.
+    const int captionWidth = Label1->Width();
+    Label1->SetAutoSize(false);
+    Label1->SetAlignment(taLeftJustify);
+    Label1->SetWidth(captionWidth + 12);
 
     BtnNewPanel = makeToolbarPanel(this, Toolbar, "BtnNewPanel", alLeft, 150);
     btn_new = make<TGlowButton>(this, BtnNewPanel, "btn_new");
@@ -111,9 +133,11 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
     CloseAllBtn = make<TGlowButton>(this, CloseAllPanel, "CloseAllBtn");
     CloseAllBtn->SetBounds(4, 8, 28, 25);
     CloseAllBtn->SetCaption(QStringLiteral("X"));
+    giveIcon(CloseAllBtn, "window-close", QStyle::SP_DialogCloseButton);
     RefreshAllBtn = make<TGlowButton>(this, CloseAllPanel, "RefreshAllBtn");
     RefreshAllBtn->SetBounds(36, 8, 28, 25);
     RefreshAllBtn->SetCaption(QStringLiteral("R"));
+    giveIcon(RefreshAllBtn, "view-refresh", QStyle::SP_BrowserReload);
 
     MPanel = makeToolbarPanel(this, this, "MPanel", alClient, 0);
     NavBar = make<TZNavBar>(this, MPanel, "NavBar");

@@ -4,6 +4,8 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
 
+#include <QPainter>
+
 namespace zentra {
 
 TNavBarPanel::TNavBarPanel(TZNavBar* bar, TMenuItem* item) : TPanel(bar), m_item(item)
@@ -205,10 +207,17 @@ void TZNavBar::Paint(TCanvas& canvas)
     canvas.MoveTo(cx - dir * 2, cy - 4);
     canvas.LineTo(cx + dir * 2, cy);
     canvas.LineTo(cx - dir * 2, cy + 4);
-    if (m_collapsed) {
+    if (m_collapsed && canvas.Painter()) {
+        // The collapsed caption runs down the narrow bar, turned a quarter clockwise, so
+        // the whole word fits however narrow the bar is.
         canvas.Font()->SetColor(clBlack);
-        TRect text = Rect(0, CaptionHeight + 4, Width(), Height());
-        canvas.DrawText(CollapsedCaption, text, dtCenter | dtNoPrefix | dtWordBreak);
+        QPainter* painter = canvas.Painter();
+        painter->save();
+        painter->translate(Width(), CaptionHeight + 8);
+        painter->rotate(90);
+        TRect text = Rect(0, 0, Height() - CaptionHeight - 8, Width());
+        canvas.DrawText(CollapsedCaption, text, dtLeft | dtVCenter | dtSingleLine | dtNoPrefix);
+        painter->restore();
     }
     canvas.Brush()->SetStyle(bsSolid);
     if (m_collapsed)

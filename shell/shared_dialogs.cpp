@@ -63,7 +63,7 @@ TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
     SetClientHeight(198);
     AdvPanel1 = makeFillPanel(this);
     AdvPanel1->SetParentColor(false);
-    lab = new TLabel(this);
+    lab = new THtmlLabel(this);
     lab->SetName(QStringLiteral("lab"));
     lab->SetParent(AdvPanel1);
     lab->SetAutoSize(false);

@@ -6,6 +6,7 @@
 #include "core/translations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/html_label.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,7 @@ class TYesNoForm : public TForm {
 public:
     explicit TYesNoForm(TComponent* owner);
     TPanel* AdvPanel1;
-    TLabel* lab;
+    THtmlLabel* lab;  // lays out the HTML of translated messages; plain texts stay plain
     TButton* Button1;  // yes (or OK): modal result OK
     TButton* Button2;  // no: modal result Cancel
 };

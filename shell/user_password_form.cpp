@@ -50,7 +50,9 @@ TUserPasswordForm::TUserPasswordForm(TComponent* owner, TZThread& context) : TFo
 {
     SetName(QStringLiteral("UserPasswordForm"));
     SetCaption(QStringLiteral("Zentra/VEL Login"));
+    // A fixed dialog border without title bar buttons: OK and Cancel are the ways out.
     SetBorderStyle(bsDialog);
+    SetBorderIcons(0);
     SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);

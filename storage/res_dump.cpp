@@ -6,6 +6,8 @@
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -93,18 +95,36 @@ QString (*tagNamesOf(quint16 kind))(quint16)
 
 }  // namespace
 
+QString ResourceHeaderError(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("the file is empty, not a resource file");
+    if (bytes.size() < 3)
+        return QStringLiteral("the file ends early: %1 bytes, shorter than a resource file's header").arg(bytes.size());
+    // The kinds of file the platform writes, with the version bytes they carry.
+    static constexpr quint16 kFileKinds[] = {10000, 10010, 15000, 20000, 30000, 50000};
+    const quint8 version = quint8(bytes[0]);
+    const quint16 kind = quint16(quint8(bytes[1]) | quint8(bytes[2]) << 8);
+    if (kind < 10000)
+        return QStringLiteral("not a resource file: its kind word %1 is below 10000").arg(kind);
+    if (version < 1 || version > 4 || std::find(std::begin(kFileKinds), std::end(kFileKinds), kind) == std::end(kFileKinds))
+        return QStringLiteral("not a resource file: version byte %1 and kind word %2 are no resource file's header "
+                              "(kinds 10000, 10010, 15000, 20000, 30000, 50000; versions 1 to 4)")
+            .arg(version)
+            .arg(kind);
+    return {};
+}
+
 ResDump DumpResource(const QByteArray& bytes)
 {
     ResDump dump;
+    dump.error = ResourceHeaderError(bytes);
+    if (!dump.error.isEmpty())
+        return dump;
     TRes res(bytes);  // in memory only: Handle -1, never written back
     try {
-        if (bytes.isEmpty())
-            throw NotResource{QStringLiteral("the file is empty, not a resource file")};
         dump.lines << QStringLiteral("version %1").arg(res.ReadVersionByte());
         const quint16 kind = res.ReadKindWord();
-        if (kind < 10000)
-            throw NotResource{
-                QStringLiteral("not a resource file: its kind word %1 is below 10000").arg(kind)};
         dump.lines << QStringLiteral("kind %1").arg(kind);
         Dumper(res, dump.lines, tagNamesOf(kind)).object(1);
         if (res.Position() < res.Size())

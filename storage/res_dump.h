@@ -16,7 +16,12 @@ struct ResDump {
     QString error;      // why the file could not be read whole; empty when it could
 };
 
-// Reads only from `bytes`: nothing is ever written anywhere.
+// Why `bytes` are not a resource file (empty, ending before the version byte and the kind
+// word, or a kind word below 10000); empty when the header holds.
+QString ResourceHeaderError(const QByteArray& bytes);
+
+// Reads only from `bytes`: nothing is ever written anywhere. A file whose header does not
+// hold gives no lines, only the error.
 ResDump DumpResource(const QByteArray& bytes);
 
 }  // namespace zentra

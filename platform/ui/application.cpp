@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 
@@ -101,6 +102,12 @@ int TApplication::Run()
 void TApplication::Terminate()
 {
     m_terminated = true;
+    // The main thread's application ends the program's message loop, whichever runs it
+    // (Run's or Qt's own exec, nested dialog loops included); a loop that has not started
+    // yet reads the flag instead.
+    QCoreApplication* qt = QCoreApplication::instance();
+    if (qt && QThread::currentThread() == qt->thread())
+        QCoreApplication::exit(0);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
 }

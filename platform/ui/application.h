@@ -32,6 +32,7 @@ public:
     void ProcessMessages();
     // Runs the event loop until Terminate (or the main form closes).
     int Run();
+    // Ends the program's message loop: on the main thread the running Qt loop ends too.
     void Terminate();
     bool Terminated() const { return m_terminated; }
 

@@ -79,6 +79,12 @@ private:
     bool m_autoScroll = true;
 };
 
+// The buttons of a window's title bar (a set: the values are bits). A border style may
+// leave some out whatever the set says: a dialog never shows minimize or maximize.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = int;
+constexpr TBorderIcons kAllBorderIcons = biSystemMenu | biMinimize | biMaximize;
+
 class TCustomForm : public TScrollingWinControl {
     ZENTRA_CLASS
 public:
@@ -93,6 +99,9 @@ public:
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
+    // Read when the window appears.
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons icons) { m_borderIcons = icons; }
     TFormStyle FormStyle() const { return m_formStyle; }
     void SetFormStyle(TFormStyle style) { m_formStyle = style; }
     TWindowState WindowState() const { return m_windowState; }
@@ -150,6 +159,7 @@ private:
     friend class TScreen;
     TScreen* m_screen = nullptr;   // this thread's screen, which lists the form
     TFormBorderStyle m_borderStyle = bsSizeable;
+    TBorderIcons m_borderIcons = kAllBorderIcons;
     TFormStyle m_formStyle = fsNormal;
     TWindowState m_windowState = wsNormal;
     TPosition m_position = poDesigned;

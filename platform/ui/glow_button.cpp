@@ -120,6 +120,16 @@ void TGlowButton::Paint(TCanvas& canvas)
             canvas.FillRect(Rect(x + i, y + i, x + 5 - i, y + i + 1));
         text.Right -= 12;
     }
+    if (!m_icon.isNull() && canvas.Painter()) {
+        // The icon at the height of the button less a margin, centred, or at the left of
+        // the caption.
+        const int side = qMax(0, qMin(r.Height() - 8, 16));
+        const int left = Caption().isEmpty() ? text.Left + (text.Width() - side) / 2 : text.Left + 4;
+        const QRect where(left, r.Top + (r.Height() - side) / 2, side, side);
+        m_icon.paint(canvas.Painter(), where, Qt::AlignCenter, Enabled() ? QIcon::Normal : QIcon::Disabled);
+        if (!Caption().isEmpty())
+            text.Left = where.right() + 4;
+    }
     paint::Caption(canvas, Caption(), text, dtCenter, Enabled() ? Font()->Color() : clGrayText);
 }
 

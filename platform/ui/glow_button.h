@@ -5,6 +5,8 @@
 
 #include "platform/ui/std_controls.h"
 
+#include <QIcon>
+
 namespace zentra {
 
 class TPopupMenu;
@@ -55,6 +57,10 @@ public:
     void SetOpaque(bool on) { m_opaque = on; Invalidate(); }
     bool Checked() const { return m_checked; }
     void SetChecked(bool on) { m_checked = on; Invalidate(); }
+    // A picture drawn in the button's middle (before the caption when there is one); a
+    // null icon draws nothing.
+    const QIcon& Icon() const { return m_icon; }
+    void SetIcon(const QIcon& icon) { m_icon = icon; Invalidate(); }
 
     // Opens the drop-down menu under the button (it shows only with a user interface).
     void DoDropDown();
@@ -67,6 +73,7 @@ public:
 
 private:
     TGlowButtonAppearance m_appearance;
+    QIcon m_icon;
     TRef<TPopupMenu> m_dropDownMenu;
     bool m_dropDownSplit = true, m_dropDownButton = false, m_opaque = true, m_checked = false;
     bool m_down = false;

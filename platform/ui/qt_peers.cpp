@@ -69,6 +69,9 @@ class ModelWidget : public QWidget {
 public:
     ModelWidget(TControl* control, QWidget* parent) : QWidget(parent), m_control(control) {}
     void Detach() { m_control = nullptr; }
+    // True while the widget reports a change the window system made (a resize, a move, a
+    // maximize) to the model: the model's change must not be pushed back at the window.
+    bool Reporting() const { return m_reporting; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -97,6 +100,8 @@ protected:
         }
     }
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override
     {
         if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
@@ -109,7 +114,23 @@ protected:
     }
 
 private:
+    // The top-level form this widget shows, or none.
+    TCustomForm* topForm() const
+    {
+        auto* form = dynamic_cast<TCustomForm*>(m_control);
+        return form && !form->Parent() && form->Peer() ? form : nullptr;
+    }
+    template <class F>
+    void report(F f)
+    {
+        const bool outer = m_reporting;
+        m_reporting = true;
+        f();
+        m_reporting = outer;
+    }
+
     TControl* m_control;
+    bool m_reporting = false;
 };
 
 }  // namespace
@@ -219,15 +240,44 @@ namespace {
 
 void ModelWidget::resizeEvent(QResizeEvent*)
 {
-    // The user resized a top-level form: the model follows.
-    auto* form = dynamic_cast<TCustomForm*>(m_control);
-    if (!form || form->Parent() || !form->Peer())
+    // The user or the window manager resized a top-level form: the model follows.
+    TCustomForm* form = topForm();
+    if (!form)
         return;
     TPoint o = childOrigin(form);
     if (width() != form->ClientWidth() || height() - o.Y != form->ClientHeight()) {
-        form->SetClientWidth(width());
-        form->SetClientHeight(height() - o.Y);
+        report([&] {
+            form->SetClientWidth(width());
+            form->SetClientHeight(height() - o.Y);
+        });
     }
+}
+
+void ModelWidget::moveEvent(QMoveEvent*)
+{
+    // A window of normal state moved by the user: the model's Left and Top follow (a
+    // maximized window's place is the window manager's, not the form's).
+    TCustomForm* form = topForm();
+    if (!form || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QPoint frame = pos();
+    if (frame.x() != form->Left() || frame.y() != form->Top())
+        report([&] { form->SetBounds(frame.x(), frame.y(), form->Width(), form->Height()); });
+}
+
+void ModelWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Maximized, minimized or restored by the window manager: the model's WindowState follows.
+    TCustomForm* form = topForm();
+    if (!form || e->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates s = windowState();
+    const TWindowState state = s & Qt::WindowMinimized   ? wsMinimized
+                               : s & Qt::WindowMaximized ? wsMaximized
+                                                         : wsNormal;
+    if (state != form->WindowState())
+        report([&] { form->SetWindowState(state); });
 }
 
 class FormPeer : public QtPeer {
@@ -255,7 +305,13 @@ protected:
             showOrHide();
             return;
         }
+        // What the window system did is already the window's: the model's echo of it is
+        // not pushed back.
+        auto* widget = dynamic_cast<ModelWidget*>(m_widget.data());
+        const bool echo = widget && widget->Reporting();
         if (what == TPeerChange::State) {
+            if (echo)
+                return;
             Qt::WindowStates s = m_form->WindowState() == wsMaximized   ? Qt::WindowMaximized
                                  : m_form->WindowState() == wsMinimized ? Qt::WindowMinimized
                                                                         : Qt::WindowNoState;
@@ -263,9 +319,18 @@ protected:
             return;
         }
         if (what == TPeerChange::Bounds) {
-            // A window's widget is its client area plus the menu bar, placed on the screen.
-            m_widget->setGeometry(m_form->Left(), m_form->Top(), m_form->ClientWidth(),
-                                  m_form->ClientHeight() + childOrigin(m_form).Y);
+            // A maximized or minimized window keeps its state (its bounds are the ones it
+            // returns to), and a hidden one keeps the state it will be shown in.
+            QWidget* w = m_widget;
+            const Qt::WindowStates state = w->windowState();
+            if (echo || (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))))
+                return;
+            // Left and Top place the frame (the title bar stays where it is asked to be);
+            // the widget is the client area plus the menu bar.
+            w->move(m_form->Left(), m_form->Top());
+            w->resize(m_form->ClientWidth(), m_form->ClientHeight() + childOrigin(m_form).Y);
+            if (!w->isVisible() && w->windowState() != state)
+                w->setWindowState(state);
             return;
         }
         if (what == TPeerChange::Text)
@@ -283,14 +348,29 @@ private:
         }
         if (w->isVisible())
             return;
-        // Window kind, modality and place are settled before the window appears.
+        // Window kind, title bar buttons, modality and place are settled before the
+        // window appears. Only a window of its own (single or sizeable border) offers
+        // minimize and maximize; the system menu brings the close button.
+        const TFormBorderStyle style = m_form->BorderStyle();
+        const TBorderIcons icons = m_form->BorderIcons();
         Qt::WindowFlags flags = Qt::Window;
-        if (m_form->BorderStyle() == bsDialog)
+        if (style == bsDialog)
             flags = Qt::Dialog;
-        else if (m_form->BorderStyle() == bsToolWindow || m_form->BorderStyle() == bsSizeToolWin)
+        else if (style == bsToolWindow || style == bsSizeToolWin)
             flags = Qt::Tool;
-        else if (m_form->BorderStyle() == bsNone)
+        if (style == bsNone) {
             flags |= Qt::FramelessWindowHint;
+        } else {
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (icons & biSystemMenu)
+                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (style == bsSingle || style == bsSizeable) {
+                if (icons & biMinimize)
+                    flags |= Qt::WindowMinimizeButtonHint;
+                if (icons & biMaximize)
+                    flags |= Qt::WindowMaximizeButtonHint;
+            }
+        }
         if (m_form->FormStyle() == fsStayOnTop)
             flags |= Qt::WindowStaysOnTopHint;
         w->setWindowFlags(flags);
@@ -307,6 +387,7 @@ private:
             apply(TPeerChange::Bounds);
         }
         m_placed = true;
+        apply(TPeerChange::State);  // new flags recreate the window: it opens in the form's state
         w->show();
         if (TWinControl* active = m_form->ActiveControl(); active && active->Peer())
             active->Peer()->SetFocus();

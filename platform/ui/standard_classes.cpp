@@ -9,6 +9,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/html_label.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 
@@ -35,7 +36,7 @@ void RegisterStandardClasses()
         TMainMenu::StaticClassInfo(), TPopupMenu::StaticClassInfo(), TCommonDialog::StaticClassInfo(),
         TOpenDialog::StaticClassInfo(), TSaveDialog::StaticClassInfo(), TFontDialog::StaticClassInfo(),
         TColorDialog::StaticClassInfo(), TApplication::StaticClassInfo(), TScreen::StaticClassInfo(),
-        TGlowButton::StaticClassInfo(),
+        TGlowButton::StaticClassInfo(), THtmlLabel::StaticClassInfo(),
     };
     (void)all;
 }

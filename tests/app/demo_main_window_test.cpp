@@ -18,6 +18,8 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -123,6 +125,17 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     EXPECT_EQ(appl.MainForm, nullptr);
     EXPECT_EQ(userStatus(database), "Logged Out");
     posting::Close();
+
+    // A start and an end of the demo log no error: its database holds every table they
+    // read, and a service this build lacks is a trace line, not an exception entry.
+    QFile log(root.filePath("demo/RESOURCES/BACKUP/") + TDAppl::DailyLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QStringList lines = QString::fromLatin1(log.readAll()).split('\n');
+    QStringList errors;
+    for (const QString& line : lines)
+        if (line.contains(" : User :"))
+            errors << line;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -147,8 +147,9 @@ TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
     const QList<RoleRun> runs = {
         {{"INSTALL_CLIENT"}, 2, "INSTALL_CLIENT needs the name of the application to install"},
         {{"INSTALL_SERVER", "NOTINSTALLED"}, 1, "\"NOTINSTALLED\" is not an installed application"},
-        // The client's application has no database: its login is refused and it ends.
-        {{"DEMO"}, 0, "Wrong User Name or Password !"},
+        // The client's application has no database: its login is refused and it ends
+        // with an exit code that says so.
+        {{"DEMO"}, 1, "Wrong User Name or Password !"},
         {{"INSTALL_CLIENT", "DEMO"}, -1, ""},
         {{"INSTALL_DEMO_CLIENT", "DEMO"}, -1, ""},
         {{"__SERVER"}, -1, ""},

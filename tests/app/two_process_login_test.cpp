@@ -293,6 +293,7 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
     QProcess* refused = startZentra(clientEnv);
     ASSERT_TRUE(refused->waitForFinished(kWaitMs));
     EXPECT_TRUE(refused->readAllStandardError().contains("Wrong User Name or Password !"));
+    EXPECT_EQ(refused->exitCode(), 1);  // a refused login is no successful run
     EXPECT_EQ(arrived.load(), 4);
     EXPECT_EQ(executed.load(), 0);
 

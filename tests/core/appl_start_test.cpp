@@ -152,7 +152,7 @@ TEST_F(StartTest, RefusedLoginBuildsNoScreens)
 {
     fakeServices();
     loginSucceeds = false;
-    EXPECT_EQ(appl->Start({"DEMO"}), 0);
+    EXPECT_EQ(appl->Start({"DEMO"}), 1);
     EXPECT_TRUE(events.contains("[StartUpSession]"));
     EXPECT_FALSE(events.contains("[CreateMainForm]"));
     EXPECT_FALSE(events.contains("[message loop]"));

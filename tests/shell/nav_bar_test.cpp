@@ -10,6 +10,9 @@
 #include "shell/main_form_menu_item.h"
 #include "shell/nav_bar.h"
 #include "tests/shell/ui_fixtures.h"
+#include "tests/support/test_support.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,34 @@ TEST_F(NavBarTest, CollapseButtonNarrowsTheBarInsideOneScreenUpdate)
     bar->MouseDown(mbLeft, 0, 10, 5);  // elsewhere in the caption row
     EXPECT_FALSE(bar->Collapsed());
     EXPECT_EQ(depth, 0);
+}
+
+// The collapsed bar is 30 pixels wide: its caption runs down the bar, whole, instead
+// of being cut to the few letters that fit across.
+TEST_F(NavBarTest, CollapsedCaptionRunsDownTheBar)
+{
+    add(add(menu->Items(), "My Workspace"), "Tasks");
+    window->BuildNavBar();
+    TZNavBar* bar = window->NavBar;
+    bar->CollapsedCaption = "Collapsed";
+    bar->SetHeight(400);
+    bar->SetCollapsed(true);
+    const QImage shot = bar->RenderImage();
+    ASSERT_EQ(shot.width(), TZNavBar::CollapsedWidth);
+    EXPECT_TRUE(shot.save(test::outputFolder() + "/nav_bar_collapsed.png"));
+    // Rows below the caption row with dark ink: the word's length, not one line's height.
+    int first = -1, last = -1;
+    for (int y = TZNavBar::CaptionHeight; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "no caption drawn";
+    EXPECT_GT(last - first, 40) << "the caption is not drawn down the bar";
+    EXPECT_LT(last, shot.height() - 1);
 }
 
 TEST_F(NavBarTest, PanelButtonsAtTheBottomSwitchThePanel)

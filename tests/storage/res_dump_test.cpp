@@ -68,6 +68,8 @@ TEST(ResDump, ReportsFilesThatAreNoResourceOrEndEarly)
     } cases[] = {
         {"empty", QByteArray(), "the file is empty"},
         {"kind below 10000", QByteArray("\x04\x10\x00\x00\x00", 5), "not a resource file"},
+        {"text", QByteArray("plain notes, not a resource file"), "not a resource file"},
+        {"unknown kind", QByteArray("\x04\x11\x27\x00\x00", 5), "not a resource file"},
         {"no end tag", good.left(good.size() - 2), "the file ends early"},
         {"header only", good.left(2), "the file ends early"},
         {"record longer than the file", QByteArray("\x04\x10\x27\x01\x00\xFF\x00\x00\x00", 9),
@@ -114,6 +116,22 @@ TEST(ResDumpVerb, PrintsTheTreeFailsClearlyAndNeverWritesBack)
     const auto [badCode, badOut, badErr] = run(bad);
     EXPECT_NE(badCode, 0);
     EXPECT_TRUE(badErr.contains(QStringLiteral("the file ends early"))) << badErr.toStdString();
+
+    // A file that is not a resource file at all: its reason, and not a line of listing.
+    const QString text = dir.path() + QStringLiteral("/NOTES.txt");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain notes, not a resource file\n");
+    }
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--index")}}) {
+        QProcess p;
+        p.start(QStringLiteral(ZENTRA_DEV_PATH), QStringList{QStringLiteral("res-dump"), text} + extra);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << extra.join(' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardError().contains("not a resource file"));
+    }
 
     const auto [missingCode, missingOut, missingErr] = run(dir.path() + "/NONE.FM");
     EXPECT_NE(missingCode, 0);

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,27 @@ TEST_F(DemoInstall, SecondRunKeepsTheInstallationAndItsData)
     EXPECT_FALSE(QFile::exists(m_install + "/DEMO.sqlite.building"));
 }
 
+TEST_F(DemoInstall, NewPasswordReplacesOnlyThePasswordOfAKeptInstallation)
+{
+    install();
+    {
+        auto db = connect();
+        db->execute("INSERT INTO CUSTOMER (CODE, NAME) VALUES ('C901', 'Kept')");
+    }
+    DemoInstallOptions options;
+    options.descriptionFolder = ZENTRA_DEMO_DESCRIPTION_DIR;
+    options.installFolder = m_install;
+    options.newPassword = true;
+    const DemoInstallResult renewed = InstallDemo(options);  // no password given: a random one
+    EXPECT_FALSE(renewed.created);
+    ASSERT_FALSE(renewed.password.isEmpty());
+    auto db = connect();
+    const QString stored = column(*db, "SELECT UPASSWORD FROM OV_USER WHERE NUNAME = 'admin'").value(0);
+    EXPECT_TRUE(VerifyPassword(stored, renewed.password));
+    EXPECT_FALSE(VerifyPassword(stored, kPassword));
+    EXPECT_EQ(column(*db, "SELECT NAME FROM CUSTOMER WHERE CODE = 'C901'"), QStringList{"Kept"});
+}
+
 TEST_F(DemoInstall, NeverOverwritesAnInstallationThatIsNotTheDemo)
 {
     {
@@ -417,12 +439,15 @@ TEST(DemoPassword, HashesAreSaltedAndCheckedStrictly)
 #ifdef ZENTRA_DEV_PATH
 TEST_F(DemoInstall, VerbReportsRefusalAndUsageByExitCode)
 {
+    QString chosenPassword;
     auto run = [&](const QStringList& args, QByteArray* output = nullptr) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZENTRA_REGISTRY_ROOT", m_registryRoot);
         env.insert("ZENTRA_DEMO_DESCRIPTION", ZENTRA_DEMO_DESCRIPTION_DIR);
         env.remove("ZENTRA_DEMO_PASSWORD");
+        if (!chosenPassword.isEmpty())
+            env.insert("ZENTRA_DEMO_PASSWORD", chosenPassword);
         process.setProcessEnvironment(env);
         process.start(ZENTRA_DEV_PATH, QStringList{"demo-install"} + args);
         process.waitForFinished(60000);
@@ -432,12 +457,28 @@ TEST_F(DemoInstall, VerbReportsRefusalAndUsageByExitCode)
     };
     QByteArray output;
     EXPECT_EQ(run({"--root", m_install}, &output), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("the password \"")) << output.toStdString();
+    EXPECT_TRUE(output.contains("the demo user is \"admin\" with the password \"")) << output.toStdString();
+    // The way to start it names the program the build made (no "zentra" on the PATH here).
+    EXPECT_TRUE(QRegularExpression("start it with: (zentra|/\\S+/zentra) DEMO").match(QString::fromUtf8(output)).hasMatch())
+        << output.toStdString();
+    // A second run names the user and says how to get a new password.
     EXPECT_EQ(run({"--root", m_install}, &output), 0);
     EXPECT_TRUE(output.contains("kept")) << output.toStdString();
     EXPECT_FALSE(output.contains("password \""));
-    EXPECT_EQ(run({"--root"}), 2);
-    EXPECT_EQ(run({"--bogus"}), 2);
+    EXPECT_TRUE(output.contains("the demo user is \"admin\"")) << output.toStdString();
+    EXPECT_TRUE(output.contains("--new-password")) << output.toStdString();
+    // A chosen password is not shown, but the user it belongs to is.
+    chosenPassword = "Chosen-Pw";
+    EXPECT_EQ(run({"--root", m_install, "--new-password"}, &output), 0);
+    EXPECT_FALSE(output.contains("Chosen-Pw"));
+    EXPECT_TRUE(output.contains("the demo user is \"admin\" with the password from ZENTRA_DEMO_PASSWORD"))
+        << output.toStdString();
+    chosenPassword.clear();
+    // Usage mistakes name the option.
+    EXPECT_EQ(run({"--root"}, &output), 2);
+    EXPECT_TRUE(output.contains("--root needs a folder")) << output.toStdString();
+    EXPECT_EQ(run({"--bogus"}, &output), 2);
+    EXPECT_TRUE(output.contains("unknown option \"--bogus\"")) << output.toStdString();
     {
         RegistryKey key(RegistryStore(), kKey, false);
         key.WriteBool("ISDEMOAPPLICATION", false);

@@ -2,11 +2,25 @@
 // holding the given parameters (code page 1253) to standard output, reply and queue flags 0.
 
 #include "comm/command_codec.h"
+#include "platform/base/codepage.h"
 #include "tools/dev_verb.h"
 
 #include <cstdio>
 
 namespace {
+
+// The characters of a text that code page 1253 cannot hold (they travel as "?"), each once.
+QString charactersOutsideCodePage(const QString& text)
+{
+    QString outside;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        const bool lost = c > 0xFFFF || (c != U'?' && zentra::cp1253::encodeChar(char16_t(c)) == '?');
+        if (lost && !outside.contains(character))
+            outside.append(character);
+    }
+    return outside;
+}
 
 int encodeCommand(const QStringList& args)
 {
@@ -14,6 +28,15 @@ int encodeCommand(const QStringList& args)
     if (args.size() < 2) {
         dev::err(QStringLiteral("usage: zentra-dev cmd-encode ENCODING APP [PARAM...]"));
         return 2;
+    }
+    // The message carries single bytes: say which characters it loses rather than send
+    // "?" in their place unnoticed.
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString outside = charactersOutsideCodePage(args[i]);
+        if (!outside.isEmpty())
+            dev::err(QStringLiteral("cmd-encode: warning: %1 \"%2\" holds characters outside code page 1253, "
+                                    "sent as \"?\": %3")
+                         .arg(i == 1 ? QStringLiteral("APP") : QStringLiteral("PARAM %1").arg(i - 1), args[i], outside));
     }
     TCommand command = NewCommand(-1);
     for (qsizetype i = 2; i < args.size(); ++i)

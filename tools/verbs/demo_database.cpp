@@ -218,6 +218,23 @@ void CreateDemoDatabase(const DemoDescription& demo, const QString& connectionTe
     connection.close();
 }
 
+void SetDemoUserPassword(const DemoDescription& demo, const QString& connectionText, const QString& passwordHash)
+{
+    db::Connection connection;
+    connection.setConnectionString(connectionText);
+    connection.open();
+    db::Parameters parameters;
+    parameters.refresh({QStringLiteral("HASH"), QStringLiteral("NAME")});
+    parameters[0].value = passwordHash;
+    parameters[1].value = demo.loginUser;
+    const qint64 changed = connection.execute(QStringLiteral("UPDATE [%1] SET [%2] = :HASH WHERE [%3] = :NAME")
+                                                  .arg(demo.loginTable, demo.loginPasswordColumn, demo.loginNameColumn),
+                                              &parameters);
+    connection.close();
+    if (changed < 1)
+        throw Exception(QStringLiteral("demo-install: the demo database has no user \"%1\"").arg(demo.loginUser));
+}
+
 QStringList WriteSchemaFiles(const QString& connectionText, const QString& resourceFolder)
 {
     db::Connection connection;

@@ -21,6 +21,9 @@ void BuildDictionary(const DemoDescription& demo, TRdb& schema);
 // `passwordHash`. Raises zentra::Exception or EDatabaseError on the first failure.
 void CreateDemoDatabase(const DemoDescription& demo, const QString& connectionText, const QString& passwordHash);
 
+// Gives the login user of an existing demo database a new password hash.
+void SetDemoUserPassword(const DemoDescription& demo, const QString& connectionText, const QString& passwordHash);
+
 // Builds the schema from the database's system dictionary and saves "data.db" (every
 // table list) and "OV_DATASYS.DB" (the system list) into `resourceFolder`. Returns the
 // build's report lines.

@@ -94,6 +94,10 @@ public:
         writeRegistry(keep);
         if (keep) {
             m_result.lines.append(QStringLiteral("kept the installed demo and its data in \"%1\"").arg(m_result.installFolder));
+            if (m_options.newPassword) {
+                m_result.password = m_options.password.isEmpty() ? RandomPassword() : m_options.password;
+                SetDemoUserPassword(m_demo, connectionOf(m_database), HashPassword(m_result.password));
+            }
         } else {
             createDatabase();
             m_result.created = true;

@@ -23,6 +23,8 @@ struct DemoInstallOptions {
     QString registryRoot;       // empty: RegistryStore::DefaultRoot()
     QString password;           // the demo user's password; empty: a random one
     bool force = false;
+    // A kept installation's demo user gets a new password (`password`, else a random one).
+    bool newPassword = false;
     // The client logs in as the demo user without the dialog and without a password
     // (for a start without a display); otherwise it shows the login dialog.
     bool dialogFreeLogin = false;
@@ -33,6 +35,7 @@ struct DemoInstallResult {
     QString installFolder;
     QString user;               // the login name of the demo user
     QString password;           // the password set now; empty when the installation was kept
+                                // without --new-password
     QStringList lines;          // what was done, for the console
 };
 

@@ -26,6 +26,12 @@ int resDump(QStringList args)
         return 1;
     }
     const QByteArray bytes = file.readAll();
+    // A file that is no resource file at all gets its reason, not a listing of its bytes.
+    const QString headerError = zentra::ResourceHeaderError(bytes);
+    if (!headerError.isEmpty()) {
+        err(QStringLiteral("res-dump: \"%1\": %2").arg(path, headerError));
+        return 1;
+    }
     const zentra::ResDump dump = index ? zentra::DumpPropertyIndex(bytes) : zentra::DumpResource(bytes);
     for (const QString& line : dump.lines)
         out(line);

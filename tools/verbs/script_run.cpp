@@ -1,6 +1,9 @@
 // zentra-dev script-run: compiles a script file and runs one of its procedures headless.
-// What "message" writes goes to standard output, one line each; a failed statement is
-// reported with its line on standard error and makes the exit code 1.
+// What "message" writes goes to standard output, one line each. Every mistake is reported
+// on standard error as "FILE:LINE: ..." and makes the exit code 1: a line that does not
+// compile (the file is then not run), a statement that fails, and a call of a name that
+// no command, procedure or library routine answers (the language lets such a call do
+// nothing, so without this report a mistyped command would go unnoticed).
 
 #include "platform/base/exception.h"
 #include "script/engine.h"
@@ -9,6 +12,8 @@
 #include "tools/dev_verb.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -17,13 +22,79 @@ using namespace zentra;
 class HeadlessHost : public ScriptHost {
 public:
     QStringList folders;
+    TProcedure* main = nullptr;
+    bool compiling = false;
+    int mistakes = 0;
+
+    void remember(const QString& procedure, const QString& path) { m_files.insert(procedure.toLower(), path); }
+
     void ShowMessage(const QString& text) override { dev::out(text); }
     QStringList LoadScriptFile(const QString& name, TZThread*) override {
         for (const QString& folder : folders) {
             const QString path = FindScriptFile(folder, name);
-            if (!path.isEmpty()) return ReadScriptFile(path);
+            if (path.isEmpty()) continue;
+            remember(name, path);
+            return ReadScriptFile(path);
         }
         return {};
+    }
+
+    // The engine traces its faults: a line that does not compile ("Compile : ..."), a
+    // statement that fails ("ExecLine : ..."), an "if" without "then", and a "when" without
+    // "do" or an assignment without "=" (the source line followed by its index). Each
+    // becomes a report; every other trace line is the script's own and is dropped.
+    void WriteTrace(const QString& line) override {
+        static const QRegularExpression fault(
+            QStringLiteral("^(Compile|ExecLine) : (.*) in line (\\d+) of (\\S+)"));
+        if (const QRegularExpressionMatch m = fault.match(line); m.hasMatch()) {
+            const int index = m.captured(3).toInt();
+            const TProcedure* procedure = findProcedure(m.captured(4));
+            if (m.captured(1) == u"Compile")  // compilation counts the lines of the whole file
+                report(procedure, index + 1, QStringLiteral("syntax error: %1").arg(m.captured(2)));
+            else
+                report(procedure, (procedure ? procedure->code().HeaderLine : 0) + index + 1,
+                       QStringLiteral("error: %1").arg(m.captured(2)));
+            return;
+        }
+        const TProcedure* procedure = RunState().CurrentProcedure ? RunState().CurrentProcedure : main;
+        if (compiling || !procedure) return;
+        const int index = procedure->ActiveLine;
+        const QString source = index < procedure->code().SourceLines.size() ? procedure->code().SourceLines[index]
+                                                                      : procedure->code().Lines.value(index);
+        const int fileLine = procedure->code().HeaderLine + index + 1;
+        if (line == QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(source).arg(index)) {
+            report(procedure, fileLine, QStringLiteral("syntax error: \"then\" expected"));
+        } else if (line == source + QString::number(index)) {
+            const bool when = source.trimmed().startsWith(QLatin1String("when"), Qt::CaseInsensitive);
+            report(procedure, fileLine, QStringLiteral("syntax error: \"%1\" expected").arg(when ? QStringLiteral("do") : QStringLiteral("=")));
+        }
+    }
+
+    void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override {
+        const int line = caller ? caller->code().HeaderLine + caller->ActiveLine + 1 : 0;
+        report(caller, line, QStringLiteral("error: unknown %1 \"%2\"")
+                                 .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
+    }
+
+private:
+    QHash<QString, QString> m_files;  // procedure name in lower case -> script file
+
+    const TProcedure* findProcedure(const QString& name) const {
+        if (!main) return nullptr;
+        if (main->Name.compare(name, Qt::CaseInsensitive) == 0) return main;
+        const int i = main->IndexOfSubProcedure(name);
+        return i >= 0 ? main->SubProcedures[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+
+    QString fileOf(const TProcedure* procedure) const {
+        if (!procedure) return m_files.value(main ? main->Name.toLower() : QString());
+        const TProcedure* root = procedure->Owner ? procedure->Owner : procedure;
+        return m_files.value(root->Name.toLower(), root->Name);
+    }
+
+    void report(const TProcedure* procedure, int line, const QString& text) {
+        ++mistakes;
+        dev::err(QStringLiteral("%1:%2: %3").arg(fileOf(procedure)).arg(line).arg(text));
     }
 };
 
@@ -49,8 +120,13 @@ int scriptRun(const QStringList& args) {
     ScriptEngine engine(&host);
     TProcedure main(engine);
     main.Name = QFileInfo(file).completeBaseName();
+    host.main = &main;
+    host.remember(main.Name, file);
     main.SetSource(lines);
+    host.compiling = true;
     main.Compile(nullptr);
+    host.compiling = false;
+    if (host.mistakes > 0) return 1;
 
     TProcedure* target = &main;
     if (!rest.isEmpty()) {
@@ -75,20 +151,22 @@ int scriptRun(const QStringList& args) {
         target->SetParams(static_cast<int>(rest.size()), arguments);
         target->ExecLine(nullptr);
     } catch (const Exception& e) {
-        dev::err(QStringLiteral("error: %1").arg(e.message()));
+        dev::err(QStringLiteral("%1: error: %2").arg(file, e.message()));
         return 1;
     }
+    // A failure the trace did not carry (none expected) still fails the run.
     const ScriptRunState& rs = RunState();
-    if (rs.ErrorCount > 0) {
-        dev::err(QStringLiteral("error: %1").arg(rs.LastError));
+    if (rs.ErrorCount > 0 && host.mistakes == 0) {
+        dev::err(QStringLiteral("%1: error: %2").arg(file, rs.LastError));
         return 1;
     }
-    return 0;
+    return host.mistakes > 0 ? 1 : 0;
 }
 
 static dev::VerbRegistration reg({QStringLiteral("script-run"),
                                   QStringLiteral("[--app DIR] FILE.cd [PROCEDURE] [ARGS...]"),
-                                  QStringLiteral("run a script procedure headless, printing its messages"),
+                                  QStringLiteral("run a script procedure headless, printing its messages; "
+                                                 "mistakes as FILE:LINE (exit 1)"),
                                   scriptRun});
 
 }  // namespace

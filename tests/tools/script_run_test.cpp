@@ -1,0 +1,56 @@
+// zentra-dev script-run as a developer meets it: every mistake the engine lets pass (a
+// line it cannot run, an "if" without "then", a mistyped command or function) is reported
+// as FILE:LINE and fails the run; a clean script prints its messages and succeeds.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* script;
+    const char* stdout_;  // what "message" printed
+    const char* stderr_;  // the reports, FILE standing for the script's path
+    int exitCode;
+};
+
+TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
+{
+    const Case cases[] = {
+        {"clean", "call message(\"one\")\nx = 2 * 3\ncall message(x)\n", "one\n6\n", "", 0},
+        {"mistyped command", "call message(\"a\")\ncall mesage(\"b\")\ncall message(\"c\")\n", "a\nc\n",
+         "FILE:2: error: unknown command \"mesage\"\n", 1},
+        {"unknown function", "y = Twise(2)\n", "", "FILE:1: error: unknown function \"Twise\"\n", 1},
+        {"if without then", "x = 1\nif x = 1\ncall message(\"in\")\nendif\n", "in\n",
+         "FILE:2: syntax error: \"then\" expected\n", 1},
+        {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
+        {"assignment without =", "x 5\n", "", "FILE:1: syntax error: \"=\" expected\n", 1},
+        // Lines of a library's procedures count from the top of the file.
+        {"library", "lib\nproc Main()\nx = Twice(2)\ncall message(x)\nend\nfun Twice(n)\nresult = n * 2\ncall mesage(n)\nend\n",
+         "4\n", "FILE:8: error: unknown command \"mesage\"\n", 1},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("case.cd"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.script);
+        }
+        QProcess p;
+        p.start(ZENTRA_DEV_PATH, {"script-run", file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(c.stdout_));
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(c.stderr_).replace("FILE", file));
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+    }
+}
+
+}  // namespace
