@@ -95,8 +95,9 @@ public:
     void WrapFlatTable(std::unique_ptr<TZFlatTable> table);
     TZFlatTable* Flat() const { return m_flat.get(); }
 
-    // Rows of the open result. In client mode they move over the whole result on the
-    // server, fetching pages as needed (zquery_client.h); the fields are the page cache's.
+    // The names scripts and the other layers use for the dataset operations below. In
+    // client mode the rows move over the whole result on the server, fetching pages as
+    // needed (zquery_client.h); the fields are the page cache's.
     void First() { first(); }
     void Last() { last(); }
     void Next() { next(); }

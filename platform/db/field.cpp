@@ -92,15 +92,6 @@ QString textOfValue(const QVariant& value, FieldType type, const FormatSettings&
     }
 }
 
-bool Field::isNull() const { return m_store->fieldIsNull(m_index); }
-QVariant Field::value() const { return m_store->fieldValue(m_index); }
-QString Field::asString() const { return m_store->fieldText(m_index); }
-qint64 Field::asInteger() const { return m_store->fieldInteger(m_index); }
-double Field::asFloat() const { return m_store->fieldFloat(m_index); }
-QByteArray Field::asBytes() const { return m_store->fieldBytes(m_index); }
-void Field::setValue(const QVariant& value) { m_store->setFieldValue(m_index, value); }
-void Field::setAsString(const QString& text) { m_store->setFieldText(m_index, text); }
-
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();

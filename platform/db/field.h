@@ -52,23 +52,24 @@ public:
     const ColumnInfo& info() const { return m_info; }
 
     // A dataset without a current row reads as NULL.
-    bool isNull() const;
+    bool isNull() const { return m_store->fieldIsNull(m_index); }
     // Integers as qlonglong, floats as double, dates as QDateTime, texts as QString,
     // blobs as QByteArray, NULL as a null QVariant.
-    QVariant value() const;
+    QVariant value() const { return m_store->fieldValue(m_index); }
     // Dates and numbers as the dataset's format settings write them; NULL as "".
-    QString asString() const;
-    qint64 asInteger() const;  // raises EDatabaseError for a text that is no number
-    double asFloat() const;    // a date gives its day number
+    QString asString() const { return m_store->fieldText(m_index); }
+    // Raises EDatabaseError for a text that is no number.
+    qint64 asInteger() const { return m_store->fieldInteger(m_index); }
+    double asFloat() const { return m_store->fieldFloat(m_index); }  // a date gives its day number
     // Builds a local QDateTime, which costs a time-zone lookup: loops over many rows
     // read dates as day numbers (asFloat) or texts (asString).
     QDateTime asDateTime() const;
-    QByteArray asBytes() const;
+    QByteArray asBytes() const { return m_store->fieldBytes(m_index); }
 
     // Only while the dataset edits or inserts a row; the value is converted to the
     // field's type (a text that does not fit raises EDatabaseError).
-    void setValue(const QVariant& value);
-    void setAsString(const QString& text);
+    void setValue(const QVariant& value) { m_store->setFieldValue(m_index, value); }
+    void setAsString(const QString& text) { m_store->setFieldText(m_index, text); }
     void setAsInteger(qint64 value) { setValue(QVariant(qlonglong(value))); }
     void setAsFloat(double value) { setValue(QVariant(value)); }
     void setAsDateTime(const QDateTime& value) { setValue(QVariant(value)); }

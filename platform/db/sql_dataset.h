@@ -1,9 +1,8 @@
 #pragma once
-// The dataset of a database connection, with a client-side cursor: opening reads every row of a query or a table
-// into memory; navigation, bookmarks and locate work on those rows; edits, inserts and
-// deletes are written to the base table at once (by key, with bound values) and then
-// kept in the rows. The semantics follow the framework's datasets: Bof after First,
-// Eof after Last or a Next past the last row, navigation posts a pending edit.
+// The dataset of a database connection (db::Dataset), with a client-side cursor: opening
+// reads every row of a query or a table into memory; navigation, bookmarks and locate
+// work on those rows; edits, inserts and deletes are written to the base table at once
+// (by key, with bound values) and then kept in the rows.
 
 #include "platform/db/dataset.h"
 #include "platform/db/parameters.h"
