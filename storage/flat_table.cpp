@@ -384,11 +384,12 @@ void TZFlatTable::startChange(int column)
     m_changed[size_t(column)] = true;
 }
 
-void TZFlatTable::setFieldValue(int column, const QVariant& value)
+void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
 {
     if (!editing())
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    const int column = field.index();
+    const db::ColumnInfo& info = field.info();
     QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
     double day = 0;
     if (db::isDateType(info.type) && !v.isNull()) {
@@ -430,11 +431,12 @@ void TZFlatTable::setFieldValue(int column, const QVariant& value)
     }
 }
 
-void TZFlatTable::setFieldText(int column, const QString& text)
+void TZFlatTable::setFieldText(const db::Field& field, const QString& text)
 {
-    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    const int column = field.index();
+    const db::ColumnInfo& info = field.info();
     if (!editing() || !db::isTextType(info.type)) {
-        setFieldValue(column, QVariant(text));
+        setFieldValue(field, QVariant(text));
         return;
     }
     // The common fill of exports and page caches: a text into a text field, no variant.

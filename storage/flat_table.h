@@ -121,14 +121,14 @@ private:
 
     // Every read goes to the row itself: an edit writes into it, so the row being edited
     // or appended reads like any other (flat_table_field.cpp).
-    bool fieldIsNull(int column) const override;
-    QVariant fieldValue(int column) const override;
-    QString fieldText(int column) const override;
-    qint64 fieldInteger(int column) const override;
-    double fieldFloat(int column) const override;
-    QByteArray fieldBytes(int column) const override;
-    void setFieldValue(int column, const QVariant& value) override;
-    void setFieldText(int column, const QString& text) override;
+    bool fieldIsNull(const db::Field& field) const override;
+    QVariant fieldValue(const db::Field& field) const override;
+    QString fieldText(const db::Field& field) const override;
+    qint64 fieldInteger(const db::Field& field) const override;
+    double fieldFloat(const db::Field& field) const override;
+    QByteArray fieldBytes(const db::Field& field) const override;
+    void setFieldValue(const db::Field& field, const QVariant& value) override;
+    void setFieldText(const db::Field& field, const QString& text) override;
     const db::Cell& cellOf(int column) const;
 
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }

@@ -25,22 +25,22 @@ const Cell& TZFlatTable::cellOf(int column) const
     return row < 0 ? kNullCell : m_store->cell(row, column);
 }
 
-bool TZFlatTable::fieldIsNull(int column) const
+bool TZFlatTable::fieldIsNull(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     return c.kind == Cell::Null;
 }
 
-QVariant TZFlatTable::fieldValue(int column) const
+QVariant TZFlatTable::fieldValue(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return {};
     case Cell::Integer:
         return qlonglong(c.integer);
     case Cell::Float:
-        return db::isDateType(m_fields[size_t(column)]->dataType()) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
+        return db::isDateType(field.dataType()) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
     case Cell::Text:
         return m_store->text(c);
     case Cell::Blob: {
@@ -51,16 +51,16 @@ QVariant TZFlatTable::fieldValue(int column) const
     return {};
 }
 
-QString TZFlatTable::fieldText(int column) const
+QString TZFlatTable::fieldText(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return {};
     case Cell::Integer:
         return QString::number(c.integer);
     case Cell::Float:
-        return db::isDateType(m_fields[size_t(column)]->dataType()) ? DateTimeToStr(c.real, m_format) : FloatToStr(c.real, m_format);
+        return db::isDateType(field.dataType()) ? DateTimeToStr(c.real, m_format) : FloatToStr(c.real, m_format);
     case Cell::Text:
     case Cell::Blob:
         return m_store->text(c);
@@ -68,9 +68,9 @@ QString TZFlatTable::fieldText(int column) const
     return {};
 }
 
-qint64 TZFlatTable::fieldInteger(int column) const
+qint64 TZFlatTable::fieldInteger(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return 0;
@@ -83,9 +83,9 @@ qint64 TZFlatTable::fieldInteger(int column) const
     }
 }
 
-double TZFlatTable::fieldFloat(int column) const
+double TZFlatTable::fieldFloat(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return 0;
@@ -98,14 +98,14 @@ double TZFlatTable::fieldFloat(int column) const
     }
 }
 
-QByteArray TZFlatTable::fieldBytes(int column) const
+QByteArray TZFlatTable::fieldBytes(const db::Field& field) const
 {
-    const Cell& c = cellOf(column);
+    const Cell& c = cellOf(field.index());
     if (c.kind == Cell::Text || c.kind == Cell::Blob) {
         const std::string_view b = m_store->bytes(c);
         return QByteArray(b.data(), qsizetype(b.size()));
     }
-    return fieldText(column).toUtf8();
+    return fieldText(field).toUtf8();
 }
 
 }  // namespace zentra

@@ -19,7 +19,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace zentra {

@@ -28,14 +28,15 @@ public:
 protected:
     friend class Field;
     virtual ~FieldStore() = default;
-    virtual bool fieldIsNull(int column) const = 0;
-    virtual QVariant fieldValue(int column) const = 0;
-    virtual QString fieldText(int column) const = 0;
-    virtual qint64 fieldInteger(int column) const = 0;
-    virtual double fieldFloat(int column) const = 0;
-    virtual QByteArray fieldBytes(int column) const = 0;
-    virtual void setFieldValue(int column, const QVariant& value) = 0;
-    virtual void setFieldText(int column, const QString& text) = 0;
+    // The field tells its column (index()) and type, so a read needs no lookup.
+    virtual bool fieldIsNull(const Field& field) const = 0;
+    virtual QVariant fieldValue(const Field& field) const = 0;
+    virtual QString fieldText(const Field& field) const = 0;
+    virtual qint64 fieldInteger(const Field& field) const = 0;
+    virtual double fieldFloat(const Field& field) const = 0;
+    virtual QByteArray fieldBytes(const Field& field) const = 0;
+    virtual void setFieldValue(const Field& field, const QVariant& value) = 0;
+    virtual void setFieldText(const Field& field, const QString& text) = 0;
 };
 
 class Field {
@@ -52,24 +53,24 @@ public:
     const ColumnInfo& info() const { return m_info; }
 
     // A dataset without a current row reads as NULL.
-    bool isNull() const { return m_store->fieldIsNull(m_index); }
+    bool isNull() const { return m_store->fieldIsNull(*this); }
     // Integers as qlonglong, floats as double, dates as QDateTime, texts as QString,
     // blobs as QByteArray, NULL as a null QVariant.
-    QVariant value() const { return m_store->fieldValue(m_index); }
+    QVariant value() const { return m_store->fieldValue(*this); }
     // Dates and numbers as the dataset's format settings write them; NULL as "".
-    QString asString() const { return m_store->fieldText(m_index); }
+    QString asString() const { return m_store->fieldText(*this); }
     // Raises EDatabaseError for a text that is no number.
-    qint64 asInteger() const { return m_store->fieldInteger(m_index); }
-    double asFloat() const { return m_store->fieldFloat(m_index); }  // a date gives its day number
+    qint64 asInteger() const { return m_store->fieldInteger(*this); }
+    double asFloat() const { return m_store->fieldFloat(*this); }  // a date gives its day number
     // Builds a local QDateTime, which costs a time-zone lookup: loops over many rows
     // read dates as day numbers (asFloat) or texts (asString).
     QDateTime asDateTime() const;
-    QByteArray asBytes() const { return m_store->fieldBytes(m_index); }
+    QByteArray asBytes() const { return m_store->fieldBytes(*this); }
 
     // Only while the dataset edits or inserts a row; the value is converted to the
     // field's type (a text that does not fit raises EDatabaseError).
-    void setValue(const QVariant& value) { m_store->setFieldValue(m_index, value); }
-    void setAsString(const QString& text) { m_store->setFieldText(m_index, text); }
+    void setValue(const QVariant& value) { m_store->setFieldValue(*this, value); }
+    void setAsString(const QString& text) { m_store->setFieldText(*this, text); }
     void setAsInteger(qint64 value) { setValue(QVariant(qlonglong(value))); }
     void setAsFloat(double value) { setValue(QVariant(value)); }
     void setAsDateTime(const QDateTime& value) { setValue(QVariant(value)); }

@@ -84,14 +84,14 @@ private:
     void doPost() override;
     void doDelete() override;
 
-    bool fieldIsNull(int column) const override;
-    QVariant fieldValue(int column) const override;
-    QString fieldText(int column) const override;
-    qint64 fieldInteger(int column) const override;
-    double fieldFloat(int column) const override;
-    QByteArray fieldBytes(int column) const override;
-    void setFieldValue(int column, const QVariant& value) override;
-    void setFieldText(int column, const QString& text) override;
+    bool fieldIsNull(const Field& field) const override;
+    QVariant fieldValue(const Field& field) const override;
+    QString fieldText(const Field& field) const override;
+    qint64 fieldInteger(const Field& field) const override;
+    double fieldFloat(const Field& field) const override;
+    QByteArray fieldBytes(const Field& field) const override;
+    void setFieldValue(const Field& field, const QVariant& value) override;
+    void setFieldText(const Field& field, const QString& text) override;
 
     friend class Connection;
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
