@@ -4,7 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/db_connection.h"
 #include "storage/table_builtins.h"
 
@@ -72,12 +72,12 @@ QString OpenConnTable(const QString& connectionHandle, const QString& tableName,
         if (!connection || !connection->Connection)
             throw Exception(QStringLiteral("Not a database connection: %1").arg(connectionHandle));
         // The table keeps its connection alive: a script may close the connection first.
-        std::shared_ptr<db::Dataset> table(new db::Dataset(connection->Connection.get()),
-                                           [connection](db::Dataset* data) { delete data; });
+        std::shared_ptr<db::SqlDataset> table(new db::SqlDataset(connection->Connection.get()),
+                                              [connection](db::SqlDataset* data) { delete data; });
         if (!tableName.isEmpty())
             table->setTableName(CheckedTableName(tableName));
         table->open();
-        return storage_handles::Put(std::move(table));
+        return storage_handles::Put<db::Dataset>(std::move(table));
     } catch (const std::exception& error) {
         ReportTableError(error);
         return {};

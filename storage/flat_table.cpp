@@ -15,10 +15,6 @@ using db::Cell;
 using db::EDatabaseError;
 using db::FieldType;
 
-namespace {
-
-}  // namespace
-
 bool IsFlatFieldType(FieldType t)
 {
     switch (t) {
@@ -130,7 +126,7 @@ void TZFlatTable::addFieldDef(const QString& name, FieldType type, int size)
     info.name = name;
     info.type = type;
     info.size = (type == FieldType::String || type == FieldType::WideString) ? size : 0;
-    m_fields.push_back(std::make_unique<TZFlatField>(this, fieldCount(), std::move(info)));
+    m_fields.push_back(std::make_unique<db::Field>(this, fieldCount(), std::move(info)));
     resetRows();
 }
 
@@ -291,7 +287,7 @@ void TZFlatTable::checkBrowseMode()
     checkActive();
     if (editing()) {
         if (modified())
-            post();
+            doPost();
         else
             cancel();
     }
@@ -345,19 +341,9 @@ void TZFlatTable::setRecNo(int recNo)
     m_nav.setRecNo(recNo);
 }
 
-TZFlatField& TZFlatTable::field(int index)
+db::Field& TZFlatTable::field(int index)
 {
     return db::FieldAt(m_fields, index);
-}
-
-TZFlatField* TZFlatTable::findField(const QString& name)
-{
-    return db::FindFieldNamed(m_fields, name);
-}
-
-TZFlatField& TZFlatTable::fieldByName(const QString& name)
-{
-    return db::FieldNamed(m_fields, name);
 }
 
 bool TZFlatTable::modified() const
@@ -365,13 +351,13 @@ bool TZFlatTable::modified() const
     return editing() && std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
 }
 
-void TZFlatTable::edit()
+void TZFlatTable::doEdit()
 {
     checkActive();
     if (editing())
         return;
     if (m_nav.order.empty()) {
-        append();
+        doAppend();
         return;
     }
     m_editRow = currentRow();
@@ -380,7 +366,7 @@ void TZFlatTable::edit()
     m_state = State::Edit;
 }
 
-void TZFlatTable::append()
+void TZFlatTable::doAppend()
 {
     checkBrowseMode();
     if (m_fields.empty())
@@ -398,11 +384,12 @@ void TZFlatTable::startChange(int column)
     m_changed[size_t(column)] = true;
 }
 
-void TZFlatTable::setFieldValue(int column, const QVariant& value)
+void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
 {
     if (!editing())
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    const int column = field.index();
+    const db::ColumnInfo& info = field.info();
     QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
     double day = 0;
     if (db::isDateType(info.type) && !v.isNull()) {
@@ -444,11 +431,12 @@ void TZFlatTable::setFieldValue(int column, const QVariant& value)
     }
 }
 
-void TZFlatTable::setFieldText(int column, const QString& text)
+void TZFlatTable::setFieldText(const db::Field& field, const QString& text)
 {
-    const db::ColumnInfo& info = m_fields[size_t(column)]->info();
+    const int column = field.index();
+    const db::ColumnInfo& info = field.info();
     if (!editing() || !db::isTextType(info.type)) {
-        setFieldValue(column, QVariant(text));
+        setFieldValue(field, QVariant(text));
         return;
     }
     // The common fill of exports and page caches: a text into a text field, no variant.
@@ -465,7 +453,7 @@ bool TZFlatTable::orderKeyChanged() const
     return false;
 }
 
-void TZFlatTable::post()
+void TZFlatTable::doPost()
 {
     checkActive();
     if (!editing())
@@ -505,7 +493,7 @@ void TZFlatTable::cancel()
     m_nav.bof = m_nav.eof = m_nav.order.empty();
 }
 
-void TZFlatTable::deleteRecord()
+void TZFlatTable::doDelete()
 {
     checkActive();
     if (m_state == State::Insert) {

@@ -1,8 +1,8 @@
 #pragma once
-// TZFlatTable: a table held in memory, with field and index definitions, a cursor with
-// the navigation and editing of a database dataset (same operation names, same Bof/Eof
-// rules, navigation posts a pending edit), an optional row order by fields or by one of
-// its indexes, and a file of its own (flat_table_file.cpp). It serves as a query's page
+// TZFlatTable: a table held in memory, with field and index definitions, a dataset
+// (db::Dataset: navigation, fields, editing and their hooks as every storage has them),
+// an optional row order by fields or by one of its indexes, and a file of its own
+// (flat_table_file.cpp). It serves as a query's page
 // cache, a table's offline copy, scripts' scratch tables and the table export files.
 //
 // The rows live in the database layer's row store, one 16-byte cell per value, texts in
@@ -10,6 +10,7 @@
 // only new field definitions or loading a file replace them. Rows stay in the order they
 // were appended unless an order is set; equal keys keep that order.
 
+#include "platform/db/dataset.h"
 #include "platform/db/field_type.h"
 #include "platform/db/row_cursor.h"
 #include "platform/db/row_store.h"
@@ -39,15 +40,12 @@ struct FlatIndexDef {
     int options = 0;
 };
 
-class TZFlatTable {
+class TZFlatTable final : public db::Dataset, public db::FieldStore {
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
     enum IndexOption { IndexDescending = 1 };
 
     TZFlatTable();
-    ~TZFlatTable();
-    TZFlatTable(const TZFlatTable&) = delete;
-    TZFlatTable& operator=(const TZFlatTable&) = delete;
+    ~TZFlatTable() override;
 
     // Definitions, only while closed. A new field definition discards the rows, which
     // belonged to the old ones. Types: string and wide string (size: the most
@@ -59,13 +57,12 @@ public:
     void clearDefinitions();  // fields, indexes and rows
     const std::vector<FlatIndexDef>& indexDefs() const { return m_indexes; }
 
-    void open();   // at the first row
-    void close();  // a pending edit is dropped; the rows stay
-    bool isActive() const { return m_state != State::Inactive; }
-    State state() const { return m_state; }
+    void open() override;   // at the first row
+    void close() override;  // a pending edit is dropped; the rows stay
+    State state() const override { return m_state; }
     // Taken from the application at construction: how dates and numbers read and write as text.
     void setFormatSettings(const FormatSettings& format) { m_format = format; }
-    const FormatSettings& formatSettings() const { return m_format; }
+    const FormatSettings& formatSettings() const override { return m_format; }
 
     // Row order by fields ("NAME;CODE"), texts without regard to case in the order of
     // the embedded database's collation; empty: the order of appending. Setting one of
@@ -75,29 +72,24 @@ public:
     void setIndexName(const QString& name);
     const QString& indexName() const { return m_indexName; }
 
-    void first();
-    void last();
-    void next();
-    void prior();
-    int moveBy(int distance);  // returns the rows actually moved
-    bool eof() const { return m_nav.eof; }
-    bool bof() const { return m_nav.bof; }
-    bool isEmpty() const { return m_nav.order.empty() && m_state != State::Insert; }
-    int recordCount() const { return int(m_nav.order.size()); }
-    int recNo() const;  // 1-based; 0 without a current row
-    void setRecNo(int recNo);
+    void first() override;
+    void last() override;
+    void next() override;
+    void prior() override;
+    int moveBy(int distance) override;
+    bool eof() const override { return m_nav.eof; }
+    bool bof() const override { return m_nav.bof; }
+    bool isEmpty() const override { return m_nav.order.empty() && m_state != State::Insert; }
+    // The rows held, also while the table is closed.
+    int recordCount() const override { return int(m_nav.order.size()); }
+    int recNo() const override;
+    void setRecNo(int recNo) override;
 
-    int fieldCount() const { return int(m_fields.size()); }
-    TZFlatField& field(int index);
-    TZFlatField* findField(const QString& name);
-    TZFlatField& fieldByName(const QString& name);  // raises "Field 'X' not found"
+    int fieldCount() const override { return int(m_fields.size()); }
+    db::Field& field(int index) override;
 
-    void edit();    // on an empty table: append
-    void append();  // a new row, placed by the order when posted
-    void post();
-    void cancel();
-    void deleteRecord();
-    bool modified() const;
+    void cancel() override;
+    bool modified() const override;
 
     // Deletes every row at once (the table stays open).
     void emptyTable();
@@ -116,15 +108,31 @@ private:
     static constexpr double kDayBeforeFirst = -693594;  // 0000-12-31
     static constexpr double kEndDay = 2958466;          // 10000-01-01
 
-    friend class TZFlatField;
     friend class FlatTableFileReader;
     friend class FlatTableFileWriter;
 
+    // A new row, appended or inserted alike, is placed by the order when posted, after
+    // the rows with an equal key; without an order it goes last.
+    void doEdit() override;  // on an empty table: append
+    void doInsert() override { doAppend(); }
+    void doAppend() override;
+    void doPost() override;
+    void doDelete() override;
+
+    // Every read goes to the row itself: an edit writes into it, so the row being edited
+    // or appended reads like any other (flat_table_field.cpp).
+    bool fieldIsNull(const db::Field& field) const override;
+    QVariant fieldValue(const db::Field& field) const override;
+    QString fieldText(const db::Field& field) const override;
+    qint64 fieldInteger(const db::Field& field) const override;
+    double fieldFloat(const db::Field& field) const override;
+    QByteArray fieldBytes(const db::Field& field) const override;
+    void setFieldValue(const db::Field& field, const QVariant& value) override;
+    void setFieldText(const db::Field& field, const QString& text) override;
+    const db::Cell& cellOf(int column) const;
+
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     int currentRow() const;  // physical row, -1 when none
-    const db::RowStore& store() const { return *m_store; }
-    void setFieldValue(int column, const QVariant& value);
-    void setFieldText(int column, const QString& text);
     void startChange(int column);
     void checkActive() const;
     void checkInactive() const;
@@ -139,7 +147,7 @@ private:
     int placeInOrder(int row);
     void compactIfWasteful();
 
-    std::vector<std::unique_ptr<TZFlatField>> m_fields;
+    std::vector<std::unique_ptr<db::Field>> m_fields;
     std::vector<FlatIndexDef> m_indexes;
     FormatSettings m_format;
 

@@ -1,10 +1,12 @@
-#include "storage/flat_table_field.h"
+// What the fields of a flat table read: the cells of the current row, or of the row being
+// edited or appended (an edit writes into the row itself).
+
+#include "storage/flat_table.h"
 
 #include "platform/base/day_number.h"
 #include "platform/db/field_values.h"
 #include "platform/format/date_text.h"
 #include "platform/format/number_text.h"
-#include "storage/flat_table.h"
 
 namespace zentra {
 
@@ -17,80 +19,73 @@ const Cell kNullCell{};
 
 }  // namespace
 
-// Every read goes to the row itself: an edit writes into it, so the row being edited or
-// appended reads like any other.
-const Cell& TZFlatField::cell() const
+const Cell& TZFlatTable::cellOf(int column) const
 {
-    const int row = m_table->currentRow();
-    return row < 0 ? kNullCell : m_table->store().cell(row, m_index);
+    const int row = currentRow();
+    return row < 0 ? kNullCell : m_store->cell(row, column);
 }
 
-const db::RowStore& TZFlatField::store() const
+bool TZFlatTable::fieldIsNull(const db::Field& field) const
 {
-    return m_table->store();
-}
-
-bool TZFlatField::isNull() const
-{
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     return c.kind == Cell::Null;
 }
 
-QVariant TZFlatField::value() const
+QVariant TZFlatTable::fieldValue(const db::Field& field) const
 {
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return {};
     case Cell::Integer:
         return qlonglong(c.integer);
     case Cell::Float:
-        return db::isDateType(m_info.type) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
+        return db::isDateType(field.dataType()) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
     case Cell::Text:
-        return store().text(c);
+        return m_store->text(c);
     case Cell::Blob: {
-        const std::string_view b = store().bytes(c);
+        const std::string_view b = m_store->bytes(c);
         return QByteArray(b.data(), qsizetype(b.size()));
     }
     }
     return {};
 }
 
-QString TZFlatField::asString() const
+QString TZFlatTable::fieldText(const db::Field& field) const
 {
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return {};
     case Cell::Integer:
         return QString::number(c.integer);
     case Cell::Float:
-        return db::isDateType(m_info.type) ? DateTimeToStr(c.real, m_table->m_format) : FloatToStr(c.real, m_table->m_format);
+        return db::isDateType(field.dataType()) ? DateTimeToStr(c.real, m_format) : FloatToStr(c.real, m_format);
     case Cell::Text:
     case Cell::Blob:
-        return store().text(c);
+        return m_store->text(c);
     }
     return {};
 }
 
-qint64 TZFlatField::asInteger() const
+qint64 TZFlatTable::fieldInteger(const db::Field& field) const
 {
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return 0;
     case Cell::Integer:
         return c.integer;
     case Cell::Float:
-        return db::valueForField(QVariant(c.real), FieldType::Integer, m_table->m_format).toLongLong();
+        return db::valueForField(QVariant(c.real), FieldType::Integer, m_format).toLongLong();
     default:
-        return db::valueForField(QVariant(store().text(c)), FieldType::Integer, m_table->m_format).toLongLong();
+        return db::valueForField(QVariant(m_store->text(c)), FieldType::Integer, m_format).toLongLong();
     }
 }
 
-double TZFlatField::asFloat() const
+double TZFlatTable::fieldFloat(const db::Field& field) const
 {
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     switch (c.kind) {
     case Cell::Null:
         return 0;
@@ -99,36 +94,18 @@ double TZFlatField::asFloat() const
     case Cell::Float:
         return c.real;
     default:
-        return db::valueForField(QVariant(store().text(c)), FieldType::Float, m_table->m_format).toDouble();
+        return db::valueForField(QVariant(m_store->text(c)), FieldType::Float, m_format).toDouble();
     }
 }
 
-QDateTime TZFlatField::asDateTime() const
+QByteArray TZFlatTable::fieldBytes(const db::Field& field) const
 {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    return db::valueForField(v, FieldType::DateTime, m_table->m_format).toDateTime();
-}
-
-QByteArray TZFlatField::asBytes() const
-{
-    const Cell& c = cell();
+    const Cell& c = cellOf(field.index());
     if (c.kind == Cell::Text || c.kind == Cell::Blob) {
-        const std::string_view b = store().bytes(c);
+        const std::string_view b = m_store->bytes(c);
         return QByteArray(b.data(), qsizetype(b.size()));
     }
-    return asString().toUtf8();
-}
-
-void TZFlatField::setValue(const QVariant& value)
-{
-    m_table->setFieldValue(m_index, value);
-}
-
-void TZFlatField::setAsString(const QString& text)
-{
-    m_table->setFieldText(m_index, text);
+    return fieldText(field).toUtf8();
 }
 
 }  // namespace zentra

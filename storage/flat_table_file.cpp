@@ -328,7 +328,7 @@ public:
         // All read: only now does the table change.
         table.m_fields.clear();
         for (auto& info : columns)
-            table.m_fields.push_back(std::make_unique<TZFlatField>(&table, table.fieldCount(), std::move(info)));
+            table.m_fields.push_back(std::make_unique<db::Field>(&table, table.fieldCount(), std::move(info)));
         table.m_indexes = std::move(indexes);
         table.m_store = std::move(store);
         table.m_nav.order.resize(size_t(rows));

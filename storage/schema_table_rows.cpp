@@ -48,32 +48,26 @@ void BindTableData(TSTable& entry, TZTable& table)
     entry.TableData = &table;
 }
 
-QString TFieldRef::fieldName() const { return m_field ? m_field->fieldName() : m_flat ? m_flat->fieldName() : QString(); }
-int TFieldRef::typeCode() const { return m_field ? m_field->typeCode() : m_flat ? m_flat->typeCode() : 0; }
-bool TFieldRef::isNull() const { return m_field ? m_field->isNull() : m_flat ? m_flat->isNull() : true; }
-QString TFieldRef::asString() const { return m_field ? m_field->asString() : m_flat ? m_flat->asString() : QString(); }
-qint64 TFieldRef::asInteger() const { return m_field ? m_field->asInteger() : m_flat ? m_flat->asInteger() : 0; }
-QVariant TFieldRef::value() const { return m_field ? m_field->value() : m_flat ? m_flat->value() : QVariant(); }
+QString TFieldRef::fieldName() const { return m_field ? m_field->fieldName() : QString(); }
+int TFieldRef::typeCode() const { return m_field ? m_field->typeCode() : 0; }
+bool TFieldRef::isNull() const { return m_field ? m_field->isNull() : true; }
+QString TFieldRef::asString() const { return m_field ? m_field->asString() : QString(); }
+qint64 TFieldRef::asInteger() const { return m_field ? m_field->asInteger() : 0; }
+QVariant TFieldRef::value() const { return m_field ? m_field->value() : QVariant(); }
 void TFieldRef::setAsString(const QString& text)
 {
     if (m_field)
         m_field->setAsString(text);
-    else if (m_flat)
-        m_flat->setAsString(text);
 }
 void TFieldRef::setAsInteger(qint64 value)
 {
     if (m_field)
         m_field->setAsInteger(value);
-    else if (m_flat)
-        m_flat->setAsInteger(value);
 }
 void TFieldRef::setValue(const QVariant& value)
 {
     if (m_field)
         m_field->setValue(value);
-    else if (m_flat)
-        m_flat->setValue(value);
 }
 
 namespace rows {
@@ -158,6 +152,13 @@ void afterPost(TZTable& data)
     }
     NotifyTableEvent(t->schema, table_event::AfterPost, t, data.Session);
     trace("afterpost 2 ", *t);
+}
+
+// The hooks are set on a table dataset, so the dataset they are given is that table.
+template <void (*hook)(TZTable&)>
+void onTable(db::Dataset& data)
+{
+    hook(static_cast<TZTable&>(data));
 }
 
 // The dataset operation, tried again while it refuses (a record locked by another
@@ -414,15 +415,15 @@ void DeleteRecord(TSTable& t)
 void SetEventHooks(TSTable& t, bool on)
 {
     if (t.TableData && (!t.schema || t.schema->accessMode == 0)) {
-        TZTable& data = *t.TableData;
+        db::Dataset::Events& events = t.TableData->events();
         if (on) {
-            data.BeforeInsert = beforeInsert;
-            data.BeforeEdit = beforeEdit;
-            data.BeforeDelete = beforeDelete;
-            data.BeforePost = beforePost;
-            data.AfterPost = afterPost;
+            events.beforeInsert = onTable<beforeInsert>;
+            events.beforeEdit = onTable<beforeEdit>;
+            events.beforeDelete = onTable<beforeDelete>;
+            events.beforePost = onTable<beforePost>;
+            events.afterPost = onTable<afterPost>;
         } else {
-            data.BeforeInsert = data.BeforeEdit = data.BeforeDelete = data.BeforePost = data.AfterPost = nullptr;
+            events = {};
         }
     }
     t.hooksOn = on;

@@ -17,7 +17,6 @@ class Field;
 
 class TRdb;
 class TSField;
-class TZFlatField;
 class TSTable;
 class TZQuery;
 class TZTable;
@@ -50,13 +49,13 @@ std::unique_ptr<TSessionTable> NewTable(TRdb& schema, int mode, TZThread* sessio
 void BindTableData(TSTable& entry, TZTable& table);
 
 // A field of whichever dataset a schema table works on: the table dataset, the client
-// query or, while offline, the offline copy. Empty when there is no such field.
+// query or, while offline, the offline copy; empty when there is no such field, and then
+// it reads as NULL and takes no value.
 class TFieldRef {
 public:
     TFieldRef() = default;
     TFieldRef(db::Field* field) : m_field(field) {}
-    TFieldRef(TZFlatField* field) : m_flat(field) {}
-    explicit operator bool() const { return m_field || m_flat; }
+    explicit operator bool() const { return m_field != nullptr; }
     // So callers write FieldByName(t, "NAME")->asString() as with a dataset field.
     TFieldRef* operator->() { return this; }
 
@@ -72,7 +71,6 @@ public:
 
 private:
     db::Field* m_field = nullptr;
-    TZFlatField* m_flat = nullptr;
 };
 
 namespace rows {

@@ -3,7 +3,6 @@
 #include "core/zthread.h"
 #include "platform/db/field.h"
 #include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
 #include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
@@ -20,12 +19,13 @@ bool CopiedByValue(int typeCode)
     return typeCode == int(db::FieldType::Memo) || typeCode == int(db::FieldType::Blob);
 }
 
-template <typename Source>
-void CopyFields(TZFlatTable& target, Source& source)
+}  // namespace
+
+void CopyMatchingFields(TZFlatTable& target, db::Dataset& source)
 {
     for (int i = 0; i < target.fieldCount(); ++i) {
-        TZFlatField& into = target.field(i);
-        auto* from = source.findField(into.fieldName());
+        db::Field& into = target.field(i);
+        const db::Field* from = source.findField(into.fieldName());
         if (!from)
             continue;
         if (CopiedByValue(into.typeCode()))
@@ -35,36 +35,7 @@ void CopyFields(TZFlatTable& target, Source& source)
     }
 }
 
-// A query's fields through the same names as a flat table's.
-struct QueryFields {
-    TZQuery& query;
-    db::Field* findField(const QString& name) { return query.FindField(name); }
-};
-
-}  // namespace
-
-void CopyMatchingFields(TZFlatTable& target, TZQuery& source)
-{
-    if (source.WrapsFlat()) {
-        CopyFields(target, *source.Flat());
-        return;
-    }
-    QueryFields fields{source};
-    CopyFields(target, fields);
-}
-
-void CopyMatchingFields(TZFlatTable& target, TZFlatTable& source) { CopyFields(target, source); }
-
-void TMoveData(TZQuery& source, TZFlatTable& target)
-{
-    for (source.First(); !source.Eof(); source.Next()) {
-        target.append();
-        CopyMatchingFields(target, source);
-        target.post();
-    }
-}
-
-void TMoveData(TZFlatTable& source, TZFlatTable& target)
+void TMoveData(db::Dataset& source, TZFlatTable& target)
 {
     for (source.first(); !source.eof(); source.next()) {
         target.append();
@@ -119,7 +90,7 @@ void TSetUniqueField(const QString& tableHandle, TZThread* context)
     const auto copy = storage_handles::Find<TSessionTable>(tableHandle);
     if (!copy || !context || context->SqlFlavour != QLatin1String("ORACLE") || !copy->Table())
         return;
-    db::Dataset& data = copy->Table()->Data();
+    db::Dataset& data = *copy->Table();
     const TSField* key = copy->Entry().keyField;
     if (data.state() != db::Dataset::State::Insert || !key)
         return;

@@ -9,17 +9,19 @@
 
 namespace zentra {
 
+namespace db {
+class Dataset;
+}
 class TZFlatTable;
 class TZQuery;
 class TZThread;
 
 // For each field of the target, the source field of the same name (if any) goes into
 // the target's current record: memo and blob fields by value, all others as text.
-void CopyMatchingFields(TZFlatTable& target, TZQuery& source);
-void CopyMatchingFields(TZFlatTable& target, TZFlatTable& source);
-// Appends every row of the source, from its first, to the target.
-void TMoveData(TZQuery& source, TZFlatTable& target);
-void TMoveData(TZFlatTable& source, TZFlatTable& target);
+void CopyMatchingFields(TZFlatTable& target, db::Dataset& source);
+// Appends every row of the source (a query, a flat table, any dataset), from its first,
+// to the target.
+void TMoveData(db::Dataset& source, TZFlatTable& target);
 // Script form: source a query or flat table handle, target a flat table handle; other
 // handles do nothing.
 void TMoveData(const QString& sourceHandle, const QString& targetHandle, TZThread* context);

@@ -43,7 +43,7 @@ void AddExportColumns(TZFlatTable& file, const TSTable& table, bool skipAux)
     }
 }
 
-void CopyFieldValue(db::Field& source, TZFlatField& target)
+void CopyFieldValue(db::Field& source, db::Field& target)
 {
     if (source.isNull())
         return;

@@ -8,7 +8,6 @@ namespace zentra {
 
 class TSField;
 class TSTable;
-class TZFlatField;
 class TZFlatTable;
 class TZThread;
 namespace db {
@@ -32,6 +31,6 @@ void AddExportColumns(TZFlatTable& file, const TSTable& table, bool skipAux);
 
 // The current row's value of a database column into the file row being written, as
 // text (blobs as bytes); NULL stays NULL.
-void CopyFieldValue(db::Field& source, TZFlatField& target);
+void CopyFieldValue(db::Field& source, db::Field& target);
 
 }  // namespace zentra

@@ -14,6 +14,7 @@
 #include "storage/schema_model.h"
 #include "storage/sql_rewrite.h"
 #include "storage/zquery_client.h"
+#include "storage/zquery_pages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,16 +102,19 @@ void TZQuery::ForceClientMode()
     PageCache = std::make_unique<TZFlatTable>();
     ColumnsPending = true;
     FirstRow = PrevFirstRow = LastRow = 1;
+    m_pages = std::make_unique<TClientPages>(*this);
+    if (!m_flat)
+        m_rows = m_pages.get();
 }
 
-bool TZQuery::IsOpen() const
+void TZQuery::WrapFlatTable(std::unique_ptr<TZFlatTable> table)
 {
-    if (m_flat)
-        return m_flat->isActive();
-    if (ClientMode && RemoteRows)
-        return PageCache && PageCache->isActive();
-    return m_data.isActive();
+    m_flat = std::move(table);
+    m_rows = m_flat ? static_cast<db::Dataset*>(m_flat.get())
+        : m_pages   ? static_cast<db::Dataset*>(m_pages.get())
+                    : &m_data;
 }
+
 
 void TZQuery::bindParameters(db::Parameters& parameters) const
 {
@@ -265,93 +269,6 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
 }
 
 QStringList TZQuery::OpenLines() const { return sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session)); }
-
-void TZQuery::First()
-{
-    if (PagesRows())
-        client_mode::First(*this);
-    else
-        m_flat ? m_flat->first() : m_data.first();
-}
-
-void TZQuery::Last()
-{
-    if (PagesRows())
-        client_mode::Last(*this);
-    else
-        m_flat ? m_flat->last() : m_data.last();
-}
-
-void TZQuery::Next()
-{
-    if (PagesRows())
-        client_mode::Next(*this);
-    else
-        m_flat ? m_flat->next() : m_data.next();
-}
-
-void TZQuery::Prior()
-{
-    if (PagesRows())
-        client_mode::Prior(*this);
-    else
-        m_flat ? m_flat->prior() : m_data.prior();
-}
-
-int TZQuery::MoveBy(int distance)
-{
-    if (PagesRows()) {
-        if (TotalRows > 0)
-            client_mode::SetRecNo(*this, client_mode::RecNo(*this) + distance);
-        return 0;
-    }
-    return m_flat ? m_flat->moveBy(distance) : m_data.moveBy(distance);
-}
-
-bool TZQuery::Eof() const
-{
-    if (PagesRows())
-        return client_mode::Eof(*this);
-    return m_flat ? m_flat->eof() : m_data.eof();
-}
-
-bool TZQuery::Bof() const
-{
-    if (PagesRows())
-        return client_mode::Bof(*this);
-    return m_flat ? m_flat->bof() : m_data.bof();
-}
-
-int TZQuery::RecordCount() const
-{
-    if (PagesRows())
-        return TotalRows;
-    if (m_flat)
-        return m_flat->isActive() ? m_flat->recordCount() : 0;
-    return m_data.isActive() ? m_data.recordCount() : 0;
-}
-
-int TZQuery::RecNo() const
-{
-    if (PagesRows())
-        return client_mode::RecNo(*this);
-    return m_flat ? m_flat->recNo() : m_data.recNo();
-}
-
-void TZQuery::SetRecNo(int recNo)
-{
-    if (PagesRows())
-        client_mode::SetRecNo(*this, recNo);
-    else
-        m_flat ? m_flat->setRecNo(recNo) : m_data.setRecNo(recNo);
-}
-
-int TZQuery::FieldCount() const
-{
-    if (PagesRows())
-        return PageCache->fieldCount();
-    return m_flat ? m_flat->fieldCount() : m_data.fieldCount();
-}
 
 void TZQuery::NormalizeSQL()
 {

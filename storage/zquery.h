@@ -8,8 +8,13 @@
 // Opening never raises: a failure is logged, traced with the SQL and kept in LastError.
 // Execute raises after closing the query and storing the error as the session's last
 // error.
+//
+// As a dataset (db::Dataset) it is the rows it holds: its own result on the session's
+// connection, a wrapped flat table, or in client mode the pages of the result on the
+// server (zquery_pages.h). Navigation, fields and editing go to that one; which one it is
+// is settled when the query is made a wrapper or put in client mode.
 
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/flat_table.h"
 #include "storage/sql_builder.h"
 #include "storage/sql_split.h"
@@ -21,15 +26,14 @@
 
 namespace zentra {
 
+class TClientPages;
 class TZThread;
 
-class TZQuery {
+class TZQuery final : public db::Dataset {
 public:
     // Without a session the application's main session context is used.
     explicit TZQuery(TZThread* session = nullptr);
-    ~TZQuery();
-    TZQuery(const TZQuery&) = delete;
-    TZQuery& operator=(const TZQuery&) = delete;
+    ~TZQuery() override;
 
     TZThread* Session = nullptr;
     QString Dialect;
@@ -71,7 +75,7 @@ public:
     void ForceClientMode();
 
     void Activate(bool open);
-    bool IsOpen() const;
+    bool IsOpen() const { return isActive(); }
     void Close() { Activate(false); }
     void Execute() { ExecuteStatement(true); }
     void ExecuteStatement(bool raiseErrors);
@@ -86,29 +90,57 @@ public:
     void Finish() {}
 
     // A named wrapper around a flat table (the query owns it): opening and closing,
-    // navigation and counts act on that table; its fields are read through Flat().
+    // navigation, counts and fields act on that table.
     bool WrapsFlat() const { return m_flat != nullptr; }
-    void WrapFlatTable(std::unique_ptr<TZFlatTable> table) { m_flat = std::move(table); }
+    void WrapFlatTable(std::unique_ptr<TZFlatTable> table);
     TZFlatTable* Flat() const { return m_flat.get(); }
 
-    // Rows of the open result. In client mode they move over the whole result on the
-    // server, fetching pages as needed (zquery_client.h); the fields are the page cache's.
-    void First();
-    void Last();
-    void Next();
-    void Prior();
-    int MoveBy(int distance);
-    bool Eof() const;
-    bool Bof() const;
-    int RecordCount() const;
-    int RecNo() const;
-    void SetRecNo(int recNo);
-    int FieldCount() const;
+    // The names scripts and the other layers use for the dataset operations below. In
+    // client mode the rows move over the whole result on the server, fetching pages as
+    // needed (zquery_client.h); the fields are the page cache's.
+    void First() { first(); }
+    void Last() { last(); }
+    void Next() { next(); }
+    void Prior() { prior(); }
+    int MoveBy(int distance) { return moveBy(distance); }
+    bool Eof() const { return eof(); }
+    bool Bof() const { return bof(); }
+    int RecordCount() const { return recordCount(); }
+    int RecNo() const { return recNo(); }
+    void SetRecNo(int recNo) { setRecNo(recNo); }
+    int FieldCount() const { return fieldCount(); }
     bool PagesRows() const { return ClientMode && RemoteRows && !m_flat && PageCache; }
-    db::Field& Field(int index) { return m_data.field(index); }
-    db::Field& FieldByName(const QString& name) { return m_data.fieldByName(name); }
-    db::Field* FindField(const QString& name) { return m_data.findField(name); }
-    db::Dataset& Data() { return m_data; }
+    db::Field& Field(int index) { return field(index); }
+    db::Field& FieldByName(const QString& name) { return fieldByName(name); }
+    db::Field* FindField(const QString& name) { return findField(name); }
+    // The query's own result on the session's connection.
+    db::SqlDataset& Data() { return m_data; }
+
+    // db::Dataset: opening is Activate; the rest goes to the rows the query holds. A
+    // closed query counts no rows.
+    void open() override { Activate(true); }
+    void close() override { Activate(false); }
+    State state() const override { return rows().state(); }
+    const FormatSettings& formatSettings() const override { return rows().formatSettings(); }
+    void first() override { rows().first(); }
+    void last() override { rows().last(); }
+    void next() override { rows().next(); }
+    void prior() override { rows().prior(); }
+    int moveBy(int distance) override { return rows().moveBy(distance); }
+    bool eof() const override { return rows().eof(); }
+    bool bof() const override { return rows().bof(); }
+    bool isEmpty() const override { return rows().isEmpty(); }
+    int recordCount() const override { return isActive() ? rows().recordCount() : 0; }
+    int recNo() const override { return rows().recNo(); }
+    void setRecNo(int recNo) override { rows().setRecNo(recNo); }
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0) override
+    {
+        return rows().locate(fieldNames, values, options);
+    }
+    int fieldCount() const override { return rows().fieldCount(); }
+    db::Field& field(int index) override { return rows().field(index); }
+    void cancel() override { rows().cancel(); }
+    bool modified() const override { return rows().modified(); }
 
     // The SQL text as one string, lines joined by line feeds.
     QString SqlText() const { return SQL.join(u'\n'); }
@@ -116,6 +148,13 @@ public:
     QStringList OpenLines() const;
 
 private:
+    void doEdit() override { rows().edit(); }
+    void doInsert() override { rows().insert(); }
+    void doAppend() override { rows().append(); }
+    void doPost() override { rows().post(); }
+    void doDelete() override { rows().deleteRecord(); }
+    db::Dataset& rows() const { return *m_rows; }
+
     void setPart(QString sql::TSqlParts::*part, const QString& text);
     void bindParameters(db::Parameters& parameters) const;
     void fail(const std::exception& error, const QStringList& lines);
@@ -127,8 +166,10 @@ private:
     sql::TSqlParts m_splitParts;  // as found by the last split, to restore after a failed rebuild
     QList<int> m_hitKinds;
     quint64 m_serial = 0;  // names the query's SQL file
-    db::Dataset m_data;
+    db::SqlDataset m_data;
     std::unique_ptr<TZFlatTable> m_flat;  // the wrapped flat table, if any
+    std::unique_ptr<TClientPages> m_pages;  // client mode's rows
+    db::Dataset* m_rows = &m_data;          // the one of the three that holds the rows
 };
 
 // What client mode needs of the remote layer: opening fetches the first page, a

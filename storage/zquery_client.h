@@ -47,8 +47,8 @@ bool FetchPage(TZQuery& query, int firstRow);
 // Sends "ExecuteExecSQL"; LastError is empty afterwards exactly when the statement ran.
 void ExecOnServer(TZQuery& query, const QStringList& lines);
 
-// Navigation of a client-mode query over the whole result (TZQuery's navigation calls
-// these in client mode). Moves that need another page fetch it and raise when the
+// Navigation of a client-mode query over the whole result (its rows as a dataset,
+// TClientPages in zquery_pages.h, move through these). Moves that need another page fetch it and raise when the
 // fetch does; when the server answers no page the query stays where it was; with no
 // rows known they do nothing.
 namespace client_mode {

@@ -117,7 +117,7 @@ QStringList TZQueryDdlTarget::DatabaseIndexNames(const QString& tableName)
 
 QStringList TZQueryDdlTarget::TableColumns(const QString& tableName)
 {
-    db::Dataset data(&connectionOf(m_session));
+    db::SqlDataset data(&connectionOf(m_session));
     data.setTableName(tableName);
     data.open();
     return columnsOf(data);
@@ -145,7 +145,7 @@ QStringList TZQueryDdlTarget::SelectFirstColumn(const QStringList& lines)
 
 TSysRows TZQuerySysDictSource::TableRows(const QString& table)
 {
-    db::Dataset data(&connectionOf(m_session));
+    db::SqlDataset data(&connectionOf(m_session));
     data.setTableName(table);
     data.open();
     return rowsOf(data);

@@ -119,38 +119,39 @@ bool TZTable::SeekValues(const QVariantList& values)
     return true;
 }
 
-void TZTable::Append()
+db::Dataset& TZTable::browsed()
+{
+    return Offline && OfflineCopy ? static_cast<db::Dataset&>(*OfflineCopy) : m_data;
+}
+
+const db::Dataset& TZTable::browsed() const
+{
+    return Offline && OfflineCopy ? static_cast<const db::Dataset&>(*OfflineCopy) : m_data;
+}
+
+void TZTable::append()
 {
     PostKind = 3;
-    if (BeforeInsert)
-        BeforeInsert(*this);
-    m_data.append();
+    db::Dataset::append();
 }
 
-void TZTable::Edit()
+void TZTable::insert()
+{
+    PostKind = 3;
+    db::Dataset::insert();
+}
+
+void TZTable::edit()
 {
     PostKind = 2;
-    if (BeforeEdit)
-        BeforeEdit(*this);
-    m_data.edit();
+    db::Dataset::edit();
 }
 
-void TZTable::Delete()
-{
-    if (BeforeDelete)
-        BeforeDelete(*this);
-    m_data.deleteRecord();
-}
-
-void TZTable::Post()
+void TZTable::post()
 {
     PostTraceFlag = 1;
     try {
-        if (BeforePost)
-            BeforePost(*this);
-        m_data.post();
-        if (AfterPost)
-            AfterPost(*this);
+        db::Dataset::post();
     } catch (const std::exception& error) {
         if (Session && !Session->LastError.isEmpty())
             RaiseSessionError(Session, Session->LastError);

@@ -7,14 +7,18 @@
 // Opening never raises: a failure is logged with the command text and leaves the table
 // closed. A failed post raises the session's pending error, or the table name with the
 // database's message, and stores it as the session's last error.
+//
+// As a dataset (db::Dataset) it is its table's rows on the session's connection, with the
+// schema table's hooks in events(). While offline, navigation and counts follow the
+// offline copy (the rows a form edits then); the record number, the fields and edits
+// stay the table dataset's own.
 
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/flat_table.h"
 
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -22,12 +26,10 @@ namespace zentra {
 class TSTable;
 class TZThread;
 
-class TZTable {
+class TZTable final : public db::Dataset {
 public:
     explicit TZTable(TZThread* session);
-    ~TZTable();
-    TZTable(const TZTable&) = delete;
-    TZTable& operator=(const TZTable&) = delete;
+    ~TZTable() override;
 
     QString CurIndex;
     QString SourceTable;
@@ -45,9 +47,6 @@ public:
     QString CommandText;          // on "MSSQLSERVER" and "ORACLE" the SELECT that reads the table
     std::unique_ptr<TZFlatTable> OfflineCopy;  // while offline
 
-    // The schema table's hooks; each may raise to stop the operation.
-    std::function<void(TZTable&)> BeforeInsert, BeforeEdit, BeforeDelete, BeforePost, AfterPost;
-
     // Ignored while the table is open.
     void SetTableName(const QString& name);
     void Activate(bool open);
@@ -59,26 +58,19 @@ public:
     // False for a dialect other than the three and for no match; database errors raise.
     bool SeekValues(const QVariantList& values);
 
-    // Navigation and counts follow the offline copy while offline.
-    void First() { Offline && OfflineCopy ? OfflineCopy->first() : m_data.first(); }
-    void Last() { Offline && OfflineCopy ? OfflineCopy->last() : m_data.last(); }
-    void Next() { Offline && OfflineCopy ? OfflineCopy->next() : m_data.next(); }
-    void Prior() { Offline && OfflineCopy ? OfflineCopy->prior() : m_data.prior(); }
-    int MoveBy(int distance) { return Offline && OfflineCopy ? OfflineCopy->moveBy(distance) : m_data.moveBy(distance); }
-    bool Eof() const { return Offline && OfflineCopy ? OfflineCopy->eof() : m_data.eof(); }
-    bool Bof() const { return Offline && OfflineCopy ? OfflineCopy->bof() : m_data.bof(); }
-    int RecordCount() const
-    {
-        if (Offline && OfflineCopy)
-            return OfflineCopy->recordCount();
-        return m_data.isActive() ? m_data.recordCount() : 0;
-    }
-    // The table dataset's own record number and fields.
-    int RecNo() const { return m_data.recNo(); }
-    void SetRecNo(int recNo) { m_data.setRecNo(recNo); }
-    int FieldCount() const { return m_data.fieldCount(); }
-    db::Field& FieldByName(const QString& name) { return m_data.fieldByName(name); }
-    db::Field* FindField(const QString& name) { return m_data.findField(name); }
+    void First() { first(); }
+    void Last() { last(); }
+    void Next() { next(); }
+    void Prior() { prior(); }
+    int MoveBy(int distance) { return moveBy(distance); }
+    bool Eof() const { return eof(); }
+    bool Bof() const { return bof(); }
+    int RecordCount() const { return recordCount(); }
+    int RecNo() const { return recNo(); }
+    void SetRecNo(int recNo) { setRecNo(recNo); }
+    int FieldCount() const { return fieldCount(); }
+    db::Field& FieldByName(const QString& name) { return fieldByName(name); }
+    db::Field* FindField(const QString& name) { return findField(name); }
 
     // Switches the offline copy on (made anew: the schema table's fields, one text column
     // of 150 characters per extra name, xxEdited, _order and _delkey) or off (dropped).
@@ -89,21 +81,60 @@ public:
     bool MoveOfflineUp();
     bool MoveOfflineDown();
 
-    void Append();
-    void Edit();
-    void Post();
-    void Cancel() { m_data.cancel(); }
-    void Delete();
+    void Append() { append(); }
+    void Edit() { edit(); }
+    void Post() { post(); }
+    void Cancel() { cancel(); }
+    void Delete() { deleteRecord(); }
 
-    db::Dataset& Data() { return m_data; }
+    db::SqlDataset& Data() { return m_data; }
+
+    // db::Dataset. Append and insert set PostKind 3, edit 2, before the hooks run; a post
+    // sets PostTraceFlag and raises its failure as the session's error (see above).
+    void open() override { Activate(true); }
+    void close() override { Activate(false); }
+    State state() const override { return m_data.state(); }
+    const FormatSettings& formatSettings() const override { return m_data.formatSettings(); }
+    void first() override { browsed().first(); }
+    void last() override { browsed().last(); }
+    void next() override { browsed().next(); }
+    void prior() override { browsed().prior(); }
+    int moveBy(int distance) override { return browsed().moveBy(distance); }
+    bool eof() const override { return browsed().eof(); }
+    bool bof() const override { return browsed().bof(); }
+    bool isEmpty() const override { return browsed().isEmpty(); }
+    int recordCount() const override { return browsed().recordCount(); }
+    int recNo() const override { return m_data.recNo(); }
+    void setRecNo(int recNo) override { m_data.setRecNo(recNo); }
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0) override
+    {
+        return m_data.locate(fieldNames, values, options);
+    }
+    int fieldCount() const override { return m_data.fieldCount(); }
+    db::Field& field(int index) override { return m_data.field(index); }
+    void edit() override;
+    void insert() override;
+    void append() override;
+    void post() override;
+    void cancel() override { m_data.cancel(); }
+    bool modified() const override { return m_data.modified(); }
 
 private:
+    void doEdit() override { m_data.edit(); }
+    void doInsert() override { m_data.insert(); }
+    void doAppend() override { m_data.append(); }
+    void doPost() override { m_data.post(); }
+    void doDelete() override { m_data.deleteRecord(); }
+    // The rows navigation moves over: the offline copy while offline, else the table's.
+    db::Dataset& browsed();
+    const db::Dataset& browsed() const;
+
     QStringList offlineRowTexts();
     bool copiedField(const QString& name) const;
     void writeOfflineRow(const QStringList& texts);
     bool swapOfflineRows(int a, int b, int endOn);
 
-    db::Dataset m_data;
+    db::SqlDataset m_data;
 };
 
 // Set by every post: the schema table's hooks write their trace lines while it is on

@@ -3,7 +3,7 @@
 
 #include "bench/support/sqlite_baseline.h"
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 
 #include <QTemporaryDir>
 
@@ -43,7 +43,7 @@ Fixture& fixture()
 double datasetRead(Connection& db)
 {
     const auto start = Clock::now();
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setCommandText(QString::fromLatin1(kSelect));
     q.open();
     Field& id = q.field(0);
@@ -75,7 +75,7 @@ double datasetInsert(Connection& db)
 {
     const auto start = Clock::now();
     db.beginTrans();
-    Dataset t(&db);
+    SqlDataset t(&db);
     t.setTableName("W");
     t.open();
     Field& code = t.fieldByName("CODE");

@@ -2,7 +2,7 @@
 
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection_string.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/odbc_driver.h"
 #include "platform/db/sqlite_driver.h"
@@ -93,7 +93,7 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     close();
-    for (Dataset* dataset : m_datasets)
+    for (SqlDataset* dataset : m_datasets)
         dataset->m_connection = nullptr;  // the datasets outlive their connection unconnected
 }
 
@@ -125,19 +125,19 @@ void Connection::open()
     m_provider = m_driver->providerName();
 }
 
-void Connection::attach(Dataset* dataset)
+void Connection::attach(SqlDataset* dataset)
 {
     m_datasets.push_back(dataset);
 }
 
-void Connection::detach(Dataset* dataset)
+void Connection::detach(SqlDataset* dataset)
 {
     std::erase(m_datasets, dataset);
 }
 
 void Connection::close()
 {
-    for (Dataset* dataset : std::vector<Dataset*>(m_datasets))
+    for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets))
         dataset->close();
     m_statements.clear();
     if (m_driver && m_inTransaction) {

@@ -25,7 +25,7 @@ namespace zentra::db {
 // "MSACCESS", "MSSQLSERVER" or "ORACLE" for a provider name.
 QString sqlFlavourOf(const QString& providerName);
 
-class Dataset;
+class SqlDataset;
 
 class Connection {
 public:
@@ -71,9 +71,9 @@ public:
     Driver& driver();
 
 private:
-    friend class Dataset;
-    void attach(Dataset* dataset);
-    void detach(Dataset* dataset);
+    friend class SqlDataset;
+    void attach(SqlDataset* dataset);
+    void detach(SqlDataset* dataset);
 
     struct CachedStatement {
         QString sql;
@@ -82,7 +82,7 @@ private:
     };
     // Statements run by execute, kept for the next run of the same text.
     std::vector<CachedStatement> m_statements;
-    std::vector<Dataset*> m_datasets;  // every dataset set to use this connection
+    std::vector<SqlDataset*> m_datasets;  // every dataset set to use this connection
     QString m_connectionString;
     QString m_provider;
     FormatSettings m_format = AppFormatSettings();

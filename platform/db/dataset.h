@@ -1,145 +1,107 @@
 #pragma once
-// A dataset with a client-side cursor: opening reads every row of a query or a table
-// into memory; navigation, bookmarks and locate work on those rows; edits, inserts and
-// deletes are written to the base table at once (by key, with bound values) and then
-// kept in the rows. The semantics follow the framework's datasets: Bof after First,
-// Eof after Last or a Next past the last row, navigation posts a pending edit.
+// The dataset every consumer of rows binds to, whatever stores them: a query or table on
+// a database connection (SqlDataset), an in-memory table (TZFlatTable), the session query
+// and table of the storage layer that hold one of those, or the pages a client-mode query
+// fetches from its server. Forms, lists and reports read and write rows only through it.
+//
+// The rules every implementation keeps (the framework's dataset semantics):
+//   - Bof after first(), Eof after last() or a next() past the last row; on an empty
+//     dataset both; a move that stops at an end sets that end's flag (see RowCursor);
+//   - navigation posts a pending edit that changed a value, else cancels it;
+//   - edit() on an empty dataset starts an insert;
+//   - fields are `Field`, the same type for every storage (the storage reads and writes
+//     its cells through FieldStore); a field reads the current row, or the row being
+//     edited or inserted, and takes values only while one is;
+//   - the hooks of `events` run around the operation called by name on the dataset they
+//     are set on, once; what an operation does on its own (the post of a pending edit
+//     before a move, the insert that an edit of an empty dataset starts) runs without
+//     them. A hook that raises stops the operation.
 
 #include "platform/db/field.h"
-#include "platform/db/parameters.h"
-#include "platform/db/row_cursor.h"
-#include "platform/db/row_store.h"
-#include "platform/format/format_settings.h"
 
-#include <memory>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
 #include <vector>
 
 namespace zentra::db {
-
-class Connection;
 
 class Dataset {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
-    using Bookmark = qint64;  // -1: none
 
-    explicit Dataset(Connection* connection = nullptr);
-    ~Dataset();
+    struct Events {
+        std::function<void(Dataset&)> beforeInsert, beforeEdit, beforeDelete, beforePost, afterPost;
+    };
+
+    Dataset() = default;
+    virtual ~Dataset() = default;
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;
 
-    void setConnection(Connection* connection);
-    Connection* connection() const { return m_connection; }
+    Events& events() { return m_events; }
 
-    // A query in the platform's flavour; its ":NAME" parameters appear in parameters().
-    void setCommandText(const QString& sql);
-    const QString& commandText() const { return m_commandText; }
-    // The whole table instead of a query.
-    void setTableName(const QString& table);
-    const QString& tableName() const { return m_tableName; }
-    Parameters& parameters() { return m_parameters; }
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual State state() const = 0;
+    bool isActive() const { return state() != State::Inactive; }
+    // How dates and numbers read and write as text through the fields.
+    virtual const FormatSettings& formatSettings() const = 0;
 
-    // Raises EDatabaseError (the provider's text); the dataset then stays closed.
-    void open();
-    void close();
-    void requery();  // closes and opens again
-    bool isActive() const { return m_state != State::Inactive; }
-    State state() const { return m_state; }
+    virtual void first() = 0;
+    virtual void last() = 0;
+    virtual void next() = 0;
+    virtual void prior() = 0;
+    virtual int moveBy(int distance) = 0;  // returns the rows actually moved
+    virtual bool eof() const = 0;
+    virtual bool bof() const = 0;
+    virtual bool isEmpty() const = 0;
+    virtual int recordCount() const = 0;
+    virtual int recNo() const = 0;  // 1-based; 0 without a current row
+    virtual void setRecNo(int recNo) = 0;
+    // Goes to the first row whose fields (names separated by ";") hold the values; not
+    // found: false, and the current row stays. Raises for a field not there or a count of
+    // values that differs from the fields'. This one walks the rows through navigation; a
+    // storage with its rows at hand overrides it.
+    virtual bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
 
-    void first();
-    void last();
-    void next();
-    void prior();
-    int moveBy(int distance);  // returns the rows actually moved
-    bool eof() const { return m_nav.eof; }
-    bool bof() const { return m_nav.bof; }
-    bool isEmpty() const { return m_nav.order.empty() && m_state != State::Insert; }
-    int recordCount() const { return int(m_nav.order.size()); }
-    int recNo() const;  // 1-based; 0 without a current row
-    void setRecNo(int recNo);
-
-    int fieldCount() const { return int(m_fields.size()); }
-    Field& field(int index);
-    Field* findField(const QString& name);
+    virtual int fieldCount() const = 0;
+    virtual Field& field(int index) = 0;  // raises "List index out of bounds (n)"
+    Field* findField(const QString& name);  // letter case ignored
     Field& fieldByName(const QString& name);  // raises "Field 'X' not found"
 
-    void edit();
-    void insert();  // a new row before the current one
-    void append();  // a new row after the last
-    void post();
-    void cancel();
-    void deleteRecord();
-    bool modified() const;
+    // The hooks run here; the work is the storage's (the do* below). A storage that adds
+    // its own rules around an operation overrides it and calls this one.
+    virtual void edit();
+    virtual void insert();  // a new row before the current one, where the storage has an order of its own
+    virtual void append();  // a new row after the last
+    virtual void post();
+    virtual void deleteRecord();
+    virtual void cancel() = 0;
+    virtual bool modified() const = 0;
 
-    Bookmark bookmark() const;
-    bool bookmarkValid(Bookmark bookmark) const;
-    void gotoBookmark(Bookmark bookmark);  // raises for a row that is gone
+protected:
+    virtual void doEdit() = 0;
+    virtual void doInsert() = 0;
+    virtual void doAppend() = 0;
+    virtual void doPost() = 0;
+    virtual void doDelete() = 0;
 
-    // Goes to the first row whose fields (names separated by ";") hold the values.
-    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
-
-    // A table's index by name (as the table reports it, case ignored): the rows follow
-    // its order from then on, and seek finds rows by its fields. Empty: the table's own
-    // order. Raises EDatabaseError for a name the table does not have.
-    void setIndexName(const QString& name);
-    const QString& indexName() const { return m_indexName; }
-    // Goes to the first row (in index order) whose index fields equal the values, texts
-    // compared without regard to case as the index does; not found: Eof, no current row
-    // change. Fewer values than index fields compare the leading fields only.
-    bool seek(const QVariantList& values);
+    // The fields and wanted values of a locate, each value in its field's own form, so
+    // that every storage finds the same rows; a value no row can hold (a text that is no
+    // number for a number field) makes the locate impossible.
+    struct LocateKey {
+        std::vector<Field*> fields;
+        std::vector<QVariant> wanted;
+        bool noCase = false, partial = false, possible = true;
+        bool matches(size_t k, const QVariant& have) const;
+    };
+    LocateKey locateKey(const QString& fieldNames, const QVariantList& values, int options);
 
 private:
-    friend class Field;
-    friend class Connection;
-    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
-    int currentRow() const;  // physical row, -1 when none
-    QVariant cellValue(int row, int column) const;
-    QVariant bufferValue(int column) const { return m_buffer[size_t(column)]; }
-    void setBufferValue(int column, const QVariant& value);
-    const RowStore& store() const { return m_store; }
-    void checkActive() const;
-    void checkBrowseMode();
-    void resolveUpdateTarget();
-    int identityColumn() const;
-    void storeValue(int row, int column, const QVariant& value);
-    void startInsert(int position);
-    QString keyCondition(int row, QVariantList& values) const;
-    void rebuildPositions() const;
-    void sortByIndex();
-    int compareCells(int rowA, int rowB, int column) const;
-    int compareWithValue(int row, int column, const QVariant& value) const;
-    // The statements of posts and deletes, kept while the dataset is open: a loop of
-    // appends prepares its INSERT once.
-    Statement& writeStatement(const QString& sql);
-
-    Connection* m_connection = nullptr;
-    FormatSettings m_format;  // the connection's, taken at open
-    QString m_commandText;
-    QString m_tableName;
-    Parameters m_parameters;
-
-    State m_state = State::Inactive;
-    RowStore m_store;
-    RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
-    std::vector<std::unique_ptr<Field>> m_fields;
-
-    std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
-    std::vector<bool> m_changed;
-    int m_insertAt = 0;
-
-    bool m_targetResolved = false;
-    QString m_updateTable;          // where edits are written; empty: read-only
-    std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
-
-    std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_writeStatements;
-
-    QString m_indexName;
-    QStringList m_indexFields;
-    std::vector<bool> m_indexDescending;  // per index field
-
-    mutable std::vector<int> m_position;  // physical row -> index in m_nav.order, -1 gone
-    mutable bool m_positionsValid = false;
+    Events m_events;
 };
 
 }  // namespace zentra::db

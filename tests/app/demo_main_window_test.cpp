@@ -11,7 +11,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/field.h"
 #include "shell/main_form.h"
 #include "storage/zquery_services.h"
@@ -53,7 +53,7 @@ QString userStatus(const QString& database)
     db::Connection connection;
     connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
     connection.open();
-    db::Dataset data;
+    db::SqlDataset data;
     data.setConnection(&connection);
     data.setCommandText("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'");
     data.open();

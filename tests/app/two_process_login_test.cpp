@@ -19,7 +19,7 @@
 #include "core/zthread.h"
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/field.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
@@ -123,7 +123,7 @@ protected:
         db::Connection connection;
         connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + root.filePath("host/DEMO.sqlite"));
         connection.open();
-        db::Dataset data;
+        db::SqlDataset data;
         data.setConnection(&connection);
         data.setCommandText(sql);
         data.open();

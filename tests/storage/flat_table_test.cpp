@@ -1,7 +1,7 @@
 // The flat table's definitions, cursor, editing and row order.
 
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
 #include "storage/flat_table.h"
 
@@ -245,7 +245,7 @@ TEST_F(FlatTableTest, OrderMatchesTheEmbeddedDatabase)
         t.fieldByName("NAME").setAsString(texts[i]);
         t.post();
     }
-    db::Dataset q(&c);
+    db::SqlDataset q(&c);
     q.setCommandText("SELECT NAME FROM T ORDER BY NAME, ID");
     q.open();
     QStringList expected;

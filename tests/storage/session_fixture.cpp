@@ -1,7 +1,7 @@
 #include "tests/storage/session_fixture.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/schema_ddl.h"
 #include "storage/zquery.h"
 #include "tests/storage/schema_fixture.h"
@@ -95,7 +95,7 @@ int SessionFixture::countOutside(const QString& table)
     db::Connection other;
     other.setConnectionString(server->DbConnection);
     other.open();
-    db::Dataset q(&other);
+    db::SqlDataset q(&other);
     q.setCommandText(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table);
     q.open();
     return int(q.field(0).asInteger());

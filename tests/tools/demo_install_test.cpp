@@ -16,7 +16,7 @@
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/appl_file.h"
 #include "storage/schema_file.h"
 
@@ -49,7 +49,7 @@ public:
     explicit ConnectionRows(db::Connection& connection) : m_connection(connection) {}
     void Run(const QStringList& lines, const std::function<void(const TextRow&)>& onRow) override
     {
-        db::Dataset dataset(&m_connection);
+        db::SqlDataset dataset(&m_connection);
         dataset.setCommandText(lines.join('\n'));
         dataset.open();
         QStringList names;
@@ -104,7 +104,7 @@ protected:
 
     static QStringList column(db::Connection& connection, const QString& sql)
     {
-        db::Dataset dataset(&connection);
+        db::SqlDataset dataset(&connection);
         dataset.setCommandText(sql);
         dataset.open();
         QStringList values;

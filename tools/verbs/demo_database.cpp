@@ -2,7 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/schema_ddl.h"
 #include "storage/schema_file.h"
 #include "storage/schema_sysdict.h"
@@ -141,13 +141,13 @@ public:
 
     TSysRows TableRows(const QString& table) override
     {
-        db::Dataset dataset(&m_connection);
+        db::SqlDataset dataset(&m_connection);
         dataset.setTableName(table);
         return read(dataset);
     }
     TSysRows QueryRows(const QStringList& lines) override
     {
-        db::Dataset dataset(&m_connection);
+        db::SqlDataset dataset(&m_connection);
         dataset.setCommandText(lines.join(QLatin1Char('\n')));
         return read(dataset);
     }

@@ -2,7 +2,7 @@
 // ODBC provider talking to a real ODBC driver (the SQLite ODBC driver).
 
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
 
 #include <QFileInfo>
@@ -64,7 +64,7 @@ protected:
         }
     }
 
-    void openAll(Dataset& q) const
+    void openAll(SqlDataset& q) const
     {
         q.setCommandText("SELECT * FROM CUST ORDER BY ID");
         q.open();
@@ -72,7 +72,7 @@ protected:
 
     QStringList names(const QString& sql = "SELECT * FROM CUST ORDER BY ID")
     {
-        Dataset q(&db);
+        SqlDataset q(&db);
         q.setCommandText(sql);
         q.open();
         QStringList out;
@@ -87,7 +87,7 @@ protected:
 
 TEST_P(DatasetTest, NavigatesLikeTheFrameworksDatasets)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     EXPECT_TRUE(q.bof());
     EXPECT_FALSE(q.eof());
@@ -111,7 +111,7 @@ TEST_P(DatasetTest, NavigatesLikeTheFrameworksDatasets)
     q.setRecNo(5);
     EXPECT_EQ(q.fieldByName("NAME").asString(), QStringLiteral("Έψιλον"));
 
-    Dataset none(&db);
+    SqlDataset none(&db);
     none.setCommandText("SELECT * FROM CUST WHERE ID < 0");
     none.open();
     EXPECT_TRUE(none.bof());
@@ -123,7 +123,7 @@ TEST_P(DatasetTest, NavigatesLikeTheFrameworksDatasets)
 
 TEST_P(DatasetTest, FieldsCarryTypeCodesAndValues)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     EXPECT_EQ(q.fieldCount(), 6);
     EXPECT_EQ(q.fieldByName("id").typeCode(), 14);
@@ -147,7 +147,7 @@ TEST_P(DatasetTest, FieldsCarryTypeCodesAndValues)
 
 TEST_P(DatasetTest, EditPostAndCancel)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     q.setRecNo(2);
     EXPECT_THROW(q.fieldByName("NAME").setAsString("x"), EDatabaseError);  // not editing
@@ -167,7 +167,7 @@ TEST_P(DatasetTest, EditPostAndCancel)
 
 TEST_P(DatasetTest, EditsReachTheDatabase)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     q.setRecNo(2);
     q.edit();
@@ -175,7 +175,7 @@ TEST_P(DatasetTest, EditsReachTheDatabase)
     q.fieldByName("AMOUNT").setAsString("1,25");
     q.fieldByName("BORN").setAsString("31/12/2020 10:15:00");
     q.next();  // moving on posts the edit
-    Dataset r(&db);
+    SqlDataset r(&db);
     r.setCommandText("SELECT * FROM CUST WHERE ID = 2");
     r.open();
     EXPECT_EQ(r.fieldByName("NAME").asString(), QStringLiteral("Βήτα"));
@@ -186,7 +186,7 @@ TEST_P(DatasetTest, EditsReachTheDatabase)
 
 TEST_P(DatasetTest, AppendInsertAndDelete)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     q.append();
     EXPECT_EQ(q.state(), Dataset::State::Insert);
@@ -218,7 +218,7 @@ TEST_P(DatasetTest, AppendInsertAndDelete)
 
 TEST_P(DatasetTest, RepeatedPostsReuseTheirStatement)
 {
-    Dataset t(&db);
+    SqlDataset t(&db);
     t.setTableName("CUST");
     t.open();
     for (int i = 0; i < 3; ++i) {
@@ -234,7 +234,7 @@ TEST_P(DatasetTest, RepeatedPostsReuseTheirStatement)
 
 TEST_P(DatasetTest, BookmarksSurviveInsertsAndKnowDeletedRows)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     q.setRecNo(3);
     const auto mark = q.bookmark();
@@ -255,7 +255,7 @@ TEST_P(DatasetTest, BookmarksSurviveInsertsAndKnowDeletedRows)
 
 TEST_P(DatasetTest, LocateFindsRowsByValues)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     EXPECT_TRUE(q.locate("NAME", {QStringLiteral("γάμμα")}, Dataset::CaseInsensitive));
     EXPECT_EQ(q.recNo(), 3);
@@ -276,7 +276,7 @@ TEST_P(DatasetTest, IndexOrdersTheRowsAndSeekFindsThem)
 {
     db.execute("CREATE INDEX IX_NAME ON CUST (NAME)");
     db.execute("CREATE INDEX IX_CODE ON CUST (CODE DESC)");
-    Dataset t(&db);
+    SqlDataset t(&db);
     t.setTableName("CUST");
     t.open();
     t.setIndexName("ix_name");
@@ -301,7 +301,7 @@ TEST_P(DatasetTest, IndexOrdersTheRowsAndSeekFindsThem)
 
 TEST_P(DatasetTest, ParametersAreBoundByName)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setCommandText("SELECT NAME FROM CUST WHERE CODE = :C OR NAME = :N OR CODE = :C ORDER BY ID");
     ASSERT_EQ(q.parameters().count(), 2);
     q.parameters().setValue("c", QStringLiteral("003"));
@@ -330,7 +330,7 @@ TEST_P(DatasetTest, TransactionsCommitAndRollBack)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(names().size(), 5);
     db.beginTrans();
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     q.deleteRecord();
     db.commitTrans();
@@ -341,7 +341,7 @@ TEST_P(DatasetTest, TransactionsCommitAndRollBack)
 
 TEST_P(DatasetTest, FailuresLeaveTheDatasetClosed)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setCommandText("SELECT * FROM NO_SUCH_TABLE");
     try {
         q.open();
@@ -351,14 +351,14 @@ TEST_P(DatasetTest, FailuresLeaveTheDatasetClosed)
     }
     EXPECT_FALSE(q.isActive());
     EXPECT_THROW(q.first(), EDatabaseError);
-    Dataset noConnection;
+    SqlDataset noConnection;
     noConnection.setCommandText("SELECT 1");
     EXPECT_THROW(noConnection.open(), EDatabaseError);
 }
 
 TEST_P(DatasetTest, ClosingTheConnectionClosesItsDatasets)
 {
-    Dataset a(&db), b(&db);
+    SqlDataset a(&db), b(&db);
     openAll(a);
     a.edit();  // holds a prepared statement after the post
     a.fieldByName("NAME").setAsString("x");
@@ -386,7 +386,7 @@ TEST_P(DatasetTest, ClosingTheConnectionClosesItsDatasets)
 
 TEST_P(DatasetTest, PostOfARowChangedElsewhereRaises)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     openAll(q);
     db.execute("DELETE FROM CUST WHERE ID = 1");
     q.edit();
@@ -394,7 +394,7 @@ TEST_P(DatasetTest, PostOfARowChangedElsewhereRaises)
     EXPECT_THROW(q.post(), EDatabaseError);
     EXPECT_EQ(q.state(), Dataset::State::Edit);  // the edit is kept for the caller
     q.cancel();
-    Dataset counted(&db);  // rows of no table cannot be written back
+    SqlDataset counted(&db);  // rows of no table cannot be written back
     counted.setCommandText("SELECT COUNT(*) AS N FROM CUST");
     counted.open();
     counted.edit();
@@ -405,7 +405,7 @@ TEST_P(DatasetTest, PostOfARowChangedElsewhereRaises)
 
 TEST_P(DatasetTest, TableModeWritesWithoutAKeyInTheQuery)
 {
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setCommandText("SELECT NAME, CODE FROM CUST ORDER BY CODE");  // no key column read
     q.open();
     q.setRecNo(4);
@@ -413,7 +413,7 @@ TEST_P(DatasetTest, TableModeWritesWithoutAKeyInTheQuery)
     q.fieldByName("NAME").setAsString("by values");
     q.post();
     EXPECT_EQ(names()[3], QStringLiteral("by values"));
-    Dataset qualified(&db);  // a table named with its database
+    SqlDataset qualified(&db);  // a table named with its database
     qualified.setTableName("main.CUST");
     qualified.open();
     EXPECT_EQ(qualified.recordCount(), 5);

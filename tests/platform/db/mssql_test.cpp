@@ -3,7 +3,7 @@
 // Password=..." or an ODBC string); skipped otherwise.
 
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 
 #include <QUuid>
 
@@ -33,7 +33,7 @@ TEST(MssqlProvider, CreatesInsertsReadsAndEdits)
     p.setValue("D", QDateTime(QDate(2026, 12, 13), QTime(8, 30)));
     EXPECT_EQ(db.execute("INSERT INTO [" + table + "] (NAME, D) VALUES (:N, :D)", &p), 1);
     EXPECT_EQ(db.lastIdentity(), 1);
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setTableName(table);
     q.open();
     EXPECT_EQ(q.fieldByName("ID").typeCode(), 14);

@@ -2,7 +2,7 @@
 // platform's own SQL must hold here too.
 
 #include "platform/db/connection.h"
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ protected:
 
     QStringList column(const QString& sql, const QString& name = "NAME")
     {
-        Dataset q(&db);
+        SqlDataset q(&db);
         q.setCommandText(sql);
         q.open();
         QStringList out;
@@ -59,7 +59,7 @@ protected:
 
     QString scalar(const QString& sql)
     {
-        Dataset q(&db);
+        SqlDataset q(&db);
         q.setCommandText(sql);
         q.open();
         return q.field(0).asString();
@@ -78,7 +78,7 @@ TEST_F(SqliteProvider, TheAccessProviderNameGivesTheAccessFlavour)
 
 TEST_F(SqliteProvider, AccessDdlGivesFieldsOfTheRightTypes)
 {
-    Dataset t(&db);
+    SqlDataset t(&db);
     t.setTableName("T");
     t.open();
     ASSERT_EQ(t.fieldCount(), 6);
@@ -94,7 +94,7 @@ TEST_F(SqliteProvider, AccessDdlGivesFieldsOfTheRightTypes)
 TEST_F(SqliteProvider, SmallIntegersAndBinaryValuesRoundTrip)
 {
     db.execute("CREATE TABLE [B] ([ID] AUTOINCREMENT, [N] SMALLINT, [DATA] LONGBINARY)");
-    Dataset t(&db);
+    SqlDataset t(&db);
     t.setTableName("B");
     t.open();
     EXPECT_EQ(t.fieldByName("N").typeCode(), 2);
@@ -113,7 +113,7 @@ TEST_F(SqliteProvider, SmallIntegersAndBinaryValuesRoundTrip)
 TEST_F(SqliteProvider, TextColumnsKeepLeadingZeros)
 {
     db.execute("INSERT INTO [T] ([CODE], [NAME]) SELECT '007', \"0042\"");
-    Dataset q(&db);
+    SqlDataset q(&db);
     q.setCommandText("SELECT CODE, NAME, typeof(CODE) AS K FROM T");
     q.open();
     EXPECT_EQ(q.fieldByName("CODE").asString(), QStringLiteral("007"));
@@ -259,7 +259,7 @@ TEST_F(SqliteProvider, TwoSessionsShareTheFile)
     connect(other);
     db.beginTrans();
     db.execute("INSERT INTO T (NAME) VALUES ('pending')");
-    Dataset q(&other);
+    SqlDataset q(&other);
     q.setCommandText("SELECT COUNT(*) AS N FROM T");
     q.open();  // a reader is not blocked by the writer, and does not see its work
     EXPECT_EQ(q.field(0).asInteger(), 0);

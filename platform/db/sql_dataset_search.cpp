@@ -1,6 +1,6 @@
 // Finding rows of a dataset: by values (locate) and by a table index (order and seek).
 
-#include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -12,50 +12,17 @@
 
 namespace zentra::db {
 
-bool Dataset::locate(const QString& fieldNames, const QVariantList& values, int options)
+bool SqlDataset::locate(const QString& fieldNames, const QVariantList& values, int options)
 {
     checkBrowseMode();
-    std::vector<Field*> fields;
-    for (const QString& n : fieldNames.split(u';', Qt::SkipEmptyParts))
-        fields.push_back(&fieldByName(n.trimmed()));
-    if (fields.empty() || int(fields.size()) != values.size())
-        throw EDatabaseError(QStringLiteral("Locate needs one value per field"));
-    const bool noCase = options & CaseInsensitive;
-    const bool partial = options & PartialKey;
-    // The wanted values in each field's own form, read once.
-    std::vector<QVariant> wanted;
-    for (size_t k = 0; k < fields.size(); ++k) {
-        const FieldType t = fields[k]->dataType();
-        QVariant v;
-        try {
-            v = valueForField(values[int(k)], t, m_format);
-        } catch (const EDatabaseError&) {
-            return false;  // no row can hold a value of the wrong kind
-        }
-        if (isTextType(t) && noCase)
-            v = fold::caseFolded(v.toString());
-        wanted.push_back(v);
-    }
+    const LocateKey key = locateKey(fieldNames, values, options);
+    if (!key.possible)
+        return false;
     for (int i = 0; i < int(m_nav.order.size()); ++i) {
         const int row = m_nav.order[size_t(i)];
         bool match = true;
-        for (size_t k = 0; k < fields.size() && match; ++k) {
-            const QVariant have = cellValue(row, fields[k]->index());
-            const QVariant& want = wanted[k];
-            if (want.isNull() || have.isNull()) {
-                match = want.isNull() && have.isNull();
-            } else if (isTextType(fields[k]->dataType())) {
-                const QString h = noCase ? fold::caseFolded(have.toString()) : have.toString();
-                const QString w = want.toString();
-                match = partial ? h.startsWith(w) : h == w;
-            } else if (isDateType(fields[k]->dataType())) {
-                match = have.toDateTime() == want.toDateTime();
-            } else if (fields[k]->dataType() == FieldType::Blob) {
-                match = have.toByteArray() == want.toByteArray();
-            } else {
-                match = have.toDouble() == want.toDouble();
-            }
-        }
+        for (size_t k = 0; k < key.fields.size() && match; ++k)
+            match = key.matches(k, cellValue(row, key.fields[k]->index()));
         if (match) {
             m_nav.position = i;
             m_nav.bof = m_nav.eof = false;
@@ -65,8 +32,7 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, int 
     return false;
 }
 
-
-void Dataset::setIndexName(const QString& name)
+void SqlDataset::setIndexName(const QString& name)
 {
     m_indexName = name;
     m_indexFields.clear();
@@ -117,7 +83,7 @@ double numberOf(const Cell& c)
 
 }  // namespace
 
-int Dataset::compareCells(int rowA, int rowB, int column) const
+int SqlDataset::compareCells(int rowA, int rowB, int column) const
 {
     const Cell& a = m_store.cell(rowA, column);
     const Cell& b = m_store.cell(rowB, column);
@@ -142,7 +108,7 @@ int Dataset::compareCells(int rowA, int rowB, int column) const
     }
 }
 
-int Dataset::compareWithValue(int row, int column, const QVariant& value) const
+int SqlDataset::compareWithValue(int row, int column, const QVariant& value) const
 {
     const Cell& a = m_store.cell(row, column);
     if (value.isNull())
@@ -178,7 +144,7 @@ int Dataset::compareWithValue(int row, int column, const QVariant& value) const
     }
 }
 
-void Dataset::sortByIndex()
+void SqlDataset::sortByIndex()
 {
     if (m_indexFields.isEmpty())
         return;
@@ -201,7 +167,7 @@ void Dataset::sortByIndex()
     }
 }
 
-bool Dataset::seek(const QVariantList& values)
+bool SqlDataset::seek(const QVariantList& values)
 {
     checkBrowseMode();
     if (m_indexFields.isEmpty())

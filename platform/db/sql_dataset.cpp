@@ -1,0 +1,562 @@
+#include "platform/db/sql_dataset.h"
+
+#include "platform/base/day_number.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/field_lookup.h"
+#include "platform/db/field_values.h"
+#include "platform/db/iso_date.h"
+
+#include <algorithm>
+
+namespace zentra::db {
+
+namespace {
+
+const QString kNotLocated =
+    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+// "SALES.DBO.ORDERS" names a table in another database: each part is quoted alone.
+QString quotedTable(const Driver& driver, const QString& name)
+{
+    QStringList parts = name.split(u'.');
+    for (QString& part : parts)
+        part = driver.quoteName(part);
+    return parts.join(u'.');
+}
+
+}  // namespace
+
+SqlDataset::SqlDataset(Connection* connection) : m_connection(connection)
+{
+    if (m_connection)
+        m_connection->attach(this);
+}
+
+SqlDataset::~SqlDataset()
+{
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+void SqlDataset::setConnection(Connection* connection)
+{
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->attach(this);
+}
+
+void SqlDataset::setCommandText(const QString& sql)
+{
+    m_commandText = sql;
+    m_tableName.clear();
+    m_parameters.refresh(parseParameters(sql).names);
+}
+
+void SqlDataset::setTableName(const QString& table)
+{
+    m_tableName = table;
+    m_commandText.clear();
+    m_parameters.clear();
+    m_indexName.clear();
+    m_indexFields.clear();
+    m_indexDescending.clear();
+}
+
+void SqlDataset::open()
+{
+    close();
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    Driver& driver = m_connection->driver();
+    m_format = m_connection->formatSettings();
+    std::unique_ptr<Statement> st;
+    if (!m_tableName.isEmpty())
+        st = driver.prepare(QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName));
+    else if (m_commandText.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
+    else
+        st = m_connection->prepare(m_commandText, &m_parameters);
+    st->execute();
+    const int columns = st->columnCount();
+    if (columns == 0)
+        throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
+    m_store.reset(columns);
+    while (st->fetch(m_store)) {}
+
+    m_fields.clear();
+    for (int c = 0; c < columns; ++c) {
+        ColumnInfo info = st->column(c);
+        if (info.type == FieldType::Unknown) {
+            // An expression: typed by the first value it has.
+            info.type = FieldType::WideString;
+            for (int r = 0; r < m_store.rowCount(); ++r) {
+                const Cell::Kind k = m_store.cell(r, c).kind;
+                if (k == Cell::Null)
+                    continue;
+                info.type = k == Cell::Integer ? FieldType::Integer
+                    : k == Cell::Float         ? FieldType::Float
+                    : k == Cell::Blob          ? FieldType::Blob
+                                               : FieldType::WideString;
+                break;
+            }
+        }
+        m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
+    }
+    m_nav.order.resize(size_t(m_store.rowCount()));
+    for (int i = 0; i < int(m_nav.order.size()); ++i)
+        m_nav.order[size_t(i)] = i;
+    m_positionsValid = false;
+    sortByIndex();
+    m_targetResolved = false;
+    m_state = State::Browse;
+    m_nav.position = m_nav.order.empty() ? -1 : 0;
+    m_nav.bof = true;
+    m_nav.eof = m_nav.order.empty();
+}
+
+Statement& SqlDataset::writeStatement(const QString& sql)
+{
+    for (auto& [text, statement] : m_writeStatements)
+        if (text == sql)
+            return *statement;
+    if (m_writeStatements.size() >= 4)
+        m_writeStatements.erase(m_writeStatements.begin());
+    m_writeStatements.emplace_back(sql, m_connection->driver().prepare(sql));
+    return *m_writeStatements.back().second;
+}
+
+void SqlDataset::close()
+{
+    m_writeStatements.clear();
+    m_state = State::Inactive;
+    m_fields.clear();
+    m_store.reset(0);
+    m_nav.order.clear();
+    m_buffer.clear();
+    m_changed.clear();
+    m_nav.position = -1;
+    m_nav.bof = m_nav.eof = true;
+    m_positionsValid = false;
+    m_targetResolved = false;
+}
+
+void SqlDataset::requery()
+{
+    close();
+    open();
+}
+
+void SqlDataset::checkActive() const
+{
+    if (m_state == State::Inactive)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void SqlDataset::checkBrowseMode()
+{
+    checkActive();
+    if (editing()) {
+        if (modified())
+            doPost();
+        else
+            cancel();
+    }
+}
+
+int SqlDataset::currentRow() const
+{
+    return m_nav.currentRow();
+}
+
+void SqlDataset::first()
+{
+    checkBrowseMode();
+    m_nav.first();
+}
+
+void SqlDataset::last()
+{
+    checkBrowseMode();
+    m_nav.last();
+}
+
+void SqlDataset::next()
+{
+    moveBy(1);
+}
+
+void SqlDataset::prior()
+{
+    moveBy(-1);
+}
+
+int SqlDataset::moveBy(int distance)
+{
+    checkBrowseMode();
+    return m_nav.moveBy(distance);
+}
+
+int SqlDataset::recNo() const
+{
+    if (m_state == State::Insert)
+        return m_insertAt + 1;
+    return m_nav.position < 0 ? 0 : m_nav.position + 1;
+}
+
+void SqlDataset::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    m_nav.setRecNo(recNo);
+}
+
+Field& SqlDataset::field(int index)
+{
+    return db::FieldAt(m_fields, index);
+}
+
+QVariant SqlDataset::cellValue(int row, int column) const
+{
+    const Cell& c = m_store.cell(row, column);
+    const FieldType type = m_fields[size_t(column)]->dataType();
+    switch (c.kind) {
+    case Cell::Null:
+        return {};
+    case Cell::Integer:
+        return isDateType(type) ? QVariant(daynum::toDateTime(double(c.integer))) : QVariant(qlonglong(c.integer));
+    case Cell::Float:
+        return isDateType(type) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
+    case Cell::Blob: {
+        const std::string_view b = m_store.bytes(c);
+        return QByteArray(b.data(), qsizetype(b.size()));
+    }
+    case Cell::Text: {
+        const QString text = m_store.text(c);
+        if (isDateType(type)) {
+            if (auto d = readIsoDateText(text))
+                return *d;
+        } else if (!isTextType(type) && type != FieldType::Blob) {
+            // A number column may hold a text (SQLite keeps what it is given).
+            try {
+                return valueForField(text, type, m_format);
+            } catch (const EDatabaseError&) {
+            }
+        }
+        return text;
+    }
+    }
+    return {};
+}
+
+bool SqlDataset::modified() const
+{
+    return editing() && std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end();
+}
+
+void SqlDataset::doEdit()
+{
+    checkActive();
+    if (editing())
+        return;
+    if (m_nav.order.empty()) {
+        doInsert();
+        return;
+    }
+    const int row = currentRow();
+    m_buffer.assign(m_fields.size(), QVariant());
+    for (int c = 0; c < fieldCount(); ++c)
+        m_buffer[size_t(c)] = cellValue(row, c);
+    m_changed.assign(m_fields.size(), false);
+    m_state = State::Edit;
+}
+
+void SqlDataset::startInsert(int position)
+{
+    m_buffer.assign(m_fields.size(), QVariant());
+    m_changed.assign(m_fields.size(), false);
+    m_insertAt = position;
+    m_state = State::Insert;
+    m_nav.bof = m_nav.eof = false;
+}
+
+void SqlDataset::doInsert()
+{
+    checkBrowseMode();
+    startInsert(m_nav.position < 0 ? 0 : m_nav.position);
+}
+
+void SqlDataset::doAppend()
+{
+    checkBrowseMode();
+    startInsert(int(m_nav.order.size()));
+}
+
+void SqlDataset::cancel()
+{
+    if (!editing())
+        return;
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_changed.clear();
+    m_nav.bof = m_nav.order.empty();
+    m_nav.eof = m_nav.order.empty();
+}
+
+void SqlDataset::resolveUpdateTarget()
+{
+    if (m_targetResolved)
+        return;
+    m_targetResolved = true;
+    m_updateTable = m_tableName;
+    m_keyColumns.clear();
+    if (m_updateTable.isEmpty()) {
+        for (const auto& f : m_fields) {
+            const QString& t = f->info().baseTable;
+            if (t.isEmpty())
+                continue;
+            if (m_updateTable.isEmpty())
+                m_updateTable = t;
+            else if (m_updateTable.compare(t, Qt::CaseInsensitive) != 0) {
+                m_updateTable.clear();  // a join: no single table to write to
+                return;
+            }
+        }
+    }
+    if (m_updateTable.isEmpty())
+        return;
+    for (const QString& key : m_connection->primaryKey(m_updateTable)) {
+        int found = -1;
+        for (int c = 0; c < fieldCount(); ++c) {
+            const ColumnInfo& info = m_fields[size_t(c)]->info();
+            const QString& column = info.baseColumn.isEmpty() ? info.name : info.baseColumn;
+            if (column.compare(key, Qt::CaseInsensitive) == 0)
+                found = c;
+        }
+        if (found < 0) {  // the key is not read: match the row by all its values
+            m_keyColumns.clear();
+            return;
+        }
+        m_keyColumns.push_back(found);
+    }
+}
+
+int SqlDataset::identityColumn() const
+{
+    for (int c = 0; c < fieldCount(); ++c)
+        if (m_fields[size_t(c)]->dataType() == FieldType::AutoInc)
+            return c;
+    if (m_keyColumns.size() == 1 && m_connection->driver().datesAreText()
+        && isIntegerType(m_fields[size_t(m_keyColumns.front())]->dataType()))
+        return m_keyColumns.front();  // SQLite numbers an INTEGER PRIMARY KEY by itself
+    return -1;
+}
+
+QString SqlDataset::keyCondition(int row, QVariantList& values) const
+{
+    Driver& driver = m_connection->driver();
+    const bool rawDates = driver.datesAreText();
+    std::vector<int> columns = m_keyColumns;
+    if (columns.empty()) {
+        for (int c = 0; c < fieldCount(); ++c) {
+            const FieldType t = m_fields[size_t(c)]->dataType();
+            if (!m_fields[size_t(c)]->info().baseColumn.isEmpty() || !m_tableName.isEmpty())
+                if (t != FieldType::Blob && t != FieldType::Memo)
+                    columns.push_back(c);
+        }
+    }
+    QStringList parts;
+    for (int c : columns) {
+        const ColumnInfo& info = m_fields[size_t(c)]->info();
+        const QString name = driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
+        const Cell& cell = m_store.cell(row, c);
+        if (cell.kind == Cell::Null) {
+            parts << name + QStringLiteral(" IS NULL");
+            continue;
+        }
+        parts << name + QStringLiteral(" = ?");
+        if (cell.kind == Cell::Text && (rawDates || !isDateType(info.type)))
+            values << m_store.text(cell);  // the stored text itself, so the match is exact
+        else
+            values << cellValue(row, c);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void SqlDataset::storeValue(int row, int column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        m_store.setNull(row, column);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        m_store.setInteger(row, column, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        m_store.setFloat(row, column, value.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        const QByteArray iso = isoDateText(value.toDateTime()).toUtf8();
+        m_store.setText(row, column, std::string_view(iso.constData(), size_t(iso.size())));
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        m_store.setBlob(row, column, std::string_view(b.constData(), size_t(b.size())));
+        break;
+    }
+    default: {
+        const QByteArray u = value.toString().toUtf8();
+        m_store.setText(row, column, std::string_view(u.constData(), size_t(u.size())));
+    }
+    }
+}
+
+void SqlDataset::doPost()
+{
+    checkActive();
+    if (!editing())
+        return;
+    if (m_state == State::Edit && !modified()) {
+        cancel();
+        return;
+    }
+    resolveUpdateTarget();
+    if (m_updateTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    Driver& driver = m_connection->driver();
+    const QString table = quotedTable(driver, m_updateTable);
+    auto columnName = [&](int c) {
+        const ColumnInfo& info = m_fields[size_t(c)]->info();
+        return driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
+    };
+    auto writable = [&](int c) {
+        return !m_fields[size_t(c)]->info().baseColumn.isEmpty() || !m_tableName.isEmpty();
+    };
+    QVariantList values;
+    if (m_state == State::Edit) {
+        const int row = currentRow();
+        QStringList sets;
+        for (int c = 0; c < fieldCount(); ++c)
+            if (m_changed[size_t(c)] && writable(c)) {
+                sets << columnName(c) + QStringLiteral(" = ?");
+                values << m_buffer[size_t(c)];
+            }
+        if (!sets.isEmpty()) {
+            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE ") + keyCondition(row, values);
+            Statement& st = writeStatement(sql);
+            for (int i = 0; i < values.size(); ++i)
+                st.bind(i, values[i]);
+            st.execute();
+            if (st.rowsAffected() == 0)
+                throw EDatabaseError(kNotLocated);
+        }
+        for (int c = 0; c < fieldCount(); ++c)
+            if (m_changed[size_t(c)])
+                storeValue(row, c, m_buffer[size_t(c)]);
+    } else {
+        const int identity = identityColumn();
+        QStringList names;
+        for (int c = 0; c < fieldCount(); ++c)
+            if (writable(c) && !m_buffer[size_t(c)].isNull()
+                && (c != identity || m_fields[size_t(c)]->dataType() != FieldType::AutoInc)) {
+                names << columnName(c);
+                values << m_buffer[size_t(c)];
+            }
+        QString sql = QStringLiteral("INSERT INTO ") + table;
+        if (names.isEmpty())
+            sql += QStringLiteral(" DEFAULT VALUES");
+        else
+            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+        Statement& st = writeStatement(sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(i, values[i]);
+        st.execute();
+        if (identity >= 0 && m_buffer[size_t(identity)].isNull())
+            m_buffer[size_t(identity)] = qlonglong(driver.lastIdentity());
+        const int row = m_store.appendRow();
+        for (int c = 0; c < fieldCount(); ++c)
+            storeValue(row, c, m_buffer[size_t(c)]);
+        const int at = std::clamp(m_insertAt, 0, int(m_nav.order.size()));
+        m_nav.order.insert(m_nav.order.begin() + at, row);
+        m_positionsValid = false;
+        m_nav.position = at;
+    }
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_changed.clear();
+    m_nav.bof = m_nav.eof = false;
+}
+
+void SqlDataset::doDelete()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_nav.order.empty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    resolveUpdateTarget();
+    if (m_updateTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    Driver& driver = m_connection->driver();
+    QVariantList values;
+    const QString sql = QStringLiteral("DELETE FROM ") + quotedTable(driver, m_updateTable) + QStringLiteral(" WHERE ")
+        + keyCondition(currentRow(), values);
+    Statement& st = writeStatement(sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i, values[i]);
+    st.execute();
+    if (st.rowsAffected() == 0)
+        throw EDatabaseError(kNotLocated);
+    m_nav.order.erase(m_nav.order.begin() + m_nav.position);
+    m_positionsValid = false;
+    if (m_nav.position >= int(m_nav.order.size()))
+        m_nav.position = int(m_nav.order.size()) - 1;
+    m_nav.bof = m_nav.eof = m_nav.order.empty();
+}
+
+void SqlDataset::rebuildPositions() const
+{
+    if (m_positionsValid)
+        return;
+    m_position.assign(size_t(m_store.rowCount()), -1);
+    for (int i = 0; i < int(m_nav.order.size()); ++i)
+        m_position[size_t(m_nav.order[size_t(i)])] = i;
+    m_positionsValid = true;
+}
+
+SqlDataset::Bookmark SqlDataset::bookmark() const
+{
+    return currentRow();
+}
+
+bool SqlDataset::bookmarkValid(Bookmark bookmark) const
+{
+    if (m_state == State::Inactive || bookmark < 0 || bookmark >= m_store.rowCount())
+        return false;
+    rebuildPositions();
+    return m_position[size_t(bookmark)] >= 0;
+}
+
+void SqlDataset::gotoBookmark(Bookmark bookmark)
+{
+    checkBrowseMode();
+    if (!bookmarkValid(bookmark))
+        throw EDatabaseError(
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."));
+    m_nav.position = m_position[size_t(bookmark)];
+    m_nav.bof = m_nav.eof = false;
+}
+
+}  // namespace zentra::db

@@ -1,0 +1,144 @@
+#pragma once
+// The dataset of a database connection (db::Dataset), with a client-side cursor: opening
+// reads every row of a query or a table into memory; navigation, bookmarks and locate
+// work on those rows; edits, inserts and deletes are written to the base table at once
+// (by key, with bound values) and then kept in the rows.
+
+#include "platform/db/dataset.h"
+#include "platform/db/parameters.h"
+#include "platform/db/row_cursor.h"
+#include "platform/db/row_store.h"
+#include "platform/format/format_settings.h"
+
+#include <memory>
+#include <vector>
+
+namespace zentra::db {
+
+class Connection;
+
+class SqlDataset final : public Dataset, public FieldStore {
+public:
+    using Bookmark = qint64;  // -1: none
+
+    explicit SqlDataset(Connection* connection = nullptr);
+    ~SqlDataset() override;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    // A query in the platform's flavour; its ":NAME" parameters appear in parameters().
+    void setCommandText(const QString& sql);
+    const QString& commandText() const { return m_commandText; }
+    // The whole table instead of a query.
+    void setTableName(const QString& table);
+    const QString& tableName() const { return m_tableName; }
+    Parameters& parameters() { return m_parameters; }
+
+    // Raises EDatabaseError (the provider's text); the dataset then stays closed.
+    void open() override;
+    void close() override;
+    void requery();  // closes and opens again
+    State state() const override { return m_state; }
+    const FormatSettings& formatSettings() const override { return m_format; }
+
+    void first() override;
+    void last() override;
+    void next() override;
+    void prior() override;
+    int moveBy(int distance) override;
+    bool eof() const override { return m_nav.eof; }
+    bool bof() const override { return m_nav.bof; }
+    bool isEmpty() const override { return m_nav.order.empty() && m_state != State::Insert; }
+    int recordCount() const override { return int(m_nav.order.size()); }
+    int recNo() const override;
+    void setRecNo(int recNo) override;
+
+    int fieldCount() const override { return int(m_fields.size()); }
+    Field& field(int index) override;
+
+    void cancel() override;
+    bool modified() const override;
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);  // raises for a row that is gone
+
+    // Compares the rows in memory, without moving through them.
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0) override;
+
+    // A table's index by name (as the table reports it, case ignored): the rows follow
+    // its order from then on, and seek finds rows by its fields. Empty: the table's own
+    // order. Raises EDatabaseError for a name the table does not have.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return m_indexName; }
+    // Goes to the first row (in index order) whose index fields equal the values, texts
+    // compared without regard to case as the index does; not found: Eof, no current row
+    // change. Fewer values than index fields compare the leading fields only.
+    bool seek(const QVariantList& values);
+
+private:
+    void doEdit() override;
+    void doInsert() override;
+    void doAppend() override;
+    void doPost() override;
+    void doDelete() override;
+
+    bool fieldIsNull(const Field& field) const override;
+    QVariant fieldValue(const Field& field) const override;
+    QString fieldText(const Field& field) const override;
+    qint64 fieldInteger(const Field& field) const override;
+    double fieldFloat(const Field& field) const override;
+    QByteArray fieldBytes(const Field& field) const override;
+    void setFieldValue(const Field& field, const QVariant& value) override;
+    void setFieldText(const Field& field, const QString& text) override;
+
+    friend class Connection;
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    int currentRow() const;  // physical row, -1 when none
+    QVariant cellValue(int row, int column) const;
+    void checkActive() const;
+    void checkBrowseMode();
+    void resolveUpdateTarget();
+    int identityColumn() const;
+    void storeValue(int row, int column, const QVariant& value);
+    void startInsert(int position);
+    QString keyCondition(int row, QVariantList& values) const;
+    void rebuildPositions() const;
+    void sortByIndex();
+    int compareCells(int rowA, int rowB, int column) const;
+    int compareWithValue(int row, int column, const QVariant& value) const;
+    // The statements of posts and deletes, kept while the dataset is open: a loop of
+    // appends prepares its INSERT once.
+    Statement& writeStatement(const QString& sql);
+
+    Connection* m_connection = nullptr;
+    FormatSettings m_format;  // the connection's, taken at open
+    QString m_commandText;
+    QString m_tableName;
+    Parameters m_parameters;
+
+    State m_state = State::Inactive;
+    RowStore m_store;
+    RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
+    std::vector<std::unique_ptr<Field>> m_fields;
+
+    std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
+    std::vector<bool> m_changed;
+    int m_insertAt = 0;
+
+    bool m_targetResolved = false;
+    QString m_updateTable;          // where edits are written; empty: read-only
+    std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
+
+    std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_writeStatements;
+
+    QString m_indexName;
+    QStringList m_indexFields;
+    std::vector<bool> m_indexDescending;  // per index field
+
+    mutable std::vector<int> m_position;  // physical row -> index in m_nav.order, -1 gone
+    mutable bool m_positionsValid = false;
+};
+
+}  // namespace zentra::db

@@ -1,0 +1,54 @@
+#pragma once
+// The rows of a client-mode query as a dataset: the whole result on the server, moved
+// over page by page (zquery_client.h), with the fields of the page cache. Moves that
+// need another page fetch it and raise when the fetch does; with no rows known they do
+// nothing. The rows are the server's: they are read here, never edited.
+
+#include "platform/db/dataset.h"
+
+namespace zentra {
+
+class TZQuery;
+
+class TClientPages final : public db::Dataset {
+public:
+    explicit TClientPages(TZQuery& query) : m_query(query) {}
+
+    // Opening fetches the first page (TZQuery::Activate).
+    void open() override;
+    void close() override;
+    State state() const override;
+    const FormatSettings& formatSettings() const override;
+
+    void first() override;
+    void last() override;
+    void next() override;
+    void prior() override;
+    // Moves to the row `distance` away (clamped to the result) and reports no distance,
+    // as client mode always has.
+    int moveBy(int distance) override;
+    bool eof() const override;
+    bool bof() const override;
+    bool isEmpty() const override;
+    int recordCount() const override;  // of the whole result
+    int recNo() const override;        // in the whole result
+    void setRecNo(int recNo) override;
+
+    int fieldCount() const override;
+    db::Field& field(int index) override;
+
+    void cancel() override {}
+    bool modified() const override { return false; }
+
+private:
+    [[noreturn]] static void readOnly();
+    void doEdit() override { readOnly(); }
+    void doInsert() override { readOnly(); }
+    void doAppend() override { readOnly(); }
+    void doPost() override {}  // nothing is ever pending
+    void doDelete() override { readOnly(); }
+
+    TZQuery& m_query;
+};
+
+}  // namespace zentra
