@@ -312,16 +312,6 @@ void TZFlatTable::last()
     m_nav.last();
 }
 
-void TZFlatTable::next()
-{
-    moveBy(1);
-}
-
-void TZFlatTable::prior()
-{
-    moveBy(-1);
-}
-
 int TZFlatTable::moveBy(int distance)
 {
     checkBrowseMode();

@@ -15,6 +15,7 @@
 // is settled when the query is made a wrapper or put in client mode.
 
 #include "platform/db/sql_dataset.h"
+#include "storage/dataset_names.h"
 #include "storage/flat_table.h"
 #include "storage/sql_builder.h"
 #include "storage/sql_split.h"
@@ -29,7 +30,7 @@ namespace zentra {
 class TClientPages;
 class TZThread;
 
-class TZQuery final : public db::Dataset {
+class TZQuery final : public TDatasetNames {
 public:
     // Without a session the application's main session context is used.
     explicit TZQuery(TZThread* session = nullptr);
@@ -95,24 +96,9 @@ public:
     void WrapFlatTable(std::unique_ptr<TZFlatTable> table);
     TZFlatTable* Flat() const { return m_flat.get(); }
 
-    // The names scripts and the other layers use for the dataset operations below. In
-    // client mode the rows move over the whole result on the server, fetching pages as
+    // In client mode the rows move over the whole result on the server, fetching pages as
     // needed (zquery_client.h); the fields are the page cache's.
-    void First() { first(); }
-    void Last() { last(); }
-    void Next() { next(); }
-    void Prior() { prior(); }
-    int MoveBy(int distance) { return moveBy(distance); }
-    bool Eof() const { return eof(); }
-    bool Bof() const { return bof(); }
-    int RecordCount() const { return recordCount(); }
-    int RecNo() const { return recNo(); }
-    void SetRecNo(int recNo) { setRecNo(recNo); }
-    int FieldCount() const { return fieldCount(); }
     bool PagesRows() const { return ClientMode && RemoteRows && !m_flat && PageCache; }
-    db::Field& Field(int index) { return field(index); }
-    db::Field& FieldByName(const QString& name) { return fieldByName(name); }
-    db::Field* FindField(const QString& name) { return findField(name); }
     // The query's own result on the session's connection.
     db::SqlDataset& Data() { return m_data; }
 

@@ -14,6 +14,7 @@
 // stay the table dataset's own.
 
 #include "platform/db/sql_dataset.h"
+#include "storage/dataset_names.h"
 #include "storage/flat_table.h"
 
 #include <QStringList>
@@ -26,7 +27,7 @@ namespace zentra {
 class TSTable;
 class TZThread;
 
-class TZTable final : public db::Dataset {
+class TZTable final : public TDatasetNames {
 public:
     explicit TZTable(TZThread* session);
     ~TZTable() override;
@@ -58,20 +59,6 @@ public:
     // False for a dialect other than the three and for no match; database errors raise.
     bool SeekValues(const QVariantList& values);
 
-    void First() { first(); }
-    void Last() { last(); }
-    void Next() { next(); }
-    void Prior() { prior(); }
-    int MoveBy(int distance) { return moveBy(distance); }
-    bool Eof() const { return eof(); }
-    bool Bof() const { return bof(); }
-    int RecordCount() const { return recordCount(); }
-    int RecNo() const { return recNo(); }
-    void SetRecNo(int recNo) { setRecNo(recNo); }
-    int FieldCount() const { return fieldCount(); }
-    db::Field& FieldByName(const QString& name) { return fieldByName(name); }
-    db::Field* FindField(const QString& name) { return findField(name); }
-
     // Switches the offline copy on (made anew: the schema table's fields, one text column
     // of 150 characters per extra name, xxEdited, _order and _delkey) or off (dropped).
     void SetOffline(const QString& linkField, bool on, const QStringList& extraNames = {});
@@ -80,12 +67,6 @@ public:
     bool InsertOffline();
     bool MoveOfflineUp();
     bool MoveOfflineDown();
-
-    void Append() { append(); }
-    void Edit() { edit(); }
-    void Post() { post(); }
-    void Cancel() { cancel(); }
-    void Delete() { deleteRecord(); }
 
     db::SqlDataset& Data() { return m_data; }
 

@@ -52,8 +52,8 @@ public:
 
     virtual void first() = 0;
     virtual void last() = 0;
-    virtual void next() = 0;
-    virtual void prior() = 0;
+    virtual void next() { moveBy(1); }
+    virtual void prior() { moveBy(-1); }
     virtual int moveBy(int distance) = 0;  // returns the rows actually moved
     virtual bool eof() const = 0;
     virtual bool bof() const = 0;

@@ -185,16 +185,6 @@ void SqlDataset::last()
     m_nav.last();
 }
 
-void SqlDataset::next()
-{
-    moveBy(1);
-}
-
-void SqlDataset::prior()
-{
-    moveBy(-1);
-}
-
 int SqlDataset::moveBy(int distance)
 {
     checkBrowseMode();

@@ -44,8 +44,6 @@ public:
 
     void first() override;
     void last() override;
-    void next() override;
-    void prior() override;
     int moveBy(int distance) override;
     bool eof() const override { return m_nav.eof; }
     bool bof() const override { return m_nav.bof; }
