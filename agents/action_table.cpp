@@ -141,22 +141,21 @@ const struct {
 } kPendingLayers[] = {
     {"the workflow",
      {"user_viewed_activity", "GetUserActivityData", "AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt",
-      "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup",
-      "followup_results", "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg",
-      "get_client_messages"}},
+      "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup", "followup_results",
+      "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg", "get_client_messages"}},
     {"the scheduler and planner agents",
      {"GetAgentVar", "RunScheduler", "LoadActivityScheduler", "ScheduleActivities_Event", "ActivitySchedulerEvent",
       "calendar_entry", "calendar_confirm_entry", "start_stop_scheduler", "start_agent", "create_agent",
       "delete_agent_prototype", "delete_active_agent", "LoadActivityCalendar", "start_childagent"}},
     {"the document store",
-     {"get_document", "load_directory_to_documents", "insert_document", "catalog_permissions",
-      "document_from_rec", "set_document_perm", "drop_document_perm", "document_entry", "document_edit_perm",
-      "relate_document", "unrelate_document", "recreate_document_permissions_for_user"}},
+     {"get_document", "load_directory_to_documents", "insert_document", "catalog_permissions", "document_from_rec",
+      "set_document_perm", "drop_document_perm", "document_entry", "document_edit_perm", "relate_document",
+      "unrelate_document", "recreate_document_permissions_for_user"}},
     {"the mail and SMS layer",
      {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
       "reload_one_mail", "send_mail", "delete_mail"}},
-    {"the chat", {"chat_del_user", "decline_chatting", "submit_chatting", "invite_users", "broadcast_users",
-                  "show_popup_to_user"}},
+    {"the chat",
+     {"chat_del_user", "decline_chatting", "submit_chatting", "invite_users", "broadcast_users", "show_popup_to_user"}},
     {"the file transfer", {"GetFile", "SendFile"}},
     {"the form runtime",
      {"SaveFormData", "lock_data", "clear_record_locks", "unlock_data", "refresh_all_users_windows",
@@ -264,8 +263,17 @@ const std::vector<ActionSpec>& AssistantActions()
     return table;
 }
 
-const ActionSpec* FindServerAgentAction(const QString& action) { return findIn(ServerAgentActions(), action); }
-const ActionSpec* FindTerminalAgentAction(const QString& action) { return findIn(TerminalAgentActions(), action); }
-const ActionSpec* FindAssistantAction(const QString& action) { return findIn(AssistantActions(), action); }
+const ActionSpec* FindServerAgentAction(const QString& action)
+{
+    return findIn(ServerAgentActions(), action);
+}
+const ActionSpec* FindTerminalAgentAction(const QString& action)
+{
+    return findIn(TerminalAgentActions(), action);
+}
+const ActionSpec* FindAssistantAction(const QString& action)
+{
+    return findIn(AssistantActions(), action);
+}
 
 }  // namespace zentra

@@ -350,8 +350,8 @@ void TAgent::ParseAgentInfo(TZThread* session)
         info.SetSource(GetVar(QStringLiteral("__agent_info_code"), 0).split(lineBreak));
         info.Compile(session);
         info.ExecLine(session);
-        for (const char* name : {"AgentName", "AgentDescr", "PR_FNAME", "PR_TNAME", "AgentLanguage",
-                                 "__timer_interval", "__delete_on_termination", "AgentType"}) {
+        for (const char* name : {"AgentName", "AgentDescr", "PR_FNAME", "PR_TNAME", "AgentLanguage", "__timer_interval",
+                                 "__delete_on_termination", "AgentType"}) {
             QString value;
             int typeCode = 0;
             info.GetVar(QString::fromLatin1(name), value, typeCode, 0);

@@ -55,7 +55,7 @@ CommandReply noHandler(const QString& agent, const QString& action, const QStrin
 {
     const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
     LogTrace(QStringLiteral("ERROR : ") + reason
-          + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
+             + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
     return ActionErrorReply(reason);
 }
 
@@ -141,9 +141,15 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
 
 }  // namespace
 
-const TSessionIdentity* CurrentRequestIdentity() { return t_identity; }
+const TSessionIdentity* CurrentRequestIdentity()
+{
+    return t_identity;
+}
 
-QString CurrentRequestPeer() { return t_peer; }
+QString CurrentRequestPeer()
+{
+    return t_peer;
+}
 
 RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress)
     : m_previous(t_identity), m_previousPeer(t_peer)
@@ -193,7 +199,10 @@ void RegisterSchedulerRun(ActionHandler handler)
     handlers().scheduler = handler ? std::make_shared<const ActionHandler>(std::move(handler)) : nullptr;
 }
 
-bool HasServerAgentHandler(const QString& action) { return get(handlers().server, action) != nullptr; }
+bool HasServerAgentHandler(const QString& action)
+{
+    return get(handlers().server, action) != nullptr;
+}
 
 void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release)
@@ -218,8 +227,8 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
         QStringList parameters;
         for (int p = 0; p < kActionParameterCount; ++p)
             parameters.append(QString());
-        TActionCall call{*application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr,
-                         nullptr};
+        TActionCall call{
+            *application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr, nullptr};
         try {
             (*run)(call);
         } catch (...) {
@@ -232,7 +241,10 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
     }
 }
 
-CommandReply ActionErrorReply(const QString& reason) { return std::make_shared<TCommand>(NewErrorReply(reason)); }
+CommandReply ActionErrorReply(const QString& reason)
+{
+    return std::make_shared<TCommand>(NewErrorReply(reason));
+}
 
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
                           TCommand* received, TZThread* session)

@@ -63,11 +63,11 @@ struct TActionCall {
     // the token's, whatever the command says; handlers take the user from `identity`.
     QString caller;
     QString action;
-    QStringList& parameters;   // always kActionParameterCount texts
-    TCommand* received;        // the command that carried the action; none in process
+    QStringList& parameters;  // always kActionParameterCount texts
+    TCommand* received;       // the command that carried the action; none in process
     TZThread* session;
     const TSessionIdentity* identity;  // none for the hosting instance's own calls
-    const ActionSpec* spec;    // the action's row; none for the scheduler run
+    const ActionSpec* spec;            // the action's row; none for the scheduler run
     // The network address of a request that arrived through the remote service; empty
     // for the hosting instance's own calls, which alone may log in without a password.
     QString peerAddress = {};

@@ -55,8 +55,14 @@ bool positiveNumber(const QString& text)
 
 }  // namespace
 
-void SetAgentEngine(ScriptEngine* engine) { g_engine = engine; }
-ScriptEngine* AgentEngine() { return g_engine.load(); }
+void SetAgentEngine(ScriptEngine* engine)
+{
+    g_engine = engine;
+}
+ScriptEngine* AgentEngine()
+{
+    return g_engine.load();
+}
 
 TAgent* CreateAgent(TZServer& application, const AgentSpec& spec)
 {

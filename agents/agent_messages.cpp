@@ -50,9 +50,15 @@ TCommand BuildAgentExecuteCommand(const QString& fullName, const QString& action
     return command;
 }
 
-TCommand NewReplyCommand() { return NewCommand(-1); }
+TCommand NewReplyCommand()
+{
+    return NewCommand(-1);
+}
 
-void AddReplyString(TCommand& command, const QString& text) { AddCommandString(command, text); }
+void AddReplyString(TCommand& command, const QString& text)
+{
+    AddCommandString(command, text);
+}
 
 QString GetUserHost(const QString& userName, const QString& loginName, TZThread& session)
 {

@@ -8,14 +8,23 @@
 
 namespace zentra {
 
-void TZQueryAgentStatusStore::Begin(TZThread& session) { SessionBeginTrans(&session); }
+void TZQueryAgentStatusStore::Begin(TZThread& session)
+{
+    SessionBeginTrans(&session);
+}
 
-void TZQueryAgentStatusStore::Commit(TZThread& session) { SessionCommitTrans(&session); }
+void TZQueryAgentStatusStore::Commit(TZThread& session)
+{
+    SessionCommitTrans(&session);
+}
 
-void TZQueryAgentStatusStore::Rollback(TZThread& session) { SessionRollbackTrans(&session); }
+void TZQueryAgentStatusStore::Rollback(TZThread& session)
+{
+    SessionRollbackTrans(&session);
+}
 
 QString TZQueryAgentStatusStore::Insert(TZThread& session, const QString& aname, const QString& avo,
-                                       const QString& value)
+                                        const QString& value)
 {
     TZQuery query(&session);
     query.SQL = QStringList{QStringLiteral("INSERT INTO OV_STATUS (ANAME, AVO, VVAL)"),

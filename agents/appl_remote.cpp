@@ -49,14 +49,16 @@ void TApplRemote::Install()
     };
     services.StartRemoteService = [this](TZThread& context) { Start(context); };
     RegisterApplCommandServices(m_appl, std::move(services));
-    m_host.Service().SetHandler(
-        [this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
+    m_host.Service().SetHandler([this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
     m_host.Service().SetTokenCheck([this](const QString& token) { return m_tokens.Holds(token); });
     g_current = this;
     m_installed = true;
 }
 
-TApplRemote* TApplRemote::Current() { return g_current.load(); }
+TApplRemote* TApplRemote::Current()
+{
+    return g_current.load();
+}
 
 void TApplRemote::Start(TZThread& context)
 {
@@ -86,7 +88,10 @@ void TApplRemote::Start(TZThread& context)
     m_host.Start(options);
 }
 
-TROClientPool::Lease TApplRemote::GetROClient(const TRemoteEndpoint& endpoint) { return m_host.Pool().Acquire(endpoint); }
+TROClientPool::Lease TApplRemote::GetROClient(const TRemoteEndpoint& endpoint)
+{
+    return m_host.Pool().Acquire(endpoint);
+}
 
 TOutgoingCommandQueue& TApplRemote::OutgoingQueue(const TZServer& application)
 {

@@ -66,8 +66,8 @@ public:
     // SendCommand: queued for `userName`, or direct (in process when the session's
     // application is hosted here, else to `host` on the application's port). Returns
     // the reply; none when none was wanted, it was queued or the send failed.
-    CommandReply Send(const QString& host, const QString& userName, TCommand& command, TZThread& session,
-                      bool queued, bool replyWanted);
+    CommandReply Send(const QString& host, const QString& userName, TCommand& command, TZThread& session, bool queued,
+                      bool replyWanted);
 
     // The executor of the remote service: the application by the request's name, the
     // session token checked (the login action needs none), then ExecuteServerCommand on a

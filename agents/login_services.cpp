@@ -64,11 +64,15 @@ QList<QHash<QString, QString>> select(TZThread* session, const QStringList& line
     return rows;
 }
 
-QString quotedLiteral(const QString& literal) { return u'\'' + literal + u'\''; }
+QString quotedLiteral(const QString& literal)
+{
+    return u'\'' + literal + u'\'';
+}
 
 QString nowLiteral(const TZThread* session)
 {
-    return quotedLiteral(sql::SqlDateTimeLiteral(session->SqlFlavour, daynum::fromDateTime(QDateTime::currentDateTime())));
+    return quotedLiteral(
+        sql::SqlDateTimeLiteral(session->SqlFlavour, daynum::fromDateTime(QDateTime::currentDateTime())));
 }
 
 void writeLogRow(TZThread* session, const QString& userKey, const QString& mode, const QString& host)
@@ -131,14 +135,30 @@ std::shared_ptr<TCommand> startReply(const QString& caller, const QString& actio
 const QStringList& loginVariableNames()
 {
     static const QStringList names = {
-        QStringLiteral("username"),      QStringLiteral("userid"),          QStringLiteral("login1_flag"),
-        QStringLiteral("GroupCount"),    QStringLiteral("error_message"),   QStringLiteral("sqlflavor"),
-        QStringLiteral("umenu"),         QStringLiteral("gen_cal"),         QStringLiteral("gen_cal_viewer"),
-        QStringLiteral("is_librarian"),  QStringLiteral("isadmin"),         QStringLiteral("isdeveloper"),
-        QStringLiteral("isdephead"),     QStringLiteral("ClientDownloadURL"), QStringLiteral("ClientDownloadPath"),
-        QStringLiteral("ServerDownloadURL"), QStringLiteral("version1"),    QStringLiteral("version2"),
-        QStringLiteral("CEO_DASHBOARD"), QStringLiteral("B2B_INTERFACE"),   QStringLiteral("COMPANY_BSC"),
-        QStringLiteral("ServerProjectName"), QStringLiteral("IsDemoApplication"), kSessionTokenVariable,
+        QStringLiteral("username"),
+        QStringLiteral("userid"),
+        QStringLiteral("login1_flag"),
+        QStringLiteral("GroupCount"),
+        QStringLiteral("error_message"),
+        QStringLiteral("sqlflavor"),
+        QStringLiteral("umenu"),
+        QStringLiteral("gen_cal"),
+        QStringLiteral("gen_cal_viewer"),
+        QStringLiteral("is_librarian"),
+        QStringLiteral("isadmin"),
+        QStringLiteral("isdeveloper"),
+        QStringLiteral("isdephead"),
+        QStringLiteral("ClientDownloadURL"),
+        QStringLiteral("ClientDownloadPath"),
+        QStringLiteral("ServerDownloadURL"),
+        QStringLiteral("version1"),
+        QStringLiteral("version2"),
+        QStringLiteral("CEO_DASHBOARD"),
+        QStringLiteral("B2B_INTERFACE"),
+        QStringLiteral("COMPANY_BSC"),
+        QStringLiteral("ServerProjectName"),
+        QStringLiteral("IsDemoApplication"),
+        kSessionTokenVariable,
     };
     return names;
 }
@@ -170,8 +190,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     if (throttle) {
         if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
             LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
-                      .arg(shownLogin(login), call.peerAddress)
-                      .arg(wait));
+                         .arg(shownLogin(login), call.peerAddress)
+                         .arg(wait));
             auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
             addVariable(*reply, QStringLiteral("login1_flag"), QStringLiteral("0"));
             addVariable(*reply, QStringLiteral("error_message"),
@@ -212,8 +232,9 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
                 flag = QStringLiteral("1");
             }
             if (match == StoredPasswordMatch::ClearText)
-                execute(session, {QStringLiteral("UPDATE OV_USER SET UPASSWORD = :UPASSWORD"),
-                                  QStringLiteral("WHERE (OV_USER = :OV_USER)")},
+                execute(session,
+                        {QStringLiteral("UPDATE OV_USER SET UPASSWORD = :UPASSWORD"),
+                         QStringLiteral("WHERE (OV_USER = :OV_USER)")},
                         {HashPassword(password), row.value(QStringLiteral("OV_USER"))});
         }
         if (flag == u"1") {
@@ -222,13 +243,13 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
                          .arg(kLoggedIn, nowLiteral(session)),
                      QStringLiteral("WHERE (NUNAME = :NUNAME)")},
                     {host, login});
-            const auto heads = select(
-                session,
-                {QStringLiteral("SELECT OV_POS.OV_POS"),
-                 QStringLiteral("FROM (OV_USER INNER JOIN OV_ORGAN ON OV_USER.OV_USER = OV_ORGAN.KUSER)"),
-                 QStringLiteral("INNER JOIN OV_POS ON OV_ORGAN.OV_POS = OV_POS.OV_POS"),
-                 QStringLiteral("WHERE (((OV_POS.IS_DEP)='1') AND ((OV_USER.NUNAME)=:NUNAME))")},
-                {login});
+            const auto heads =
+                select(session,
+                       {QStringLiteral("SELECT OV_POS.OV_POS"),
+                        QStringLiteral("FROM (OV_USER INNER JOIN OV_ORGAN ON OV_USER.OV_USER = OV_ORGAN.KUSER)"),
+                        QStringLiteral("INNER JOIN OV_POS ON OV_ORGAN.OV_POS = OV_POS.OV_POS"),
+                        QStringLiteral("WHERE (((OV_POS.IS_DEP)='1') AND ((OV_USER.NUNAME)=:NUNAME))")},
+                       {login});
             departmentHead = heads.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
             writeLogRow(session, row.value(QStringLiteral("OV_USER")),
                         host == LocalIPText() ? QStringLiteral("startup") : QStringLiteral("logged in"), host);
@@ -246,7 +267,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             throttle->RecordSuccess(login, call.peerAddress);
         } else {
             throttle->RecordFailure(login, call.peerAddress);
-            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3").arg(shownLogin(login), call.peerAddress, message));
+            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3")
+                         .arg(shownLogin(login), call.peerAddress, message));
         }
     }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
@@ -257,7 +279,9 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
         return reply;
     }
     const auto column = [&row](const char* name) { return row.value(QString::fromLatin1(name)); };
-    const auto parameter = [&application](const char* code) { return GetAppParam(&application, QString::fromLatin1(code)); };
+    const auto parameter = [&application](const char* code) {
+        return GetAppParam(&application, QString::fromLatin1(code));
+    };
     TDAppl* appl = TDAppl::Instance();
     QString token;
     if (tokens)
@@ -286,7 +310,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
         {QStringLiteral("B2B_INTERFACE"), column("B2B_INTERFACE")},
         {QStringLiteral("COMPANY_BSC"), column("COMPANY_BSC")},
         {QStringLiteral("ServerProjectName"), application.RegistryKeyName},
-        {QStringLiteral("IsDemoApplication"), appl && appl->DemoApplication ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("IsDemoApplication"),
+         appl && appl->DemoApplication ? QStringLiteral("1") : QStringLiteral("0")},
         {kSessionTokenVariable, token},
     };
     for (const auto& [name, value] : variables)
@@ -313,8 +338,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
         CloseUserJobTracking(call.caller, userName, session);
         if (!serverShutdown) {
             markLoggedOut(session, userName);
-            const auto keys = select(session, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :UNAME)")},
-                                     {userName});
+            const auto keys =
+                select(session, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :UNAME)")}, {userName});
             writeLogRow(session, keys.isEmpty() ? QString() : keys.first().value(QStringLiteral("OV_USER")),
                         QStringLiteral("logged out"), host);
         } else {
@@ -393,9 +418,8 @@ QHash<QString, QString> SendLoginRequest(TZThread& context, const QStringList& a
     ScriptEngine* engine = AgentEngine();
     if (!application || !engine)
         return {};
-    const CommandReply reply =
-        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("UserLoggedIn"), arguments,
-                         application->ServerAddress, arguments.value(0), true, false, context);
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("UserLoggedIn"), arguments,
+                                                application->ServerAddress, arguments.value(0), true, false, context);
     if (!reply || GetCommandString(*reply, 2) != u"return_info")
         return {};
     // A temporary agent reads the variables as every variable block is read.

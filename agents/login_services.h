@@ -42,8 +42,8 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens);
 void CloseUserJobTracking(const QString& caller, const QString& userName, TZThread* session);
 // What closes one time record (the scheduling layer registers it): caller, the record's
 // key, the flag "0" and the session.
-using JobTrackingCloser = std::function<void(const QString& caller, const QString& key, const QString& flag,
-                                             TZThread* session)>;
+using JobTrackingCloser =
+    std::function<void(const QString& caller, const QString& key, const QString& flag, TZThread* session)>;
 void SetJobTrackingCloser(JobTrackingCloser closer);
 
 // Whether the application's installation allows a login without a password.

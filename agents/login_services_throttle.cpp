@@ -7,7 +7,10 @@ namespace zentra {
 namespace {
 
 // Names are compared as the login compares them: without regard to case.
-QString keyOf(const QString& login) { return login.toCaseFolded(); }
+QString keyOf(const QString& login)
+{
+    return login.toCaseFolded();
+}
 
 // Tables beyond this many entries drop the ones whose wait is long over, so a guesser
 // inventing names cannot make them grow without end.
@@ -26,8 +29,8 @@ qint64 TLoginThrottle::waitOf(const Entry& entry, const QDateTime& now) const
     const int beyond = entry.failures - m_options.freeFailures;
     if (beyond <= 0)
         return 0;
-    const qint64 wait = std::min<qint64>(qint64(m_options.maxWaitSeconds),
-                                         qint64(m_options.firstWaitSeconds) << std::min(beyond - 1, 30));
+    const qint64 wait = std::min<qint64>(qint64(m_options.maxWaitSeconds), qint64(m_options.firstWaitSeconds)
+                                                                               << std::min(beyond - 1, 30));
     return std::max<qint64>(0, wait - entry.last.secsTo(now));
 }
 

@@ -16,9 +16,9 @@
 namespace zentra {
 
 struct TLoginThrottleOptions {
-    int freeFailures = 3;       // failures before the first wait
-    int firstWaitSeconds = 1;   // the wait after the first failure beyond them
-    int maxWaitSeconds = 300;   // no wait grows beyond this
+    int freeFailures = 3;      // failures before the first wait
+    int firstWaitSeconds = 1;  // the wait after the first failure beyond them
+    int maxWaitSeconds = 300;  // no wait grows beyond this
 };
 
 class TLoginThrottle {

@@ -160,8 +160,7 @@ QString valueText(const db::Field& field)
         return TimeTextToMarked(field.asString());
     case 6:  // float
         return MarkNumberText(field.asString());
-    default:
-        return field.asString();
+    default: return field.asString();
     }
 }
 
@@ -265,8 +264,7 @@ CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session, co
     return newReply(QStringLiteral("ok"));
 }
 
-CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,
-                                   const TSessionIdentity* identity)
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     try {
         const int count = countAt(parameters, 5, "queries");

@@ -20,10 +20,12 @@ const QString kPasswordColumn = QStringLiteral("UPASSWORD");
 const QSet<QString>& rightsColumns()
 {
     static const QSet<QString> columns = {
-        QStringLiteral("OV_USER"),        QStringLiteral("UNAME"),          QStringLiteral("NUNAME"),
-        kPasswordColumn,                  QStringLiteral("ISADMIN"),        QStringLiteral("ISDEVELOPER"),
-        QStringLiteral("GLIBRARIAN"),     QStringLiteral("GEN_CAL"),        QStringLiteral("GEN_CAL_VIEWER"),
-        QStringLiteral("ACTPLANOWNER"),   QStringLiteral("UMENU"),          QStringLiteral("CEO_DASHBOARD"),
+        QStringLiteral("OV_USER"),        QStringLiteral("UNAME"),
+        QStringLiteral("NUNAME"),         kPasswordColumn,
+        QStringLiteral("ISADMIN"),        QStringLiteral("ISDEVELOPER"),
+        QStringLiteral("GLIBRARIAN"),     QStringLiteral("GEN_CAL"),
+        QStringLiteral("GEN_CAL_VIEWER"), QStringLiteral("ACTPLANOWNER"),
+        QStringLiteral("UMENU"),          QStringLiteral("CEO_DASHBOARD"),
         QStringLiteral("B2B_INTERFACE"),  QStringLiteral("COMPANY_BSC"),
     };
     return columns;
@@ -33,10 +35,10 @@ const QSet<QString>& rightsColumns()
 const QSet<QString>& refusedFirstWords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("ATTACH"),  QStringLiteral("DETACH"),   QStringLiteral("VACUUM"),  QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"), QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),  QStringLiteral("DENY"),
-        QStringLiteral("BACKUP"),  QStringLiteral("RESTORE"),  QStringLiteral("DBCC"),    QStringLiteral("SHUTDOWN"),
-        QStringLiteral("RECONFIGURE"), QStringLiteral("KILL"), QStringLiteral("USE"),
+        QStringLiteral("ATTACH"),      QStringLiteral("DETACH"),  QStringLiteral("VACUUM"), QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),     QStringLiteral("GRANT"),   QStringLiteral("REVOKE"), QStringLiteral("DENY"),
+        QStringLiteral("BACKUP"),      QStringLiteral("RESTORE"), QStringLiteral("DBCC"),   QStringLiteral("SHUTDOWN"),
+        QStringLiteral("RECONFIGURE"), QStringLiteral("KILL"),    QStringLiteral("USE"),
     };
     return words;
 }
@@ -47,7 +49,7 @@ const QSet<QString>& refusedNames()
     static const QSet<QString> names = {
         QStringLiteral("OPENROWSET"), QStringLiteral("OPENDATASOURCE"), QStringLiteral("OPENQUERY"),
         QStringLiteral("OPENXML"),    QStringLiteral("LOAD_EXTENSION"), QStringLiteral("UTL_FILE"),
-        QStringLiteral("UTL_HTTP"),   QStringLiteral("DBMS_SQL"),        QStringLiteral("TRIGGER"),
+        QStringLiteral("UTL_HTTP"),   QStringLiteral("DBMS_SQL"),       QStringLiteral("TRIGGER"),
     };
     return names;
 }
@@ -56,8 +58,8 @@ const QSet<QString>& refusedNames()
 const QSet<QString>& readingPragmas()
 {
     static const QSet<QString> names = {
-        QStringLiteral("table_info"),  QStringLiteral("table_xinfo"), QStringLiteral("index_list"),
-        QStringLiteral("index_info"),  QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list"),
+        QStringLiteral("table_info"), QStringLiteral("table_xinfo"), QStringLiteral("index_list"),
+        QStringLiteral("index_info"), QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list"),
     };
     return names;
 }
@@ -122,16 +124,14 @@ int AuthorizeNetworkAction(bool administrator, int action, const char* arg1, con
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_TEMP_TRIGGER:
     case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-        return SQLITE_DENY;
+    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
     case SQLITE_PRAGMA:
         return arg1 && readingPragmas().contains(QString::fromUtf8(arg1).toLower()) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION:
         return named(arg2, QStringLiteral("load_extension")) || named(arg2, QStringLiteral("fts3_tokenizer"))
                    ? SQLITE_DENY
                    : SQLITE_OK;
-    case SQLITE_READ:
-        return named(arg1, kUserTable) && named(arg2, kPasswordColumn) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_READ: return named(arg1, kUserTable) && named(arg2, kPasswordColumn) ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_UPDATE:
         if (!named(arg1, kUserTable))
             return SQLITE_OK;
@@ -147,12 +147,14 @@ int AuthorizeNetworkAction(bool administrator, int action, const char* arg1, con
         return !administrator && (named(arg1, kUserTable) || (action == SQLITE_ALTER_TABLE && named(arg2, kUserTable)))
                    ? SQLITE_DENY
                    : SQLITE_OK;
-    default:
-        return SQLITE_OK;
+    default: return SQLITE_OK;
     }
 }
 
-bool IsHiddenColumn(const QString& fieldName) { return fieldName.compare(kPasswordColumn, Qt::CaseInsensitive) == 0; }
+bool IsHiddenColumn(const QString& fieldName)
+{
+    return fieldName.compare(kPasswordColumn, Qt::CaseInsensitive) == 0;
+}
 
 NetworkStatementScope::NetworkStatementScope(TZThread& session, bool administrator)
 {

@@ -48,7 +48,8 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         const QStringList parameters{caller, GetCommandString(command, 6),
                                      replyWanted ? QStringLiteral("synch") : QStringLiteral("asynch"),
                                      QString::number(quintptr(&command))};
-        CommandReply reply = AgentExecute(*agent, caller, QStringLiteral("update_info"), parameters, &command, &context);
+        CommandReply reply =
+            AgentExecute(*agent, caller, QStringLiteral("update_info"), parameters, &command, &context);
         return replyWanted ? reply : nullptr;
     }
     if (kind == u"return_info") {

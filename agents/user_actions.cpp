@@ -49,7 +49,7 @@ bool mayActFor(const Requester& requester, const QString& userName)
 CommandReply refuse(const TActionCall& call, const Requester& requester, const QString& reason)
 {
     LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + requester.userName
-          + QStringLiteral(": ") + reason);
+             + QStringLiteral(": ") + reason);
     return ActionErrorReply(reason);
 }
 
@@ -81,7 +81,10 @@ QString keyOrNull(const QString& text, const char* what)
     return text.trimmed().isEmpty() ? QStringLiteral("NULL") : keyNumber(text, what);
 }
 
-QString numberText(double value) { return QString::number(value, 'g', 17); }
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 17);
+}
 
 // A query whose text values are bound in order, open; raises when it cannot be opened.
 std::unique_ptr<TZQuery> openQuery(TZThread* session, const QString& sql, const QStringList& values = {})
@@ -171,8 +174,9 @@ CommandReply ServerChangeUserPassword(TActionCall& call)
     if (userName.isEmpty())
         return refuse(call, requester, QStringLiteral("No user is named for the password change"));
     if (!mayActFor(requester, userName))
-        return refuse(call, requester,
-                      QStringLiteral("Only the user or an administrator may change the password of \"%1\"").arg(userName));
+        return refuse(
+            call, requester,
+            QStringLiteral("Only the user or an administrator may change the password of \"%1\"").arg(userName));
 
     const QStringList stored =
         firstColumn(call.session, QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE (UNAME = :UNAME)"), {userName});
@@ -219,8 +223,9 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
     const QStringList items = call.parameters.value(1).split(QChar(1));
     const Requester requester = requesterOf(call);
     if (!mayActFor(requester, userName))
-        return refuse(call, requester,
-                      QStringLiteral("Only the user or an administrator may save the job tracking of \"%1\"").arg(userName));
+        return refuse(
+            call, requester,
+            QStringLiteral("Only the user or an administrator may save the job tracking of \"%1\"").arg(userName));
     return inTransaction(call, [&] {
         TZThread* session = call.session;
         bool counted = false;
@@ -261,21 +266,22 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
                 throw Exception(QStringLiteral("\"%1\" is not a quantity").arg(items[at + 3]));
             const QString comment = items[at + 4];
 
-            const QStringList stepRow =
-                firstRow(session, QStringLiteral("SELECT OV_PROCESS, ACTIVITY FROM OV_STEP WHERE (OV_STEP=%1)").arg(step));
+            const QStringList stepRow = firstRow(
+                session, QStringLiteral("SELECT OV_PROCESS, ACTIVITY FROM OV_STEP WHERE (OV_STEP=%1)").arg(step));
             if (stepRow.isEmpty())
                 throw Exception(QStringLiteral("There is no step %1").arg(step));
             const double duration = sql::SqlTextToTime(end, dialect) - sql::SqlTextToTime(start, dialect);
-            execute(session,
-                    QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RDATE2, RTIME1, RTIME2, RTIME, QUANT1, FINISHED, "
-                                   "OV_RESOURCE_GROUP, OV_PROCESS, UNAME, OV_STEP, STAT, COMM, STITLE) VALUES (%1, %1, "
-                                   ":RTIME1, :RTIME2, %2, %3, 10000, %4, %5, :UNAME, %6, 'FINISHED', :COMM, :STITLE)")
-                        .arg(day, numberText(duration), QString::number(quantity), groupKey,
-                             keyOrNull(stepRow.value(0), "process key"), step),
-                    {start, end, userName, comment, items[at + 3] + u'/' + stepRow.value(1)});
+            execute(
+                session,
+                QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RDATE2, RTIME1, RTIME2, RTIME, QUANT1, FINISHED, "
+                               "OV_RESOURCE_GROUP, OV_PROCESS, UNAME, OV_STEP, STAT, COMM, STITLE) VALUES (%1, %1, "
+                               ":RTIME1, :RTIME2, %2, %3, 10000, %4, %5, :UNAME, %6, 'FINISHED', :COMM, :STITLE)")
+                    .arg(day, numberText(duration), QString::number(quantity), groupKey,
+                         keyOrNull(stepRow.value(0), "process key"), step),
+                {start, end, userName, comment, items[at + 3] + u'/' + stepRow.value(1)});
 
-            const double finished =
-                firstNumber(session, QStringLiteral("SELECT SUM(QUANT1) FROM OV_STEP_SCHED WHERE (OV_STEP=%1)").arg(step));
+            const double finished = firstNumber(
+                session, QStringLiteral("SELECT SUM(QUANT1) FROM OV_STEP_SCHED WHERE (OV_STEP=%1)").arg(step));
             const double planned =
                 firstNumber(session, QStringLiteral("SELECT QUANT0 FROM OV_STEP WHERE (OV_STEP=%1)").arg(step));
             if (planned == 0)

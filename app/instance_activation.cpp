@@ -39,10 +39,11 @@ void activate()
     QWidget* window = ApplicationMainWindow();
     const bool minimised = window && window->isMinimized();
     BringToFront(window);
-    qInfo("zentra: a second start brought the main window to the front (%s)",
-          !window ? "no window" : minimised ? "restored" : "not minimised");
+    qInfo("zentra: a second start brought the main window to the front (%s)", !window     ? "no window"
+                                                                              : minimised ? "restored"
+                                                                                          : "not minimised");
 }
-}
+}  // namespace
 
 QString ActivationSocketName(const QString& blockName)
 {
@@ -50,7 +51,8 @@ QString ActivationSocketName(const QString& blockName)
     // the user's id (the temporary folder, the fallback, is shared by all users).
     const QByteArray key = blockName.toUtf8() + '.' + QByteArray::number(::getuid());
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24);
-    return InstanceBlock::LockFolder() + QStringLiteral("/zentra-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
+    return InstanceBlock::LockFolder() + QStringLiteral("/zentra-") + QString::fromLatin1(hash)
+           + QStringLiteral(".sock");
 }
 
 // The request read so far on one connection.

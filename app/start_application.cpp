@@ -59,9 +59,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // the idle event runs the application's idle handler. The framework's application
     // outlives the object, so the handlers look it up each time.
     s.BindApplicationEvents = [](TDAppl&) {
-        Application()->OnException = [](TObject*, const std::exception& e) {
-            LogError(e);
-        };
+        Application()->OnException = [](TObject*, const std::exception& e) { LogError(e); };
         Application()->OnIdle = [](TObject*, bool& done) {
             if (TDAppl* a = TDAppl::Instance())
                 ApplicationIdle(*a);
@@ -103,7 +101,8 @@ void RegisterApplicationServices(TDAppl& appl)
         if (!transfer) {
             if (TDAppl* appl = TDAppl::Instance())
                 appl->WriteTrace(QStringLiteral("CopyFileFromServer: the file transfer to the server is not "
-                                                "available; \"%1\" stays the local copy").arg(name));
+                                                "available; \"%1\" stays the local copy")
+                                     .arg(name));
             return;
         }
         const QByteArray bytes = transfer->Fetch(context, QStringLiteral("Resource"), name);
@@ -176,7 +175,10 @@ struct AgentServices {
     TApplRemote remote;
 };
 
-void AgentServicesDeleter::operator()(AgentServices* services) const { delete services; }
+void AgentServicesDeleter::operator()(AgentServices* services) const
+{
+    delete services;
+}
 
 AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {

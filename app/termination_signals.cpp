@@ -28,10 +28,11 @@ void QuitOnTerminationSignals()
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) {}
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
         QCoreApplication::quit();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

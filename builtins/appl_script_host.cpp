@@ -28,8 +28,7 @@ class TBlockQuery final : public ScriptQuery {
 public:
     TBlockQuery(std::weak_ptr<TZQuery> query, QString handle, std::weak_ptr<TEmbeddedQueries> registry, bool unnamed)
         : m_query(std::move(query)), m_handle(std::move(handle)), m_registry(std::move(registry)), m_unnamed(unnamed)
-    {
-    }
+    {}
     ~TBlockQuery() override
     {
         if (!m_unnamed)
@@ -55,11 +54,20 @@ private:
 
 TApplScriptHost::TApplScriptHost(TDAppl& appl) : m_appl(appl) {}
 
-TApplScriptHost::~TApplScriptHost() { m_queries->FreeAll(); }
+TApplScriptHost::~TApplScriptHost()
+{
+    m_queries->FreeAll();
+}
 
-TZThread* TApplScriptHost::contextOr(TZThread* session) const { return session ? session : m_appl.MainContext; }
+TZThread* TApplScriptHost::contextOr(TZThread* session) const
+{
+    return session ? session : m_appl.MainContext;
+}
 
-const FormatSettings& TApplScriptHost::Format() const { return AppFormatSettings(); }
+const FormatSettings& TApplScriptHost::Format() const
+{
+    return AppFormatSettings();
+}
 
 int TApplScriptHost::Setting(const QString& name) const
 {
@@ -72,7 +80,10 @@ int TApplScriptHost::Setting(const QString& name) const
     return ScriptHost::Setting(name);
 }
 
-void TApplScriptHost::WriteTrace(const QString& line) { m_appl.WriteTrace(line); }
+void TApplScriptHost::WriteTrace(const QString& line)
+{
+    m_appl.WriteTrace(line);
+}
 
 void TApplScriptHost::ShowUserMessage(const QString& key, const QString& arg)
 {
@@ -80,9 +91,15 @@ void TApplScriptHost::ShowUserMessage(const QString& key, const QString& arg)
         m_appl.Services.ShowUserMessage(key, arg);
 }
 
-void TApplScriptHost::RequestTerminate() { m_appl.Terminate(); }
+void TApplScriptHost::RequestTerminate()
+{
+    m_appl.Terminate();
+}
 
-bool TApplScriptHost::IsGuiMode() const { return zentra::IsGuiMode(); }
+bool TApplScriptHost::IsGuiMode() const
+{
+    return zentra::IsGuiMode();
+}
 
 bool TApplScriptHost::HasSchema(TZThread* session) const
 {
@@ -109,7 +126,10 @@ QString TApplScriptHost::AppParam(const QString& name) const
     return context ? GetAppParam(context->Application, name) : QString();
 }
 
-void TApplScriptHost::LogException(const QString& message) { m_appl.LogException(Exception(message)); }
+void TApplScriptHost::LogException(const QString& message)
+{
+    m_appl.LogException(Exception(message));
+}
 
 QString TApplScriptHost::UserName(TZThread* session) const
 {
@@ -186,7 +206,10 @@ bool TApplScriptHost::ReadLookupTable(const QString& code, QString& fields, qint
     return true;
 }
 
-TApplScriptHost* ApplScriptHost(ScriptEngine& engine) { return dynamic_cast<TApplScriptHost*>(&engine.host()); }
+TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
+{
+    return dynamic_cast<TApplScriptHost*>(&engine.host());
+}
 
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
 {

@@ -49,7 +49,11 @@ public:
     std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
     // The owner of a block's query made while `form` is current: the application (none)
     // until forms own components of their own.
-    virtual ControlRef QueryOwner(ControlRef form) const { Q_UNUSED(form); return nullptr; }
+    virtual ControlRef QueryOwner(ControlRef form) const
+    {
+        Q_UNUSED(form);
+        return nullptr;
+    }
 
     bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
                          TZThread* session) override;

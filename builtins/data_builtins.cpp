@@ -5,8 +5,8 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "script/engine.h"
-#include "script/script_error.h"
 #include "script/format_bridge.h"
+#include "script/script_error.h"
 #include "storage/conn_tables.h"
 #include "storage/param_lookup.h"
 #include "storage/persisted_datasets.h"
@@ -27,7 +27,10 @@ QStringList Values(const Arguments& args, int from, int count)
 }
 
 // An object argument converted strictly: a text that is no whole number is a script error.
-QString StrictHandle(const QString& text) { return QString::number(StrToInt64Strict(text)); }
+QString StrictHandle(const QString& text)
+{
+    return QString::number(StrToInt64Strict(text));
+}
 
 void LogFailure(ScriptEngine& engine, const std::exception& error)
 {
@@ -37,7 +40,8 @@ void LogFailure(ScriptEngine& engine, const std::exception& error)
 void RegisterStatementBuiltins(ScriptEngine& engine)
 {
     auto& c = engine.commands();
-    c.add(QStringLiteral("ExecuteSQL"), [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
+    c.add(QStringLiteral("ExecuteSQL"),
+          [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
     // The table, its key value, then up to eight field and value pairs.
     const auto update = [](CommandCall& call) {
         UpdateTable(call.args.at(0), call.args.at(1), Values(call.args, 2, 16), call.session);
@@ -46,13 +50,11 @@ void RegisterStatementBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("UpdateField"), update);
 
     auto& f = engine.functions();
-    f.add(QStringLiteral("SelectFrom"), [](FunctionCall& call) {
-        call.result = SelectFrom(call.args.joined(call.count), call.session);
-    });
+    f.add(QStringLiteral("SelectFrom"),
+          [](FunctionCall& call) { call.result = SelectFrom(call.args.joined(call.count), call.session); });
     f.add(QStringLiteral("SelectIdentity"), [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
-    f.add(QStringLiteral("SelectLastId"), [](FunctionCall& call) {
-        call.result = SelectLastId(call.args.at(0), call.session);
-    });
+    f.add(QStringLiteral("SelectLastId"),
+          [](FunctionCall& call) { call.result = SelectLastId(call.args.at(0), call.session); });
     f.add(QStringLiteral("InsertInto"), [](FunctionCall& call) {
         call.result = InsertInto(call.args.at(0), Values(call.args, 1, 16), call.session);
     });
@@ -95,15 +97,13 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
 {
     auto& f = engine.functions();
     // Five or six arguments choose the one- or two-field key.
-    f.add(QStringLiteral("LookUp"), [](FunctionCall& call) {
-        call.result = LookUpBuiltin(Values(call.args, 0, call.count), call.session);
-    });
+    f.add(QStringLiteral("LookUp"),
+          [](FunctionCall& call) { call.result = LookUpBuiltin(Values(call.args, 0, call.count), call.session); });
     f.add(QStringLiteral("LookUpId"), [](FunctionCall& call) {
         call.result = LookUpId(call.args.at(0), call.args.at(1), call.args.at(2), call.session);
     });
-    f.add(QStringLiteral("GetApplParameter"), [](FunctionCall& call) {
-        call.result = GetApplParameter(call.args.at(0), call.session);
-    });
+    f.add(QStringLiteral("GetApplParameter"),
+          [](FunctionCall& call) { call.result = GetApplParameter(call.args.at(0), call.session); });
     f.add(QStringLiteral("GetParameter"), [](FunctionCall& call) {
         call.result = call.session ? GetAppParam(call.session->Application, call.args.at(0)) : QString();
     });
@@ -143,16 +143,14 @@ void RegisterConnectionBuiltins(ScriptEngine& engine)
 
     auto& c = engine.commands();
     // The connection is the second argument; the first is not read.
-    c.add(QStringLiteral("CloseDBConnection"), [](CommandCall& call) { CloseDBConnection(StrictHandle(call.args.at(1))); });
-    c.add(QStringLiteral("CloseConnTable"), [](CommandCall& call) {
-        CloseConnTable(StrictHandle(call.args.at(0)), call.session);
-    });
-    c.add(QStringLiteral("CloseClientTable"), [](CommandCall& call) {
-        CloseClientTable(StrictHandle(call.args.at(0)), call.session);
-    });
-    c.add(QStringLiteral("TSaveToFile"), [](CommandCall& call) {
-        TSaveToFile(StrictHandle(call.args.at(0)), call.args.at(1), call.session);
-    });
+    c.add(QStringLiteral("CloseDBConnection"),
+          [](CommandCall& call) { CloseDBConnection(StrictHandle(call.args.at(1))); });
+    c.add(QStringLiteral("CloseConnTable"),
+          [](CommandCall& call) { CloseConnTable(StrictHandle(call.args.at(0)), call.session); });
+    c.add(QStringLiteral("CloseClientTable"),
+          [](CommandCall& call) { CloseClientTable(StrictHandle(call.args.at(0)), call.session); });
+    c.add(QStringLiteral("TSaveToFile"),
+          [](CommandCall& call) { TSaveToFile(StrictHandle(call.args.at(0)), call.args.at(1), call.session); });
 }
 
 }  // namespace

@@ -288,8 +288,10 @@ void RegisterQueryFunctions(ScriptEngine& engine)
 void RegisterUserInterfaceTools(ScriptEngine& engine)
 {
     auto& c = engine.commands();
-    c.add(QStringLiteral("ShowQuery"), [](CommandCall&) { NotAvailable(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
-    c.add(QStringLiteral("DesignQuery"), [](CommandCall&) { NotAvailable(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
+    c.add(QStringLiteral("ShowQuery"),
+          [](CommandCall&) { NotAvailable(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
+    c.add(QStringLiteral("DesignQuery"),
+          [](CommandCall&) { NotAvailable(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
         c.add(name, [name](CommandCall& call) {

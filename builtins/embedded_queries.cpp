@@ -26,7 +26,10 @@ void Dispose(const QString& handle)
 
 }  // namespace
 
-TEmbeddedQueries::~TEmbeddedQueries() { FreeAll(); }
+TEmbeddedQueries::~TEmbeddedQueries()
+{
+    FreeAll();
+}
 
 void TEmbeddedQueries::pruneLocked()
 {
@@ -78,7 +81,8 @@ bool TEmbeddedQueries::Rename(const QString& handle, const QString& name)
     {
         std::lock_guard lock(m_lock);
         pruneLocked();
-        auto self = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.handle == handle; });
+        auto self =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.handle == handle; });
         if (self == m_entries.end())
             return false;
         const ControlRef owner = self->owner;
@@ -109,7 +113,8 @@ void TEmbeddedQueries::FreeIfUnnamed(const QString& handle)
 {
     {
         std::lock_guard lock(m_lock);
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.handle == handle; });
+        const auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.handle == handle; });
         if (it == m_entries.end() || !it->name.isEmpty())
             return;
         m_entries.erase(it);

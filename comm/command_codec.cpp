@@ -53,7 +53,8 @@ public:
         const char* field = m_message.constData() + m_pos;
         qint64 value = 0;
         if (!parseNumber(field, kFieldWidth, value))
-            throw ECommandFormatError::malformed(QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
+            throw ECommandFormatError::malformed(
+                QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
         m_pos += kFieldWidth;
         return value;
     }
@@ -81,7 +82,9 @@ public:
     {
         if (remaining() < size)
             throw ECommandFormatError::malformed(QStringLiteral("message ends inside the %1 (%2 bytes needed, %3 left)")
-                                          .arg(QLatin1String(what)).arg(size).arg(remaining()));
+                                                     .arg(QLatin1String(what))
+                                                     .arg(size)
+                                                     .arg(remaining()));
     }
 
 private:
@@ -115,8 +118,12 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
         const qint64 start = reader.number("parameter start");
         const qint64 length = reader.number("parameter length");
         if (start < 1 || length < 0 || start - 1 + length > payloadLength)
-            throw ECommandFormatError::malformed(QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")
-                                          .arg(i).arg(start).arg(length).arg(payloadLength));
+            throw ECommandFormatError::malformed(
+                QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")
+                    .arg(i)
+                    .arg(start)
+                    .arg(length)
+                    .arg(payloadLength));
         out.starts[size_t(i)] = qint32(start);
         out.lengths[size_t(i)] = qint32(length);
     }
@@ -128,7 +135,8 @@ QByteArray buildBody(const TCommand& command, int replyFlag, int queueFlag)
 {
     if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
         || command.lengths.size() != command.starts.size())
-        throw ECommandFormatError::unencodable(QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
+        throw ECommandFormatError::unencodable(
+            QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
     QByteArray body;
     body.reserve(2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
     appendField(body, command.payload.size());
@@ -145,11 +153,12 @@ QByteArray buildBody(const TCommand& command, int replyFlag, int queueFlag)
 
 }  // namespace
 
-TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command,
-                                 int replyFlag, int queueFlag)
+TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
+                                 int queueFlag)
 {
     if (replyFlag < 0 || replyFlag > 9 || queueFlag < 0 || queueFlag > 9)
-        throw ECommandFormatError::unencodable(QStringLiteral("flags %1 and %2 are not single digits").arg(replyFlag).arg(queueFlag));
+        throw ECommandFormatError::unencodable(
+            QStringLiteral("flags %1 and %2 are not single digits").arg(replyFlag).arg(queueFlag));
     const bool untyped = encoding == kEncodingUntyped;
     if (!untyped && encoding != kEncodingStandard0 && encoding != kEncodingStandard1)
         throw ECommandFormatError::unencodable(QStringLiteral("unknown encoding \"%1\"").arg(encoding));
@@ -161,13 +170,14 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     if (!untyped) {
         const QByteArray name = cp1253::encode(application);
         if (name.contains(';'))
-            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" holds \";\"").arg(application));
+            throw ECommandFormatError::unencodable(
+                QStringLiteral("application name \"%1\" holds \";\"").arg(application));
         header = cp1253::encode(encoding) + ';' + name + ';';
         // The receiver finds the header before it decompresses anything.
         const qsizetype window = encoding == kEncodingStandard1 ? kPlainPrefix : kHeaderWindow;
         if (header.size() > window)
-            throw ECommandFormatError::unencodable(QStringLiteral("application name \"%1\" is too long for a \"%2\" header")
-                                          .arg(application, encoding));
+            throw ECommandFormatError::unencodable(
+                QStringLiteral("application name \"%1\" is too long for a \"%2\" header").arg(application, encoding));
     }
     const QByteArray body = buildBody(command, replyFlag, queueFlag);
     command.encodingType = encoding;
@@ -182,13 +192,12 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     return text + frame;
 }
 
-void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag,
-                   qsizetype maxSize)
+void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag, qsizetype maxSize)
 {
     maxSize = qBound<qsizetype>(kPlainPrefix, maxSize, kMaxCommandMessageSize);
     if (data.size() > maxSize)
-        throw ECommandFormatError::malformed(QStringLiteral("message of %1 bytes exceeds the limit of %2")
-                                      .arg(data.size()).arg(maxSize));
+        throw ECommandFormatError::malformed(
+            QStringLiteral("message of %1 bytes exceeds the limit of %2").arg(data.size()).arg(maxSize));
 
     TCommand decoded;
     qint64 lead = -1;
@@ -220,7 +229,8 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
                                             maxSize - kPlainPrefix);
             readBody(text, bodyStart, decoded, reply, queue);
         } else {
-            throw ECommandFormatError::malformed(QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
+            throw ECommandFormatError::malformed(
+                QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
         }
     }
     command = std::move(decoded);

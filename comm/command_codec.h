@@ -46,8 +46,8 @@ public:
 // 1. Raises ECommandFormatError for what a receiver could not read back: an unknown
 // encoding, an application name holding ";" or too long for the header window (50 bytes
 // for "standard1", 101 for "standard0"), an empty payload sent "untyped".
-TCommunicationData EncodeCommand(const QString& encoding, const QString& application,
-                                 TCommand& command, int replyFlag, int queueFlag);
+TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
+                                 int queueFlag);
 
 // Fills `command` from a message and returns its two flags. Raises ECommandFormatError for
 // a malformed message, or one whose text (decompressed where it is compressed) would

@@ -55,8 +55,8 @@ QByteArray BuildCompressedFrame(const QByteArray& rest)
     QByteArray frame(4 + capacity, Qt::Uninitialized);
     ucl_uint compressedSize = ucl_uint(capacity);
     const int status = ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), ucl_uint(restSize),
-                                             reinterpret_cast<ucl_bytep>(frame.data() + 4), &compressedSize,
-                                             nullptr, kCompressionLevel, &config, nullptr);
+                                             reinterpret_cast<ucl_bytep>(frame.data() + 4), &compressedSize, nullptr,
+                                             kCompressionLevel, &config, nullptr);
     if (status != UCL_E_OK)
         throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
     if (qsizetype(compressedSize) < restSize) {
@@ -78,8 +78,8 @@ QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxS
     if (expanded == 0)
         return QByteArray(frame + 4, size - 4);
     if (qsizetype(expanded) > maxSize)
-        throw ECommandFormatError::malformed(QStringLiteral("compressed frame declares %1 bytes, more than the limit of %2")
-                                      .arg(expanded).arg(maxSize));
+        throw ECommandFormatError::malformed(
+            QStringLiteral("compressed frame declares %1 bytes, more than the limit of %2").arg(expanded).arg(maxSize));
     ensureUclInitialised();
     QByteArray result(qsizetype(expanded), Qt::Uninitialized);
     ucl_uint outSize = expanded;
@@ -88,8 +88,8 @@ QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxS
     if (status != UCL_E_OK)
         throw ECommandFormatError::malformed(QStringLiteral("compressed frame is corrupt (%1)").arg(status));
     if (outSize != expanded)
-        throw ECommandFormatError::malformed(QStringLiteral("compressed frame expands to %1 bytes instead of %2")
-                                      .arg(outSize).arg(expanded));
+        throw ECommandFormatError::malformed(
+            QStringLiteral("compressed frame expands to %1 bytes instead of %2").arg(outSize).arg(expanded));
     return result;
 }
 

@@ -83,7 +83,8 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     if (endpoint.host.isEmpty() || endpoint.port <= 0 || endpoint.port > 65535)
         throw ERemoteServiceError(QStringLiteral("Remote service %1: no valid host and port").arg(place));
     if (!isHeaderSafe(sessionToken))
-        throw ERemoteServiceError(QStringLiteral("Remote service %1: the session token holds characters a header cannot carry").arg(place));
+        throw ERemoteServiceError(
+            QStringLiteral("Remote service %1: the session token holds characters a header cannot carry").arg(place));
     const int timeout = timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchTimeoutSeconds;
 
     httplib::ClientImpl& http = d->clientFor(endpoint);
@@ -133,19 +134,24 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     httplib::Error error = httplib::Error::Success;
     const bool sent = http.send(req, res, error);
     if (late)
-        throw ERemoteServiceError(QStringLiteral("Remote service %1: no complete answer within %2 s").arg(place).arg(timeout));
+        throw ERemoteServiceError(
+            QStringLiteral("Remote service %1: no complete answer within %2 s").arg(place).arg(timeout));
     if (tooLarge)
-        throw ERemoteServiceError(QStringLiteral("Remote service %1: the reply exceeds %2 bytes").arg(place).arg(kMaxReplyBytes));
+        throw ERemoteServiceError(
+            QStringLiteral("Remote service %1: the reply exceeds %2 bytes").arg(place).arg(kMaxReplyBytes));
     if (!sent) {
         switch (error) {
         case httplib::Error::Connection:
             throw ERemoteServiceError(QStringLiteral("Remote service %1: cannot connect").arg(place));
         case httplib::Error::ConnectionTimeout:
-            throw ERemoteServiceError(QStringLiteral("Remote service %1: no connection within %2 s").arg(place).arg(timeout));
+            throw ERemoteServiceError(
+                QStringLiteral("Remote service %1: no connection within %2 s").arg(place).arg(timeout));
         case httplib::Error::Read:
             if (Clock::now() >= deadline - std::chrono::milliseconds(100))
-                throw ERemoteServiceError(QStringLiteral("Remote service %1: no answer within %2 s").arg(place).arg(timeout));
-            throw ERemoteServiceError(QStringLiteral("Remote service %1: the connection closed before the answer was complete").arg(place));
+                throw ERemoteServiceError(
+                    QStringLiteral("Remote service %1: no answer within %2 s").arg(place).arg(timeout));
+            throw ERemoteServiceError(
+                QStringLiteral("Remote service %1: the connection closed before the answer was complete").arg(place));
         case httplib::Error::Write:
             throw ERemoteServiceError(QStringLiteral("Remote service %1: the request could not be sent").arg(place));
         case httplib::Error::SSLConnection:
@@ -154,7 +160,8 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
             throw ERemoteServiceError(QStringLiteral("Remote service %1: TLS failed (%2)")
                                           .arg(place, QString::fromStdString(httplib::to_string(error))));
         default:
-            throw ERemoteServiceError(QStringLiteral("Remote service %1: %2").arg(place, QString::fromStdString(httplib::to_string(error))));
+            throw ERemoteServiceError(
+                QStringLiteral("Remote service %1: %2").arg(place, QString::fromStdString(httplib::to_string(error))));
         }
     }
     if (status != 200) {

@@ -21,7 +21,8 @@ namespace zentra {
 struct TRemoteEndpoint {
     TRemoteEndpoint() = default;
     TRemoteEndpoint(QString host_, int port_, bool useTls_ = false, QString caCertificateFile_ = {})
-        : host(std::move(host_)), port(port_), useTls(useTls_), caCertificateFile(std::move(caCertificateFile_)) {}
+        : host(std::move(host_)), port(port_), useTls(useTls_), caCertificateFile(std::move(caCertificateFile_))
+    {}
 
     QString host;
     int port = 0;
@@ -62,8 +63,8 @@ public:
     // ends within `timeoutSeconds` (kDefaultFetchTimeoutSeconds when not positive). Without
     // a reply wanted the receiver's answer is awaited the same way but its body dropped.
     // Raises ERemoteServiceError.
-    QByteArray Call(const TRemoteEndpoint& endpoint, const QByteArray& request, bool replyWanted,
-                    int timeoutSeconds, const QString& sessionToken = {});
+    QByteArray Call(const TRemoteEndpoint& endpoint, const QByteArray& request, bool replyWanted, int timeoutSeconds,
+                    const QString& sessionToken = {});
 
 private:
     struct Impl;

@@ -58,51 +58,52 @@ void TROServer::Impl::route(const TROServerOptions& options)
 {
     const qint64 maxBytes = options.maxRequestBytes;
     const qint64 maxLoginBytes = qMin(options.maxRequestBytes, options.maxLoginRequestBytes);
-    server->Post(kBinaryMessagePath, [this, maxBytes, maxLoginBytes](const httplib::Request& req, httplib::Response& res,
-                                                                      const httplib::ContentReader& reader) {
-        TRemoteCall call;
-        call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
-        call.peerAddress = QString::fromStdString(req.remote_addr);
-        call.peerPort = req.remote_port;
-        // A sender without a current session token can only be logging in: its body is
-        // held to the login's size as it is read, never read whole first.
-        const qint64 limit = service.KnowsToken(call.sessionToken) ? maxBytes : maxLoginBytes;
-        const std::string stated = req.get_header_value("Content-Length");
-        if (!stated.empty() && std::strtoll(stated.c_str(), nullptr, 10) > limit) {
-            CloseConnectionAfterThisRequest();  // the body is never read
-            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
-            return;
-        }
-        std::string body;
-        bool tooLarge = false;
-        const bool read = reader([&](const char* data, size_t length) {
-            if (qint64(body.size() + length) > limit) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        if (tooLarge || res.status == 413) {
-            CloseConnectionAfterThisRequest();  // the rest of the body is never read
-            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
-            return;
-        }
-        if (!read) {
-            CloseConnectionAfterThisRequest();
-            answerText(res, 400, QStringLiteral("The request body could not be read"));
-            return;
-        }
-        // The body outlives the call; no copy of a large message is needed.
-        const QByteArray comm = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
-        const TZentraService::Answer answer = service.Send(comm, call);
-        if (!answer.refusal.isEmpty()) {
-            answerText(res, 400, answer.refusal);
-            return;
-        }
-        res.status = 200;
-        res.set_content(answer.reply.constData(), size_t(answer.reply.size()), kBinaryType);
-    });
+    server->Post(kBinaryMessagePath,
+                 [this, maxBytes, maxLoginBytes](const httplib::Request& req, httplib::Response& res,
+                                                 const httplib::ContentReader& reader) {
+                     TRemoteCall call;
+                     call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
+                     call.peerAddress = QString::fromStdString(req.remote_addr);
+                     call.peerPort = req.remote_port;
+                     // A sender without a current session token can only be logging in: its body is
+                     // held to the login's size as it is read, never read whole first.
+                     const qint64 limit = service.KnowsToken(call.sessionToken) ? maxBytes : maxLoginBytes;
+                     const std::string stated = req.get_header_value("Content-Length");
+                     if (!stated.empty() && std::strtoll(stated.c_str(), nullptr, 10) > limit) {
+                         CloseConnectionAfterThisRequest();  // the body is never read
+                         answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+                         return;
+                     }
+                     std::string body;
+                     bool tooLarge = false;
+                     const bool read = reader([&](const char* data, size_t length) {
+                         if (qint64(body.size() + length) > limit) {
+                             tooLarge = true;
+                             return false;
+                         }
+                         body.append(data, length);
+                         return true;
+                     });
+                     if (tooLarge || res.status == 413) {
+                         CloseConnectionAfterThisRequest();  // the rest of the body is never read
+                         answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+                         return;
+                     }
+                     if (!read) {
+                         CloseConnectionAfterThisRequest();
+                         answerText(res, 400, QStringLiteral("The request body could not be read"));
+                         return;
+                     }
+                     // The body outlives the call; no copy of a large message is needed.
+                     const QByteArray comm = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
+                     const TZentraService::Answer answer = service.Send(comm, call);
+                     if (!answer.refusal.isEmpty()) {
+                         answerText(res, 400, answer.refusal);
+                         return;
+                     }
+                     res.status = 200;
+                     res.set_content(answer.reply.constData(), size_t(answer.reply.size()), kBinaryType);
+                 });
     server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
         answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));
     });
@@ -149,8 +150,9 @@ void TROServer::Setup(const TROServerOptions& options)
         QString error;
         tlsContext = NewServerTlsContext(options.certificateFile, options.privateKeyFile, error);
         if (!tlsContext)
-            throw EOSError(QStringLiteral("Cannot load the certificate \"%1\" or its key \"%2\" for the remote service: %3")
-                               .arg(options.certificateFile, options.privateKeyFile, error));
+            throw EOSError(
+                QStringLiteral("Cannot load the certificate \"%1\" or its key \"%2\" for the remote service: %3")
+                    .arg(options.certificateFile, options.privateKeyFile, error));
     }
     TConnectionBounds bounds;
     bounds.maxConnections = qMax(1, options.maxConnections);

@@ -73,8 +73,7 @@ class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(int fd, SSL* ssl, const std::atomic<bool>& stopping, int writeTimeoutMs)
         : m_fd(fd), m_ssl(ssl), m_stopping(stopping), m_writeTimeoutMs(writeTimeoutMs)
-    {
-    }
+    {}
 
     void beginRequest(Clock::time_point deadline, qint64 budget)
     {
@@ -248,7 +247,10 @@ QString tlsErrors()
 
 }  // namespace
 
-void CloseConnectionAfterThisRequest() { t_closeAfterRequest = true; }
+void CloseConnectionAfterThisRequest()
+{
+    t_closeAfterRequest = true;
+}
 
 SSL_CTX* NewServerTlsContext(const QString& certificateFile, const QString& privateKeyFile, QString& error)
 {
@@ -273,9 +275,7 @@ SSL_CTX* NewServerTlsContext(const QString& certificateFile, const QString& priv
     return context;
 }
 
-TGuardedHttpServer::TGuardedHttpServer(const TConnectionBounds& bounds, SSL_CTX* tls) : m_bounds(bounds), m_tls(tls)
-{
-}
+TGuardedHttpServer::TGuardedHttpServer(const TConnectionBounds& bounds, SSL_CTX* tls) : m_bounds(bounds), m_tls(tls) {}
 
 TGuardedHttpServer::~TGuardedHttpServer()
 {

@@ -70,7 +70,8 @@ void TZentraService::traceRefusal(const TRemoteCall& call, const QString& reason
         if (++m_refusalsInWindow > kLinesPerWindow)
             return;
     }
-    QString line = QStringLiteral("Remote service: request from %1 refused: %2").arg(call.peerAddress, reason.left(200));
+    QString line =
+        QStringLiteral("Remote service: request from %1 refused: %2").arg(call.peerAddress, reason.left(200));
     if (suppressed > 0)
         line += QStringLiteral(" (%1 more refused in the last minute)").arg(suppressed);
     m_log.trace(line);

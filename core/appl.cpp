@@ -42,7 +42,10 @@ TDAppl::~TDAppl()
     s_instance.compare_exchange_strong(self, nullptr);
 }
 
-TDAppl* TDAppl::Instance() { return s_instance.load(); }
+TDAppl* TDAppl::Instance()
+{
+    return s_instance.load();
+}
 
 TZServer* TDAppl::AddServer(const QString& name)
 {

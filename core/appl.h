@@ -2,9 +2,9 @@
 // TDAppl: the application object, one per process. It owns the installed applications,
 // the session contexts, the logs and the settings every layer reads.
 
+#include "core/appl_office.h"
 #include "core/appl_services.h"
 #include "core/appl_settings.h"
-#include "core/appl_office.h"
 #include "core/login_state.h"
 #include "core/server_accounts.h"
 #include "platform/base/registry.h"
@@ -216,8 +216,8 @@ public:
 
     // With a value name: that one value of the application's key ("" when missing).
     // Without: the full read into `context`, its application and this object.
-    QString ReadRegistryConfig(const QString& keyName, const QString& valueName,
-                               bool withServerValues, TZThread* context);
+    QString ReadRegistryConfig(const QString& keyName, const QString& valueName, bool withServerValues,
+                               TZThread* context);
     void WriteRegistryConfig(bool allValues, TZThread* context);
     RegistryStore Registry;
 

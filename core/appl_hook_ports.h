@@ -55,7 +55,7 @@ class HookPanelPort {
 public:
     virtual ~HookPanelPort() = default;
     virtual TWinControl* PanelControl() = 0;
-    virtual int GroupMode() const = 0;      // TTask of the data group
+    virtual int GroupMode() const = 0;  // TTask of the data group
     virtual int GroupShowType() const = 0;
     virtual HookListPort* GroupList() = 0;  // null when the group has no list
     virtual void HandleKeyMessage(TAppMessage& message, bool& handled) = 0;

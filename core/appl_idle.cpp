@@ -29,9 +29,9 @@ void pollServerMessages(TDAppl& appl, TZThread& context)
         return;
     }
     try {
-        std::shared_ptr<TCommand> reply = appl.Services.SendAgentRequest(
-            context, QStringLiteral("SERVER_AG"), QStringLiteral("get_client_messages"), {context.LoginName},
-            context.Application->ServerAddress);
+        std::shared_ptr<TCommand> reply =
+            appl.Services.SendAgentRequest(context, QStringLiteral("SERVER_AG"), QStringLiteral("get_client_messages"),
+                                           {context.LoginName}, context.Application->ServerAddress);
         if (reply)
             ExecuteServerCommand(appl, *reply, false, context);
     } catch (const std::exception& e) {
@@ -60,8 +60,8 @@ void saveScreenshot(TDAppl& appl, const TZServer& application)
         g_screenshotTaken = false;
         return;
     }
-    if (g_screenshotTaken ||
-        GetAppParam(&application, QStringLiteral("OV_SAVEPRINTSCREENTOFILE")) != QLatin1String("TRUE"))
+    if (g_screenshotTaken
+        || GetAppParam(&application, QStringLiteral("OV_SAVEPRINTSCREENTOFILE")) != QLatin1String("TRUE"))
         return;
     g_screenshotTaken = true;
     const QString path = freeScreenshotName(application);
@@ -171,9 +171,9 @@ void SupportUser(TDAppl& appl, const QString& userName)
             appl.WriteTrace(QStringLiteral("SupportUser: the database is not available"));
             return;
         }
-        const QList<ResultRow> rows = appl.Services.SelectRows(
-            *context, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='") + SqlQuotedBody(userName) +
-                           QStringLiteral("')")});
+        const QList<ResultRow> rows =
+            appl.Services.SelectRows(*context, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='")
+                                                + SqlQuotedBody(userName) + QStringLiteral("')")});
         const QString key = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("OV_USER"));
         ChangeTerminalUser(appl, *context, key, QString(), QString());  // no such user raises
         return;

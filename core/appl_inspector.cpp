@@ -15,45 +15,62 @@ using Text = QString ApplSettings::*;
 
 ApplInspectorRow textRow(int index, const char* label, Text member)
 {
-    return {index, QString::fromUtf8(label), InspectorEdit::Text,
-            [member](const TDAppl& a) { return a.Settings.*member; }, {},
+    return {index,
+            QString::fromUtf8(label),
+            InspectorEdit::Text,
+            [member](const TDAppl& a) { return a.Settings.*member; },
+            {},
             [member](TDAppl& a, const QString& text) { a.Settings.*member = text; }};
 }
 
 ApplInspectorRow intRow(int index, const char* label, InspectorEdit edit, Int member)
 {
-    return {index, QString::fromUtf8(label), edit,
+    return {index,
+            QString::fromUtf8(label),
+            edit,
             [member, edit](const TDAppl& a) {
                 const qint32 value = a.Settings.*member;
                 if (edit == InspectorEdit::PickList && value >= 0 && value < InspectorPickItems().size())
                     return InspectorPickItems().at(value);
                 return QString::number(value);
             },
-            [member](TDAppl& a, qint64 value) { a.Settings.*member = qint32(value); }, {}};
+            [member](TDAppl& a, qint64 value) { a.Settings.*member = qint32(value); },
+            {}};
 }
 
 ApplInspectorRow colourRow(int index, const char* label, Int member)
 {
-    return {index, QString::fromUtf8(label), InspectorEdit::Colour,
-            [member](const TDAppl& a) { return QString::number(a.Settings.*member); }, {}, {}};
+    return {index,
+            QString::fromUtf8(label),
+            InspectorEdit::Colour,
+            [member](const TDAppl& a) { return QString::number(a.Settings.*member); },
+            {},
+            {}};
 }
 
 ApplInspectorRow fontRow(int index, const char* label, ApplFont ApplSettings::*member)
 {
-    return {index, QString::fromUtf8(label), InspectorEdit::Font,
-            [member](const TDAppl& a) { return (a.Settings.*member).Name; }, {}, {}};
+    return {index,
+            QString::fromUtf8(label),
+            InspectorEdit::Font,
+            [member](const TDAppl& a) { return (a.Settings.*member).Name; },
+            {},
+            {}};
 }
 
 QList<ApplInspectorRow> makeRows()
 {
     constexpr auto Pick = InspectorEdit::PickList;
     constexpr auto Number = InspectorEdit::Number;
-    ApplInspectorRow debug{38, QStringLiteral("Debug Mode"), Pick,
+    ApplInspectorRow debug{38,
+                           QStringLiteral("Debug Mode"),
+                           Pick,
                            [](const TDAppl& a) {
                                const int value = a.DebugLog.load();
                                return value >= 0 && value < 2 ? InspectorPickItems().at(value) : QString::number(value);
                            },
-                           [](TDAppl& a, qint64 value) { a.DebugLog = int(value); }, {}};
+                           [](TDAppl& a, qint64 value) { a.DebugLog = int(value); },
+                           {}};
     ApplInspectorRow gridRows = intRow(21, "Grid Rows", Number, &ApplSettings::GridRows);
     gridRows.HasFallback = true;
     gridRows.Fallback = 10;
@@ -91,12 +108,8 @@ QList<ApplInspectorRow> makeRows()
 void applyRow(TDAppl& appl, const ApplInspectorRow& row, const QString& text)
 {
     switch (row.Edit) {
-    case InspectorEdit::Text:
-        row.SetText(appl, text);
-        break;
-    case InspectorEdit::PickList:
-        row.SetNumber(appl, InspectorPickItems().indexOf(text));
-        break;
+    case InspectorEdit::Text: row.SetText(appl, text); break;
+    case InspectorEdit::PickList: row.SetNumber(appl, InspectorPickItems().indexOf(text)); break;
     case InspectorEdit::Number: {
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
@@ -111,8 +124,7 @@ void applyRow(TDAppl& appl, const ApplInspectorRow& row, const QString& text)
         break;
     }
     case InspectorEdit::Colour:
-    case InspectorEdit::Font:
-        break;  // set by their dialogs
+    case InspectorEdit::Font: break;  // set by their dialogs
     }
 }
 

@@ -23,7 +23,7 @@ enum class InspectorEdit {
 };
 
 struct ApplInspectorRow {
-    int Index;       // the row's index among the 83 rows the fill callback prepares
+    int Index;  // the row's index among the 83 rows the fill callback prepares
     QString Label;
     InspectorEdit Edit;
     // The value the cell shows, and the setting an applied cell text sets (numbers and

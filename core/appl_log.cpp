@@ -66,7 +66,10 @@ QString hexAddress(const void* address)
 
 QString TDAppl::DailyLogFileName(const QDate& day)
 {
-    return QStringLiteral("zentra%1.%2.%3.log").arg(day.day()).arg(day.month()).arg(day.year(), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("zentra%1.%2.%3.log")
+        .arg(day.day())
+        .arg(day.month())
+        .arg(day.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString TDAppl::BackupFolder() const
@@ -197,9 +200,9 @@ void TDAppl::LogException(const std::exception& exception)
     QString user;
     if (MainContext)
         user = MainContext->UserName;
-    QByteArray entry = cp1253::encode(QStringLiteral("%1 : User :%2, msg=%3 in (%4), comm=%5")
-                                          .arg(longTime(now), user, cleanMessage, hexAddress(address),
-                                               ScrubLogText(RunCommandText())));
+    QByteArray entry = cp1253::encode(
+        QStringLiteral("%1 : User :%2, msg=%3 in (%4), comm=%5")
+            .arg(longTime(now), user, cleanMessage, hexAddress(address), ScrubLogText(RunCommandText())));
     entry += kLineEnd;
     for (const QString& frame : stack)
         entry += encodeLine(frame);

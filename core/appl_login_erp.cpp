@@ -28,7 +28,8 @@ QString todayAsSql(const QString& flavour)
     if (flavour == u"MSSQLSERVER")
         return u'"' + yearFirst + u'"';
     if (flavour == u"MSACCESS")
-        return QStringLiteral("CDATE(\"%1\")").arg(today.toString(QStringLiteral("dd/MM/yyyy")).replace(u'/', separator));
+        return QStringLiteral("CDATE(\"%1\")")
+            .arg(today.toString(QStringLiteral("dd/MM/yyyy")).replace(u'/', separator));
     return {};
 }
 
@@ -54,7 +55,8 @@ void TDAppl::SelectWorkDB(TZThread& context)
         Login.FiscalYearKey.clear();
         Login.PeriodKey.clear();
         QString yearText, yearDescription, companyDescription, periodText;
-        const bool fromForm = (application.UseErpCompanyWindow || lastForm.compare(QStringLiteral("ETXRPER.FM"), Qt::CaseInsensitive) == 0)
+        const bool fromForm = (application.UseErpCompanyWindow
+                               || lastForm.compare(QStringLiteral("ETXRPER.FM"), Qt::CaseInsensitive) == 0)
                               && IsGuiMode();
         if (fromForm && FormOpenedLast && Services.FormFieldValue) {
             Services.FormFieldValue(FormOpenedLast, QStringLiteral("VADOD"));
@@ -64,8 +66,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
         if (!HasService(Services.SelectRows, "SelectWorkDB", "the query"))
             return;
         const auto lookUp = [&](const QString& table, const QString& index, const QString& key) {
-            const QString found =
-                Services.LookUp ? Services.LookUp(context, table, index, key, table) : QString();
+            const QString found = Services.LookUp ? Services.LookUp(context, table, index, key, table) : QString();
             return found.isEmpty() ? QStringLiteral("0") : found;
         };
         if (!yearText.isEmpty()) {
@@ -83,8 +84,9 @@ void TDAppl::SelectWorkDB(TZThread& context)
         }
         trace(5);
         Login.PeriodKey = lookUp(QStringLiteral("PER"), QStringLiteral("PER_D"), periodText);
-        const auto company = firstRow(Services.SelectRows(context, {QStringLiteral("SELECT VADOD, VADOD_D FROM VADOD")}),
-                                      QStringLiteral("VADOD"), QStringLiteral("VADOD_D"));
+        const auto company =
+            firstRow(Services.SelectRows(context, {QStringLiteral("SELECT VADOD, VADOD_D FROM VADOD")}),
+                     QStringLiteral("VADOD"), QStringLiteral("VADOD_D"));
         Login.CompanyKey = company.first;
         companyDescription = company.second;
         trace(7);
@@ -100,9 +102,10 @@ void TDAppl::SelectWorkDB(TZThread& context)
             return;
         }
         if (Login.PeriodKey != u"0") {
-            const QList<ResultRow> periodYear = Services.SelectRows(
-                context, {QStringLiteral("SELECT PER.XRHSH FROM PER, XRHSH"),
-                          QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.PER = %1)").arg(Login.PeriodKey.toLongLong())});
+            const QList<ResultRow> periodYear =
+                Services.SelectRows(context, {QStringLiteral("SELECT PER.XRHSH FROM PER, XRHSH"),
+                                              QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.PER = %1)")
+                                                  .arg(Login.PeriodKey.toLongLong())});
             if (!periodYear.isEmpty() && periodYear.first().value(QStringLiteral("XRHSH")) != Login.FiscalYearKey) {
                 attention(QStringLiteral("Η Περίοδος με την Χρήση δεν συμφωνούν !"));
                 return;
@@ -140,9 +143,9 @@ void TDAppl::SelectVudoVudYear(TZThread& context)
                                               .arg(date)}),
             QStringLiteral("OV_ACCOUNT_YEAR"), QStringLiteral("DESCR"));
         Login.FiscalYearKey = year.first;
-        const auto company = firstRow(
-            Services.SelectRows(context, {QStringLiteral("SELECT OV_COMPANY, COMPANY_D FROM OV_COMPANY")}),
-            QStringLiteral("OV_COMPANY"), QStringLiteral("COMPANY_D"));
+        const auto company =
+            firstRow(Services.SelectRows(context, {QStringLiteral("SELECT OV_COMPANY, COMPANY_D FROM OV_COMPANY")}),
+                     QStringLiteral("OV_COMPANY"), QStringLiteral("COMPANY_D"));
         Login.CompanyKey = company.first;
         const QList<ResultRow> counted =
             Services.SelectRows(context, {QStringLiteral("SELECT COUNT(*) AS CNT FROM OV_ACCOUNT_YEAR")});

@@ -8,8 +8,7 @@ namespace zentra {
 
 namespace {
 
-bool connect(TDAppl& appl, std::shared_ptr<TOfficeServer>& server, const QString& application,
-             const char* routine)
+bool connect(TDAppl& appl, std::shared_ptr<TOfficeServer>& server, const QString& application, const char* routine)
 {
     if (server && server->Connected())
         return true;

@@ -34,8 +34,8 @@ void TDAppl::OpenMyStatus()
 {
     QString userKey;
     if (MainContext && Services.LookUp)
-        userKey = Services.LookUp(*MainContext, QStringLiteral("OV_USER"), QStringLiteral("UNAME"), MainContext->UserName,
-                                  QStringLiteral("OV_USER"));
+        userKey = Services.LookUp(*MainContext, QStringLiteral("OV_USER"), QStringLiteral("UNAME"),
+                                  MainContext->UserName, QStringLiteral("OV_USER"));
     openFormOnce(QStringLiteral("OV_MYSTATUS.FM"),
                  QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_MYSTATUS.FM\",\"WORK.OV_USER\",1,\"%1=OV_USER\")")
                      .arg(userKey));
@@ -48,14 +48,38 @@ void TDAppl::OpenMyProcedures()
                  QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_MYPROCEDURES.FM\",\"QRY.DATA\",\"%1\")").arg(user));
 }
 
-void TDAppl::OpenMyOldTasks() { openFormOnce(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), browse(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), u';')); }
-void TDAppl::OpenMyInfos() { openFormOnce(QStringLiteral("OV_BPM_MYINFO.FM"), browse(QStringLiteral("OV_BPM_MYINFO.FM"), u';')); }
-void TDAppl::OpenMyTasks() { openFormOnce(TasksFormName, browse(TasksFormName, u';')); }
-void TDAppl::OpenDocuments() { openFormOnce(QStringLiteral("OV_FILES.FM"), browse(QStringLiteral("OV_FILES.FM"), u';')); }
-void TDAppl::OpenLibrary() { openFormOnce(QStringLiteral("OV_ALLFILES.FM"), browse(QStringLiteral("OV_ALLFILES.FM"), u';')); }
-void TDAppl::OpenMyColleagues() { openFormOnce(QStringLiteral("OV_MYCOLLEAGUES.FM"), browse(QStringLiteral("OV_MYCOLLEAGUES.FM"), u',')); }
-void TDAppl::OpenContacts() { openFormOnce(QStringLiteral("OV_CONTACTS.FM"), browse(QStringLiteral("OV_CONTACTS.FM"), u',')); }
-void TDAppl::OpenBusinesses() { openFormOnce(QStringLiteral("OV_BUSINESSES.FM"), browse(QStringLiteral("OV_BUSINESSES.FM"), u',')); }
+void TDAppl::OpenMyOldTasks()
+{
+    openFormOnce(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), browse(QStringLiteral("OV_BPM_JOBS11_OLD.FM"), u';'));
+}
+void TDAppl::OpenMyInfos()
+{
+    openFormOnce(QStringLiteral("OV_BPM_MYINFO.FM"), browse(QStringLiteral("OV_BPM_MYINFO.FM"), u';'));
+}
+void TDAppl::OpenMyTasks()
+{
+    openFormOnce(TasksFormName, browse(TasksFormName, u';'));
+}
+void TDAppl::OpenDocuments()
+{
+    openFormOnce(QStringLiteral("OV_FILES.FM"), browse(QStringLiteral("OV_FILES.FM"), u';'));
+}
+void TDAppl::OpenLibrary()
+{
+    openFormOnce(QStringLiteral("OV_ALLFILES.FM"), browse(QStringLiteral("OV_ALLFILES.FM"), u';'));
+}
+void TDAppl::OpenMyColleagues()
+{
+    openFormOnce(QStringLiteral("OV_MYCOLLEAGUES.FM"), browse(QStringLiteral("OV_MYCOLLEAGUES.FM"), u','));
+}
+void TDAppl::OpenContacts()
+{
+    openFormOnce(QStringLiteral("OV_CONTACTS.FM"), browse(QStringLiteral("OV_CONTACTS.FM"), u','));
+}
+void TDAppl::OpenBusinesses()
+{
+    openFormOnce(QStringLiteral("OV_BUSINESSES.FM"), browse(QStringLiteral("OV_BUSINESSES.FM"), u','));
+}
 
 void TDAppl::OpenDocBrowser()
 {

@@ -88,8 +88,8 @@ struct ApplServices : RequiredSlots {
 
     // --- Storage ---
     Required<void(const QString& path, ApplSettings& settings)> ReadApplicationFile{this, "ReadApplicationFile"};
-    Required<void(const QString& path, const ApplSettings& settings)> WriteApplicationFile{
-        this, "WriteApplicationFile"};
+    Required<void(const QString& path, const ApplSettings& settings)> WriteApplicationFile{this,
+                                                                                           "WriteApplicationFile"};
     // Loads the application's schema from its resource file "data.db".
     Required<void(TZThread&)> LoadSchema{this, "LoadSchema"};
     // Closes and frees every table of the application's schema.
@@ -97,8 +97,7 @@ struct ApplServices : RequiredSlots {
     // Runs a query on the context's connection; raises on failure.
     Required<QList<ResultRow>(TZThread&, const QStringList& sql)> SelectRows{this, "SelectRows"};
     // The value of `field` of the first row of `table` found through `index` with `key`.
-    Required<QString(TZThread&, const QString& table, const QString& index, const QString& key,
-                     const QString& field)>
+    Required<QString(TZThread&, const QString& table, const QString& index, const QString& key, const QString& field)>
         LookUp{this, "LookUp"};
 
     // --- Sessions, parameters, translations ---
@@ -130,8 +129,8 @@ struct ApplServices : RequiredSlots {
     Required<void(TZThread&, const QString& agent, const QString& address, const QStringList& arguments)>
         SendAgentMessage{this, "SendAgentMessage"};
     // Copies a server file of the resource folder to a local path.
-    Required<void(TZThread&, const QString& name, const QString& target)> CopyFileFromServer{
-        this, "CopyFileFromServer"};
+    Required<void(TZThread&, const QString& name, const QString& target)> CopyFileFromServer{this,
+                                                                                             "CopyFileFromServer"};
     // Fetches every local file of <resources>\<folder> again from the server.
     Required<void(TZThread&, const QString& folder)> RefreshResourceFolder{this, "RefreshResourceFolder"};
     Optional<void(TDAppl&)> CreateHttpDaemon{"the HTTP daemon"};
@@ -165,8 +164,8 @@ struct ApplServices : RequiredSlots {
     // --- Session start-up and login ---
     // Takes the context into the session pool with its own connection (the main context
     // of a client start); the pool reports a connection that cannot be opened.
-    Required<TZThread*(const QString& application, const QString& callerType, TZThread* given)>
-        AcquireSessionContext{this, "AcquireSessionContext"};
+    Required<TZThread*(const QString& application, const QString& callerType, TZThread* given)> AcquireSessionContext{
+        this, "AcquireSessionContext"};
     // Sends the server agent's login action with these arguments and answers the reply's
     // variables by name (element 0); empty when no reply came. The transport keeps the
     // session token of a successful login for every later request.
@@ -209,8 +208,7 @@ struct ApplServices : RequiredSlots {
     // Lets the paused demo playback go on.
     Optional<void()> ResumeDemoPlayback{"the demo playback"};
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
-    Optional<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{
-        "the Office layer"};
+    Optional<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{"the Office layer"};
     // Re-applies a browse form's filter and reopens its query.
     Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the form runtime"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.

@@ -117,8 +117,8 @@ void TDAppl::StartPlannerAgents(TZThread& context)
     if (!HasService(Services.SelectRows, "StartPlannerAgents", "the query")
         || !HasService(Services.StartPlannerAgent, "StartPlannerAgents", "the agents"))
         return;
-    const QList<ResultRow> rows =
-        Services.SelectRows(context, {QStringLiteral("SELECT * FROM OV_AGENT WHERE (PLANNER = '1') AND (STARTED = '1')")});
+    const QList<ResultRow> rows = Services.SelectRows(
+        context, {QStringLiteral("SELECT * FROM OV_AGENT WHERE (PLANNER = '1') AND (STARTED = '1')")});
     for (const ResultRow& row : rows) {
         try {
             Services.StartPlannerAgent(application, row);

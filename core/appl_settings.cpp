@@ -105,8 +105,8 @@ bool TDAppl::SaveApplicationDesign(bool changed)
 QString TDAppl::OracleFieldName(const QString& name) const
 {
     static const QStringList reserved = {
-        QStringLiteral("DATE"),     QStringLiteral("TIME"), QStringLiteral("NUMBER"),
-        QStringLiteral("LEVEL"),    QStringLiteral("TBL"),  QStringLiteral("NAME"),
+        QStringLiteral("DATE"),     QStringLiteral("TIME"),      QStringLiteral("NUMBER"),
+        QStringLiteral("LEVEL"),    QStringLiteral("TBL"),       QStringLiteral("NAME"),
         QStringLiteral("DATABASE"), QStringLiteral("INDEXNAME"), QStringLiteral("FIELDS")};
     if (!MainContext || MainContext->SqlFlavour != QLatin1String("ORACLE"))
         return name;

@@ -109,7 +109,8 @@ void TDAppl::Initialize()
 {
     HelpMode = false;
     WriteTrace(QStringLiteral("Initialize 1"));
-    WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ')
+               + QSysInfo::kernelVersion());
     SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()));
     ResourceSavePermission = true;
     WriteTrace(QStringLiteral("Initialize 2"));
@@ -283,8 +284,7 @@ void TDAppl::StartUp()
         if (scripts)
             Services.RunScript(QStringLiteral("call ApplStart()"), context, nullptr);
         WriteTrace(QStringLiteral("StartUp 3"));
-        if ((application.Remote || DemoApplication)
-            && HasService(Services.RunMenuAction, "StartUp", "the main menu"))
+        if ((application.Remote || DemoApplication) && HasService(Services.RunMenuAction, "StartUp", "the main menu"))
             Services.RunMenuAction(*this, QStringLiteral("OV_MN_MYSEC_TASKS"));
         if (application.HostedHere && HasService(Services.GetAppParam, "StartUp", "the application parameters")) {
             const QString help = Services.GetAppParam(context, QStringLiteral("OV_HELP_APPLICATIONSERVER"));

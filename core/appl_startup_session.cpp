@@ -32,15 +32,15 @@ void TDAppl::StartUpSession(TZThread& context)
     // The offline mode is off unless the installation switches it on.
     const QString key = application.RegistryKeyName;
     Login.OfflineModeName.clear();
-    if (ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE"), false, nullptr).compare(kYes, Qt::CaseInsensitive) == 0) {
+    if (ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE"), false, nullptr).compare(kYes, Qt::CaseInsensitive)
+        == 0) {
         Login.OfflineModeName = ReadRegistryConfig(key, QStringLiteral("OFFLINE_MODE_NAME"), false, nullptr);
         if (Login.OfflineModeName.isEmpty())
             Login.OfflineModeName = QStringLiteral("~");
     }
 
     // A hosted application whose database did not open cannot log anybody in.
-    const bool databaseOpen =
-        !application.HostedHere || (context.Connection && context.Connection->isConnected());
+    const bool databaseOpen = !application.HostedHere || (context.Connection && context.Connection->isConnected());
     Login.Result = databaseOpen ? 1 : 0;
     Login.SelectionDone = true;
 
@@ -64,7 +64,8 @@ void TDAppl::StartUpSession(TZThread& context)
     login = login && databaseOpen;
     context.SessionKey = context.LoginName + u';' + LocalIP;
 
-    if (!Login.OfflineModeName.isEmpty() && context.LoginName == Login.OfflineModeName && context.Password == Login.OfflineModeName) {
+    if (!Login.OfflineModeName.isEmpty() && context.LoginName == Login.OfflineModeName
+        && context.Password == Login.OfflineModeName) {
         Login.OfflineMode = true;
         Login.Result = 1;
         Login.SelectionDone = true;
@@ -84,9 +85,7 @@ void TDAppl::StartUpSession(TZThread& context)
         return;
 
     // ERP options: "TRUE" sets an option, anything else leaves the registry's value.
-    auto isTrue = [&](const char* code) {
-        return GetAppParam(&application, QString::fromLatin1(code)) == u"TRUE";
-    };
+    auto isTrue = [&](const char* code) { return GetAppParam(&application, QString::fromLatin1(code)) == u"TRUE"; };
     if (isTrue("OV_GUSELOCALERP"))
         application.UseLocalERP = true;
     if (isTrue("OV_GUSEVUDOVUD"))
@@ -145,7 +144,8 @@ void TDAppl::StartUpApplication(TZThread& context)
             application.TerminalAgent =
                 Services.CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
         if (!application.SchedulerAgent)
-            application.SchedulerAgent = Services.CreateAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});
+            application.SchedulerAgent =
+                Services.CreateAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});
     }
     WriteTrace(QStringLiteral("StartUpApplication 2"));
 }

@@ -37,7 +37,7 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
 {
     // An empty user name names nobody, whatever the session holds.
     const bool valid = !change.user.isEmpty() && change.user.compare(context.UserName, Qt::CaseInsensitive) == 0
-        && change.password == context.Password && change.newPassword == change.newPasswordAgain;
+                       && change.password == context.Password && change.newPassword == change.newPasswordAgain;
     if (!valid) {
         if (IsGuiMode())
             UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),

@@ -8,7 +8,13 @@ namespace {
 std::atomic<bool> interactive{false};
 }
 
-bool IsGuiMode() { return interactive.load(); }
-void SetGuiMode(bool on) { interactive.store(on); }
+bool IsGuiMode()
+{
+    return interactive.load();
+}
+void SetGuiMode(bool on)
+{
+    interactive.store(on);
+}
 
 }  // namespace zentra

@@ -26,7 +26,8 @@ QStringList& secrets()
 const QRegularExpression& passwordItem()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"((?<![A-Za-z])(\w*passw(?:or)?d|pwd|pass|secret)(\s*[=:]\s*)("[^"]*"?|'(?:[^']|'')*'?|\{[^}]*\}?|[^;\r\n]*))"),
+        QStringLiteral(
+            R"((?<![A-Za-z])(\w*passw(?:or)?d|pwd|pass|secret)(\s*[=:]\s*)("[^"]*"?|'(?:[^']|'')*'?|\{[^}]*\}?|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -42,8 +43,7 @@ void RegisterLogSecret(const QString& secret)
     if (list.contains(secret))
         return;
     list.append(secret);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
 QString ScrubLogText(const QString& text)

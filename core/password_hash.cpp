@@ -22,9 +22,9 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray hash(kHashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                          iterations, EVP_sha256(), kHashBytes,
-                          reinterpret_cast<unsigned char*>(hash.data())) != 1)
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(hash.data()))
+        != 1)
         throw Exception(QStringLiteral("the password hash could not be computed"));
     return hash;
 }

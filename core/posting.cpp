@@ -37,7 +37,8 @@ void scheduleDelivery()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || queue().wakeScheduled.exchange(true))
         return;
-    QMetaObject::invokeMethod(app, [] { posting::DeliverPosted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { posting::DeliverPosted(); }, Qt::QueuedConnection);
 }
 
 }  // namespace

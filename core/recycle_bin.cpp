@@ -31,7 +31,8 @@ QString reserveName(const QString& trash, const QString& baseName, const QByteAr
         const QString name = n == 1 ? baseName : QStringLiteral("%1.%2").arg(baseName).arg(n);
         if (QFileInfo::exists(trash + QStringLiteral("/files/") + name))
             continue;
-        const QByteArray infoPath = QFile::encodeName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const QByteArray infoPath =
+            QFile::encodeName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -56,7 +57,8 @@ bool copyRecursively(const QString& from, const QString& to)
         return source.isSymLink() ? QFile::link(source.symLinkTarget(), to) : QFile::copy(from, to);
     if (!QDir().mkdir(to))
         return false;
-    const QStringList entries = QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QStringList entries =
+        QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& e : entries)
         if (!copyRecursively(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e))
             return false;
@@ -89,7 +91,8 @@ bool DeleteToRecycleBin(const QString& path)
         return false;
 
     const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                            + "\n";
     const QString name = reserveName(trash, source.fileName(), info);
     if (name.isEmpty())
         return false;

@@ -40,8 +40,7 @@ QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name)
     return value;
 }
 
-void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues,
-                           TZThread& context, TDAppl& appl)
+void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context, TDAppl& appl)
 {
     TZServer& server = *context.Application;
     server.InstalledFolder = key.ReadString(QStringLiteral("INSTALLED"));
@@ -75,8 +74,8 @@ void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues
     }
 }
 
-QString TDAppl::ReadRegistryConfig(const QString& keyName, const QString& valueName,
-                                   bool withServerValues, TZThread* context)
+QString TDAppl::ReadRegistryConfig(const QString& keyName, const QString& valueName, bool withServerValues,
+                                   TZThread* context)
 {
     if (!valueName.isEmpty()) {
         if (keyName.isEmpty())

@@ -23,7 +23,6 @@ QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name);
 
 // The full read: the client values, then with `withServerValues` the server's own.
 // `context` must belong to an installed application.
-void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues,
-                           TZThread& context, TDAppl& appl);
+void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context, TDAppl& appl);
 
 }  // namespace zentra

@@ -53,7 +53,7 @@ private:
     void connect(TZThread& context, TZServer& application);
 
     TDAppl& m_appl;
-    std::vector<TZThread*> m_pool;                // in the order added
+    std::vector<TZThread*> m_pool;                   // in the order added
     std::vector<std::unique_ptr<TZThread>> m_owned;  // the contexts the pool made
     EntryFailureHandler m_entryFailure;
 };
@@ -63,8 +63,7 @@ class TSessionLease {
 public:
     TSessionLease(TSessionPool& pool, const QString& applicationName, const QString& callerType)
         : m_pool(pool), m_context(pool.AcquireSessionContext(applicationName, callerType))
-    {
-    }
+    {}
     ~TSessionLease()
     {
         if (m_context)

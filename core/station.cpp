@@ -19,8 +19,8 @@ QString userNameOf(TDAppl& appl, TZThread& context, const QString& userKey)
         throw Exception(QStringLiteral("ChangeTerminalUser: \"%1\" is not a user key").arg(userKey));
     if (!appl.Services.SelectRows)
         throw Exception(QStringLiteral("ChangeTerminalUser: the database is not available"));
-    const QList<ResultRow> rows = appl.Services.SelectRows(
-        context, {QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER=%1)").arg(key)});
+    const QList<ResultRow> rows =
+        appl.Services.SelectRows(context, {QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER=%1)").arg(key)});
     const QString name = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("UNAME"));
     if (name.isEmpty())
         throw Exception(QStringLiteral("ChangeTerminalUser: no user has the key %1").arg(key));

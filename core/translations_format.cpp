@@ -21,10 +21,16 @@ constexpr int kMaxWidth = 1 << 20;  // characters of padding one placeholder may
 bool isNumericType(QChar c)
 {
     switch (c.toLower().unicode()) {
-    case 'd': case 'u': case 'e': case 'f': case 'g': case 'n': case 'm': case 'p': case 'x':
-        return true;
-    default:
-        return false;
+    case 'd':
+    case 'u':
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'n':
+    case 'm':
+    case 'p':
+    case 'x': return true;
+    default: return false;
     }
 }
 

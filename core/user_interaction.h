@@ -36,8 +36,8 @@ public:
 
     // A yes/no box whose texts all come from the translation table by code; true when the
     // user said yes. Without yes and no codes it only informs (OK) and answers false.
-    virtual bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args,
-                     const QString& yesCode, const QString& noCode)
+    virtual bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+                     const QString& noCode)
     {
         return false;
     }
@@ -46,10 +46,7 @@ public:
     // A plain confirmation ("Overwrite X ;"): true only for yes.
     virtual bool Confirm(const QString& text) { return false; }
     // A single value, e.g. a query parameter; empty when cancelled.
-    virtual QString InputText(const QString& caption, const QString& prompt, const QString& defaultText)
-    {
-        return {};
-    }
+    virtual QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) { return {}; }
     // A file to open or save; its path, or none when cancelled.
     virtual std::optional<QString> ChooseFile(const FileQuestion& question) { return std::nullopt; }
     // The login dialog for the session context: true when confirmed, with the typed name

@@ -14,9 +14,9 @@
 namespace zentra {
 
 class TZThread;
-class TRdb;          // schema model, built by the storage layer
-class TCommand;      // command message, built by the command layer
-class TAgent;        // agents, built by the agent layer
+class TRdb;      // schema model, built by the storage layer
+class TCommand;  // command message, built by the command layer
+class TAgent;    // agents, built by the agent layer
 
 class TZServer {
 public:
@@ -25,25 +25,25 @@ public:
     TZServer(const TZServer&) = delete;
     TZServer& operator=(const TZServer&) = delete;
 
-    QString Name;                        // upper case
-    std::shared_ptr<TRdb> Schema;        // made by the registered schema factory, if any
+    QString Name;                  // upper case
+    std::shared_ptr<TRdb> Schema;  // made by the registered schema factory, if any
     std::unique_ptr<TZThread> MainContext;
     bool Local = false;
-    bool Remote = false;                 // always !Local once the role is decided
-    QList<TCommand*> OutgoingCommands;   // queued for the server; owned by the command layer
-    QString RegistryKeyName;             // the subkey name as found
+    bool Remote = false;                // always !Local once the role is decided
+    QList<TCommand*> OutgoingCommands;  // queued for the server; owned by the command layer
+    QString RegistryKeyName;            // the subkey name as found
     QString ServerProjectName;
     bool HostedHere = false;
-    QString ServerAddress;               // "DovaRuzirServer"
-    QString DocumentsFolder;             // "ORVODOCUMENTSDIR"
-    QString ResourceFolder;              // installation folder + "\RESOURCES"
-    QString MyEditsFolder;               // resource folder + "\My Edits"
-    QString InstalledFolder;             // "INSTALLED"
-    QString DbConnection;                // "DBCONNECTION" (a secret)
-    QString DbPrepared;                  // "DBPREPARED"
-    QString ServerPort;                  // "DovaRuzirServerPort"
+    QString ServerAddress;    // "DovaRuzirServer"
+    QString DocumentsFolder;  // "ORVODOCUMENTSDIR"
+    QString ResourceFolder;   // installation folder + "\RESOURCES"
+    QString MyEditsFolder;    // resource folder + "\My Edits"
+    QString InstalledFolder;  // "INSTALLED"
+    QString DbConnection;     // "DBCONNECTION" (a secret)
+    QString DbPrepared;       // "DBPREPARED"
+    QString ServerPort;       // "DovaRuzirServerPort"
     std::array<QString, 5> QueryWatch;
-    TZParametersHolder Parameters;       // loaded at login; swapped whole on reload
+    TZParametersHolder Parameters;  // loaded at login; swapped whole on reload
     TAgent* ServerAgent = nullptr;
     TAgent* TerminalAgent = nullptr;
     TAgent* SchedulerAgent = nullptr;

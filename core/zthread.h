@@ -28,16 +28,16 @@ public:
     TZThread(const TZThread&) = delete;
     TZThread& operator=(const TZThread&) = delete;
 
-    bool Free = false;                          // lies idle in the pool
+    bool Free = false;                           // lies idle in the pool
     std::unique_ptr<db::Connection> Connection;  // none for an application served remotely
-    TZServer* Application = nullptr;            // the installed application; not owned
-    qint32 TransLevel = 0;                      // nesting depth of open transactions
-    QString LastError;                          // the session's last error message
-    QString CommandCaller;                      // caller of the command being executed
-    QDateTime StartTime;                        // when last taken from the pool
-    QString CallerType;                         // "exe" for the program's own users, "web" for the HTTP daemon
-    QString Language;                           // registry value "LANGUAGE"
-    QString SqlFlavour;                         // "MSACCESS", "MSSQLSERVER" or "ORACLE"
+    TZServer* Application = nullptr;             // the installed application; not owned
+    qint32 TransLevel = 0;                       // nesting depth of open transactions
+    QString LastError;                           // the session's last error message
+    QString CommandCaller;                       // caller of the command being executed
+    QDateTime StartTime;                         // when last taken from the pool
+    QString CallerType;                          // "exe" for the program's own users, "web" for the HTTP daemon
+    QString Language;                            // registry value "LANGUAGE"
+    QString SqlFlavour;                          // "MSACCESS", "MSSQLSERVER" or "ORACLE"
 
     // Resource files fetched or created in this session: bare names and server
     // addresses, pair by pair.
@@ -55,13 +55,13 @@ public:
     bool CeoDashboard = false;
     bool CompanyScorecard = false;
 
-    QString DialogFreeLogin;      // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
+    QString DialogFreeLogin;  // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
     // The user-interface texts of the context's language; pooled contexts share the main
     // context's holder.
     std::shared_ptr<TUMessagesHolder> Translations;
-    QString UserName;             // the user's name as the server knows it
-    QString SavedUserName;        // the station's own user while another holds the station
-    QString UserKey;              // the user's key in OV_USER
+    QString UserName;       // the user's name as the server knows it
+    QString SavedUserName;  // the station's own user while another holds the station
+    QString UserKey;        // the user's key in OV_USER
     QString SavedUserKey;
     QString LoginName;            // the name typed or chosen at login
     QString DialogFreeLoginName;  // registry value "NUSERNAME"

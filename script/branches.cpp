@@ -9,32 +9,39 @@ namespace zentra {
 
 namespace {
 
-bool sameGroup(const TBranch& a, const TBranch& b) {
+bool sameGroup(const TBranch& a, const TBranch& b)
+{
     return a.GroupId == b.GroupId && a.Parent == b.Parent;
 }
 
 }  // namespace
 
-void TProcedure::StartBranches() {
+void TProcedure::StartBranches()
+{
     // While an agent is debugged its branch blocks run straight through in text order.
-    if (m_engine.host().AgentDebugging()) return;
+    if (m_engine.host().AgentDebugging())
+        return;
     int found = -1;
     for (int i = 0; i < BranchCount(); ++i)
         if (Branches[static_cast<std::size_t>(i)].StartLine == ActiveLine + 1 && i != 0) {
             found = i;
             break;
         }
-    if (found < 0) throw EScriptError(QStringLiteral("No branch starts after line %1").arg(ActiveLine));
+    if (found < 0)
+        throw EScriptError(QStringLiteral("No branch starts after line %1").arg(ActiveLine));
     CurrentBranch = found;
     const TBranch& first = Branches[static_cast<std::size_t>(found)];
     for (auto& b : Branches)
-        if (sameGroup(b, first)) b.State = 1;
+        if (sameGroup(b, first))
+            b.State = 1;
     Branches[static_cast<std::size_t>(found)].State = 2;
     ActiveLine = first.StartLine;
 }
 
-void TProcedure::EndBranch() {
-    if (m_engine.host().AgentDebugging()) return;
+void TProcedure::EndBranch()
+{
+    if (m_engine.host().AgentDebugging())
+        return;
     TBranch& c = Branches[static_cast<std::size_t>(CurrentBranch)];
     c.State = 3;
     for (const auto& b : Branches) {
@@ -45,14 +52,16 @@ void TProcedure::EndBranch() {
     }
     const TBranch done = c;
     for (auto& b : Branches)
-        if (sameGroup(b, done)) b.State = 0;
+        if (sameGroup(b, done))
+            b.State = 0;
     CurrentBranch = done.Parent > 0 && done.Parent < BranchCount() ? done.Parent : 0;
     ActiveLine = done.JoinLine + 1;
     if (done.SplitValue > 0)
         SetVarByIndex(done.SplitVar, QString::number(done.SplitValue), 3, 0);
 }
 
-void TProcedure::ExecSplitFor(TComp& lex) {
+void TProcedure::ExecSplitFor(TComp& lex)
+{
     if (SplitSkip > 0) {
         ++SplitSkip;
         return;
@@ -65,7 +74,8 @@ void TProcedure::ExecSplitFor(TComp& lex) {
     int t = 0;
     lex.Level2(v, t);
     const qint64 a = StrToInt64Safe(v, 0);
-    if (lex.tokenCode == tkTo) lex.GetToken();
+    if (lex.tokenCode == tkTo)
+        lex.GetToken();
     v.clear();
     lex.Level2(v, t);
     const qint64 b = StrToInt64Safe(v, 0);
@@ -73,7 +83,8 @@ void TProcedure::ExecSplitFor(TComp& lex) {
         ++SplitSkip;
         return;
     }
-    if (b - a >= 100000) throw ERangeError();
+    if (b - a >= 100000)
+        throw ERangeError();
     ++NextGroupId;
     const qint32 parent = CurrentBranch;
     const auto firstIndex = static_cast<qint32>(Branches.size());
@@ -95,18 +106,21 @@ void TProcedure::ExecSplitFor(TComp& lex) {
     SetVarByIndex(var, QString::number(a), 3, 0);
 }
 
-void TProcedure::ExecNextBranch() {
+void TProcedure::ExecNextBranch()
+{
     if (SplitSkip > 0) {
         --SplitSkip;
         return;
     }
     const TBranch cur = Branches[static_cast<std::size_t>(CurrentBranch)];
     for (auto& b : Branches)
-        if (sameGroup(b, cur)) b.JoinLine = ActiveLine;
+        if (sameGroup(b, cur))
+            b.JoinLine = ActiveLine;
     EndBranch();
 }
 
-void TProcedure::SaveBranchState() {
+void TProcedure::SaveBranchState()
+{
     TBranch& b = Branches[static_cast<std::size_t>(CurrentBranch)];
     const auto fd = static_cast<std::size_t>(ForDepth);
     b.ForDepth = ForDepth;
@@ -125,17 +139,19 @@ void TProcedure::SaveBranchState() {
     b.SavedResume = Resume;
 }
 
-bool TProcedure::SwitchBranches() {
+bool TProcedure::SwitchBranches()
+{
     auto startSibling = [&](qint32 index) {
         TBranch& next = Branches[static_cast<std::size_t>(index)];
         CurrentBranch = index;
         next.State = 2;
         ActiveLine = next.StartLine;
-        if (next.SplitValue > 0) SetVarByIndex(next.SplitVar, QString::number(next.SplitValue), 3, 0);
+        if (next.SplitValue > 0)
+            SetVarByIndex(next.SplitVar, QString::number(next.SplitValue), 3, 0);
     };
     auto readySibling = [&](const TBranch& b) {
-        return b.NextSibling > 0 && b.NextSibling < BranchCount() &&
-               Branches[static_cast<std::size_t>(b.NextSibling)].State == 1;
+        return b.NextSibling > 0 && b.NextSibling < BranchCount()
+               && Branches[static_cast<std::size_t>(b.NextSibling)].State == 1;
     };
     if (readySibling(Branches[static_cast<std::size_t>(CurrentBranch)])) {
         SaveBranchState();
@@ -146,7 +162,8 @@ bool TProcedure::SwitchBranches() {
     // climb, and so does a chain that would run in circles.
     for (int steps = 0; steps <= BranchCount(); ++steps) {
         const qint32 parent = Branches[static_cast<std::size_t>(CurrentBranch)].Parent;
-        if (parent < 0 || parent >= BranchCount()) break;
+        if (parent < 0 || parent >= BranchCount())
+            break;
         SaveBranchState();
         CurrentBranch = parent;
         Branches[static_cast<std::size_t>(parent)].State = 2;

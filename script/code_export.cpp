@@ -12,26 +12,33 @@ namespace {
 
 enum class Quantifier { Once, Optional, Repeated };
 
-Quantifier quantifierOf(const QString& text) {
-    if (text.contains(QLatin1String("NONE_OR_MORE"))) return Quantifier::Repeated;
-    if (text.contains(QLatin1String("NONE_OR_ONCE"))) return Quantifier::Optional;
+Quantifier quantifierOf(const QString& text)
+{
+    if (text.contains(QLatin1String("NONE_OR_MORE")))
+        return Quantifier::Repeated;
+    if (text.contains(QLatin1String("NONE_OR_ONCE")))
+        return Quantifier::Optional;
     return Quantifier::Once;
 }
 
-bool isAlternatives(const GrammarDefinition& def) {
+bool isAlternatives(const GrammarDefinition& def)
+{
     return !def.elements.empty() && def.elements.front().text.contains(QLatin1String(",OR"));
 }
 
-Quantifier definitionQuantifier(const GrammarDefinition& def) {
+Quantifier definitionQuantifier(const GrammarDefinition& def)
+{
     return def.elements.empty() ? Quantifier::Once : quantifierOf(def.elements.front().text);
 }
 
-bool hiddenRule(const QString& name) {
+bool hiddenRule(const QString& name)
+{
     return name.startsWith(QLatin1String("word_")) || name.startsWith(QLatin1String("sign_"));
 }
 
 // The marks a grammar element's text carries are not part of its word.
-QString elementWord(const QString& text) {
+QString elementWord(const QString& text)
+{
     QString t = text;
     t.remove(QLatin1String("NONE_OR_ONCE")).remove(QLatin1String("NONE_OR_MORE")).remove(QLatin1String(",OR"));
     return t;
@@ -41,7 +48,8 @@ class ExportRun {
 public:
     ExportRun(CodeObjects& store, TTranslator& x) : m_store(store), m_x(x) {}
 
-    void entry(qint64 node, const GrammarRule& rule) {
+    void entry(qint64 node, const GrammarRule& rule)
+    {
         m_x.lines.push_back(TOutLine{});
         bool nothing = false;
         QString collected;
@@ -50,29 +58,37 @@ public:
     }
 
 private:
-    void add(const QString& text, QString& collected) {
-        if (m_line.isEmpty() && !text.isEmpty() && m_lineRule.isEmpty()) m_lineRule = m_currentRule;
+    void add(const QString& text, QString& collected)
+    {
+        if (m_line.isEmpty() && !text.isEmpty() && m_lineRule.isEmpty())
+            m_lineRule = m_currentRule;
         m_line += text;
         collected += text;
     }
 
-    void setHook(const QString& name, const QString& value) {
-        if (m_x.hook) m_x.hook->SetVar(name, value, 1, 0);
+    void setHook(const QString& name, const QString& value)
+    {
+        if (m_x.hook)
+            m_x.hook->SetVar(name, value, 1, 0);
     }
 
-    void store(const QString& text, qint32 indent) {
-        if (m_x.lines.empty()) m_x.lines.push_back(TOutLine{});
+    void store(const QString& text, qint32 indent)
+    {
+        if (m_x.lines.empty())
+            m_x.lines.push_back(TOutLine{});
         TOutLine& out = m_x.lines.back();
         out.text = text;
         out.indent = indent;
         m_x.lines.push_back(TOutLine{});
         if (m_x.lines.size() % 100 == 0) {
-            if (m_x.log.isEmpty()) m_x.log.append(QString());
+            if (m_x.log.isEmpty())
+                m_x.log.append(QString());
             m_x.log.last() = QStringLiteral("Create line %1").arg(m_x.lines.size());
         }
     }
 
-    void endOfLine() {
+    void endOfLine()
+    {
         QString text = m_line;
         QString drop = QStringLiteral("0");
         if (TProcedure* hook = m_x.hook) {
@@ -86,7 +102,8 @@ private:
             hook->GetVar(QStringLiteral("_drop_line"), drop, tc, 0);
         }
         if (drop != u"1") {
-            if (m_x.indent < 0) m_x.indent = 0;
+            if (m_x.indent < 0)
+                m_x.indent = 0;
             const qint32 w = m_x.maxWidth;
             const int length = static_cast<int>(text.size());
             if (w < 1 || length < w) {
@@ -102,7 +119,8 @@ private:
                     start = end;
                 }
                 const QString rest = text.mid(start);
-                if (!rest.isEmpty()) store(rest, m_x.indent + 1);
+                if (!rest.isEmpty())
+                    store(rest, m_x.indent + 1);
             }
         }
         m_x.indent -= m_x.pendingDecrements;
@@ -111,18 +129,23 @@ private:
         m_lineRule.clear();
     }
 
-    QString convertValue(const QString& name, const QString& value) const {
-        if (m_x.inputCase == m_x.outputCase) return value;
-        if (m_x.inputCase) return value.toUpper();
+    QString convertValue(const QString& name, const QString& value) const
+    {
+        if (m_x.inputCase == m_x.outputCase)
+            return value;
+        if (m_x.inputCase)
+            return value.toUpper();
         return name == u"A_STRING" ? value : value.toLower();
     }
 
     // Exports a definition for a node; false on failure. nothing: matched nothing.
     bool exportNode(qint64 handle, const GrammarRule& rule, const GrammarDefinition& def, Quantifier q,
-                    bool alternatives, QString& collected, bool& nothing) {
+                    bool alternatives, QString& collected, bool& nothing)
+    {
         nothing = false;
         TCodeObject* node = m_store.Node(handle);
-        if (!node || m_x.cancelled) return false;
+        if (!node || m_x.cancelled)
+            return false;
         if (++m_depth > 200) {  // a grammar that recurses without consuming anything
             --m_depth;
             return false;
@@ -147,14 +170,21 @@ private:
                 if (e.kind == u"command") {
                     const QString command = word.trimmed();
                     matched = true;
-                    if (command == u"nl") endOfLine();
-                    else if (command == u"sp") add(QStringLiteral(" "), elementText);
-                    else if (command.startsWith(QLatin1String("ck"))) add(u'$' + command.mid(2) + u' ', elementText);
-                    else if (command == u"tb") ++m_x.indent;
-                    else if (command == u"utb") --m_x.indent;
-                    else if (command == u"nlutb") ++m_x.pendingDecrements;
+                    if (command == u"nl")
+                        endOfLine();
+                    else if (command == u"sp")
+                        add(QStringLiteral(" "), elementText);
+                    else if (command.startsWith(QLatin1String("ck")))
+                        add(u'$' + command.mid(2) + u' ', elementText);
+                    else if (command == u"tb")
+                        ++m_x.indent;
+                    else if (command == u"utb")
+                        --m_x.indent;
+                    else if (command == u"nlutb")
+                        ++m_x.pendingDecrements;
                     else if (command == u"br1" || command == u"br2") {
-                    } else matched = false;
+                    } else
+                        matched = false;
                 } else if (e.kind == u"get_res_word") {
                     add(word + u' ', elementText);
                     matched = true;
@@ -163,16 +193,18 @@ private:
                     matched = true;
                 } else if (e.kind == u"get_defined_var") {
                     node = m_store.Node(handle);
-                    if (node && node->valueCursor < node->valueNames.size() &&
-                        node->valueNames[node->valueCursor] == word.trimmed()) {
+                    if (node && node->valueCursor < node->valueNames.size()
+                        && node->valueNames[node->valueCursor] == word.trimmed()) {
                         const QString name = node->valueNames[node->valueCursor];
                         QString value = convertValue(name, node->values[node->valueCursor]);
-                        if (value == u"__emptystring") value.clear();
+                        if (value == u"__emptystring")
+                            value.clear();
                         setHook(name, value);
                         if (name == u"A_STRING") {
                             const QString quote = m_x.quoteMode == u"SINGLE" ? QStringLiteral("'")
-                                                  : (m_x.quoteMode == u"DOUBLE" || m_x.quoteMode == u"BOTH") ? QStringLiteral("\"")
-                                                                                                           : QString();
+                                                  : (m_x.quoteMode == u"DOUBLE" || m_x.quoteMode == u"BOTH")
+                                                      ? QStringLiteral("\"")
+                                                      : QString();
                             value = quote + value + quote;
                         }
                         add(value, elementText);
@@ -186,21 +218,27 @@ private:
                         const qint64 child = n && !n->children.empty() ? n->children.front() : 0;
                         const TCodeObject* c = m_store.Node(child);
                         if (!c) {
-                            m_x.log.append(QStringLiteral("Export Warning : <%1> has not childs !").arg(n ? n->typeName : QString()));
+                            m_x.log.append(QStringLiteral("Export Warning : <%1> has not childs !")
+                                               .arg(n ? n->typeName : QString()));
                         } else if (const GrammarRule* r = m_x.FindRule(c->typeName)) {
-                            matched = exportNode(child, *r, *e.sub, quantifierOf(e.text), isAlternatives(*e.sub), sub, elementNothing);
+                            matched = exportNode(child, *r, *e.sub, quantifierOf(e.text), isAlternatives(*e.sub), sub,
+                                                 elementNothing);
                         } else {
-                            m_x.log.append(QStringLiteral("Export Warning : <%1> is not defined in out XBNF!").arg(c->typeName));
+                            m_x.log.append(
+                                QStringLiteral("Export Warning : <%1> is not defined in out XBNF!").arg(c->typeName));
                         }
                     } else {
-                        matched = exportNode(handle, rule, *e.sub, quantifierOf(e.text), isAlternatives(*e.sub), sub, elementNothing);
+                        matched = exportNode(handle, rule, *e.sub, quantifierOf(e.text), isAlternatives(*e.sub), sub,
+                                             elementNothing);
                     }
                     if (matched) {
                         elementText += sub;
                         collected += sub;
-                        if (!hiddenRule(rule.name)) setHook(rule.name, sub);
+                        if (!hiddenRule(rule.name))
+                            setHook(rule.name, sub);
                     }
-                    if (!elementNothing) allEmpty = false;
+                    if (!elementNothing)
+                        allEmpty = false;
                 } else if (e.kind == u"parse_definition") {
                     const GrammarRule* r = m_x.FindRule(word.trimmed());
                     if (!r) {
@@ -227,12 +265,15 @@ private:
                             const qint64 first = cn && !cn->children.empty() ? cn->children.front() : 0;
                             const TCodeObject* fc = m_store.Node(first);
                             if (!fc) {
-                                m_x.log.append(QStringLiteral("Export Error : <%1> has not childs out XBNF!").arg(cn ? cn->typeName : QString()));
+                                m_x.log.append(QStringLiteral("Export Error : <%1> has not childs out XBNF!")
+                                                   .arg(cn ? cn->typeName : QString()));
                                 candidate = 0;
                             } else if (!m_x.FindRule(fc->typeName)) {
-                                m_x.log.append(QStringLiteral("Export Error : <%1> is not defined !").arg(fc->typeName));
+                                m_x.log.append(
+                                    QStringLiteral("Export Error : <%1> is not defined !").arg(fc->typeName));
                                 m_x.log.append(QString());
-                                m_line = QStringLiteral("// _rc_ Export Error : <%1> is not defined !").arg(fc->typeName);
+                                m_line =
+                                    QStringLiteral("// _rc_ Export Error : <%1> is not defined !").arg(fc->typeName);
                                 matched = true;
                                 handled = true;
                             } else {
@@ -246,16 +287,20 @@ private:
                             if (matched) {
                                 elementText += sub;
                                 collected += sub;
-                                if (!hiddenRule(r->name)) setHook(r->name, sub);
+                                if (!hiddenRule(r->name))
+                                    setHook(r->name, sub);
                                 if (const TCodeObject* cn = m_store.Node(candidate); cn && !m_x.lines.empty())
                                     m_x.lines.back().sourceLine = cn->sourceLine;
                             }
-                            if (!elementNothing) allEmpty = false;
+                            if (!elementNothing)
+                                allEmpty = false;
                         }
                     }
                 }
-                if (e.kind != u"block" && e.kind != u"parse_definition") collected += elementText;
-                if (!matched && optional) matched = true;
+                if (e.kind != u"block" && e.kind != u"parse_definition")
+                    collected += elementText;
+                if (!matched && optional)
+                    matched = true;
                 if (alternatives) {
                     if (matched) {
                         anyMatched = true;
@@ -281,11 +326,14 @@ private:
             }
             success = true;
             loop = q == Quantifier::Repeated;
-            if (definitionQuantifier(def) != Quantifier::Once && allEmpty) loop = false;
+            if (definitionQuantifier(def) != Quantifier::Once && allEmpty)
+                loop = false;
             // A pass that consumed nothing cannot make progress by repeating.
-            if (node && node->valueCursor == cursor && m_line == savedLine && collected == savedCollected) loop = false;
+            if (node && node->valueCursor == cursor && m_line == savedLine && collected == savedCollected)
+                loop = false;
             QCoreApplication::processEvents();
-            if (m_x.cancelled) loop = false;
+            if (m_x.cancelled)
+                loop = false;
         }
         m_currentRule = savedRule;
         --m_depth;
@@ -302,11 +350,14 @@ private:
 
 }  // namespace
 
-void CodeObjects::Export(TTranslator& translator, qint64 node) {
+void CodeObjects::Export(TTranslator& translator, qint64 node)
+{
     TCodeObject* n = Node(node);
-    if (!n || n->selection.empty()) return;
+    if (!n || n->selection.empty())
+        return;
     const TCodeObject* first = Node(n->selection.front());
-    if (!first) return;
+    if (!first)
+        return;
     const GrammarRule* rule = translator.FindRule(first->typeName);
     if (!rule) {
         translator.log.append(QStringLiteral("Export Error : <%1> is not defined in out XBNF!").arg(first->typeName));
@@ -315,8 +366,10 @@ void CodeObjects::Export(TTranslator& translator, qint64 node) {
     translator.maxSelection = std::max<qint32>(translator.maxSelection, static_cast<qint32>(n->selection.size()));
     ExportRun run(*this, translator);
     for (qint64 entry : std::vector<qint64>(n->selection)) {
-        if (translator.cancelled) break;
-        if (TCodeObject* e = Node(entry)) e->valueCursor = 0;
+        if (translator.cancelled)
+            break;
+        if (TCodeObject* e = Node(entry))
+            e->valueCursor = 0;
         run.entry(entry, *rule);
     }
 }

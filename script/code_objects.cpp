@@ -11,32 +11,43 @@ constexpr int kMaxPathParts = 11;
 const QString kNodeClass = QStringLiteral("TCodeObject");
 const QString kTranslatorClass = QStringLiteral("TTranslator");
 
-ScriptClass& nodeClass() {
+ScriptClass& nodeClass()
+{
     static ScriptClass cls{kNodeClass, nullptr, {}, {}};
     return cls;
 }
-ScriptClass& translatorClass() {
+ScriptClass& translatorClass()
+{
     static ScriptClass cls{kTranslatorClass, nullptr, {}, {}};
     return cls;
 }
 
-QStringList pathParts(const QString& path) { return path.split(u'.').mid(0, kMaxPathParts); }
+QStringList pathParts(const QString& path)
+{
+    return path.split(u'.').mid(0, kMaxPathParts);
+}
 
 }  // namespace
 
-const GrammarRule* TTranslator::FindRule(const QString& name) const {
+const GrammarRule* TTranslator::FindRule(const QString& name) const
+{
     for (const GrammarRule& r : rules)
-        if (r.name == name && r.context == inputContext) return &r;
+        if (r.name == name && r.context == inputContext)
+            return &r;
     for (const GrammarRule& r : rules)
-        if (r.name == name && r.context.isEmpty()) return &r;
+        if (r.name == name && r.context.isEmpty())
+            return &r;
     return nullptr;
 }
 
-CodeObjects::~CodeObjects() {
-    for (auto& [ptr, node] : m_nodes) m_engine.objects().Unregister(ptr);
+CodeObjects::~CodeObjects()
+{
+    for (auto& [ptr, node] : m_nodes)
+        m_engine.objects().Unregister(ptr);
 }
 
-qint64 CodeObjects::Create(const QString& typeName) {
+qint64 CodeObjects::Create(const QString& typeName)
+{
     auto node = std::make_unique<TCodeObject>();
     node->typeName = typeName;
     TCodeObject* raw = node.get();
@@ -47,33 +58,43 @@ qint64 CodeObjects::Create(const QString& typeName) {
     return m_engine.objects().Register(raw, &nodeClass());
 }
 
-TCodeObject* CodeObjects::Node(qint64 handle) const { return Node(QString::number(handle)); }
+TCodeObject* CodeObjects::Node(qint64 handle) const
+{
+    return Node(QString::number(handle));
+}
 
-TCodeObject* CodeObjects::Node(const QString& handle) const {
+TCodeObject* CodeObjects::Node(const QString& handle) const
+{
     void* object = nullptr;
     const ScriptClass* cls = nullptr;
-    if (!m_engine.objects().Lookup(handle, object, cls, kNodeClass)) return nullptr;
+    if (!m_engine.objects().Lookup(handle, object, cls, kNodeClass))
+        return nullptr;
     return static_cast<TCodeObject*>(object);
 }
 
-qint64 CodeObjects::RegisterTranslator(TTranslator* translator) {
+qint64 CodeObjects::RegisterTranslator(TTranslator* translator)
+{
     return m_engine.objects().Register(translator, &translatorClass());
 }
 
-TTranslator* CodeObjects::Translator(const QString& handle) const {
+TTranslator* CodeObjects::Translator(const QString& handle) const
+{
     return static_cast<TTranslator*>(m_engine.objects().Require(handle, kTranslatorClass));
 }
 
-void CodeObjects::AddChild(qint64 parent, qint64 child) {
+void CodeObjects::AddChild(qint64 parent, qint64 child)
+{
     TCodeObject* p = Node(parent);
     TCodeObject* c = Node(child);
-    if (!p || !c) return;
+    if (!p || !c)
+        return;
     c->parent = parent;
     c->index = static_cast<qint32>(p->children.size());
     p->children.push_back(child);
 }
 
-void CodeObjects::AddVariable(qint64 node, const QString& name, const QString& value) {
+void CodeObjects::AddVariable(qint64 node, const QString& name, const QString& value)
+{
     if (TCodeObject* n = Node(node)) {
         n->valueNames.append(name);
         n->values.append(value);
@@ -82,12 +103,15 @@ void CodeObjects::AddVariable(qint64 node, const QString& name, const QString& v
 
 namespace {
 
-void renumber(CodeObjects& store, TCodeObject& parent) {
+void renumber(CodeObjects& store, TCodeObject& parent)
+{
     for (std::size_t i = 0; i < parent.children.size(); ++i)
-        if (TCodeObject* c = store.Node(parent.children[i])) c->index = static_cast<qint32>(i);
+        if (TCodeObject* c = store.Node(parent.children[i]))
+            c->index = static_cast<qint32>(i);
 }
 
-void detach(CodeObjects& store, qint64 handle, TCodeObject& node) {
+void detach(CodeObjects& store, qint64 handle, TCodeObject& node)
+{
     if (TCodeObject* p = store.Node(node.parent)) {
         std::erase(p->children, handle);
         renumber(store, *p);
@@ -97,9 +121,11 @@ void detach(CodeObjects& store, qint64 handle, TCodeObject& node) {
 
 }  // namespace
 
-void CodeObjects::freeTree(qint64 handle) {
+void CodeObjects::freeTree(qint64 handle)
+{
     TCodeObject* n = Node(handle);
-    if (!n) return;
+    if (!n)
+        return;
     const std::vector<qint64> children = n->children;
     m_engine.objects().Unregister(n);
     {
@@ -107,30 +133,37 @@ void CodeObjects::freeTree(qint64 handle) {
         m_nodes.erase(n);
     }
     // Children shared with a full copy, or freed already, are simply not found again.
-    for (qint64 c : children) freeTree(c);
+    for (qint64 c : children)
+        freeTree(c);
 }
 
-void CodeObjects::Delete(qint64 handle) {
+void CodeObjects::Delete(qint64 handle)
+{
     TCodeObject* n = Node(handle);
-    if (!n) return;
+    if (!n)
+        return;
     detach(*this, handle, *n);
     freeTree(handle);
 }
 
-void CodeObjects::Move(qint64 anchor, qint64 handle) {
+void CodeObjects::Move(qint64 anchor, qint64 handle)
+{
     TCodeObject* n = Node(handle);
     TCodeObject* a = Node(anchor);
-    if (!n || !a) return;
+    if (!n || !a)
+        return;
     detach(*this, handle, *n);
     TCodeObject* p = Node(a->parent);
-    if (!p) return;  // an anchor without parent: the node is inserted nowhere
+    if (!p)
+        return;  // an anchor without parent: the node is inserted nowhere
     const auto at = std::find(p->children.begin(), p->children.end(), anchor);
     p->children.insert(at == p->children.end() ? at : at + 1, handle);
     n->parent = a->parent;
     renumber(*this, *p);
 }
 
-qint64 CodeObjects::CreateCopy(qint64 source, const QString& mode, const QString& name) {
+qint64 CodeObjects::CreateCopy(qint64 source, const QString& mode, const QString& name)
+{
     TCodeObject* s = Node(source);
     if (mode == u"full" && s) {
         const qint64 h = Create(s->typeName);
@@ -149,59 +182,75 @@ qint64 CodeObjects::CreateCopy(qint64 source, const QString& mode, const QString
     return Create(name);
 }
 
-qint64 CodeObjects::Child(qint64 node, qint64 i) const {
+qint64 CodeObjects::Child(qint64 node, qint64 i) const
+{
     const TCodeObject* n = Node(node);
-    if (!n || i < 0 || i >= static_cast<qint64>(n->selection.size())) return 0;
+    if (!n || i < 0 || i >= static_cast<qint64>(n->selection.size()))
+        return 0;
     return Node(n->selection[static_cast<std::size_t>(i)]) ? n->selection[static_cast<std::size_t>(i)] : 0;
 }
 
-void CodeObjects::selectPlain(TCodeObject& target, qint64 start, const QString& type) {
+void CodeObjects::selectPlain(TCodeObject& target, qint64 start, const QString& type)
+{
     TCodeObject* n = Node(start);
-    if (!n) return;
+    if (!n)
+        return;
     if (n->typeName == type) {
         target.selection.push_back(start);
         return;
     }
     for (qint64 c : std::vector<qint64>(n->children)) {
         const TCodeObject* child = Node(c);
-        if (!child) continue;
-        if (child->typeName == target.typeName) break;
+        if (!child)
+            continue;
+        if (child->typeName == target.typeName)
+            break;
         selectPlain(target, c, type);
     }
 }
 
-bool CodeObjects::hasTypeBelow(qint64 handle, const QString& type) const {
+bool CodeObjects::hasTypeBelow(qint64 handle, const QString& type) const
+{
     const TCodeObject* n = Node(handle);
-    if (!n) return false;
-    if (n->typeName == type) return true;
+    if (!n)
+        return false;
+    if (n->typeName == type)
+        return true;
     for (qint64 c : n->children)
-        if (hasTypeBelow(c, type)) return true;
+        if (hasTypeBelow(c, type))
+            return true;
     return false;
 }
 
 // The ancestors of a node of parts[ownPart], read upward, are parts[ownPart - 1] .. parts[0].
-bool CodeObjects::ancestorsMatch(qint64 handle, const QStringList& parts, int ownPart) const {
+bool CodeObjects::ancestorsMatch(qint64 handle, const QStringList& parts, int ownPart) const
+{
     const TCodeObject* n = Node(handle);
     for (int k = ownPart - 1; k >= 0; --k) {
         n = n ? Node(n->parent) : nullptr;
-        if (!n || n->typeName != parts[k]) return false;
+        if (!n || n->typeName != parts[k])
+            return false;
     }
     return true;
 }
 
-qint64 CodeObjects::ancestorAt(qint64 handle, int levels) const {
+qint64 CodeObjects::ancestorAt(qint64 handle, int levels) const
+{
     for (int k = 0; k < levels; ++k) {
         const TCodeObject* n = Node(handle);
-        if (!n) return 0;
+        if (!n)
+            return 0;
         handle = n->parent;
     }
     return handle;
 }
 
 int CodeObjects::Select(qint64 targetHandle, const QString& type, const QString& mode, const QString& path,
-                        const QString& value) {
+                        const QString& value)
+{
     TCodeObject* target = Node(targetHandle);
-    if (!target) return 0;
+    if (!target)
+        return 0;
     auto& sel = target->selection;
     const QStringList parts = pathParts(path);
     if (mode.isEmpty()) {
@@ -209,12 +258,14 @@ int CodeObjects::Select(qint64 targetHandle, const QString& type, const QString&
     } else if (mode == u"with_child_object") {
         std::function<void(qint64)> walk = [&](qint64 h) {
             const TCodeObject* n = Node(h);
-            if (!n) return;
+            if (!n)
+                return;
             if (n->typeName == type && hasTypeBelow(h, path)) {
                 sel.push_back(h);
                 return;
             }
-            for (qint64 c : std::vector<qint64>(n->children)) walk(c);
+            for (qint64 c : std::vector<qint64>(n->children))
+                walk(c);
         };
         walk(targetHandle);
     } else if (mode == u"object_seir") {
@@ -222,20 +273,24 @@ int CodeObjects::Select(qint64 targetHandle, const QString& type, const QString&
         const int own = static_cast<int>(parts.size()) - 1;
         selectPlain(*target, targetHandle, parts.value(own));
         for (qint64& e : sel)
-            if (!ancestorsMatch(e, parts, own)) e = 0;
+            if (!ancestorsMatch(e, parts, own))
+                e = 0;
     } else if (mode == u"field_value" || mode == u"no_field_exists") {
         sel.clear();
         const int own = static_cast<int>(parts.size()) - 2;
-        if (own < 0) return static_cast<int>(sel.size());
+        if (own < 0)
+            return static_cast<int>(sel.size());
         const QString field = parts.last();
         selectPlain(*target, targetHandle, parts[own]);
         if (mode == u"field_value") {
             for (qint64 e : sel) {
                 const TCodeObject* n = Node(e);
-                if (!n) continue;
+                if (!n)
+                    continue;
                 bool has = false;
                 for (int k = 0; k < n->valueNames.size(); ++k)
-                    if (n->valueNames[k] == field && n->values[k] == value) has = true;
+                    if (n->valueNames[k] == field && n->values[k] == value)
+                        has = true;
                 if (has && ancestorsMatch(e, parts, own)) {
                     sel.assign(1, ancestorAt(e, own));
                     break;
@@ -252,17 +307,21 @@ int CodeObjects::Select(qint64 targetHandle, const QString& type, const QString&
                 sel[i] = ancestorAt(sel[i], own);
                 last = static_cast<int>(i);
             }
-            if (last >= 0) sel.resize(static_cast<std::size_t>(last) + 1);
+            if (last >= 0)
+                sel.resize(static_cast<std::size_t>(last) + 1);
         }
     }
     return static_cast<int>(sel.size());
 }
 
-QString CodeObjects::Value(qint64 handle, const QString& path) {
+QString CodeObjects::Value(qint64 handle, const QString& path)
+{
     TCodeObject* n = Node(handle);
-    if (!n) return {};
+    if (!n)
+        return {};
     const QStringList parts = pathParts(path);
-    if (parts.size() < 2) return {};
+    if (parts.size() < 2)
+        return {};
     const QString field = parts.last();
     const int own = static_cast<int>(parts.size()) - 2;
     n->selection.clear();
@@ -270,9 +329,11 @@ QString CodeObjects::Value(qint64 handle, const QString& path) {
     QString result;
     for (qint64 e : std::vector<qint64>(n->selection)) {
         const TCodeObject* s = Node(e);
-        if (!s) continue;
+        if (!s)
+            continue;
         for (int k = 0; k < s->valueNames.size(); ++k) {
-            if (s->valueNames[k] != field) continue;
+            if (s->valueNames[k] != field)
+                continue;
             result = s->values[k];
             if (ancestorsMatch(e, parts, own)) {
                 n->selection.clear();
@@ -287,7 +348,8 @@ QString CodeObjects::Value(qint64 handle, const QString& path) {
 
 namespace zentra {
 
-void RegisterCodeObjectBuiltins(ScriptEngine& engine) {
+void RegisterCodeObjectBuiltins(ScriptEngine& engine)
+{
     auto handle = [](const QString& text) { return StrToInt64Safe(text, 0); };
     auto& c = engine.commands();
     c.add(QStringLiteral("AddChildCObj"), [handle](CommandCall& call) {
@@ -296,14 +358,14 @@ void RegisterCodeObjectBuiltins(ScriptEngine& engine) {
     c.add(QStringLiteral("AddVariableCObj"), [handle](CommandCall& call) {
         call.engine.codeObjects().AddVariable(handle(call.args.at(1)), call.args.at(2), call.args.at(3));
     });
-    c.add(QStringLiteral("DeleteCObjObject"), [handle](CommandCall& call) {
-        call.engine.codeObjects().Delete(handle(call.args.at(1)));
-    });
+    c.add(QStringLiteral("DeleteCObjObject"),
+          [handle](CommandCall& call) { call.engine.codeObjects().Delete(handle(call.args.at(1))); });
     c.add(QStringLiteral("MoveCObjObject"), [handle](CommandCall& call) {
         call.engine.codeObjects().Move(handle(call.args.at(1)), handle(call.args.at(2)));
     });
     c.add(QStringLiteral("InitCObjCount"), [](CommandCall& call) {
-        if (TCodeObject* n = call.engine.codeObjects().Node(call.args.at(1))) n->selection.clear();
+        if (TCodeObject* n = call.engine.codeObjects().Node(call.args.at(1)))
+            n->selection.clear();
     });
     c.add(QStringLiteral("ExportCObjChilds"), [handle](CommandCall& call) {
         CodeObjects& store = call.engine.codeObjects();
@@ -311,15 +373,17 @@ void RegisterCodeObjectBuiltins(ScriptEngine& engine) {
     });
     auto& f = engine.functions();
     f.add(QStringLiteral("CreateCObjObject"), [handle](FunctionCall& call) {
-        call.result = QString::number(call.engine.codeObjects().CreateCopy(handle(call.args.at(1)), call.args.at(2), call.args.at(3)));
+        call.result = QString::number(
+            call.engine.codeObjects().CreateCopy(handle(call.args.at(1)), call.args.at(2), call.args.at(3)));
     });
     f.add(QStringLiteral("SelectCObjChilds"), [handle](FunctionCall& call) {
-        call.result = QString::number(call.engine.codeObjects().Select(handle(call.args.at(1)), call.args.at(2), call.args.at(3),
-                                                                       call.args.at(4), call.args.at(5)));
+        call.result = QString::number(call.engine.codeObjects().Select(
+            handle(call.args.at(1)), call.args.at(2), call.args.at(3), call.args.at(4), call.args.at(5)));
         call.typeCode = 6;
     });
     f.add(QStringLiteral("GetCObjChild"), [handle](FunctionCall& call) {
-        call.result = QString::number(call.engine.codeObjects().Child(handle(call.args.at(1)), handle(call.args.at(2))));
+        call.result =
+            QString::number(call.engine.codeObjects().Child(handle(call.args.at(1)), handle(call.args.at(2))));
     });
     f.add(QStringLiteral("GetCObjValue"), [handle](FunctionCall& call) {
         call.result = call.engine.codeObjects().Value(handle(call.args.at(1)), call.args.at(2));

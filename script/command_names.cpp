@@ -97,9 +97,8 @@ const Family kCommandFamilies[] = {
      "OpenTopoDraw OpenCategoryDraw OpenOrganogramme OpenJobTrackingForm OpenJobTracking CloseJobTracking "
      "PictureViewer SchedShowRelatedItems SchedShowAllItems SetScheduler sched_calculate LoadMSProjects "
      "AssignTasksFromScheduler ExecuteQuery hbtapi_proc TapiProgFileAdd"},
-    {"developer tools",
-     "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem Recording HelpForm ShowHelp "
-     "ShowActivityHelp zentravel"},
+    {"developer tools", "SetInstallationParameters FlashDemoHelp ExecuteActionMapItem Recording HelpForm ShowHelp "
+                        "ShowActivityHelp zentravel"},
 };
 
 const Family kFunctionFamilies[] = {
@@ -134,24 +133,32 @@ const Family kFunctionFamilies[] = {
 
 }  // namespace
 
-void RegisterCommandNames(ScriptEngine& engine) {
+void RegisterCommandNames(ScriptEngine& engine)
+{
     for (const Family& f : kCommandFamilies) {
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
-            engine.commands().add(name, [name, family](CommandCall&) {
-                throw EScriptError(QStringLiteral("The command %1 (%2) is not available yet").arg(name, family));
-            }, false);
+            engine.commands().add(
+                name,
+                [name, family](CommandCall&) {
+                    throw EScriptError(QStringLiteral("The command %1 (%2) is not available yet").arg(name, family));
+                },
+                false);
         }
     }
 }
 
-void RegisterFunctionNames(ScriptEngine& engine) {
+void RegisterFunctionNames(ScriptEngine& engine)
+{
     for (const Family& f : kFunctionFamilies) {
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
-            engine.functions().add(name, [name, family](FunctionCall&) {
-                throw EScriptError(QStringLiteral("The function %1 (%2) is not available yet").arg(name, family));
-            }, false);
+            engine.functions().add(
+                name,
+                [name, family](FunctionCall&) {
+                    throw EScriptError(QStringLiteral("The function %1 (%2) is not available yet").arg(name, family));
+                },
+                false);
         }
     }
 }

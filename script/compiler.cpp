@@ -1,9 +1,9 @@
 // The line compiler: source lines to token lines, line types, nested procedures of a
 // library, the branch table and the code blocks that agent code collects.
 
-#include "script/engine.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "script/engine.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -15,24 +15,31 @@ namespace {
 constexpr int kMaxSourceLine = 2000;
 const QString kLineBreak = QStringLiteral("\r\n");
 
-QString trimLeadingBlanksAndControls(const QString& line) {
+QString trimLeadingBlanksAndControls(const QString& line)
+{
     int i = 0;
-    while (i < line.size() && line[i].unicode() <= u' ') ++i;
+    while (i < line.size() && line[i].unicode() <= u' ')
+        ++i;
     return line.mid(i);
 }
 
-int agentNumber(ScriptAgent* agent, const QString& name, int element) {
+int agentNumber(ScriptAgent* agent, const QString& name, int element)
+{
     QString v;
-    if (!agent || !agent->GetVar(name, v, element)) return 0;
+    if (!agent || !agent->GetVar(name, v, element))
+        return 0;
     return static_cast<int>(StrToInt64Safe(v, 0));
 }
 
-void agentSet(ScriptAgent* agent, const QString& name, const QString& value, int element) {
-    if (agent) agent->SetVar(name, value, element);
+void agentSet(ScriptAgent* agent, const QString& name, const QString& value, int element)
+{
+    if (agent)
+        agent->SetVar(name, value, element);
 }
 
 // The value of an option "NAME=value" in a ";"-separated option text.
-QString optionValue(const QString& options, const QString& name) {
+QString optionValue(const QString& options, const QString& name)
+{
     for (const QString& item : options.split(u';')) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq > 0 && item.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
@@ -43,13 +50,16 @@ QString optionValue(const QString& options, const QString& name) {
 
 }  // namespace
 
-void TProcedure::Compile(TZThread* session) {
-    if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2) return;
-    InSqlBlock = InOrvoScriptBlock = HasActivity = InSubactivityBlock = InValidationBlock =
-        InInstructionsBlock = InBeforeAssignBlock = InAgentInfoBlock = InActionBlock =
-            InEventsBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
+void TProcedure::Compile(TZThread* session)
+{
+    if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2)
+        return;
+    InSqlBlock = InOrvoScriptBlock = HasActivity = InSubactivityBlock = InValidationBlock = InInstructionsBlock =
+        InBeforeAssignBlock = InAgentInfoBlock = InActionBlock = InEventsBlock = InPopupMenuBlock = InMainMenuBlock =
+            InCommentBlock = false;
     for (auto& sub : SubProcedures)
-        if (sub->m_inCache) m_engine.code().Remove(sub.get());
+        if (sub->m_inCache)
+            m_engine.code().Remove(sub.get());
     SubProcedures.clear();
     SubNames.clear();
     SubCount = 0;
@@ -71,18 +81,23 @@ void TProcedure::Compile(TZThread* session) {
             CompileLine(session);
         } catch (const std::exception& e) {
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
-                                           .arg(ExceptionMessage(e)).arg(i).arg(Name, built.SourceLines[i]));
+                                           .arg(ExceptionMessage(e))
+                                           .arg(i)
+                                           .arg(Name, built.SourceLines[i]));
         }
     }
     CurrentBranch = 0;
     publishBuilt();
-    for (auto& sub : SubProcedures) sub->publishBuilt();
+    for (auto& sub : SubProcedures)
+        sub->publishBuilt();
     // Public nested procedures enter the cache once their code is whole.
     for (auto& sub : SubProcedures)
-        if (sub->m_inCache) m_engine.code().AddBorrowed(sub.get());
+        if (sub->m_inCache)
+            m_engine.code().AddBorrowed(sub.get());
 }
 
-void TProcedure::CompileLine(TZThread* session) {
+void TProcedure::CompileLine(TZThread* session)
+{
     Q_UNUSED(session);
     ProcedureCode& built = building();
     const QString source = built.SourceLines[ActiveLine].left(kMaxSourceLine);
@@ -123,9 +138,12 @@ void TProcedure::CompileLine(TZThread* session) {
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock) {
         const std::uint8_t closing = InSqlBlock ? tkEndSql : (InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
         if (firstToken() == closing) {
-            if (InSqlBlock) InSqlBlock = false;
-            else if (InPopupMenuBlock) InPopupMenuBlock = false;
-            else InMainMenuBlock = false;
+            if (InSqlBlock)
+                InSqlBlock = false;
+            else if (InPopupMenuBlock)
+                InPopupMenuBlock = false;
+            else
+                InMainMenuBlock = false;
             storeCode(closing, LineTypeOfFirstToken(closing));
         } else {
             tokens.assign(1, Token{tkString, 0, trimLeadingBlanksAndControls(source)});
@@ -153,7 +171,8 @@ void TProcedure::CompileLine(TZThread* session) {
     const AgentBlock agentBlocks[] = {
         {&InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()", "__validation_code"},
         {&InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr, "__instructions_code"},
-        {&InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()", "__beforeassign_code"},
+        {&InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()",
+         "__beforeassign_code"},
     };
     if (InSubactivityBlock) {
         const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
@@ -169,12 +188,14 @@ void TProcedure::CompileLine(TZThread* session) {
         return;
     }
     for (const AgentBlock& b : agentBlocks) {
-        if (!*b.flag) continue;
+        if (!*b.flag)
+            continue;
         const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
         if (firstToken() == b.closing) {
             *b.flag = false;
             storeCode(b.closing, b.type);
-            BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + BlockText + kLineBreak + QStringLiteral("end");
+            BlockText =
+                (b.head ? QString::fromLatin1(b.head) : QString()) + BlockText + kLineBreak + QStringLiteral("end");
             agentSet(Agent, QString::fromLatin1(b.variable), BlockText, s);
         } else {
             collect();
@@ -296,7 +317,9 @@ void TProcedure::CompileLine(TZThread* session) {
         }
         // Compile-time hooks.
         switch (code) {
-        case tkSplitInBranch: case tkAndBranch: case tkJoinBranches: {
+        case tkSplitInBranch:
+        case tkAndBranch:
+        case tkJoinBranches: {
             TProcedure* owner = (T && T != this) ? T : this;
             const int line = (T && T != this) ? static_cast<int>(T->building().Lines.size()) : ActiveLine;
             auto& br = owner->Branches;
@@ -332,15 +355,37 @@ void TProcedure::CompileLine(TZThread* session) {
         case tkStartPopupMenu: InPopupMenuBlock = true; break;
         case tkStartMainMenu: InMainMenuBlock = true; break;
         case tkLBrace: InCommentBlock = true; break;
-        case tkStartBpmValidation: InValidationBlock = true; BlockText.clear(); break;
-        case tkStartBpmInstructions: InInstructionsBlock = true; BlockText.clear(); break;
-        case tkStartBpmBeforeAssign: InBeforeAssignBlock = true; BlockText.clear(); break;
-        case tkStartAgentInfo: InAgentInfoBlock = true; AgentInfoText.clear(); break;
-        case tkStartAction: InActionBlock = true; ActionText.clear(); break;
-        case tkStartEvents: InEventsBlock = true; EventsText.clear(); break;
-        case tkStartBpmActivity: case tkStartBpmSubactivity: case tkStartOrvoScript: case tkHelpFile: {
+        case tkStartBpmValidation:
+            InValidationBlock = true;
+            BlockText.clear();
+            break;
+        case tkStartBpmInstructions:
+            InInstructionsBlock = true;
+            BlockText.clear();
+            break;
+        case tkStartBpmBeforeAssign:
+            InBeforeAssignBlock = true;
+            BlockText.clear();
+            break;
+        case tkStartAgentInfo:
+            InAgentInfoBlock = true;
+            AgentInfoText.clear();
+            break;
+        case tkStartAction:
+            InActionBlock = true;
+            ActionText.clear();
+            break;
+        case tkStartEvents:
+            InEventsBlock = true;
+            EventsText.clear();
+            break;
+        case tkStartBpmActivity:
+        case tkStartBpmSubactivity:
+        case tkStartOrvoScript:
+        case tkHelpFile: {
             lex.GetToken();
-            if (lex.tokenCode != tkString) break;
+            if (lex.tokenCode != tkString)
+                break;
             const QString text = lex.tokenText();
             if (code == tkStartBpmActivity) {
                 HasActivity = true;
@@ -349,7 +394,9 @@ void TProcedure::CompileLine(TZThread* session) {
                 agentSet(Agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
                 const QString agform = optionValue(text, QStringLiteral("AGFORM"));
                 agentSet(Agent, QStringLiteral("__step_agform"),
-                         agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no") : QStringLiteral("yes"), s);
+                         agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no")
+                                                                                       : QStringLiteral("yes"),
+                         s);
                 agentSet(Agent, QStringLiteral("__step_count"), QString::number(s), 0);
                 agentSet(Agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
                 agentSet(Agent, QStringLiteral("__validation_code"), QString(), s);
@@ -375,7 +422,8 @@ void TProcedure::CompileLine(TZThread* session) {
         if (t.code == tkIdent) {
             if (headerMode && T) {
                 ProcedureCode& header = T->building();
-                if (header.HeaderCount >= static_cast<qint32>(header.HeaderNames.size())) throw ERangeError();
+                if (header.HeaderCount >= static_cast<qint32>(header.HeaderNames.size()))
+                    throw ERangeError();
                 header.HeaderNames[static_cast<std::size_t>(header.HeaderCount++)] = t.text;
             }
             TProcedure* holder = (built.LocalScope && T) ? T : this;
@@ -384,10 +432,10 @@ void TProcedure::CompileLine(TZThread* session) {
             headerMode = false;
         }
         tokens.push_back(std::move(t));
-        if (lex.tokenCode == tkEnd) break;
+        if (lex.tokenCode == tkEnd)
+            break;
     }
     store(type);
 }
 
 }  // namespace zentra
-

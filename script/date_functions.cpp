@@ -13,11 +13,13 @@ QString GreekMonthName(const QDate& d);
 
 namespace {
 
-QDate dateArg(FunctionCall& c, int i) {
+QDate dateArg(FunctionCall& c, int i)
+{
     return daynum::toDate(StrToDateApp(c.args.at(i), 0, c.engine.format()));
 }
 
-void setNumber(FunctionCall& c, double v) {
+void setNumber(FunctionCall& c, double v)
+{
     c.result = FloatToStrApp(v, c.engine.format());
     c.typeCode = 6;
 }
@@ -26,7 +28,8 @@ const char* const kEnglishDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", 
 
 }  // namespace
 
-void RegisterDateFunctions(ScriptEngine& engine) {
+void RegisterDateFunctions(ScriptEngine& engine)
+{
     auto& f = engine.functions();
     f.add(QStringLiteral("AddDays"), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
@@ -34,8 +37,10 @@ void RegisterDateFunctions(ScriptEngine& engine) {
         c.result = DateToStrApp(d, fs);
         c.typeCode = 6;
     });
-    f.add(QStringLiteral("DateToNum"), [](FunctionCall& c) { setNumber(c, StrToDateApp(c.args.at(0), 0, c.engine.format())); });
-    f.add(QStringLiteral("TimeToNum"), [](FunctionCall& c) { setNumber(c, StrToTimeApp(c.args.at(0), 0, c.engine.format())); });
+    f.add(QStringLiteral("DateToNum"),
+          [](FunctionCall& c) { setNumber(c, StrToDateApp(c.args.at(0), 0, c.engine.format())); });
+    f.add(QStringLiteral("TimeToNum"),
+          [](FunctionCall& c) { setNumber(c, StrToTimeApp(c.args.at(0), 0, c.engine.format())); });
     f.add(QStringLiteral("NumToDate"), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         c.result = DateToStrApp(StrToFloatApp(c.args.at(0), 0, fs), fs);
@@ -76,7 +81,8 @@ void RegisterDateFunctions(ScriptEngine& engine) {
             return;
         }
         double v = to - from;
-        if (v < 0) v += 1.0 / 24.0;
+        if (v < 0)
+            v += 1.0 / 24.0;
         setNumber(c, v);
     });
     f.add(QStringLiteral("formatdate"), [](FunctionCall& c) {

@@ -6,7 +6,8 @@
 
 namespace zentra {
 
-ScriptRunState& RunState() {
+ScriptRunState& RunState()
+{
     thread_local ScriptRunState state;
     return state;
 }
@@ -15,28 +16,36 @@ ScriptRunState& RunState() {
 
 TCode::TCode(ScriptEngine& engine) : m_engine(engine) {}
 
-TCode::~TCode() {
+TCode::~TCode()
+{
     // Borrowed entries belong to libraries that may be among the owned procedures.
     m_items.clear();
     auto owned = std::move(m_owned);
     owned.clear();
 }
 
-void TCode::grow() {
-    if (static_cast<int>(m_items.size()) + 1 >= m_capacity) m_capacity = static_cast<int>(m_items.size()) + 20;
+void TCode::grow()
+{
+    if (static_cast<int>(m_items.size()) + 1 >= m_capacity)
+        m_capacity = static_cast<int>(m_items.size()) + 20;
 }
 
-TProcedure* TCode::Find(const QString& name) {
+TProcedure* TCode::Find(const QString& name)
+{
     std::lock_guard lock(m_lock);
     for (TProcedure* p : m_items)
-        if (p->Name.compare(name, Qt::CaseInsensitive) == 0) return p;
+        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
     return nullptr;
 }
 
-TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* session) {
-    if (!m_engine.host().HasSchema(session)) return nullptr;
+TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* session)
+{
+    if (!m_engine.host().HasSchema(session))
+        return nullptr;
     const QStringList lines = m_engine.host().LoadScriptFile(name, session);
-    if (lines.isEmpty()) return nullptr;
+    if (lines.isEmpty())
+        return nullptr;
     std::lock_guard lock(m_lock);
     if (TProcedure* p = Find(name)) {
         if (reload) {
@@ -56,37 +65,44 @@ TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* sess
     return raw;
 }
 
-ProcedureRun TCode::NewRun(const QString& name, TZThread* session) {
+ProcedureRun TCode::NewRun(const QString& name, TZThread* session)
+{
     {
         std::lock_guard lock(m_lock);
-        if (TProcedure* p = Find(name)) return p->NewRun();
+        if (TProcedure* p = Find(name))
+            return p->NewRun();
     }
     // Loaded outside the lock (the host reads a file); copied under it, so that a reload
     // on another thread never meets the copy halfway. Cached procedures live as long as
     // the cache.
     TProcedure* p = GetProcedure(name, false, session);
-    if (!p) return {};
+    if (!p)
+        return {};
     std::lock_guard lock(m_lock);
     return p->NewRun();
 }
 
-void TCode::AddBorrowed(TProcedure* procedure) {
+void TCode::AddBorrowed(TProcedure* procedure)
+{
     std::lock_guard lock(m_lock);
     grow();
     m_items.push_back(procedure);
 }
 
-void TCode::Remove(TProcedure* procedure) {
+void TCode::Remove(TProcedure* procedure)
+{
     std::lock_guard lock(m_lock);
     std::erase(m_items, procedure);
 }
 
-int TCode::Count() {
+int TCode::Count()
+{
     std::lock_guard lock(m_lock);
     return static_cast<int>(m_items.size());
 }
 
-int TCode::Capacity() {
+int TCode::Capacity()
+{
     std::lock_guard lock(m_lock);
     return m_capacity;
 }
@@ -95,16 +111,19 @@ int TCode::Capacity() {
 
 ScriptEngine::ScriptEngine(ScriptHost* host)
     : m_host(host ? host : &m_defaultHost), m_code(*this),
-      m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get()) {
+      m_properties(std::make_unique<PropertyBridge>(*this, m_objects)), m_bridge(m_properties.get())
+{
     m_codeObjects = std::make_unique<CodeObjects>(*this);
     m_functions.add(QStringLiteral("LLookUp"), [](FunctionCall& c) {
-        c.result = c.engine.tables().Lookup(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
+        c.result =
+            c.engine.tables().Lookup(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
     });
     m_commands.add(QStringLiteral("LLoad"), [](CommandCall& c) { c.engine.tables().Load(c.args.at(0), c.session); });
     m_commands.add(QStringLiteral("LUnLoad"), [](CommandCall& c) { c.engine.tables().Remove(c.args.at(0)); });
     m_functions.add(QStringLiteral("CreateObject"), [](FunctionCall& c) {
         QStringList texts;
-        for (int i = 1; i <= 7; ++i) texts.append(c.args.at(i));
+        for (int i = 1; i <= 7; ++i)
+            texts.append(c.args.at(i));
         c.result = c.engine.objects().CreateScriptObject(c.args.at(0), texts);
     });
     RegisterCommandNames(*this);
@@ -116,16 +135,20 @@ ScriptEngine::ScriptEngine(ScriptHost* host)
     RegisterCodeObjectBuiltins(*this);
 }
 
-ScriptEngine::~ScriptEngine() {
+ScriptEngine::~ScriptEngine()
+{
     // Nodes leave the registry before it goes.
     m_codeObjects.reset();
 }
 
-void ScriptEngine::Trace(const QString& line) {
-    if (RunState().ScriptTrace) m_host->WriteTrace(line);
+void ScriptEngine::Trace(const QString& line)
+{
+    if (RunState().ScriptTrace)
+        m_host->WriteTrace(line);
 }
 
-void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message) {
+void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message)
+{
     ScriptRunState& rs = RunState();
     ++rs.ErrorCount;
     rs.LastError = QStringLiteral("line %1 of %2: %3")
@@ -133,8 +156,10 @@ void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message) 
                        .arg(procedure.Name, message);
 }
 
-void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZThread* session) {
-    if (text.isEmpty()) return;
+void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZThread* session)
+{
+    if (text.isEmpty())
+        return;
     TComp lex(*this);
     lex.session = session;
     lex.control = component;
@@ -142,13 +167,14 @@ void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZT
     lex.SetText(text.left(2000));
     do {
         lex.GetToken();
-        if (lex.tokenCode == tkCall) ExecuteCall(lex, component, component, 0, session);
+        if (lex.tokenCode == tkCall)
+            ExecuteCall(lex, component, component, 0, session);
     } while (lex.tokenCode != tkEnd);
 }
 
-void ScriptEngine::EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
-                                      QString& result, TZThread* session, ControlRef control,
-                                      int& typeCode) {
+void ScriptEngine::EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode, QString& result,
+                                      TZThread* session, ControlRef control, int& typeCode)
+{
     if (!compiledMode && !text.startsWith(u'=')) {
         result = text;
         return;
@@ -157,15 +183,19 @@ void ScriptEngine::EvaluateExpression(TProcedure* owner, const QString& text, bo
     lex.owner = owner;
     lex.session = session;
     lex.control = control;
-    if (compiledMode) lex.SetTokenLineText(text);
-    else lex.SetText(text);
+    if (compiledMode)
+        lex.SetTokenLineText(text);
+    else
+        lex.SetText(text);
     lex.GetToken();
-    if (lex.tokenCode == tkEq) lex.EvaluateText(result, typeCode);
-    else result = QStringLiteral("<Σφάλμα>");
+    if (lex.tokenCode == tkEq)
+        lex.EvaluateText(result, typeCode);
+    else
+        result = QStringLiteral("<Σφάλμα>");
 }
 
-void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef control,
-                               int waitFlag, TZThread* session) {
+void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag, TZThread* session)
+{
     ControlRef form = control ? control : (component ? component : m_host->CurrentForm());
     ControlRef windowForm = control ? control : m_host->CurrentForm();
     lexer.GetToken();
@@ -185,7 +215,8 @@ void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef co
         if (procedure) {
             QString className;
             procedure->GetVarClass(prefix, className);
-            if (!className.isEmpty()) procedure->GetMemberValue(name, args);
+            if (!className.isEmpty())
+                procedure->GetMemberValue(name, args);
         }
         return;
     }
@@ -198,8 +229,8 @@ void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef co
     CallUserProcedure(name, count, args, 0, lexer, control, session, dropped);
 }
 
-void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode,
-                                       QString& result) {
+void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result)
+{
     result.clear();
     Arguments args;
     const int count = lexer.ReadArguments(args, true, true);
@@ -216,7 +247,8 @@ void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& t
                 return;
             }
         }
-        if (prefix == u"_app" && m_bridge) result = m_bridge->GetMember(QStringLiteral("_app"), name, args);
+        if (prefix == u"_app" && m_bridge)
+            result = m_bridge->GetMember(QStringLiteral("_app"), name, args);
         return;
     }
     if (auto handler = m_functions.find(name)) {
@@ -227,9 +259,9 @@ void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& t
     CallUserProcedure(name, count, args, 1, lexer, lexer.control, lexer.session, result);
 }
 
-void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Arguments& args,
-                                     int functionFlag, TComp& lexer, ControlRef form,
-                                     TZThread* session, QString& result) {
+void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Arguments& args, int functionFlag,
+                                     TComp& lexer, ControlRef form, TZThread* session, QString& result)
+{
     TProcedure* caller = lexer.owner;
     TProcedure* refSource = caller && caller->RefCount > 0 ? caller : nullptr;
     auto run = [&](TProcedure& callee) {
@@ -273,8 +305,10 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
             // A frame that stops to be resumed ends with the call: nothing can resume it.
             struct Forget {
                 TProcedure* frame;
-                ~Forget() {
-                    if (RunState().SuspendedProcedure == frame) RunState().SuspendedProcedure = nullptr;
+                ~Forget()
+                {
+                    if (RunState().SuspendedProcedure == frame)
+                        RunState().SuspendedProcedure = nullptr;
                 }
             } forget{callee};
             callee->ExecLine(session);
@@ -292,13 +326,16 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
     CallLibRoutine(name, argCount, args, result, session, form, lexer, functionFlag);
 }
 
-TProcedure* ScriptEngine::FindFormProcedure(const QString& name) {
+TProcedure* ScriptEngine::FindFormProcedure(const QString& name)
+{
     for (ControlRef form = m_host->CurrentForm(); form; form = m_host->ParentForm(form)) {
         if (TProcedure* library = m_host->FormProcedures(form)) {
             const int i = library->IndexOfSubProcedure(name);
-            if (i >= 0) return library->SubProcedures[static_cast<std::size_t>(i)].get();
+            if (i >= 0)
+                return library->SubProcedures[static_cast<std::size_t>(i)].get();
         }
-        if (form == m_host->ParentForm(form)) break;
+        if (form == m_host->ParentForm(form))
+            break;
     }
     return nullptr;
 }

@@ -112,14 +112,17 @@ using FunctionHandler = std::function<void(FunctionCall&)>;
 // registration of a name wins unless it is replaced explicitly (a family that lands
 // later replaces its placeholders).
 struct CaseInsensitiveHash {
-    std::size_t operator()(const QString& s) const noexcept {
+    std::size_t operator()(const QString& s) const noexcept
+    {
         std::size_t h = 1469598103934665603ull;
-        for (QChar c : s) h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        for (QChar c : s)
+            h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
         return h;
     }
 };
 struct CaseInsensitiveEqual {
-    bool operator()(const QString& a, const QString& b) const noexcept {
+    bool operator()(const QString& a, const QString& b) const noexcept
+    {
         return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
     }
 };
@@ -127,22 +130,26 @@ struct CaseInsensitiveEqual {
 template <typename Handler>
 class BuiltinTable {
 public:
-    void add(const QString& name, Handler handler, bool replace = true) {
+    void add(const QString& name, Handler handler, bool replace = true)
+    {
         std::unique_lock lock(m_lock);
         auto it = m_map.find(name);
         if (it != m_map.end()) {
-            if (replace) it->second = std::make_shared<Handler>(std::move(handler));
+            if (replace)
+                it->second = std::make_shared<Handler>(std::move(handler));
             return;
         }
         m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
     }
-    std::shared_ptr<Handler> find(const QString& name) const {
+    std::shared_ptr<Handler> find(const QString& name) const
+    {
         std::shared_lock lock(m_lock);
         const auto it = m_map.find(name);
         return it == m_map.end() ? nullptr : it->second;
     }
     bool contains(const QString& name) const { return find(name) != nullptr; }
-    int size() const {
+    int size() const
+    {
         std::shared_lock lock(m_lock);
         return static_cast<int>(m_map.size());
     }
@@ -159,8 +166,7 @@ public:
     virtual ~MemberBridge() = default;
     // object is the handle text of an object variable, or "_app" for the application.
     virtual QString GetMember(const QString& object, const QString& path, const Arguments& args) = 0;
-    virtual void SetMember(const QString& object, const QString& path, const QString& value,
-                           const Arguments& args) = 0;
+    virtual void SetMember(const QString& object, const QString& path, const QString& value, const Arguments& args) = 0;
 };
 
 class ScriptEngine {
@@ -197,22 +203,19 @@ public:
     // are), or a token line that begins with "=". The owner's variables are what
     // identifiers name (none: no variables); report pages and cells evaluate through the
     // report layer, which sets up its own context.
-    void EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode,
-                            QString& result, TZThread* session, ControlRef control,
-                            int& typeCode);
-    void ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag,
-                     TZThread* session);
+    void EvaluateExpression(TProcedure* owner, const QString& text, bool compiledMode, QString& result,
+                            TZThread* session, ControlRef control, int& typeCode);
+    void ExecuteCall(TComp& lexer, ControlRef component, ControlRef control, int waitFlag, TZThread* session);
     void CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result);
-    void CallUserProcedure(const QString& name, int argCount, const Arguments& args,
-                           int functionFlag, TComp& lexer, ControlRef form, TZThread* session,
-                           QString& result);
-    void CallLibRoutine(const QString& name, int argCount, const Arguments& args,
-                        QString& result, TZThread* session, ControlRef form, TComp& lexer,
-                        int functionFlag);
+    void CallUserProcedure(const QString& name, int argCount, const Arguments& args, int functionFlag, TComp& lexer,
+                           ControlRef form, TZThread* session, QString& result);
+    void CallLibRoutine(const QString& name, int argCount, const Arguments& args, QString& result, TZThread* session,
+                        ControlRef form, TComp& lexer, int functionFlag);
     TProcedure* FindFormProcedure(const QString& name);
 
     // A statement failed: remembered in the run state of the thread.
     void NoteLineError(TProcedure& procedure, const QString& message);
+
 private:
     void RegisterCoreBuiltins();
 

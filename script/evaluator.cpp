@@ -16,16 +16,27 @@ namespace zentra {
 
 namespace {
 
-bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
-bool isLevel3Op(std::uint8_t c) {
+bool isLevel2Op(std::uint8_t c)
+{
+    return (c >= tkPlus && c <= tkNotEq) || c == tkEq;
+}
+bool isLevel3Op(std::uint8_t c)
+{
     return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
 }
-bool isComparison(std::uint8_t c) { return (c >= tkLess && c <= tkNotEq) || c == tkEq; }
+bool isComparison(std::uint8_t c)
+{
+    return (c >= tkLess && c <= tkNotEq) || c == tkEq;
+}
 
 template <typename T>
-int compareValues(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareValues(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
-bool comparisonHolds(std::uint8_t op, int cmp) {
+bool comparisonHolds(std::uint8_t op, int cmp)
+{
     switch (op) {
     case tkLess: return cmp < 0;
     case tkGreater: return cmp > 0;
@@ -36,15 +47,19 @@ bool comparisonHolds(std::uint8_t op, int cmp) {
     }
 }
 
-double power(double l, double r) {
-    if (r == 0) return 1;
-    if (l == 0 && r > 0) return 0;
+double power(double l, double r)
+{
+    if (r == 0)
+        return 1;
+    if (l == 0 && r > 0)
+        return 0;
     if (r == std::trunc(r) && std::fabs(r) <= 2147483647.0) {
         // Whole exponents multiply, so negative bases work.
         long long n = static_cast<long long>(std::fabs(r));
         double base = l, acc = 1;
         while (n > 0) {
-            if (n & 1) acc *= base;
+            if (n & 1)
+                acc *= base;
             base *= base;
             n >>= 1;
         }
@@ -54,14 +69,16 @@ double power(double l, double r) {
 }
 
 // The number an arithmetic operator or a numeric comparison gives.
-double arithmetic(std::uint8_t op, double l, double r) {
+double arithmetic(std::uint8_t op, double l, double r)
+{
     switch (op) {
     case tkPlus: return l + r;
     case tkMinus: return l - r;
     case tkStar: return l * r;
     case tkSlash: return std::fabs(r) <= 0.00001 ? 0 : l / r;
     case tkPercent:
-        if (r == 0) throw EDivByZero();
+        if (r == 0)
+            throw EDivByZero();
         return l - r * std::trunc(l / r);
     case tkCaret: return power(l, r);
     case tkAnd: return (l == 1 && r == 1) ? 1 : 0;
@@ -72,30 +89,33 @@ double arithmetic(std::uint8_t op, double l, double r) {
 
 // A comparison of texts: as dates when both read as dates, else as times when both read
 // as times, else as texts.
-bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& right,
-                         const FormatSettings& fs) {
+bool textComparisonHolds(std::uint8_t op, const QString& left, const QString& right, const FormatSettings& fs)
+{
     const double ld = StrToDateApp(left, 0, fs);
     if (ld > 0) {
         const double rd = StrToDateApp(right, 0, fs);
-        if (rd > 0) return comparisonHolds(op, compareValues(ld, rd));
+        if (rd > 0)
+            return comparisonHolds(op, compareValues(ld, rd));
     }
     const double lt = StrToTimeApp(left, 0, fs);
     const double rt = StrToTimeApp(right, 0, fs);
-    if (lt > 0 && rt > 0) return comparisonHolds(op, compareValues(lt, rt));
+    if (lt > 0 && rt > 0)
+        return comparisonHolds(op, compareValues(lt, rt));
     return comparisonHolds(op, QString::localeAwareCompare(left, right));
 }
 
 }  // namespace
 
-void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType) {
-    m_engine.host().WriteTrace(QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
-                                   .arg(QLatin1String(level),
-                                        enter ? QStringLiteral("enter") : QStringLiteral("exit"),
-                                        result)
-                                   .arg(exprType));
+void TComp::traceLevel(const char* level, bool enter, const QString& result, int exprType)
+{
+    m_engine.host().WriteTrace(
+        QStringLiteral("trace: %1 %2 (result=%3) (expr_type=%4)")
+            .arg(QLatin1String(level), enter ? QStringLiteral("enter") : QStringLiteral("exit"), result)
+            .arg(exprType));
 }
 
-void TComp::EvaluateValue(ScriptValue& result, int& typeCode) {
+void TComp::EvaluateValue(ScriptValue& result, int& typeCode)
+{
     GetToken();
     if (tokenCode == tkEnd) {
         result.setText(QString());
@@ -107,7 +127,8 @@ void TComp::EvaluateValue(ScriptValue& result, int& typeCode) {
     typeCode = TypeCodeOfExprType(exprType);
 }
 
-void TComp::EvaluateText(QString& result, int& typeCode) {
+void TComp::EvaluateText(QString& result, int& typeCode)
+{
     GetToken();
     if (tokenCode == tkEnd) {
         result.clear();
@@ -119,7 +140,8 @@ void TComp::EvaluateText(QString& result, int& typeCode) {
     typeCode = TypeCodeOfExprType(exprType);
 }
 
-void TComp::Level2(QString& result, int& exprType) {
+void TComp::Level2(QString& result, int& exprType)
+{
     if (const ExprPlan* plan = planHere()) {
         ScriptValue value{std::move(result)};
         runPlan(*plan, value, exprType);
@@ -129,7 +151,8 @@ void TComp::Level2(QString& result, int& exprType) {
     walkLevel2(result, exprType);
 }
 
-void TComp::Level2Value(ScriptValue& result, int& exprType) {
+void TComp::Level2Value(ScriptValue& result, int& exprType)
+{
     if (const ExprPlan* plan = planHere()) {
         runPlan(*plan, result, exprType);
         return;
@@ -139,8 +162,10 @@ void TComp::Level2Value(ScriptValue& result, int& exprType) {
     result.setText(std::move(text));
 }
 
-void TComp::walkLevel2(QString& result, int& exprType) {
-    if (loneOperand(result, exprType, 2)) return;
+void TComp::walkLevel2(QString& result, int& exprType)
+{
+    if (loneOperand(result, exprType, 2))
+        return;
     trace("level2", true, result, exprType);
     Level3(result, exprType);
     while (isLevel2Op(tokenCode)) {
@@ -153,8 +178,10 @@ void TComp::walkLevel2(QString& result, int& exprType) {
     trace("level2", false, result, exprType);
 }
 
-void TComp::Level3(QString& result, int& exprType) {
-    if (loneOperand(result, exprType, 3)) return;
+void TComp::Level3(QString& result, int& exprType)
+{
+    if (loneOperand(result, exprType, 3))
+        return;
     trace("level3", true, result, exprType);
     Level4(result, exprType);
     while (isLevel3Op(tokenCode)) {
@@ -167,8 +194,10 @@ void TComp::Level3(QString& result, int& exprType) {
     trace("level3", false, result, exprType);
 }
 
-void TComp::Level4(QString& result, int& exprType) {
-    if (loneOperand(result, exprType, 4)) return;
+void TComp::Level4(QString& result, int& exprType)
+{
+    if (loneOperand(result, exprType, 4))
+        return;
     trace("level4", true, result, exprType);
     Level5(result, exprType);
     if (tokenCode == tkCaret) {
@@ -180,12 +209,14 @@ void TComp::Level4(QString& result, int& exprType) {
     trace("level4", false, result, exprType);
 }
 
-bool TComp::loneOperand(QString& result, int& exprType, int level) {
+bool TComp::loneOperand(QString& result, int& exprType, int level)
+{
     // Most operands are one literal or one plain variable with no operator of this level
     // or a tighter one after it: it is read here, as the levels below would read it, and
     // the calls down through them are saved. Anything else (and a run being traced)
     // takes the grammar.
-    if (!m_fromLine || !m_pushback.empty() || tracing()) return false;
+    if (!m_fromLine || !m_pushback.empty() || tracing())
+        return false;
     const Token& t = (*m_line)[m_pos - 1];
     const std::uint8_t next = m_pos < m_end ? (*m_line)[m_pos].code : std::uint8_t(tkEnd);
     if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
@@ -202,7 +233,8 @@ bool TComp::loneOperand(QString& result, int& exprType, int level) {
     return true;
 }
 
-void TComp::Level5(QString& result, int& exprType) {
+void TComp::Level5(QString& result, int& exprType)
+{
     trace("level5", true, result, exprType);
     std::uint8_t sign = 0;
     if (tokenCode == tkPlus || tokenCode == tkMinus) {
@@ -218,15 +250,15 @@ void TComp::Level5(QString& result, int& exprType) {
     trace("level5", false, result, exprType);
 }
 
-void TComp::Level6(QString& result, int& exprType) {
+void TComp::Level6(QString& result, int& exprType)
+{
     trace("level6", true, result, exprType);
     if (tokenCode == tkLParen) {
         GetToken();
         Level2(result, exprType);
     } else if (tokenCode == tkIdent) {
         // The line's token, when the identifier can take the short way (no trace to write).
-        const Token* plain = m_fromLine && m_pushback.empty() && owner && !tracing() &&
-                                     (*m_line)[m_pos - 1].plainName
+        const Token* plain = m_fromLine && m_pushback.empty() && owner && !tracing() && (*m_line)[m_pos - 1].plainName
                                  ? &(*m_line)[m_pos - 1]
                                  : nullptr;
         if (plain) {
@@ -252,8 +284,10 @@ void TComp::Level6(QString& result, int& exprType) {
         // A plain variable not followed by "(" is read straight by its index: the general
         // path would only find out, test by test, that the name is nothing else.
         const bool callFollows = !m_pushback.empty() || (m_pos < m_end && (*m_line)[m_pos].code == tkLParen);
-        if (plain && !callFollows) readPlainVariable(result, elementOfIndex(index), exprType, plain->varIndex);
-        else Primitive(result, index, exprType);
+        if (plain && !callFollows)
+            readPlainVariable(result, elementOfIndex(index), exprType, plain->varIndex);
+        else
+            Primitive(result, index, exprType);
     } else {
         Primitive(result, QStringLiteral("0"), exprType);
     }
@@ -261,13 +295,16 @@ void TComp::Level6(QString& result, int& exprType) {
     trace("level6", false, result, exprType);
 }
 
-int TComp::elementOfIndex(const QString& index) {
-    if (index.size() == 1 && index[0] == u'0') return 0;
+int TComp::elementOfIndex(const QString& index)
+{
+    if (index.size() == 1 && index[0] == u'0')
+        return 0;
     qint64 whole = 0;
     return static_cast<int>(ReadPlainWhole(index, whole) ? whole : StrToInt64Safe(index, 0));
 }
 
-void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var) {
+void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var)
+{
     // What ResolveIdentifier does for such a name: an element that does not exist leaves
     // the result as it was, typed as text.
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
@@ -285,16 +322,20 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     exprType = ExprTypeOfTypeCode(typeCode);
 }
 
-bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType) {
+bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType)
+{
     // As readPlainVariable, keeping the number the element is known to read as.
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
         const double n = stored->Values.number(element);
-        if (std::isnan(n)) value.setText(stored->Values[element]);
-        else value.setWholeNumber(n);
+        if (std::isnan(n))
+            value.setText(stored->Values[element]);
+        else
+            value.setWholeNumber(n);
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
         return true;
     }
-    if (m_detached) return false;
+    if (m_detached)
+        return false;
     QString v;
     int tc = 1;
     int typeCode = 1;
@@ -306,21 +347,26 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
     return true;
 }
 
-int TComp::elementOf(const ScriptValue& index) {
+int TComp::elementOf(const ScriptValue& index)
+{
     // A known number is a whole of at most 15 digits: what the text's digits read as.
-    if (index.knowsNumber()) return static_cast<int>(static_cast<qint64>(index.number()));
+    if (index.knowsNumber())
+        return static_cast<int>(static_cast<qint64>(index.number()));
     return elementOfIndex(index.text());
 }
 
-void TComp::negate(ScriptValue& value) {
+void TComp::negate(ScriptValue& value)
+{
     // A leading minus negates a number; a text that is no number stays as it is.
     const FormatSettings& fs = m_engine.format();
     double v = value.number();
-    if (!value.knowsNumber() && !TryStrToFloatApp(value.text(), v, fs)) return;
+    if (!value.knowsNumber() && !TryStrToFloatApp(value.text(), v, fs))
+        return;
     value.setNumber(-v, fs);
 }
 
-void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right) {
+void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right)
+{
     // The format settings are fetched only for texts that are not plain whole numbers.
     const auto number = [this](const ScriptValue& v) {
         return v.knowsNumber() ? v.number() : StrToFloatApp(v.text(), 0, m_engine.format());
@@ -330,14 +376,17 @@ void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const Scrip
         result = textComparisonHolds(op, left.text(), right.text(), m_engine.format()) ? 1 : 0;
     else
         result = arithmetic(op, number(left), number(right));
-    if (!left.trySetWholeNumber(result)) left.setText(FloatToStrApp(result, m_engine.format()));
+    if (!left.trySetWholeNumber(result))
+        left.setText(FloatToStrApp(result, m_engine.format()));
     exprType = 1;
 }
 
-void TComp::Primitive(QString& result, const QString& index, int& exprType) {
+void TComp::Primitive(QString& result, const QString& index, int& exprType)
+{
     if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive enter (result=%1) (index=%2) (expr_type=%3)")
-                                       .arg(result, index).arg(exprType));
+                                       .arg(result, index)
+                                       .arg(exprType));
     switch (tokenCode) {
     case tkIdent: {
         int typeCode = 1;
@@ -357,22 +406,23 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType) {
         result = tokenText();
         exprType = 1;
         break;
-    default:
-        result.clear();
-        break;
+    default: result.clear(); break;
     }
     if (tracing())
         m_engine.host().WriteTrace(QStringLiteral("trace: primitive exit (result=%1) (index=%2) (expr_type=%3)")
-                                       .arg(result, index).arg(exprType));
+                                       .arg(result, index)
+                                       .arg(exprType));
 }
 
-void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right) {
+void TComp::Arith(std::uint8_t op, QString& left, int& exprType, QString& right)
+{
     ScriptValue value{std::move(left)};
     arith(op, value, exprType, ScriptValue{right});
     left = value.takeText();
 }
 
-bool TComp::TryFunctionCall(QString& result, int& typeCode) {
+bool TComp::TryFunctionCall(QString& result, int& typeCode)
+{
     const SavedToken identifier = saveToken();
     GetToken();
     if (tokenCode != tkLParen) {
@@ -433,8 +483,10 @@ constexpr NamedConstant kConstants[] = {
     {QLatin1StringView("DBModel"), QLatin1StringView(), true},
 };
 
-bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value) {
-    if (name.size() < 4 || name.size() > 15) return false;  // the lengths of the names below
+bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name, QString& value)
+{
+    if (name.size() < 4 || name.size() > 15)
+        return false;  // the lengths of the names below
     const NamedConstant* found = nullptr;
     for (const NamedConstant& c : kConstants) {
         if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0) {
@@ -442,48 +494,59 @@ bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name,
             break;
         }
     }
-    if (!found) return false;
+    if (!found)
+        return false;
     if (!found->computed) {
         value = QString(found->value);
         return true;
     }
     const FormatSettings& fs = engine.format();
     const QString key = name.toLower();
-    if (key == u"_app") value = engine.host().AppHandle();
-    else if (key == u"crtime") value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
-    else if (key == u"crnow") value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
-    else if (key == u"crdate") value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
-    else if (key == u"sysdate") value = DateToStrApp(daynum::fromDate(engine.host().WorkingDate()), fs);
-    else value = engine.host().DbModel(session);
+    if (key == u"_app")
+        value = engine.host().AppHandle();
+    else if (key == u"crtime")
+        value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crnow")
+        value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crdate")
+        value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
+    else if (key == u"sysdate")
+        value = DateToStrApp(daynum::fromDate(engine.host().WorkingDate()), fs);
+    else
+        value = engine.host().DbModel(session);
     return true;
 }
 
-bool isFiredName(const QString& name) {
-    static const QStringList names = {
-        QStringLiteral("fired_hour"), QStringLiteral("fired_week"), QStringLiteral("fired_date"),
-        QStringLiteral("fired_year"), QStringLiteral("fired_month"), QStringLiteral("fired_monthday"),
-        QStringLiteral("fired_yearday"), QStringLiteral("fired_weekday"),
-        QStringLiteral("fired_dayname"), QStringLiteral("fired_monthname")};
-    return name.size() >= 10 && (name[0] == u'f' || name[0] == u'F') &&
-           name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive) &&
-           names.contains(name, Qt::CaseInsensitive);
+bool isFiredName(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("fired_hour"),    QStringLiteral("fired_week"),
+                                      QStringLiteral("fired_date"),    QStringLiteral("fired_year"),
+                                      QStringLiteral("fired_month"),   QStringLiteral("fired_monthday"),
+                                      QStringLiteral("fired_yearday"), QStringLiteral("fired_weekday"),
+                                      QStringLiteral("fired_dayname"), QStringLiteral("fired_monthname")};
+    return name.size() >= 10 && (name[0] == u'f' || name[0] == u'F')
+           && name.startsWith(QLatin1String("fired_"), Qt::CaseInsensitive)
+           && names.contains(name, Qt::CaseInsensitive);
 }
 
 }  // namespace
 
-bool IsPlainVariableName(const QString& name) {
-    if (name.isEmpty() || name.contains(u'.') || name.contains(u'!') || isFiredName(name)) return false;
+bool IsPlainVariableName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(u'.') || name.contains(u'!') || isFiredName(name))
+        return false;
     for (const NamedConstant& c : kConstants)
         if (c.name.size() == name.size() && QLatin1StringView(c.name).compare(name, Qt::CaseInsensitive) == 0)
             return false;
     return true;
 }
 
-void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode,
-                              const QString& name) {
+void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCode, const QString& name)
+{
     const qint32 tokenIndex = varIndex;
     typeCode = 1;
-    if (TryFunctionCall(value, typeCode)) return;
+    if (TryFunctionCall(value, typeCode))
+        return;
 
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) {
@@ -523,8 +586,8 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             typeCode = tc;
         }
         const int element = elementOfIndex(index);
-        const bool found = m_mode == 1 ? owner->GetVar(name, v, tc, element)
-                                       : owner->GetVarByIndex(tokenIndex, v, tc, element);
+        const bool found =
+            m_mode == 1 ? owner->GetVar(name, v, tc, element) : owner->GetVarByIndex(tokenIndex, v, tc, element);
         if (found) {
             value = std::move(v);
             typeCode = tc;
@@ -547,8 +610,8 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
 
 // ---- Argument lists ----
 
-bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
-                         bool& atEnd) {
+bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool recordReferences, bool& atEnd)
+{
     QString& text = args[number];
     text.clear();
     const bool tokenMode = m_mode == 0;
@@ -556,7 +619,8 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
     // Only the first token can come from a pushback; the rest follow in the line.
     const bool contiguous = m_pushback.empty();
     std::shared_ptr<TokenLine> copied;
-    if (tokenMode && !contiguous) copied = std::make_shared<TokenLine>();
+    if (tokenMode && !contiguous)
+        copied = std::make_shared<TokenLine>();
     const std::size_t start = m_pos;
     std::size_t endPos = start;
     for (;;) {
@@ -570,7 +634,8 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
         }
         if (tokenMode) {
             endPos = m_pos;
-            if (copied) copied->push_back(currentToken());
+            if (copied)
+                copied->push_back(currentToken());
             if (tokenCode == tkIdent && recordReferences && owner) {
                 m_refCallers.push_back(varIndex);
                 m_refCallees.push_back(number + 1);
@@ -581,12 +646,15 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
             text += tokenText();
         }
     }
-    if (!tokenMode && atEnd && !text.isEmpty()) text.chop(1);
+    if (!tokenMode && atEnd && !text.isEmpty())
+        text.chop(1);
     if (!evaluate) {
         if (tokenMode) {
-            if (copied) text = EncodeTokenLine(*copied);
+            if (copied)
+                text = EncodeTokenLine(*copied);
             else if (m_line)
-                for (std::size_t i = start; i < endPos; ++i) AppendTokenRecord(text, (*m_line)[i]);
+                for (std::size_t i = start; i < endPos; ++i)
+                    AppendTokenRecord(text, (*m_line)[i]);
         }
         return atEnd;
     }
@@ -597,30 +665,36 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
         sub.owner = owner;
         sub.session = session;
         sub.control = control;
-        if (contiguous) sub.SetTokens(m_line, start, endPos);
-        else sub.SetTokens(copied ? std::shared_ptr<const TokenLine>(copied) : nullptr);
+        if (contiguous)
+            sub.SetTokens(m_line, start, endPos);
+        else
+            sub.SetTokens(copied ? std::shared_ptr<const TokenLine>(copied) : nullptr);
         sub.EvaluateText(value, typeCode);
     } else {
-        m_engine.EvaluateExpression(owner, QStringLiteral("=") + text, false, value, session,
-                                    control, typeCode);
+        m_engine.EvaluateExpression(owner, QStringLiteral("=") + text, false, value, session, control, typeCode);
     }
     text = std::move(value);
     return atEnd;
 }
 
-void TComp::SkipArguments() {
+void TComp::SkipArguments()
+{
     GetToken();  // the "(" of the list, or the token after the name
     for (int number = 0;; ++number) {
-        if (number >= Arguments::kMaxArguments) throw ERangeError();
+        if (number >= Arguments::kMaxArguments)
+            throw ERangeError();
         for (;;) {
             GetToken();
-            if (tokenCode == tkEnd || (tokenCode == tkEol && m_mode == 1)) return;
-            if (tokenCode == tkSemicolon || tokenCode == tkComma) break;
+            if (tokenCode == tkEnd || (tokenCode == tkEol && m_mode == 1))
+                return;
+            if (tokenCode == tkSemicolon || tokenCode == tkComma)
+                break;
         }
     }
 }
 
-int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences) {
+int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences)
+{
     args.clear();
     if (recordReferences && owner) {
         owner->RefCount = 0;

@@ -5,9 +5,9 @@
 #include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/expression_plan.h"
-#include "script/native_stack.h"
 #include "script/format_bridge.h"
 #include "script/host.h"
+#include "script/native_stack.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 
@@ -18,17 +18,20 @@ namespace zentra {
 namespace {
 
 const char* const kGreekDays[] = {"Κυριακή", "Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο"};
-const char* const kGreekMonths[] = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
+const char* const kGreekMonths[] = {"Ιαν",  "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν",
+                                    "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
 
 // Leaves the run's call-stack entry on every way out of ExecLine.
 struct RunGuard {
     ScriptRunState& rs;
     bool pushed = false;
-    ~RunGuard() {
+    ~RunGuard()
+    {
         rs.ScriptRunning = false;
         rs.CurrentProcedure = nullptr;
         if (pushed) {
-            if (--rs.CallDepth == 0) rs.Terminated = false;
+            if (--rs.CallDepth == 0)
+                rs.Terminated = false;
             if (rs.CallStack.size() > static_cast<std::size_t>(rs.CallDepth))
                 rs.CallStack.resize(static_cast<std::size_t>(rs.CallDepth));
         }
@@ -37,10 +40,17 @@ struct RunGuard {
 
 }  // namespace
 
-QString GreekDayName(const QDate& d) { return QString::fromUtf8(kGreekDays[d.dayOfWeek() % 7]); }
-QString GreekMonthName(const QDate& d) { return QString::fromUtf8(kGreekMonths[d.month() - 1]); }
+QString GreekDayName(const QDate& d)
+{
+    return QString::fromUtf8(kGreekDays[d.dayOfWeek() % 7]);
+}
+QString GreekMonthName(const QDate& d)
+{
+    return QString::fromUtf8(kGreekMonths[d.month() - 1]);
+}
 
-void TProcedure::ResetRunStacks() {
+void TProcedure::ResetRunStacks()
+{
     ForDepth = 0;
     ForSkip = 0;
     SplitSkip = 0;
@@ -48,7 +58,8 @@ void TProcedure::ResetRunStacks() {
     InSqlBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
 }
 
-void TProcedure::SetTimeVariables(int element, bool fired) {
+void TProcedure::SetTimeVariables(int element, bool fired)
+{
     const ScriptFormatSettings& fs = m_engine.format();
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
@@ -86,7 +97,8 @@ void TProcedure::SetTimeVariables(int element, bool fired) {
     SetVar(QStringLiteral("_DayAfterTomorow"), DateToStrApp(todayNum + 2, fs), 9, 0);
 }
 
-void TProcedure::PresetAgentVariables(TZThread* session) {
+void TProcedure::PresetAgentVariables(TZThread* session)
+{
     Agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("0"), 0);
     SetVar(QStringLiteral("_UserName"), m_engine.host().UserName(session), 1, 0);
     SetVar(QStringLiteral("_ComputerName"), m_engine.host().ComputerName(), 1, 0);
@@ -94,14 +106,18 @@ void TProcedure::PresetAgentVariables(TZThread* session) {
     SetTimeVariables(0, false);
 }
 
-void TProcedure::ExecLine(TZThread* session) {
+void TProcedure::ExecLine(TZThread* session)
+{
     ScriptRunState& rs = RunState();
     Session = session;
-    if (Agent) PresetAgentVariables(session);
+    if (Agent)
+        PresetAgentVariables(session);
     // A procedure read back from a damaged or missing run-state file may lack its branch
     // table; the run needs at least the root.
-    if (Branches.empty()) Branches.emplace_back();
-    if (CurrentBranch < 0 || CurrentBranch >= BranchCount()) CurrentBranch = 0;
+    if (Branches.empty())
+        Branches.emplace_back();
+    if (CurrentBranch < 0 || CurrentBranch >= BranchCount())
+        CurrentBranch = 0;
     RunGuard guard{rs};
     rs.ScriptRunning = true;
     rs.CurrentProcedure = this;
@@ -127,7 +143,8 @@ void TProcedure::ExecLine(TZThread* session) {
         line = ActiveLine + 1;
         Resume = false;
         // The suspended procedure runs again.
-        if (Branches[0].State == 4) Branches[0].State = 2;
+        if (Branches[0].State == 4)
+            Branches[0].State = 2;
         rs.SuspendedProcedure = nullptr;
     } else {
         ResetRunStacks();
@@ -137,7 +154,8 @@ void TProcedure::ExecLine(TZThread* session) {
     // One lexer serves every statement of this run (each statement sets its line anew).
     TComp lex(m_engine);
     for (;;) {
-        if (line < 0 || line >= LineCount() || rs.Terminated) return;
+        if (line < 0 || line >= LineCount() || rs.Terminated)
+            return;
         SetActiveLine(line);
         const qint32 l0 = ActiveLine;
         const qint32 b0 = CurrentBranch;
@@ -145,21 +163,26 @@ void TProcedure::ExecLine(TZThread* session) {
             rs.Terminated = true;
             return;
         }
-        if (rs.StepBudget > 0) --rs.StepBudget;
+        if (rs.StepBudget > 0)
+            --rs.StepBudget;
         LineJumped = false;
         try {
-            if (showCode) m_engine.host().WriteTrace(SourceLine(line));
-            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled) ExecuteStatement(lex, session);
+            if (showCode)
+                m_engine.host().WriteTrace(SourceLine(line));
+            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled)
+                ExecuteStatement(lex, session);
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
-                                               .arg(ExceptionMessage(e)).arg(ActiveLine)
+                                               .arg(ExceptionMessage(e))
+                                               .arg(ActiveLine)
                                                .arg(Name, SourceLine(ActiveLine)));
             m_engine.NoteLineError(*this, ExceptionMessage(e));
         }
         const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
-            if (SwitchBranches()) return;
+            if (SwitchBranches())
+                return;
         }
         if (Resume) {
             rs.SuspendedProcedure = this;
@@ -170,7 +193,8 @@ void TProcedure::ExecLine(TZThread* session) {
             return;
         }
         line = (ActiveLine == l0 && CurrentBranch == b0 && !LineJumped) ? line + 1 : ActiveLine;
-        if (line >= LineCount()) return;
+        if (line >= LineCount())
+            return;
         const int depth = IfDepth;
         for (int i = 0; i < depth && i < IfDepth; ++i) {
             if (IfFromLines[static_cast<std::size_t>(i)] == line) {
@@ -181,47 +205,57 @@ void TProcedure::ExecLine(TZThread* session) {
     }
 }
 
-void TProcedure::ExecuteStatement(TZThread* session) {
+void TProcedure::ExecuteStatement(TZThread* session)
+{
     TComp lex(m_engine);
     ExecuteStatement(lex, session);
 }
 
-bool TProcedure::RunShortWay(TComp& lex) {
+bool TProcedure::RunShortWay(TComp& lex)
+{
     // A line of the two commonest kinds, "next" and an assignment of plain variables and
     // literals, runs straight from its shape and plans, without reading its tokens. It
     // does what ExecuteStatement and ExecAssignment do for such a line; anything out of
     // the ordinary (a block, skipped lines, a trace, an index that is no plain number, an
     // object member) is left to them, before anything has changed.
-    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing()) return false;
+    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing())
+        return false;
     const TokenLine* line = DecodedLineInPlace(ActiveLine);
-    if (!line) return false;
+    if (!line)
+        return false;
     // The shape was worked out when the code was sealed.
     const LineShape& shape = line->shape;
     if (shape.kind == LineShape::Next) {
         ExecNext();
         return true;
     }
-    if (shape.kind != LineShape::Assignment || ForSkip > 0) return false;
+    if (shape.kind != LineShape::Assignment || ForSkip > 0)
+        return false;
     int element = 0;
     if (shape.index) {
         ScriptValue index{QStringLiteral("1")};
         int exprType = 0;
-        if (!lex.EvaluatePlanned(*shape.index, index, exprType)) return false;
-        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX) return false;
+        if (!lex.EvaluatePlanned(*shape.index, index, exprType))
+            return false;
+        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX)
+            return false;
         element = static_cast<int>(index.number());
     }
     ScriptValue value;
     int exprType = 0;
-    if (!lex.EvaluatePlanned(*shape.value, value, exprType)) return false;
+    if (!lex.EvaluatePlanned(*shape.value, value, exprType))
+        return false;
     SetVarByIndex((*line)[0].varIndex, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
     return true;
 }
 
-void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
+void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
+{
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
-    if (RunShortWay(lex)) return;
+    if (RunShortWay(lex))
+        return;
     lex.SetTokens(DecodedLine(ActiveLine));
     lex.GetToken();
     for (;;) {
@@ -229,11 +263,13 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
         const std::uint8_t code = lex.tokenCode;
         if (code == tkEndSql) {
             InSqlBlock = false;
-            if (Query) Query->EndUpdate();
+            if (Query)
+                Query->EndUpdate();
             return;
         }
         if (InSqlBlock) {
-            if (!lex.tokenText().isEmpty() && Query) Query->AddLine(lex.tokenText());
+            if (!lex.tokenText().isEmpty() && Query)
+                Query->AddLine(lex.tokenText());
             return;
         }
         if (code == tkEndPopupMenu) {
@@ -242,7 +278,8 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
             return;
         }
         if (InPopupMenuBlock) {
-            if (!lex.tokenText().isEmpty()) PopupLines.append(lex.tokenText());
+            if (!lex.tokenText().isEmpty())
+                PopupLines.append(lex.tokenText());
             return;
         }
         if (code == tkEndMainMenu) {
@@ -251,23 +288,29 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
             return;
         }
         if (InMainMenuBlock) {
-            if (!lex.tokenText().isEmpty()) MainMenuLines.append(lex.tokenText());
+            if (!lex.tokenText().isEmpty())
+                MainMenuLines.append(lex.tokenText());
             return;
         }
         if (code == tkRBrace) {
             InCommentBlock = false;
             return;
         }
-        if (ForSkip > 0 && code != tkFor && code != tkNext) return;
-        if (SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch) return;
+        if (ForSkip > 0 && code != tkFor && code != tkNext)
+            return;
+        if (SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch)
+            return;
         switch (code) {
         case tkIdent: ExecAssignment(lex, session); break;
-        case tkCall: case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, 0, session); break;
+        case tkCall:
+        case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, 0, session); break;
         case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, 1, session); break;
         case tkProc: ExecProcHeader(lex); break;
         case tkFun: ExecProcHeader(lex); break;
-        case tkEndProc: case tkReturn: ActiveLine = static_cast<qint32>(LineCount()); break;
-        case tkIf: case tkElseIf: lineDone = ExecIf(lex); break;
+        case tkEndProc:
+        case tkReturn: ActiveLine = static_cast<qint32>(LineCount()); break;
+        case tkIf:
+        case tkElseIf: lineDone = ExecIf(lex); break;
         case tkFor: ExecFor(lex); break;
         case tkNext: ExecNext(); break;
         case tkStartSql: ExecStartSql(lex, session); break;
@@ -278,7 +321,8 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
         case tkStartPopupMenu: StartPopupMenu(lex); break;
         case tkStartMainMenu: StartMainMenu(lex); break;
         case tkSplitInBranch: StartBranches(); break;
-        case tkAndBranch: case tkJoinBranches: EndBranch(); break;
+        case tkAndBranch:
+        case tkJoinBranches: EndBranch(); break;
         case tkEndAction:
             if (Agent) {
                 Agent->SuccessfullEnd();
@@ -292,13 +336,16 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session) {
         case tkEndTrace: RunState().ScriptTrace = false; break;
         default: break;
         }
-        if (lineDone || lex.tokenCode == tkEnd) return;
+        if (lineDone || lex.tokenCode == tkEnd)
+            return;
         lex.GetToken();
-        if (lex.tokenCode == tkEnd) return;
+        if (lex.tokenCode == tkEnd)
+            return;
     }
 }
 
-void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
+void TProcedure::ExecAssignment(TComp& lex, TZThread* session)
+{
     Q_UNUSED(session);
     const qint32 index = lex.varIndex;
     lex.GetToken();
@@ -312,17 +359,23 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
         // (blanks, a plus sign).
         qint64 e = 0;
         bool ok = value.knowsNumber();
-        if (ok) e = static_cast<qint64>(value.number());
-        else ok = ReadPlainWhole(value.text(), e);
-        if (!ok) e = value.text().trimmed().toLongLong(&ok);
+        if (ok)
+            e = static_cast<qint64>(value.number());
+        else
+            ok = ReadPlainWhole(value.text(), e);
+        if (!ok)
+            e = value.text().trimmed().toLongLong(&ok);
         if (!ok) {
-            m_engine.host().ShowUserMessage(QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
+            m_engine.host().ShowUserMessage(
+                QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
             element = 1;
         } else {
-            if (e < INT_MIN || e > INT_MAX) throw ERangeError();
+            if (e < INT_MIN || e > INT_MAX)
+                throw ERangeError();
             element = static_cast<int>(e);
         }
-        if (lex.tokenCode != tkRBracket) return;
+        if (lex.tokenCode != tkRBracket)
+            return;
         lex.GetToken();
     }
     if (lex.tokenCode == tkEq) {
@@ -336,7 +389,8 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session) {
     }
 }
 
-bool TProcedure::ExecIf(TComp& lex) {
+bool TProcedure::ExecIf(TComp& lex)
+{
     if (RunState().ScriptTrace)
         m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(ActiveLine)));
     const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
@@ -345,7 +399,8 @@ bool TProcedure::ExecIf(TComp& lex) {
     int exprType = 0;
     lex.Level2(cond, exprType);
     if (lex.tokenCode != tkThen) {
-        m_engine.host().WriteTrace(QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
+        m_engine.host().WriteTrace(
+            QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
         return false;
     }
     const int target = FindIfTarget(ActiveLine + 1, type);
@@ -362,12 +417,15 @@ bool TProcedure::ExecIf(TComp& lex) {
     }
     // Without a target (a one-line if outside any block) only the rest of the line is
     // skipped and the run goes on with the next line.
-    if (target >= 0) ActiveLine = target;
-    else ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+    if (target >= 0)
+        ActiveLine = target;
+    else
+        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
     return true;
 }
 
-bool TProcedure::ExecWhen(TComp& lex) {
+bool TProcedure::ExecWhen(TComp& lex)
+{
     ++WhenCount;
     const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
     lex.GetToken();
@@ -391,12 +449,15 @@ bool TProcedure::ExecWhen(TComp& lex) {
         SetTimeVariables(WhenCount, true);
         return false;
     }
-    if (target >= 0) ActiveLine = target;
-    else ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+    if (target >= 0)
+        ActiveLine = target;
+    else
+        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
     return true;
 }
 
-void TProcedure::ExecFor(TComp& lex) {
+void TProcedure::ExecFor(TComp& lex)
+{
     if (ForSkip > 0) {
         ++ForSkip;
         return;
@@ -416,7 +477,8 @@ void TProcedure::ExecFor(TComp& lex) {
     int t = 0;
     lex.Level2(v, t);
     ForStarts[d] = StrToFloatApp(v, 0, fs);
-    if (lex.tokenCode == tkTo) lex.GetToken();
+    if (lex.tokenCode == tkTo)
+        lex.GetToken();
     v.clear();
     lex.Level2(v, t);
     ForEnds[d] = StrToFloatApp(v, 0, fs);
@@ -437,12 +499,14 @@ void TProcedure::ExecFor(TComp& lex) {
     }
 }
 
-void TProcedure::ExecNext() {
+void TProcedure::ExecNext()
+{
     if (ForSkip > 0) {
         --ForSkip;
         return;
     }
-    if (ForDepth <= 0) return;
+    if (ForDepth <= 0)
+        return;
     const auto d = static_cast<std::size_t>(ForDepth - 1);
     // A counter that holds a plain whole number is read and written without the format
     // settings (its digits are the same whatever they are).
@@ -451,8 +515,10 @@ void TProcedure::ExecNext() {
     if (std::isnan(current)) {
         QString v;
         int tc = 0;
-        if (counter) v = counter->Values[0];
-        else GetVarByIndex(ForVars[d], v, tc, 0);
+        if (counter)
+            v = counter->Values[0];
+        else
+            GetVarByIndex(ForVars[d], v, tc, 0);
         current = StrToFloatApp(v, 0, m_engine.format());
     }
     const double next = current + ForSteps[d];
@@ -460,7 +526,8 @@ void TProcedure::ExecNext() {
     if (inRange) {
         if (counter) {
             ScriptValue value;
-            if (!value.trySetWholeNumber(next)) value.setText(FloatToStrApp(next, m_engine.format()));
+            if (!value.trySetWholeNumber(next))
+                value.setText(FloatToStrApp(next, m_engine.format()));
             counter->Values.set(0, std::move(value));
             counter->TypeCode = 6;
         } else {
@@ -473,35 +540,43 @@ void TProcedure::ExecNext() {
     }
 }
 
-void TProcedure::ExecStartSql(TComp& lex, TZThread* session) {
+void TProcedure::ExecStartSql(TComp& lex, TZThread* session)
+{
     lex.GetToken();
-    if (lex.tokenCode != tkString) return;
+    if (lex.tokenCode != tkString)
+        return;
     const QString name = lex.tokenText();
     InSqlBlock = true;
     lex.GetToken();  // the kind word
     Query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);
     if (Query) {
         Query->BeginUpdate();
-        if (name == u"*") DefaultQuery = Query;
+        if (name == u"*")
+            DefaultQuery = Query;
     }
 }
 
-void TProcedure::StartPopupMenu(TComp& lex) {
+void TProcedure::StartPopupMenu(TComp& lex)
+{
     lex.GetToken();
-    if (lex.tokenCode != tkString) return;
+    if (lex.tokenCode != tkString)
+        return;
     // Menus are built by the form layer; without a control the block is only skipped.
     InPopupMenuBlock = true;
     PopupLines.clear();
 }
 
-void TProcedure::StartMainMenu(TComp& lex) {
+void TProcedure::StartMainMenu(TComp& lex)
+{
     lex.GetToken();
-    if (lex.tokenCode != tkString) return;
+    if (lex.tokenCode != tkString)
+        return;
     InMainMenuBlock = true;
     MainMenuLines.clear();
 }
 
-void TProcedure::ExecProcHeader(TComp& lex) {
+void TProcedure::ExecProcHeader(TComp& lex)
+{
     // The parameters already hold their values (SetParams): the list is only read past.
     lex.SkipArguments();
 }

@@ -10,18 +10,21 @@ namespace zentra {
 ExprPlanCache::ExprPlanCache() = default;
 ExprPlanCache::~ExprPlanCache() = default;
 ExprPlanCache::ExprPlanCache(ExprPlanCache&& other) noexcept : m_plans(std::move(other.m_plans)) {}
-ExprPlanCache& ExprPlanCache::operator=(const ExprPlanCache&) {
+ExprPlanCache& ExprPlanCache::operator=(const ExprPlanCache&)
+{
     // The tokens copied in get no plan references: the plans are built again.
     std::lock_guard lock(m_lock);
     m_plans.clear();
     return *this;
 }
-ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&& other) noexcept {
+ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&& other) noexcept
+{
     m_plans = std::move(other.m_plans);
     return *this;
 }
 
-const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end) {
+const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end)
+{
     // A plan once made is never replaced: tokens and shapes point at it.
     std::lock_guard lock(m_lock);
     auto& slot = m_plans[key(start, end)];
@@ -36,8 +39,12 @@ const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t star
 
 namespace {
 
-bool isLevel2Op(std::uint8_t c) { return (c >= tkPlus && c <= tkNotEq) || c == tkEq; }
-bool isLevel3Op(std::uint8_t c) {
+bool isLevel2Op(std::uint8_t c)
+{
+    return (c >= tkPlus && c <= tkNotEq) || c == tkEq;
+}
+bool isLevel3Op(std::uint8_t c)
+{
     return c == tkSlash || c == tkStar || c == tkPercent || c == tkAnd || c == tkOr;
 }
 
@@ -46,9 +53,11 @@ bool isLevel3Op(std::uint8_t c) {
 class PlanBuilder {
 public:
     PlanBuilder(const TokenLine& line, std::size_t start, std::size_t end)
-        : m_line(line), m_pos(start), m_end(std::min(end, line.size())) {}
+        : m_line(line), m_pos(start), m_end(std::min(end, line.size()))
+    {}
 
-    ExprPlan build() {
+    ExprPlan build()
+    {
         m_plan.root = level2();
         m_plan.endPos = m_pos;
         return std::move(m_plan);
@@ -57,18 +66,23 @@ public:
 private:
     std::uint8_t codeAt(std::size_t p) const { return p < m_end ? m_line[p].code : std::uint8_t(tkEnd); }
     std::uint8_t code() const { return codeAt(m_pos); }
-    void next() {
-        if (m_pos < m_end) ++m_pos;
+    void next()
+    {
+        if (m_pos < m_end)
+            ++m_pos;
     }
-    int add(ExprPlanNode node) {
+    int add(ExprPlanNode node)
+    {
         m_plan.nodes.push_back(std::move(node));
         return static_cast<int>(m_plan.nodes.size()) - 1;
     }
     // The loop of levels 2 and 3: an operand, then operator and operand while the
     // operators are the level's.
-    int chain(bool (*isOp)(std::uint8_t), int (PlanBuilder::*operand)()) {
+    int chain(bool (*isOp)(std::uint8_t), int (PlanBuilder::*operand)())
+    {
         const int first = (this->*operand)();
-        if (!isOp(code())) return first;
+        if (!isOp(code()))
+            return first;
         ExprPlanNode n;
         n.kind = ExprPlanNode::Chain;
         n.left = first;
@@ -81,9 +95,11 @@ private:
     }
     int level2() { return chain(isLevel2Op, &PlanBuilder::level3); }
     int level3() { return chain(isLevel3Op, &PlanBuilder::level4); }
-    int level4() {
+    int level4()
+    {
         const int first = level5();
-        if (code() != tkCaret) return first;
+        if (code() != tkCaret)
+            return first;
         next();
         ExprPlanNode n;
         n.kind = ExprPlanNode::Chain;
@@ -91,17 +107,21 @@ private:
         n.steps.push_back({tkCaret, level4()});  // "^" binds to the right
         return add(std::move(n));
     }
-    int level5() {
+    int level5()
+    {
         const std::uint8_t sign = code() == tkPlus || code() == tkMinus ? code() : 0;
-        if (sign) next();
+        if (sign)
+            next();
         const int n = level6();
-        if (sign != tkMinus) return n;
+        if (sign != tkMinus)
+            return n;
         ExprPlanNode neg;
         neg.kind = ExprPlanNode::Negate;
         neg.left = n;
         return add(std::move(neg));
     }
-    int level6() {
+    int level6()
+    {
         const std::uint8_t c = code();
         if (c == tkLParen) {
             next();
@@ -109,7 +129,8 @@ private:
             next();  // the ")" or, in a faulty text, whatever stands in its place
             return n;
         }
-        if (c == tkIdent) return identifier();
+        if (c == tkIdent)
+            return identifier();
         ExprPlanNode n;
         if (c == tkNumber || c == tkString) {
             n.kind = ExprPlanNode::Literal;
@@ -121,7 +142,8 @@ private:
         return add(std::move(n));
     }
 
-    int identifier() {
+    int identifier()
+    {
         const std::size_t at = m_pos;
         const Token& t = m_line[at];
         const std::uint8_t after = codeAt(at + 1);
@@ -154,7 +176,8 @@ private:
         // The walk reads this operand again, index included.
         m_plan.nodes.resize(nodesBefore);
         // A call's argument list runs to the end of the expression text.
-        if (call) m_pos = m_end;
+        if (call)
+            m_pos = m_end;
         ExprPlanNode n;
         n.kind = ExprPlanNode::Walked;
         n.pos = at;
@@ -170,7 +193,8 @@ private:
 
 }  // namespace
 
-ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end) {
+ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end)
+{
     return PlanBuilder(line, start, end).build();
 }
 
@@ -178,12 +202,14 @@ ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end
 
 namespace {
 
-const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end) {
+const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end)
+{
     // The token keeps the plan it was last asked for: the common case reads it without a
     // lock. Whoever stores a plan stores a whole one, kept by the line for its life.
     std::atomic<const ExprPlan*>& ref = line[start].plan.plan;
     const ExprPlan* plan = ref.load(std::memory_order_acquire);
-    if (plan && plan->rangeEnd == end) return *plan;
+    if (plan && plan->rangeEnd == end)
+        return *plan;
     plan = &line.plans.findOrAdd(line, start, end);
     ref.store(plan, std::memory_order_release);
     return *plan;
@@ -191,13 +217,16 @@ const ExprPlan& planOf(const TokenLine& line, std::size_t start, std::size_t end
 
 }  // namespace
 
-const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start) {
+const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start)
+{
     return planOf(line, start, line.size());
 }
 
-void WorkOutLineShape(const TokenLine& line) {
+void WorkOutLineShape(const TokenLine& line)
+{
     LineShape& shape = line.shape;
-    if (shape.kind != LineShape::Unknown) return;
+    if (shape.kind != LineShape::Unknown)
+        return;
     const std::size_t n = line.size();
     const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
     shape.kind = LineShape::Other;
@@ -212,19 +241,23 @@ void WorkOutLineShape(const TokenLine& line) {
         }
         if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
             shape.value = &TComp::PlanOf(line, eq + 1);
-            if (!shape.value->walks) shape.kind = LineShape::Assignment;
+            if (!shape.value->walks)
+                shape.kind = LineShape::Assignment;
         }
     }
 }
 
-const ExprPlan* TComp::planHere() {
+const ExprPlan* TComp::planHere()
+{
     // Plans serve compiled lines of a procedure; a traced run writes each level as it
     // walks, so it walks.
-    if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing()) return nullptr;
+    if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing())
+        return nullptr;
     return &planOf(*m_line, m_pos - 1, m_end);
 }
 
-bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType)
+{
     struct Detach {
         bool& flag;
         explicit Detach(bool& f) : flag(f) { flag = true; }
@@ -233,7 +266,8 @@ bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprT
     return runNode(plan, plan.root, value, exprType);
 }
 
-void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
+void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType)
+{
     runNode(plan, plan.root, value, exprType);
     // The token after the expression becomes the current one, as after the walk.
     m_pushback.clear();
@@ -241,33 +275,36 @@ void TComp::runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType) {
     GetToken();
 }
 
-bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType) {
+bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType)
+{
     const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
     case ExprPlanNode::Literal:
-        if (node.literal.knowsNumber()) value.setWholeNumber(node.literal.number());
-        else value = node.literal;
+        if (node.literal.knowsNumber())
+            value.setWholeNumber(node.literal.number());
+        else
+            value = node.literal;
         exprType = node.op;
         return true;
-    case ExprPlanNode::Empty:
-        value.setText(QString());
-        return true;
-    case ExprPlanNode::Variable:
-        return readVariable(node.var, 0, value, exprType);
+    case ExprPlanNode::Empty: value.setText(QString()); return true;
+    case ExprPlanNode::Variable: return readVariable(node.var, 0, value, exprType);
     case ExprPlanNode::Indexed: {
         ScriptValue element;
-        return runNode(plan, node.left, element, exprType) &&
-               readVariable(node.var, elementOf(element), value, exprType);
+        return runNode(plan, node.left, element, exprType)
+               && readVariable(node.var, elementOf(element), value, exprType);
     }
     case ExprPlanNode::Negate:
-        if (!runNode(plan, node.left, value, exprType)) return false;
+        if (!runNode(plan, node.left, value, exprType))
+            return false;
         negate(value);
         return true;
     case ExprPlanNode::Chain: {
-        if (!runNode(plan, node.left, value, exprType)) return false;
+        if (!runNode(plan, node.left, value, exprType))
+            return false;
         for (const ExprPlanNode::Step& step : node.steps) {
             ScriptValue right;
-            if (!runNode(plan, step.operand, right, exprType)) return false;
+            if (!runNode(plan, step.operand, right, exprType))
+                return false;
             arith(step.op, value, exprType, right);
         }
         return true;

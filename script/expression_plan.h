@@ -19,27 +19,27 @@ namespace zentra {
 
 struct ExprPlanNode {
     enum Kind : std::uint8_t {
-        Literal,  // a number or string literal
-        Variable, // a plain variable, element 0
-        Indexed,  // a plain variable at the element the operand `left` gives
-        Empty,    // a token that is no operand: the empty text
-        Negate,   // a leading minus before the operand `left`
-        Chain,    // `left`, then each step's operator applied with its operand, in order
-        Walked,   // any other identifier: walked at run time from its token `pos`
+        Literal,   // a number or string literal
+        Variable,  // a plain variable, element 0
+        Indexed,   // a plain variable at the element the operand `left` gives
+        Empty,     // a token that is no operand: the empty text
+        Negate,    // a leading minus before the operand `left`
+        Chain,     // `left`, then each step's operator applied with its operand, in order
+        Walked,    // any other identifier: walked at run time from its token `pos`
     };
     struct Step {
         std::uint8_t op;
         int operand;
     };
     Kind kind = Empty;
-    std::uint8_t op = 0;      // Literal: expression type (1 number, 2 text)
-    qint32 var = 0;           // Variable, Indexed: the variable's index
+    std::uint8_t op = 0;  // Literal: expression type (1 number, 2 text)
+    qint32 var = 0;       // Variable, Indexed: the variable's index
     int left = -1;
     // Chain: as a grammar level's loop reads them, so that a long chain of operators is
     // run in a loop too and not by nested calls.
     std::vector<Step> steps;
-    std::size_t pos = 0;      // Walked
-    ScriptValue literal;      // Literal
+    std::size_t pos = 0;  // Walked
+    ScriptValue literal;  // Literal
 };
 
 struct ExprPlan {

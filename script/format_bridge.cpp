@@ -2,8 +2,8 @@
 
 #include "script/script_error.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zentra {
@@ -11,16 +11,20 @@ namespace zentra {
 namespace {
 
 // A text of 1 to maxDigits decimal digits with an optional leading minus.
-bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
+bool readDigits(const QString& text, qint64& value, qsizetype maxDigits)
+{
     const qsizetype n = text.size();
-    if (n == 0 || n > maxDigits + 1) return false;
+    if (n == 0 || n > maxDigits + 1)
+        return false;
     const QChar* s = text.constData();
     qsizetype i = s[0] == u'-' ? 1 : 0;
-    if (i == n || n - i > maxDigits) return false;
+    if (i == n || n - i > maxDigits)
+        return false;
     qint64 v = 0;
     for (; i < n; ++i) {
         const char16_t c = s[i].unicode();
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         v = v * 10 + (c - '0');
     }
     value = s[0] == u'-' ? -v : v;
@@ -28,16 +32,20 @@ bool readDigits(const QString& text, qint64& value, qsizetype maxDigits) {
 }
 
 // A text of at most 15 decimal digits with an optional leading minus: read directly.
-bool readWhole(const QString& text, double& value) {
+bool readWhole(const QString& text, double& value)
+{
     const qsizetype n = text.size();
-    if (n == 0 || n > 16) return false;
+    if (n == 0 || n > 16)
+        return false;
     const QChar* s = text.constData();
     qsizetype i = s[0] == u'-' ? 1 : 0;
-    if (i == n || n - i > 15) return false;
+    if (i == n || n - i > 15)
+        return false;
     qint64 v = 0;
     for (; i < n; ++i) {
         const char16_t c = s[i].unicode();
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         v = v * 10 + (c - '0');
     }
     value = s[0] == u'-' ? -static_cast<double>(v) : static_cast<double>(v);
@@ -46,28 +54,35 @@ bool readWhole(const QString& text, double& value) {
 
 }  // namespace
 
-bool ReadPlainWhole(const QString& text, qint64& value) { return readDigits(text, value, 18); }
+bool ReadPlainWhole(const QString& text, qint64& value)
+{
+    return readDigits(text, value, 18);
+}
 
 namespace {
 
 // Writes the digits of a whole number ending at end; returns where they begin. The buffer
 // holds the longest qint64 with its sign.
 constexpr int kWholeBuffer = 20;
-char16_t* writeWhole(qint64 v, char16_t* end) {
+char16_t* writeWhole(qint64 v, char16_t* end)
+{
     const bool negative = v < 0;
-    if (negative) v = -v;
+    if (negative)
+        v = -v;
     char16_t* p = end;
     do {
         *--p = static_cast<char16_t>(u'0' + v % 10);
         v /= 10;
     } while (v != 0);
-    if (negative) *--p = u'-';
+    if (negative)
+        *--p = u'-';
     return p;
 }
 
 }  // namespace
 
-QString FloatToStrApp(double value, const FormatSettings& fs) {
+QString FloatToStrApp(double value, const FormatSettings& fs)
+{
     if (IsShortWhole(value)) {
         // The digits are written here into one buffer: every loop counter and sum goes
         // through this, and QString::number costs several times more for the same text.
@@ -79,7 +94,8 @@ QString FloatToStrApp(double value, const FormatSettings& fs) {
     return FloatToStr(value, fs);
 }
 
-void AssignWholeText(QString& target, qint64 value) {
+void AssignWholeText(QString& target, qint64 value)
+{
     char16_t buffer[kWholeBuffer];
     char16_t* end = buffer + kWholeBuffer;
     const char16_t* p = writeWhole(value, end);
@@ -97,7 +113,8 @@ void AssignWholeText(QString& target, qint64 value) {
     target = std::move(fresh);
 }
 
-double PlainWholeNumber(const QString& text) {
+double PlainWholeNumber(const QString& text)
+{
     double v = 0;
     // Only the form the digits are written in: "007" or "-0" read as numbers too, but
     // their text could not be written again from the number.
@@ -106,28 +123,35 @@ double PlainWholeNumber(const QString& text) {
     return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
-bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs) {
-    if (readWhole(text, value)) return true;
+bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs)
+{
+    if (readWhole(text, value))
+        return true;
     return TryStrToFloat(text, value, fs);
 }
 
-double StrToFloatApp(const QString& text, double def, const FormatSettings& fs) {
+double StrToFloatApp(const QString& text, double def, const FormatSettings& fs)
+{
     double v = def;
     return TryStrToFloatApp(text, v, fs) ? v : def;
 }
 
-qint64 StrToInt64Strict(const QString& text) {
+qint64 StrToInt64Strict(const QString& text)
+{
     qint64 v = 0;
-    if (!TryStrToInt64(text, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!TryStrToInt64(text, v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
-double StrToDateApp(const QString& text, double def, const FormatSettings& fs) {
+double StrToDateApp(const QString& text, double def, const FormatSettings& fs)
+{
     double v = def;
     return TryStrToDate(text, v, fs) ? v : def;
 }
 
-double StrToTimeApp(const QString& text, double def, const FormatSettings& fs) {
+double StrToTimeApp(const QString& text, double def, const FormatSettings& fs)
+{
     double v = def;
     return TryStrToTime(text, v, fs) ? v : def;
 }

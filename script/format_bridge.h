@@ -28,13 +28,15 @@ bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& 
 // from it whatever the settings. NaN for any other text.
 double PlainWholeNumber(const QString& text);
 // Whole numbers below 1E15 in magnitude: FloatToStrApp writes them as plain digits.
-inline bool IsShortWhole(double value) {
+inline bool IsShortWhole(double value)
+{
     // Converted to qint64 only once the value is known to fit (NaN fails both tests).
     return std::fabs(value) < 1e15 && static_cast<double>(static_cast<qint64>(value)) == value;
 }
 // The number FloatToStrApp's text for value reads back as when that text is plain digits
 // (a whole number below 1E15), or NaN: the text of any other value depends on the settings.
-inline double KnownWholeNumber(double value) {
+inline double KnownWholeNumber(double value)
+{
     // Through qint64, as the digits are written: -0 is written "0", which reads as +0.
     return IsShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
                                : std::numeric_limits<double>::quiet_NaN();
@@ -50,11 +52,16 @@ qint64 StrToInt64Strict(const QString& text);
 double StrToDateApp(const QString& text, double def, const FormatSettings& fs);
 // A time text as a fraction of a day, or def.
 double StrToTimeApp(const QString& text, double def, const FormatSettings& fs);
-inline QString FormatDateTimeApp(const QString& pattern, double dayNumber, const FormatSettings& fs) {
+inline QString FormatDateTimeApp(const QString& pattern, double dayNumber, const FormatSettings& fs)
+{
     return FormatDateTime(pattern, dayNumber, fs);
 }
-inline QString DateToStrApp(double dayNumber, const FormatSettings& fs) { return DateToStr(dayNumber, fs); }
-inline QString FormatFloatApp(const QString& pattern, double value, const FormatSettings& fs) {
+inline QString DateToStrApp(double dayNumber, const FormatSettings& fs)
+{
+    return DateToStr(dayNumber, fs);
+}
+inline QString FormatFloatApp(const QString& pattern, double value, const FormatSettings& fs)
+{
     return FormatFloat(pattern, value, fs);
 }
 

@@ -78,7 +78,11 @@ public:
     // The message box of the message built-in (no output list or memo on the procedure).
     virtual void ShowMessage(const QString& text) { Q_UNUSED(text); }
     // A user message by its key (with an argument text).
-    virtual void ShowUserMessage(const QString& key, const QString& arg) { Q_UNUSED(key); Q_UNUSED(arg); }
+    virtual void ShowUserMessage(const QString& key, const QString& arg)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(arg);
+    }
     // The script call stack overflowed: the application ends at its next idle moment.
     virtual void RequestTerminate() {}
     virtual bool IsGuiMode() const { return false; }
@@ -87,41 +91,76 @@ public:
 
     // Script files ("NAME.cd" in the application's resources folder), one string a line;
     // empty when there is no such file. HasSchema false means no application is open.
-    virtual bool HasSchema(TZThread* session) const { Q_UNUSED(session); return true; }
+    virtual bool HasSchema(TZThread* session) const
+    {
+        Q_UNUSED(session);
+        return true;
+    }
     virtual QStringList LoadScriptFile(const QString& name, TZThread* session);
 
     // The application's resources folder and this installation's server address (the
     // project folder inside it); empty when no application is open.
-    virtual QString ResourcesFolder(TZThread* session) const { Q_UNUSED(session); return {}; }
+    virtual QString ResourcesFolder(TZThread* session) const
+    {
+        Q_UNUSED(session);
+        return {};
+    }
     virtual QString ServerAddress() const { return {}; }
     // Application parameters ("OV_DBG_WRITEHTMLLINE"); empty when unset.
-    virtual QString AppParam(const QString& name) const { Q_UNUSED(name); return {}; }
+    virtual QString AppParam(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
     // An exception that a built-in logs and swallows.
     virtual void LogException(const QString& message) { WriteTrace(message); }
     // A call that named no command, procedure or library routine (the caller may be none
     // for a command text). The language lets it do nothing; a developers' tool reports it.
-    virtual void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) {
-        Q_UNUSED(name); Q_UNUSED(function); Q_UNUSED(caller);
+    virtual void UnresolvedCall(const QString& name, bool function, const TProcedure* caller)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(function);
+        Q_UNUSED(caller);
     }
 
-    virtual QString UserName(TZThread* session) const { Q_UNUSED(session); return {}; }
+    virtual QString UserName(TZThread* session) const
+    {
+        Q_UNUSED(session);
+        return {};
+    }
     // "exe" for the desktop client, "web" for the HTTP daemon's sessions.
-    virtual QString CallerType(TZThread* session) const { Q_UNUSED(session); return QStringLiteral("exe"); }
+    virtual QString CallerType(TZThread* session) const
+    {
+        Q_UNUSED(session);
+        return QStringLiteral("exe");
+    }
     // Named values of a session (SetThrVal, GetThrVal); empty when absent.
     virtual QString GetThrVal(TZThread* session, const QString& name) const;
     virtual void SetThrVal(TZThread* session, const QString& name, const QString& value);
     virtual QString ComputerName() const { return {}; }
     virtual QDate WorkingDate() const { return QDate::currentDate(); }
     // "ORACLE", "MSSQLSERVER", "MSACCESS" or empty.
-    virtual QString DbModel(TZThread* session) const { Q_UNUSED(session); return {}; }
+    virtual QString DbModel(TZThread* session) const
+    {
+        Q_UNUSED(session);
+        return {};
+    }
     // The handle of the application object for "_app", and its members by path.
     virtual QString AppHandle() const { return QStringLiteral("0"); }
 
     // The form scripts act on by default and its procedure library.
     virtual ControlRef CurrentForm() const { return nullptr; }
     virtual void SetCurrentForm(ControlRef form) { Q_UNUSED(form); }
-    virtual TProcedure* FormProcedures(ControlRef form) const { Q_UNUSED(form); return nullptr; }
-    virtual ControlRef ParentForm(ControlRef form) const { Q_UNUSED(form); return nullptr; }
+    virtual TProcedure* FormProcedures(ControlRef form) const
+    {
+        Q_UNUSED(form);
+        return nullptr;
+    }
+    virtual ControlRef ParentForm(ControlRef form) const
+    {
+        Q_UNUSED(form);
+        return nullptr;
+    }
 
     // A query for a "start_sql" block. The procedure that ran the block shares it and the
     // host keeps no list of its own: a server runs blocks all day, so a block's query must
@@ -130,15 +169,24 @@ public:
 
     // Table references "TABLE!FIELD" of the top form's first data group, and data-set
     // fields "COMPONENT.FIELD". False when there is no such field.
-    virtual bool ReadFieldRef(const QString& name, QString& value, int& typeCode) {
-        Q_UNUSED(name); Q_UNUSED(value); Q_UNUSED(typeCode); return false;
+    virtual bool ReadFieldRef(const QString& name, QString& value, int& typeCode)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        Q_UNUSED(typeCode);
+        return false;
     }
 
     // The row of the lookup-table table TBL with that code: its column list, its reading
     // rule and the lines of its values. False when there is no such row.
-    virtual bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol,
-                                 QStringList& lines, TZThread* session) {
-        Q_UNUSED(code); Q_UNUSED(fields); Q_UNUSED(interpol); Q_UNUSED(lines); Q_UNUSED(session);
+    virtual bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
+                                 TZThread* session)
+    {
+        Q_UNUSED(code);
+        Q_UNUSED(fields);
+        Q_UNUSED(interpol);
+        Q_UNUSED(lines);
+        Q_UNUSED(session);
         return false;
     }
 

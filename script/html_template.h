@@ -15,7 +15,6 @@ class ScriptEngine;
 // resources folder's "HTML" folder. The template name is a plain file name; a missing
 // template raises EInOutError.
 void ProcessHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& templateName,
-                         const QStringList& parameters, TZThread* session, QStringList* output,
-                         ControlRef control);
+                         const QStringList& parameters, TZThread* session, QStringList* output, ControlRef control);
 
 }  // namespace zentra

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kMaxTokenText = 2002;
 
-std::uint8_t symbolCode(QChar c) {
+std::uint8_t symbolCode(QChar c)
+{
     switch (c.unicode()) {
     case ';': return tkSemicolon;
     case ':': return tkColon;
@@ -34,7 +35,8 @@ std::uint8_t symbolCode(QChar c) {
     }
 }
 
-bool parseCode(const QString& field, int& code) {
+bool parseCode(const QString& field, int& code)
+{
     bool ok = false;
     code = field.toInt(&ok);
     return ok && code >= 0 && code <= 255;
@@ -44,7 +46,8 @@ bool parseCode(const QString& field, int& code) {
 
 // ---- Token lines ----
 
-void AppendTokenRecord(QString& out, const Token& t) {
+void AppendTokenRecord(QString& out, const Token& t)
+{
     out += QString::number(t.code);
     out += kFieldSep;
     if (t.code == tkIdent) {
@@ -58,30 +61,36 @@ void AppendTokenRecord(QString& out, const Token& t) {
     }
 }
 
-QString EncodeTokenLine(const TokenLine& tokens) {
+QString EncodeTokenLine(const TokenLine& tokens)
+{
     QString out;
-    for (const Token& t : tokens) AppendTokenRecord(out, t);
+    for (const Token& t : tokens)
+        AppendTokenRecord(out, t);
     return out;
 }
 
-TokenLine DecodeTokenLine(const QString& line) {
+TokenLine DecodeTokenLine(const QString& line)
+{
     TokenLine tokens;
     const QStringList fields = line.split(kFieldSep);
     // The text after the last separator is no field.
     const qsizetype n = fields.size() - 1;
     for (qsizetype i = 0; i < n;) {
         int code = 0;
-        if (!parseCode(fields[i], code)) break;
+        if (!parseCode(fields[i], code))
+            break;
         Token t;
         t.code = static_cast<std::uint8_t>(code);
         ++i;
         if (t.code == tkIdent) {
-            if (i + 1 >= n) break;
+            if (i + 1 >= n)
+                break;
             t.varIndex = fields[i].toInt();
             t.text = fields[i + 1];
             i += 2;
         } else if (t.code == tkString || t.code == tkNumber) {
-            if (i >= n) break;
+            if (i >= n)
+                break;
             t.text = fields[i];
             ++i;
         }
@@ -91,26 +100,34 @@ TokenLine DecodeTokenLine(const QString& line) {
     return tokens;
 }
 
-void MarkPlainNames(TokenLine& tokens) {
-    for (Token& t : tokens) t.plainName = t.code == tkIdent && IsPlainVariableName(t.text);
+void MarkPlainNames(TokenLine& tokens)
+{
+    for (Token& t : tokens)
+        t.plainName = t.code == tkIdent && IsPlainVariableName(t.text);
 }
 
 // ---- Arguments ----
 
-const QString& Arguments::at(int i) const {
+const QString& Arguments::at(int i) const
+{
     static const QString empty;
     return i >= 0 && i < count() ? m_values[static_cast<std::size_t>(i)] : empty;
 }
 
-QString& Arguments::operator[](int i) {
-    if (i < 0 || i >= kMaxArguments) throw ERangeError();
-    if (i >= count()) m_values.resize(static_cast<std::size_t>(i) + 1);
+QString& Arguments::operator[](int i)
+{
+    if (i < 0 || i >= kMaxArguments)
+        throw ERangeError();
+    if (i >= count())
+        m_values.resize(static_cast<std::size_t>(i) + 1);
     return m_values[static_cast<std::size_t>(i)];
 }
 
-QString Arguments::joined(int n) const {
+QString Arguments::joined(int n) const
+{
     QString s;
-    for (int i = 0; i < n && i < count(); ++i) s += m_values[static_cast<std::size_t>(i)];
+    for (int i = 0; i < n && i < count(); ++i)
+        s += m_values[static_cast<std::size_t>(i)];
     return s;
 }
 
@@ -118,16 +135,20 @@ QString Arguments::joined(int n) const {
 
 TComp::TComp(ScriptEngine& engine) : m_engine(engine), m_traceFlag(&RunState().ScriptTrace) {}
 
-TComp::SavedToken TComp::saveToken() const {
+TComp::SavedToken TComp::saveToken() const
+{
     SavedToken t;
     t.code = tokenCode;
     t.varIndex = varIndex;
-    if (m_textRef != &m_ownText) t.ref = m_textRef;
-    else t.own = m_ownText;
+    if (m_textRef != &m_ownText)
+        t.ref = m_textRef;
+    else
+        t.own = m_ownText;
     return t;
 }
 
-void TComp::restoreToken(const SavedToken& t) {
+void TComp::restoreToken(const SavedToken& t)
+{
     tokenCode = t.code;
     varIndex = t.varIndex;
     m_fromLine = false;
@@ -139,7 +160,8 @@ void TComp::restoreToken(const SavedToken& t) {
     }
 }
 
-void TComp::SetText(const QString& text) {
+void TComp::SetText(const QString& text)
+{
     m_mode = 1;
     m_text = text;
     m_cursor = 0;
@@ -147,7 +169,8 @@ void TComp::SetText(const QString& text) {
     m_pushback.clear();
 }
 
-void TComp::SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from, std::size_t to) {
+void TComp::SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from, std::size_t to)
+{
     m_mode = 0;
     m_line = std::move(line);
     m_pos = from;
@@ -155,17 +178,22 @@ void TComp::SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from, s
     m_pushback.clear();
 }
 
-void TComp::SetTokenLineText(const QString& line) {
+void TComp::SetTokenLineText(const QString& line)
+{
     SetTokens(std::make_shared<const TokenLine>(DecodeTokenLine(line)));
 }
 
-void TComp::ClearRest() {
+void TComp::ClearRest()
+{
     m_pushback.clear();
-    if (m_mode == 1) m_cursor = static_cast<int>(m_text.size());
-    else m_pos = m_end;
+    if (m_mode == 1)
+        m_cursor = static_cast<int>(m_text.size());
+    else
+        m_pos = m_end;
 }
 
-void TComp::setCurrentToken(const Token& t) {
+void TComp::setCurrentToken(const Token& t)
+{
     tokenCode = t.code;
     varIndex = t.varIndex;
     m_ownText = t.text;
@@ -173,27 +201,48 @@ void TComp::setCurrentToken(const Token& t) {
     m_fromLine = false;
 }
 
-bool TComp::IsDelimiter(QChar c) {
+bool TComp::IsDelimiter(QChar c)
+{
     switch (c.unicode()) {
-    case ' ': case '\t': case '\r': case 0: case '%': case '(': case ')': case '*':
-    case '+': case ',': case '-': case '/': case ':': case ';': case '<': case '=':
-    case '>': case '[': case ']': case '^': case '|':
-        return true;
-    default:
-        return false;
+    case ' ':
+    case '\t':
+    case '\r':
+    case 0:
+    case '%':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
     }
 }
 
-bool TComp::IsLetter(QChar c) {
+bool TComp::IsLetter(QChar c)
+{
     const char16_t u = c.unicode();
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return true;
-    if (u == '!' || u == '#' || u == '$' || u == '@' || u == '_') return true;
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
+        return true;
+    if (u == '!' || u == '#' || u == '$' || u == '@' || u == '_')
+        return true;
     // Greek capitals Alpha..Omega (with the unassigned slot between them), small eta with
     // tonos, and the small letters alpha..omega with final sigma.
     return (u >= 0x0391 && u <= 0x03A9) || u == 0x03AE || (u >= 0x03B1 && u <= 0x03C9);
 }
 
-void TComp::GetToken() {
+void TComp::GetToken()
+{
     if (!m_pushback.empty()) {
         restoreToken(m_pushback.back());
         m_pushback.pop_back();
@@ -207,13 +256,17 @@ void TComp::GetToken() {
     tokenCode = tkEnd;
     varIndex = 0;
     m_fromLine = false;
-    if (!m_ownText.isEmpty()) m_ownText.clear();
+    if (!m_ownText.isEmpty())
+        m_ownText.clear();
     m_textRef = &m_ownText;
-    if (m_mode == 1) getTextToken();
-    else getLineToken();
+    if (m_mode == 1)
+        getTextToken();
+    else
+        getLineToken();
 }
 
-void TComp::UngetToken() {
+void TComp::UngetToken()
+{
     if (m_mode == 1) {
         m_cursor = m_tokenStart;
     } else if (m_fromLine && m_pushback.empty()) {
@@ -224,8 +277,10 @@ void TComp::UngetToken() {
     }
 }
 
-void TComp::getLineToken() {
-    if (!m_line || m_pos >= m_end) return;
+void TComp::getLineToken()
+{
+    if (!m_line || m_pos >= m_end)
+        return;
     const Token& t = (*m_line)[m_pos++];
     tokenCode = t.code;
     varIndex = t.varIndex;
@@ -233,15 +288,19 @@ void TComp::getLineToken() {
     m_fromLine = true;
 }
 
-void TComp::getTextToken() {
+void TComp::getTextToken()
+{
     const int n = static_cast<int>(m_text.size());
     const QChar* s = m_text.constData();
     int i = m_cursor;
-    if (i < n && s[i] == u'\t') ++i;
-    while (i < n && IsBlank(s[i])) ++i;
+    if (i < n && s[i] == u'\t')
+        ++i;
+    while (i < n && IsBlank(s[i]))
+        ++i;
     m_cursor = i;
     m_tokenStart = i;
-    if (i >= n) return;
+    if (i >= n)
+        return;
     const QChar c = s[i];
 
     if (c == u'\n') {
@@ -249,7 +308,8 @@ void TComp::getTextToken() {
         m_ownText = QStringLiteral("\n\r");
         ++i;
         // Only the carriage return of a line feed and carriage return pair goes with it.
-        if (i < n && s[i] == u'\r') ++i;
+        if (i < n && s[i] == u'\r')
+            ++i;
         m_cursor = i;
         return;
     }
@@ -287,17 +347,20 @@ void TComp::getTextToken() {
         }
         tokenCode = tkString;
         m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
-        if (i < n) ++i;  // the closing quote or the line feed
+        if (i < n)
+            ++i;  // the closing quote or the line feed
         m_cursor = i;
         return;
     }
     if (IsDigit(c)) {
         const int start = i;
         while (i < n && IsDigit(s[i])) {
-            if (s[i] == u'.' && i + 1 < n && s[i + 1] == u'.') break;
+            if (s[i] == u'.' && i + 1 < n && s[i + 1] == u'.')
+                break;
             ++i;
         }
-        if (i == start) return;  // two points where a token would start: end of text
+        if (i == start)
+            return;  // two points where a token would start: end of text
         tokenCode = tkNumber;
         m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
         m_cursor = i;
@@ -306,7 +369,8 @@ void TComp::getTextToken() {
     if (IsLetter(c)) {
         const int start = i;
         ++i;
-        while (i < n && !IsDelimiter(s[i])) ++i;
+        while (i < n && !IsDelimiter(s[i]))
+            ++i;
         m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
         tokenCode = LookupKeyword(m_ownText);
         m_cursor = i;

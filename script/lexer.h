@@ -36,7 +36,8 @@ struct TokenPlanRef {
     std::atomic<const ExprPlan*> plan{nullptr};
     TokenPlanRef() = default;
     TokenPlanRef(const TokenPlanRef&) {}
-    TokenPlanRef& operator=(const TokenPlanRef&) {
+    TokenPlanRef& operator=(const TokenPlanRef&)
+    {
         plan.store(nullptr, std::memory_order_relaxed);
         return *this;
     }
@@ -73,7 +74,8 @@ public:
     const ExprPlan& findOrAdd(const TokenLine& line, std::size_t start, std::size_t end);
 
 private:
-    static std::uint64_t key(std::size_t start, std::size_t end) {
+    static std::uint64_t key(std::size_t start, std::size_t end)
+    {
         return (static_cast<std::uint64_t>(start) << 32) | static_cast<std::uint32_t>(end);
     }
     std::mutex m_lock;
@@ -91,7 +93,8 @@ struct LineShape {
     const ExprPlan* value = nullptr;  // Assignment: the value
     LineShape() = default;
     LineShape(const LineShape&) {}
-    LineShape& operator=(const LineShape&) {
+    LineShape& operator=(const LineShape&)
+    {
         *this = LineShape();
         return *this;
     }
@@ -205,8 +208,7 @@ public:
     void Primitive(QString& result, const QString& index, int& exprType);
     void Arith(std::uint8_t op, QString& left, int& exprType, QString& right);
     bool TryFunctionCall(QString& result, int& typeCode);
-    void ResolveIdentifier(QString& value, const QString& index, int& typeCode,
-                           const QString& name);
+    void ResolveIdentifier(QString& value, const QString& index, int& typeCode, const QString& name);
     // Collects (and with evaluate, evaluates) the argument list that follows; returns the
     // number of arguments (at least 1).
     int ReadArguments(Arguments& args, bool evaluate, bool recordReferences);
@@ -216,14 +218,20 @@ public:
     void SkipArguments();
 
     // Type code of a value → expression type (1 number, 2 text, 3 date) and back.
-    static int ExprTypeOfTypeCode(int typeCode) {
-        if (typeCode == 1 || typeCode == 16) return 2;
-        if (typeCode == 9 || typeCode == 11) return 3;
+    static int ExprTypeOfTypeCode(int typeCode)
+    {
+        if (typeCode == 1 || typeCode == 16)
+            return 2;
+        if (typeCode == 9 || typeCode == 11)
+            return 3;
         return 1;
     }
-    static int TypeCodeOfExprType(int exprType) {
-        if (exprType == 2) return 1;
-        if (exprType == 3) return 9;
+    static int TypeCodeOfExprType(int exprType)
+    {
+        if (exprType == 2)
+            return 1;
+        if (exprType == 3)
+            return 9;
         return 6;
     }
 
@@ -231,8 +239,10 @@ private:
     void getTextToken();
     void getLineToken();
     bool tracing() const { return *m_traceFlag; }
-    void trace(const char* level, bool enter, const QString& result, int exprType) {
-        if (tracing()) traceLevel(level, enter, result, exprType);
+    void trace(const char* level, bool enter, const QString& result, int exprType)
+    {
+        if (tracing())
+            traceLevel(level, enter, result, exprType);
     }
     // An operand of this grammar level that is a lone literal or plain variable, read
     // straight; false leaves everything as it was.
@@ -252,8 +262,7 @@ private:
     void negate(ScriptValue& value);
     void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);
     void traceLevel(const char* level, bool enter, const QString& result, int exprType);
-    bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences,
-                      bool& atEnd);
+    bool readArgument(Arguments& args, int number, bool evaluate, bool recordReferences, bool& atEnd);
 
     ScriptEngine& m_engine;
     std::uint8_t m_mode = 0;

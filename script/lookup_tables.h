@@ -16,9 +16,9 @@ class TZThread;
 
 struct TTbl {
     QString code;
-    QString fields;      // column names, each followed by ";"
-    qint32 interpol = 0; // 1 exact key, 2 linear interpolation on a numeric key
-    QStringList lines;   // value lines, each value followed by ";"
+    QString fields;       // column names, each followed by ";"
+    qint32 interpol = 0;  // 1 exact key, 2 linear interpolation on a numeric key
+    QStringList lines;    // value lines, each value followed by ";"
 };
 
 // Items of a ";" list: only items followed by a ";" count, numbered from 0.
@@ -26,8 +26,8 @@ int ListItemIndex(const QString& item, const QString& list);
 QString ListItemAt(int index, const QString& list);
 
 // The value that a table gives for a key (the default when none).
-QString TableLookup(const TTbl& table, const QString& keyColumn, const QString& key,
-                    const QString& valueColumn, const QString& defaultValue);
+QString TableLookup(const TTbl& table, const QString& keyColumn, const QString& key, const QString& valueColumn,
+                    const QString& defaultValue);
 
 class TTbls {
 public:
@@ -38,8 +38,8 @@ public:
     void Load(const QString& code, TZThread* session);
     void Remove(const QString& code);
     bool Find(const QString& code, TTbl& copy) const;
-    QString Lookup(const QString& code, const QString& keyColumn, const QString& key,
-                   const QString& valueColumn, const QString& defaultValue, TZThread* session);
+    QString Lookup(const QString& code, const QString& keyColumn, const QString& key, const QString& valueColumn,
+                   const QString& defaultValue, TZThread* session);
     int Count() const;
 
 private:

@@ -19,7 +19,8 @@ namespace {
 // The process rounding mode that RoundTo sets and Round, RoundTo use.
 std::atomic<int> g_roundingMode{FE_TONEAREST};
 
-double roundByMode(double v) {
+double roundByMode(double v)
+{
     switch (g_roundingMode.load()) {
     case FE_DOWNWARD: return std::floor(v);
     case FE_UPWARD: return std::ceil(v);
@@ -31,85 +32,106 @@ double roundByMode(double v) {
     }
 }
 
-qint32 int32Arg(const QString& text, qint32 def) {
+qint32 int32Arg(const QString& text, qint32 def)
+{
     const qint64 v = StrToInt64Safe(text, def);
-    if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw ERangeError();
     return static_cast<qint32>(v);
 }
 
 std::mutex g_randomLock;
 std::mt19937_64 g_random;
 
-qint64 randomBelow(qint64 n) {
+qint64 randomBelow(qint64 n)
+{
     std::lock_guard lock(g_randomLock);
     g_random.seed(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     return static_cast<qint64>(g_random() % static_cast<std::uint64_t>(n));
 }
 
 }  // namespace
 
-void RegisterNumberFunctions(ScriptEngine& engine) {
+void RegisterNumberFunctions(ScriptEngine& engine)
+{
     auto& f = engine.functions();
     auto number = [](const char* name, auto fn) {
         return std::pair{QString::fromLatin1(name), FunctionHandler([fn](FunctionCall& c) {
-            const ScriptFormatSettings& fs = c.engine.format();
-            c.result = FloatToStrApp(fn(c, fs), fs);
-            c.typeCode = 6;
-        })};
+                             const ScriptFormatSettings& fs = c.engine.format();
+                             c.result = FloatToStrApp(fn(c, fs), fs);
+                             c.typeCode = 6;
+                         })};
     };
-    const auto num = [](FunctionCall& c, int i, const ScriptFormatSettings& fs) { return StrToFloatApp(c.args.at(i), 0, fs); };
+    const auto num = [](FunctionCall& c, int i, const ScriptFormatSettings& fs) {
+        return StrToFloatApp(c.args.at(i), 0, fs);
+    };
     const std::pair<QString, FunctionHandler> handlers[] = {
         number("val", [num](FunctionCall& c, auto& fs) { return num(c, 0, fs); }),
         number("Int", [num](FunctionCall& c, auto& fs) { return std::trunc(num(c, 0, fs)); }),
         number("Abs", [num](FunctionCall& c, auto& fs) { return std::fabs(num(c, 0, fs)); }),
         number("Round", [num](FunctionCall& c, auto& fs) { return roundByMode(num(c, 0, fs)); }),
-        number("Round1", [num](FunctionCall& c, auto& fs) {
-            const double v = num(c, 0, fs);
-            const double w = std::trunc(v);
-            return v - w >= 0.5 ? w + 1 : w;
-        }),
-        number("RoundTo", [num](FunctionCall& c, auto& fs) {
-            const QString mode = c.args.at(2);
-            if (mode == u"rmNearest") g_roundingMode = FE_TONEAREST;
-            else if (mode == u"rmDown") g_roundingMode = FE_DOWNWARD;
-            else if (mode == u"rmUp") g_roundingMode = FE_UPWARD;
-            else if (mode == u"rmTruncate") g_roundingMode = FE_TOWARDZERO;
-            const qint32 digit = int32Arg(c.args.at(1), 0);
-            if (digit < -37 || digit > 37) throw ERangeError();
-            const double factor = std::pow(10.0, digit);
-            return roundByMode(num(c, 0, fs) / factor) * factor;
-        }),
-        number("SimpleRoundTo", [num](FunctionCall& c, auto& fs) {
-            const qint32 digit = int32Arg(c.args.at(1), 0);
-            if (digit < -37 || digit > 37) throw ERangeError();
-            const double factor = std::pow(10.0, digit);
-            const double v = num(c, 0, fs) / factor;
-            return (v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)) * factor;
-        }),
+        number("Round1",
+               [num](FunctionCall& c, auto& fs) {
+                   const double v = num(c, 0, fs);
+                   const double w = std::trunc(v);
+                   return v - w >= 0.5 ? w + 1 : w;
+               }),
+        number("RoundTo",
+               [num](FunctionCall& c, auto& fs) {
+                   const QString mode = c.args.at(2);
+                   if (mode == u"rmNearest")
+                       g_roundingMode = FE_TONEAREST;
+                   else if (mode == u"rmDown")
+                       g_roundingMode = FE_DOWNWARD;
+                   else if (mode == u"rmUp")
+                       g_roundingMode = FE_UPWARD;
+                   else if (mode == u"rmTruncate")
+                       g_roundingMode = FE_TOWARDZERO;
+                   const qint32 digit = int32Arg(c.args.at(1), 0);
+                   if (digit < -37 || digit > 37)
+                       throw ERangeError();
+                   const double factor = std::pow(10.0, digit);
+                   return roundByMode(num(c, 0, fs) / factor) * factor;
+               }),
+        number("SimpleRoundTo",
+               [num](FunctionCall& c, auto& fs) {
+                   const qint32 digit = int32Arg(c.args.at(1), 0);
+                   if (digit < -37 || digit > 37)
+                       throw ERangeError();
+                   const double factor = std::pow(10.0, digit);
+                   const double v = num(c, 0, fs) / factor;
+                   return (v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)) * factor;
+               }),
         number("Max", [num](FunctionCall& c, auto& fs) { return std::max(num(c, 0, fs), num(c, 1, fs)); }),
         number("Min", [num](FunctionCall& c, auto& fs) { return std::min(num(c, 0, fs), num(c, 1, fs)); }),
-        number("Mod", [](FunctionCall& c, auto&) {
-            const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
-            if (b == 0) throw EDivByZero();
-            return static_cast<double>(b == -1 ? 0 : a % b);
-        }),
-        number("Div", [](FunctionCall& c, auto&) {
-            const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
-            if (b == 0) throw EDivByZero();
-            return static_cast<double>(b == -1 ? -a : a / b);
-        }),
-        number("Random", [](FunctionCall& c, auto&) {
-            return static_cast<double>(randomBelow(int32Arg(c.args.at(0), 10000000)));
-        }),
-        number("RandomRange", [](FunctionCall& c, auto&) {
-            const qint64 from = int32Arg(c.args.at(0), 0), to = int32Arg(c.args.at(1), 0);
-            const qint64 lo = std::min(from, to), hi = std::max(from, to);
-            return static_cast<double>(lo + randomBelow(hi - lo));
-        }),
+        number("Mod",
+               [](FunctionCall& c, auto&) {
+                   const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
+                   if (b == 0)
+                       throw EDivByZero();
+                   return static_cast<double>(b == -1 ? 0 : a % b);
+               }),
+        number("Div",
+               [](FunctionCall& c, auto&) {
+                   const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
+                   if (b == 0)
+                       throw EDivByZero();
+                   return static_cast<double>(b == -1 ? -a : a / b);
+               }),
+        number("Random", [](FunctionCall& c,
+                            auto&) { return static_cast<double>(randomBelow(int32Arg(c.args.at(0), 10000000))); }),
+        number("RandomRange",
+               [](FunctionCall& c, auto&) {
+                   const qint64 from = int32Arg(c.args.at(0), 0), to = int32Arg(c.args.at(1), 0);
+                   const qint64 lo = std::min(from, to), hi = std::max(from, to);
+                   return static_cast<double>(lo + randomBelow(hi - lo));
+               }),
         number("sum", [](FunctionCall&, auto&) { return 1.0; }),
     };
-    for (const auto& [name, handler] : handlers) f.add(name, handler);
+    for (const auto& [name, handler] : handlers)
+        f.add(name, handler);
 }
 
 }  // namespace zentra

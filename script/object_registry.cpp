@@ -5,51 +5,64 @@
 
 namespace zentra {
 
-const ScriptProperty* ScriptClass::findProperty(const QString& propertyName) const {
+const ScriptProperty* ScriptClass::findProperty(const QString& propertyName) const
+{
     for (const ScriptClass* c = this; c; c = c->parent)
         for (const ScriptProperty& p : c->properties)
-            if (p.name.compare(propertyName, Qt::CaseInsensitive) == 0) return &p;
+            if (p.name.compare(propertyName, Qt::CaseInsensitive) == 0)
+                return &p;
     return nullptr;
 }
 
-const ScriptMember* ScriptClass::findMember(const QString& memberName) const {
+const ScriptMember* ScriptClass::findMember(const QString& memberName) const
+{
     for (const ScriptMember& m : members)
-        if (m.name == memberName) return &m;
+        if (m.name == memberName)
+            return &m;
     return nullptr;
 }
 
-bool ScriptClass::inherits(const QString& className) const {
+bool ScriptClass::inherits(const QString& className) const
+{
     for (const ScriptClass* c = this; c; c = c->parent)
-        if (c->name == className) return true;
+        if (c->name == className)
+            return true;
     return false;
 }
 
-void ObjectRegistry::RegisterClass(std::shared_ptr<ScriptClass> cls) {
+void ObjectRegistry::RegisterClass(std::shared_ptr<ScriptClass> cls)
+{
     std::lock_guard lock(m_lock);
     m_classes.insert(cls->name, std::move(cls));
 }
 
-const ScriptClass* ObjectRegistry::FindClass(const QString& name) const {
+const ScriptClass* ObjectRegistry::FindClass(const QString& name) const
+{
     std::lock_guard lock(m_lock);
     const auto it = m_classes.constFind(name);
     return it == m_classes.cend() ? nullptr : it->get();
 }
 
-qint64 ObjectRegistry::Register(void* object, const ScriptClass* cls) {
-    if (!object) return 0;
+qint64 ObjectRegistry::Register(void* object, const ScriptClass* cls)
+{
+    if (!object)
+        return 0;
     std::lock_guard lock(m_lock);
     const auto it = m_byObject.constFind(object);
-    if (it != m_byObject.cend()) return *it;
+    if (it != m_byObject.cend())
+        return *it;
     const qint64 handle = m_next++;
     m_byHandle.insert(handle, Entry{object, cls});
     m_byObject.insert(object, handle);
     return handle;
 }
 
-void ObjectRegistry::Unregister(void* object) {
+void ObjectRegistry::Unregister(void* object)
+{
     std::lock_guard lock(m_lock);
     const auto it = m_byObject.find(object);
-    if (it == m_byObject.end()) return;
+    if (it == m_byObject.end())
+        return;
     m_byHandle.remove(*it);
     m_byObject.erase(it);
     if (m_app == object) {
@@ -58,25 +71,31 @@ void ObjectRegistry::Unregister(void* object) {
     }
 }
 
-qint64 ObjectRegistry::HandleOf(void* object) const {
+qint64 ObjectRegistry::HandleOf(void* object) const
+{
     std::lock_guard lock(m_lock);
     return object ? m_byObject.value(object, 0) : 0;
 }
 
 bool ObjectRegistry::Lookup(const QString& handle, void*& object, const ScriptClass*& cls,
-                            const QString& expectedClass) const {
+                            const QString& expectedClass) const
+{
     qint64 h = 0;
-    if (!TryStrToInt64(handle, h) || h <= 0) return false;
+    if (!TryStrToInt64(handle, h) || h <= 0)
+        return false;
     std::lock_guard lock(m_lock);
     const auto it = m_byHandle.constFind(h);
-    if (it == m_byHandle.cend()) return false;
-    if (!expectedClass.isEmpty() && !(it->cls && it->cls->inherits(expectedClass))) return false;
+    if (it == m_byHandle.cend())
+        return false;
+    if (!expectedClass.isEmpty() && !(it->cls && it->cls->inherits(expectedClass)))
+        return false;
     object = it->object;
     cls = it->cls;
     return true;
 }
 
-void* ObjectRegistry::Require(const QString& handle, const QString& expectedClass, const ScriptClass** cls) const {
+void* ObjectRegistry::Require(const QString& handle, const QString& expectedClass, const ScriptClass** cls) const
+{
     void* object = nullptr;
     const ScriptClass* c = nullptr;
     if (!Lookup(handle, object, c, expectedClass)) {
@@ -84,34 +103,41 @@ void* ObjectRegistry::Require(const QString& handle, const QString& expectedClas
             throw EScriptError(QStringLiteral("The handle %1 names no live object").arg(handle));
         throw EScriptError(QStringLiteral("The handle %1 names no live object of class %2").arg(handle, expectedClass));
     }
-    if (cls) *cls = c;
+    if (cls)
+        *cls = c;
     return object;
 }
 
-void ObjectRegistry::SetApplication(void* object, const ScriptClass* cls) {
+void ObjectRegistry::SetApplication(void* object, const ScriptClass* cls)
+{
     Register(object, cls);
     std::lock_guard lock(m_lock);
     m_app = object;
     m_appClass = cls;
 }
 
-void* ObjectRegistry::application() const {
+void* ObjectRegistry::application() const
+{
     std::lock_guard lock(m_lock);
     return m_app;
 }
 
-const ScriptClass* ObjectRegistry::applicationClass() const {
+const ScriptClass* ObjectRegistry::applicationClass() const
+{
     std::lock_guard lock(m_lock);
     return m_appClass;
 }
 
-void ObjectRegistry::RegisterFactory(const QString& className, Factory factory) {
+void ObjectRegistry::RegisterFactory(const QString& className, Factory factory)
+{
     std::lock_guard lock(m_lock);
     m_factories.insert(className, std::move(factory));
 }
 
-QString ObjectRegistry::CreateScriptObject(const QString& className, const QStringList& texts) const {
-    if (className == u"TDAppl") return QString::number(HandleOf(application()));
+QString ObjectRegistry::CreateScriptObject(const QString& className, const QStringList& texts) const
+{
+    if (className == u"TDAppl")
+        return QString::number(HandleOf(application()));
     Factory factory;
     {
         std::lock_guard lock(m_lock);

@@ -21,9 +21,9 @@ enum class PropKind { Integer, Color, Cursor, Char, Enum, Float, String, Set, Cl
 
 // A property value in the form its kind needs.
 struct PropValue {
-    qint64 i = 0;        // Integer, Color, Cursor, Char (code), Enum (ordinal), Set (bits)
-    double f = 0;        // Float
-    QString s;           // String
+    qint64 i = 0;            // Integer, Color, Cursor, Char (code), Enum (ordinal), Set (bits)
+    double f = 0;            // Float
+    QString s;               // String
     void* object = nullptr;  // Class: the object held; Method: non-null when a handler is set
 };
 
@@ -32,9 +32,9 @@ struct ScriptClass;
 struct ScriptProperty {
     QString name;
     PropKind kind = PropKind::Other;
-    QString typeName;           // "Integer", "TColor", "TAlign", "TFont", "TNotifyEvent"
-    QStringList elementNames;   // names of an enumeration or of a set's elements, by ordinal
-    QString signature;          // an event's parameter list: "(Sender: TObject)"
+    QString typeName;          // "Integer", "TColor", "TAlign", "TFont", "TNotifyEvent"
+    QStringList elementNames;  // names of an enumeration or of a set's elements, by ordinal
+    QString signature;         // an event's parameter list: "(Sender: TObject)"
     std::function<PropValue(void* object)> get;
     std::function<void(void* object, const PropValue& value)> set;  // none: not written
 };

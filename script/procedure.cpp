@@ -4,28 +4,34 @@
 
 namespace zentra {
 
-TProcedure::TProcedure(ScriptEngine& engine)
-    : m_engine(engine), m_code(std::make_shared<const ProcedureCode>()) {
+TProcedure::TProcedure(ScriptEngine& engine) : m_engine(engine), m_code(std::make_shared<const ProcedureCode>())
+{
     Branches.emplace_back();  // the root branch
 }
 
-TProcedure::~TProcedure() {
+TProcedure::~TProcedure()
+{
     // Public nested procedures were entered into the cache; they leave it with us.
     for (auto& sub : SubProcedures)
-        if (sub->m_inCache) m_engine.code().Remove(sub.get());
+        if (sub->m_inCache)
+            m_engine.code().Remove(sub.get());
 }
 
-int TProcedure::IndexOfSubProcedure(const QString& name) const {
+int TProcedure::IndexOfSubProcedure(const QString& name) const
+{
     for (int i = 0; i < SubCount && i < static_cast<int>(SubNames.size()); ++i)
-        if (SubNames[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (SubNames[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-void TProcedure::SetSource(const QStringList& lines) {
+void TProcedure::SetSource(const QStringList& lines)
+{
     setLines(lines, code().SourceLines, std::vector<TLineType>(static_cast<std::size_t>(lines.size()), ltUNDEFINED));
 }
 
-void TProcedure::setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types) {
+void TProcedure::setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types)
+{
     auto replaced = std::make_shared<ProcedureCode>(code());
     replaced->Lines = std::move(lines);
     replaced->SourceLines = std::move(sourceLines);
@@ -35,19 +41,24 @@ void TProcedure::setLines(QStringList lines, QStringList sourceLines, std::vecto
     m_code = std::move(replaced);
 }
 
-ProcedureCode& TProcedure::building() {
-    if (!m_build) m_build = std::make_shared<ProcedureCode>();
+ProcedureCode& TProcedure::building()
+{
+    if (!m_build)
+        m_build = std::make_shared<ProcedureCode>();
     return *m_build;
 }
 
-void TProcedure::publishBuilt() {
-    if (!m_build) return;
+void TProcedure::publishBuilt()
+{
+    if (!m_build)
+        return;
     m_build->Seal();
     m_code = std::move(m_build);
     m_build.reset();
 }
 
-std::unique_ptr<TProcedure> TProcedure::copyFrame() const {
+std::unique_ptr<TProcedure> TProcedure::copyFrame() const
+{
     auto frame = std::make_unique<TProcedure>(m_engine);
     frame->m_code = m_code;
     frame->Name = Name;
@@ -60,11 +71,13 @@ std::unique_ptr<TProcedure> TProcedure::copyFrame() const {
     frame->Branches = Branches;
     frame->NextGroupId = NextGroupId;
     frame->Vars.reserve(Vars.size());
-    for (const auto& v : Vars) frame->Vars.push_back(std::make_unique<TVar>(*v));
+    for (const auto& v : Vars)
+        frame->Vars.push_back(std::make_unique<TVar>(*v));
     return frame;
 }
 
-ProcedureRun TProcedure::NewRun() const {
+ProcedureRun TProcedure::NewRun() const
+{
     // A nested procedure runs inside a frame of its whole library: its siblings and, in
     // a library without "locals", its variables are the library frame's.
     const TProcedure& library = Owner ? *Owner : *this;
@@ -76,21 +89,25 @@ ProcedureRun TProcedure::NewRun() const {
     for (const auto& sub : library.SubProcedures) {
         auto frame = sub->copyFrame();
         frame->Owner = run.root.get();
-        if (sub.get() == this) run.entry = frame.get();
+        if (sub.get() == this)
+            run.entry = frame.get();
         run.root->SubProcedures.push_back(std::move(frame));
     }
     return run;
 }
 
-QString TProcedure::SourceLine(int index) const {
+QString TProcedure::SourceLine(int index) const
+{
     const ProcedureCode& c = code();
-    if (index >= 0 && index < c.SourceLines.size()) return c.SourceLines[index];
-    if (index >= 0 && index < c.Lines.size()) return c.Lines[index];
+    if (index >= 0 && index < c.SourceLines.size())
+        return c.SourceLines[index];
+    if (index >= 0 && index < c.Lines.size())
+        return c.Lines[index];
     return {};
 }
 
-void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens,
-                           TLineType type) {
+void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type)
+{
     auto marked = std::make_shared<TokenLine>(tokens);
     MarkPlainNames(*marked);
     std::shared_ptr<const TokenLine> decoded = std::move(marked);
@@ -103,74 +120,94 @@ void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const To
         return;
     }
     ProcedureCode& c = building();
-    if (ActiveLine < 0 || ActiveLine >= c.Lines.size()) return;
+    if (ActiveLine < 0 || ActiveLine >= c.Lines.size())
+        return;
     c.Lines[ActiveLine] = compiled;
     const auto i = static_cast<std::size_t>(ActiveLine);
-    if (c.LineTypes.size() <= i) c.LineTypes.resize(i + 1, ltUNDEFINED);
+    if (c.LineTypes.size() <= i)
+        c.LineTypes.resize(i + 1, ltUNDEFINED);
     c.LineTypes[i] = type;
     c.SetDecoded(ActiveLine, std::move(decoded));
 }
 
 // ---- Block matching ----
 
-bool TProcedure::IsOneLineIf(int index) const {
+bool TProcedure::IsOneLineIf(int index) const
+{
     const auto line = DecodedLine(index);
-    if (!line) return false;
+    if (!line)
+        return false;
     for (std::size_t i = 0; i + 1 < line->size(); ++i)
-        if ((*line)[i].code == tkThen) return (*line)[i + 1].code != tkEnd;
+        if ((*line)[i].code == tkThen)
+            return (*line)[i + 1].code != tkEnd;
     return false;
 }
 
-int TProcedure::FindIfTarget(int start, TLineType type) const {
+int TProcedure::FindIfTarget(int start, TLineType type) const
+{
     Q_UNUSED(type);
     int opened = 0, closed = 0, lastEndIf = -1;
     for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
         const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
-        if (t == ltIF && !IsOneLineIf(i)) ++opened;
+        if (t == ltIF && !IsOneLineIf(i))
+            ++opened;
         else if (t == ltENDIF) {
             ++closed;
             lastEndIf = i;
         }
         if (t == ltELSEIF || t == ltELSE || t == ltENDIF) {
-            if (closed > opened) return i;
-            if (closed == opened && i != lastEndIf) return i;
+            if (closed > opened)
+                return i;
+            if (closed == opened && i != lastEndIf)
+                return i;
         }
     }
     return -1;
 }
 
-int TProcedure::FindEndIf(int start) const {
+int TProcedure::FindEndIf(int start) const
+{
     int opened = 1, closed = 0;
     for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
         const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
-        if (t == ltENDIF) ++closed;
-        else if (t == ltIF && !IsOneLineIf(i)) ++opened;
-        if (closed == opened) return i;
+        if (t == ltENDIF)
+            ++closed;
+        else if (t == ltIF && !IsOneLineIf(i))
+            ++opened;
+        if (closed == opened)
+            return i;
     }
     return -1;
 }
 
-int TProcedure::FindWhenTarget(int start, TLineType type) const {
+int TProcedure::FindWhenTarget(int start, TLineType type) const
+{
     Q_UNUSED(type);
     int whens = 0, ends = 0;
     for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
         const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
-        if (t == ltWHEN) ++whens;
+        if (t == ltWHEN)
+            ++whens;
         else if (t == ltENDWHEN) {
             ++ends;
-            if (ends > whens) return i;
+            if (ends > whens)
+                return i;
         }
     }
     return -1;
 }
 
-int TProcedure::FindEndWhen(int start) const {
+int TProcedure::FindEndWhen(int start) const
+{
     int opened = 1, closed = 0;
     for (int i = std::max(start, 0); i < static_cast<int>(code().LineTypes.size()); ++i) {
         const TLineType t = code().LineTypes[static_cast<std::size_t>(i)];
-        if (t == ltENDWHEN) ++closed;
-        else if (t == ltWHEN) ++opened;
-        if (closed == opened) return i;
+        if (t == ltENDWHEN)
+            ++closed;
+        else if (t == ltWHEN)
+            ++opened;
+        if (closed == opened)
+            return i;
     }
     return -1;
 }

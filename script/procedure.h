@@ -40,26 +40,31 @@ public:
     QStringList texts() const;
     operator QStringList() const { return texts(); }
 
-    void set(qsizetype i, QString text) {
+    void set(qsizetype i, QString text)
+    {
         Cell& c = cell(i);
         c.text = std::move(text);
         c.number = kUnknownNumber;
         c.pending = false;
     }
-    void set(qsizetype i, ScriptValue value) {
+    void set(qsizetype i, ScriptValue value)
+    {
         Cell& c = cell(i);
         c.pending = value.textPending();
         // A pending text keeps the old text's storage, to write the digits into (when no
         // one else holds it).
-        if (!c.pending) c.text = value.takeText();
+        if (!c.pending)
+            c.text = value.takeText();
         c.number = value.number();
     }
     void append(QString text) { m_cells.push_back(Cell{std::move(text)}); }
     // The element's number when its text is a plain whole number (found once and kept),
     // else NaN.
-    double number(qsizetype i) const {
+    double number(qsizetype i) const
+    {
         Cell& c = cell(i);
-        if (std::isnan(c.number)) c.number = PlainWholeNumber(c.text);
+        if (std::isnan(c.number))
+            c.number = PlainWholeNumber(c.text);
         return c.number;
     }
 
@@ -72,7 +77,8 @@ private:
         bool pending = false;  // text not written yet: it is number's digits
     };
     Cell& cell(qsizetype i) const { return m_cells[static_cast<std::size_t>(i)]; }
-    static const QString& text(Cell& c) {
+    static const QString& text(Cell& c)
+    {
         if (c.pending) {
             AssignWholeText(c.text, static_cast<qint64>(c.number));
             c.pending = false;
@@ -165,8 +171,7 @@ public:
     bool GetVar(const QString& name, QString& value, int& typeCode, int element);
     bool GetVarEx(const QString& name, QString& value, int& typeCode, int element, QString& status);
     void SetVar(const QString& name, const QString& value, int typeCode, int element);
-    void SetVarEx(const QString& name, const QString& value, int typeCode, int element,
-                  const QString& status);
+    void SetVarEx(const QString& name, const QString& value, int typeCode, int element, const QString& status);
     bool GetVarByIndex(int index, QString& value, int& typeCode, int element);
     bool GetVarExByIndex(int index, QString& value, int element, QString& status);
     void SetVarByIndex(int index, QString value, int typeCode, int element);
@@ -178,12 +183,10 @@ public:
     // The variable when SetVarByIndex would do no more than store the element (with its
     // type code) and GetVarByIndex than read it: no variable store, no object member.
     TVar* StoredVarForWrite(int index, int element);
-    void SetVarExByIndex(int index, const QString& value, int typeCode, int element,
-                         const QString& status);
+    void SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status);
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
     void SetArrayDims(const QString& name, const std::vector<qint32>& sizes);
-    void SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes,
-                         const QString& value);
+    void SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes, const QString& value);
     QString GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes);
     void SetVarClass(const QString& name, const QString& className);
     void GetVarClass(const QString& name, QString& className);
@@ -225,10 +228,9 @@ public:
     // Block state: the compiler's while it reads the text; InSqlBlock, InPopupMenuBlock
     // and InMainMenuBlock are also the run's.
     QString BlockVarName;
-    bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false,
-         InSubactivityBlock = false, InValidationBlock = false, InInstructionsBlock = false,
-         InBeforeAssignBlock = false, InAgentInfoBlock = false, InActionBlock = false,
-         InEventsBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false,
+    bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false, InSubactivityBlock = false,
+         InValidationBlock = false, InInstructionsBlock = false, InBeforeAssignBlock = false, InAgentInfoBlock = false,
+         InActionBlock = false, InEventsBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false,
          InCommentBlock = false;
     // The block queries this procedure made last (the current block's and the last unnamed
     // one's). Shared with the host: dropping them lets the host free what only they kept.
@@ -309,8 +311,7 @@ private:
     void PresetAgentVariables(TZThread* session);
     void SetTimeVariables(int element, bool fired);
     QString SourceLine(int index) const;
-    void StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens,
-                   TLineType type);
+    void StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type);
     // A frame of this procedure alone over the same code (no nested procedures).
     std::unique_ptr<TProcedure> copyFrame() const;
     int LineCount() const { return static_cast<int>(m_code->Lines.size()); }

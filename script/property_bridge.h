@@ -13,8 +13,7 @@ public:
     PropertyBridge(ScriptEngine& engine, ObjectRegistry& registry) : m_engine(engine), m_registry(registry) {}
 
     QString GetMember(const QString& object, const QString& path, const Arguments& args) override;
-    void SetMember(const QString& object, const QString& path, const QString& value,
-                   const Arguments& args) override;
+    void SetMember(const QString& object, const QString& path, const QString& value, const Arguments& args) override;
 
     // The value of a property as text; next is the object a class-type property holds.
     QString GetPropText(void* object, const ScriptProperty& property, void*& next);
@@ -28,10 +27,10 @@ public:
     void SetObjectPathText(void* start, const ScriptClass* cls, const QString& path, const QString& value,
                            const Arguments& args);
 
-    QString GetUnpublishedMember(void* object, const ScriptClass* cls, const QString& member,
-                                 const Arguments& args, void*& next);
-    void SetUnpublishedMember(void* object, const ScriptClass* cls, const QString& member,
-                              const QString& value, const Arguments& args);
+    QString GetUnpublishedMember(void* object, const ScriptClass* cls, const QString& member, const Arguments& args,
+                                 void*& next);
+    void SetUnpublishedMember(void* object, const ScriptClass* cls, const QString& member, const QString& value,
+                              const Arguments& args);
 
     // Published properties of a registered class, then the texts of its other members;
     // count is the number of those member texts.

@@ -1,9 +1,9 @@
 // The run-state file of an agent's procedure: variables, compiled text and the branch
 // table with every branch's saved stacks, in resource records (kind word 10000).
 
-#include "platform/base/path_resolver.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/path_resolver.h"
 #include "platform/base/real48.h"
 #include "script/engine.h"
 #include "script/host.h"
@@ -58,34 +58,38 @@ struct BranchField {
     bool TBranch::*flag = nullptr;
 };
 
-constexpr BranchField intField(quint16 tag, qint32 TBranch::*m) { return {tag, BranchField::Int, m, nullptr, nullptr}; }
-constexpr BranchField byteField(quint16 tag, std::uint8_t TBranch::*m) { return {tag, BranchField::Byte, nullptr, m, nullptr}; }
-constexpr BranchField flagField(quint16 tag, bool TBranch::*m) { return {tag, BranchField::Flag, nullptr, nullptr, m}; }
+constexpr BranchField intField(quint16 tag, qint32 TBranch::*m)
+{
+    return {tag, BranchField::Int, m, nullptr, nullptr};
+}
+constexpr BranchField byteField(quint16 tag, std::uint8_t TBranch::*m)
+{
+    return {tag, BranchField::Byte, nullptr, m, nullptr};
+}
+constexpr BranchField flagField(quint16 tag, bool TBranch::*m)
+{
+    return {tag, BranchField::Flag, nullptr, nullptr, m};
+}
 
 constexpr BranchField kBranchFields[] = {
-    intField(60, &TBranch::SavedForSkip),
-    intField(61, &TBranch::SavedLine),
-    intField(62, &TBranch::GroupId),
-    intField(63, &TBranch::Parent),
-    intField(64, &TBranch::StartLine),
-    intField(65, &TBranch::JoinLine),
-    intField(66, &TBranch::NextSibling),
-    intField(67, &TBranch::SavedSplitSkip),
-    byteField(68, &TBranch::State),
-    intField(69, &TBranch::SplitVar),
-    intField(70, &TBranch::SplitValue),
-    flagField(44, &TBranch::Cancelled),
+    intField(60, &TBranch::SavedForSkip), intField(61, &TBranch::SavedLine),      intField(62, &TBranch::GroupId),
+    intField(63, &TBranch::Parent),       intField(64, &TBranch::StartLine),      intField(65, &TBranch::JoinLine),
+    intField(66, &TBranch::NextSibling),  intField(67, &TBranch::SavedSplitSkip), byteField(68, &TBranch::State),
+    intField(69, &TBranch::SplitVar),     intField(70, &TBranch::SplitValue),     flagField(44, &TBranch::Cancelled),
     flagField(71, &TBranch::SavedResume),  // the branch's last record
 };
 constexpr quint16 kBranchEnd = kBranchFields[std::size(kBranchFields) - 1].tag;
 
-const BranchField* findBranchField(quint16 tag) {
+const BranchField* findBranchField(quint16 tag)
+{
     for (const BranchField& f : kBranchFields)
-        if (f.tag == tag) return &f;
+        if (f.tag == tag)
+            return &f;
     return nullptr;
 }
 
-void writeBranchField(TRes& res, const BranchField& f, const TBranch& b) {
+void writeBranchField(TRes& res, const BranchField& f, const TBranch& b)
+{
     switch (f.kind) {
     case BranchField::Int: res.WriteInt(f.tag, b.*f.number); break;
     case BranchField::Byte: res.WriteByte(f.tag, b.*f.byte); break;
@@ -93,7 +97,8 @@ void writeBranchField(TRes& res, const BranchField& f, const TBranch& b) {
     }
 }
 
-void readBranchField(TRes& res, const BranchField& f, TBranch& b) {
+void readBranchField(TRes& res, const BranchField& f, TBranch& b)
+{
     switch (f.kind) {
     case BranchField::Int: b.*f.number = res.ReadInt(); break;
     case BranchField::Byte: b.*f.byte = res.ReadByte(); break;
@@ -101,15 +106,18 @@ void readBranchField(TRes& res, const BranchField& f, TBranch& b) {
     }
 }
 
-void writeReal(TRes& res, quint16 tag, double value) {
+void writeReal(TRes& res, quint16 tag, double value)
+{
     real48::Bytes bytes{};
-    if (!real48::encode(value, bytes)) throw ERangeError(QStringLiteral("Floating point overflow"));
+    if (!real48::encode(value, bytes))
+        throw ERangeError(QStringLiteral("Floating point overflow"));
     res.WriteReal(tag, bytes);
 }
 
 }  // namespace
 
-QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const {
+QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const
+{
     const QString agents = JoinPath(m_engine.host().ResourcesFolder(session), QStringLiteral("AGENTS"));
     QString name;
     if (!fileName.isEmpty()) {
@@ -128,11 +136,14 @@ QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool kee
     return ResolvePath(JoinPath(agents, name));
 }
 
-void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* session) {
-    if (!Agent) return;
+void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* session)
+{
+    if (!Agent)
+        return;
     const QString path = RunStatePath(fileName, false, keepStep, session);
     std::unique_ptr<TRes> res = TRes::CreateFile(path);
-    if (!res || res->Handle == -1) return;
+    if (!res || res->Handle == -1)
+        return;
     const bool debugging = m_engine.host().AgentDebugging();
     try {
         SaveBranchState();
@@ -153,7 +164,8 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
             for (int i = 0; i < c.Lines.size(); ++i) {
                 res->WriteAnsiString(kLine, c.Lines[i]);
                 res->WriteAnsiString(kSourceLine, SourceLine(i));
-                res->WriteInt(kLineType, i < static_cast<int>(c.LineTypes.size()) ? c.LineTypes[static_cast<std::size_t>(i)] : 0);
+                res->WriteInt(kLineType,
+                              i < static_cast<int>(c.LineTypes.size()) ? c.LineTypes[static_cast<std::size_t>(i)] : 0);
             }
         }
         res->WriteInt(kBranchCount, BranchCount());
@@ -172,7 +184,8 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
                 res->WriteInt(kIfFrom, b.IfFromLines[static_cast<std::size_t>(k)]);
                 res->WriteInt(kIfTo, b.IfToLines[static_cast<std::size_t>(k)]);
             }
-            for (const BranchField& f : kBranchFields) writeBranchField(*res, f, b);
+            for (const BranchField& f : kBranchFields)
+                writeBranchField(*res, f, b);
         }
         res->WriteInt(kNextGroupId, NextGroupId);
         res->WriteEndTag();
@@ -189,12 +202,15 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
 }
 
-void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session) {
-    if (!Agent) return;
+void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session)
+{
+    if (!Agent)
+        return;
     Branches.clear();
     const QString path = RunStatePath(fileName, true, false, session);
     // A missing file restores nothing: the procedure stays without branches.
-    if (!QFileInfo(path).isFile()) return;
+    if (!QFileInfo(path).isFile())
+        return;
     std::unique_ptr<TRes> res;
     try {
         res = TRes::OpenFile(path);
@@ -211,7 +227,8 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
     std::vector<TLineType> lineTypes;
     int lineTypeIndex = 0;
     const auto restoreLines = [&] {
-        if (readLines) setLines(std::move(lines), std::move(sourceLines), std::move(lineTypes));
+        if (readLines)
+            setLines(std::move(lines), std::move(sourceLines), std::move(lineTypes));
         readLines = false;
     };
     try {
@@ -225,12 +242,14 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
         int branch = -1;
         int entry = 0;
         auto current = [&]() -> TBranch& {
-            if (branch < 0 || branch >= BranchCount()) throw EReadError();
+            if (branch < 0 || branch >= BranchCount())
+                throw EReadError();
             return Branches[static_cast<std::size_t>(branch)];
         };
         for (;;) {
             const quint16 tag = res->ReadWord();
-            if (tag == 0) break;
+            if (tag == 0)
+                break;
             if (tag >= 10000) {
                 SkipResObject(*res);  // without recursion: nesting in a damaged file costs no stack
                 continue;
@@ -238,7 +257,8 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
             const qint32 size = res->ReadLongint();
             if (const BranchField* f = findBranchField(tag)) {
                 readBranchField(*res, *f, current());
-                if (tag == kBranchEnd) ++branch;
+                if (tag == kBranchEnd)
+                    ++branch;
                 continue;
             }
             switch (tag) {
@@ -250,7 +270,8 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
             case kLineCount: {
                 const qint32 count = res->ReadInt();
                 if (!debugging) {
-                    if (count < 0 || count > 10'000'000) throw EReadError();
+                    if (count < 0 || count > 10'000'000)
+                        throw EReadError();
                     readLines = true;
                     lines.clear();
                     sourceLines.clear();
@@ -259,26 +280,39 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 }
                 break;
             }
-            case kLine: { const QString t = res->ReadAnsiString(size); if (!debugging) lines.append(t); break; }
-            case kSourceLine: { const QString t = res->ReadAnsiString(size); if (!debugging) sourceLines.append(t); break; }
+            case kLine: {
+                const QString t = res->ReadAnsiString(size);
+                if (!debugging)
+                    lines.append(t);
+                break;
+            }
+            case kSourceLine: {
+                const QString t = res->ReadAnsiString(size);
+                if (!debugging)
+                    sourceLines.append(t);
+                break;
+            }
             case kLineType: {
                 const qint32 t = res->ReadInt();
                 if (!debugging) {
-                    if (static_cast<std::size_t>(lineTypeIndex) >= lineTypes.size()) lineTypes.resize(static_cast<std::size_t>(lineTypeIndex) + 1);
+                    if (static_cast<std::size_t>(lineTypeIndex) >= lineTypes.size())
+                        lineTypes.resize(static_cast<std::size_t>(lineTypeIndex) + 1);
                     lineTypes[static_cast<std::size_t>(lineTypeIndex++)] = static_cast<TLineType>(t);
                 }
                 break;
             }
             case kBranchCount: {
                 const qint32 count = res->ReadInt();
-                if (count < 0 || count > 1'000'000) throw EReadError();
+                if (count < 0 || count > 1'000'000)
+                    throw EReadError();
                 Branches.assign(static_cast<std::size_t>(count), TBranch{});
                 branch = 0;
                 break;
             }
             case kForDepth: {
                 const qint32 depth = res->ReadInt();
-                if (depth < 0 || depth > 100000) throw EReadError();
+                if (depth < 0 || depth > 100000)
+                    throw EReadError();
                 TBranch& b = current();
                 b.ForDepth = depth;
                 const auto d = static_cast<std::size_t>(depth);
@@ -290,20 +324,33 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 entry = 0;
                 break;
             }
-            case kForVar: case kForStart: case kForEnd: case kForStep: case kForLine: {
+            case kForVar:
+            case kForStart:
+            case kForEnd:
+            case kForStep:
+            case kForLine: {
                 TBranch& b = current();
-                if (entry < 0 || entry >= b.ForDepth) throw EReadError();
+                if (entry < 0 || entry >= b.ForDepth)
+                    throw EReadError();
                 const auto i = static_cast<std::size_t>(entry);
-                if (tag == kForVar) b.ForVars[i] = res->ReadInt();
-                else if (tag == kForStart) b.ForStarts[i] = res->ReadReal();
-                else if (tag == kForEnd) b.ForEnds[i] = res->ReadReal();
-                else if (tag == kForStep) b.ForSteps[i] = res->ReadReal();
-                else { b.ForLines[i] = res->ReadInt(); ++entry; }
+                if (tag == kForVar)
+                    b.ForVars[i] = res->ReadInt();
+                else if (tag == kForStart)
+                    b.ForStarts[i] = res->ReadReal();
+                else if (tag == kForEnd)
+                    b.ForEnds[i] = res->ReadReal();
+                else if (tag == kForStep)
+                    b.ForSteps[i] = res->ReadReal();
+                else {
+                    b.ForLines[i] = res->ReadInt();
+                    ++entry;
+                }
                 break;
             }
             case kIfDepth: {
                 const qint32 depth = res->ReadInt();
-                if (depth < 0 || depth > 100000) throw EReadError();
+                if (depth < 0 || depth > 100000)
+                    throw EReadError();
                 TBranch& b = current();
                 b.IfDepth = depth;
                 b.IfFromLines.assign(static_cast<std::size_t>(depth), 0);
@@ -311,16 +358,21 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
                 entry = 0;
                 break;
             }
-            case kIfFrom: case kIfTo: {
+            case kIfFrom:
+            case kIfTo: {
                 TBranch& b = current();
-                if (entry < 0 || entry >= b.IfDepth) throw EReadError();
-                if (tag == kIfFrom) b.IfFromLines[static_cast<std::size_t>(entry)] = res->ReadInt();
-                else b.IfToLines[static_cast<std::size_t>(entry++)] = res->ReadInt();
+                if (entry < 0 || entry >= b.IfDepth)
+                    throw EReadError();
+                if (tag == kIfFrom)
+                    b.IfFromLines[static_cast<std::size_t>(entry)] = res->ReadInt();
+                else
+                    b.IfToLines[static_cast<std::size_t>(entry++)] = res->ReadInt();
                 break;
             }
             case kNextGroupId: NextGroupId = res->ReadInt(); break;
             default:
-                if (size < 0 || res->Position() + size > res->Size()) throw EReadError();
+                if (size < 0 || res->Position() + size > res->Size())
+                    throw EReadError();
                 res->SetPosition(res->Position() + size);
                 break;
             }
@@ -343,7 +395,8 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
             SplitSkip = b.SavedSplitSkip;
             ActiveLine = b.SavedLine;
             Resume = b.SavedResume;
-            if (b.SplitValue >= 1) SetVarByIndex(b.SplitVar, QString::number(b.SplitValue), 3, 0);
+            if (b.SplitValue >= 1)
+                SetVarByIndex(b.SplitVar, QString::number(b.SplitValue), 3, 0);
         }
     } catch (const std::exception& e) {
         restoreLines();

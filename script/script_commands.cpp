@@ -1,8 +1,8 @@
 // Built-in commands on script variables and procedures, output and diagnostics.
 
-#include "script/engine.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "script/engine.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -13,29 +13,34 @@ namespace zentra {
 
 namespace {
 
-qint32 toInt32(const QString& text, qint32 def) {
+qint32 toInt32(const QString& text, qint32 def)
+{
     const qint64 v = StrToInt64Safe(text, def);
-    if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw ERangeError();
     return static_cast<qint32>(v);
 }
 
-void copyVariable(TProcedure& from, TProcedure& to, const QString& name) {
+void copyVariable(TProcedure& from, TProcedure& to, const QString& name)
+{
     TVar* source = from.FindVarDeep(name);
     TVar* target = to.FindVarDeep(name);
-    if (!source || !target) return;  // a missing variable leaves both as they are
+    if (!source || !target)
+        return;  // a missing variable leaves both as they are
     for (int e = 0; e < source->Values.size(); ++e) {
-        if (e >= target->Values.size()) throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(e));
+        if (e >= target->Values.size())
+            throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(e));
         target->Values.set(e, source->Values[e]);
     }
 }
 
 }  // namespace
 
-void RegisterScriptCommands(ScriptEngine& engine) {
+void RegisterScriptCommands(ScriptEngine& engine)
+{
     auto& f = engine.functions();
-    f.add(QStringLiteral("GetThrVal"), [](FunctionCall& call) {
-        call.result = call.engine.host().GetThrVal(call.session, call.args.at(0));
-    });
+    f.add(QStringLiteral("GetThrVal"),
+          [](FunctionCall& call) { call.result = call.engine.host().GetThrVal(call.session, call.args.at(0)); });
     f.add(QStringLiteral("GetErrorFlag"), [](FunctionCall& call) {
         call.result = QString::number(RunState().ErrorFlag);
         call.typeCode = 6;
@@ -47,7 +52,8 @@ void RegisterScriptCommands(ScriptEngine& engine) {
         TProcedure* p = call.procedure;
         if (p && p->OutputList) {
             p->OutputList->append(text);
-            if (p->OutputMemo && p->OutputMemo != p->OutputList) p->OutputMemo->append(text);
+            if (p->OutputMemo && p->OutputMemo != p->OutputList)
+                p->OutputMemo->append(text);
         } else if (p && p->OutputMemo) {
             p->OutputMemo->append(text);
         } else {
@@ -59,27 +65,27 @@ void RegisterScriptCommands(ScriptEngine& engine) {
     c.add(QStringLiteral("LogException1"), trace);
     c.add(QStringLiteral("raise_exception"), [](CommandCall& call) {
         const QString message = call.args.at(0);
-        if (message.isEmpty()) return;
+        if (message.isEmpty())
+            return;
         RunState().ErrorText = message;
         throw EScriptError(message);
     });
-    c.add(QStringLiteral("SetErrorFlag"), [](CommandCall& call) {
-        RunState().ErrorFlag = toInt32(call.args.at(0), 0);
-    });
-    c.add(QStringLiteral("SetDebugOnErrorFlag"), [](CommandCall& call) {
-        RunState().DebugOnErrorFlag = toInt32(call.args.at(0), 0);
-    });
+    c.add(QStringLiteral("SetErrorFlag"),
+          [](CommandCall& call) { RunState().ErrorFlag = toInt32(call.args.at(0), 0); });
+    c.add(QStringLiteral("SetDebugOnErrorFlag"),
+          [](CommandCall& call) { RunState().DebugOnErrorFlag = toInt32(call.args.at(0), 0); });
     c.add(QStringLiteral("Sleep"), [](CommandCall& call) {
         const qint32 ms = toInt32(call.args.at(0), 0);
-        if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+        if (ms > 0)
+            QThread::msleep(static_cast<unsigned long>(ms));
     });
     c.add(QStringLiteral("SendZentraLog"), [](CommandCall&) {});
-    c.add(QStringLiteral("Exec"), [](CommandCall& call) {
-        call.engine.RunCommandText(call.args.at(0), nullptr, call.session);
-    });
+    c.add(QStringLiteral("Exec"),
+          [](CommandCall& call) { call.engine.RunCommandText(call.args.at(0), nullptr, call.session); });
     c.add(QStringLiteral("html_processfile"), [](CommandCall& call) {
         QStringList parameters;
-        for (int i = 1; i <= 15; ++i) parameters.append(call.args.at(i));
+        for (int i = 1; i <= 15; ++i)
+            parameters.append(call.args.at(i));
         try {
             ProcessHtmlTemplate(call.engine, call.procedure, call.args.at(0), parameters, call.session, nullptr,
                                 call.windowForm);
@@ -90,43 +96,54 @@ void RegisterScriptCommands(ScriptEngine& engine) {
     // The commands below work on the calling procedure; from a command text (no
     // procedure) they do nothing.
     c.add(QStringLiteral("setvar"), [](CommandCall& call) {
-        if (!call.procedure) return;
+        if (!call.procedure)
+            return;
         std::array<qint32, 10> idx{};
-        for (int i = 0; i < 10; ++i) idx[static_cast<std::size_t>(i)] = toInt32(call.args.at(i + 2), 0);
+        for (int i = 0; i < 10; ++i)
+            idx[static_cast<std::size_t>(i)] = toInt32(call.args.at(i + 2), 0);
         call.procedure->SetArrayElement(call.args.at(0), idx, call.args.at(1));
     });
     c.add(QStringLiteral("setdims"), [](CommandCall& call) {
-        if (!call.procedure) return;
+        if (!call.procedure)
+            return;
         std::vector<qint32> sizes;
-        for (int i = 1; i <= 10; ++i) sizes.push_back(toInt32(call.args.at(i), 0));
+        for (int i = 1; i <= 10; ++i)
+            sizes.push_back(toInt32(call.args.at(i), 0));
         call.procedure->SetArrayDims(call.args.at(0), sizes);
     });
     c.add(QStringLiteral("SetClass"), [](CommandCall& call) {
-        if (call.engine.host().CallerType(call.session) == u"web") return;
-        if (call.procedure) call.procedure->SetVarClass(call.args.at(0), call.args.at(1));
+        if (call.engine.host().CallerType(call.session) == u"web")
+            return;
+        if (call.procedure)
+            call.procedure->SetVarClass(call.args.at(0), call.args.at(1));
     });
-    c.add(QStringLiteral("SetThrVal"), [](CommandCall& call) {
-        call.engine.host().SetThrVal(call.session, call.args.at(0), call.args.at(1));
-    });
+    c.add(QStringLiteral("SetThrVal"),
+          [](CommandCall& call) { call.engine.host().SetThrVal(call.session, call.args.at(0), call.args.at(1)); });
     // Windows of the developer tools belong to the designer.
     for (const char* name : {"design_form", "design_appl", "design_end", "design_menu", "show_developer",
                              "SetFieldDescription", "AddComponent"}) {
         const QString n = QString::fromLatin1(name);
         c.add(n, [n](CommandCall&) {
-            throw EScriptError(QStringLiteral("The command %1 opens a designer window, which is not available until the designer exists").arg(n));
+            throw EScriptError(
+                QStringLiteral(
+                    "The command %1 opens a designer window, which is not available until the designer exists")
+                    .arg(n));
         });
     }
     c.add(QStringLiteral("AssignVars"), [](CommandCall& call) {
         TProcedure* source = call.engine.FindFormProcedure(call.args.at(0));
-        if (call.procedure && source) call.procedure->AssignVars(*source);
+        if (call.procedure && source)
+            call.procedure->AssignVars(*source);
     });
     c.add(QStringLiteral("SendVarToCode"), [](CommandCall& call) {
         TProcedure* target = call.engine.FindFormProcedure(call.args.at(0));
-        if (call.procedure && target) copyVariable(*call.procedure, *target, call.args.at(1));
+        if (call.procedure && target)
+            copyVariable(*call.procedure, *target, call.args.at(1));
     });
     c.add(QStringLiteral("GetVarFromCode"), [](CommandCall& call) {
         TProcedure* source = call.engine.FindFormProcedure(call.args.at(0));
-        if (call.procedure && source) copyVariable(*source, *call.procedure, call.args.at(1));
+        if (call.procedure && source)
+            copyVariable(*source, *call.procedure, call.args.at(1));
     });
 }
 

@@ -8,19 +8,25 @@
 
 namespace zentra {
 
-QStringList ReadScriptFile(const QString& path) {
+QStringList ReadScriptFile(const QString& path)
+{
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     const QString text = cp1253::decode(file.readAll());
-    if (text.isEmpty()) return {};
+    if (text.isEmpty())
+        return {};
     QStringList lines = text.split(u'\n');
     for (QString& line : lines)
-        if (line.endsWith(u'\r')) line.chop(1);
-    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
-QString FindScriptFile(const QString& folder, const QString& name) {
+QString FindScriptFile(const QString& folder, const QString& name)
+{
     // Procedure names are plain names: nothing that leaves the folder.
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")))
         return {};

@@ -27,15 +27,18 @@ class ScriptValue {
 public:
     ScriptValue() = default;
     // number: what text reads as, when known (PlainWholeNumber of text).
-    explicit ScriptValue(QString text, double number = kUnknownNumber)
-        : m_text(std::move(text)), m_number(number) {}
+    explicit ScriptValue(QString text, double number = kUnknownNumber) : m_text(std::move(text)), m_number(number) {}
 
-    const QString& text() const {
-        if (m_pending) writeText();
+    const QString& text() const
+    {
+        if (m_pending)
+            writeText();
         return m_text;
     }
-    QString takeText() {
-        if (m_pending) writeText();
+    QString takeText()
+    {
+        if (m_pending)
+            writeText();
         m_number = kUnknownNumber;
         return std::move(m_text);
     }
@@ -46,35 +49,42 @@ public:
     // The text is known only as the number's digits, not written yet.
     bool textPending() const { return m_pending; }
 
-    void setText(QString t) {
+    void setText(QString t)
+    {
         m_text = std::move(t);
         m_number = kUnknownNumber;
         m_pending = false;
     }
     // A plain whole number (a value PlainWholeNumber gives); its text is written when
     // asked for, into the storage of the old text when no one else holds it.
-    void setWholeNumber(double number) {
+    void setWholeNumber(double number)
+    {
         m_number = number;
         m_pending = true;
     }
     // Sets the value to a number when it is a plain whole one (whose text does not depend
     // on the format settings); false, with nothing changed, for any other number.
-    bool trySetWholeNumber(double value) {
+    bool trySetWholeNumber(double value)
+    {
         const double whole = KnownWholeNumber(value);
-        if (std::isnan(whole)) return false;
+        if (std::isnan(whole))
+            return false;
         setWholeNumber(whole);
         return true;
     }
     // The value FloatToStrApp writes for value.
-    void setNumber(double value, const FormatSettings& fs) {
+    void setNumber(double value, const FormatSettings& fs)
+    {
         m_number = KnownWholeNumber(value);
         m_pending = knowsNumber();
         // The storage of the old text stays for writing the digits into later.
-        if (!m_pending) m_text = FloatToStrApp(value, fs);
+        if (!m_pending)
+            m_text = FloatToStrApp(value, fs);
     }
 
 private:
-    void writeText() const {
+    void writeText() const
+    {
         AssignWholeText(m_text, static_cast<qint64>(m_number));
         m_pending = false;
     }

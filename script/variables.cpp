@@ -7,16 +7,19 @@
 
 namespace zentra {
 
-QStringList VarValues::texts() const {
+QStringList VarValues::texts() const
+{
     QStringList list;
     list.reserve(size());
-    for (Cell& c : m_cells) list.append(text(c));
+    for (Cell& c : m_cells)
+        list.append(text(c));
     return list;
 }
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) {
+bool sameName(const QString& a, const QString& b)
+{
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -24,21 +27,27 @@ bool sameName(const QString& a, const QString& b) {
 // the process allocate without bound.
 constexpr int kMaxElement = 1'000'000;
 
-void growTo(TVar& v, int element) {
-    if (element > kMaxElement) throw ERangeError();
+void growTo(TVar& v, int element)
+{
+    if (element > kMaxElement)
+        throw ERangeError();
     while (v.Values.size() <= element) {
         v.Values.append(QString());
         v.Statuses.append(QString());
     }
 }
 
-QString markChanged(const QString& status) {
-    if (status.isEmpty()) return QStringLiteral("*");
-    if (status.startsWith(u'*')) return status;
+QString markChanged(const QString& status)
+{
+    if (status.isEmpty())
+        return QStringLiteral("*");
+    if (status.startsWith(u'*'))
+        return status;
     return u'*' + status;
 }
 
-void setDims(TVar& v, const std::vector<qint32>& sizes) {
+void setDims(TVar& v, const std::vector<qint32>& sizes)
+{
     for (std::size_t i = 0; i < sizes.size() && i < 10; ++i) {
         if (sizes[i] == 0) {
             v.Rank = static_cast<qint32>(i);
@@ -50,36 +59,48 @@ void setDims(TVar& v, const std::vector<qint32>& sizes) {
 
 }  // namespace
 
-
-TVar* TProcedure::FindVar(const QString& name) {
-    if (SharedScope()) return Owner->FindVar(name);
+TVar* TProcedure::FindVar(const QString& name)
+{
+    if (SharedScope())
+        return Owner->FindVar(name);
     for (auto& v : Vars)
-        if (sameName(v->Name, name)) return v.get();
+        if (sameName(v->Name, name))
+            return v.get();
     return nullptr;
 }
 
-TVar& TProcedure::FindOrAddVar(const QString& name) {
-    if (TVar* v = FindVar(name)) return *v;
+TVar& TProcedure::FindOrAddVar(const QString& name)
+{
+    if (TVar* v = FindVar(name))
+        return *v;
     auto added = std::make_unique<TVar>();
     added->Name = name;
     Vars.push_back(std::move(added));
     return *Vars.back();
 }
 
-TVar* TProcedure::FindVarDeep(const QString& name) {
-    if (SharedScope()) return Owner->FindVarDeep(name);
-    if (TVar* v = FindVar(name)) return v;
+TVar* TProcedure::FindVarDeep(const QString& name)
+{
+    if (SharedScope())
+        return Owner->FindVarDeep(name);
+    if (TVar* v = FindVar(name))
+        return v;
     for (auto& sub : SubProcedures)
         for (auto& v : sub->Vars)
-            if (sameName(v->Name, name)) return v.get();
+            if (sameName(v->Name, name))
+                return v.get();
     return nullptr;
 }
 
-bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int element) {
-    if (SharedScope()) return Owner->GetVar(name, value, typeCode, element);
-    if (element < 0) return false;
+bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int element)
+{
+    if (SharedScope())
+        return Owner->GetVar(name, value, typeCode, element);
+    if (element < 0)
+        return false;
     for (auto& v : Vars) {
-        if (!sameName(v->Name, name)) continue;
+        if (!sameName(v->Name, name))
+            continue;
         if (element < v->Values.size()) {
             value = v->Values[element];
             typeCode = v->TypeCode;
@@ -89,7 +110,8 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
     }
     for (auto& sub : SubProcedures) {
         for (auto& v : sub->Vars) {
-            if (!sameName(v->Name, name)) continue;
+            if (!sameName(v->Name, name))
+                continue;
             if (element < v->Values.size()) {
                 value = v->Values[element];
                 typeCode = v->TypeCode;
@@ -101,21 +123,26 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
     return false;
 }
 
-bool TProcedure::GetVarEx(const QString& name, QString& value, int& typeCode, int element,
-                          QString& status) {
-    if (SharedScope()) return Owner->GetVarEx(name, value, typeCode, element, status);
-    if (!GetVar(name, value, typeCode, element)) return false;
+bool TProcedure::GetVarEx(const QString& name, QString& value, int& typeCode, int element, QString& status)
+{
+    if (SharedScope())
+        return Owner->GetVarEx(name, value, typeCode, element, status);
+    if (!GetVar(name, value, typeCode, element))
+        return false;
     TVar* v = FindVarDeep(name);
     status = v && element < v->Statuses.size() ? v->Statuses[element] : QString();
     return true;
 }
 
-void TProcedure::SetVar(const QString& name, const QString& value, int typeCode, int element) {
-    if (element < 0) throw ERangeError();
+void TProcedure::SetVar(const QString& name, const QString& value, int typeCode, int element)
+{
+    if (element < 0)
+        throw ERangeError();
     if (IsVarStore) {
         QString old, status;
         int tc = typeCode;
-        if (GetVarEx(name, old, tc, element, status)) typeCode = tc;
+        if (GetVarEx(name, old, tc, element, status))
+            typeCode = tc;
         SetVarEx(name, value, typeCode, element, markChanged(status));
         return;
     }
@@ -129,31 +156,38 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
-void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCode, int element,
-                          const QString& status) {
+void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCode, int element, const QString& status)
+{
     if (SharedScope()) {
         Owner->SetVarEx(name, value, typeCode, element, status);
         return;
     }
-    if (element < 0) throw ERangeError();
+    if (element < 0)
+        throw ERangeError();
     TVar* v = &FindOrAddVar(name);
     growTo(*v, element);
     v->Values.set(element, value);
-    while (v->Statuses.size() <= element) v->Statuses.append(QString());
+    while (v->Statuses.size() <= element)
+        v->Statuses.append(QString());
     v->Statuses[element] = status;
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
-bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int element) {
-    if (SharedScope()) return Owner->GetVarByIndex(index, value, typeCode, element);
+bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int element)
+{
+    if (SharedScope())
+        return Owner->GetVarByIndex(index, value, typeCode, element);
     value.clear();
-    if (index < 0 || index >= VarCount() || element < 0) return false;
+    if (index < 0 || index >= VarCount() || element < 0)
+        return false;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (element >= v.Values.size()) return false;
+    if (element >= v.Values.size())
+        return false;
     if (v.IsMember && !v.Bound) {
         QString className;
         GetVarClass(v.Name.section(u'.', 0, 0), className);
-        if (!className.isEmpty()) v.Bound = true;
+        if (!className.isEmpty())
+            v.Bound = true;
     }
     if (v.Bound) {
         value = GetMemberValue(v.Name, Arguments());
@@ -164,22 +198,29 @@ bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int ele
     return true;
 }
 
-bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString& status) {
-    if (SharedScope()) return Owner->GetVarExByIndex(index, value, element, status);
-    if (index < 0 || index >= VarCount() || element < 0) return false;
+bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString& status)
+{
+    if (SharedScope())
+        return Owner->GetVarExByIndex(index, value, element, status);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return false;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (element >= v.Values.size()) return false;
+    if (element >= v.Values.size())
+        return false;
     value = v.Values[element];
     status = element < v.Statuses.size() ? v.Statuses[element] : QString();
     return true;
 }
 
-void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int element) {
+void TProcedure::SetVarByIndex(int index, QString value, int typeCode, int element)
+{
     SetVarByIndex(index, ScriptValue{std::move(value)}, typeCode, element);
 }
 
-void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int element) {
-    if (element < 0) throw ERangeError();
+void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int element)
+{
+    if (element < 0)
+        throw ERangeError();
     if (IsVarStore) {
         QString old, status;
         GetVarExByIndex(index, old, element, status);
@@ -190,13 +231,15 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
         Owner->SetVarByIndex(index, std::move(value), typeCode, element);
         return;
     }
-    if (index < 0 || index >= VarCount()) return;
+    if (index < 0 || index >= VarCount())
+        return;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
     growTo(v, element);
     if (v.IsMember && !v.Bound) {
         QString className;
         GetVarClass(v.Name.section(u'.', 0, 0), className);
-        if (!className.isEmpty()) v.Bound = true;
+        if (!className.isEmpty())
+            v.Bound = true;
     }
     if (v.Bound) {
         SetMemberValue(v.Name, value.text(), Arguments());
@@ -206,45 +249,59 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
-const TVar* TProcedure::StoredElementVar(int index, int element) {
-    if (SharedScope()) return Owner->StoredElementVar(index, element);
-    if (index < 0 || index >= VarCount() || element < 0) return nullptr;
+const TVar* TProcedure::StoredElementVar(int index, int element)
+{
+    if (SharedScope())
+        return Owner->StoredElementVar(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
     const TVar& v = *Vars[static_cast<std::size_t>(index)];
     // Members are read through the member bridge (GetVarByIndex).
-    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
     return &v;
 }
 
-TVar* TProcedure::StoredVarForWrite(int index, int element) {
+TVar* TProcedure::StoredVarForWrite(int index, int element)
+{
     // The same tests, in the same order, as SetVarByIndex.
-    if (IsVarStore) return nullptr;
-    if (SharedScope()) return Owner->StoredVarForWrite(index, element);
-    if (index < 0 || index >= VarCount() || element < 0) return nullptr;
+    if (IsVarStore)
+        return nullptr;
+    if (SharedScope())
+        return Owner->StoredVarForWrite(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (v.IsMember || element >= v.Values.size()) return nullptr;
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
     return &v;
 }
 
-void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element,
-                                 const QString& status) {
+void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status)
+{
     if (SharedScope()) {
         Owner->SetVarExByIndex(index, value, typeCode, element, status);
         return;
     }
-    if (index < 0 || index >= VarCount() || element < 0) return;
+    if (index < 0 || index >= VarCount() || element < 0)
+        return;
     TVar& v = *Vars[static_cast<std::size_t>(index)];
     growTo(v, element);
     v.Values.set(element, value);
-    while (v.Statuses.size() <= element) v.Statuses.append(QString());
+    while (v.Statuses.size() <= element)
+        v.Statuses.append(QString());
     v.Statuses[element] = status;
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
-int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims) {
+int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims)
+{
     int found = -1;
     for (int i = 0; i < VarCount(); ++i)
-        if (sameName(Vars[static_cast<std::size_t>(i)]->Name, name)) found = i;
-    if (found >= 0) return found;
+        if (sameName(Vars[static_cast<std::size_t>(i)]->Name, name))
+            found = i;
+    if (found >= 0)
+        return found;
     auto v = std::make_unique<TVar>();
     v->Name = name;
     v->IsMember = name.contains(u'.');
@@ -256,63 +313,79 @@ int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<
     return VarCount() - 1;
 }
 
-void TProcedure::SetArrayDims(const QString& name, const std::vector<qint32>& sizes) {
-    if (TVar* v = FindVar(name)) setDims(*v, sizes);
-    else DeclareVar(name, 1, sizes);
+void TProcedure::SetArrayDims(const QString& name, const std::vector<qint32>& sizes)
+{
+    if (TVar* v = FindVar(name))
+        setDims(*v, sizes);
+    else
+        DeclareVar(name, 1, sizes);
 }
 
 namespace {
 
-int arrayElement(const TVar& v, const std::array<qint32, 10>& idx) {
+int arrayElement(const TVar& v, const std::array<qint32, 10>& idx)
+{
     const qint64 e = v.Rank == 2 ? qint64(idx[0]) + (qint64(idx[1]) - 1) * v.Dims[0] : idx[0];
-    if (e < 0 || e > kMaxElement) throw ERangeError();
+    if (e < 0 || e > kMaxElement)
+        throw ERangeError();
     return static_cast<int>(e);
 }
 
 }  // namespace
 
-void TProcedure::SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes,
-                                 const QString& value) {
+void TProcedure::SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes, const QString& value)
+{
     TVar* v = FindVar(name);
-    if (!v) throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
+    if (!v)
+        throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
     const int e = arrayElement(*v, indexes);
-    while (v->Values.size() <= e) v->Values.append(QString());
+    while (v->Values.size() <= e)
+        v->Values.append(QString());
     v->Values.set(e, value);
 }
 
-QString TProcedure::GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes) {
+QString TProcedure::GetArrayElement(const QString& name, const std::array<qint32, 10>& indexes)
+{
     TVar* v = FindVar(name);
-    if (!v) throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
+    if (!v)
+        throw EScriptError(QStringLiteral("Variable %1 does not exist").arg(name));
     const int e = arrayElement(*v, indexes);
     return e < v->Values.size() ? v->Values[e] : QString();
 }
 
-void TProcedure::SetVarClass(const QString& name, const QString& className) {
+void TProcedure::SetVarClass(const QString& name, const QString& className)
+{
     if (SharedScope()) {
         Owner->SetVarClass(name, className);
         return;
     }
-    if (TVar* v = FindVar(name)) v->ClassName = className;
+    if (TVar* v = FindVar(name))
+        v->ClassName = className;
 }
 
-void TProcedure::GetVarClass(const QString& name, QString& className) {
+void TProcedure::GetVarClass(const QString& name, QString& className)
+{
     if (SharedScope()) {
         Owner->GetVarClass(name, className);
         return;
     }
-    if (TVar* v = FindVarDeep(name)) className = v->ClassName;
+    if (TVar* v = FindVarDeep(name))
+        className = v->ClassName;
 }
 
-QString TProcedure::GetMemberValue(const QString& member, const Arguments& args) {
+QString TProcedure::GetMemberValue(const QString& member, const Arguments& args)
+{
     QString handle;
     int tc = 0;
     GetVar(member.section(u'.', 0, 0), handle, tc, 0);
     MemberBridge* bridge = m_engine.memberBridge();
-    if (!bridge) return {};
+    if (!bridge)
+        return {};
     return bridge->GetMember(QString::number(StrToInt64Safe(handle, 0)), member, args);
 }
 
-void TProcedure::SetMemberValue(const QString& member, const QString& value, const Arguments& args) {
+void TProcedure::SetMemberValue(const QString& member, const QString& value, const Arguments& args)
+{
     QString handle;
     int tc = 0;
     GetVar(member.section(u'.', 0, 0), handle, tc, 0);
@@ -320,46 +393,62 @@ void TProcedure::SetMemberValue(const QString& member, const QString& value, con
         bridge->SetMember(QString::number(StrToInt64Safe(handle, 0)), member, value, args);
 }
 
-void TProcedure::SetParams(int n, const Arguments& args) {
-    if (n < 0) n = 0;
-    if (n > Arguments::kMaxArguments - 1) throw ERangeError();
+void TProcedure::SetParams(int n, const Arguments& args)
+{
+    if (n < 0)
+        n = 0;
+    if (n > Arguments::kMaxArguments - 1)
+        throw ERangeError();
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
     const auto& names = code().HeaderNames;
     SetVar(names[0], QString(), 1, 0);
-    for (int i = 1; i <= places; ++i) SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
-    if (n > 20) throw ERangeError();
+    for (int i = 1; i <= places; ++i)
+        SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
+    if (n > 20)
+        throw ERangeError();
     SetVar(QStringLiteral("_CANCEL"), QStringLiteral("0"), 1, 0);
 }
 
-void TProcedure::AssignVars(TProcedure& other) {
+void TProcedure::AssignVars(TProcedure& other)
+{
     TProcedure* source = &other;
-    if (other.Vars.empty() && other.Owner) source = other.Owner;
+    if (other.Vars.empty() && other.Owner)
+        source = other.Owner;
     // Copy first: the source may be this procedure's own scope.
     std::vector<std::pair<QString, std::pair<QStringList, int>>> copy;
-    for (auto& v : source->Vars) copy.push_back({v->Name, {v->Values.texts(), v->TypeCode}});
+    for (auto& v : source->Vars)
+        copy.push_back({v->Name, {v->Values.texts(), v->TypeCode}});
     for (auto& [name, data] : copy)
-        for (int e = 0; e < data.first.size(); ++e) SetVar(name, data.first[e], data.second, e);
+        for (int e = 0; e < data.first.size(); ++e)
+            SetVar(name, data.first[e], data.second, e);
 }
 
-void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex) {
+void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex)
+{
     try {
-        if (sourceIndex < 0 || sourceIndex >= other.VarCount()) return;
+        if (sourceIndex < 0 || sourceIndex >= other.VarCount())
+            return;
         const TVar& src = *other.Vars[static_cast<std::size_t>(sourceIndex)];
         const QStringList values = src.Values.texts();
         const int tc = src.TypeCode;
-        for (int e = 0; e < values.size(); ++e) SetVarByIndex(targetIndex, values[e], tc, e);
+        for (int e = 0; e < values.size(); ++e)
+            SetVarByIndex(targetIndex, values[e], tc, e);
     } catch (const std::exception&) {
         // A copy that fails ends quietly.
     }
 }
 
-void TProcedure::CopyVarToAgent(const QString& name, TZThread* session) {
+void TProcedure::CopyVarToAgent(const QString& name, TZThread* session)
+{
     Q_UNUSED(session);
-    if (!Agent) return;
+    if (!Agent)
+        return;
     for (auto& v : Vars) {
-        if (!sameName(v->Name, name)) continue;
-        for (int e = 0; e < v->Values.size(); ++e) Agent->SetVar(v->Name, v->Values[e], e);
+        if (!sameName(v->Name, name))
+            continue;
+        for (int e = 0; e < v->Values.size(); ++e)
+            Agent->SetVar(v->Name, v->Values[e], e);
         return;
     }
 }

@@ -83,8 +83,8 @@ bool IsMainSearchBox(const TWinControl* control)
     if (!control)
         return false;
     const QString& name = control->Name();
-    return name == QLatin1String("edit_doc_search") || name == QLatin1String("edit_business_search") ||
-           name == QLatin1String("edit_goods_search");
+    return name == QLatin1String("edit_doc_search") || name == QLatin1String("edit_business_search")
+           || name == QLatin1String("edit_goods_search");
 }
 
 void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
@@ -141,8 +141,8 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
             if (auto* parent = dynamic_cast<HookPanelPort*>(active->Parent())) {
                 panel = parent;
                 HookListPort* list = parent->GroupList();
-                if (parent->GroupMode() == hook_mode::BrowseEdit && parent->GroupShowType() == 1 && list &&
-                    list->CellEditor() != field)
+                if (parent->GroupMode() == hook_mode::BrowseEdit && parent->GroupShowType() == 1 && list
+                    && list->CellEditor() != field)
                     list->PrepareCellEditor();
             }
         }
@@ -184,8 +184,7 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (handled || !alive || !field || !panel || !isKeyMessage(m))
         return;

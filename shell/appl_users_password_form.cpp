@@ -9,8 +9,8 @@ namespace zentra {
 
 namespace {
 
-TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QString& name, const QString& label,
-                int row, bool secret)
+TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QString& name, const QString& label, int row,
+                bool secret)
 {
     const int top = 16 + 32 * row;
     auto* caption = new TLabel(form);
@@ -55,9 +55,10 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
         addField(this, AdvPanel1, context, QStringLiteral("NEWPWD1"), QStringLiteral("New password again"), 3, true);
     if (context)
         USER->SetText(context->UserName);
-    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), TRect{200, 150, 290, 175},
-                               mrCancel);
-    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{298, 150, 388, 175}, mrOk);
+    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"),
+                               TRect{200, 150, 290, 175}, mrCancel);
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"),
+                               TRect{298, 150, 388, 175}, mrOk);
     Button1->SetDefault(true);
 }
 

@@ -34,8 +34,8 @@ QString traceable(const QString& text)
 // A file name from outside: a plain name, confined to its folder.
 QString plainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
         throw Exception(QStringLiteral("CopyData: '%1' is not a plain file name").arg(traceable(name)));
     return name;
 }
@@ -52,10 +52,7 @@ private:
     void getElementContent(const QString& name, const QString& key);
     void openFilePath(const QString& path);
 
-    QString myEditsFolder() const
-    {
-        return m_context.Application->ResourceFolder + QStringLiteral("\\My Edits\\");
-    }
+    QString myEditsFolder() const { return m_context.Application->ResourceFolder + QStringLiteral("\\My Edits\\"); }
     bool documentFormOpen() const
     {
         return m_appl.Services.FindFormByResName && m_appl.Services.FindFormByResName(kDocumentForm);
@@ -109,8 +106,7 @@ void CopyDataCommand::getInfo(const QStringList& fields)
         return;
     }
     const TControl* control = ControlOfWidget(window);
-    const QString className =
-        control ? control->ClassName() : QString::fromLatin1(window->metaObject()->className());
+    const QString className = control ? control->ClassName() : QString::fromLatin1(window->metaObject()->className());
     m_appl.WriteTrace(QStringLiteral("info window = %1 class = %2 width =%3 height =%4")
                           .arg(handle)
                           .arg(className)
@@ -179,15 +175,15 @@ void CopyDataCommand::openFilePath(const QString& path)
 
 void CopyDataCommand::openNewDocument(const QString& fullPath, const QString& name)
 {
-    runScript(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\",\"\",\"\",") +
-              ScriptStringLiteral(fullPath) + QStringLiteral(",\"\",") + ScriptStringLiteral(name) +
-              QStringLiteral(")"));
+    runScript(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\",\"\",\"\",")
+              + ScriptStringLiteral(fullPath) + QStringLiteral(",\"\",") + ScriptStringLiteral(name)
+              + QStringLiteral(")"));
 }
 
 void CopyDataCommand::openDocument(const QString& key)
 {
-    runScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,") +
-              ScriptStringLiteral(key + QStringLiteral("=OV_DOC")) + QStringLiteral(")"));
+    runScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,")
+              + ScriptStringLiteral(key + QStringLiteral("=OV_DOC")) + QStringLiteral(")"));
 }
 
 // The key of the document stored under that file name; empty when there is none.
@@ -197,9 +193,9 @@ QString CopyDataCommand::documentKeyOf(const QString& storedFileName)
         m_appl.WriteTrace(QStringLiteral("CopyData: the query layer is not available"));
         return QString();
     }
-    const QList<ResultRow> rows = m_appl.Services.SelectRows(
-        m_context, {QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE(STORED_FILE_NAME='") +
-                        SqlQuotedBody(storedFileName) + QStringLiteral("')")});
+    const QList<ResultRow> rows =
+        m_appl.Services.SelectRows(m_context, {QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE(STORED_FILE_NAME='")
+                                               + SqlQuotedBody(storedFileName) + QStringLiteral("')")});
     if (rows.isEmpty())
         return QString();
     const ResultRow& row = rows.first();

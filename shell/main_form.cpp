@@ -327,8 +327,9 @@ void TZMainForm::MacroRecorder1PlaybackFinished()
     TZThread* main = m_appl.MainContext;
     if (!main || !main->Application || !m_appl.Services.SelectRows)
         return;
-    const QList<ResultRow> rows = m_appl.Services.SelectRows(
-        *main, {QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=") + Playlist.value(PlaylistIndex) + QLatin1Char(')')});
+    const QList<ResultRow> rows =
+        m_appl.Services.SelectRows(*main, {QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=")
+                                           + Playlist.value(PlaylistIndex) + QLatin1Char(')')});
     const QString fileName = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("FILE_NAME"));
     const QString myEdits = main->Application->MyEditsFolder;
     if (FetchDocumentFile)
@@ -558,18 +559,10 @@ void TZMainForm::refreshCounterCaption(TTreeNode* node, const QString& word, int
 void TZMainForm::HandleUserMessage(qintptr wParam, qintptr /*lParam*/)
 {
     switch (wParam) {
-    case NoticeActivities:
-        refreshCounterCaption(ActivitiesNode, QStringLiteral("Activities"), ActivitiesCount);
-        break;
-    case NoticeInfo:
-        refreshCounterCaption(InfoNode, QStringLiteral("Info"), InfoCount);
-        break;
-    case NoticeSupport:
-        refreshCounterCaption(SupportNode, QStringLiteral("Support"), SupportCount);
-        break;
-    case NoticeWarnings:
-        refreshCounterCaption(WarningsNode, QStringLiteral("Warnings"), WarningsCount);
-        break;
+    case NoticeActivities: refreshCounterCaption(ActivitiesNode, QStringLiteral("Activities"), ActivitiesCount); break;
+    case NoticeInfo: refreshCounterCaption(InfoNode, QStringLiteral("Info"), InfoCount); break;
+    case NoticeSupport: refreshCounterCaption(SupportNode, QStringLiteral("Support"), SupportCount); break;
+    case NoticeWarnings: refreshCounterCaption(WarningsNode, QStringLiteral("Warnings"), WarningsCount); break;
     case NoticeNewItems: {
         const TZThread* main = m_appl.MainContext;
         if (main && main->Application && main->Application->HostedHere)
@@ -580,8 +573,7 @@ void TZMainForm::HandleUserMessage(qintptr wParam, qintptr /*lParam*/)
             QApplication::beep();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

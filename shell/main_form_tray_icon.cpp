@@ -130,9 +130,7 @@ void TTrayIcon::HandleIconMessage(quint32 message, TShiftState shift, int x, int
         break;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDBLCLK:
-        DblClick();
-        break;
+    case WM_MBUTTONDBLCLK: DblClick(); break;
     case WM_RBUTTONDOWN:
         if (OnMouseDown)
             OnMouseDown(this, mbRight, shift | (1u << ssRight), x, y);
@@ -150,8 +148,7 @@ void TTrayIcon::HandleIconMessage(quint32 message, TShiftState shift, int x, int
         if (OnMouseUp)
             OnMouseUp(this, mbMiddle, shift | (1u << ssMiddle), x, y);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -75,11 +75,7 @@ const TGlowButtonAppearance& GlowButtonColours()
 
 TZPagers::TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPageControl* pager,
                    TPageControl* rightPager, TSplitter* rightSplitter)
-    : TComponent(owner),
-      m_appl(appl),
-      m_clientArea(clientArea),
-      m_pager(pager),
-      m_rightPager(rightPager),
+    : TComponent(owner), m_appl(appl), m_clientArea(clientArea), m_pager(pager), m_rightPager(rightPager),
       m_rightSplitter(rightSplitter)
 {
     SetName(QStringLiteral("Pagers"));
@@ -215,7 +211,8 @@ void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
 {
     if (!menu || !form || !form->Parent())
         return;
-    if (TDockedForm* d = docked(form); d && d->DockResourceName().compare(QLatin1String("EMBR_IMAGES1.FM"), Qt::CaseInsensitive) == 0)
+    if (TDockedForm* d = docked(form);
+        d && d->DockResourceName().compare(QLatin1String("EMBR_IMAGES1.FM"), Qt::CaseInsensitive) == 0)
         return;
     if (!PageOf(form))
         return;

@@ -44,8 +44,8 @@ const TGlowButtonAppearance& GlowButtonColours();
 
 class TZPagers : public TComponent, public FormDock {
 public:
-    TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPageControl* pager,
-             TPageControl* rightPager, TSplitter* rightSplitter);
+    TZPagers(TDAppl& appl, TComponent* owner, TWinControl* clientArea, TPageControl* pager, TPageControl* rightPager,
+             TSplitter* rightSplitter);
 
     TPageControl* Pager() const { return m_pager; }
     TPageControl* RightPager() const { return m_rightPager; }

@@ -106,7 +106,8 @@ TTreeNode* TZNavBar::AddNode(TTreeView* tree, TMenuItem* item, TTreeNode* parent
 {
     if (item->IsLine() || item->Caption().isEmpty())
         return nullptr;
-    TTreeNode* node = parent ? tree->Items()->AddChild(parent, item->Caption()) : tree->Items()->Add(nullptr, item->Caption());
+    TTreeNode* node =
+        parent ? tree->Items()->AddChild(parent, item->Caption()) : tree->Items()->Add(nullptr, item->Caption());
     node->SetImageIndex(item->ImageIndex());
     node->SetData(reinterpret_cast<qint64>(item));
     FreeNotification(item);  // a freed item leaves its nodes without a command

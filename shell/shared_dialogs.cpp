@@ -21,7 +21,6 @@ namespace {
 std::mutex g_providerLock;
 std::function<TUMessagesPtr()> g_provider;
 
-
 TPanel* makeFillPanel(TForm* form)
 {
     auto* panel = new TPanel(form);
@@ -82,8 +81,8 @@ TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
     };
 }
 
-bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args,
-                    const QString& yesCode, const QString& noCode, const QString& /*unused*/)
+bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+                    const QString& noCode, const QString& /*unused*/)
 {
     QString caption = titleCode, body = bodyCode, yesText, noText;
     if (const TUMessagesPtr messages = MainMessages()) {
@@ -91,7 +90,8 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
         body = messages->Translate(bodyCode, args);
         if (body.isEmpty())
             ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                            QStringLiteral("message : ") + bodyCode + QStringLiteral(" is not found !\r\n report to zentra VEL"));
+                            QStringLiteral("message : ") + bodyCode
+                                + QStringLiteral(" is not found !\r\n report to zentra VEL"));
         yesText = TranslateWith(messages.get(), yesCode);
         noText = TranslateWith(messages.get(), noCode);
     }
@@ -100,8 +100,8 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
 
     auto form = std::make_unique<TYesNoForm>(Application());
     form->SetCaption(caption);
-    form->lab->SetCaption(QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">") + body +
-                          QStringLiteral("</FONT></P>"));
+    form->lab->SetCaption(QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">") + body
+                          + QStringLiteral("</FONT></P>"));
     form->Button1->SetVisible(false);
     form->Button2->SetVisible(false);
     if (!yesCode.isEmpty()) {

@@ -34,7 +34,7 @@ class TYesNoForm : public TForm {
 public:
     explicit TYesNoForm(TComponent* owner);
     TPanel* AdvPanel1;
-    THtmlLabel* lab;  // lays out the HTML of translated messages; plain texts stay plain
+    THtmlLabel* lab;   // lays out the HTML of translated messages; plain texts stay plain
     TButton* Button1;  // yes (or OK): modal result OK
     TButton* Button2;  // no: modal result Cancel
 };
@@ -42,8 +42,8 @@ public:
 // Asks the user; true when the yes button (Button1) closed the box. Without yes and no
 // codes the box shows an OK button, is not waited for and the call returns false. Without
 // interactive mode nothing is shown and the result is false.
-bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args,
-                    const QString& yesCode, const QString& noCode, const QString& unused = QString());
+bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+                    const QString& noCode, const QString& unused = QString());
 // An information message: the body code with one argument, the no button "DLG_CONTINUE".
 void ShowUserMessage(const QString& bodyCode, const QString& text);
 

@@ -26,13 +26,15 @@ QStringList demoUsersSql()
 
 QStringList actionMapSql(const QString& user)
 {
-    return {QStringLiteral("SELECT OV_ACTMAP.ADESCR, OV_ACTMAP.ACOMMAND, OV_ACTMAP.AATTENTION, OV_POS_ACTMAP.JOB_FLAG, "
-                           "OV_POS_ACTMAP.INFO_FLAG, "),
-            QStringLiteral("OV_POS_ACTMAP.FILES_FLAG, OV_POS_ACTMAP.REP_FLAG, OV_POS_ACTMAP.NEWACT_FLAG, OV_ACTMAP.ACOMMAND1"),
-            QStringLiteral("FROM (OV_ACTMAP INNER JOIN OV_POS_ACTMAP ON OV_ACTMAP.OV_ACTMAP = OV_POS_ACTMAP.OV_ACTMAP)"),
-            QStringLiteral("INNER JOIN OV_ORGAN ON OV_POS_ACTMAP.OV_POS = OV_ORGAN.OV_POS"),
-            QStringLiteral("WHERE (OV_ORGAN.KUSER=") + user + QStringLiteral(")"),
-            QStringLiteral("ORDER BY OV_ACTMAP.ADESCR")};
+    return {
+        QStringLiteral("SELECT OV_ACTMAP.ADESCR, OV_ACTMAP.ACOMMAND, OV_ACTMAP.AATTENTION, OV_POS_ACTMAP.JOB_FLAG, "
+                       "OV_POS_ACTMAP.INFO_FLAG, "),
+        QStringLiteral(
+            "OV_POS_ACTMAP.FILES_FLAG, OV_POS_ACTMAP.REP_FLAG, OV_POS_ACTMAP.NEWACT_FLAG, OV_ACTMAP.ACOMMAND1"),
+        QStringLiteral("FROM (OV_ACTMAP INNER JOIN OV_POS_ACTMAP ON OV_ACTMAP.OV_ACTMAP = OV_POS_ACTMAP.OV_ACTMAP)"),
+        QStringLiteral("INNER JOIN OV_ORGAN ON OV_POS_ACTMAP.OV_POS = OV_ORGAN.OV_POS"),
+        QStringLiteral("WHERE (OV_ORGAN.KUSER=") + user + QStringLiteral(")"),
+        QStringLiteral("ORDER BY OV_ACTMAP.ADESCR")};
 }
 
 QStringList supportedUsersSql(const QString& user)
@@ -65,8 +67,7 @@ class Builder {
 public:
     Builder(TDAppl& appl, TZMainForm& window, TZThread& context)
         : m_appl(appl), m_window(window), m_context(context), m_click(CommandItemClick(appl))
-    {
-    }
+    {}
 
     QString tr(const QString& text) const { return TranslateText(&m_context, text); }
 
@@ -125,10 +126,11 @@ void fillNewMenu(Builder& b, TMenuItem* popup)
         int n = 0;
         for (const ResultRow& row : b.select(demoUsersSql())) {
             const QString position = row.value(QStringLiteral("POS_D"));
-            TCommandMenuItem* user = b.item(row.value(QStringLiteral("UNAME")) + QStringLiteral(" / ") + position,
-                                            QStringLiteral("call ChangeTerminalUser(\"") + row.value(QStringLiteral("OV_USER"))
-                                                + QStringLiteral("\",\"") + position + QStringLiteral("\",1)"),
-                                            false);
+            TCommandMenuItem* user =
+                b.item(row.value(QStringLiteral("UNAME")) + QStringLiteral(" / ") + position,
+                       QStringLiteral("call ChangeTerminalUser(\"") + row.value(QStringLiteral("OV_USER"))
+                           + QStringLiteral("\",\"") + position + QStringLiteral("\",1)"),
+                       false);
             // A unique name among the window's components.
             while (b.m_window.FindComponent(QStringLiteral("m%1").arg(++n)))
                 ;
@@ -240,8 +242,11 @@ QStringList FixedNewActionCodes(bool useVudovud)
     QStringList codes{"OV_MN_MYSEC_NEWTASK", "OV_COMPOSE_MAIL", "OV_MN_MYSEC_NEWCHAT", "OV_NEWPROJECT",
                       "OV_ASSIGN_TASK",      "OV_ASSIGN_TASKS", "OV_NEW_MEETING",      "OV_NEW_DATACOLLECTOR"};
     if (useVudovud)
-        codes << "OV_NEWPURCHORDER2" << "OV_NEWSALEOFFER1" << "OV_NEWSALEORDER1";
-    codes << "OV_NEWTECHPROBLEM" << "OV_NEW_IT_SUPPORT";
+        codes << "OV_NEWPURCHORDER2"
+              << "OV_NEWSALEOFFER1"
+              << "OV_NEWSALEORDER1";
+    codes << "OV_NEWTECHPROBLEM"
+          << "OV_NEW_IT_SUPPORT";
     return codes;
 }
 

@@ -69,10 +69,11 @@ TUserPasswordForm::TUserPasswordForm(TComponent* owner, TZThread& context) : TFo
     Edit1 = makeEdit(this, Panel1, QStringLiteral("Edit1"), 20);
     Edit2 = makeEdit(this, Panel1, QStringLiteral("Edit2"), 56);
     Edit2->SetPasswordChar(u'*');
-    Button1 = MakeDialogButton(this, Panel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{120, 104, 205, 131}, mrOk);
+    Button1 = MakeDialogButton(this, Panel1, QStringLiteral("Button1"), QStringLiteral("OK"), TRect{120, 104, 205, 131},
+                               mrOk);
     Button1->SetDefault(true);
-    Button2 = MakeDialogButton(this, Panel1, QStringLiteral("Button2"), QStringLiteral("Cancel"), TRect{220, 104, 305, 131},
-                               mrCancel);
+    Button2 = MakeDialogButton(this, Panel1, QStringLiteral("Button2"), QStringLiteral("Cancel"),
+                               TRect{220, 104, 305, 131}, mrCancel);
     Button2->SetCancel(true);
 
     StopWheelScrollingWhileActive(this);

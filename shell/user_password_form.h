@@ -22,10 +22,10 @@ public:
     TUserPasswordForm(TComponent* owner, TZThread& context);
 
     TPanel* Panel1;
-    TLabel* Label1;  // "User Name"
-    TLabel* Label2;  // "Password"
-    TEdit* Edit1;    // the user name
-    TEdit* Edit2;    // the password, masked
+    TLabel* Label1;    // "User Name"
+    TLabel* Label2;    // "Password"
+    TEdit* Edit1;      // the user name
+    TEdit* Edit2;      // the password, masked
     TButton* Button1;  // "OK": modal result OK
     TButton* Button2;  // "Cancel": modal result cancel
 

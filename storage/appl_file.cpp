@@ -52,7 +52,7 @@ constexpr std::array<FontField, 4> kFonts{{
     {55, "Font of Properties", &ApplSettings::PropertyFont, true},
 }};
 
-constexpr std::array<const char*, 8> kFontParts{"name", "colour", "size", "height",
+constexpr std::array<const char*, 8> kFontParts{"name", "colour", "size",      "height",
                                                 "bold", "italic", "underline", "strike-out"};
 
 // The records that are not fonts, in the writer's order; fonts go between them as
@@ -198,26 +198,26 @@ void ReadApplicationFile(TRes& res, ApplSettings& settings)
     res.Version = res.ReadVersionByte();
     res.ReadKindWord();  // not checked
     ReadResObject(res, {
-        [&](quint16 tag, qint32 size) {
-            const qint64 start = res.Position();
-            int part = 0;
-            if (const FontField* font = findFont(tag, part))
-                readFontPart(res, size, *font, part, settings);
-            else if (const Field* field = findField(tag))
-                readField(res, size, *field, settings);
-            else
-                return false;  // skipped by its size
-            // A record whose size disagrees with its kind is not followed into the next
-            // record: reading goes on where its size says it ends.
-            if (res.Position() != start + qint64(quint32(size))) {
-                if (start + qint64(quint32(size)) > res.Size())
-                    throw EReadError();
-                res.SetPosition(start + qint64(quint32(size)));
-            }
-            return true;
-        },
-        {},  // nested objects are not part of the file: skipped whole
-    });
+                           [&](quint16 tag, qint32 size) {
+                               const qint64 start = res.Position();
+                               int part = 0;
+                               if (const FontField* font = findFont(tag, part))
+                                   readFontPart(res, size, *font, part, settings);
+                               else if (const Field* field = findField(tag))
+                                   readField(res, size, *field, settings);
+                               else
+                                   return false;  // skipped by its size
+                               // A record whose size disagrees with its kind is not followed into the next
+                               // record: reading goes on where its size says it ends.
+                               if (res.Position() != start + qint64(quint32(size))) {
+                                   if (start + qint64(quint32(size)) > res.Size())
+                                       throw EReadError();
+                                   res.SetPosition(start + qint64(quint32(size)));
+                               }
+                               return true;
+                           },
+                           {},  // nested objects are not part of the file: skipped whole
+                       });
     settings.BrowserProgSearch = 0;
     settings.CharacterSet = 1;
 }
@@ -263,7 +263,8 @@ QString ApplicationFileTagName(quint16 tag)
 {
     int part = 0;
     if (const FontField* font = findFont(tag, part))
-        return QStringLiteral("%1: %2").arg(QString::fromUtf8(font->name), QLatin1String(kFontParts[std::size_t(part)]));
+        return QStringLiteral("%1: %2").arg(QString::fromUtf8(font->name),
+                                            QLatin1String(kFontParts[std::size_t(part)]));
     if (const Field* field = findField(tag))
         return QString::fromUtf8(field->name);
     return {};

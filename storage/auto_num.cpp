@@ -14,8 +14,8 @@ QString AutoNum(const QString& table, const QString& field, qint64 increment, TZ
 {
     qint64 highest = 0;
     try {
-        const QString statement = QStringLiteral("SELECT MAX(") + sql::Bracketed(field) + QStringLiteral(") FROM ")
-            + sql::Bracketed(table);
+        const QString statement =
+            QStringLiteral("SELECT MAX(") + sql::Bracketed(field) + QStringLiteral(") FROM ") + sql::Bracketed(table);
         // Only the first value counts (SelectFrom joins a row's values with code 1).
         highest = StrToInt64Safe(SelectFrom(statement, context).section(QChar(1), 0, 0), 0);
     } catch (const std::exception&) {

@@ -87,6 +87,9 @@ std::unique_ptr<TDBConnection> OpenDBConnection(const QString& connectionString)
     return made;
 }
 
-QStringList GetDBConnTableNames(TDBConnection& connection) { return connection.Connection->tableNames(); }
+QStringList GetDBConnTableNames(TDBConnection& connection)
+{
+    return connection.Connection->tableNames();
+}
 
 }  // namespace zentra

@@ -38,17 +38,29 @@ QString selectFrom(TZThread* session, const QString& sql)
     return q.Field(0).asString();
 }
 
-QString part(const QString& text, int index) { return text.split(u'.').value(index); }
+QString part(const QString& text, int index)
+{
+    return text.split(u'.').value(index);
+}
 
 }  // namespace
 
-void TDatasetRowWriter::Append() { m_dataset.append(); }
-void TDatasetRowWriter::Edit() { m_dataset.edit(); }
+void TDatasetRowWriter::Append()
+{
+    m_dataset.append();
+}
+void TDatasetRowWriter::Edit()
+{
+    m_dataset.edit();
+}
 void TDatasetRowWriter::SetField(const QString& name, const QString& value)
 {
     m_dataset.fieldByName(name).setAsString(value);
 }
-void TDatasetRowWriter::Post() { m_dataset.post(); }
+void TDatasetRowWriter::Post()
+{
+    m_dataset.post();
+}
 
 void SetDBConnection(TZQuery& query, TZThread* context)
 {

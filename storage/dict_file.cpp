@@ -50,8 +50,14 @@ constexpr DictPart kZenDocImport[] = {kZenDoc};
 constexpr DictPart kSysDelete[] = {kSysFields, kSysIndexes};
 constexpr DictPart kZenDelete[] = {kZenList, kZenDoc, kZenFields, kZenIndexes};
 
-bool isSys(const QString& scope) { return scope == QLatin1String("sys"); }
-bool isZen(const QString& scope) { return scope == QLatin1String("zen"); }
+bool isSys(const QString& scope)
+{
+    return scope == QLatin1String("sys");
+}
+bool isZen(const QString& scope)
+{
+    return scope == QLatin1String("zen");
+}
 
 // The table the operation is about, or none (nothing happens): the scope must be one of
 // the two and the table the schema's, with a name that can name a file.
@@ -82,7 +88,7 @@ QString partFile(const QString& folder, const TSTable& table, const DictPart& pa
 QString selectorCondition(const DictPart& part, const TSTable& table)
 {
     return QStringLiteral("WHERE (") + sql::Bracketed(QLatin1String(part.selector)) + QStringLiteral(" = ")
-        + sql::QuoteText(table.name) + u')';
+           + sql::QuoteText(table.name) + u')';
 }
 
 void execute(TZThread* context, const QStringList& lines, const QList<sql::TypedValue>& values = {})
@@ -136,9 +142,8 @@ LoadedPart loadPart(const DictPart& part, const TSTable& table, const QString& f
         ++row;
         const QString owner = selector->isNull() ? QString() : selector->asString();
         if (owner.compare(table.name, Qt::CaseInsensitive) != 0)
-            throw EReadError(QStringLiteral("Row %1 of \"%2\" belongs to table '%3', not %4")
-                                 .arg(row)
-                                 .arg(path, owner, table.name));
+            throw EReadError(
+                QStringLiteral("Row %1 of \"%2\" belongs to table '%3', not %4").arg(row).arg(path, owner, table.name));
         QList<sql::TypedValue> values;
         for (const auto& [field, source] : columns) {
             sql::TypedValue value{field->name, field->dtype, source->isNull() ? QString() : source->asString()};
@@ -208,7 +213,8 @@ void ExportTableDictionary(const QString& table, const QString& scope, const QSt
     if (!t)
         return;
     const BusyCursorScope busy;
-    for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysExport) : std::span<const DictPart>(kZenExport))
+    for (const DictPart& part :
+         isSys(scope) ? std::span<const DictPart>(kSysExport) : std::span<const DictPart>(kZenExport))
         exportPart(part, *t, folder, context);
 }
 
@@ -235,7 +241,8 @@ void DeleteTableDictionary(const QString& table, const QString& scope, TZThread*
         return;
     const BusyCursorScope busy;
     TSessionTransaction transaction(context);
-    for (const DictPart& part : isSys(scope) ? std::span<const DictPart>(kSysDelete) : std::span<const DictPart>(kZenDelete))
+    for (const DictPart& part :
+         isSys(scope) ? std::span<const DictPart>(kSysDelete) : std::span<const DictPart>(kZenDelete))
         deleteRows(part, *t, context);
     transaction.Commit();
 }

@@ -41,7 +41,6 @@ FormFieldReader formFieldReader()
     throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-
 QString Ask(const EmbSqlEnvironment& env, const QString& prompt)
 {
     return env.ask ? env.ask(prompt) : QString();
@@ -94,13 +93,9 @@ bool ConvertByType(const QString& text, int type, const QString& dialect, const 
 {
     switch (type) {
     case 1:
-    case 24:
-        converted = text;
-        return true;
+    case 24: converted = text; return true;
     case 3:
-    case 14:
-        converted = QString::number(StrToInt64Safe(text, 0));
-        return true;
+    case 14: converted = QString::number(StrToInt64Safe(text, 0)); return true;
     case 6:
     case 8: {
         double value = 0;
@@ -117,8 +112,7 @@ bool ConvertByType(const QString& text, int type, const QString& dialect, const 
         converted = sql::SqlDateLiteral(dialect, date, format, sql::ProcessFormatSettings());
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -178,8 +172,7 @@ bool SQLTextContains(const TZQuery& query, const QString& text)
     return false;
 }
 
-void PrepareQueryText(TZQuery& query, const QStringList& lines, const QStringList* values,
-                      const EmbSqlEnvironment& env)
+void PrepareQueryText(TZQuery& query, const QStringList& lines, const QStringList* values, const EmbSqlEnvironment& env)
 {
     WheelScrollingOff wheel;
     QStringList tokens, tokenValues;
@@ -251,9 +244,9 @@ void FillParams(TZQuery& query, void* form, bool ask, const EmbSqlEnvironment& e
             if (env.interactive && env.readField) {
                 QString read;
                 int readType = 0;
-                const bool found = company
-                    ? env.readField(form, QStringLiteral("VADOD"), QStringLiteral("SYNAL"), read, readType)
-                    : env.readField(form, QString(), fields[i], read, readType);
+                const bool found =
+                    company ? env.readField(form, QStringLiteral("VADOD"), QStringLiteral("SYNAL"), read, readType)
+                            : env.readField(form, QString(), fields[i], read, readType);
                 if (found) {
                     value = read;
                     type = company ? 0 : readType;

@@ -21,7 +21,7 @@ class TZQuery;
 class TZThread;
 
 struct EmbSqlEnvironment {
-    QString dialect;  // the main session context's; a query's own dialect comes first
+    QString dialect;       // the main session context's; a query's own dialect comes first
     double dateValue = 0;  // what "SYSDATE" stands for
     FormatSettings format;
     bool interactive = false;
@@ -30,8 +30,7 @@ struct EmbSqlEnvironment {
     // A field's value and type code (0 when unknown) from a form: the field of that
     // table ("VADOD" for the company record) or, with an empty table, the field of that
     // name. False when the form has no such field.
-    std::function<bool(void* form, const QString& table, const QString& field, QString& value, int& type)>
-        readField;
+    std::function<bool(void* form, const QString& table, const QString& field, QString& value, int& type)> readField;
     std::function<void(const QString& key, const QString& argument)> showUserMessage;
     std::function<void(const std::exception& error)> logException;
     std::function<void(const QString& line)> trace;
@@ -42,8 +41,8 @@ struct EmbSqlEnvironment {
 EmbSqlEnvironment ApplicationEmbSqlEnvironment();
 
 // The form layer registers how a form's fields are read; until then no field is found.
-using FormFieldReader = std::function<bool(void* form, const QString& table, const QString& field,
-                                           QString& value, int& type)>;
+using FormFieldReader =
+    std::function<bool(void* form, const QString& table, const QString& field, QString& value, int& type)>;
 void RegisterFormFieldReader(FormFieldReader reader);
 
 // Value arrays of the built-ins.

@@ -11,9 +11,15 @@ namespace zentra::emb_sql {
 
 namespace {
 
-bool IsQuote(QChar c) { return c == u'\'' || c == u'"'; }
+bool IsQuote(QChar c)
+{
+    return c == u'\'' || c == u'"';
+}
 
-bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 QString Quoted(const QString& value)
 {
@@ -64,7 +70,10 @@ QString Rewrite(const QString& line, Match match, Replace replace)
 
 }  // namespace
 
-bool IsDeclarationLine(const QString& line) { return line.startsWith(kDeclarationMarker); }
+bool IsDeclarationLine(const QString& line)
+{
+    return line.startsWith(kDeclarationMarker);
+}
 
 QString DeclaredToken(const QString& line)
 {
@@ -86,8 +95,7 @@ QString SubstituteValue(const QString& line, const QString& token, const QString
     if (token.isEmpty() || !line.contains(token))
         return line;
     return Rewrite(
-        line,
-        [&](int i, QChar) { return QStringView(line).mid(i).startsWith(token) ? int(token.size()) : 0; },
+        line, [&](int i, QChar) { return QStringView(line).mid(i).startsWith(token) ? int(token.size()) : 0; },
         [&](QChar quote) { return Placed(value, quote); });
 }
 

@@ -108,8 +108,7 @@ class Parser {
 public:
     Parser(const QString& expression, TZFlatTable& table)
         : m_expression(expression), m_tokens(tokenize(expression)), m_table(table)
-    {
-    }
+    {}
 
     std::unique_ptr<TFlatRowFilter::Node> parse()
     {
@@ -223,20 +222,17 @@ private:
 bool TFlatRowFilter::Node::eval() const
 {
     switch (kind) {
-    case And:
-        return left->eval() && right->eval();
-    case Or:
-        return left->eval() || right->eval();
-    case Not:
-        return !left->eval();
-    case Compare:
-        break;
+    case And: return left->eval() && right->eval();
+    case Or: return left->eval() || right->eval();
+    case Not: return !left->eval();
+    case Compare: break;
     }
     int order;
     bool valueNumeric = false;
     double value = 0;
     const bool isNumberField = field->dataType() == db::FieldType::SmallInt
-        || field->dataType() == db::FieldType::Integer || field->dataType() == db::FieldType::Float;
+                               || field->dataType() == db::FieldType::Integer
+                               || field->dataType() == db::FieldType::Float;
     // An empty number column is no number: it meets no numeric comparison.
     if (numeric && isNumberField && field->isNull())
         return false;
@@ -265,8 +261,7 @@ bool TFlatRowFilter::Node::eval() const
 
 TFlatRowFilter::TFlatRowFilter(const QString& expression, TZFlatTable& table)
     : m_root(Parser(expression, table).parse())
-{
-}
+{}
 
 TFlatRowFilter::~TFlatRowFilter() = default;
 

@@ -26,10 +26,8 @@ bool IsFlatFieldType(FieldType t)
     case FieldType::DateTime:
     case FieldType::Blob:
     case FieldType::Memo:
-    case FieldType::WideString:
-        return true;
-    default:
-        return false;
+    case FieldType::WideString: return true;
+    default: return false;
     }
 }
 
@@ -48,21 +46,11 @@ QStringList splitFieldNames(const QString& names)
 void putCell(db::RowStore& to, int row, int column, const Cell& c, const db::RowStore& from)
 {
     switch (c.kind) {
-    case Cell::Null:
-        to.setNull(row, column);
-        break;
-    case Cell::Integer:
-        to.setInteger(row, column, c.integer);
-        break;
-    case Cell::Float:
-        to.setFloat(row, column, c.real);
-        break;
-    case Cell::Text:
-        to.setText(row, column, from.bytes(c));
-        break;
-    case Cell::Blob:
-        to.setBlob(row, column, from.bytes(c));
-        break;
+    case Cell::Null: to.setNull(row, column); break;
+    case Cell::Integer: to.setInteger(row, column, c.integer); break;
+    case Cell::Float: to.setFloat(row, column, c.real); break;
+    case Cell::Text: to.setText(row, column, from.bytes(c)); break;
+    case Cell::Blob: to.setBlob(row, column, from.bytes(c)); break;
     }
 }
 
@@ -228,10 +216,8 @@ int TZFlatTable::compareCells(int rowA, int rowB, int column) const
         return a.kind < b.kind ? -1 : 1;
     }
     switch (a.kind) {
-    case Cell::Null:
-        return 0;
-    case Cell::Integer:
-        return a.integer < b.integer ? -1 : a.integer > b.integer;
+    case Cell::Null: return 0;
+    case Cell::Integer: return a.integer < b.integer ? -1 : a.integer > b.integer;
     case Cell::Float: {
         // NaN first, so the order stays total.
         const bool na = std::isnan(a.real), nb = std::isnan(b.real);
@@ -239,8 +225,7 @@ int TZFlatTable::compareCells(int rowA, int rowB, int column) const
             return na == nb ? 0 : (na ? -1 : 1);
         return a.real < b.real ? -1 : a.real > b.real;
     }
-    case Cell::Text:
-        return db::fold::compareUtf8(m_store->bytes(a), m_store->bytes(b));
+    case Cell::Text: return db::fold::compareUtf8(m_store->bytes(a), m_store->bytes(b));
     case Cell::Blob: {
         const int c = m_store->bytes(a).compare(m_store->bytes(b));
         return c < 0 ? -1 : c > 0;
@@ -274,9 +259,9 @@ void TZFlatTable::applyOrder(std::vector<std::pair<int, bool>> keys)
 
 int TZFlatTable::placeInOrder(int row)
 {
-    const auto at = m_sortKeys.empty()
-        ? std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row)
-        : std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row, [this](int a, int b) { return rowLess(a, b); });
+    const auto at = m_sortKeys.empty() ? std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row)
+                                       : std::lower_bound(m_nav.order.begin(), m_nav.order.end(), row,
+                                                          [this](int a, int b) { return rowLess(a, b); });
     const int position = int(at - m_nav.order.begin());
     m_nav.order.insert(at, row);
     return position;
@@ -389,7 +374,8 @@ void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
         } else {
             day = info.type == FieldType::Date ? daynum::fromDate(when.date()) : daynum::fromDateTime(when);
             if (!(day > kDayBeforeFirst && day < kEndDay))
-                throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(when.toString(Qt::ISODate)));
+                throw EDatabaseError(
+                    QStringLiteral("'%1' is not a valid date and time").arg(when.toString(Qt::ISODate)));
         }
     }
     startChange(column);
@@ -399,16 +385,10 @@ void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
     }
     switch (info.type) {
     case FieldType::SmallInt:
-    case FieldType::Integer:
-        m_store->setInteger(m_editRow, column, v.toLongLong());
-        break;
-    case FieldType::Float:
-        m_store->setFloat(m_editRow, column, v.toDouble());
-        break;
+    case FieldType::Integer: m_store->setInteger(m_editRow, column, v.toLongLong()); break;
+    case FieldType::Float: m_store->setFloat(m_editRow, column, v.toDouble()); break;
     case FieldType::Date:  // the day alone, as a date field keeps it
-    case FieldType::DateTime:
-        m_store->setFloat(m_editRow, column, day);
-        break;
+    case FieldType::DateTime: m_store->setFloat(m_editRow, column, day); break;
     case FieldType::Blob: {
         const QByteArray b = v.toByteArray();
         m_store->setBlob(m_editRow, column, std::string_view(b.constData(), size_t(b.size())));

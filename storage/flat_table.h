@@ -151,7 +151,7 @@ private:
 
     std::unique_ptr<db::RowStore> m_store;
     db::RowCursor m_nav;  // live physical rows in cursor order, the current one, Bof and Eof
-    int m_deadRows = 0;        // physical rows deleted or cancelled, kept until compaction
+    int m_deadRows = 0;   // physical rows deleted or cancelled, kept until compaction
 
     State m_state = State::Inactive;
 

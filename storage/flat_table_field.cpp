@@ -35,14 +35,10 @@ QVariant TZFlatTable::fieldValue(const db::Field& field) const
 {
     const Cell& c = cellOf(field.index());
     switch (c.kind) {
-    case Cell::Null:
-        return {};
-    case Cell::Integer:
-        return qlonglong(c.integer);
-    case Cell::Float:
-        return db::isDateType(field.dataType()) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
-    case Cell::Text:
-        return m_store->text(c);
+    case Cell::Null: return {};
+    case Cell::Integer: return qlonglong(c.integer);
+    case Cell::Float: return db::isDateType(field.dataType()) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
+    case Cell::Text: return m_store->text(c);
     case Cell::Blob: {
         const std::string_view b = m_store->bytes(c);
         return QByteArray(b.data(), qsizetype(b.size()));
@@ -55,15 +51,12 @@ QString TZFlatTable::fieldText(const db::Field& field) const
 {
     const Cell& c = cellOf(field.index());
     switch (c.kind) {
-    case Cell::Null:
-        return {};
-    case Cell::Integer:
-        return QString::number(c.integer);
+    case Cell::Null: return {};
+    case Cell::Integer: return QString::number(c.integer);
     case Cell::Float:
         return db::isDateType(field.dataType()) ? DateTimeToStr(c.real, m_format) : FloatToStr(c.real, m_format);
     case Cell::Text:
-    case Cell::Blob:
-        return m_store->text(c);
+    case Cell::Blob: return m_store->text(c);
     }
     return {};
 }
@@ -72,14 +65,10 @@ qint64 TZFlatTable::fieldInteger(const db::Field& field) const
 {
     const Cell& c = cellOf(field.index());
     switch (c.kind) {
-    case Cell::Null:
-        return 0;
-    case Cell::Integer:
-        return c.integer;
-    case Cell::Float:
-        return db::valueForField(QVariant(c.real), FieldType::Integer, m_format).toLongLong();
-    default:
-        return db::valueForField(QVariant(m_store->text(c)), FieldType::Integer, m_format).toLongLong();
+    case Cell::Null: return 0;
+    case Cell::Integer: return c.integer;
+    case Cell::Float: return db::valueForField(QVariant(c.real), FieldType::Integer, m_format).toLongLong();
+    default: return db::valueForField(QVariant(m_store->text(c)), FieldType::Integer, m_format).toLongLong();
     }
 }
 
@@ -87,14 +76,10 @@ double TZFlatTable::fieldFloat(const db::Field& field) const
 {
     const Cell& c = cellOf(field.index());
     switch (c.kind) {
-    case Cell::Null:
-        return 0;
-    case Cell::Integer:
-        return double(c.integer);
-    case Cell::Float:
-        return c.real;
-    default:
-        return db::valueForField(QVariant(m_store->text(c)), FieldType::Float, m_format).toDouble();
+    case Cell::Null: return 0;
+    case Cell::Integer: return double(c.integer);
+    case Cell::Float: return c.real;
+    default: return db::valueForField(QVariant(m_store->text(c)), FieldType::Float, m_format).toDouble();
     }
 }
 

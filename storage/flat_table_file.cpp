@@ -107,7 +107,8 @@ qint64 utf16LengthOfUtf8(std::string_view s)
                 return -1;
             cp = (cp << 6) | (cb & 0x3F);
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
             return -1;
         units += cp >= 0x10000 ? 2 : 1;
         i += size_t(extra) + 1;
@@ -184,9 +185,7 @@ private:
                     continue;
                 m_buffer[mapAt + c / 8] = char(m_buffer[mapAt + c / 8] | (1 << (c % 8)));
                 switch (cell.kind) {
-                case Cell::Integer:
-                    putVarint((quint64(cell.integer) << 1) ^ quint64(cell.integer >> 63));
-                    break;
+                case Cell::Integer: putVarint((quint64(cell.integer) << 1) ^ quint64(cell.integer >> 63)); break;
                 case Cell::Float: {
                     quint64 bits;
                     std::memcpy(&bits, &cell.real, sizeof bits);
@@ -250,8 +249,9 @@ public:
         m_end = m_data.size() - 4;  // the checksum
         const quint16 version = u16();
         if (version != kVersion)
-            throw EReadError(
-                QStringLiteral("Flat table file \"%1\" has version %2, which this program cannot read").arg(m_source).arg(version));
+            throw EReadError(QStringLiteral("Flat table file \"%1\" has version %2, which this program cannot read")
+                                 .arg(m_source)
+                                 .arg(version));
         if (u16() != 0)
             damaged(QStringLiteral("unknown flags"));
 
@@ -340,7 +340,8 @@ public:
 private:
     [[noreturn]] void damaged(const QString& what) const
     {
-        throw EReadError(QStringLiteral("Flat table file \"%1\" is damaged at byte %2: %3").arg(m_source).arg(m_pos).arg(what));
+        throw EReadError(
+            QStringLiteral("Flat table file \"%1\" is damaged at byte %2: %3").arg(m_source).arg(m_pos).arg(what));
     }
 
     qint64 remaining() const { return m_end - m_pos; }
@@ -434,9 +435,7 @@ private:
                 store.setFloat(row, c, v);
                 break;
             }
-            case FieldType::Blob:
-                store.setBlob(row, c, bytes());
-                break;
+            case FieldType::Blob: store.setBlob(row, c, bytes()); break;
             default: {
                 const std::string_view b = bytes();
                 const qint64 length = utf16LengthOfUtf8(b);

@@ -28,10 +28,10 @@ struct TTransTable {
 };
 
 struct TTransDocument {
-    TTransTable master;                // the first data group's main table
+    TTransTable master;                 // the first data group's main table
     std::vector<TTransTable> children;  // every child group in browse-and-edit mode, in order
-    int mode = 0;                      // the form's mode
-    QString editedKey;                 // key text of the record the first data group edits
+    int mode = 0;                       // the form's mode
+    QString editedKey;                  // key text of the record the first data group edits
 };
 
 // "<resources>\_<SourceTable>", resolved; raises EInOutError when the table's name

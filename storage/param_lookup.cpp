@@ -73,7 +73,8 @@ QString LookUp(const QString& table, const QString& indexName, const QStringList
         TZQuery query(context);
         query.UseClientMode();
         query.Silent = true;
-        query.SQL = QStringList{QStringLiteral("SELECT [%1].[%2] FROM [%1] WHERE ").arg(entry->name, field) + conditions};
+        query.SQL =
+            QStringList{QStringLiteral("SELECT [%1].[%2] FROM [%1] WHERE ").arg(entry->name, field) + conditions};
         query.Activate(true);
         if (query.IsOpen() && query.RecordCount() > 0) {
             query.First();
@@ -92,9 +93,8 @@ QString GetApplParameter(const QString& name, TZThread* context)
 {
     if (name.startsWith(QLatin1String("OV_")))
         return context ? GetAppParam(context->Application, name) : QString();
-    QString value = SelectFrom(QStringLiteral("SELECT PARAMET_V FROM OV_PARAMET WHERE (PARAMET_D=")
-                                   + Quoted(name) + u')',
-                               context);
+    QString value =
+        SelectFrom(QStringLiteral("SELECT PARAMET_V FROM OV_PARAMET WHERE (PARAMET_D=") + Quoted(name) + u')', context);
     if (!value.isEmpty())
         return value;
     const bool own = name.startsWith(QLatin1String("e_")) || name.startsWith(QLatin1String("ee_"));

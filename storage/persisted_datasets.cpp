@@ -19,17 +19,12 @@ void AddFieldLike(TZFlatTable& table, const db::Field& field)
     const db::FieldType type = field.dataType();
     switch (type) {
     case db::FieldType::String:
-    case db::FieldType::WideString:
-        table.addFieldDef(field.fieldName(), type, field.size());
-        break;
-    case db::FieldType::AutoInc:
-        table.addFieldDef(field.fieldName(), db::FieldType::Integer);
-        break;
+    case db::FieldType::WideString: table.addFieldDef(field.fieldName(), type, field.size()); break;
+    case db::FieldType::AutoInc: table.addFieldDef(field.fieldName(), db::FieldType::Integer); break;
     case db::FieldType::Unknown:  // a column without a declared type keeps its text
         table.addFieldDef(field.fieldName(), db::FieldType::WideString);
         break;
-    default:
-        table.addFieldDef(field.fieldName(), type);
+    default: table.addFieldDef(field.fieldName(), type);
     }
 }
 
@@ -69,7 +64,10 @@ void SaveToFile(TZQuery& query, const QString& fileName)
         SaveToFile(query.Data(), fileName);
 }
 
-void SaveToFile(TZTable& table, const QString& fileName) { SaveToFile(table.Data(), fileName); }
+void SaveToFile(TZTable& table, const QString& fileName)
+{
+    SaveToFile(table.Data(), fileName);
+}
 
 void TSaveToFile(const QString& handle, const QString& fileName, TZThread*)
 {

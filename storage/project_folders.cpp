@@ -18,7 +18,10 @@ const TZServer& applicationOf(const TZThread& context)
     return *context.Application;
 }
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 }  // namespace
 
@@ -61,7 +64,10 @@ QString JoinStoredPath(const QString& folder, const QString& name)
     return folder + QLatin1Char('\\') + name;
 }
 
-QString ResourceFolderOf(const TZThread& context) { return applicationOf(context).ResourceFolder; }
+QString ResourceFolderOf(const TZThread& context)
+{
+    return applicationOf(context).ResourceFolder;
+}
 
 QString MyEditsFolderOf(const TZThread& context)
 {
@@ -71,7 +77,10 @@ QString MyEditsFolderOf(const TZThread& context)
     return JoinStoredPath(server.ResourceFolder, QStringLiteral("My Edits"));
 }
 
-QString DocumentsFolderOf(const TZThread& context) { return applicationOf(context).DocumentsFolder; }
+QString DocumentsFolderOf(const TZThread& context)
+{
+    return applicationOf(context).DocumentsFolder;
+}
 
 QString ServerAddressOf(const TZThread& context)
 {

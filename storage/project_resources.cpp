@@ -94,8 +94,8 @@ void fetchOnFirstUse(const QString& bare, TZThread& context)
 bool specialForOpen(const QString& bare)
 {
     const QString upper = bare.toUpper();
-    return upper == QLatin1String("ZENTRA.APL") || upper == QLatin1String("FIRST.TH") ||
-           upper == QLatin1String("OV_DATASYS.DB");
+    return upper == QLatin1String("ZENTRA.APL") || upper == QLatin1String("FIRST.TH")
+           || upper == QLatin1String("OV_DATASYS.DB");
 }
 
 bool specialForExists(const QString& bare)
@@ -103,12 +103,14 @@ bool specialForExists(const QString& bare)
     return bare == QLatin1String("ZENTRA.APL") || bare == QLatin1String("FIRST.TH");
 }
 
-QString quoted(QString text) { return text.replace(QLatin1Char('\''), QLatin1String("''")); }
+QString quoted(QString text)
+{
+    return text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
 
 }  // namespace
 
-std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool& created,
-                                       TZThread& context)
+std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool& created, TZThread& context)
 {
     created = false;
     QString path = fullPath ? name : serverCopyPath(name, context);
@@ -162,9 +164,8 @@ bool ResourceFileExists(QString& name, TZThread& context)
     if (!QFileInfo(real).isFile())
         return false;
     QFile file(real);
-    const QIODevice::OpenMode mode = ProjectSessionOf(context).Developer
-                                         ? QIODevice::ReadWrite | QIODevice::ExistingOnly
-                                         : QIODevice::ReadOnly;
+    const QIODevice::OpenMode mode =
+        ProjectSessionOf(context).Developer ? QIODevice::ReadWrite | QIODevice::ExistingOnly : QIODevice::ReadOnly;
     return file.open(mode);
 }
 
@@ -219,8 +220,7 @@ void ForgetResourceFile(const QString& file, const QString& server, TZThread& co
         session.FetchedFiles.removeAt(i);
         session.FetchedServers.removeAt(i);
         if (IsPlainFileName(bare) && IsPlainFileName(server))
-            QFile::remove(ResolvePath(
-                JoinStoredPath(JoinStoredPath(ResourceFolderOf(context), server), bare)));
+            QFile::remove(ResolvePath(JoinStoredPath(JoinStoredPath(ResourceFolderOf(context), server), bare)));
         return;
     }
 }

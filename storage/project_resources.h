@@ -31,8 +31,7 @@ class TZThread;
 // elsewhere opens that file without asking the server. Sets the application's open
 // resource handle to the stream's Handle. Raises EInOutError for a refused name or an
 // unreadable file, EFCreateError when the missing file cannot be created.
-std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool& created,
-                                       TZThread& context);
+std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool& created, TZThread& context);
 
 // Whether the resource file can be opened (read and write for a developer, read
 // otherwise), fetching it first when the session has not recorded it. "ZENTRA.APL" and

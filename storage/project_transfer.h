@@ -24,8 +24,8 @@ public:
     virtual QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName) = 0;
     // Stores `bytes` on the server as the file `fileName` of the folder kind, under the
     // document key (may be empty). Failures are logged by the sender, never raised.
-    virtual void Send(TZThread& context, const QString& folderKind, const QString& fileName,
-                      const QByteArray& bytes, const QString& documentKey) = 0;
+    virtual void Send(TZThread& context, const QString& folderKind, const QString& fileName, const QByteArray& bytes,
+                      const QString& documentKey) = 0;
 };
 
 struct ProjectResourceServices {

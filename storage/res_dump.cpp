@@ -1,8 +1,8 @@
 #include "storage/res_dump.h"
 
-#include "storage/appl_file.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "storage/appl_file.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
@@ -33,8 +33,7 @@ public:
     // `tagNames` names the records of the file's own object (its vocabulary), if known.
     Dumper(TRes& res, QStringList& lines, QString (*tagNames)(quint16))
         : m_res(res), m_lines(lines), m_tagNames(tagNames)
-    {
-    }
+    {}
 
     void object(int depth)
     {
@@ -44,16 +43,16 @@ public:
                                   .arg(m_res.Position())};
         const QString indent(depth * 2, QLatin1Char(' '));
         ReadResObject(m_res, {
-            [&](quint16 tag, qint32 size) {
-                record(indent, tag, quint32(size), depth == 1 ? m_tagNames : nullptr);
-                return true;
-            },
-            [&](quint16 kind) {
-                m_lines << indent + QStringLiteral("object %1").arg(kind);
-                object(depth + 1);
-                return true;
-            },
-        });
+                                 [&](quint16 tag, qint32 size) {
+                                     record(indent, tag, quint32(size), depth == 1 ? m_tagNames : nullptr);
+                                     return true;
+                                 },
+                                 [&](quint16 kind) {
+                                     m_lines << indent + QStringLiteral("object %1").arg(kind);
+                                     object(depth + 1);
+                                     return true;
+                                 },
+                             });
         m_lines << QString((depth - 1) * 2, QLatin1Char(' ')) + QStringLiteral("end");
     }
 
@@ -107,7 +106,8 @@ QString ResourceHeaderError(const QByteArray& bytes)
     const quint16 kind = quint16(quint8(bytes[1]) | quint8(bytes[2]) << 8);
     if (kind < 10000)
         return QStringLiteral("not a resource file: its kind word %1 is below 10000").arg(kind);
-    if (version < 1 || version > 4 || std::find(std::begin(kFileKinds), std::end(kFileKinds), kind) == std::end(kFileKinds))
+    if (version < 1 || version > 4
+        || std::find(std::begin(kFileKinds), std::end(kFileKinds), kind) == std::end(kFileKinds))
         return QStringLiteral("not a resource file: version byte %1 and kind word %2 are no resource file's header "
                               "(kinds 10000, 10010, 15000, 20000, 30000, 50000; versions 1 to 4)")
             .arg(version)
@@ -128,8 +128,7 @@ ResDump DumpResource(const QByteArray& bytes)
         dump.lines << QStringLiteral("kind %1").arg(kind);
         Dumper(res, dump.lines, tagNamesOf(kind)).object(1);
         if (res.Position() < res.Size())
-            dump.lines << QStringLiteral("(%1 bytes after the end tag, not read)")
-                              .arg(res.Size() - res.Position());
+            dump.lines << QStringLiteral("(%1 bytes after the end tag, not read)").arg(res.Size() - res.Position());
     } catch (const NotResource& e) {
         dump.error = e.reason;
     } catch (const EReadError&) {

@@ -66,8 +66,7 @@ QString ReadValue(TRes& res, ValueKind kind, qint32 size)
     return {};
 }
 
-void NameProperty(TRes& res, qsizetype i, const QString& name, ValueKind kind, const QString& value,
-                  qint32 element)
+void NameProperty(TRes& res, qsizetype i, const QString& name, ValueKind kind, const QString& value, qint32 element)
 {
     res.Names[i] = name;
     res.Values[i] = value;

@@ -12,10 +12,7 @@ QString entryLine(const TRes& res, qsizetype i, int positionWidth)
 {
     const QString& type = res.Types[i];
     const QString& name = res.Names[i];
-    QString line = QStringLiteral("%1  tag %2  %3  ")
-                       .arg(i, positionWidth)
-                       .arg(res.Tags[i], 5)
-                       .arg(type, -6);
+    QString line = QStringLiteral("%1  tag %2  %3  ").arg(i, positionWidth).arg(res.Tags[i], 5).arg(type, -6);
     if (name.isEmpty())
         return line + (res.Tags[i] == 0 ? QStringLiteral("end") : QStringLiteral("(not indexed)"));
     line += name;

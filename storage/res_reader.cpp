@@ -16,8 +16,7 @@ struct NestingGuard {
     NestingGuard()
     {
         if (t_nesting >= kMaxResNesting)
-            throw EReadError(QStringLiteral("Stream read error: objects nested more than %1 deep")
-                                 .arg(kMaxResNesting));
+            throw EReadError(QStringLiteral("Stream read error: objects nested more than %1 deep").arg(kMaxResNesting));
         ++t_nesting;
     }
     ~NestingGuard() { --t_nesting; }

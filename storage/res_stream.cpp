@@ -77,7 +77,10 @@ std::unique_ptr<TRes> TRes::CreateFile(const QString& path)
 
 // --- Memory stream ---
 
-void TRes::SetPosition(qint64 position) { m_position = qMax<qint64>(0, position); }
+void TRes::SetPosition(qint64 position)
+{
+    m_position = qMax<qint64>(0, position);
+}
 
 void TRes::SetSize(qint64 size)
 {
@@ -228,9 +231,15 @@ QString TRes::ReadAnsiString(qint32 size)
     return text;
 }
 
-quint8 TRes::ReadVersionByte() { return *take(1); }
+quint8 TRes::ReadVersionByte()
+{
+    return *take(1);
+}
 
-quint16 TRes::ReadKindWord() { return qFromLittleEndian<quint16>(take(2)); }
+quint16 TRes::ReadKindWord()
+{
+    return qFromLittleEndian<quint16>(take(2));
+}
 
 // --- Writers ---
 
@@ -241,7 +250,10 @@ void TRes::WriteTag(quint16 tag)
     Write(b, 2);
 }
 
-void TRes::WriteVersionByte(quint8 version) { Write(&version, 1); }
+void TRes::WriteVersionByte(quint8 version)
+{
+    Write(&version, 1);
+}
 
 void TRes::WriteHeader(quint16 tag, quint32 size)
 {
@@ -257,7 +269,10 @@ void TRes::writeRecord(quint16 tag, const QByteArray& value, quint32 size)
     Write(value.constData(), value.size());
 }
 
-void TRes::WriteInt(quint16 tag, qint32 value) { WriteLongint(tag, value); }
+void TRes::WriteInt(quint16 tag, qint32 value)
+{
+    WriteLongint(tag, value);
+}
 
 void TRes::WriteLongint(quint16 tag, qint32 value)
 {

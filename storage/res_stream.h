@@ -48,7 +48,7 @@ public:
     qint64 Position() const { return m_position; }
     void SetPosition(qint64 position);  // may point past the end; reads there fail
     qint64 Size() const { return m_data.size(); }
-    void SetSize(qint64 size);          // zero-fills when growing
+    void SetSize(qint64 size);  // zero-fills when growing
     const QByteArray& Memory() const { return m_data; }
     // Copies up to `count` bytes from the position on; returns how many were copied.
     qint64 Read(void* buffer, qint64 count);
@@ -65,11 +65,11 @@ public:
     // --- Reading primitives: each reads at the position and advances it ---
     // While the application's debug log is at 5, each of them but ReadInt writes a trace
     // line "<name> <bytes>=<value>" ("ReadWord 2=10003").
-    qint32 ReadInt();       // 4 bytes; 2 bytes (signed) when Version is 1
-    qint32 ReadLongint();   // 4 bytes; also every record's size
+    qint32 ReadInt();      // 4 bytes; 2 bytes (signed) when Version is 1
+    qint32 ReadLongint();  // 4 bytes; also every record's size
     quint8 ReadByte();
-    quint16 ReadWord();     // every tag
-    double ReadReal();      // a 6-byte real
+    quint16 ReadWord();  // every tag
+    double ReadReal();   // a 6-byte real
     // A short-string record of `size` bytes: a length byte n, then n characters. It
     // always consumes exactly `size` bytes (none when size <= 0); a malformed record
     // (size over 256, or n over size - 1) yields at most the size - 1 characters it
@@ -83,11 +83,11 @@ public:
 
     // --- Record writers: each appends a header (tag, size) and the value ---
     void WriteHeader(quint16 tag, quint32 size);
-    void WriteInt(quint16 tag, qint32 value);       // always 4 bytes
+    void WriteInt(quint16 tag, qint32 value);  // always 4 bytes
     void WriteLongint(quint16 tag, qint32 value);
     void WriteByte(quint16 tag, quint8 value);
     void WriteReal(quint16 tag, const real48::Bytes& value);
-    void WriteString(quint16 tag, const QString& text);     // cut to 255 characters
+    void WriteString(quint16 tag, const QString& text);  // cut to 255 characters
     void WriteAnsiString(quint16 tag, const QString& text);
     // Raw writers: the version byte, a kind word (the top object's, or a nested object's
     // tag), any tag, and the end tag (0).
@@ -104,9 +104,9 @@ public:
     void Close();
 
     // --- Fields ---
-    qint32 Handle = -1;   // 1: read or created empty; creation handle; -1: never written
-    qint32 Version = 2;   // 1 makes ReadInt read 2-byte integers
-    QString FileName;     // the file the stream was read from and is written back to
+    qint32 Handle = -1;  // 1: read or created empty; creation handle; -1: never written
+    qint32 Version = 2;  // 1 makes ReadInt read 2-byte integers
+    QString FileName;    // the file the stream was read from and is written back to
     // Columns of the flat property index of form and schema files.
     qint32 Count = 0;
     QStringList Names;

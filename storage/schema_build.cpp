@@ -202,7 +202,8 @@ void TSchemaBuilder::resolveIndexFields()
             }
         }
         if (failed) {
-            const QString line = QStringLiteral("Error in Index ") + index->name + QStringLiteral(" in Table ") + table->name;
+            const QString line =
+                QStringLiteral("Error in Index ") + index->name + QStringLiteral(" in Table ") + table->name;
             trace(line);
             m_report.append(line);
         }

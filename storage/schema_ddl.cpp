@@ -13,21 +13,15 @@ int baseType(int code)
 {
     switch (code) {
     case ftype::String:
-    case ftype::WideString:
-        return ftype::String;
+    case ftype::WideString: return ftype::String;
     case ftype::SmallInt:
     case ftype::Integer:
-    case ftype::AutoInc:
-        return ftype::Integer;
-    case ftype::Float:
-        return ftype::Float;
+    case ftype::AutoInc: return ftype::Integer;
+    case ftype::Float: return ftype::Float;
     case ftype::Date:
-    case ftype::DateTime:
-        return ftype::Date;
-    case ftype::Blob:
-        return ftype::Blob;
-    default:
-        return ftype::Memo;
+    case ftype::DateTime: return ftype::Date;
+    case ftype::Blob: return ftype::Blob;
+    default: return ftype::Memo;
     }
 }
 
@@ -123,8 +117,8 @@ QStringList CreateIndexLines(const QString& dialect, const TSTable& table, const
     const bool oracle = dialect != dialect::MsAccess && dialect != dialect::MsSqlServer;
     QString first;
     if (oracle) {
-        first = (index.unique ? QStringLiteral("CREATE UNIQUE INDEX  ") : QStringLiteral("CREATE INDEX  "))
-            + i + QStringLiteral(" ON ") + t + QStringLiteral(" (");
+        first = (index.unique ? QStringLiteral("CREATE UNIQUE INDEX  ") : QStringLiteral("CREATE INDEX  ")) + i
+                + QStringLiteral(" ON ") + t + QStringLiteral(" (");
     } else {
         QString head = QStringLiteral("CREATE INDEX  [");
         if (index.unique) {

@@ -11,19 +11,66 @@ namespace {
 
 // Tags of the schema file.
 enum Tag : quint16 {
-    FieldCount = 1, TableCount = 2, IndexCount = 3, RelatCount = 4, TableExtCount = 5, AccessMode = 6,
-    TableName = 100, TableSName = 103, TableCaption = 104, TableFldCount = 107, TableFld0 = 108,
-    TableIndCount = 109, TableInd0 = 110, TableRelCount = 111, TableRel0 = 112, TableUfName = 113,
-    TableDownloaded = 114, TablePub = 115, TableSysDict = 116, TableZenDict = 117, TableLocDict = 118,
-    TableSysList = 119, TableZenList = 120, TableLocList = 121, TableRoData = 122, TableRoSchema = 123,
-    TableProcess = 124, TableEnd = 199,
-    FieldRid = 201, FieldCaption = 202, FieldWidth = 204, FieldDType = 205, FieldName = 207,
-    FieldRfid = 210, FieldRtid = 211, FieldIsId = 212, FieldIsReq = 215, FieldVFieldLine = 216,
-    FieldPub = 217, FieldTName = 218, FieldRtName = 219, FieldDataItem = 220, FieldEnd = 299,
-    IndexName = 302, IndexFields = 303, IndexRtid = 305, IndexFldCount = 306, IndexRfid = 307,
-    IndexAscend = 308, IndexUnique = 309, IndexOldName = 310, IndexEnd = 399,
-    RelatId = 400, RelatCaption = 401, RelatRtid = 403, RelatRpid = 405, RelatRfid = 407,
-    RelatRxid = 409, RelatRpName = 410, RelatEnd = 499,
+    FieldCount = 1,
+    TableCount = 2,
+    IndexCount = 3,
+    RelatCount = 4,
+    TableExtCount = 5,
+    AccessMode = 6,
+    TableName = 100,
+    TableSName = 103,
+    TableCaption = 104,
+    TableFldCount = 107,
+    TableFld0 = 108,
+    TableIndCount = 109,
+    TableInd0 = 110,
+    TableRelCount = 111,
+    TableRel0 = 112,
+    TableUfName = 113,
+    TableDownloaded = 114,
+    TablePub = 115,
+    TableSysDict = 116,
+    TableZenDict = 117,
+    TableLocDict = 118,
+    TableSysList = 119,
+    TableZenList = 120,
+    TableLocList = 121,
+    TableRoData = 122,
+    TableRoSchema = 123,
+    TableProcess = 124,
+    TableEnd = 199,
+    FieldRid = 201,
+    FieldCaption = 202,
+    FieldWidth = 204,
+    FieldDType = 205,
+    FieldName = 207,
+    FieldRfid = 210,
+    FieldRtid = 211,
+    FieldIsId = 212,
+    FieldIsReq = 215,
+    FieldVFieldLine = 216,
+    FieldPub = 217,
+    FieldTName = 218,
+    FieldRtName = 219,
+    FieldDataItem = 220,
+    FieldEnd = 299,
+    IndexName = 302,
+    IndexFields = 303,
+    IndexRtid = 305,
+    IndexFldCount = 306,
+    IndexRfid = 307,
+    IndexAscend = 308,
+    IndexUnique = 309,
+    IndexOldName = 310,
+    IndexEnd = 399,
+    RelatId = 400,
+    RelatCaption = 401,
+    RelatRtid = 403,
+    RelatRpid = 405,
+    RelatRfid = 407,
+    RelatRxid = 409,
+    RelatRpName = 410,
+    RelatEnd = 499,
 };
 
 // The entry at `i`, or an empty one where the list has none, so that every kind is
@@ -168,11 +215,23 @@ private:
     bool header(quint16 tag)
     {
         switch (tag) {
-        case FieldCount: s.fieldcount = count(); s.Resize(s.fields, s.fieldcount); return true;
+        case FieldCount:
+            s.fieldcount = count();
+            s.Resize(s.fields, s.fieldcount);
+            return true;
         case TableCount: s.tablecount = count(); return true;
-        case IndexCount: s.indexcount = count(); s.Resize(s.indexes, s.indexcount); return true;
-        case RelatCount: s.relatcount = count(); s.Resize(s.relations, s.relatcount); return true;
-        case TableExtCount: s.tableextcount = count(); s.Resize(s.tables, s.tableextcount); return true;
+        case IndexCount:
+            s.indexcount = count();
+            s.Resize(s.indexes, s.indexcount);
+            return true;
+        case RelatCount:
+            s.relatcount = count();
+            s.Resize(s.relations, s.relatcount);
+            return true;
+        case TableExtCount:
+            s.tableextcount = count();
+            s.Resize(s.tables, s.tableextcount);
+            return true;
         default: return false;  // tag 6, the access mode, is not read back
         }
     }
@@ -331,7 +390,8 @@ void checkRanges(const TRdb& schema)
         if (!inside(table->fld0, table->fldcount, schema.fields.size())
             || !inside(table->ind0, table->indcount, schema.indexes.size())
             || !inside(table->rel0, table->relcount, schema.relations.size()))
-            throw EReadError(QStringLiteral("Schema file: the entries of table %1 lie outside the lists").arg(table->name));
+            throw EReadError(
+                QStringLiteral("Schema file: the entries of table %1 lie outside the lists").arg(table->name));
     }
 }
 

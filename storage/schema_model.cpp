@@ -160,10 +160,22 @@ void TSTable::CopyDictionaryAttributes(const TSTable& from)
 
 TRdb::~TRdb() = default;
 
-TSField* TRdb::Field(int rid) const { return at(fields, rid); }
-TSTable* TRdb::Table(int rtid) const { return at(tables, rtid); }
-TSIndex* TRdb::Index(int rxid) const { return at(indexes, rxid); }
-TSRelat* TRdb::Relation(int i) const { return at(relations, i); }
+TSField* TRdb::Field(int rid) const
+{
+    return at(fields, rid);
+}
+TSTable* TRdb::Table(int rtid) const
+{
+    return at(tables, rtid);
+}
+TSIndex* TRdb::Index(int rxid) const
+{
+    return at(indexes, rxid);
+}
+TSRelat* TRdb::Relation(int i) const
+{
+    return at(relations, i);
+}
 
 TSTable* TRdb::FindTable(const QString& tableName) const
 {

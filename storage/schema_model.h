@@ -45,7 +45,10 @@ inline bool IsNumericKey(int code)
 {
     return code == SmallInt || code == Integer || code == Float || code == AutoInc;
 }
-inline bool IsText(int code) { return code == String || code == WideString; }
+inline bool IsText(int code)
+{
+    return code == String || code == WideString;
+}
 }  // namespace ftype
 
 class TSField {
@@ -232,10 +235,26 @@ public:
     }
 
 private:
-    void retire(std::unique_ptr<TSField> entry) { if (entry) m_retiredFields.push_back(std::move(entry)); }
-    void retire(std::unique_ptr<TSTable> entry) { if (entry) m_retiredTables.push_back(std::move(entry)); }
-    void retire(std::unique_ptr<TSIndex> entry) { if (entry) m_retiredIndexes.push_back(std::move(entry)); }
-    void retire(std::unique_ptr<TSRelat> entry) { if (entry) m_retiredRelations.push_back(std::move(entry)); }
+    void retire(std::unique_ptr<TSField> entry)
+    {
+        if (entry)
+            m_retiredFields.push_back(std::move(entry));
+    }
+    void retire(std::unique_ptr<TSTable> entry)
+    {
+        if (entry)
+            m_retiredTables.push_back(std::move(entry));
+    }
+    void retire(std::unique_ptr<TSIndex> entry)
+    {
+        if (entry)
+            m_retiredIndexes.push_back(std::move(entry));
+    }
+    void retire(std::unique_ptr<TSRelat> entry)
+    {
+        if (entry)
+            m_retiredRelations.push_back(std::move(entry));
+    }
 
     std::vector<std::unique_ptr<TSField>> m_retiredFields;
     std::vector<std::unique_ptr<TSTable>> m_retiredTables;

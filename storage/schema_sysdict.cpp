@@ -25,10 +25,7 @@ public:
     // -1 for a column the table may lack.
     int Optional(const QString& column) const { return m_rows.Column(column); }
 
-    static QString Text(const QStringList& row, int position)
-    {
-        return position < 0 ? QString() : row.value(position);
-    }
+    static QString Text(const QStringList& row, int position) { return position < 0 ? QString() : row.value(position); }
     static bool Flag(const QStringList& row, int position) { return Text(row, position) == QLatin1String("1"); }
     static qint32 Int(const QStringList& row, int position) { return Text(row, position).trimmed().toInt(); }
 
@@ -77,8 +74,8 @@ QStringList SysIndexRowsQuery(const QString& dialect, const QString& indexTable,
             + QStringLiteral("] = ") + sql::QuoteText(tableName) + QLatin1Char(')')};
 }
 
-void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, TSysDictSource& source,
-                     bool system, const SchemaSaver& save, const TSchemaBuilder::TraceSink& traceSink)
+void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, TSysDictSource& source, bool system,
+                     const SchemaSaver& save, const TSchemaBuilder::TraceSink& traceSink)
 {
     auto trace = [&](const QString& line) {
         if (traceSink)
@@ -141,8 +138,8 @@ void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, 
                 const int xFields = x.Required(fieldsColumn);
                 const int xProp = x.Required(QStringLiteral("PROP"));
                 for (const QStringList& xr : indexes.rows) {
-                    builder.AddIndex({RowReader::Text(xr, xName), RowReader::Text(xr, xOld), RowReader::Text(xr, xFields),
-                                      RowReader::Text(xr, xProp)});
+                    builder.AddIndex({RowReader::Text(xr, xName), RowReader::Text(xr, xOld),
+                                      RowReader::Text(xr, xFields), RowReader::Text(xr, xProp)});
                 }
             }
             builder.EndTable();

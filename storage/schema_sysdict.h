@@ -48,7 +48,7 @@ inline const QString kFullSchemaFile = QStringLiteral("data.db");
 // or required column, or a failing query, raises out of the build before anything is
 // saved; problems with indexes and relations go to the report.
 using SchemaSaver = std::function<void(const TRdb& schema, const QString& fileName)>;
-void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, TSysDictSource& source,
-                     bool system, const SchemaSaver& save, const TSchemaBuilder::TraceSink& trace = {});
+void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, TSysDictSource& source, bool system,
+                     const SchemaSaver& save, const TSchemaBuilder::TraceSink& trace = {});
 
 }  // namespace zentra

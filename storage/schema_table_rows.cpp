@@ -48,12 +48,30 @@ void BindTableData(TSTable& entry, TZTable& table)
     entry.TableData = &table;
 }
 
-QString TFieldRef::fieldName() const { return m_field ? m_field->fieldName() : QString(); }
-int TFieldRef::typeCode() const { return m_field ? m_field->typeCode() : 0; }
-bool TFieldRef::isNull() const { return m_field ? m_field->isNull() : true; }
-QString TFieldRef::asString() const { return m_field ? m_field->asString() : QString(); }
-qint64 TFieldRef::asInteger() const { return m_field ? m_field->asInteger() : 0; }
-QVariant TFieldRef::value() const { return m_field ? m_field->value() : QVariant(); }
+QString TFieldRef::fieldName() const
+{
+    return m_field ? m_field->fieldName() : QString();
+}
+int TFieldRef::typeCode() const
+{
+    return m_field ? m_field->typeCode() : 0;
+}
+bool TFieldRef::isNull() const
+{
+    return m_field ? m_field->isNull() : true;
+}
+QString TFieldRef::asString() const
+{
+    return m_field ? m_field->asString() : QString();
+}
+qint64 TFieldRef::asInteger() const
+{
+    return m_field ? m_field->asInteger() : 0;
+}
+QVariant TFieldRef::value() const
+{
+    return m_field ? m_field->value() : QVariant();
+}
 void TFieldRef::setAsString(const QString& text)
 {
     if (m_field)
@@ -96,9 +114,18 @@ void raiseEvent(TZTable& data, int code, const char* first, const char* second)
     trace(second, *t);
 }
 
-void beforeInsert(TZTable& data) { raiseEvent(data, table_event::BeforeInsert, "beforeinsert 1 ", "beforeinsert 2 "); }
-void beforeEdit(TZTable& data) { raiseEvent(data, table_event::BeforeEdit, "beforeedit 1 ", "beforeedit 2 "); }
-void beforeDelete(TZTable& data) { raiseEvent(data, table_event::BeforeDelete, "beforedelete 1 ", "beforedelete 2 "); }
+void beforeInsert(TZTable& data)
+{
+    raiseEvent(data, table_event::BeforeInsert, "beforeinsert 1 ", "beforeinsert 2 ");
+}
+void beforeEdit(TZTable& data)
+{
+    raiseEvent(data, table_event::BeforeEdit, "beforeedit 1 ", "beforeedit 2 ");
+}
+void beforeDelete(TZTable& data)
+{
+    raiseEvent(data, table_event::BeforeDelete, "beforedelete 1 ", "beforedelete 2 ");
+}
 
 void beforePost(TZTable& data)
 {
@@ -272,7 +299,10 @@ TFieldRef FieldByName(TSTable& t, const QString& name)
     return t.TableData ? TFieldRef(t.TableData->FindField(name)) : TFieldRef();
 }
 
-TFieldRef DataField(TSTable& t, const TSField& field) { return FieldByName(t, field.name); }
+TFieldRef DataField(TSTable& t, const TSField& field)
+{
+    return FieldByName(t, field.name);
+}
 
 void Activate(TSTable& t, bool open)
 {

@@ -37,8 +37,8 @@ TSTable* firstTableNamed(TRdb& schema, const QString& tableName)
 
 }  // namespace
 
-void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDdlTarget& target,
-                  QStringList& report, const QString& dialect)
+void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDdlTarget& target, QStringList& report,
+                  const QString& dialect)
 {
     for (int t = 0; t < schema.tablecount; ++t) {
         TSTable* table = schema.Table(t);
@@ -71,9 +71,8 @@ void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDd
     target.ClearTraceMemo();
 }
 
-void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tableName,
-                        TSchemaDdlTarget& target, QStringList& report, int cause,
-                        const QString& keyFieldName)
+void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tableName, TSchemaDdlTarget& target,
+                        QStringList& report, int cause, const QString& keyFieldName)
 {
     TSTable* table = firstTableNamed(schema, tableName);
     if (!table)
@@ -114,8 +113,8 @@ void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tab
     }
 }
 
-void ReindexTable(TRdb& schema, const QString& tableName, const QString& dialect,
-                  TSchemaDdlTarget& target, bool keep, QStringList& report)
+void ReindexTable(TRdb& schema, const QString& tableName, const QString& dialect, TSchemaDdlTarget& target, bool keep,
+                  QStringList& report)
 {
     for (int t = 0; t < schema.tablecount; ++t) {
         TSTable* table = schema.Table(t);
@@ -130,8 +129,8 @@ void ReindexTable(TRdb& schema, const QString& tableName, const QString& dialect
     }
 }
 
-void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableName,
-                    TSchemaDdlTarget& target, bool keep, QStringList& report)
+void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableName, TSchemaDdlTarget& target, bool keep,
+                    QStringList& report)
 {
     TSTable* table = firstTableNamed(schema, tableName);
     if (!table)
@@ -156,7 +155,8 @@ void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableNa
             continue;
         const QString error = target.ExecuteStatement(ddl::CreateIndexLines(dialect, *table, *index));
         if (!error.isEmpty())
-            report.append(QStringLiteral("Table ") + t + QStringLiteral(", Index ") + index->name + QStringLiteral(" :") + error);
+            report.append(QStringLiteral("Table ") + t + QStringLiteral(", Index ") + index->name + QStringLiteral(" :")
+                          + error);
     }
 }
 
@@ -177,7 +177,7 @@ QString InsertDocumentRowStatement(const QString& list, const QString& fileName)
     // The statement builder's form of an insert with one text value and no source or
     // condition line.
     return QStringLiteral("INSERT INTO OV_") + list + QStringLiteral("_DOC ([FILENAME]) SELECT ")
-        + sql::QuoteText(fileName) + QStringLiteral("  ");
+           + sql::QuoteText(fileName) + QStringLiteral("  ");
 }
 
 }  // namespace zentra

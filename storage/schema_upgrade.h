@@ -42,15 +42,14 @@ inline constexpr int Create = 1;
 inline constexpr int Alter = 2;
 }  // namespace upgrade_cause
 
-void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDdlTarget& target,
-                  QStringList& report, const QString& dialect);
-void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tableName,
-                        TSchemaDdlTarget& target, QStringList& report, int cause,
-                        const QString& keyFieldName);
-void ReindexTable(TRdb& schema, const QString& tableName, const QString& dialect,
-                  TSchemaDdlTarget& target, bool keep, QStringList& report);
-void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableName,
-                    TSchemaDdlTarget& target, bool keep, QStringList& report);
+void UpgradeTable(TRdb& schema, const QString& tableName, bool system, TSchemaDdlTarget& target, QStringList& report,
+                  const QString& dialect);
+void CreateOrAlterTable(TRdb& schema, const QString& dialect, const QString& tableName, TSchemaDdlTarget& target,
+                        QStringList& report, int cause, const QString& keyFieldName);
+void ReindexTable(TRdb& schema, const QString& tableName, const QString& dialect, TSchemaDdlTarget& target, bool keep,
+                  QStringList& report);
+void RebuildIndexes(TRdb& schema, const QString& dialect, const QString& tableName, TSchemaDdlTarget& target, bool keep,
+                    QStringList& report);
 
 // The document-list synchronisation for list X ("SYS", "ZEN", "LOC"): the query of the
 // list's tables without a document row, and the insert of one such row.

@@ -14,7 +14,10 @@ TSessionTransaction::TSessionTransaction(TZThread* session)
     m_session = session;
 }
 
-TSessionTransaction::~TSessionTransaction() { Rollback(); }
+TSessionTransaction::~TSessionTransaction()
+{
+    Rollback();
+}
 
 void TSessionTransaction::Rollback()
 {

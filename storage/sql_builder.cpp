@@ -19,8 +19,8 @@ QString rewritten(const QString& dialect, const QString& line)
 }
 
 // The statement from its parts; head, source and condition are already rewritten.
-QString compose(const QString& dialect, const QString& head, const QList<TypedValue>& values,
-                const QString& source, const QString& condition, bool insert, const FormatSettings& settings)
+QString compose(const QString& dialect, const QString& head, const QList<TypedValue>& values, const QString& source,
+                const QString& condition, bool insert, const FormatSettings& settings)
 {
     QStringList names, texts, items;
     for (const TypedValue& value : values) {
@@ -33,7 +33,7 @@ QString compose(const QString& dialect, const QString& head, const QList<TypedVa
     const QString tail = QLatin1Char(' ') + source + QLatin1Char(' ') + condition;
     if (insert)
         return head + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-            + texts.join(QStringLiteral(", ")) + tail;
+               + texts.join(QStringLiteral(", ")) + tail;
     return head + QStringLiteral(" SET ") + items.join(QStringLiteral(", ")) + tail;
 }
 
@@ -89,8 +89,7 @@ QString RenderValue(const QString& dialect, const TypedValue& value, bool insert
     switch (value.type) {
     case ftype::String:
     case ftype::Memo:
-    case ftype::WideString:
-        return QuoteText(value.value);
+    case ftype::WideString: return QuoteText(value.value);
     case ftype::SmallInt:
     case ftype::Integer:
     case ftype::Float:
@@ -106,7 +105,8 @@ QString RenderValue(const QString& dialect, const TypedValue& value, bool insert
         return QLatin1Char('\'') + SqlDateLiteral(dialect, date, settings, ProcessFormatSettings()) + QLatin1Char('\'');
     }
     default:
-        throw Exception(QStringLiteral("Field %1 of type %2 cannot be written by a statement").arg(value.name).arg(value.type));
+        throw Exception(
+            QStringLiteral("Field %1 of type %2 cannot be written by a statement").arg(value.name).arg(value.type));
     }
 }
 
@@ -161,34 +161,35 @@ QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuil
         throw Exception(QStringLiteral("Range check error"));
     const TSField* key = schemaField(request.keyNames.first());
     const TypedValue keyValue{key->name, key->dtype, request.keyValues.value(0)};
-    const QString keyText = ftype::IsText(key->dtype) ? QuoteText(keyValue.value)
-                                                      : RenderValue(dialect, keyValue, false, settings);
-    const QString condition = rewritten(dialect, QStringLiteral("WHERE ") + Bracketed(key->name) + QStringLiteral(" ="))
-        + keyText;
+    const QString keyText =
+        ftype::IsText(key->dtype) ? QuoteText(keyValue.value) : RenderValue(dialect, keyValue, false, settings);
+    const QString condition =
+        rewritten(dialect, QStringLiteral("WHERE ") + Bracketed(key->name) + QStringLiteral(" =")) + keyText;
     return compose(dialect, rewritten(dialect, QStringLiteral("UPDATE ") + t), values, QString(), condition, false,
                    settings);
 }
 
-QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table,
-                             const QString& keyValue, const QStringList& pairs, const FormatSettings& settings)
+QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table, const QString& keyValue,
+                             const QStringList& pairs, const FormatSettings& settings)
 {
     const TSTable& t = schemaTable(schema, table);
     const QString key = keyFieldName(t);
     const TSField* keyField = t.FindFieldDef(key);
-    const QString keyText = keyField && ftype::IsNumericKey(keyField->dtype) ? NumberText(keyValue) : QuoteText(keyValue);
+    const QString keyText =
+        keyField && ftype::IsNumericKey(keyField->dtype) ? NumberText(keyValue) : QuoteText(keyValue);
     const QStringList lines = {QStringLiteral("UPDATE ") + table,
                                QStringLiteral("WHERE (") + key + QStringLiteral(" = ") + keyText + QLatin1Char(')')};
     const QList<TypedValue> values = pairValues(t, pairs);
     if (values.isEmpty())
         return RewriteForExecute(dialect, lines).join(QLatin1Char('\n'));
     // The key value is already quoted: only the statement's own text is rewritten.
-    const QString condition = rewritten(dialect, QStringLiteral("WHERE (") + key + QStringLiteral(" = ")) + keyText
-        + QLatin1Char(')');
+    const QString condition =
+        rewritten(dialect, QStringLiteral("WHERE (") + key + QStringLiteral(" = ")) + keyText + QLatin1Char(')');
     return compose(dialect, rewritten(dialect, lines[0]), values, QString(), condition, false, settings);
 }
 
-QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table,
-                            const QStringList& pairs, const FormatSettings& settings)
+QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table, const QStringList& pairs,
+                            const FormatSettings& settings)
 {
     const TSTable& t = schemaTable(schema, table);
     QStringList lines{QStringLiteral("INSERT INTO ") + Bracketed(table)};

@@ -65,10 +65,10 @@ QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuil
 // number for a numeric key and a quoted text otherwise. Without pairs UpdateTable keeps
 // its two lines as they are (the database then rejects them). Raise for a table or
 // field the schema lacks and for values that do not render.
-QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table,
-                             const QString& keyValue, const QStringList& pairs, const FormatSettings& settings);
-QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table,
-                            const QStringList& pairs, const FormatSettings& settings);
+QString UpdateTableStatement(const QString& dialect, const TRdb& schema, const QString& table, const QString& keyValue,
+                             const QStringList& pairs, const FormatSettings& settings);
+QString InsertIntoStatement(const QString& dialect, const TRdb& schema, const QString& table, const QStringList& pairs,
+                            const FormatSettings& settings);
 // The query that reads the highest key of a schema table after an insert.
 QString SelectLastIdStatement(const TRdb& schema, const QString& table);
 

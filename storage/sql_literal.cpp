@@ -19,8 +19,7 @@ const FormatSettings& ProcessFormatSettings()
     return settings;
 }
 
-QString SqlDateLiteral(const QString& dialect, double date, const FormatSettings& app,
-                       const FormatSettings& process)
+QString SqlDateLiteral(const QString& dialect, double date, const FormatSettings& app, const FormatSettings& process)
 {
     if (dialect == dialect::MsAccess)
         return FormatDateTime(app.shortDateFormat, date, app);

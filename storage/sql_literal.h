@@ -17,8 +17,7 @@ namespace zentra::sql {
 // The formats of the process's regional settings (the system locale), read once.
 const FormatSettings& ProcessFormatSettings();
 
-QString SqlDateLiteral(const QString& dialect, double date, const FormatSettings& app,
-                       const FormatSettings& process);
+QString SqlDateLiteral(const QString& dialect, double date, const FormatSettings& app, const FormatSettings& process);
 QString SqlTimeLiteral(const QString& dialect, double time, const FormatSettings& app);
 QString SqlDateTimeLiteral(const QString& dialect, double dateTime, const FormatSettings& app);
 // Raises EConvertError for a text that is not a date ("MSACCESS", "MSSQLSERVER"); any

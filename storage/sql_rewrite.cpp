@@ -35,12 +35,18 @@ QStringList RewriteForOpen(const QString& dialect, const QStringList& lines, boo
     if (dialect == dialect::Oracle) {
         if (!prepare)
             return lines;
-        return replaceEach(lines, {{";", ""}, {"%%", "%"}, {"&", "+"}, {"#", "_"}, {"CDATE(", "("},
-                                   {"[", "\""}, {"]", "\""}});
+        return replaceEach(lines,
+                           {{";", ""}, {"%%", "%"}, {"&", "+"}, {"#", "_"}, {"CDATE(", "("}, {"[", "\""}, {"]", "\""}});
     }
     if (dialect == dialect::MsSqlServer) {
-        QStringList result = replaceEach(lines, {{";", ""}, {"%%", "%"}, {"\"", "'"}, {"&", "+"}, {"#", "_"},
-                                                 {"CDATE(", "("}, {"CDate(", "("}, {"VAL(", "("}});
+        QStringList result = replaceEach(lines, {{";", ""},
+                                                 {"%%", "%"},
+                                                 {"\"", "'"},
+                                                 {"&", "+"},
+                                                 {"#", "_"},
+                                                 {"CDATE(", "("},
+                                                 {"CDate(", "("},
+                                                 {"VAL(", "("}});
         for (QString& line : result) {
             for (const QString& table : bareTables)
                 line = StripTableBrackets(line, table);
@@ -53,8 +59,14 @@ QStringList RewriteForOpen(const QString& dialect, const QStringList& lines, boo
 QStringList RewriteForExecute(const QString& dialect, const QStringList& lines)
 {
     if (dialect == dialect::Oracle) {
-        return replaceEach(lines, {{"%%", "%"}, {"&", "+"}, {"#", "_"}, {"CDATE(", "("}, {"CDate(", "("},
-                                   {"VAL(", "("}, {"[", "\""}, {"]", "\""}});
+        return replaceEach(lines, {{"%%", "%"},
+                                   {"&", "+"},
+                                   {"#", "_"},
+                                   {"CDATE(", "("},
+                                   {"CDate(", "("},
+                                   {"VAL(", "("},
+                                   {"[", "\""},
+                                   {"]", "\""}});
     }
     if (dialect == dialect::MsSqlServer)
         return replaceEach(lines, {{"%%", "%"}, {"&", "+"}, {"CDATE(", "("}, {"CDate(", "("}, {"VAL(", "("}});

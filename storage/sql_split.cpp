@@ -34,11 +34,19 @@ constexpr qsizetype kMaxPiece = 10000;
 bool isDelimiter(QChar c)
 {
     switch (c.unicode()) {
-    case '\t': case '\n': case '\r': case ' ': case '!': case '(': case ')':
-    case ',': case '.': case ':': case ';': case '?':
-        return true;
-    default:
-        return false;
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '!':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?': return true;
+    default: return false;
     }
 }
 

@@ -42,7 +42,7 @@ QString SeekStatement(const QString& dialect, const QString& tableName, const QL
         const SeekField& f = fields.first();
         const QString v = ftype::IsText(f.type) ? QuoteText(values.first()) : NumberText(values.first());
         statement = QStringLiteral("SELECT ") + t + QStringLiteral(".* FROM ") + t + QStringLiteral(" WHERE ") + t
-            + QLatin1Char('.') + name(f.name) + QStringLiteral(" = ") + v;
+                    + QLatin1Char('.') + name(f.name) + QStringLiteral(" = ") + v;
     } else {
         if (fields.size() > TSIndex::MaxFields || fields.size() > values.size())
             throw Exception(QStringLiteral("Range check error"));
@@ -59,7 +59,7 @@ QString SeekStatement(const QString& dialect, const QString& tableName, const QL
                               + QLatin1Char(')'));
         }
         statement = QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE ")
-            + conditions.join(QStringLiteral(" AND "));
+                    + conditions.join(QStringLiteral(" AND "));
     }
     return statement;
 }
@@ -67,7 +67,7 @@ QString SeekStatement(const QString& dialect, const QString& tableName, const QL
 QString ReReadStatement(const QString& tableName, const QString& keyFieldName)
 {
     return QStringLiteral("SELECT * FROM ") + Bracketed(tableName) + QStringLiteral(" ORDER BY ")
-        + Bracketed(keyFieldName);
+           + Bracketed(keyFieldName);
 }
 
 }  // namespace zentra::sql

@@ -13,7 +13,7 @@ std::mutex s_rollbackLock;
 QString traceLine(const char* keyword, quint64 id, qint32 level)
 {
     return QLatin1String(keyword) + QStringLiteral("thr=") + QString::number(id) + QStringLiteral(" lev=")
-        + QString::number(level);
+           + QString::number(level);
 }
 
 void traceIf(const TTransSession& session, const TransTrace& trace, const char* keyword, qint32 level)

@@ -237,7 +237,8 @@ void UpdateTable(const QString& table, const QString& keyValue, const QStringLis
         return;
     QString statement;
     try {
-        statement = sql::UpdateTableStatement(context->SqlFlavour, *schema, table, keyValue, pairs, AppFormatSettings());
+        statement =
+            sql::UpdateTableStatement(context->SqlFlavour, *schema, table, keyValue, pairs, AppFormatSettings());
     } catch (const std::exception& error) {
         LogTrace(ExceptionMessage(error));
         return;

@@ -129,8 +129,8 @@ std::vector<TCarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, co
         const QString code = column("OV_FK_FVALUE");
         if (!code.isEmpty())
             key.lookup = QStringLiteral("SELECT ") + sql::Bracketed(foreignField.name) + QStringLiteral(" FROM ")
-                + sql::Bracketed(foreign->name) + QStringLiteral(" WHERE (") + sql::Bracketed(foreignCode.name)
-                + QStringLiteral("=") + sql::QuoteText(code) + QStringLiteral(")");
+                         + sql::Bracketed(foreign->name) + QStringLiteral(" WHERE (") + sql::Bracketed(foreignCode.name)
+                         + QStringLiteral("=") + sql::QuoteText(code) + QStringLiteral(")");
         keys.push_back(std::move(key));
     }
     return keys;
@@ -166,7 +166,8 @@ bool chooseFile(bool save, QString& table, QString& folder, QString& fileName, T
     if (!path)
         return false;
     const QFileInfo chosen(*path);
-    if (save && chosen.exists() && !UserAtScreen().Confirm(QStringLiteral("Overwrite %1 ; ").arg(chosen.fileName(), 30)))
+    if (save && chosen.exists()
+        && !UserAtScreen().Confirm(QStringLiteral("Overwrite %1 ; ").arg(chosen.fileName(), 30)))
         return false;
     const QString name = chosen.fileName();
     const qsizetype dat = name.indexOf(QLatin1String(".DAT"), 0, Qt::CaseInsensitive);
@@ -185,8 +186,8 @@ QString ExportFilePath(const QString& folder, const QString& fileName)
     return ResolvePath(folder + fileName);
 }
 
-void ExportTable(QString table, QString folder, QString fileName, const QString& filter,
-                 const QList<TExportKey>& keys, TZThread* context)
+void ExportTable(QString table, QString folder, QString fileName, const QString& filter, const QList<TExportKey>& keys,
+                 TZThread* context)
 {
     if (table.isEmpty() && !chooseFile(true, table, folder, fileName, context))
         return;
@@ -250,8 +251,8 @@ void ExportTable(QString table, QString folder, QString fileName, const QString&
     flat.saveToFile(path);
 }
 
-std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const TSTable& table,
-                                                        const QString& dialect, const FormatSettings& settings,
+std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const TSTable& table, const QString& dialect,
+                                                        const FormatSettings& settings,
                                                         const std::function<void(const QString&)>& trace)
 {
     // The schema columns the file has, in schema order.
@@ -314,8 +315,8 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
 }
 
 std::vector<TDatRecord> ReadDatRecords(TZFlatTable& file, const TSTable& table, const QString& filter,
-                                      const QString& matchColumn, const QString& dialect,
-                                      const FormatSettings& settings)
+                                       const QString& matchColumn, const QString& dialect,
+                                       const FormatSettings& settings)
 {
     if (!table.keyField || !table.schema)
         throw Exception(QStringLiteral("Table %1 has no key field").arg(table.name));

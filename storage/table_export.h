@@ -42,8 +42,8 @@ struct TExportKey {
 // Without a table name the user chooses the file (title "Export Table", in the
 // application's resources folder; an existing file is overwritten only when the user
 // says Yes); the table is the file's name up to ".DAT".
-void ExportTable(QString table, QString folder, QString fileName, const QString& filter,
-                 const QList<TExportKey>& keys, TZThread* context);
+void ExportTable(QString table, QString folder, QString fileName, const QString& filter, const QList<TExportKey>& keys,
+                 TZThread* context);
 
 // Replaces every row of the table with the file's rows, keys as they are (on SQL Server
 // with IDENTITY_INSERT on). Every error is raised through raise_exception. Without a
@@ -63,8 +63,8 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
 // cannot hold (a number column with a text that is no number, a date that is none, a
 // blob) is left out and traced as "EXCEPTION FIELDNAME : <column>=<value>". Raises
 // EReadError when the file holds no column of the table.
-std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const TSTable& table,
-                                                        const QString& dialect, const FormatSettings& settings,
+std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const TSTable& table, const QString& dialect,
+                                                        const FormatSettings& settings,
                                                         const std::function<void(const QString&)>& trace);
 
 // One row of an insert-or-update import, read and checked: the value of its match
@@ -84,8 +84,8 @@ struct TDatRecord {
 // one its column can take; raises EReadError otherwise, EDatabaseError for a filter it
 // cannot read, and Exception for a table without a key or a match column it lacks.
 std::vector<TDatRecord> ReadDatRecords(TZFlatTable& file, const TSTable& table, const QString& filter,
-                                      const QString& matchColumn, const QString& dialect,
-                                      const FormatSettings& settings);
+                                       const QString& matchColumn, const QString& dialect,
+                                       const FormatSettings& settings);
 
 // "<folder><fileName>" resolved to a real path; raises EInOutError when the file name is
 // not a plain name.

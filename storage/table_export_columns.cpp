@@ -19,8 +19,8 @@ const TSTable* SchemaTableOf(const QString& table, const TZThread* context)
 bool BuildsStatementsFor(const TZThread* context)
 {
     return context
-        && (context->SqlFlavour == dialect::MsAccess || context->SqlFlavour == dialect::MsSqlServer
-            || context->SqlFlavour == dialect::Oracle);
+           && (context->SqlFlavour == dialect::MsAccess || context->SqlFlavour == dialect::MsSqlServer
+               || context->SqlFlavour == dialect::Oracle);
 }
 
 void AddExportColumn(TZFlatTable& file, const TSField& field)

@@ -47,7 +47,8 @@ void RunTransactionFile(TDAppl& appl, TZThread* mainContext)
     appl.WriteTrace(QStringLiteral("RUN TRANSACTION FILE : START"));
     QFile file(appl.BackupFolder() + QStringLiteral("/zentra.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open the transaction file %1: %2").arg(file.fileName(), file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Cannot open the transaction file %1: %2").arg(file.fileName(), file.errorString()));
     for (const QStringList& block : ReadBlocks(file)) {
         if (block.isEmpty())
             continue;

@@ -17,8 +17,8 @@
 #include "storage/zquery_pages.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <atomic>
@@ -110,11 +110,10 @@ void TZQuery::ForceClientMode()
 void TZQuery::WrapFlatTable(std::unique_ptr<TZFlatTable> table)
 {
     m_flat = std::move(table);
-    m_rows = m_flat ? static_cast<db::Dataset*>(m_flat.get())
-        : m_pages   ? static_cast<db::Dataset*>(m_pages.get())
-                    : &m_data;
+    m_rows = m_flat    ? static_cast<db::Dataset*>(m_flat.get())
+             : m_pages ? static_cast<db::Dataset*>(m_pages.get())
+                       : &m_data;
 }
-
 
 void TZQuery::bindParameters(db::Parameters& parameters) const
 {
@@ -150,7 +149,7 @@ void TZQuery::Activate(bool open)
         const TClientModeService service = clientModeService();
         if (!service.open) {
             LastError = QStringLiteral("Client mode needs the remote service, which is not running in this process:")
-                + lines.join(u'\n').left(80);
+                        + lines.join(u'\n').left(80);
             LogTrace(LastError);
             return;
         }
@@ -196,8 +195,7 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
                 Close();
             SQL.clear();
             SetValues.clear();
-            const TRdb* schema =
-                Session && Session->Application ? Session->Application->Schema.get() : nullptr;
+            const TRdb* schema = Session && Session->Application ? Session->Application->Schema.get() : nullptr;
             if (!schema)
                 throw Exception(QStringLiteral("Table '%1' is not in the schema").arg(BuilderTable));
             sql::TBuilderRequest request;
@@ -228,7 +226,8 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
         if (ClientMode && RemoteRows) {
             const TClientModeService service = clientModeService();
             if (!service.execute)
-                throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
+                throw Exception(
+                    QStringLiteral("Client mode needs the remote service, which is not running in this process"));
             service.execute(*this, lines);
             if (LastError.isEmpty() || !raiseErrors)
                 return;
@@ -268,7 +267,10 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
     }
 }
 
-QStringList TZQuery::OpenLines() const { return sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session)); }
+QStringList TZQuery::OpenLines() const
+{
+    return sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session));
+}
 
 void TZQuery::NormalizeSQL()
 {
@@ -354,8 +356,8 @@ void TZQuery::writeSqlFile() const
     if (!Session || !Session->Application
         || GetAppParam(Session->Application, QStringLiteral("OV_DBG_WRITESQLTEXT")) != QLatin1String("TRUE"))
         return;
-    const QString path = ResolvePath(
-        JoinPath(Session->Application->ResourceFolder, QStringLiteral("TEMP\\SQL%1.SQL").arg(m_serial)));
+    const QString path =
+        ResolvePath(JoinPath(Session->Application->ResourceFolder, QStringLiteral("TEMP\\SQL%1.SQL").arg(m_serial)));
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

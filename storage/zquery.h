@@ -153,7 +153,7 @@ private:
     QList<int> m_hitKinds;
     quint64 m_serial = 0;  // names the query's SQL file
     db::SqlDataset m_data;
-    std::unique_ptr<TZFlatTable> m_flat;  // the wrapped flat table, if any
+    std::unique_ptr<TZFlatTable> m_flat;    // the wrapped flat table, if any
     std::unique_ptr<TClientPages> m_pages;  // client mode's rows
     db::Dataset* m_rows = &m_data;          // the one of the three that holds the rows
 };

@@ -113,12 +113,14 @@ db::FieldType cacheType(int code)
     case 8:   // exact decimal
     case 14:  // identity counter
         return db::FieldType::Float;
-    default:
-        return db::FieldType(code);
+    default: return db::FieldType(code);
     }
 }
 
-bool keepsSize(db::FieldType type) { return type == db::FieldType::String || type == db::FieldType::WideString; }
+bool keepsSize(db::FieldType type)
+{
+    return type == db::FieldType::String || type == db::FieldType::WideString;
+}
 
 struct ColumnDescription {
     int code = 0;
@@ -244,10 +246,16 @@ void loadPage(TZQuery& query, const QStringList& reply)
     query.CacheReady = 1;
 }
 
-TZFlatTable& cacheOf(const TZQuery& query) { return *query.PageCache; }
+TZFlatTable& cacheOf(const TZQuery& query)
+{
+    return *query.PageCache;
+}
 
 // Pages hold at least one row, so that moving on always makes progress.
-int pageSize(const TZQuery& query) { return std::max(1, query.FetchRowCount); }
+int pageSize(const TZQuery& query)
+{
+    return std::max(1, query.FetchRowCount);
+}
 
 }  // namespace
 
@@ -292,8 +300,8 @@ bool FetchPage(TZQuery& query, int firstRow)
     if (!query.PageCache)
         throw Exception(QStringLiteral("The query is not in client mode"));
     BusyCursorScope busy;
-    const QStringList reply = send(query, QStringLiteral("ExecuteQuery"),
-                                   BuildExecuteQueryRequest(query, query.OpenLines(), firstRow));
+    const QStringList reply =
+        send(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, query.OpenLines(), firstRow));
     const QString status = reply.value(1);
     if (status == u"ok") {
         loadPage(query, reply);
@@ -321,7 +329,10 @@ void ExecOnServer(TZQuery& query, const QStringList& lines)
 
 namespace client_mode {
 
-int RecNo(const TZQuery& query) { return cacheOf(query).recNo() + query.FirstRow - 1; }
+int RecNo(const TZQuery& query)
+{
+    return cacheOf(query).recNo() + query.FirstRow - 1;
+}
 
 void SetRecNo(TZQuery& query, int recNo)
 {
@@ -383,14 +394,19 @@ void Last(TZQuery& query)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.LastRow == query.TotalRows
-        || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1)))
+    if (query.LastRow == query.TotalRows || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1)))
         cacheOf(query).last();
 }
 
-bool Eof(const TZQuery& query) { return query.LastRow == query.TotalRows && cacheOf(query).eof(); }
+bool Eof(const TZQuery& query)
+{
+    return query.LastRow == query.TotalRows && cacheOf(query).eof();
+}
 
-bool Bof(const TZQuery& query) { return query.FirstRow == 1 && cacheOf(query).bof(); }
+bool Bof(const TZQuery& query)
+{
+    return query.FirstRow == 1 && cacheOf(query).bof();
+}
 
 }  // namespace client_mode
 

@@ -36,16 +36,16 @@ public:
     QString SourceTable;
     bool Offline = false;
     QString LinkField;
-    QStringList DeletedKeys;      // keys of rows deleted while offline, in order
+    QStringList DeletedKeys;  // keys of rows deleted while offline, in order
     qint32 DeletedKeyCount = 0;
     QString KeyField;
-    QString OperationMarker;      // "append", "edit" or "delete"; read by the record triggers
-    QString LastKeyText;          // key of the record being posted
+    QString OperationMarker;  // "append", "edit" or "delete"; read by the record triggers
+    QString LastKeyText;      // key of the record being posted
     TZThread* Session = nullptr;
-    quint8 PostKind = 0;          // 3 after Append, 2 after Edit
+    quint8 PostKind = 0;  // 3 after Append, 2 after Edit
     QString Dialect;
-    TSTable* Tag = nullptr;       // the schema table, or none
-    QString CommandText;          // on "MSSQLSERVER" and "ORACLE" the SELECT that reads the table
+    TSTable* Tag = nullptr;                    // the schema table, or none
+    QString CommandText;                       // on "MSSQLSERVER" and "ORACLE" the SELECT that reads the table
     std::unique_ptr<TZFlatTable> OfflineCopy;  // while offline
 
     // Ignored while the table is open.

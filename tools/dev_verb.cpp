@@ -10,8 +10,14 @@ static QList<Verb>& registry()
     return list;
 }
 
-void registerVerb(Verb verb) { registry().append(std::move(verb)); }
-const QList<Verb>& verbs() { return registry(); }
+void registerVerb(Verb verb)
+{
+    registry().append(std::move(verb));
+}
+const QList<Verb>& verbs()
+{
+    return registry();
+}
 
 void out(const QString& line)
 {

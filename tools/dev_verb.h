@@ -27,7 +27,7 @@ struct VerbRegistration {
 };
 
 // Output helpers that write bytes unchanged (no locale conversion).
-void out(const QString& line);   // standard output, one line
-void err(const QString& line);   // standard error, one line
+void out(const QString& line);  // standard output, one line
+void err(const QString& line);  // standard error, one line
 
 }  // namespace zentra::dev

@@ -23,8 +23,8 @@ TCommand queryReply()
 {
     TCommand reply = NewCommand(1);
     AddCommandString(reply, QStringLiteral("ok"));
-    const char* columns[][3] = {{"3", "ItemId", "10"}, {"1", "Code", "12"}, {"1", "Name", "40"},
-                                {"6", "Price", "12"}, {"6", "Quantity", "10"}, {"9", "Delivered", "10"},
+    const char* columns[][3] = {{"3", "ItemId", "10"},    {"1", "Code", "12"},     {"1", "Name", "40"},
+                                {"6", "Price", "12"},     {"6", "Quantity", "10"}, {"9", "Delivered", "10"},
                                 {"1", "Warehouse", "20"}, {"16", "Notes", "60"}};
     AddCommandString(reply, QStringLiteral("8"));
     for (const auto& c : columns)
@@ -100,8 +100,7 @@ int main(int argc, char** argv)
     if (bare > 0 && protocol > 0) {
         const double own = (protocol - bare) / bare;
         std::printf("standard1 encode+decode / bare NRV2B: %.3f\n", protocol / bare);
-        std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own,
-                    own < 0.1 ? "ok" : "OVER");
+        std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own, own < 0.1 ? "ok" : "OVER");
     }
     benchmark::Shutdown();
     return 0;

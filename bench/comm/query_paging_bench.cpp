@@ -55,8 +55,8 @@ struct Loopback {
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
         application->MainContext = std::make_unique<TZThread>();
         application->MainContext->Application = application;
-        application->ServerAgent = CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"),
-                                                              QStringLiteral("1"), true});
+        application->ServerAgent =
+            CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
         pool = std::make_unique<TSessionPool>(appl);
         server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
         fill();

@@ -44,7 +44,8 @@ QByteArray pageRequest()
 struct Receiver {
     Receiver()
     {
-        service.SetHandler([page = pageOfRows()](TCommand&, const TRemoteCall&) -> std::optional<TCommand> { return page; });
+        service.SetHandler(
+            [page = pageOfRows()](TCommand&, const TRemoteCall&) -> std::optional<TCommand> { return page; });
     }
     TZentraService service;
 };

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
 namespace zentra::db {
 namespace {
 

@@ -14,45 +14,42 @@ namespace {
 
 using namespace zentra;
 
-const char* const kScriptLoop =
-    "lib\n"
-    "proc Main()\n"
-    "s = \"\"\n"
-    "total = 0\n"
-    "for i = 1 to 2000\n"
-    "total = total + Twice(i) * 3 - 1\n"
-    "s = strcat(s, \"x\")\n"
-    "next\n"
-    "end\n"
-    "fun Twice(n)\n"
-    "result = n * 2\n"
-    "end";
+const char* const kScriptLoop = "lib\n"
+                                "proc Main()\n"
+                                "s = \"\"\n"
+                                "total = 0\n"
+                                "for i = 1 to 2000\n"
+                                "total = total + Twice(i) * 3 - 1\n"
+                                "s = strcat(s, \"x\")\n"
+                                "next\n"
+                                "end\n"
+                                "fun Twice(n)\n"
+                                "result = n * 2\n"
+                                "end";
 
-const char* const kLuaLoop =
-    "local function twice(n) return n * 2 end\n"
-    "local s = ''\n"
-    "local total = 0\n"
-    "for i = 1, 2000 do\n"
-    "  total = total + twice(i) * 3 - 1\n"
-    "  s = s .. 'x'\n"
-    "end\n";
+const char* const kLuaLoop = "local function twice(n) return n * 2 end\n"
+                             "local s = ''\n"
+                             "local total = 0\n"
+                             "for i = 1, 2000 do\n"
+                             "  total = total + twice(i) * 3 - 1\n"
+                             "  s = s .. 'x'\n"
+                             "end\n";
 
-const char* const kScriptArray =
-    "for i = 1 to 2000\n"
-    "a[i] = i\n"
-    "next\n"
-    "sum = 0\n"
-    "for i = 1 to 2000\n"
-    "sum = sum + a[i]\n"
-    "next";
+const char* const kScriptArray = "for i = 1 to 2000\n"
+                                 "a[i] = i\n"
+                                 "next\n"
+                                 "sum = 0\n"
+                                 "for i = 1 to 2000\n"
+                                 "sum = sum + a[i]\n"
+                                 "next";
 
-const char* const kLuaArray =
-    "local a = {}\n"
-    "for i = 1, 2000 do a[i] = i end\n"
-    "local sum = 0\n"
-    "for i = 1, 2000 do sum = sum + a[i] end\n";
+const char* const kLuaArray = "local a = {}\n"
+                              "for i = 1, 2000 do a[i] = i end\n"
+                              "local sum = 0\n"
+                              "for i = 1, 2000 do sum = sum + a[i] end\n";
 
-void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library) {
+void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library)
+{
     ScriptEngine engine;
     TProcedure p(engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
@@ -78,8 +75,14 @@ void runScript(benchmark::State& state, const char* scriptText, const char* luaT
     state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;
 }
 
-void BM_LoopWithCallsAndStrings(benchmark::State& state) { runScript(state, kScriptLoop, kLuaLoop, true); }
-void BM_ArrayLoop(benchmark::State& state) { runScript(state, kScriptArray, kLuaArray, false); }
+void BM_LoopWithCallsAndStrings(benchmark::State& state)
+{
+    runScript(state, kScriptLoop, kLuaLoop, true);
+}
+void BM_ArrayLoop(benchmark::State& state)
+{
+    runScript(state, kScriptArray, kLuaArray, false);
+}
 
 BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);

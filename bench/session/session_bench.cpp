@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
 namespace zentra {
 namespace {
 

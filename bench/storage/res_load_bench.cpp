@@ -81,7 +81,10 @@ qint64 loadThroughTRes(const QByteArray& file)
     handlers.record = [&](quint16 tag, qint32 size) {
         switch (tag) {
         case 1: sum += res.ReadString(size).size(); return true;
-        case 2: case 3: case 4: case 5: sum += res.ReadInt(); return true;
+        case 2:
+        case 3:
+        case 4:
+        case 5: sum += res.ReadInt(); return true;
         case 6: sum += res.ReadLongint(); return true;
         case 7: sum += res.ReadByte(); return true;
         default: return false;

@@ -28,8 +28,7 @@ public:
 
 // Runs the benchmarks of the program and prints "<label>: <ratio>", the time of `measured`
 // over the time of `baseline` (benchmark function names). Returns main()'s exit code.
-inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const char* baseline,
-                            const std::string& label)
+inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const char* baseline, const std::string& label)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -10,7 +10,10 @@ namespace zentra::cp1253 {
 // Every byte decodes to one character. The bytes the code page leaves undefined decode to
 // the code point of the same number, so any byte string survives decode + encode unchanged.
 QString decode(const char* data, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // A character the code page cannot hold becomes "?".
 QByteArray encode(const QString& text);

@@ -4,7 +4,10 @@
 
 namespace zentra::daynum {
 
-QDate origin() { return QDate(1899, 12, 30); }
+QDate origin()
+{
+    return QDate(1899, 12, 30);
+}
 
 double fromTime(const QTime& time)
 {
@@ -45,7 +48,13 @@ QDateTime toDateTime(double dayNumber)
     return QDateTime(origin().addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-QDate toDate(double dayNumber) { return toDateTime(dayNumber).date(); }
-QTime toTime(double dayNumber) { return toDateTime(dayNumber).time(); }
+QDate toDate(double dayNumber)
+{
+    return toDateTime(dayNumber).date();
+}
+QTime toTime(double dayNumber)
+{
+    return toDateTime(dayNumber).time();
+}
 
 }  // namespace zentra::daynum

@@ -7,8 +7,7 @@
 
 namespace zentra {
 
-Exception::Exception(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
 {
     // backtrace() only walks the stack; naming the frames waits until the entry is logged.
     m_depth = ::backtrace(m_frames.data(), int(m_frames.size()));
@@ -16,9 +15,8 @@ Exception::Exception(QString message)
 
 EOSError EOSError::fromErrno(int code)
 {
-    return EOSError(QStringLiteral("System Error.  Code: %1.\n%2")
-                        .arg(code)
-                        .arg(QString::fromLocal8Bit(std::strerror(code))));
+    return EOSError(
+        QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code))));
 }
 
 QString ExceptionMessage(const std::exception& error)

@@ -3,8 +3,8 @@
 // line, a command or a server event catches them, logs them with their call stack and
 // turns them into a message or an "error" reply.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <exception>
@@ -41,7 +41,8 @@ public:
 class EFCreateError : public Exception {
 public:
     EFCreateError(const QString& path, const QString& reason)
-        : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason)) {}
+        : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason))
+    {}
 };
 
 // An input/output error on a file the caller asked to read or write.

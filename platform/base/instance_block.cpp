@@ -55,7 +55,11 @@ void lockOrThrow(int fd, int operation)
 // Holds a file descriptor (and its lock) until the scope ends.
 struct FdGuard {
     int fd = -1;
-    ~FdGuard() { if (fd >= 0) ::close(fd); }
+    ~FdGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 // A mapped view of the eight bytes.
@@ -63,7 +67,7 @@ class BlockView {
 public:
     explicit BlockView(int fd)
     {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0)
             throw EOSError::fromErrno(errno);
         if (st.st_size < kBlockSize && ::ftruncate(fd, kBlockSize) != 0)
@@ -77,8 +81,18 @@ public:
     BlockView(const BlockView&) = delete;
     BlockView& operator=(const BlockView&) = delete;
 
-    uint32_t window() const { uint32_t v; std::memcpy(&v, m_bytes, 4); return v; }
-    int32_t count() const { int32_t v; std::memcpy(&v, m_bytes + 4, 4); return v; }
+    uint32_t window() const
+    {
+        uint32_t v;
+        std::memcpy(&v, m_bytes, 4);
+        return v;
+    }
+    int32_t count() const
+    {
+        int32_t v;
+        std::memcpy(&v, m_bytes + 4, 4);
+        return v;
+    }
     void setWindow(uint32_t v) { std::memcpy(m_bytes, &v, 4); }
     void setCount(int32_t v) { std::memcpy(m_bytes + 4, &v, 4); }
 
@@ -95,8 +109,7 @@ LockPaths lockPaths(const QString& blockName)
 {
     const QString stem = QFile::decodeName(objectStem(blockName));
     const QString folder = InstanceBlock::LockFolder();
-    return {folder + "/zentra-instance-" + stem + ".alive",
-            folder + "/zentra-instance-" + stem + ".start"};
+    return {folder + "/zentra-instance-" + stem + ".alive", folder + "/zentra-instance-" + stem + ".start"};
 }
 
 }  // namespace

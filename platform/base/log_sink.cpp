@@ -10,11 +10,20 @@ namespace {
 std::atomic<LogSink*> g_sink{nullptr};
 }
 
-void SetLogSink(LogSink* sink) { g_sink.store(sink); }
+void SetLogSink(LogSink* sink)
+{
+    g_sink.store(sink);
+}
 
-void ClearLogSink(LogSink* sink) { g_sink.compare_exchange_strong(sink, nullptr); }
+void ClearLogSink(LogSink* sink)
+{
+    g_sink.compare_exchange_strong(sink, nullptr);
+}
 
-bool HasLogSink() { return g_sink.load() != nullptr; }
+bool HasLogSink()
+{
+    return g_sink.load() != nullptr;
+}
 
 void LogTrace(const QString& line)
 {

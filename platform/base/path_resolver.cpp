@@ -33,7 +33,8 @@ QString ResolvePath(const QString& storedPath)
             const QDir dir(result.isEmpty() ? QStringLiteral(".") : result);
             if (!QFileInfo::exists(dir.filePath(part))) {
                 QString found;
-                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+                const QStringList entries =
+                    dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
                 for (const QString& e : entries)
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
                         found = e;

@@ -65,8 +65,10 @@ QString unescape(QStringView s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
             const QChar n = s[++i];
-            out += n == QLatin1Char('t') ? QChar('\t') : n == QLatin1Char('n') ? QChar('\n')
-                 : n == QLatin1Char('r') ? QChar('\r') : n;
+            out += n == QLatin1Char('t')   ? QChar('\t')
+                   : n == QLatin1Char('n') ? QChar('\n')
+                   : n == QLatin1Char('r') ? QChar('\r')
+                                           : n;
         } else {
             out += s[i];
         }
@@ -111,8 +113,14 @@ static QString keyFile(const RegistryStore& store, const QString& keyPath, const
     return folder + QLatin1Char('/') + (real.isEmpty() ? last + suffix : real);
 }
 
-QString RegistryStore::ValuesFile(const QString& keyPath) const { return keyFile(*this, keyPath, kValuesSuffix); }
-QString RegistryStore::SecretsFile(const QString& keyPath) const { return keyFile(*this, keyPath, kSecretsSuffix); }
+QString RegistryStore::ValuesFile(const QString& keyPath) const
+{
+    return keyFile(*this, keyPath, kValuesSuffix);
+}
+QString RegistryStore::SecretsFile(const QString& keyPath) const
+{
+    return keyFile(*this, keyPath, kSecretsSuffix);
+}
 
 bool RegistryStore::KeyExists(const QString& keyPath) const
 {
@@ -137,9 +145,8 @@ QStringList RegistryStore::SubkeyNames(const QString& keyPath) const
         else if (fi.fileName().endsWith(kValuesSuffix) || fi.fileName().endsWith(kSecretsSuffix))
             addUnique(fi.completeBaseName());
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
@@ -217,7 +224,9 @@ void RegistryKey::save(const QString& file, bool secret) const
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray bytes;
     for (const Value* v : values)
-        bytes += (QChar(char(v->kind)) + QLatin1Char('\t') + escape(v->name) + QLatin1Char('\t') + escape(v->data) + QLatin1Char('\n')).toUtf8();
+        bytes += (QChar(char(v->kind)) + QLatin1Char('\t') + escape(v->name) + QLatin1Char('\t') + escape(v->data)
+                  + QLatin1Char('\n'))
+                     .toUtf8();
     out.write(bytes);
     if (!out.commit())
         throw ERegistryException(QStringLiteral("Cannot write registry key file %1: %2").arg(file, out.errorString()));
@@ -251,7 +260,10 @@ void RegistryKey::put(const QString& name, Kind kind, const QString& data, bool 
     m_dirty = true;
 }
 
-bool RegistryKey::ValueExists(const QString& name) const { return find(name) != nullptr; }
+bool RegistryKey::ValueExists(const QString& name) const
+{
+    return find(name) != nullptr;
+}
 
 QStringList RegistryKey::ValueNames() const
 {
@@ -278,12 +290,27 @@ int RegistryKey::ReadInteger(const QString& name) const
     return n;
 }
 
-bool RegistryKey::ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
+bool RegistryKey::ReadBool(const QString& name) const
+{
+    return ReadInteger(name) != 0;
+}
 
-void RegistryKey::WriteString(const QString& name, const QString& value) { put(name, Kind::String, value, false); }
-void RegistryKey::WriteInteger(const QString& name, int value) { put(name, Kind::Integer, QString::number(value), false); }
-void RegistryKey::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
-void RegistryKey::WriteSecret(const QString& name, const QString& value) { put(name, Kind::String, value, true); }
+void RegistryKey::WriteString(const QString& name, const QString& value)
+{
+    put(name, Kind::String, value, false);
+}
+void RegistryKey::WriteInteger(const QString& name, int value)
+{
+    put(name, Kind::Integer, QString::number(value), false);
+}
+void RegistryKey::WriteBool(const QString& name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
+void RegistryKey::WriteSecret(const QString& name, const QString& value)
+{
+    put(name, Kind::String, value, true);
+}
 
 bool RegistryKey::DeleteValue(const QString& name)
 {

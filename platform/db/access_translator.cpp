@@ -20,8 +20,7 @@ public:
     Rewriter(QStringView sql, const TranslationContext& ctx)
         : m_sql(sql), m_ctx(ctx), m_t(lexSql(sql)), m_repl(m_t.size()), m_done(m_t.size(), false),
           m_before(m_t.size() + 1)
-    {
-    }
+    {}
 
     QString run()
     {
@@ -53,7 +52,8 @@ private:
     bool isName(qsizetype i) const
     {
         return i < count()
-            && (m_t[i].kind == SqlToken::Word || m_t[i].kind == SqlToken::Bracketed || m_t[i].kind == SqlToken::DoubleText);
+               && (m_t[i].kind == SqlToken::Word || m_t[i].kind == SqlToken::Bracketed
+                   || m_t[i].kind == SqlToken::DoubleText);
     }
     qsizetype next(qsizetype i) const
     {
@@ -151,7 +151,7 @@ private:
                     break;
             }
             const bool constraint = is(itemStart, "CONSTRAINT") || is(itemStart, "PRIMARY") || is(itemStart, "UNIQUE")
-                || is(itemStart, "FOREIGN") || is(itemStart, "CHECK");
+                                    || is(itemStart, "FOREIGN") || is(itemStart, "CHECK");
             const qsizetype type = next(itemStart);
             if (!constraint && isName(itemStart) && type < end && m_t[type].kind == SqlToken::Word) {
                 bool keyLater = false;
@@ -179,7 +179,7 @@ private:
     static bool isCounter(QStringView w)
     {
         return w.compare(u"AUTOINCREMENT", Qt::CaseInsensitive) == 0 || w.compare(u"COUNTER", Qt::CaseInsensitive) == 0
-            || w.compare(u"IDENTITY", Qt::CaseInsensitive) == 0;
+               || w.compare(u"IDENTITY", Qt::CaseInsensitive) == 0;
     }
 
     void ddlAlter(qsizetype first)
@@ -448,18 +448,19 @@ private:
         const SqlToken& t = m_t[i];
         if (t.kind == SqlToken::Symbol) {
             const QStringView s = text(i);
-            return s == u"," || s == u";" || s == u"=" || s == u"<" || s == u">" || s == u"<="
-                || s == u">=" || s == u"<>" || s == u"!=";
+            return s == u"," || s == u";" || s == u"=" || s == u"<" || s == u">" || s == u"<=" || s == u">="
+                   || s == u"<>" || s == u"!=";
         }
         if (t.kind != SqlToken::Word)
             return false;
         if ((is(i, "LEFT") || is(i, "RIGHT")) && next(i) < count() && text(next(i)) == u"(")
             return false;  // the functions, not the joins
-        static const char* const words[] = {
-            "AND", "OR", "NOT", "SELECT", "DISTINCT", "DISTINCTROW", "ALL", "FROM", "WHERE", "ON",
-            "HAVING", "GROUP", "ORDER", "BY", "WHEN", "THEN", "ELSE", "END", "CASE", "SET", "AS",
-            "LIKE", "BETWEEN", "IS", "IN", "VALUES", "INTO", "UNION", "ASC", "DESC", "TOP", "LIMIT",
-            "JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "UPDATE", "INSERT", "DELETE", "RETURN"};
+        static const char* const words[] = {"AND",   "OR",      "NOT",    "SELECT", "DISTINCT", "DISTINCTROW", "ALL",
+                                            "FROM",  "WHERE",   "ON",     "HAVING", "GROUP",    "ORDER",       "BY",
+                                            "WHEN",  "THEN",    "ELSE",   "END",    "CASE",     "SET",         "AS",
+                                            "LIKE",  "BETWEEN", "IS",     "IN",     "VALUES",   "INTO",        "UNION",
+                                            "ASC",   "DESC",    "TOP",    "LIMIT",  "JOIN",     "INNER",       "LEFT",
+                                            "RIGHT", "OUTER",   "UPDATE", "INSERT", "DELETE",   "RETURN"};
         for (const char* w : words)
             if (is(i, w))
                 return true;
@@ -474,8 +475,12 @@ private:
             if (text(j) == u")") {
                 qsizetype open = j;
                 for (qsizetype depth = 0, k = j; k >= 0; --k) {  // its "("
-                    if (text(k) == u")") ++depth;
-                    else if (text(k) == u"(" && --depth == 0) { open = k; break; }
+                    if (text(k) == u")")
+                        ++depth;
+                    else if (text(k) == u"(" && --depth == 0) {
+                        open = k;
+                        break;
+                    }
                 }
                 start = open;
                 j = open;
@@ -579,8 +584,7 @@ private:
                     }
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         closeLimits(count(), 0);
@@ -616,7 +620,8 @@ private:
                     if (m_t[k].kind != SqlToken::Word && m_t[k].kind != SqlToken::Bracketed)
                         continue;
                     const qsizetype before = prev(k), after = next(k);
-                    if ((before >= 0 && text(before) == u".") || (after < count() && (text(after) == u"." || text(after) == u"(")))
+                    if ((before >= 0 && text(before) == u".")
+                        || (after < count() && (text(after) == u"." || text(after) == u"(")))
                         continue;  // a qualified column or a function
                     auto it = aliases.constFind(name(k).toUpper());
                     if (it != aliases.constEnd())
@@ -643,9 +648,10 @@ private:
                 // Aliases built on aliases double the text at each step: refuse a
                 // statement whose expansion outgrows any real query before it eats memory.
                 if (out.size() > m_expansionLimit)
-                    throw EDatabaseError(QStringLiteral("Statement too complex: its select-list aliases expand beyond %1 characters").arg(m_expansionLimit));
-            }
-            else if (m_done[i])
+                    throw EDatabaseError(
+                        QStringLiteral("Statement too complex: its select-list aliases expand beyond %1 characters")
+                            .arg(m_expansionLimit));
+            } else if (m_done[i])
                 out += m_repl[i];
             else
                 out += text(i);

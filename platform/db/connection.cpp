@@ -2,9 +2,9 @@
 
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection_string.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/odbc_driver.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/sqlite_driver.h"
 
 #include <algorithm>
@@ -60,18 +60,18 @@ QString sqlServerOdbcString(const ConnectionString& cs)
         port = server.mid(comma + 1).trimmed();
         server = server.left(comma).trimmed();
     }
-    return driverItem(cs, "FreeTDS") + odbcItem(QStringLiteral("SERVER"), server) + odbcItem(QStringLiteral("PORT"), port)
-        + odbcItem(QStringLiteral("DATABASE"), firstOf(cs, {"Initial Catalog", "Database"}))
-        + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
-        + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}))
-        + QStringLiteral("ClientCharset=UTF-8;");
+    return driverItem(cs, "FreeTDS") + odbcItem(QStringLiteral("SERVER"), server)
+           + odbcItem(QStringLiteral("PORT"), port)
+           + odbcItem(QStringLiteral("DATABASE"), firstOf(cs, {"Initial Catalog", "Database"}))
+           + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
+           + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"})) + QStringLiteral("ClientCharset=UTF-8;");
 }
 
 QString oracleOdbcString(const ConnectionString& cs)
 {
     return driverItem(cs, "Oracle") + odbcItem(QStringLiteral("DBQ"), firstOf(cs, {"Data Source", "DBQ"}))
-        + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
-        + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}));
+           + odbcItem(QStringLiteral("UID"), firstOf(cs, {"User ID", "UID", "User"}))
+           + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}));
 }
 
 }  // namespace
@@ -83,7 +83,8 @@ QString sqlFlavourOf(const QString& providerName)
     if (providerName.contains(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive)
         || providerName.contains(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive))
         return QStringLiteral("MSACCESS");
-    if (providerName.contains(u"SQLOLEDB", Qt::CaseInsensitive) || providerName.contains(u"SQLNCLI", Qt::CaseInsensitive)
+    if (providerName.contains(u"SQLOLEDB", Qt::CaseInsensitive)
+        || providerName.contains(u"SQLNCLI", Qt::CaseInsensitive)
         || providerName.contains(u"MSOLEDBSQL", Qt::CaseInsensitive))
         return QStringLiteral("MSSQLSERVER");
     return QStringLiteral("ORACLE");
@@ -113,8 +114,9 @@ void Connection::open()
         driver = std::make_unique<OdbcDriver>(sqlServerOdbcString(cs), provider);
     } else if (providerIs(provider, {"OraOLEDB", "MSDAORA"})) {
         driver = std::make_unique<OdbcDriver>(oracleOdbcString(cs), provider);
-    } else if (providerIs(provider, {"MSDASQL"}) || (provider.isEmpty() && (cs.contains(QStringLiteral("DSN"))
-                                                                          || cs.contains(QStringLiteral("Driver"))))) {
+    } else if (providerIs(provider, {"MSDASQL"})
+               || (provider.isEmpty()
+                   && (cs.contains(QStringLiteral("DSN")) || cs.contains(QStringLiteral("Driver"))))) {
         const QString extended = cs.value(QStringLiteral("Extended Properties"));
         const QString odbc = extended.isEmpty() ? cs.toString({QStringLiteral("Provider")}) : extended;
         driver = std::make_unique<OdbcDriver>(odbc, provider.isEmpty() ? QStringLiteral("MSDASQL") : provider);
@@ -181,8 +183,8 @@ qint64 Connection::execute(const QString& sql, const Parameters* parameters)
         st->execute();
         return st->rowsAffected();
     }
-    auto cached = std::find_if(m_statements.begin(), m_statements.end(),
-                               [&](const CachedStatement& c) { return c.sql == sql; });
+    auto cached =
+        std::find_if(m_statements.begin(), m_statements.end(), [&](const CachedStatement& c) { return c.sql == sql; });
     if (cached == m_statements.end()) {
         ParsedSql parsed = parseParameters(sql);
         CachedStatement entry{sql, parsed.names, d.prepare(d.translate(parsed.sql))};

@@ -48,7 +48,8 @@ QList<QPair<QString, QString>> parseItems(const QString& text)
                 value += text[i++];
             }
             if (!closed)
-                throw EDatabaseError(QStringLiteral("Invalid connection string: unterminated quote in \"%1\"").arg(key));
+                throw EDatabaseError(
+                    QStringLiteral("Invalid connection string: unterminated quote in \"%1\"").arg(key));
             while (i < n && text[i] != u';')
                 ++i;
         } else {
@@ -127,9 +128,9 @@ QString ConnectionString::toString(const QStringList& without) const
         // Braced wherever the plain value would read otherwise: a separator, a quote, an
         // opening quote or brace, blanks the reader trims.
         const bool plain = !value.contains(u';') && !value.contains(u'"')
-            && (value.isEmpty()
-                || (!value.front().isSpace() && !value.back().isSpace() && value.front() != u'\''
-                    && value.front() != u'{'));
+                           && (value.isEmpty()
+                               || (!value.front().isSpace() && !value.back().isSpace() && value.front() != u'\''
+                                   && value.front() != u'{'));
         if (!plain)
             value = u'{' + value.replace(u'}', QStringLiteral("}}")) + u'}';
         out += k + u'=' + value + u';';

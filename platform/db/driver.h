@@ -17,10 +17,10 @@ class RowStore;
 
 struct ColumnInfo {
     QString name;
-    QString baseTable;   // the table the column is read from; empty for an expression
+    QString baseTable;  // the table the column is read from; empty for an expression
     QString baseColumn;
     FieldType type = FieldType::Unknown;
-    int size = 0;        // declared length of a text column
+    int size = 0;  // declared length of a text column
 };
 
 struct IndexInfo {

@@ -63,8 +63,7 @@ QVariant valueForField(const QVariant& value, FieldType type, const FormatSettin
             return value;
         return daynum::toDateTime(value.toDouble());
     }
-    case FieldType::Blob:
-        return isText ? text.toUtf8() : value.toByteArray();
+    case FieldType::Blob: return isText ? text.toUtf8() : value.toByteArray();
     default:
         if (id == QMetaType::QDateTime || id == QMetaType::QDate)
             return DateTimeToStr(daynum::fromDateTime(value.toDateTime()), format);
@@ -81,14 +80,10 @@ QString textOfValue(const QVariant& value, FieldType type, const FormatSettings&
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return DateTimeToStr(daynum::fromDateTime(value.toDateTime()), format);
-    case QMetaType::Double:
-        return FloatToStr(value.toDouble(), format);
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
-    default:
-        return value.toString();
+    case QMetaType::QDateTime: return DateTimeToStr(daynum::fromDateTime(value.toDateTime()), format);
+    case QMetaType::Double: return FloatToStr(value.toDouble(), format);
+    case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
+    default: return value.toString();
     }
 }
 

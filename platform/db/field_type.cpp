@@ -36,9 +36,8 @@ FieldType fieldTypeFromDeclared(QStringView declared, int* size)
         return FieldType::DateTime;
     if (base.contains(u"BLOB") || base.contains(u"BINARY") || base == u"IMAGE")
         return FieldType::Blob;
-    if (base.contains(u"REAL") || base.contains(u"FLOA") || base.contains(u"DOUB")
-        || base == u"NUMERIC" || base == u"DECIMAL" || base == u"NUMBER" || base == u"CURRENCY"
-        || base == u"MONEY")
+    if (base.contains(u"REAL") || base.contains(u"FLOA") || base.contains(u"DOUB") || base == u"NUMERIC"
+        || base == u"DECIMAL" || base == u"NUMBER" || base == u"CURRENCY" || base == u"MONEY")
         return FieldType::Float;
     return FieldType::Unknown;
 }

@@ -28,7 +28,10 @@ inline bool isIntegerType(FieldType t)
 {
     return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::AutoInc;
 }
-inline bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+inline bool isDateType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::DateTime;
+}
 
 // The field type of a column from its declared SQL type ("NVARCHAR(40)", "INTEGER",
 // "DATETIME"); size receives the declared length of a text column, else 0.

@@ -1,8 +1,8 @@
 #include "platform/db/odbc_driver.h"
 
 #include "platform/db/db_error.h"
-#include "platform/db/row_store.h"
 #include "platform/db/iso_date.h"
+#include "platform/db/row_store.h"
 
 #include <QDateTime>
 
@@ -37,7 +37,8 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         SQLWCHAR text[1024];
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN rc =
+            SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
         lines << fromWide(text, qMin<qsizetype>(length, qsizetype(std::size(text)) - 1));
@@ -55,41 +56,31 @@ FieldType fieldTypeOf(SQLSMALLINT sqlType, SQLULEN size)
 {
     switch (sqlType) {
     case SQL_CHAR:
-    case SQL_VARCHAR:
-        return size == 0 || size > 8000 ? FieldType::Memo : FieldType::String;
+    case SQL_VARCHAR: return size == 0 || size > 8000 ? FieldType::Memo : FieldType::String;
     case SQL_WCHAR:
-    case SQL_WVARCHAR:
-        return size == 0 || size > 4000 ? FieldType::Memo : FieldType::WideString;
+    case SQL_WVARCHAR: return size == 0 || size > 4000 ? FieldType::Memo : FieldType::WideString;
     case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return FieldType::Memo;
+    case SQL_WLONGVARCHAR: return FieldType::Memo;
     case SQL_SMALLINT:
     case SQL_TINYINT:
-    case SQL_BIT:
-        return FieldType::SmallInt;
+    case SQL_BIT: return FieldType::SmallInt;
     case SQL_INTEGER:
-    case SQL_BIGINT:
-        return FieldType::Integer;
+    case SQL_BIGINT: return FieldType::Integer;
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        return FieldType::Float;
+    case SQL_DECIMAL: return FieldType::Float;
     case SQL_TYPE_DATE:
-    case SQL_DATE:
-        return FieldType::Date;
+    case SQL_DATE: return FieldType::Date;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
     case SQL_TYPE_TIME:
-    case SQL_TIME:
-        return FieldType::DateTime;
+    case SQL_TIME: return FieldType::DateTime;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-        return FieldType::Blob;
-    default:
-        return FieldType::WideString;
+    case SQL_LONGVARBINARY: return FieldType::Blob;
+    default: return FieldType::WideString;
     }
 }
 
@@ -260,9 +251,9 @@ private:
             case QMetaType::QDate:
             case QMetaType::QDateTime:
             case QMetaType::QTime: {
-                const QDateTime d = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                    : v.typeId() == QMetaType::QTime             ? QDateTime(QDate(1899, 12, 30), v.toTime())
-                                                                 : v.toDateTime();
+                const QDateTime d = v.typeId() == QMetaType::QDate   ? QDateTime(v.toDate(), QTime(0, 0))
+                                    : v.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime())
+                                                                     : v.toDateTime();
                 SQL_TIMESTAMP_STRUCT ts{};
                 ts.year = SQLSMALLINT(d.date().year());
                 ts.month = SQLUSMALLINT(d.date().month());
@@ -304,8 +295,8 @@ private:
             if (indicator == SQL_NULL_DATA)
                 return false;
             size_t got = (indicator == SQL_NO_TOTAL || size_t(indicator) > sizeof chunk - terminator)
-                ? sizeof chunk - terminator
-                : size_t(indicator);
+                             ? sizeof chunk - terminator
+                             : size_t(indicator);
             out.insert(out.end(), chunk, chunk + got);
             if (rc == SQL_SUCCESS)
                 break;
@@ -378,7 +369,8 @@ QStringList readColumn(Statement& st, int column)
 {
     RowStore rows;
     rows.reset(st.columnCount());
-    while (st.fetch(rows)) {}
+    while (st.fetch(rows)) {
+    }
     QStringList out;
     for (int r = 0; r < rows.rowCount(); ++r)
         out << rows.text(rows.cell(r, column));
@@ -398,9 +390,9 @@ OdbcDriver::OdbcDriver(const QString& odbcConnectionString, QString providerName
     check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env);
     m_dbc = dbc;
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(odbcConnectionString)),
-                                          SQLSMALLINT(odbcConnectionString.size()), nullptr, 0, &outLength,
-                                          SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(wide(odbcConnectionString)),
+                          SQLSMALLINT(odbcConnectionString.size()), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         const QString message = diagnostics(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -510,7 +502,8 @@ QList<IndexInfo> OdbcDriver::indexes(const QString& table)
     OdbcStatement st(stmt);
     RowStore rows;
     rows.reset(st.columnCount());
-    while (st.fetch(rows)) {}
+    while (st.fetch(rows)) {
+    }
     QList<IndexInfo> out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString name = rows.text(rows.cell(r, 5));
@@ -536,8 +529,8 @@ QList<IndexInfo> OdbcDriver::indexes(const QString& table)
 QStringList OdbcDriver::primaryKey(const QString& table)
 {
     SQLHSTMT stmt = newStatement(m_dbc);
-    const SQLRETURN rc = SQLPrimaryKeysW(stmt, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(table)),
-                                         SQLSMALLINT(table.size()));
+    const SQLRETURN rc =
+        SQLPrimaryKeysW(stmt, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(wide(table)), SQLSMALLINT(table.size()));
     if (!SQL_SUCCEEDED(rc)) {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return {};

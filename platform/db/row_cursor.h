@@ -17,10 +17,7 @@ struct RowCursor {
     bool bof = true;
     bool eof = true;
 
-    int currentRow() const
-    {
-        return (position >= 0 && position < int(order.size())) ? order[size_t(position)] : -1;
-    }
+    int currentRow() const { return (position >= 0 && position < int(order.size())) ? order[size_t(position)] : -1; }
 
     void first()
     {

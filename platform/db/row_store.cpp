@@ -68,7 +68,7 @@ int RowStore::appendRow()
     const size_t inChunk = size_t(m_rows) & m_chunkMask;
     if (inChunk == 0)
         m_chunks.push_back(m_chunkBytes == kUnitBytes ? takeUnit(kUnitBytes)
-                                                       : std::make_unique_for_overwrite<char[]>(m_chunkBytes));
+                                                      : std::make_unique_for_overwrite<char[]>(m_chunkBytes));
     Cell* chunk = reinterpret_cast<Cell*>(m_chunks.back().get());
     std::memset(static_cast<void*>(chunk + inChunk * size_t(m_columns)), 0, sizeof(Cell) * size_t(m_columns));
     return m_rows++;

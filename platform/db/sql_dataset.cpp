@@ -86,7 +86,8 @@ void SqlDataset::open()
     if (columns == 0)
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     m_store.reset(columns);
-    while (st->fetch(m_store)) {}
+    while (st->fetch(m_store)) {
+    }
 
     m_fields.clear();
     for (int c = 0; c < columns; ++c) {
@@ -99,8 +100,8 @@ void SqlDataset::open()
                 if (k == Cell::Null)
                     continue;
                 info.type = k == Cell::Integer ? FieldType::Integer
-                    : k == Cell::Float         ? FieldType::Float
-                    : k == Cell::Blob          ? FieldType::Blob
+                            : k == Cell::Float ? FieldType::Float
+                            : k == Cell::Blob  ? FieldType::Blob
                                                : FieldType::WideString;
                 break;
             }
@@ -214,12 +215,10 @@ QVariant SqlDataset::cellValue(int row, int column) const
     const Cell& c = m_store.cell(row, column);
     const FieldType type = m_fields[size_t(column)]->dataType();
     switch (c.kind) {
-    case Cell::Null:
-        return {};
+    case Cell::Null: return {};
     case Cell::Integer:
         return isDateType(type) ? QVariant(daynum::toDateTime(double(c.integer))) : QVariant(qlonglong(c.integer));
-    case Cell::Float:
-        return isDateType(type) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
+    case Cell::Float: return isDateType(type) ? QVariant(daynum::toDateTime(c.real)) : QVariant(c.real);
     case Cell::Blob: {
         const std::string_view b = m_store.bytes(c);
         return QByteArray(b.data(), qsizetype(b.size()));
@@ -385,12 +384,8 @@ void SqlDataset::storeValue(int row, int column, const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Bool:
-        m_store.setInteger(row, column, value.toLongLong());
-        break;
-    case QMetaType::Double:
-        m_store.setFloat(row, column, value.toDouble());
-        break;
+    case QMetaType::Bool: m_store.setInteger(row, column, value.toLongLong()); break;
+    case QMetaType::Double: m_store.setFloat(row, column, value.toDouble()); break;
     case QMetaType::QDateTime: {
         const QByteArray iso = isoDateText(value.toDateTime()).toUtf8();
         m_store.setText(row, column, std::string_view(iso.constData(), size_t(iso.size())));
@@ -426,9 +421,7 @@ void SqlDataset::doPost()
         const ColumnInfo& info = m_fields[size_t(c)]->info();
         return driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
     };
-    auto writable = [&](int c) {
-        return !m_fields[size_t(c)]->info().baseColumn.isEmpty() || !m_tableName.isEmpty();
-    };
+    auto writable = [&](int c) { return !m_fields[size_t(c)]->info().baseColumn.isEmpty() || !m_tableName.isEmpty(); };
     QVariantList values;
     if (m_state == State::Edit) {
         const int row = currentRow();
@@ -439,8 +432,9 @@ void SqlDataset::doPost()
                 values << m_buffer[size_t(c)];
             }
         if (!sets.isEmpty()) {
-            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                + QStringLiteral(" WHERE ") + keyCondition(row, values);
+            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                + keyCondition(row, values);
             Statement& st = writeStatement(sql);
             for (int i = 0; i < values.size(); ++i)
                 st.bind(i, values[i]);
@@ -465,7 +459,7 @@ void SqlDataset::doPost()
             sql += QStringLiteral(" DEFAULT VALUES");
         else
             sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+                   + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
         Statement& st = writeStatement(sql);
         for (int i = 0; i < values.size(); ++i)
             st.bind(i, values[i]);
@@ -502,7 +496,7 @@ void SqlDataset::doDelete()
     Driver& driver = m_connection->driver();
     QVariantList values;
     const QString sql = QStringLiteral("DELETE FROM ") + quotedTable(driver, m_updateTable) + QStringLiteral(" WHERE ")
-        + keyCondition(currentRow(), values);
+                        + keyCondition(currentRow(), values);
     Statement& st = writeStatement(sql);
     for (int i = 0; i < values.size(); ++i)
         st.bind(i, values[i]);
@@ -543,8 +537,8 @@ void SqlDataset::gotoBookmark(Bookmark bookmark)
 {
     checkBrowseMode();
     if (!bookmarkValid(bookmark))
-        throw EDatabaseError(
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."));
+        throw EDatabaseError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                            "Requested operation requires a current record."));
     m_nav.position = m_position[size_t(bookmark)];
     m_nav.bof = m_nav.eof = false;
 }

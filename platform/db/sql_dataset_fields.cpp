@@ -69,7 +69,7 @@ double SqlDataset::fieldFloat(const Field& field) const
     if (!editing()) {
         const int row = currentRow();
         if (row >= 0) {
-                const Cell& c = m_store.cell(row, field.index());
+            const Cell& c = m_store.cell(row, field.index());
             if (c.kind == Cell::Float)
                 return c.real;
             if (c.kind == Cell::Integer)

@@ -64,15 +64,11 @@ namespace {
 int kindRank(Cell::Kind k)
 {
     switch (k) {
-    case Cell::Null:
-        return 0;
+    case Cell::Null: return 0;
     case Cell::Integer:
-    case Cell::Float:
-        return 1;
-    case Cell::Text:
-        return 2;
-    default:
-        return 3;
+    case Cell::Float: return 1;
+    case Cell::Text: return 2;
+    default: return 3;
     }
 }
 
@@ -91,16 +87,14 @@ int SqlDataset::compareCells(int rowA, int rowB, int column) const
     if (ra != rb)
         return ra < rb ? -1 : 1;
     switch (ra) {
-    case 0:
-        return 0;
+    case 0: return 0;
     case 1: {
         if (a.kind == Cell::Integer && b.kind == Cell::Integer)
             return a.integer < b.integer ? -1 : a.integer > b.integer;
         const double x = numberOf(a), y = numberOf(b);
         return x < y ? -1 : x > y;
     }
-    case 2:
-        return fold::compareUtf8(m_store.bytes(a), m_store.bytes(b));
+    case 2: return fold::compareUtf8(m_store.bytes(a), m_store.bytes(b));
     default: {
         const int c = m_store.bytes(a).compare(m_store.bytes(b));
         return c < 0 ? -1 : c > 0;

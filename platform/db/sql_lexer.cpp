@@ -4,8 +4,14 @@ namespace zentra::db {
 
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'@' || c == u'$'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$'; }
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u'@' || c == u'$';
+}
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'$';
+}
 
 // "#" opens a date literal only when what follows up to the next "#" looks like one.
 qsizetype hashDateEnd(QStringView s, qsizetype i)
@@ -16,8 +22,8 @@ qsizetype hashDateEnd(QStringView s, qsizetype i)
         const QChar c = s[j];
         if (c == u'#')
             return j + 1;
-        if (!(c.isDigit() || c == u'/' || c == u'-' || c == u'.' || c == u':' || c == u' ' || c == u'A'
-              || c == u'P' || c == u'M' || c == u'a' || c == u'p' || c == u'm'))
+        if (!(c.isDigit() || c == u'/' || c == u'-' || c == u'.' || c == u':' || c == u' ' || c == u'A' || c == u'P'
+              || c == u'M' || c == u'a' || c == u'p' || c == u'm'))
             return -1;
     }
     return -1;
@@ -69,7 +75,8 @@ std::vector<SqlToken> lexSql(QStringView s)
             while (i < n && (s[i].isDigit() || s[i] == u'.'))
                 ++i;
             if (i < n && (s[i] == u'e' || s[i] == u'E') && i + 1 < n
-                && (s[i + 1].isDigit() || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
+                && (s[i + 1].isDigit()
+                    || ((s[i + 1] == u'+' || s[i + 1] == u'-') && i + 2 < n && s[i + 2].isDigit()))) {
                 i += 2;
                 while (i < n && s[i].isDigit())
                     ++i;

@@ -12,8 +12,8 @@ namespace zentra::db {
 
 struct SqlToken {
     enum Kind {
-        Space,       // blanks, line breaks and comments
-        Word,        // names and keywords, "@@IDENTITY" included
+        Space,  // blanks, line breaks and comments
+        Word,   // names and keywords, "@@IDENTITY" included
         Number,
         SingleText,  // 'text'
         DoubleText,  // "text"

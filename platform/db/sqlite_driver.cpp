@@ -2,8 +2,8 @@
 
 #include "platform/db/access_translator.h"
 #include "platform/db/db_error.h"
-#include "platform/db/row_store.h"
 #include "platform/db/iso_date.h"
+#include "platform/db/row_store.h"
 #include "platform/db/sqlite_functions.h"
 
 #include <QDateTime>
@@ -43,9 +43,7 @@ public:
         int rc = SQLITE_OK;
         switch (value.typeId()) {
         case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
-            rc = sqlite3_bind_null(m_stmt, i);
-            break;
+        case QMetaType::Nullptr: rc = sqlite3_bind_null(m_stmt, i); break;
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -54,31 +52,19 @@ public:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Char:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
-            break;
+        case QMetaType::UChar: rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong()); break;
         case QMetaType::ULongLong:
-        case QMetaType::ULong:
-            rc = sqlite3_bind_int64(m_stmt, i, sqlite3_int64(value.toULongLong()));
-            break;
+        case QMetaType::ULong: rc = sqlite3_bind_int64(m_stmt, i, sqlite3_int64(value.toULongLong())); break;
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, i, value.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray b = value.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        case QMetaType::QDate:
-            rc = bindText(i, isoDateText(DateParts{value.toDate(), QTime(0, 0)}));
-            break;
-        case QMetaType::QDateTime:
-            rc = bindText(i, isoDateText(value.toDateTime()));
-            break;
-        case QMetaType::QTime:
-            rc = bindText(i, isoDateText(DateParts{QDate(1899, 12, 30), value.toTime()}));
-            break;
+        case QMetaType::QDate: rc = bindText(i, isoDateText(DateParts{value.toDate(), QTime(0, 0)})); break;
+        case QMetaType::QDateTime: rc = bindText(i, isoDateText(value.toDateTime())); break;
+        case QMetaType::QTime: rc = bindText(i, isoDateText(DateParts{QDate(1899, 12, 30), value.toTime()})); break;
         default:
             if (value.isNull())
                 rc = sqlite3_bind_null(m_stmt, i);
@@ -107,12 +93,8 @@ public:
             // One value handle per cell: lighter than a column call per aspect.
             sqlite3_value* v = sqlite3_column_value(m_stmt, c);
             switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                store.setInteger(row, c, sqlite3_value_int64(v));
-                break;
-            case SQLITE_FLOAT:
-                store.setFloat(row, c, sqlite3_value_double(v));
-                break;
+            case SQLITE_INTEGER: store.setInteger(row, c, sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: store.setFloat(row, c, sqlite3_value_double(v)); break;
             case SQLITE_TEXT: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
                 store.setText(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
@@ -123,8 +105,7 @@ public:
                 store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
-            default:
-                break;  // the new row's cells are null already
+            default: break;  // the new row's cells are null already
             }
         }
         step();
@@ -148,8 +129,8 @@ public:
             info.type = fieldTypeFromDeclared(QString::fromUtf8(declared), &info.size);
         if (info.type == FieldType::Integer && table && origin) {
             int notNull = 0, primary = 0, autoinc = 0;
-            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_stmt, index), table, origin,
-                                              nullptr, nullptr, &notNull, &primary, &autoinc)
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_stmt, index), table, origin, nullptr,
+                                              nullptr, &notNull, &primary, &autoinc)
                     == SQLITE_OK
                 && autoinc)
                 info.type = FieldType::AutoInc;
@@ -315,12 +296,13 @@ qint64 SqliteDriver::lastIdentity()
 QStringList SqliteDriver::tableNames()
 {
     QStringList names;
-    auto st = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type='table' AND substr(name,1,7)<>'sqlite_' ORDER BY name COLLATE ZNOCASE"));
+    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND "
+                                     "substr(name,1,7)<>'sqlite_' ORDER BY name COLLATE ZNOCASE"));
     st->execute();
     RowStore store;
     store.reset(1);
-    while (st->fetch(store)) {}
+    while (st->fetch(store)) {
+    }
     for (int r = 0; r < store.rowCount(); ++r)
         names << store.text(store.cell(r, 0));
     return names;
@@ -331,11 +313,13 @@ QList<IndexInfo> SqliteDriver::indexes(const QString& table)
     QList<IndexInfo> out;
     RowStore list;
     {
-        auto st = prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"));
+        auto st =
+            prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"));
         st->bind(0, table);
         st->execute();
         list.reset(st->columnCount());
-        while (st->fetch(list)) {}
+        while (st->fetch(list)) {
+        }
     }
     for (int r = 0; r < list.rowCount(); ++r) {
         const QString stored = list.text(list.cell(r, 0));
@@ -343,12 +327,14 @@ QList<IndexInfo> SqliteDriver::indexes(const QString& table)
         info.name = indexNameFromStorage(table, stored);
         info.unique = list.cell(r, 1).integer != 0;
         info.primary = list.text(list.cell(r, 2)) == u"pk";
-        auto st = prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
+        auto st =
+            prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"));
         st->bind(0, stored);
         st->execute();
         RowStore cols;
         cols.reset(st->columnCount());
-        while (st->fetch(cols)) {}
+        while (st->fetch(cols)) {
+        }
         for (int c = 0; c < cols.rowCount(); ++c) {
             info.fields << cols.text(cols.cell(c, 0));
             info.descending = info.descending || cols.cell(c, 1).integer != 0;
@@ -365,7 +351,8 @@ QStringList SqliteDriver::primaryKey(const QString& table)
     st->execute();
     RowStore store;
     store.reset(1);
-    while (st->fetch(store)) {}
+    while (st->fetch(store)) {
+    }
     QStringList names;
     for (int r = 0; r < store.rowCount(); ++r)
         names << store.text(store.cell(r, 0));
@@ -391,9 +378,11 @@ QList<QPair<QString, bool>> SqliteDriver::columnsOf(const QString& table)
         st->execute();
         RowStore store;
         store.reset(2);
-        while (st->fetch(store)) {}
+        while (st->fetch(store)) {
+        }
         for (int r = 0; r < store.rowCount(); ++r)
-            cols.append({store.text(store.cell(r, 0)), isDateType(fieldTypeFromDeclared(store.text(store.cell(r, 1)), nullptr))});
+            cols.append({store.text(store.cell(r, 0)),
+                         isDateType(fieldTypeFromDeclared(store.text(store.cell(r, 1)), nullptr))});
     } catch (const EDatabaseError&) {
         // An unknown table: its statement will fail with the provider's own text.
     }

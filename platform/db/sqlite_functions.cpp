@@ -1,8 +1,8 @@
 #include "platform/db/sqlite_functions.h"
 
 #include "platform/db/iso_date.h"
-#include "platform/format/date_text.h"
 #include "platform/db/unicode_fold.h"
+#include "platform/format/date_text.h"
 
 #include <sqlite3.h>
 
@@ -27,8 +27,7 @@ std::optional<DateParts> dateArgument(sqlite3_context* ctx, sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return datePartsOf(sqlite3_value_double(v));
+    case SQLITE_FLOAT: return datePartsOf(sqlite3_value_double(v));
     case SQLITE_TEXT: {
         const std::string_view s = textOf(v);
         const QString text = QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
@@ -40,8 +39,7 @@ std::optional<DateParts> dateArgument(sqlite3_context* ctx, sqlite3_value* v)
             return datePartsOf(value);
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -101,7 +99,9 @@ void valFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_int64 v = 0;
         for (size_t i = 2; i < s.size(); ++i) {
             const int d = std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0'
-                : (base == 16 && std::isxdigit(static_cast<unsigned char>(s[i]))) ? (std::tolower(s[i]) - 'a' + 10) : -1;
+                          : (base == 16 && std::isxdigit(static_cast<unsigned char>(s[i])))
+                              ? (std::tolower(s[i]) - 'a' + 10)
+                              : -1;
             if (d < 0 || d >= base)
                 break;
             v = v * base + d;

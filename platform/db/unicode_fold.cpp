@@ -118,9 +118,16 @@ private:
         const auto* end = reinterpret_cast<const unsigned char*>(m_end);
         int len = 0;
         char32_t c = 0;
-        if ((p[0] & 0xE0) == 0xC0) { len = 2; c = p[0] & 0x1F; }
-        else if ((p[0] & 0xF0) == 0xE0) { len = 3; c = p[0] & 0x0F; }
-        else if ((p[0] & 0xF8) == 0xF0) { len = 4; c = p[0] & 0x07; }
+        if ((p[0] & 0xE0) == 0xC0) {
+            len = 2;
+            c = p[0] & 0x1F;
+        } else if ((p[0] & 0xF0) == 0xE0) {
+            len = 3;
+            c = p[0] & 0x0F;
+        } else if ((p[0] & 0xF8) == 0xF0) {
+            len = 4;
+            c = p[0] & 0x07;
+        }
         if (len == 0 || p + len > end) {
             ++m_p;
             return 0xDC00 + p[0];  // a lone byte keeps its own identity
@@ -336,8 +343,10 @@ int compareUtf8(std::string_view a, std::string_view b)
         auto cb = static_cast<unsigned char>(b[i]);
         if ((ca | cb) & 0x80)
             break;
-        if (ca >= 'A' && ca <= 'Z') ca += 32;
-        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -367,9 +376,9 @@ QString caseFolded(QStringView text)
         return {};
     QString out(text.size() * 3 + 4, Qt::Uninitialized);
     UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                    reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
-                                    U_FOLD_CASE_DEFAULT, &err);
+    const int32_t n =
+        u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                      reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), U_FOLD_CASE_DEFAULT, &err);
     if (U_FAILURE(err))
         return text.toString().toCaseFolded();
     out.truncate(n);

@@ -42,14 +42,12 @@ Parts decompose(double dayNumber)
 
 bool startsWithNoCase(QStringView text, int at, QStringView what)
 {
-    return text.size() - at >= what.size()
-           && text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    return text.size() - at >= what.size() && text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
 class DateFormatter {
 public:
-    DateFormatter(const Parts& parts, const FormatSettings& settings)
-        : m_p(parts), m_s(settings) {}
+    DateFormatter(const Parts& parts, const FormatSettings& settings) : m_p(parts), m_s(settings) {}
 
     void append(QStringView format, int level);
     QString result() const { return m_out; }
@@ -137,18 +135,10 @@ void DateFormatter::append(QStringView f, int level)
             number(h, qMin(count, 2));
             break;
         }
-        case 'N':
-            number(m_p.minute, qMin(count, 2));
-            break;
-        case 'S':
-            number(m_p.second, qMin(count, 2));
-            break;
-        case 'Z':
-            number(m_p.msec, count >= 3 ? 3 : 1);
-            break;
-        case 'T':
-            append(count == 1 ? m_s.shortTimeFormat : m_s.longTimeFormat, level + 1);
-            break;
+        case 'N': number(m_p.minute, qMin(count, 2)); break;
+        case 'S': number(m_p.second, qMin(count, 2)); break;
+        case 'Z': number(m_p.msec, count >= 3 ? 3 : 1); break;
+        case 'T': append(count == 1 ? m_s.shortTimeFormat : m_s.longTimeFormat, level + 1); break;
         case 'C':
             append(m_s.shortDateFormat, level + 1);
             if (m_p.hour || m_p.minute || m_p.second || m_p.msec) {
@@ -177,12 +167,8 @@ void DateFormatter::append(QStringView f, int level)
             }
             break;
         }
-        case '/':
-            m_out += QString(count, m_s.dateSeparator);
-            break;
-        case ':':
-            m_out += QString(count, m_s.timeSeparator);
-            break;
+        case '/': m_out += QString(count, m_s.dateSeparator); break;
+        case ':': m_out += QString(count, m_s.timeSeparator); break;
         case '\'':
         case '"': {
             int j = i + 1;
@@ -192,8 +178,7 @@ void DateFormatter::append(QStringView f, int level)
             count = (j < f.size() ? j + 1 : j) - i;
             break;
         }
-        default:
-            m_out += f.mid(i, count);
+        default: m_out += f.mid(i, count);
         }
         i += count;
     }

@@ -29,8 +29,7 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
     if (value == 0 || !std::isfinite(value))
         return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, 16);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
     const std::string_view text(buf, size_t(res.ptr - buf));  // d.dddddddddddddddde±XX
     const size_t ePos = text.find('e');
     std::string digits(1, text[0]);
@@ -79,10 +78,10 @@ QString nonFiniteText(double value)
 
 // What the placeholders of one pattern section ask for.
 struct SectionLayout {
-    int digitCount = 0;      // "0" and "#" placeholders outside the exponent
-    int decimalIndex = -1;   // placeholders before the decimal point
-    int firstZero = -1;      // index of the first "0" placeholder, -1 when none
-    int lastZero = 0;        // index after the last "0" placeholder
+    int digitCount = 0;     // "0" and "#" placeholders outside the exponent
+    int decimalIndex = -1;  // placeholders before the decimal point
+    int firstZero = -1;     // index of the first "0" placeholder, -1 when none
+    int lastZero = 0;       // index after the last "0" placeholder
     bool thousands = false;
     bool scientific = false;
 };
@@ -99,8 +98,7 @@ int skipQuoted(const QString& s, int i)
 
 bool isExponentAt(const QString& s, int i)
 {
-    return (s.at(i) == u'E' || s.at(i) == u'e') && i + 1 < s.size()
-           && (s.at(i + 1) == u'+' || s.at(i + 1) == u'-');
+    return (s.at(i) == u'E' || s.at(i) == u'e') && i + 1 < s.size() && (s.at(i + 1) == u'+' || s.at(i + 1) == u'-');
 }
 
 std::vector<QString> splitSections(const QString& pattern)
@@ -170,8 +168,8 @@ DecimalDigits roundForSection(double value, const SectionLayout& l)
     return toDecimal(value, 17, l.digitCount - l.decimalIndex);
 }
 
-QString applySection(const QString& s, const SectionLayout& l, const DecimalDigits& d,
-                     bool writeMinus, const FormatSettings& settings)
+QString applySection(const QString& s, const SectionLayout& l, const DecimalDigits& d, bool writeMinus,
+                     const FormatSettings& settings)
 {
     const int intPlaces = l.decimalIndex;
     const int minInt = (l.firstZero >= 0 && l.firstZero < intPlaces) ? intPlaces - l.firstZero : 0;
@@ -264,8 +262,7 @@ QString applySection(const QString& s, const SectionLayout& l, const DecimalDigi
                 out += u'-';
             else if (plusSign)
                 out += u'+';
-            out += QString::number(std::abs(shownExponent))
-                       .rightJustified(std::min(minDigits, 4), u'0');
+            out += QString::number(std::abs(shownExponent)).rightJustified(std::min(minDigits, 4), u'0');
             continue;
         } else {
             out += c;

@@ -9,7 +9,10 @@
 
 namespace zentra {
 
-FormatSettings FormatSettings::invariant() { return FormatSettings{}; }
+FormatSettings FormatSettings::invariant()
+{
+    return FormatSettings{};
+}
 
 namespace {
 
@@ -83,29 +86,15 @@ QString translateQtFormat(const QString& qt, QChar separator, QChar separatorTok
         while (i + run < n && qt.at(i + run) == c)
             ++run;
         switch (c.unicode()) {
-        case 'd':
-            out += QString(qMin(run, 4), u'd');
-            break;
+        case 'd': out += QString(qMin(run, 4), u'd'); break;
         case 'M':
-        case 'L':
-            out += QString(qMin(run, 4), u'm');
-            break;
-        case 'y':
-            out += QStringLiteral("yyyy");
-            break;
+        case 'L': out += QString(qMin(run, 4), u'm'); break;
+        case 'y': out += QStringLiteral("yyyy"); break;
         case 'h':
-        case 'H':
-            out += QString(qMin(run, 2), u'h');
-            break;
-        case 'm':
-            out += QString(qMin(run, 2), u'n');
-            break;
-        case 's':
-            out += QString(qMin(run, 2), u's');
-            break;
-        case 'z':
-            out += run >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
-            break;
+        case 'H': out += QString(qMin(run, 2), u'h'); break;
+        case 'm': out += QString(qMin(run, 2), u'n'); break;
+        case 's': out += QString(qMin(run, 2), u's'); break;
+        case 'z': out += run >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
         case 'a':
         case 'A':
             out += QStringLiteral("AMPM");
@@ -186,11 +175,9 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
     s.timeSeparator = separatorOf(qtShortTime, s.timeSeparator);
 
     s.shortDateFormat = translateQtFormat(qtShortDate, s.dateSeparator, u'/');
-    s.longDateFormat =
-        translateQtFormat(locale.dateFormat(QLocale::LongFormat), s.dateSeparator, u'/');
+    s.longDateFormat = translateQtFormat(locale.dateFormat(QLocale::LongFormat), s.dateSeparator, u'/');
     s.shortTimeFormat = translateQtFormat(qtShortTime, s.timeSeparator, u':');
-    s.longTimeFormat =
-        translateQtFormat(locale.timeFormat(QLocale::LongFormat), s.timeSeparator, u':');
+    s.longTimeFormat = translateQtFormat(locale.timeFormat(QLocale::LongFormat), s.timeSeparator, u':');
 
     // Dates and times are written with these formats and read back, so a locale that
     // writes month names or words (a C locale's "d MMM yyyy", "HH 'h' mm") gets the
@@ -200,8 +187,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
         if (s.dateSeparator.isLetterOrNumber() || s.dateSeparator.isSpace())
             s.dateSeparator = u'/';
     }
-    if (!isNumericPattern(s.longTimeFormat, u"hns", u':')
-        || !isNumericPattern(s.shortTimeFormat, u"hns", u':')) {
+    if (!isNumericPattern(s.longTimeFormat, u"hns", u':') || !isNumericPattern(s.shortTimeFormat, u"hns", u':')) {
         s.shortTimeFormat = QStringLiteral("hh:nn");
         s.longTimeFormat = QStringLiteral("hh:nn:ss");
         if (s.timeSeparator.isLetterOrNumber() || s.timeSeparator.isSpace())

@@ -27,22 +27,23 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     QString timeAMString = QStringLiteral("AM");
     QString timePMString = QStringLiteral("PM");
-    std::array<QString, 12> shortMonthNames{  // January first
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    std::array<QString, 12> shortMonthNames{// January first
+                                            QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                            QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                            QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                            QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
     std::array<QString, 12> longMonthNames{
         QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-        QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
-        QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("September"),
+        QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+        QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
         QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
-    std::array<QString, 7> shortDayNames{  // Sunday first
-        QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-        QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+    std::array<QString, 7> shortDayNames{// Sunday first
+                                         QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
+                                         QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"),
+                                         QStringLiteral("Sat")};
     std::array<QString, 7> longDayNames{
-        QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-        QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
-        QStringLiteral("Saturday")};
+        QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+        QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday")};
     // A two-digit year is read as the year within the hundred years that begin this
     // many years before the current year; 0 puts it in the current century.
     int twoDigitYearCenturyWindow = 50;

@@ -21,7 +21,10 @@ QString FloatToStr(double value, const FormatSettings& settings);
 // section gives FloatToStr. Rounding is half away from zero.
 QString FormatFloat(const QString& pattern, double value, const FormatSettings& settings);
 
-inline QString IntToStr(qint64 value) { return QString::number(value); }
+inline QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
 
 // Blanks before and after, an optional sign, digits with the settings' decimal separator
 // (no thousands separators), an optional exponent "E"/"e" with optional sign. Overflow

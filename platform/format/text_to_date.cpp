@@ -18,14 +18,10 @@ DateOrder dateOrderOf(const QString& format)
     for (QChar c : format) {
         switch (c.toUpper().unicode()) {
         case 'Y':
-        case 'E':
-            return DateOrder::YMD;
-        case 'M':
-            return DateOrder::MDY;
-        case 'D':
-            return DateOrder::DMY;
-        default:
-            break;
+        case 'E': return DateOrder::YMD;
+        case 'M': return DateOrder::MDY;
+        case 'D': return DateOrder::DMY;
+        default: break;
         }
     }
     return DateOrder::MDY;
@@ -33,8 +29,7 @@ DateOrder dateOrderOf(const QString& format)
 
 class Scanner {
 public:
-    Scanner(const QString& text, const FormatSettings& settings)
-        : m_text(text), m_settings(settings) {}
+    Scanner(const QString& text, const FormatSettings& settings) : m_text(text), m_settings(settings) {}
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 
@@ -118,9 +113,24 @@ bool Scanner::date(double& value)
             return false;
         int yearLength = 0;
         switch (order) {
-        case DateOrder::MDY: year = n3; yearLength = l3; month = n1; day = n2; break;
-        case DateOrder::DMY: year = n3; yearLength = l3; month = n2; day = n1; break;
-        case DateOrder::YMD: year = n1; yearLength = l1; month = n2; day = n3; break;
+        case DateOrder::MDY:
+            year = n3;
+            yearLength = l3;
+            month = n1;
+            day = n2;
+            break;
+        case DateOrder::DMY:
+            year = n3;
+            yearLength = l3;
+            month = n2;
+            day = n1;
+            break;
+        case DateOrder::YMD:
+            year = n1;
+            yearLength = l1;
+            month = n2;
+            day = n3;
+            break;
         }
         if (yearLength <= 2) {
             const int window = m_settings.twoDigitYearCenturyWindow;

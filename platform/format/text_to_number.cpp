@@ -11,7 +11,10 @@ namespace zentra {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int hexValue(QChar c)
 {
@@ -101,8 +104,7 @@ bool TryStrToFloat(const QString& text, double& value, const FormatSettings& set
     const auto res = std::from_chars(begin, begin + canonical.size(), result);
     if (res.ec == std::errc::result_out_of_range) {
         // Decimal magnitude of the first significant digit tells overflow from underflow.
-        const long magnitude =
-            leadingIntegerDigits > 0 ? leadingIntegerDigits + exponent : exponent - zerosAfterPoint;
+        const long magnitude = leadingIntegerDigits > 0 ? leadingIntegerDigits + exponent : exponent - zerosAfterPoint;
         if (magnitude > 0)
             return false;
         value = 0;

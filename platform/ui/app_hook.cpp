@@ -7,8 +7,8 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QMutex>
+#include <QTimer>
 
 #include <bitset>
 #include <vector>
@@ -77,7 +77,7 @@ bool AppHook::Run(TAppMessage& message)
     std::vector<HookEntry> chain;
     {
         QMutexLocker lock(&g_hookMutex);
-        chain = g_hooks;   // a handler may install or remove handlers
+        chain = g_hooks;  // a handler may install or remove handlers
     }
     bool handled = false;
     for (auto& entry : chain) {
@@ -105,15 +105,20 @@ TMessageWords MessageWords(const TAppMessage& m)
     }
     if (w.Msg < 0x200) {
         w.WParam = m.Kind == TAppMessageKind::Char ? m.Char.unicode() : m.Key;
-        w.LParam = 1;   // repeat count
+        w.LParam = 1;  // repeat count
         return w;
     }
     quint64 flags = 0;
-    if (m.Shift & ShiftBit(ssLeft)) flags |= 0x01;
-    if (m.Shift & ShiftBit(ssRight)) flags |= 0x02;
-    if (m.Shift & ShiftBit(ssShift)) flags |= 0x04;
-    if (m.Shift & ShiftBit(ssCtrl)) flags |= 0x08;
-    if (m.Shift & ShiftBit(ssMiddle)) flags |= 0x10;
+    if (m.Shift & ShiftBit(ssLeft))
+        flags |= 0x01;
+    if (m.Shift & ShiftBit(ssRight))
+        flags |= 0x02;
+    if (m.Shift & ShiftBit(ssShift))
+        flags |= 0x04;
+    if (m.Shift & ShiftBit(ssCtrl))
+        flags |= 0x08;
+    if (m.Shift & ShiftBit(ssMiddle))
+        flags |= 0x10;
     if (m.Kind == TAppMessageKind::MouseWheel)
         flags |= quint64(quint16(qint16(m.WheelDelta))) << 16;
     w.WParam = flags;
@@ -231,8 +236,8 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
         return false;
     case TAppMessageKind::MouseUp:
         target->MouseUp(m.Button, m.Shift, m.X, m.Y);
-        if (!nativeDefault && alive && m.Button == mbLeft && m.X >= 0 && m.Y >= 0 && m.X < target->Width() &&
-            m.Y < target->Height() && target->Enabled())
+        if (!nativeDefault && alive && m.Button == mbLeft && m.X >= 0 && m.Y >= 0 && m.X < target->Width()
+            && m.Y < target->Height() && target->Enabled())
             target->Click();
         if (alive && m.Button == mbRight && target->PopupMenu() && target->PopupMenu()->AutoPopup()) {
             TPoint p = target->ClientToParent({m.X, m.Y});
@@ -240,19 +245,14 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
             target->PopupMenu()->Popup(p.X, p.Y);
         }
         return false;
-    case TAppMessageKind::MouseDblClick:
-        target->DblClick();
-        return false;
-    case TAppMessageKind::MouseMove:
-        target->MouseMove(m.Shift, m.X, m.Y);
-        return false;
-    case TAppMessageKind::MouseWheel:
-        return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
+    case TAppMessageKind::MouseDblClick: target->DblClick(); return false;
+    case TAppMessageKind::MouseMove: target->MouseMove(m.Shift, m.X, m.Y); return false;
+    case TAppMessageKind::MouseWheel: return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
     }
     return false;
 }
 
-bool PostInputToPeer(const TAppMessage& message);   // qt_peers.cpp
+bool PostInputToPeer(const TAppMessage& message);  // qt_peers.cpp
 
 void PostInput(const TAppMessage& message)
 {

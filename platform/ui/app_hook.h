@@ -17,14 +17,14 @@ enum class TAppMessageKind { KeyDown, KeyUp, Char, MouseDown, MouseUp, MouseDblC
 
 struct TAppMessage {
     TAppMessageKind Kind = TAppMessageKind::KeyDown;
-    quint16 Key = 0;            // virtual key code (key messages)
-    QChar Char;                 // the character (Char)
+    quint16 Key = 0;  // virtual key code (key messages)
+    QChar Char;       // the character (Char)
     TShiftState Shift = 0;
     TMouseButton Button = mbLeft;
-    int X = 0, Y = 0;           // in the target's client coordinates
-    int WheelDelta = 0;         // multiples of 120; negative when turned towards the user
-    TControl* Target = nullptr; // control the message is for (the focused one for keys)
-    qint64 Time = 0;            // milliseconds since an arbitrary start
+    int X = 0, Y = 0;            // in the target's client coordinates
+    int WheelDelta = 0;          // multiples of 120; negative when turned towards the user
+    TControl* Target = nullptr;  // control the message is for (the focused one for keys)
+    qint64 Time = 0;             // milliseconds since an arbitrary start
 };
 
 // The message as the framework's window message words: number (WM_KEYDOWN 0x100 ...

@@ -33,13 +33,15 @@ TScreen* Screen()
 
 const TClassInfo* TApplication::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TApplication, TComponent>("TApplication", [](PropBuilder<TApplication>& b) {
-        b.Str("HelpFile", &TApplication::HelpFile, &TApplication::SetHelpFile)
-            .Object("MainForm", "TForm", &TApplication::MainForm, static_cast<void (TApplication::*)(TCustomForm*)>(nullptr))
-            .Str("Title", &TApplication::Title, &TApplication::SetTitle)
-            .Event("OnException", "TExceptionEvent", &TApplication::OnException)
-            .Event("OnIdle", "TIdleEvent", &TApplication::OnIdle);
-    });
+    static const TClassInfo* info =
+        DefineClass<TApplication, TComponent>("TApplication", [](PropBuilder<TApplication>& b) {
+            b.Str("HelpFile", &TApplication::HelpFile, &TApplication::SetHelpFile)
+                .Object("MainForm", "TForm", &TApplication::MainForm,
+                        static_cast<void (TApplication::*)(TCustomForm*)>(nullptr))
+                .Str("Title", &TApplication::Title, &TApplication::SetTitle)
+                .Event("OnException", "TExceptionEvent", &TApplication::OnException)
+                .Event("OnIdle", "TIdleEvent", &TApplication::OnIdle);
+        });
     return info;
 }
 
@@ -214,8 +216,8 @@ void TScreen::SetCursor(TCursor cursor)
     QApplication::restoreOverrideCursor();
     if (cursor != crDefault)
         QApplication::setOverrideCursor(QCursor(cursor == crHourGlass || cursor == crSQLWait ? Qt::WaitCursor
-                                                : cursor == crAppStart                      ? Qt::BusyCursor
-                                                                                            : Qt::ArrowCursor));
+                                                : cursor == crAppStart                       ? Qt::BusyCursor
+                                                                                             : Qt::ArrowCursor));
 }
 
 static QScreen* primaryScreen()

@@ -147,7 +147,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (!m_painter || x2 <= x1 || y2 <= y1)
         return;
     if (m_brush->Style() != bsClear)
-        m_painter->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), QBrush(ToQColor(m_brush->Color()), toQt(m_brush->Style())));
+        m_painter->fillRect(QRect(x1, y1, x2 - x1, y2 - y1),
+                            QBrush(ToQColor(m_brush->Color()), toQt(m_brush->Style())));
     if (m_pen->Style() != psClear) {
         applyPen(false);
         int w = m_pen->Width();
@@ -283,9 +284,9 @@ int TCanvas::DrawText(const QString& text, TRect& r, quint32 flags)
         shown = fm.elidedText(shown, Qt::ElideRight, r.Width(), qtFlags & Qt::TextShowMnemonic);
     QRect area(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
     if (flags & dtCalcRect) {
-        QRect need = fm.boundingRect(QRect(r.Left, r.Top, (flags & dtWordBreak) ? std::max(r.Width(), 1) : 100000, 100000),
-                                     qtFlags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
-                                     shown);
+        QRect need =
+            fm.boundingRect(QRect(r.Left, r.Top, (flags & dtWordBreak) ? std::max(r.Width(), 1) : 100000, 100000),
+                            qtFlags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), shown);
         r.Right = r.Left + need.width();
         r.Bottom = r.Top + std::max(need.height(), fm.height());
         return r.Height();
@@ -349,8 +350,9 @@ TRect TCanvas::ClipRect() const
 {
     if (!m_painter)
         return {};
-    QRect c = m_painter->hasClipping() ? m_painter->clipBoundingRect().toAlignedRect()
-                                       : QRect(0, 0, m_device ? m_device->width() : 0, m_device ? m_device->height() : 0);
+    QRect c = m_painter->hasClipping()
+                  ? m_painter->clipBoundingRect().toAlignedRect()
+                  : QRect(0, 0, m_device ? m_device->width() : 0, m_device ? m_device->height() : 0);
     return {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()};
 }
 

@@ -16,8 +16,17 @@ namespace zentra {
 
 // Flags of DrawText, as the framework passes them.
 enum TTextFlag : quint32 {
-    dtLeft = 0x0, dtCenter = 0x1, dtRight = 0x2, dtVCenter = 0x4, dtBottom = 0x8, dtWordBreak = 0x10,
-    dtSingleLine = 0x20, dtNoClip = 0x100, dtCalcRect = 0x400, dtNoPrefix = 0x800, dtEndEllipsis = 0x8000,
+    dtLeft = 0x0,
+    dtCenter = 0x1,
+    dtRight = 0x2,
+    dtVCenter = 0x4,
+    dtBottom = 0x8,
+    dtWordBreak = 0x10,
+    dtSingleLine = 0x20,
+    dtNoClip = 0x100,
+    dtCalcRect = 0x400,
+    dtNoPrefix = 0x800,
+    dtEndEllipsis = 0x8000,
 };
 
 // Size a text needs in a font (wrapped at `wrapWidth` when above 0). Measures with the
@@ -56,8 +65,8 @@ public:
     void Ellipse(int x1, int y1, int x2, int y2);
     void Polygon(std::span<const TPoint> points);
     void Polyline(std::span<const TPoint> points);
-    void FillRect(const TRect& r);          // brush only
-    void FrameRect(const TRect& r);         // one-pixel frame in the brush colour
+    void FillRect(const TRect& r);   // brush only
+    void FrameRect(const TRect& r);  // one-pixel frame in the brush colour
     // Raised or sunken 3D edge: top-left in `topLeft`, bottom-right in `bottomRight`.
     void Frame3D(TRect& r, TColor topLeft, TColor bottomRight, int width);
 
@@ -80,7 +89,7 @@ public:
     void ClearClip();
     TRect ClipRect() const;
 
-    TColor Pixel(int x, int y) const;   // only on a canvas drawing on a QImage
+    TColor Pixel(int x, int y) const;  // only on a canvas drawing on a QImage
     void SetPixel(int x, int y, TColor color);
 
 private:

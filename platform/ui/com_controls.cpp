@@ -107,14 +107,15 @@ void TTabSheet::Paint(TCanvas& canvas)
 
 const TClassInfo* TPageControl::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TPageControl, TWinControl>("TPageControl", [](PropBuilder<TPageControl>& b) {
-        b.Object("ActivePage", "TTabSheet", &TPageControl::ActivePage, &TPageControl::SetActivePage)
-            .Int("ActivePageIndex", &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex)
-            .IntRO("PageCount", &TPageControl::PageCount)
-            .Int("TabHeight", &TPageControl::TabHeight, &TPageControl::SetTabHeight, "Smallint")
-            .Event("OnChange", "TNotifyEvent", &TPageControl::OnChange)
-            .Event("OnChanging", "TTabChangingEvent", &TPageControl::OnChanging);
-    });
+    static const TClassInfo* info =
+        DefineClass<TPageControl, TWinControl>("TPageControl", [](PropBuilder<TPageControl>& b) {
+            b.Object("ActivePage", "TTabSheet", &TPageControl::ActivePage, &TPageControl::SetActivePage)
+                .Int("ActivePageIndex", &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex)
+                .IntRO("PageCount", &TPageControl::PageCount)
+                .Int("TabHeight", &TPageControl::TabHeight, &TPageControl::SetTabHeight, "Smallint")
+                .Event("OnChange", "TNotifyEvent", &TPageControl::OnChange)
+                .Event("OnChanging", "TTabChangingEvent", &TPageControl::OnChanging);
+        });
     return info;
 }
 
@@ -358,8 +359,10 @@ void TPageControl::Paint(TCanvas& canvas)
                 // Sides slanting out towards the page, on the left, the right or both.
                 const int left = m_tabShape != tsRightRamp ? Ramp : 0;
                 const int right = m_tabShape != tsLeftRamp ? Ramp : 0;
-                const TPoint outline[] = {{t.Left, t.Bottom + 1}, {t.Left + left, t.Top},
-                                          {t.Right - 1 - right, t.Top}, {t.Right - 1, t.Bottom + 1}};
+                const TPoint outline[] = {{t.Left, t.Bottom + 1},
+                                          {t.Left + left, t.Top},
+                                          {t.Right - 1 - right, t.Top},
+                                          {t.Right - 1, t.Bottom + 1}};
                 canvas.Brush()->SetColor(clBtnFace);
                 canvas.Pen()->SetColor(clBtnShadow);
                 canvas.Polygon(outline);
@@ -495,9 +498,8 @@ bool TTreeNode::IsVisible() const
 
 const TClassInfo* TTreeNodes::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TTreeNodes, TPersistent>("TTreeNodes", [](PropBuilder<TTreeNodes>& b) {
-        b.IntRO("Count", &TTreeNodes::Count);
-    });
+    static const TClassInfo* info = DefineClass<TTreeNodes, TPersistent>(
+        "TTreeNodes", [](PropBuilder<TTreeNodes>& b) { b.IntRO("Count", &TTreeNodes::Count); });
     return info;
 }
 
@@ -757,11 +759,14 @@ void TTreeView::DefaultKeyDown(quint16 key, TShiftState)
     case VK_DOWN: SetSelected(nodes[size_t(std::min(i + 1, int(nodes.size()) - 1))]); break;
     case VK_UP: SetSelected(nodes[size_t(std::max(i - 1, 0))]); break;
     case VK_RIGHT:
-        if (m_selected) m_selected->Expand();
+        if (m_selected)
+            m_selected->Expand();
         break;
     case VK_LEFT:
-        if (m_selected && m_selected->Expanded()) m_selected->Collapse();
-        else if (m_selected && m_selected->Parent()) SetSelected(m_selected->Parent());
+        if (m_selected && m_selected->Expanded())
+            m_selected->Collapse();
+        else if (m_selected && m_selected->Parent())
+            SetSelected(m_selected->Parent());
         break;
     default: break;
     }
@@ -774,7 +779,7 @@ void TTreeView::Paint(TCanvas& canvas)
     paint::Sunken(canvas, r);
     int y = r.Top;
     int base = m_showRoot ? m_indent : 0;
-    std::unique_ptr<TFont> boldFont;   // made for the first bold node
+    std::unique_ptr<TFont> boldFont;  // made for the first bold node
     for (TTreeNode* node : VisibleNodes()) {
         if (y >= r.Bottom)
             break;
@@ -812,13 +817,14 @@ void TTreeView::Paint(TCanvas& canvas)
 
 const TClassInfo* TProgressBar::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TProgressBar, TWinControl>("TProgressBar", [](PropBuilder<TProgressBar>& b) {
-        b.Peer(peers::ProgressBar);
-        b.Int("Max", &TProgressBar::Max, &TProgressBar::SetMax)
-            .Int("Min", &TProgressBar::Min, &TProgressBar::SetMin)
-            .Int("Position", &TProgressBar::Position, &TProgressBar::SetPosition)
-            .Int("Step", &TProgressBar::Step, &TProgressBar::SetStep);
-    });
+    static const TClassInfo* info =
+        DefineClass<TProgressBar, TWinControl>("TProgressBar", [](PropBuilder<TProgressBar>& b) {
+            b.Peer(peers::ProgressBar);
+            b.Int("Max", &TProgressBar::Max, &TProgressBar::SetMax)
+                .Int("Min", &TProgressBar::Min, &TProgressBar::SetMin)
+                .Int("Position", &TProgressBar::Position, &TProgressBar::SetPosition)
+                .Int("Step", &TProgressBar::Step, &TProgressBar::SetStep);
+        });
     return info;
 }
 
@@ -856,18 +862,20 @@ void TProgressBar::Paint(TCanvas& canvas)
 
 static const TEnumInfo& toolButtonStyleInfo()
 {
-    static const TEnumInfo info{"TToolButtonStyle", {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"}};
+    static const TEnumInfo info{"TToolButtonStyle",
+                                {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"}};
     return info;
 }
 
 const TClassInfo* TToolButton::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TToolButton, TGraphicControl>("TToolButton", [](PropBuilder<TToolButton>& b) {
-        b.Bool("Down", &TToolButton::Down, &TToolButton::SetDown)
-            .Bool("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped)
-            .Int("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, "TImageIndex")
-            .Enum("Style", toolButtonStyleInfo(), &TToolButton::Style, &TToolButton::SetStyle);
-    });
+    static const TClassInfo* info =
+        DefineClass<TToolButton, TGraphicControl>("TToolButton", [](PropBuilder<TToolButton>& b) {
+            b.Bool("Down", &TToolButton::Down, &TToolButton::SetDown)
+                .Bool("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped)
+                .Int("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, "TImageIndex")
+                .Enum("Style", toolButtonStyleInfo(), &TToolButton::Style, &TToolButton::SetStyle);
+        });
     return info;
 }
 
@@ -892,8 +900,8 @@ void TToolButton::SetDown(bool on)
     // Grouped check buttons behave like radio buttons.
     if (on && m_grouped && m_style == tbsCheck && Parent())
         for (int i = 0; i < Parent()->ControlCount(); ++i)
-            if (auto* b = dynamic_cast<TToolButton*>(Parent()->Controls(i)); b && b != this && b->m_grouped &&
-                                                                             b->m_style == tbsCheck)
+            if (auto* b = dynamic_cast<TToolButton*>(Parent()->Controls(i));
+                b && b != this && b->m_grouped && b->m_style == tbsCheck)
                 b->m_down = false;
     Invalidate();
 }

@@ -63,15 +63,31 @@ public:
     TTabSheet* FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const;
     void SelectNextPage(bool goForward, bool checkTabVisible = true);
     int TabHeight() const { return m_tabHeight; }
-    void SetTabHeight(int h) { m_tabHeight = std::max(h, 0); Realign(); }
+    void SetTabHeight(int h)
+    {
+        m_tabHeight = std::max(h, 0);
+        Realign();
+    }
     // Fixed tab width; 0 fits each tab to its caption.
     int TabWidth() const { return m_tabWidth; }
-    void SetTabWidth(int w) { m_tabWidth = std::max(w, 0); Invalidate(); }
+    void SetTabWidth(int w)
+    {
+        m_tabWidth = std::max(w, 0);
+        Invalidate();
+    }
     TTabShape TabShape() const { return m_tabShape; }
-    void SetTabShape(TTabShape shape) { m_tabShape = shape; Invalidate(); }
+    void SetTabShape(TTabShape shape)
+    {
+        m_tabShape = shape;
+        Invalidate();
+    }
     // A close box on every tab; a click on it closes that page (ClosePage).
     bool CloseButton() const { return m_closeButton; }
-    void SetCloseButton(bool on) { m_closeButton = on; Invalidate(); }
+    void SetCloseButton(bool on)
+    {
+        m_closeButton = on;
+        Invalidate();
+    }
     // Closing frees the page (else it is hidden with its tab).
     bool FreeOnClose() const { return m_freeOnClose; }
     void SetFreeOnClose(bool on) { m_freeOnClose = on; }
@@ -138,7 +154,7 @@ public:
     TTreeNode* GetPrevSibling() const;
     bool Selected() const;
     TTreeView* TreeView() const;
-    bool IsVisible() const;   // every parent expanded
+    bool IsVisible() const;  // every parent expanded
 
 private:
     friend class TTreeNodes;
@@ -163,10 +179,10 @@ public:
     TTreeNode* AddFirst(TTreeNode* sibling, const QString& text);
     TTreeNode* AddChild(TTreeNode* parent, const QString& text);
     TTreeNode* AddChildFirst(TTreeNode* parent, const QString& text);
-    TTreeNode* Insert(TTreeNode* sibling, const QString& text);   // before `sibling`
+    TTreeNode* Insert(TTreeNode* sibling, const QString& text);  // before `sibling`
     void Delete(TTreeNode* node);
     void Clear();
-    int Count() const;   // all nodes
+    int Count() const;  // all nodes
     // Nodes in display order (depth first), expanded or not.
     TTreeNode* Item(int absoluteIndex) const;
     TTreeNode* GetFirstNode() const { return m_roots.empty() ? nullptr : m_roots.front().get(); }
@@ -200,13 +216,25 @@ public:
     // Selects a node of this tree (null: none); OnChanging may refuse, OnChange follows.
     void SetSelected(TTreeNode* node);
     bool ShowLines() const { return m_showLines; }
-    void SetShowLines(bool on) { m_showLines = on; Invalidate(); }
+    void SetShowLines(bool on)
+    {
+        m_showLines = on;
+        Invalidate();
+    }
     bool ShowRoot() const { return m_showRoot; }
-    void SetShowRoot(bool on) { m_showRoot = on; Invalidate(); }
+    void SetShowRoot(bool on)
+    {
+        m_showRoot = on;
+        Invalidate();
+    }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on) { m_readOnly = on; }
     int Indent() const { return m_indent; }
-    void SetIndent(int i) { m_indent = std::max(i, 0); Invalidate(); }
+    void SetIndent(int i)
+    {
+        m_indent = std::max(i, 0);
+        Invalidate();
+    }
     int ItemHeight() const { return m_itemHeight; }
     // Nodes on screen in display order (expanded branches only).
     std::vector<TTreeNode*> VisibleNodes() const;
@@ -240,9 +268,17 @@ class TProgressBar : public TWinControl {
 public:
     explicit TProgressBar(TComponent* owner);
     int Min() const { return m_min; }
-    void SetMin(int v) { m_min = v; SetPosition(m_position); }
+    void SetMin(int v)
+    {
+        m_min = v;
+        SetPosition(m_position);
+    }
     int Max() const { return m_max; }
-    void SetMax(int v) { m_max = v; SetPosition(m_position); }
+    void SetMax(int v)
+    {
+        m_max = v;
+        SetPosition(m_position);
+    }
     int Position() const { return m_position; }
     void SetPosition(int v);
     int Step() const { return m_step; }
@@ -250,7 +286,11 @@ public:
     void StepIt() { SetPosition(m_position + m_step); }
     void StepBy(int delta) { SetPosition(m_position + delta); }
     TProgressBarOrientation Orientation() const { return m_orientation; }
-    void SetOrientation(TProgressBarOrientation o) { m_orientation = o; Changed(TPeerChange::State); }
+    void SetOrientation(TProgressBarOrientation o)
+    {
+        m_orientation = o;
+        Changed(TPeerChange::State);
+    }
     void Paint(TCanvas& canvas) override;
 
 private:
@@ -271,7 +311,11 @@ public:
     bool Grouped() const { return m_grouped; }
     void SetGrouped(bool on) { m_grouped = on; }
     int ImageIndex() const { return m_imageIndex; }
-    void SetImageIndex(int i) { m_imageIndex = i; Invalidate(); }
+    void SetImageIndex(int i)
+    {
+        m_imageIndex = i;
+        Invalidate();
+    }
     void Click() override;
     void Paint(TCanvas& canvas) override;
 
@@ -289,13 +333,29 @@ class TToolBar : public TWinControl {
 public:
     explicit TToolBar(TComponent* owner);
     int ButtonWidth() const { return m_buttonWidth; }
-    void SetButtonWidth(int w) { m_buttonWidth = std::max(w, 0); Realign(); }
+    void SetButtonWidth(int w)
+    {
+        m_buttonWidth = std::max(w, 0);
+        Realign();
+    }
     int ButtonHeight() const { return m_buttonHeight; }
-    void SetButtonHeight(int h) { m_buttonHeight = std::max(h, 0); Realign(); }
+    void SetButtonHeight(int h)
+    {
+        m_buttonHeight = std::max(h, 0);
+        Realign();
+    }
     bool ShowCaptions() const { return m_showCaptions; }
-    void SetShowCaptions(bool on) { m_showCaptions = on; Realign(); }
+    void SetShowCaptions(bool on)
+    {
+        m_showCaptions = on;
+        Realign();
+    }
     bool Flat() const { return m_flat; }
-    void SetFlat(bool on) { m_flat = on; Invalidate(); }
+    void SetFlat(bool on)
+    {
+        m_flat = on;
+        Invalidate();
+    }
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
     void AlignControls() override;
@@ -327,11 +387,24 @@ public:
     // Sets a panel's text; an index past the last panel is ignored.
     void SetPanelText(int index, const QString& text);
     bool SimplePanel() const { return m_simplePanel; }
-    void SetSimplePanel(bool on) { m_simplePanel = on; Invalidate(); }
+    void SetSimplePanel(bool on)
+    {
+        m_simplePanel = on;
+        Invalidate();
+    }
     const QString& SimpleText() const { return m_simpleText; }
-    void SetSimpleText(const QString& t) { m_simpleText = t; Changed(TPeerChange::Text); Invalidate(); }
+    void SetSimpleText(const QString& t)
+    {
+        m_simpleText = t;
+        Changed(TPeerChange::Text);
+        Invalidate();
+    }
     bool SizeGrip() const { return m_sizeGrip; }
-    void SetSizeGrip(bool on) { m_sizeGrip = on; Invalidate(); }
+    void SetSizeGrip(bool on)
+    {
+        m_sizeGrip = on;
+        Invalidate();
+    }
     void Paint(TCanvas& canvas) override;
 
 private:

@@ -77,7 +77,7 @@ private:
 
     TComponent* m_owner = nullptr;
     std::vector<TComponent*> m_components;
-    QHash<QString, TComponent*> m_byName;   // lower-case name
+    QHash<QString, TComponent*> m_byName;  // lower-case name
     std::vector<TComponent*> m_freeNotifies;
     QString m_name;
     qint64 m_tag = 0;
@@ -93,12 +93,16 @@ template <class T>
 class TRef {
 public:
     TRef() = default;
-    TRef(T* p) { reset(p); }   // NOLINT: converts like a pointer
-    TRef& operator=(T* p) { reset(p); return *this; }
+    TRef(T* p) { reset(p); }  // NOLINT: converts like a pointer
+    TRef& operator=(T* p)
+    {
+        reset(p);
+        return *this;
+    }
     T* get() const { return m_token.expired() ? nullptr : m_ptr; }
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
-    operator T*() const { return get(); }   // NOLINT
+    operator T*() const { return get(); }  // NOLINT
 
 private:
     void reset(T* p)

@@ -43,7 +43,7 @@ bool IsAccel(quint16 key, const QString& caption)
     for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != u'&')
             continue;
-        if (caption[i + 1] == u'&') {   // "&&" is a plain ampersand
+        if (caption[i + 1] == u'&') {  // "&&" is a plain ampersand
             ++i;
             continue;
         }
@@ -551,12 +551,18 @@ void TWinControl::adjustAnchors(int dw, int dh)
         TAnchors a = c->Anchors();
         int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
         if (a & AnchorBit(akRight)) {
-            if (a & AnchorBit(akLeft)) w += dw; else l += dw;
+            if (a & AnchorBit(akLeft))
+                w += dw;
+            else
+                l += dw;
         } else if (!(a & AnchorBit(akLeft))) {
             l += dw / 2;
         }
         if (a & AnchorBit(akBottom)) {
-            if (a & AnchorBit(akTop)) h += dh; else t += dh;
+            if (a & AnchorBit(akTop))
+                h += dh;
+            else
+                t += dh;
         } else if (!(a & AnchorBit(akTop))) {
             t += dh / 2;
         }
@@ -655,9 +661,7 @@ void TWinControl::AlignControls()
                 c->SetBounds(r.Right - w, r.Top, w, std::max(r.Height(), 0));
                 r.Right -= w;
                 break;
-            default:
-                c->SetBounds(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
-                break;
+            default: c->SetBounds(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0)); break;
             }
         }
     }
@@ -807,7 +811,7 @@ void TWinControl::PaintTree(TCanvas& canvas)
 {
     QPainter* p = canvas.Painter();
     TRect nc = NonClientInsets();
-    TControl::PaintTree(canvas);   // non-client part of Paint draws in outer coordinates
+    TControl::PaintTree(canvas);  // non-client part of Paint draws in outer coordinates
     p->save();
     p->translate(nc.Left, nc.Top);
     p->setClipRect(QRect(0, 0, ClientWidth(), ClientHeight()), Qt::IntersectClip);
@@ -833,9 +837,10 @@ const TClassInfo* TGraphicControl::StaticClassInfo()
 
 const TClassInfo* TCustomControl::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TCustomControl, TWinControl>("TCustomControl", [](PropBuilder<TCustomControl>& b) {
-        b.Event("OnPaint", "TNotifyEvent", &TCustomControl::OnPaint);
-    });
+    static const TClassInfo* info =
+        DefineClass<TCustomControl, TWinControl>("TCustomControl", [](PropBuilder<TCustomControl>& b) {
+            b.Event("OnPaint", "TNotifyEvent", &TCustomControl::OnPaint);
+        });
     return info;
 }
 

@@ -24,7 +24,10 @@ class TPopupMenu;
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = quint32;
-constexpr TAnchors AnchorBit(TAnchorKind a) { return 1u << a; }
+constexpr TAnchors AnchorBit(TAnchorKind a)
+{
+    return 1u << a;
+}
 constexpr TAnchors DefaultAnchors = (1u << akLeft) | (1u << akTop);
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 // Border of a form; plain controls use only bsNone and bsSingle.
@@ -45,7 +48,8 @@ using TKeyEvent = std::function<void(TObject* sender, quint16& key, TShiftState 
 using TKeyPressEvent = std::function<void(TObject* sender, QChar& key)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
-using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
+using TMouseWheelEvent =
+    std::function<void(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
 
 class TControl : public TComponent {
     ZENTRA_CLASS
@@ -110,7 +114,11 @@ public:
     const QString& Hint() const { return m_hint; }
     void SetHint(const QString& hint);
     bool ShowHint() const { return m_showHint; }
-    void SetShowHint(bool on) { m_showHint = on; Changed(TPeerChange::Hint); }
+    void SetShowHint(bool on)
+    {
+        m_showHint = on;
+        Changed(TPeerChange::Hint);
+    }
     // Caption and Text are the same text, as in the framework.
     const QString& Text() const { return m_text; }
     virtual void SetText(const QString& text);
@@ -182,7 +190,7 @@ private:
     bool m_parentFont = true;
     bool m_parentColor = false;
     bool m_showHint = false;
-    bool m_fontFromParent = false;   // guards ParentFont against a font change we made
+    bool m_fontFromParent = false;  // guards ParentFont against a font change we made
     std::unique_ptr<TFont> m_font;
     TColor m_color = clBtnFace;
     TCursor m_cursor = crDefault;
@@ -203,7 +211,7 @@ public:
     int ControlCount() const { return int(m_controls.size()); }
     TControl* Controls(int index) const { return m_controls.at(size_t(index)); }
     int IndexOfControl(const TControl* c) const;
-    bool ContainsControl(const TControl* c) const;   // a descendant
+    bool ContainsControl(const TControl* c) const;  // a descendant
 
     void SetBounds(int left, int top, int width, int height) override;
     // The rectangle aligned children share (the client rect less borders).
@@ -261,7 +269,7 @@ private:
     void adjustAnchors(int dw, int dh);
     std::vector<TControl*> m_controls;
     std::vector<TWinControl*> m_tabList;
-    int m_graphicCount = 0;   // controls without a window come first in m_controls
+    int m_graphicCount = 0;  // controls without a window come first in m_controls
     int m_alignDisabled = 0;
     int m_redrawDisabled = 0;
     bool m_aligning = false;

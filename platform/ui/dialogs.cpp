@@ -101,9 +101,10 @@ int MessageBox(const QString& text, const QString& caption, quint32 flags)
 
 const TClassInfo* TCommonDialog::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TCommonDialog, TComponent>("TCommonDialog", [](PropBuilder<TCommonDialog>& b) {
-        b.Str("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle);
-    });
+    static const TClassInfo* info =
+        DefineClass<TCommonDialog, TComponent>("TCommonDialog", [](PropBuilder<TCommonDialog>& b) {
+            b.Str("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle);
+        });
     return info;
 }
 
@@ -121,22 +122,24 @@ bool TCommonDialog::Execute()
 
 static const TEnumInfo& openOptionInfo()
 {
-    static const TEnumInfo info{"TOpenOption", {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir",
-                                                "ofShowHelp", "ofNoValidate", "ofAllowMultiSelect",
-                                                "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist"}};
+    static const TEnumInfo info{"TOpenOption",
+                                {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
+                                 "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+                                 "ofFileMustExist"}};
     return info;
 }
 
 const TClassInfo* TOpenDialog::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TOpenDialog, TCommonDialog>("TOpenDialog", [](PropBuilder<TOpenDialog>& b) {
-        b.Str("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
-            .Str("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName, "TFileName")
-            .Str("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
-            .Int("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex)
-            .Str("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
-            .Set("Options", openOptionInfo(), "TOpenOptions", &TOpenDialog::Options, &TOpenDialog::SetOptions);
-    });
+    static const TClassInfo* info =
+        DefineClass<TOpenDialog, TCommonDialog>("TOpenDialog", [](PropBuilder<TOpenDialog>& b) {
+            b.Str("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
+                .Str("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName, "TFileName")
+                .Str("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
+                .Int("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex)
+                .Str("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
+                .Set("Options", openOptionInfo(), "TOpenOptions", &TOpenDialog::Options, &TOpenDialog::SetOptions);
+        });
     return info;
 }
 
@@ -161,9 +164,10 @@ const TClassInfo* TSaveDialog::StaticClassInfo()
 
 const TClassInfo* TFontDialog::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TFontDialog, TCommonDialog>("TFontDialog", [](PropBuilder<TFontDialog>& b) {
-        b.Object("Font", "TFont", &TFontDialog::Font, &TFontDialog::SetFont);
-    });
+    static const TClassInfo* info =
+        DefineClass<TFontDialog, TCommonDialog>("TFontDialog", [](PropBuilder<TFontDialog>& b) {
+            b.Object("Font", "TFont", &TFontDialog::Font, &TFontDialog::SetFont);
+        });
     return info;
 }
 
@@ -172,9 +176,10 @@ TFontDialog::~TFontDialog() = default;
 
 const TClassInfo* TColorDialog::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TColorDialog, TCommonDialog>("TColorDialog", [](PropBuilder<TColorDialog>& b) {
-        b.Int("Color", &TColorDialog::Color, &TColorDialog::SetColor, ColorType());
-    });
+    static const TClassInfo* info =
+        DefineClass<TColorDialog, TCommonDialog>("TColorDialog", [](PropBuilder<TColorDialog>& b) {
+            b.Int("Color", &TColorDialog::Color, &TColorDialog::SetColor, ColorType());
+        });
     return info;
 }
 

@@ -14,9 +14,25 @@
 namespace zentra {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 using TMsgDlgButtons = quint32;
-constexpr TMsgDlgButtons MsgButton(TMsgDlgBtn b) { return 1u << b; }
+constexpr TMsgDlgButtons MsgButton(TMsgDlgBtn b)
+{
+    return 1u << b;
+}
 constexpr TMsgDlgButtons mbYesNo = (1u << mbYes) | (1u << mbNo);
 constexpr TMsgDlgButtons mbYesNoCancel = (1u << mbYes) | (1u << mbNo) | (1u << mbCancel);
 constexpr TMsgDlgButtons mbOKCancel = (1u << mbOK) | (1u << mbCancel);
@@ -26,7 +42,7 @@ struct TMessageRequest {
     QString Text;
     TMsgDlgType Type = mtInformation;
     TMsgDlgButtons Buttons = MsgButton(mbOK);
-    int DefaultButton = -1;   // TMsgDlgBtn, -1: the first
+    int DefaultButton = -1;  // TMsgDlgBtn, -1: the first
 };
 
 // Modal result (mrOk, mrYes, ...) of the button chosen.
@@ -56,8 +72,18 @@ private:
     QString m_title;
 };
 
-enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
-                   ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist };
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofShowHelp,
+    ofNoValidate,
+    ofAllowMultiSelect,
+    ofExtensionDifferent,
+    ofPathMustExist,
+    ofFileMustExist
+};
 using TOpenOptions = quint32;
 
 class TOpenDialog : public TCommonDialog {
@@ -67,7 +93,11 @@ public:
     const QString& FileName() const { return m_fileName; }
     void SetFileName(const QString& f) { m_fileName = f; }
     const QStringList& Files() const { return m_files; }
-    void SetFiles(const QStringList& files) { m_files = files; m_fileName = files.value(0); }
+    void SetFiles(const QStringList& files)
+    {
+        m_files = files;
+        m_fileName = files.value(0);
+    }
     // "Text files (*.txt)|*.txt|All files (*.*)|*.*"
     const QString& Filter() const { return m_filter; }
     void SetFilter(const QString& f) { m_filter = f; }

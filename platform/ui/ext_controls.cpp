@@ -103,9 +103,8 @@ void TPanel::Paint(TCanvas& canvas)
 
 const TClassInfo* TPaintBox::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TPaintBox, TGraphicControl>("TPaintBox", [](PropBuilder<TPaintBox>& b) {
-        b.Event("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint);
-    });
+    static const TClassInfo* info = DefineClass<TPaintBox, TGraphicControl>(
+        "TPaintBox", [](PropBuilder<TPaintBox>& b) { b.Event("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint); });
     return info;
 }
 
@@ -164,7 +163,10 @@ void TPicture::SaveToFile(const QString& path) const
         throw EInOutError(QStringLiteral("Cannot save picture \"%1\"").arg(path));
 }
 
-const QImage& TPicture::Image() const { return *m_image; }
+const QImage& TPicture::Image() const
+{
+    return *m_image;
+}
 
 void TPicture::SetImage(const QImage& image)
 {
@@ -173,9 +175,18 @@ void TPicture::SetImage(const QImage& image)
         OnChange(this);
 }
 
-int TPicture::Width() const { return m_image->width(); }
-int TPicture::Height() const { return m_image->height(); }
-bool TPicture::Empty() const { return m_image->isNull(); }
+int TPicture::Width() const
+{
+    return m_image->width();
+}
+int TPicture::Height() const
+{
+    return m_image->height();
+}
+bool TPicture::Empty() const
+{
+    return m_image->isNull();
+}
 
 const TClassInfo* TImage::StaticClassInfo()
 {

@@ -17,28 +17,74 @@ class TPanel : public TCustomControl {
 public:
     explicit TPanel(TComponent* owner);
     TBevelCut BevelInner() const { return m_bevelInner; }
-    void SetBevelInner(TBevelCut b) { m_bevelInner = b; Realign(); Invalidate(); }
+    void SetBevelInner(TBevelCut b)
+    {
+        m_bevelInner = b;
+        Realign();
+        Invalidate();
+    }
     TBevelCut BevelOuter() const { return m_bevelOuter; }
-    void SetBevelOuter(TBevelCut b) { m_bevelOuter = b; Realign(); Invalidate(); }
+    void SetBevelOuter(TBevelCut b)
+    {
+        m_bevelOuter = b;
+        Realign();
+        Invalidate();
+    }
     int BevelWidth() const { return m_bevelWidth; }
     void SetBevelWidth(int w);
     int BorderWidth() const { return m_borderWidth; }
-    void SetBorderWidth(int w) { m_borderWidth = std::max(w, 0); Realign(); Invalidate(); }
+    void SetBorderWidth(int w)
+    {
+        m_borderWidth = std::max(w, 0);
+        Realign();
+        Invalidate();
+    }
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TFormBorderStyle s) { m_borderStyle = s == bsNone ? bsNone : bsSingle; Realign(); Invalidate(); }
+    void SetBorderStyle(TFormBorderStyle s)
+    {
+        m_borderStyle = s == bsNone ? bsNone : bsSingle;
+        Realign();
+        Invalidate();
+    }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Invalidate(); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Invalidate();
+    }
     bool ShowCaption() const { return m_showCaption; }
-    void SetShowCaption(bool on) { m_showCaption = on; Invalidate(); }
+    void SetShowCaption(bool on)
+    {
+        m_showCaption = on;
+        Invalidate();
+    }
     // Title bar: the caption drawn in a coloured bar over the client area.
     bool TitleVisible() const { return m_titleVisible; }
-    void SetTitleVisible(bool on) { m_titleVisible = on; Realign(); Invalidate(); }
+    void SetTitleVisible(bool on)
+    {
+        m_titleVisible = on;
+        Realign();
+        Invalidate();
+    }
     int TitleHeight() const { return m_titleHeight; }
-    void SetTitleHeight(int h) { m_titleHeight = std::max(h, 0); Realign(); Invalidate(); }
+    void SetTitleHeight(int h)
+    {
+        m_titleHeight = std::max(h, 0);
+        Realign();
+        Invalidate();
+    }
     TColor TitleColor() const { return m_titleColor; }
-    void SetTitleColor(TColor c) { m_titleColor = c; Invalidate(); }
+    void SetTitleColor(TColor c)
+    {
+        m_titleColor = c;
+        Invalidate();
+    }
     TColor TitleFontColor() const { return m_titleFontColor; }
-    void SetTitleFontColor(TColor c) { m_titleFontColor = c; Invalidate(); }
+    void SetTitleFontColor(TColor c)
+    {
+        m_titleFontColor = c;
+        Invalidate();
+    }
 
     TRect AdjustClientRect() const override;
     void Paint(TCanvas& canvas) override;
@@ -58,7 +104,7 @@ class TPaintBox : public TGraphicControl {
     ZENTRA_CLASS
 public:
     explicit TPaintBox(TComponent* owner);
-    TCanvas* Canvas() const { return m_canvas; }   // valid while painting
+    TCanvas* Canvas() const { return m_canvas; }  // valid while painting
     void Paint(TCanvas& canvas) override;
     TNotifyEvent OnPaint;
 
@@ -95,13 +141,29 @@ public:
     TPicture* Picture() const { return m_picture.get(); }
     void SetPicture(TPicture* p) { m_picture->Assign(p); }
     bool Stretch() const { return m_stretch; }
-    void SetStretch(bool on) { m_stretch = on; Invalidate(); }
+    void SetStretch(bool on)
+    {
+        m_stretch = on;
+        Invalidate();
+    }
     bool Center() const { return m_center; }
-    void SetCenter(bool on) { m_center = on; Invalidate(); }
+    void SetCenter(bool on)
+    {
+        m_center = on;
+        Invalidate();
+    }
     bool Proportional() const { return m_proportional; }
-    void SetProportional(bool on) { m_proportional = on; Invalidate(); }
+    void SetProportional(bool on)
+    {
+        m_proportional = on;
+        Invalidate();
+    }
     bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool on) { m_transparent = on; Invalidate(); }
+    void SetTransparent(bool on)
+    {
+        m_transparent = on;
+        Invalidate();
+    }
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool on);
     void Paint(TCanvas& canvas) override;

@@ -5,8 +5,8 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 
-#include <QCoreApplication>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
@@ -30,9 +30,9 @@ const TEnumInfo& windowStateInfo()
 }
 const TEnumInfo& positionInfo()
 {
-    static const TEnumInfo info{"TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
-                                              "poScreenCenter", "poDesktopCenter", "poMainFormCenter",
-                                              "poOwnerFormCenter"}};
+    static const TEnumInfo info{"TPosition",
+                                {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                                 "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"}};
     return info;
 }
 
@@ -59,12 +59,13 @@ void ui::ProcessReleases()
 
 const TClassInfo* TControlScrollBar::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TControlScrollBar, TPersistent>("TControlScrollBar", [](PropBuilder<TControlScrollBar>& b) {
-        b.Int("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, "TScrollBarInc")
-            .Int("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition)
-            .Int("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange)
-            .Bool("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible);
-    });
+    static const TClassInfo* info =
+        DefineClass<TControlScrollBar, TPersistent>("TControlScrollBar", [](PropBuilder<TControlScrollBar>& b) {
+            b.Int("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, "TScrollBarInc")
+                .Int("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition)
+                .Int("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange)
+                .Bool("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible);
+        });
     return info;
 }
 
@@ -101,20 +102,20 @@ void TControlScrollBar::SetRange(int range)
 
 const TClassInfo* TScrollingWinControl::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TScrollingWinControl, TWinControl>("TScrollingWinControl", [](PropBuilder<TScrollingWinControl>& b) {
-        b.Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
-            .Object("HorzScrollBar", "TControlScrollBar", &TScrollingWinControl::HorzScrollBar,
-                    static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr))
-            .Object("VertScrollBar", "TControlScrollBar", &TScrollingWinControl::VertScrollBar,
-                    static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr));
-    });
+    static const TClassInfo* info = DefineClass<TScrollingWinControl, TWinControl>(
+        "TScrollingWinControl", [](PropBuilder<TScrollingWinControl>& b) {
+            b.Bool("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
+                .Object("HorzScrollBar", "TControlScrollBar", &TScrollingWinControl::HorzScrollBar,
+                        static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr))
+                .Object("VertScrollBar", "TControlScrollBar", &TScrollingWinControl::VertScrollBar,
+                        static_cast<void (TScrollingWinControl::*)(TControlScrollBar*)>(nullptr));
+        });
     return info;
 }
 
 TScrollingWinControl::TScrollingWinControl(TComponent* owner)
     : TWinControl(owner), m_horz(new TControlScrollBar(this, false)), m_vert(new TControlScrollBar(this, true))
-{
-}
+{}
 
 TScrollingWinControl::~TScrollingWinControl()
 {
@@ -189,7 +190,7 @@ bool TScrollingWinControl::MouseWheel(TShiftState shift, int wheelDelta, TPoint 
     if (TWinControl::MouseWheel(shift, wheelDelta, mousePos))
         return true;
     computeRanges();
-    TControlScrollBar* bar = m_vert->IsScrollBarVisible() ? m_vert.get()
+    TControlScrollBar* bar = m_vert->IsScrollBarVisible()   ? m_vert.get()
                              : m_horz->IsScrollBarVisible() ? m_horz.get()
                                                             : nullptr;
     if (!bar)
@@ -207,24 +208,25 @@ void TScrollingWinControl::AlignControls()
 
 const TClassInfo* TCustomForm::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TCustomForm, TScrollingWinControl>("TCustomForm", [](PropBuilder<TCustomForm>& b) {
-        b.Peer(peers::Form);
-        b.Object("ActiveControl", "TWinControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
-            .Enum("BorderStyle", BorderStyleInfo(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
-            .Enum("FormStyle", formStyleInfo(), &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)
-            .Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
-            .Object("Menu", "TMainMenu", &TCustomForm::Menu, &TCustomForm::SetMenu)
-            .Int("ModalResult", &TCustomForm::ModalResult, &TCustomForm::SetModalResult, "TModalResult")
-            .Enum("Position", positionInfo(), &TCustomForm::Position, &TCustomForm::SetPosition)
-            .Enum("WindowState", windowStateInfo(), &TCustomForm::WindowState, &TCustomForm::SetWindowState)
-            .Event("OnActivate", "TNotifyEvent", &TCustomForm::OnActivate)
-            .Event("OnClose", "TCloseEvent", &TCustomForm::OnClose)
-            .Event("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery)
-            .Event("OnDeactivate", "TNotifyEvent", &TCustomForm::OnDeactivate)
-            .Event("OnHide", "TNotifyEvent", &TCustomForm::OnHide)
-            .Event("OnPaint", "TNotifyEvent", &TCustomForm::OnPaint)
-            .Event("OnShow", "TNotifyEvent", &TCustomForm::OnShow);
-    });
+    static const TClassInfo* info =
+        DefineClass<TCustomForm, TScrollingWinControl>("TCustomForm", [](PropBuilder<TCustomForm>& b) {
+            b.Peer(peers::Form);
+            b.Object("ActiveControl", "TWinControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
+                .Enum("BorderStyle", BorderStyleInfo(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+                .Enum("FormStyle", formStyleInfo(), &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)
+                .Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
+                .Object("Menu", "TMainMenu", &TCustomForm::Menu, &TCustomForm::SetMenu)
+                .Int("ModalResult", &TCustomForm::ModalResult, &TCustomForm::SetModalResult, "TModalResult")
+                .Enum("Position", positionInfo(), &TCustomForm::Position, &TCustomForm::SetPosition)
+                .Enum("WindowState", windowStateInfo(), &TCustomForm::WindowState, &TCustomForm::SetWindowState)
+                .Event("OnActivate", "TNotifyEvent", &TCustomForm::OnActivate)
+                .Event("OnClose", "TCloseEvent", &TCustomForm::OnClose)
+                .Event("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery)
+                .Event("OnDeactivate", "TNotifyEvent", &TCustomForm::OnDeactivate)
+                .Event("OnHide", "TNotifyEvent", &TCustomForm::OnHide)
+                .Event("OnPaint", "TNotifyEvent", &TCustomForm::OnPaint)
+                .Event("OnShow", "TNotifyEvent", &TCustomForm::OnShow);
+        });
     return info;
 }
 
@@ -316,7 +318,7 @@ void TCustomForm::SetParent(TWinControl* parent)
 {
     TScrollingWinControl::SetParent(parent);
     if (!parent && Visible())
-        CreatePeerTree();   // undocked: a window of its own
+        CreatePeerTree();  // undocked: a window of its own
 }
 
 void TCustomForm::VisibleChanged()
@@ -398,7 +400,7 @@ void TCustomForm::FocusControl(TWinControl* control)
     for (TWinControl* c = old; c && c != this && !(control && c->ContainsControl(control)); c = c->Parent()) {
         c->DoExit();
         if (m_active.get() != control)
-            return;   // a handler moved the focus elsewhere
+            return;  // a handler moved the focus elsewhere
     }
     std::vector<TWinControl*> entered;
     for (TWinControl* c = control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
@@ -595,9 +597,10 @@ const TClassInfo* TForm::StaticClassInfo()
 
 const TClassInfo* TScrollBox::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TScrollBox, TScrollingWinControl>("TScrollBox", [](PropBuilder<TScrollBox>& b) {
-        b.Enum("BorderStyle", BorderStyleInfo(), &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle);
-    });
+    static const TClassInfo* info =
+        DefineClass<TScrollBox, TScrollingWinControl>("TScrollBox", [](PropBuilder<TScrollBox>& b) {
+            b.Enum("BorderStyle", BorderStyleInfo(), &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle);
+        });
     return info;
 }
 

@@ -11,13 +11,21 @@ class TScreen;
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-                       mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                       mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
@@ -32,7 +40,7 @@ public:
     TControlScrollBar(TScrollingWinControl* control, bool vertical) : m_control(control), m_vertical(vertical) {}
     bool Vertical() const { return m_vertical; }
     int Position() const { return m_position; }
-    void SetPosition(int position);   // clamped to [0, Range - client size]
+    void SetPosition(int position);  // clamped to [0, Range - client size]
     int Range() const { return m_range; }
     void SetRange(int range);
     int Increment() const { return m_increment; }
@@ -157,7 +165,7 @@ protected:
 
 private:
     friend class TScreen;
-    TScreen* m_screen = nullptr;   // this thread's screen, which lists the form
+    TScreen* m_screen = nullptr;  // this thread's screen, which lists the form
     TFormBorderStyle m_borderStyle = bsSizeable;
     TBorderIcons m_borderIcons = kAllBorderIcons;
     TFormStyle m_formStyle = fsNormal;

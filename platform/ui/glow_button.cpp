@@ -91,8 +91,7 @@ void TGlowButton::Paint(TCanvas& canvas)
 {
     const TGlowButtonAppearance& a = m_appearance;
     const TRect r = Bounds(0, 0, Width(), Height());
-    TColor top = a.Color, topTo = a.ColorTo, mirror = a.ColorMirror, mirrorTo = a.ColorMirrorTo,
-           border = a.BorderColor;
+    TColor top = a.Color, topTo = a.ColorTo, mirror = a.ColorMirror, mirrorTo = a.ColorMirrorTo, border = a.BorderColor;
     if (!Enabled()) {
         top = a.ColorDisabled, topTo = a.ColorDisabledTo, mirror = a.ColorMirrorDisabled;
         mirrorTo = a.ColorMirrorDisabledTo, border = a.BorderColorDisabled;

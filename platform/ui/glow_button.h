@@ -17,8 +17,8 @@ enum TDropDownDirection { ddDown, ddRight };
 
 // The colours of each state; clNone leaves a gradient end out.
 struct TGlowButtonAppearance {
-    TColor BorderColor = 0xAAAAAA, BorderColorHot = 0xAAAAAA, BorderColorDown = 0xAAAAAA,
-           BorderColorChecked = 0xAAAAAA, BorderColorDisabled = 0xAAAAAA;
+    TColor BorderColor = 0xAAAAAA, BorderColorHot = 0xAAAAAA, BorderColorDown = 0xAAAAAA, BorderColorChecked = 0xAAAAAA,
+           BorderColorDisabled = 0xAAAAAA;
     TColor Color = 0xF7F7F7, ColorTo = 0xE9E9E9;
     TColor ColorChecked = 0xF1D6C5, ColorCheckedTo = 0xE7C4AA;
     TColor ColorDisabled = 0xF0F0F0, ColorDisabledTo = clNone;
@@ -40,27 +40,59 @@ public:
     explicit TGlowButton(TComponent* owner);
     TGlowButtonAppearance& Appearance() { return m_appearance; }
     const TGlowButtonAppearance& Appearance() const { return m_appearance; }
-    void SetAppearance(const TGlowButtonAppearance& a) { m_appearance = a; Invalidate(); }
+    void SetAppearance(const TGlowButtonAppearance& a)
+    {
+        m_appearance = a;
+        Invalidate();
+    }
 
     TPopupMenu* DropDownMenu() const { return m_dropDownMenu.get(); }
-    void SetDropDownMenu(TPopupMenu* menu) { m_dropDownMenu = menu; Invalidate(); }
+    void SetDropDownMenu(TPopupMenu* menu)
+    {
+        m_dropDownMenu = menu;
+        Invalidate();
+    }
     // A separate arrow part that alone opens the menu; without it the whole button does.
     bool DropDownSplit() const { return m_dropDownSplit; }
-    void SetDropDownSplit(bool on) { m_dropDownSplit = on; Invalidate(); }
+    void SetDropDownSplit(bool on)
+    {
+        m_dropDownSplit = on;
+        Invalidate();
+    }
     bool DropDownButton() const { return m_dropDownButton; }
-    void SetDropDownButton(bool on) { m_dropDownButton = on; Invalidate(); }
+    void SetDropDownButton(bool on)
+    {
+        m_dropDownButton = on;
+        Invalidate();
+    }
     TDropDownPosition DropDownPosition() const { return m_dropDownPosition; }
-    void SetDropDownPosition(TDropDownPosition p) { m_dropDownPosition = p; Invalidate(); }
+    void SetDropDownPosition(TDropDownPosition p)
+    {
+        m_dropDownPosition = p;
+        Invalidate();
+    }
     TDropDownDirection DropDownDirection() const { return m_dropDownDirection; }
     void SetDropDownDirection(TDropDownDirection d) { m_dropDownDirection = d; }
     bool Opaque() const { return m_opaque; }
-    void SetOpaque(bool on) { m_opaque = on; Invalidate(); }
+    void SetOpaque(bool on)
+    {
+        m_opaque = on;
+        Invalidate();
+    }
     bool Checked() const { return m_checked; }
-    void SetChecked(bool on) { m_checked = on; Invalidate(); }
+    void SetChecked(bool on)
+    {
+        m_checked = on;
+        Invalidate();
+    }
     // A picture drawn in the button's middle (before the caption when there is one); a
     // null icon draws nothing.
     const QIcon& Icon() const { return m_icon; }
-    void SetIcon(const QIcon& icon) { m_icon = icon; Invalidate(); }
+    void SetIcon(const QIcon& icon)
+    {
+        m_icon = icon;
+        Invalidate();
+    }
 
     // Opens the drop-down menu under the button (it shows only with a user interface).
     void DoDropDown();

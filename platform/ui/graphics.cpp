@@ -11,10 +11,9 @@ namespace {
 
 // What the system colours paint with (0x00BBGGRR), by index.
 constexpr TColor kSystemRgb[] = {
-    0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
-    0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xFF9933, 0xFFFFFF, 0xF0F0F0,
-    0xA0A0A0, 0x6D6D6D, 0x000000, 0x544E43, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
-    0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0,
+    0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
+    0xFCF7F4, 0xABABAB, 0xFF9933, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x544E43, 0xFFFFFF, 0x696969,
+    0xE3E3E3, 0x000000, 0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0,
 };
 
 }  // namespace
@@ -44,8 +43,8 @@ TColor FromQColor(const QColor& c)
 const TEnumInfo& FontStyleInfo()
 {
     static const TEnumInfo info{QStringLiteral("TFontStyle"),
-                                {QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
-                                 QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")}};
+                                {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"),
+                                 QStringLiteral("fsStrikeOut")}};
     return info;
 }
 
@@ -58,33 +57,33 @@ static const TEnumInfo& fontPitchInfo()
 
 const TEnumInfo& PenStyleInfo()
 {
-    static const TEnumInfo info{QStringLiteral("TPenStyle"),
-                                {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}};
+    static const TEnumInfo info{
+        QStringLiteral("TPenStyle"),
+        {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}};
     return info;
 }
 
 const TEnumInfo& BrushStyleInfo()
 {
-    static const TEnumInfo info{QStringLiteral("TBrushStyle"),
-                                {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
-                                 "bsCross", "bsDiagCross"}};
+    static const TEnumInfo info{
+        QStringLiteral("TBrushStyle"),
+        {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"}};
     return info;
 }
 
 // --- TFont ---
 
 // A font property reads and writes as "Name,Size,[styles],Color", through the font it holds.
-const TPropTextForm kFontText{
-    [](const TObject* obj, const TPropInfo& prop) {
-        auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
-        return font ? font->ToText() : QString();
-    },
-    [](TObject* obj, const TPropInfo& prop, const QString& text) {
-        auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
-        if (!font)
-            throw EPropertyError(QStringLiteral("Property %1 holds no font").arg(prop.name));
-        font->FromText(text);
-    }};
+const TPropTextForm kFontText{[](const TObject* obj, const TPropInfo& prop) {
+                                  auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
+                                  return font ? font->ToText() : QString();
+                              },
+                              [](TObject* obj, const TPropInfo& prop, const QString& text) {
+                                  auto* font = dynamic_cast<TFont*>(prop.get(obj).value<TObject*>());
+                                  if (!font)
+                                      throw EPropertyError(QStringLiteral("Property %1 holds no font").arg(prop.name));
+                                  font->FromText(text);
+                              }};
 
 const TClassInfo* TFont::StaticClassInfo()
 {
@@ -128,8 +127,8 @@ void TFont::Assign(const TPersistent* source)
 
 bool TFont::operator==(const TFont& o) const
 {
-    return m_name == o.m_name && m_height == o.m_height && m_style == o.m_style && m_charset == o.m_charset &&
-           m_color == o.m_color && m_pitch == o.m_pitch;
+    return m_name == o.m_name && m_height == o.m_height && m_style == o.m_style && m_charset == o.m_charset
+           && m_color == o.m_color && m_pitch == o.m_pitch;
 }
 
 void TFont::SetName(const QString& name)
@@ -211,8 +210,10 @@ QFont TFont::ToQFont() const
 
 QString TFont::ToText() const
 {
-    return QStringLiteral("%1,%2,%3,%4").arg(m_name).arg(Size()).arg(SetToString(FontStyleInfo(), m_style),
-                                                                        ColorToString(m_color));
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(m_name)
+        .arg(Size())
+        .arg(SetToString(FontStyleInfo(), m_style), ColorToString(m_color));
 }
 
 void TFont::FromText(const QString& text)
@@ -222,8 +223,10 @@ void TFont::FromText(const QString& text)
     QString cur;
     int depth = 0;
     for (QChar ch : text) {
-        if (ch == u'[') ++depth;
-        if (ch == u']') --depth;
+        if (ch == u'[')
+            ++depth;
+        if (ch == u']')
+            --depth;
         if (ch == u',' && depth <= 0) {
             parts << cur.trimmed();
             cur.clear();

@@ -13,27 +13,27 @@ namespace zentra {
 
 using TColor = qint32;
 
-constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
-                 clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
-                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
-                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF,
-                 clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF, clMedGray = 0xA4A0A0,
-                 clNone = 0x1FFFFFFF, clDefault = 0x20000000;
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
+                 clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
+                 clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
+                 clWhite = 0xFFFFFF, clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6, clCream = 0xF0FBFF,
+                 clMedGray = 0xA4A0A0, clNone = 0x1FFFFFFF, clDefault = 0x20000000;
 
-constexpr TColor SystemColor(int index) { return TColor(0xFF000000u | unsigned(index)); }
-constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1),
-                 clActiveCaption = SystemColor(2), clInactiveCaption = SystemColor(3),
-                 clMenu = SystemColor(4), clWindow = SystemColor(5), clWindowFrame = SystemColor(6),
-                 clMenuText = SystemColor(7), clWindowText = SystemColor(8), clCaptionText = SystemColor(9),
-                 clActiveBorder = SystemColor(10), clInactiveBorder = SystemColor(11),
-                 clAppWorkSpace = SystemColor(12), clHighlight = SystemColor(13),
-                 clHighlightText = SystemColor(14), clBtnFace = SystemColor(15), clBtnShadow = SystemColor(16),
-                 clGrayText = SystemColor(17), clBtnText = SystemColor(18),
-                 clInactiveCaptionText = SystemColor(19), clBtnHighlight = SystemColor(20),
+constexpr TColor SystemColor(int index)
+{
+    return TColor(0xFF000000u | unsigned(index));
+}
+constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1), clActiveCaption = SystemColor(2),
+                 clInactiveCaption = SystemColor(3), clMenu = SystemColor(4), clWindow = SystemColor(5),
+                 clWindowFrame = SystemColor(6), clMenuText = SystemColor(7), clWindowText = SystemColor(8),
+                 clCaptionText = SystemColor(9), clActiveBorder = SystemColor(10), clInactiveBorder = SystemColor(11),
+                 clAppWorkSpace = SystemColor(12), clHighlight = SystemColor(13), clHighlightText = SystemColor(14),
+                 clBtnFace = SystemColor(15), clBtnShadow = SystemColor(16), clGrayText = SystemColor(17),
+                 clBtnText = SystemColor(18), clInactiveCaptionText = SystemColor(19), clBtnHighlight = SystemColor(20),
                  cl3DDkShadow = SystemColor(21), cl3DLight = SystemColor(22), clInfoText = SystemColor(23),
-                 clInfoBk = SystemColor(24), clHotLight = SystemColor(26),
-                 clGradientActiveCaption = SystemColor(27), clGradientInactiveCaption = SystemColor(28),
-                 clMenuHighlight = SystemColor(29), clMenuBar = SystemColor(30);
+                 clInfoBk = SystemColor(24), clHotLight = SystemColor(26), clGradientActiveCaption = SystemColor(27),
+                 clGradientInactiveCaption = SystemColor(28), clMenuHighlight = SystemColor(29),
+                 clMenuBar = SystemColor(30);
 
 // Colour and cursor names come from one table (color_names.cpp), which form files,
 // property texts and scripts share.
@@ -54,15 +54,14 @@ QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
 using TCursor = int;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
-                  crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11,
-                  crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16,
-                  crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
-                  crSizeAll = -22;
-QString CursorIdent(TCursor cursor);   // "crHourGlass", empty for an unnamed cursor
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+                  crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19,
+                  crHelp = -20, crHandPoint = -21, crSizeAll = -22;
+QString CursorIdent(TCursor cursor);  // "crHourGlass", empty for an unnamed cursor
 bool IdentToCursor(QStringView ident, TCursor& cursor);
-QString CursorToString(TCursor cursor);   // the name, else the number
-TCursor StringToCursor(const QString& text);   // a name or a decimal number; throws EPropertyError
+QString CursorToString(TCursor cursor);       // the name, else the number
+TCursor StringToCursor(const QString& text);  // a name or a decimal number; throws EPropertyError
 const TPropType& CursorType();
 
 struct TPoint {
@@ -81,12 +80,21 @@ struct TRect {
     TRect Offset(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
     bool operator==(const TRect&) const = default;
 };
-inline TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
-inline TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+inline TRect Rect(int l, int t, int r, int b)
+{
+    return {l, t, r, b};
+}
+inline TRect Bounds(int l, int t, int w, int h)
+{
+    return {l, t, l + w, t + h};
+}
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = quint32;   // bit per TFontStyle
-constexpr TFontStyles FontStyle(TFontStyle s) { return 1u << s; }
+using TFontStyles = quint32;  // bit per TFontStyle
+constexpr TFontStyles FontStyle(TFontStyle s)
+{
+    return 1u << s;
+}
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = quint8;
 constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, GREEK_CHARSET = 161;
@@ -131,7 +139,7 @@ public:
 private:
     void changed();
     QString m_name = QStringLiteral("Tahoma");
-    int m_height = -11;   // 8 points at 96 pixels per inch
+    int m_height = -11;  // 8 points at 96 pixels per inch
     TFontStyles m_style = 0;
     TFontCharset m_charset = DEFAULT_CHARSET;
     TColor m_color = clWindowText;
@@ -146,15 +154,31 @@ class TPen : public TPersistent {
 public:
     void Assign(const TPersistent* source) override;
     TColor Color() const { return m_color; }
-    void SetColor(TColor c) { m_color = c; changed(); }
+    void SetColor(TColor c)
+    {
+        m_color = c;
+        changed();
+    }
     int Width() const { return m_width; }
-    void SetWidth(int w) { m_width = w < 1 ? 1 : w; changed(); }
+    void SetWidth(int w)
+    {
+        m_width = w < 1 ? 1 : w;
+        changed();
+    }
     TPenStyle Style() const { return m_style; }
-    void SetStyle(TPenStyle s) { m_style = s; changed(); }
+    void SetStyle(TPenStyle s)
+    {
+        m_style = s;
+        changed();
+    }
     std::function<void(TObject* sender)> OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(this); }
+    void changed()
+    {
+        if (OnChange)
+            OnChange(this);
+    }
     TColor m_color = clBlack;
     int m_width = 1;
     TPenStyle m_style = psSolid;
@@ -165,13 +189,27 @@ class TBrush : public TPersistent {
 public:
     void Assign(const TPersistent* source) override;
     TColor Color() const { return m_color; }
-    void SetColor(TColor c) { m_color = c; if (m_style == bsClear) m_style = bsSolid; changed(); }
+    void SetColor(TColor c)
+    {
+        m_color = c;
+        if (m_style == bsClear)
+            m_style = bsSolid;
+        changed();
+    }
     TBrushStyle Style() const { return m_style; }
-    void SetStyle(TBrushStyle s) { m_style = s; changed(); }
+    void SetStyle(TBrushStyle s)
+    {
+        m_style = s;
+        changed();
+    }
     std::function<void(TObject* sender)> OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(this); }
+    void changed()
+    {
+        if (OnChange)
+            OnChange(this);
+    }
     TColor m_color = clWhite;
     TBrushStyle m_style = bsSolid;
 };

@@ -21,31 +21,31 @@ const TEnumInfo& GridOptionInfo()
 
 const TClassInfo* TStringGrid::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TStringGrid, TCustomControl>("TStringGrid", [](PropBuilder<TStringGrid>& b) {
-        b.Int("Col", &TStringGrid::Col, &TStringGrid::SetCol)
-            .Int("ColCount", &TStringGrid::ColCount, &TStringGrid::SetColCount)
-            .Int("DefaultColWidth", &TStringGrid::DefaultColWidth, &TStringGrid::SetDefaultColWidth)
-            .Bool("DefaultDrawing", &TStringGrid::DefaultDrawing, &TStringGrid::SetDefaultDrawing)
-            .Int("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight)
-            .Int("FixedColor", &TStringGrid::FixedColor, &TStringGrid::SetFixedColor, ColorType())
-            .Int("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols)
-            .Int("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows)
-            .Int("GridLineWidth", &TStringGrid::GridLineWidth, &TStringGrid::SetGridLineWidth)
-            .Set("Options", GridOptionInfo(), "TGridOptions", &TStringGrid::Options, &TStringGrid::SetOptions)
-            .Int("Row", &TStringGrid::Row, &TStringGrid::SetRow)
-            .Int("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount)
-            .Int("TopRow", &TStringGrid::TopRow, &TStringGrid::SetTopRow)
-            .Event("OnDrawCell", "TDrawCellEvent", &TStringGrid::OnDrawCell)
-            .Event("OnSelectCell", "TSelectCellEvent", &TStringGrid::OnSelectCell)
-            .Event("OnSetEditText", "TSetEditEvent", &TStringGrid::OnSetEditText);
-    });
+    static const TClassInfo* info =
+        DefineClass<TStringGrid, TCustomControl>("TStringGrid", [](PropBuilder<TStringGrid>& b) {
+            b.Int("Col", &TStringGrid::Col, &TStringGrid::SetCol)
+                .Int("ColCount", &TStringGrid::ColCount, &TStringGrid::SetColCount)
+                .Int("DefaultColWidth", &TStringGrid::DefaultColWidth, &TStringGrid::SetDefaultColWidth)
+                .Bool("DefaultDrawing", &TStringGrid::DefaultDrawing, &TStringGrid::SetDefaultDrawing)
+                .Int("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight)
+                .Int("FixedColor", &TStringGrid::FixedColor, &TStringGrid::SetFixedColor, ColorType())
+                .Int("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols)
+                .Int("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows)
+                .Int("GridLineWidth", &TStringGrid::GridLineWidth, &TStringGrid::SetGridLineWidth)
+                .Set("Options", GridOptionInfo(), "TGridOptions", &TStringGrid::Options, &TStringGrid::SetOptions)
+                .Int("Row", &TStringGrid::Row, &TStringGrid::SetRow)
+                .Int("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount)
+                .Int("TopRow", &TStringGrid::TopRow, &TStringGrid::SetTopRow)
+                .Event("OnDrawCell", "TDrawCellEvent", &TStringGrid::OnDrawCell)
+                .Event("OnSelectCell", "TSelectCellEvent", &TStringGrid::OnSelectCell)
+                .Event("OnSetEditText", "TSetEditEvent", &TStringGrid::OnSetEditText);
+        });
     return info;
 }
 
 TStringGrid::TStringGrid(TComponent* owner)
-    : TCustomControl(owner),
-      m_options(GridOption(goFixedVertLine) | GridOption(goFixedHorzLine) | GridOption(goVertLine) |
-                GridOption(goHorzLine) | GridOption(goRangeSelect))
+    : TCustomControl(owner), m_options(GridOption(goFixedVertLine) | GridOption(goFixedHorzLine)
+                                       | GridOption(goVertLine) | GridOption(goHorzLine) | GridOption(goRangeSelect))
 {
     SetTabStop(true);
     SetColor(clWindow);
@@ -449,8 +449,8 @@ bool TStringGrid::MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
 
 bool TStringGrid::WantsKey(quint16 key, TShiftState) const
 {
-    return key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT ||
-           (key == VK_TAB && (m_options & GridOption(goTabs)));
+    return key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT
+           || (key == VK_TAB && (m_options & GridOption(goTabs)));
 }
 
 void TStringGrid::DefaultKeyDown(quint16 key, TShiftState shift)
@@ -465,7 +465,7 @@ void TStringGrid::DefaultKeyDown(quint16 key, TShiftState shift)
     case VK_PRIOR: FocusCell(m_col, m_row - std::max(VisibleRowCount(), 1)); break;
     case VK_NEXT: FocusCell(m_col, m_row + std::max(VisibleRowCount(), 1)); break;
     case VK_TAB: FocusCell(m_col + ((shift & ShiftBit(ssShift)) ? -1 : 1), m_row); break;
-    case 0x71:   // F2
+    case 0x71:  // F2
     case VK_RETURN: ShowEditor(); break;
     default: break;
     }

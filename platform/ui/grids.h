@@ -12,11 +12,28 @@ namespace zentra {
 
 class TEdit;
 
-enum TGridOption { goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
-                   goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
-                   goAlwaysShowEditor, goThumbTracking };
+enum TGridOption {
+    goFixedVertLine,
+    goFixedHorzLine,
+    goVertLine,
+    goHorzLine,
+    goRangeSelect,
+    goDrawFocusSelected,
+    goRowSizing,
+    goColSizing,
+    goRowMoving,
+    goColMoving,
+    goEditing,
+    goTabs,
+    goRowSelect,
+    goAlwaysShowEditor,
+    goThumbTracking
+};
 using TGridOptions = quint32;
-constexpr TGridOptions GridOption(TGridOption o) { return 1u << o; }
+constexpr TGridOptions GridOption(TGridOption o)
+{
+    return 1u << o;
+}
 enum TGridDrawStateBit { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = quint32;
 
@@ -50,11 +67,19 @@ public:
     TGridOptions Options() const { return m_options; }
     void SetOptions(TGridOptions o);
     TColor FixedColor() const { return m_fixedColor; }
-    void SetFixedColor(TColor c) { m_fixedColor = c; Invalidate(); }
+    void SetFixedColor(TColor c)
+    {
+        m_fixedColor = c;
+        Invalidate();
+    }
     bool DefaultDrawing() const { return m_defaultDrawing; }
     void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
     int GridLineWidth() const { return m_gridLineWidth; }
-    void SetGridLineWidth(int w) { m_gridLineWidth = std::max(w, 0); Invalidate(); }
+    void SetGridLineWidth(int w)
+    {
+        m_gridLineWidth = std::max(w, 0);
+        Invalidate();
+    }
 
     // Out-of-range cells read empty and ignore writes, so a stale index never crashes.
     QString Cells(int col, int row) const;
@@ -74,7 +99,7 @@ public:
     void SetLeftCol(int col);
     int VisibleRowCount() const;
 
-    TRect CellRect(int col, int row) const;   // empty when not on screen
+    TRect CellRect(int col, int row) const;  // empty when not on screen
     // The cell under a point, false outside the cells.
     bool MouseToCell(int x, int y, int& col, int& row) const;
 
@@ -108,7 +133,7 @@ private:
     int m_defaultColWidth = 64, m_defaultRowHeight = 24, m_gridLineWidth = 1;
     int m_col = 1, m_row = 1, m_topRow = 1, m_leftCol = 1;
     std::vector<int> m_colWidths, m_rowHeights;
-    std::vector<QStringList> m_cells;   // by row
+    std::vector<QStringList> m_cells;  // by row
     TGridOptions m_options;
     TColor m_fixedColor = clBtnFace;
     bool m_defaultDrawing = true;

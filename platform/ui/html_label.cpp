@@ -21,7 +21,8 @@ bool THtmlLabel::IsRichText() const
 {
     // A tag of the markup the label knows; "a < b" or "<name>" in a message stays text.
     static const QRegularExpression tag(
-        QStringLiteral(R"re(</?(p|font|b|i|u|s|br|hr|div|span|center|sub|sup|a|img|ul|ol|li|table|tr|td|th|h[1-6]|pre|html|body)\b[^<>]*>)re"),
+        QStringLiteral(
+            R"re(</?(p|font|b|i|u|s|br|hr|div|span|center|sub|sup|a|img|ul|ol|li|table|tr|td|th|h[1-6]|pre|html|body)\b[^<>]*>)re"),
         QRegularExpression::CaseInsensitiveOption);
     return tag.match(Caption()).hasMatch();
 }
@@ -36,7 +37,8 @@ QString HtmlLabelMarkup(const QString& caption)
         const QRegularExpressionMatch m = it.next();
         const int size = m.captured(2).toInt();
         markup += caption.mid(from, m.capturedStart() - from) + m.captured(1);
-        markup += size > 7 ? QStringLiteral("style=\"font-size:%1pt\"").arg(size) : m.captured(0).mid(m.captured(1).size());
+        markup +=
+            size > 7 ? QStringLiteral("style=\"font-size:%1pt\"").arg(size) : m.captured(0).mid(m.captured(1).size());
         from = m.capturedEnd();
     }
     return markup + caption.mid(from);
@@ -57,8 +59,9 @@ void THtmlLabel::Paint(TCanvas& canvas)
     QTextDocument document;
     document.setDefaultFont(Font()->ToQFont());
     QTextOption option = document.defaultTextOption();
-    option.setAlignment(Alignment() == taCenter ? Qt::AlignHCenter : Alignment() == taRightJustify ? Qt::AlignRight
-                                                                                                    : Qt::AlignLeft);
+    option.setAlignment(Alignment() == taCenter         ? Qt::AlignHCenter
+                        : Alignment() == taRightJustify ? Qt::AlignRight
+                                                        : Qt::AlignLeft);
     option.setWrapMode(WordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     document.setDefaultTextOption(option);
     document.setDocumentMargin(0);

@@ -7,9 +7,12 @@ namespace zentra {
 TShortCut ShortCut(quint16 key, TShiftState shift)
 {
     TShortCut s = key & 0xFF;
-    if (shift & ShiftBit(ssShift)) s |= scShift;
-    if (shift & ShiftBit(ssCtrl)) s |= scCtrl;
-    if (shift & ShiftBit(ssAlt)) s |= scAlt;
+    if (shift & ShiftBit(ssShift))
+        s |= scShift;
+    if (shift & ShiftBit(ssCtrl))
+        s |= scCtrl;
+    if (shift & ShiftBit(ssAlt))
+        s |= scAlt;
     return s;
 }
 
@@ -46,9 +49,12 @@ QString ShortCutToText(TShortCut s)
     if (name.isEmpty())
         return QString();
     QString prefix;
-    if (s & scShift) prefix += QStringLiteral("Shift+");
-    if (s & scCtrl) prefix += QStringLiteral("Ctrl+");
-    if (s & scAlt) prefix += QStringLiteral("Alt+");
+    if (s & scShift)
+        prefix += QStringLiteral("Shift+");
+    if (s & scCtrl)
+        prefix += QStringLiteral("Ctrl+");
+    if (s & scAlt)
+        prefix += QStringLiteral("Alt+");
     return prefix + name;
 }
 
@@ -63,10 +69,14 @@ TShortCut TextToShortCut(const QString& text)
     TShortCut mods = 0;
     for (const QString& p : parts) {
         QString m = p.trimmed();
-        if (m.compare(QLatin1String("Shift"), Qt::CaseInsensitive) == 0) mods |= scShift;
-        else if (m.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0) mods |= scCtrl;
-        else if (m.compare(QLatin1String("Alt"), Qt::CaseInsensitive) == 0) mods |= scAlt;
-        else return 0;
+        if (m.compare(QLatin1String("Shift"), Qt::CaseInsensitive) == 0)
+            mods |= scShift;
+        else if (m.compare(QLatin1String("Ctrl"), Qt::CaseInsensitive) == 0)
+            mods |= scCtrl;
+        else if (m.compare(QLatin1String("Alt"), Qt::CaseInsensitive) == 0)
+            mods |= scAlt;
+        else
+            return 0;
     }
     for (int key = 1; key < 256; ++key)
         if (keyName(quint16(key)).compare(keyText, Qt::CaseInsensitive) == 0)

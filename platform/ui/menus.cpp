@@ -4,7 +4,7 @@
 
 namespace zentra {
 
-void ShowPopupMenuPeer(TPopupMenu* menu, int x, int y);   // qt_peers.cpp
+void ShowPopupMenuPeer(TPopupMenu* menu, int x, int y);  // qt_peers.cpp
 
 const TClassInfo* TMenuItem::StaticClassInfo()
 {
@@ -141,7 +141,7 @@ void TMenuItem::Delete(int index)
 void TMenuItem::Clear()
 {
     while (!m_items.empty())
-        delete m_items.back();   // the destructor removes it from us
+        delete m_items.back();  // the destructor removes it from us
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const

@@ -48,7 +48,7 @@ public:
     void Insert(int index, TMenuItem* item);
     void Remove(TMenuItem* item);
     void Delete(int index);
-    void Clear();   // frees the sub-items
+    void Clear();  // frees the sub-items
     int IndexOf(const TMenuItem* item) const;
     // First sub-item whose caption matches without "&", case-insensitively.
     TMenuItem* Find(const QString& caption) const;
@@ -69,7 +69,7 @@ private:
     TShortCut m_shortCut = 0;
     std::vector<TMenuItem*> m_items;
     TMenuItem* m_parent = nullptr;
-    TMenu* m_menu = nullptr;   // set on the root item only
+    TMenu* m_menu = nullptr;  // set on the root item only
 };
 
 class TMenu : public TComponent {

@@ -15,8 +15,7 @@ int TEnumInfo::ValueOf(QStringView name) const
 
 TClassInfo::TClassInfo(QString name, const TClassInfo* parent, Factory factory)
     : m_name(std::move(name)), m_parent(parent), m_factory(std::move(factory))
-{
-}
+{}
 
 bool TClassInfo::InheritsFrom(const TClassInfo* other) const
 {
@@ -77,7 +76,7 @@ const TPropInfo* TClassInfo::FindProperty(QStringView name) const
 namespace {
 struct ClassRegistry {
     QMutex mutex;
-    QHash<QString, const TClassInfo*> byName;   // lower-case
+    QHash<QString, const TClassInfo*> byName;  // lower-case
 };
 ClassRegistry& registry()
 {
@@ -93,7 +92,7 @@ void RegisterClass(const TClassInfo* info)
     r.byName.insert(info->Name().toLower(), info);
 }
 
-void RegisterStandardClasses();   // standard_classes.cpp
+void RegisterStandardClasses();  // standard_classes.cpp
 
 const TClassInfo* FindClass(QStringView name)
 {

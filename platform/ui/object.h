@@ -52,7 +52,7 @@ struct TPropTextForm {
 };
 const TPropTextForm& KindTextForm(TTypeKind kind);
 // Text forms that write through the property's setter call this first.
-void RequireWritable(const TPropInfo& prop);   // throws EPropertyError
+void RequireWritable(const TPropInfo& prop);  // throws EPropertyError
 
 // A value type with a text form of its own, named where the type is defined.
 struct TPropType {
@@ -65,13 +65,13 @@ class TClassInfo;
 struct TPropInfo {
     QString name;
     TTypeKind kind = TTypeKind::Integer;
-    QString typeName;                       // "Integer", "TColor", "TCursor", "TFont", ...
-    const TEnumInfo* enumInfo = nullptr;    // enumeration or set element type
+    QString typeName;                     // "Integer", "TColor", "TCursor", "TFont", ...
+    const TEnumInfo* enumInfo = nullptr;  // enumeration or set element type
     // Values: Integer qint64, Char QChar, Enumeration int, Float double, String QString,
     // Set quint32 bit mask, Class TObject*, Method bool (a handler is assigned).
     std::function<QVariant(const TObject*)> get;
-    std::function<void(TObject*, const QVariant&)> set;   // empty: read-only
-    const TPropTextForm* text = nullptr;    // null: the form of the kind
+    std::function<void(TObject*, const QVariant&)> set;  // empty: read-only
+    const TPropTextForm* text = nullptr;                 // null: the form of the kind
     // Object properties: the class the property holds (called on use, so two classes may
     // refer to each other).
     const TClassInfo* (*objectClass)() = nullptr;
@@ -93,7 +93,7 @@ public:
     bool InheritsFrom(QStringView className) const;
     // Own and inherited properties, the ancestors' first, each in declaration order.
     std::vector<const TPropInfo*> Properties() const;
-    const TPropInfo* FindProperty(QStringView name) const;   // case-insensitive
+    const TPropInfo* FindProperty(QStringView name) const;  // case-insensitive
     // Creates an instance (components only), null for classes that cannot be created.
     TComponent* Create(TComponent* owner) const { return m_factory ? m_factory(owner) : nullptr; }
 
@@ -124,10 +124,13 @@ void RegisterClass(const TClassInfo* info);
 const TClassInfo* FindClass(QStringView name);
 
 // clang-format off (the formatter would take the macro body for a free function)
-#define ZENTRA_CLASS                                                       \
-public:                                                                    \
-    static const ::zentra::TClassInfo* StaticClassInfo();                  \
-    const ::zentra::TClassInfo* ClassInfo() const override { return StaticClassInfo(); }
+#define ZENTRA_CLASS                                       \
+public:                                                    \
+    static const ::zentra::TClassInfo* StaticClassInfo();  \
+    const ::zentra::TClassInfo* ClassInfo() const override \
+    {                                                      \
+        return StaticClassInfo();                          \
+    }
 // clang-format on
 
 class TObject {
@@ -168,7 +171,7 @@ QString EventSignatureText(const TPropInfo& prop);
 void RegisterEventSignature(const QString& typeName, const QString& parameters);
 
 QString SetToString(const TEnumInfo& info, quint32 bits);
-quint32 StringToSet(const TEnumInfo& info, const QString& text);   // throws EPropertyError
+quint32 StringToSet(const TEnumInfo& info, const QString& text);  // throws EPropertyError
 
 // Builds a class's information from its accessors: the property table, and what the class
 // names for its objects (text form, peer factory).
@@ -180,18 +183,19 @@ public:
     template <class R, class A>
     PropBuilder& Int(const char* name, R (C::*get)() const, void (C::*set)(A), const char* type = "Integer")
     {
-        return add(name, TTypeKind::Integer, type, nullptr,
-                   [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); });
+        return add(
+            name, TTypeKind::Integer, type, nullptr,
+            [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); });
     }
     // An integer of a type with a text form of its own (ColorType(), CursorType()).
     template <class R, class A>
     PropBuilder& Int(const char* name, R (C::*get)() const, void (C::*set)(A), const TPropType& type)
     {
-        return add(name, TTypeKind::Integer, type.name, nullptr,
-                   [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); },
-                   &type.text);
+        return add(
+            name, TTypeKind::Integer, type.name, nullptr,
+            [get](const TObject* o) { return QVariant::fromValue<qint64>((self(o)->*get)()); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toLongLong())); }, &type.text);
     }
     template <class R>
     PropBuilder& IntRO(const char* name, R (C::*get)() const, const char* type = "Integer")
@@ -203,31 +207,35 @@ public:
     template <class R, class A>
     PropBuilder& Str(const char* name, R (C::*get)() const, void (C::*set)(A), const char* type = "String")
     {
-        return add(name, TTypeKind::String, type, nullptr,
-                   [get](const TObject* o) { return QVariant(QString((self(o)->*get)())); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(v.toString()); });
+        return add(
+            name, TTypeKind::String, type, nullptr,
+            [get](const TObject* o) { return QVariant(QString((self(o)->*get)())); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(v.toString()); });
     }
     template <class E, class A>
     PropBuilder& Enum(const char* name, const TEnumInfo& info, E (C::*get)() const, void (C::*set)(A))
     {
-        return add(name, TTypeKind::Enumeration, info.typeName, &info,
-                   [get](const TObject* o) { return QVariant(int((self(o)->*get)())); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<E>(v.toInt())); });
+        return add(
+            name, TTypeKind::Enumeration, info.typeName, &info,
+            [get](const TObject* o) { return QVariant(int((self(o)->*get)())); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<E>(v.toInt())); });
     }
     template <class R, class A>
     PropBuilder& Set(const char* name, const TEnumInfo& element, const char* type, R (C::*get)() const,
                      void (C::*set)(A))
     {
-        return add(name, TTypeKind::Set, type, &element,
-                   [get](const TObject* o) { return QVariant::fromValue<quint32>((self(o)->*get)()); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toUInt())); });
+        return add(
+            name, TTypeKind::Set, type, &element,
+            [get](const TObject* o) { return QVariant::fromValue<quint32>((self(o)->*get)()); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toUInt())); });
     }
     template <class R, class A>
     PropBuilder& Float(const char* name, R (C::*get)() const, void (C::*set)(A))
     {
-        return add(name, TTypeKind::Float, "Double", nullptr,
-                   [get](const TObject* o) { return QVariant(double((self(o)->*get)())); },
-                   [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toDouble())); });
+        return add(
+            name, TTypeKind::Float, "Double", nullptr,
+            [get](const TObject* o) { return QVariant(double((self(o)->*get)())); },
+            [set](TObject* o, const QVariant& v) { (self(o)->*set)(static_cast<A>(v.toDouble())); });
     }
     // An object property; `set` may be null (read-only reference, e.g. an owned TFont that
     // is assigned through its own properties or through Assign).
@@ -243,7 +251,8 @@ public:
                     throw EPropertyError(QStringLiteral("Invalid property value"));
                 (self(o)->*set)(typed);
             };
-        add(name, TTypeKind::Class, type, nullptr,
+        add(
+            name, TTypeKind::Class, type, nullptr,
             [get](const TObject* o) { return QVariant::fromValue<TObject*>(static_cast<TObject*>((self(o)->*get)())); },
             std::move(setter));
         m_info.LastProperty().objectClass = &T::StaticClassInfo;
@@ -287,9 +296,10 @@ template <class C>
 PropBuilder<C>& PropBuilder<C>::Bool(const char* name, bool (C::*get)() const, void (C::*set)(bool))
 {
     static const TEnumInfo boolean{QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")}};
-    return add(name, TTypeKind::Enumeration, boolean.typeName, &boolean,
-               [get](const TObject* o) { return QVariant(int((self(o)->*get)())); },
-               [set](TObject* o, const QVariant& v) { (self(o)->*set)(v.toInt() != 0); });
+    return add(
+        name, TTypeKind::Enumeration, boolean.typeName, &boolean,
+        [get](const TObject* o) { return QVariant(int((self(o)->*get)())); },
+        [set](TObject* o, const QVariant& v) { (self(o)->*set)(v.toInt() != 0); });
 }
 
 // Defines the class information of C (derived from Base) with the properties that

@@ -11,7 +11,22 @@ namespace zentra {
 class TControl;
 
 // What changed on the model side, so the peer copies just that.
-enum class TPeerChange { Bounds, Visible, Enabled, Text, Font, Color, Items, State, ZOrder, Cursor, Hint, Repaint, Menu, Redraw };
+enum class TPeerChange {
+    Bounds,
+    Visible,
+    Enabled,
+    Text,
+    Font,
+    Color,
+    Items,
+    State,
+    ZOrder,
+    Cursor,
+    Hint,
+    Repaint,
+    Menu,
+    Redraw
+};
 
 class TControlPeer {
 public:

@@ -30,11 +30,17 @@ int MessageDlgPeer(const TMessageRequest& request)
         int result;
     };
     static const Map map[] = {
-        {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
-        {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
-        {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
-        {mbAll, QMessageBox::YesToAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
-        {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}, {mbHelp, QMessageBox::Help, mrNone},
+        {mbYes, QMessageBox::Yes, mrYes},
+        {mbNo, QMessageBox::No, mrNo},
+        {mbOK, QMessageBox::Ok, mrOk},
+        {mbCancel, QMessageBox::Cancel, mrCancel},
+        {mbAbort, QMessageBox::Abort, mrAbort},
+        {mbRetry, QMessageBox::Retry, mrRetry},
+        {mbIgnore, QMessageBox::Ignore, mrIgnore},
+        {mbAll, QMessageBox::YesToAll, mrAll},
+        {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+        {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+        {mbHelp, QMessageBox::Help, mrNone},
         {mbClose, QMessageBox::Close, mrClose},
     };
     QMessageBox::StandardButtons buttons;
@@ -80,12 +86,17 @@ bool ExecuteDialogPeer(TCommonDialog* dialog)
             return false;
         TFont* f = fontDialog->Font();
         f->SetName(chosen.family());
-        f->SetHeight(chosen.pixelSize() > 0 ? -chosen.pixelSize() : -int(chosen.pointSizeF() * PixelsPerInch / 72 + 0.5));
+        f->SetHeight(chosen.pixelSize() > 0 ? -chosen.pixelSize()
+                                            : -int(chosen.pointSizeF() * PixelsPerInch / 72 + 0.5));
         TFontStyles s = 0;
-        if (chosen.bold()) s |= FontStyle(fsBold);
-        if (chosen.italic()) s |= FontStyle(fsItalic);
-        if (chosen.underline()) s |= FontStyle(fsUnderline);
-        if (chosen.strikeOut()) s |= FontStyle(fsStrikeOut);
+        if (chosen.bold())
+            s |= FontStyle(fsBold);
+        if (chosen.italic())
+            s |= FontStyle(fsItalic);
+        if (chosen.underline())
+            s |= FontStyle(fsUnderline);
+        if (chosen.strikeOut())
+            s |= FontStyle(fsStrikeOut);
         f->SetStyle(s);
         return true;
     }

@@ -27,7 +27,7 @@ namespace zentra {
 namespace {
 
 std::atomic<bool> g_interactive{false};
-QHash<const QWidget*, TControl*> g_widgetControls;   // main thread only
+QHash<const QWidget*, TControl*> g_widgetControls;  // main thread only
 
 Qt::CursorShape toQtCursor(TCursor c)
 {
@@ -35,13 +35,17 @@ Qt::CursorShape toQtCursor(TCursor c)
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;
     case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: case crVSplit: return Qt::SizeVerCursor;
+    case crSizeNS:
+    case crVSplit: return Qt::SizeVerCursor;
     case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: case crHSplit: return Qt::SizeHorCursor;
+    case crSizeWE:
+    case crHSplit: return Qt::SizeHorCursor;
     case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass: case crSQLWait: return Qt::WaitCursor;
+    case crHourGlass:
+    case crSQLWait: return Qt::WaitCursor;
     case crAppStart: return Qt::BusyCursor;
-    case crNo: case crNoDrop: return Qt::ForbiddenCursor;
+    case crNo:
+    case crNoDrop: return Qt::ForbiddenCursor;
     case crHelp: return Qt::WhatsThisCursor;
     case crHandPoint: return Qt::PointingHandCursor;
     case crSizeAll: return Qt::SizeAllCursor;
@@ -140,7 +144,7 @@ QtPeer::QtPeer(TControl* control, QWidget* widget, bool nativeInput)
 {
     g_widgetControls.insert(widget, control);
     widget->setFocusPolicy(control->IsWinControl() && static_cast<TWinControl*>(control)->TabStop() ? Qt::StrongFocus
-                                                                                                   : Qt::NoFocus);
+                                                                                                    : Qt::NoFocus);
     if (!nativeInput)
         widget->setMouseTracking(true);
 }
@@ -167,9 +171,9 @@ void QtPeer::SetFocus()
 
 void QtPeer::syncAll()
 {
-    for (auto what : {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font,
-                      TPeerChange::Color, TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor,
-                      TPeerChange::Hint, TPeerChange::Visible})
+    for (auto what :
+         {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font, TPeerChange::Color,
+          TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor, TPeerChange::Hint, TPeerChange::Visible})
         Changed(what);
 }
 
@@ -191,12 +195,8 @@ void QtPeer::apply(TPeerChange what)
         w->setGeometry(m_control->Left() + o.X, m_control->Top() + o.Y, m_control->Width(), m_control->Height());
         break;
     }
-    case TPeerChange::Visible:
-        w->setVisible(m_control->Visible());
-        break;
-    case TPeerChange::Enabled:
-        w->setEnabled(m_control->Enabled());
-        break;
+    case TPeerChange::Visible: w->setVisible(m_control->Visible()); break;
+    case TPeerChange::Enabled: w->setEnabled(m_control->Enabled()); break;
     case TPeerChange::Font:
         w->setFont(m_control->Font()->ToQFont());
         {
@@ -214,25 +214,19 @@ void QtPeer::apply(TPeerChange what)
         w->update();
         break;
     }
-    case TPeerChange::Cursor:
-        w->setCursor(toQtCursor(m_control->Cursor()));
-        break;
+    case TPeerChange::Cursor: w->setCursor(toQtCursor(m_control->Cursor())); break;
     case TPeerChange::Redraw:
         if (auto* win = dynamic_cast<TWinControl*>(m_control))
             w->setUpdatesEnabled(!win->RedrawDisabled());
         break;
-    case TPeerChange::Hint:
-        w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString());
-        break;
+    case TPeerChange::Hint: w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString()); break;
     case TPeerChange::ZOrder:
         if (TWinControl* p = m_control->Parent())
             for (int i = 0; i < p->ControlCount(); ++i)
                 if (p->Controls(i)->Peer())
                     p->Controls(i)->Peer()->Widget()->raise();
         break;
-    default:
-        w->update();
-        break;
+    default: w->update(); break;
     }
 }
 
@@ -273,9 +267,7 @@ void ModelWidget::changeEvent(QEvent* e)
     if (!form || e->type() != QEvent::WindowStateChange)
         return;
     const Qt::WindowStates s = windowState();
-    const TWindowState state = s & Qt::WindowMinimized   ? wsMinimized
-                               : s & Qt::WindowMaximized ? wsMaximized
-                                                         : wsNormal;
+    const TWindowState state = s & Qt::WindowMinimized ? wsMinimized : s & Qt::WindowMaximized ? wsMaximized : wsNormal;
     if (state != form->WindowState())
         report([&] { form->SetWindowState(state); });
 }
@@ -323,7 +315,8 @@ protected:
             // returns to), and a hidden one keeps the state it will be shown in.
             QWidget* w = m_widget;
             const Qt::WindowStates state = w->windowState();
-            if (echo || (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))))
+            if (echo
+                || (w->isVisible() && (state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))))
                 return;
             // Left and Top place the frame (the title bar stays where it is asked to be);
             // the widget is the client area plus the menu bar.
@@ -375,12 +368,13 @@ private:
             flags |= Qt::WindowStaysOnTopHint;
         w->setWindowFlags(flags);
         w->setWindowModality(m_form->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
-        if (m_form->BorderStyle() == bsDialog || m_form->BorderStyle() == bsSingle ||
-            m_form->BorderStyle() == bsToolWindow)
+        if (m_form->BorderStyle() == bsDialog || m_form->BorderStyle() == bsSingle
+            || m_form->BorderStyle() == bsToolWindow)
             w->setFixedSize(w->size());
         TPosition pos = m_form->Position();
-        if (!m_placed && (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter ||
-                          pos == poOwnerFormCenter) && w->screen()) {
+        if (!m_placed
+            && (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter || pos == poOwnerFormCenter)
+            && w->screen()) {
             QRect screen = w->screen()->availableGeometry();
             m_form->SetBounds(screen.center().x() - m_form->Width() / 2, screen.center().y() - m_form->Height() / 2,
                               m_form->Width(), m_form->Height());
@@ -461,24 +455,35 @@ private:
 TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons = Qt::NoButton)
 {
     TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ShiftBit(ssShift);
-    if (m & Qt::ControlModifier) s |= ShiftBit(ssCtrl);
-    if (m & Qt::AltModifier) s |= ShiftBit(ssAlt);
-    if (buttons & Qt::LeftButton) s |= ShiftBit(ssLeft);
-    if (buttons & Qt::RightButton) s |= ShiftBit(ssRight);
-    if (buttons & Qt::MiddleButton) s |= ShiftBit(ssMiddle);
+    if (m & Qt::ShiftModifier)
+        s |= ShiftBit(ssShift);
+    if (m & Qt::ControlModifier)
+        s |= ShiftBit(ssCtrl);
+    if (m & Qt::AltModifier)
+        s |= ShiftBit(ssAlt);
+    if (buttons & Qt::LeftButton)
+        s |= ShiftBit(ssLeft);
+    if (buttons & Qt::RightButton)
+        s |= ShiftBit(ssRight);
+    if (buttons & Qt::MiddleButton)
+        s |= ShiftBit(ssMiddle);
     return s;
 }
 
 quint16 vkOf(int key)
 {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return quint16(key);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return quint16(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return quint16(VK_F1 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return quint16(key);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return quint16(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return quint16(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
@@ -501,8 +506,10 @@ quint16 vkOf(int key)
 
 int qtKeyOf(quint16 vk)
 {
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
-    if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F1 + 23)
+        return Qt::Key_F1 + (vk - VK_F1);
     switch (vk) {
     case VK_BACK: return Qt::Key_Backspace;
     case VK_TAB: return Qt::Key_Tab;
@@ -554,12 +561,14 @@ public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick: case QEvent::MouseMove:
-        case QEvent::Wheel:
-            break;
-        default:
-            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: break;
+        default: return false;
         }
         if (m_bypass || !obj->isWidgetType())
             return false;
@@ -649,9 +658,12 @@ private:
     void resend(QWidget* receiver, QKeyEvent* ke, quint16 vk, TShiftState shift)
     {
         Qt::KeyboardModifiers mods;
-        if (shift & ShiftBit(ssShift)) mods |= Qt::ShiftModifier;
-        if (shift & ShiftBit(ssCtrl)) mods |= Qt::ControlModifier;
-        if (shift & ShiftBit(ssAlt)) mods |= Qt::AltModifier;
+        if (shift & ShiftBit(ssShift))
+            mods |= Qt::ShiftModifier;
+        if (shift & ShiftBit(ssCtrl))
+            mods |= Qt::ControlModifier;
+        if (shift & ShiftBit(ssAlt))
+            mods |= Qt::AltModifier;
         QKeyEvent rewritten(ke->type(), qtKeyOf(vk), mods);
         // The rewritten key goes through the model again (a Tab moves the focus there).
         TAppMessage m;
@@ -775,9 +787,12 @@ bool PostInputToPeer(const TAppMessage& m)
     if (!w || (m.Kind != TAppMessageKind::KeyDown && m.Kind != TAppMessageKind::KeyUp))
         return false;
     Qt::KeyboardModifiers mods;
-    if (m.Shift & ShiftBit(ssShift)) mods |= Qt::ShiftModifier;
-    if (m.Shift & ShiftBit(ssCtrl)) mods |= Qt::ControlModifier;
-    if (m.Shift & ShiftBit(ssAlt)) mods |= Qt::AltModifier;
+    if (m.Shift & ShiftBit(ssShift))
+        mods |= Qt::ShiftModifier;
+    if (m.Shift & ShiftBit(ssCtrl))
+        mods |= Qt::ControlModifier;
+    if (m.Shift & ShiftBit(ssAlt))
+        mods |= Qt::AltModifier;
     auto type = m.Kind == TAppMessageKind::KeyDown ? QEvent::KeyPress : QEvent::KeyRelease;
     QApplication::postEvent(w, new QKeyEvent(type, qtKeyOf(m.Key), mods));
     return true;

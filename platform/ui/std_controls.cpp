@@ -3,7 +3,6 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/paint_helpers.h"
 
-
 #include <algorithm>
 
 namespace zentra {
@@ -25,8 +24,8 @@ static const TEnumInfo& checkBoxStateInfo()
 }
 static const TEnumInfo& comboStyleInfo()
 {
-    static const TEnumInfo info{"TComboBoxStyle",
-                                {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
+    static const TEnumInfo info{
+        "TComboBoxStyle", {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}};
     return info;
 }
 static const TEnumInfo& scrollKindInfo()
@@ -149,15 +148,16 @@ void TLabel::Paint(TCanvas& canvas)
 
 const TClassInfo* TCustomEdit::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TCustomEdit, TWinControl>("TCustomEdit", [](PropBuilder<TCustomEdit>& b) {
-        b.Enum("BorderStyle", BorderStyleInfo(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
-            .Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength)
-            .Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)
-            .Int("SelLength", &TCustomEdit::SelLength, &TCustomEdit::SetSelLength)
-            .Int("SelStart", &TCustomEdit::SelStart, &TCustomEdit::SetSelStart)
-            .Str("SelText", &TCustomEdit::SelText, &TCustomEdit::SetSelText)
-            .Event("OnChange", "TNotifyEvent", &TCustomEdit::OnChange);
-    });
+    static const TClassInfo* info =
+        DefineClass<TCustomEdit, TWinControl>("TCustomEdit", [](PropBuilder<TCustomEdit>& b) {
+            b.Enum("BorderStyle", BorderStyleInfo(), &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle)
+                .Int("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength)
+                .Bool("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly)
+                .Int("SelLength", &TCustomEdit::SelLength, &TCustomEdit::SetSelLength)
+                .Int("SelStart", &TCustomEdit::SelStart, &TCustomEdit::SetSelStart)
+                .Str("SelText", &TCustomEdit::SelText, &TCustomEdit::SetSelText)
+                .Event("OnChange", "TNotifyEvent", &TCustomEdit::OnChange);
+        });
     return info;
 }
 
@@ -234,10 +234,22 @@ void TCustomEdit::DefaultKeyDown(quint16 key, TShiftState shift)
 {
     int len = int(Text().size());
     switch (key) {
-    case VK_LEFT: SetSelStart(m_selStart - 1); SetSelLength(0); break;
-    case VK_RIGHT: SetSelStart(m_selStart + m_selLength + 1); SetSelLength(0); break;
-    case VK_HOME: SetSelStart(0); SetSelLength(0); break;
-    case VK_END: SetSelStart(len); SetSelLength(0); break;
+    case VK_LEFT:
+        SetSelStart(m_selStart - 1);
+        SetSelLength(0);
+        break;
+    case VK_RIGHT:
+        SetSelStart(m_selStart + m_selLength + 1);
+        SetSelLength(0);
+        break;
+    case VK_HOME:
+        SetSelStart(0);
+        SetSelLength(0);
+        break;
+    case VK_END:
+        SetSelStart(len);
+        SetSelLength(0);
+        break;
     case VK_DELETE:
         if (m_readOnly)
             break;
@@ -359,7 +371,10 @@ void TMemo::Paint(TCanvas& canvas)
     TRect r = Bounds(0, 0, Width(), Height());
     paintFrame(canvas, r);
     r = r.Inflated(-2, -1);
-    quint32 flags = (m_alignment == taCenter ? dtCenter : m_alignment == taRightJustify ? dtRight : dtLeft) | dtNoPrefix;
+    quint32 flags = (m_alignment == taCenter         ? dtCenter
+                     : m_alignment == taRightJustify ? dtRight
+                                                     : dtLeft)
+                    | dtNoPrefix;
     if (m_wordWrap)
         flags |= dtWordBreak;
     canvas.Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
@@ -532,10 +547,11 @@ void TCheckBox::Paint(TCanvas& canvas)
 
 const TClassInfo* TRadioButton::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TRadioButton, TButtonControl>("TRadioButton", [](PropBuilder<TRadioButton>& b) {
-        b.Peer(peers::RadioButton);
-        b.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked);
-    });
+    static const TClassInfo* info =
+        DefineClass<TRadioButton, TButtonControl>("TRadioButton", [](PropBuilder<TRadioButton>& b) {
+            b.Peer(peers::RadioButton);
+            b.Bool("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked);
+        });
     return info;
 }
 
@@ -585,11 +601,12 @@ void TRadioButton::Paint(TCanvas& canvas)
 
 const TClassInfo* TCustomListControl::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TCustomListControl, TWinControl>("TCustomListControl", [](PropBuilder<TCustomListControl>& b) {
-        b.Int("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
-            .Object("Items", "TStrings", &TCustomListControl::Items, &TCustomListControl::SetItems)
-            .Bool("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted);
-    });
+    static const TClassInfo* info =
+        DefineClass<TCustomListControl, TWinControl>("TCustomListControl", [](PropBuilder<TCustomListControl>& b) {
+            b.Int("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
+                .Object("Items", "TStrings", &TCustomListControl::Items, &TCustomListControl::SetItems)
+                .Bool("Sorted", &TCustomListControl::Sorted, &TCustomListControl::SetSorted);
+        });
     return info;
 }
 
@@ -631,16 +648,17 @@ void TCustomListControl::ItemIndexFromPeer(int index)
 
 const TClassInfo* TComboBox::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TComboBox, TCustomListControl>("TComboBox", [](PropBuilder<TComboBox>& b) {
-        b.Peer(peers::ComboBox);
-        b.Int("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount)
-            .Int("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength)
-            .Enum("Style", comboStyleInfo(), &TComboBox::Style, &TComboBox::SetStyle)
-            .Event("OnChange", "TNotifyEvent", &TComboBox::OnChange)
-            .Event("OnCloseUp", "TNotifyEvent", &TComboBox::OnCloseUp)
-            .Event("OnDropDown", "TNotifyEvent", &TComboBox::OnDropDown)
-            .Event("OnSelect", "TNotifyEvent", &TComboBox::OnSelect);
-    });
+    static const TClassInfo* info =
+        DefineClass<TComboBox, TCustomListControl>("TComboBox", [](PropBuilder<TComboBox>& b) {
+            b.Peer(peers::ComboBox);
+            b.Int("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount)
+                .Int("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength)
+                .Enum("Style", comboStyleInfo(), &TComboBox::Style, &TComboBox::SetStyle)
+                .Event("OnChange", "TNotifyEvent", &TComboBox::OnChange)
+                .Event("OnCloseUp", "TNotifyEvent", &TComboBox::OnCloseUp)
+                .Event("OnDropDown", "TNotifyEvent", &TComboBox::OnDropDown)
+                .Event("OnSelect", "TNotifyEvent", &TComboBox::OnSelect);
+        });
     return info;
 }
 
@@ -709,11 +727,16 @@ void TComboBox::DefaultKeyDown(quint16 key, TShiftState)
     if (!n)
         return;
     int next = m_itemIndex;
-    if (key == VK_DOWN) next = std::min(m_itemIndex + 1, n - 1);
-    else if (key == VK_UP) next = std::max(m_itemIndex - 1, 0);
-    else if (key == VK_HOME) next = 0;
-    else if (key == VK_END) next = n - 1;
-    else return;
+    if (key == VK_DOWN)
+        next = std::min(m_itemIndex + 1, n - 1);
+    else if (key == VK_UP)
+        next = std::max(m_itemIndex - 1, 0);
+    else if (key == VK_HOME)
+        next = 0;
+    else if (key == VK_END)
+        next = n - 1;
+    else
+        return;
     ItemIndexFromPeer(next);
 }
 
@@ -840,7 +863,7 @@ void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         if (i >= 0) {
             if (m_multiSelect && (shift & ShiftBit(ssCtrl)))
                 SetSelected(i, !m_selected[size_t(i)]);
-            m_itemIndex = -2;   // a click on the selected item still selects it
+            m_itemIndex = -2;  // a click on the selected item still selects it
             SetItemIndex(i);
         }
     }
@@ -858,11 +881,16 @@ void TListBox::DefaultKeyDown(quint16 key, TShiftState)
     if (!n)
         return;
     int next = m_itemIndex;
-    if (key == VK_DOWN) next = std::min(m_itemIndex + 1, n - 1);
-    else if (key == VK_UP) next = std::max(m_itemIndex - 1, 0);
-    else if (key == VK_HOME) next = 0;
-    else if (key == VK_END) next = n - 1;
-    else return;
+    if (key == VK_DOWN)
+        next = std::min(m_itemIndex + 1, n - 1);
+    else if (key == VK_UP)
+        next = std::max(m_itemIndex - 1, 0);
+    else if (key == VK_HOME)
+        next = 0;
+    else if (key == VK_END)
+        next = n - 1;
+    else
+        return;
     ItemIndexFromPeer(next);
 }
 
@@ -933,8 +961,10 @@ void TScrollBar::SetParams(int position, int min, int max)
 void TScrollBar::DefaultKeyDown(quint16 key, TShiftState)
 {
     switch (key) {
-    case VK_LEFT: case VK_UP: SetPosition(m_position - m_smallChange); break;
-    case VK_RIGHT: case VK_DOWN: SetPosition(m_position + m_smallChange); break;
+    case VK_LEFT:
+    case VK_UP: SetPosition(m_position - m_smallChange); break;
+    case VK_RIGHT:
+    case VK_DOWN: SetPosition(m_position + m_smallChange); break;
     case VK_PRIOR: SetPosition(m_position - m_largeChange); break;
     case VK_NEXT: SetPosition(m_position + m_largeChange); break;
     case VK_HOME: SetPosition(m_min); break;

@@ -22,17 +22,33 @@ public:
     explicit TLabel(TComponent* owner);
     ~TLabel() override;
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Invalidate(); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Invalidate();
+    }
     TTextLayout Layout() const { return m_layout; }
-    void SetLayout(TTextLayout l) { m_layout = l; Invalidate(); }
+    void SetLayout(TTextLayout l)
+    {
+        m_layout = l;
+        Invalidate();
+    }
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool on);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool on);
     bool Transparent() const { return m_transparent; }
-    void SetTransparent(bool on) { m_transparent = on; Invalidate(); }
+    void SetTransparent(bool on)
+    {
+        m_transparent = on;
+        Invalidate();
+    }
     bool ShowAccelChar() const { return m_showAccelChar; }
-    void SetShowAccelChar(bool on) { m_showAccelChar = on; Invalidate(); }
+    void SetShowAccelChar(bool on)
+    {
+        m_showAccelChar = on;
+        Invalidate();
+    }
     // The control that takes the focus for the label's accelerator.
     TWinControl* FocusControl() const { return m_focusControl; }
     void SetFocusControl(TWinControl* control);
@@ -58,17 +74,29 @@ class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* owner);
     bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool on) { m_readOnly = on; Changed(TPeerChange::State); }
+    void SetReadOnly(bool on)
+    {
+        m_readOnly = on;
+        Changed(TPeerChange::State);
+    }
     int MaxLength() const { return m_maxLength; }
-    void SetMaxLength(int n) { m_maxLength = std::max(n, 0); Changed(TPeerChange::State); }
+    void SetMaxLength(int n)
+    {
+        m_maxLength = std::max(n, 0);
+        Changed(TPeerChange::State);
+    }
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
-    void SetBorderStyle(TFormBorderStyle s) { m_borderStyle = s == bsNone ? bsNone : bsSingle; Invalidate(); }
+    void SetBorderStyle(TFormBorderStyle s)
+    {
+        m_borderStyle = s == bsNone ? bsNone : bsSingle;
+        Invalidate();
+    }
     int SelStart() const { return m_selStart; }
     void SetSelStart(int pos);
     int SelLength() const { return m_selLength; }
     void SetSelLength(int len);
     QString SelText() const;
-    void SetSelText(const QString& text);   // replaces the selection
+    void SetSelText(const QString& text);  // replaces the selection
     void SelectAll();
     void Clear() { SetText(QString()); }
     // Called by the peer when the user changed the text.
@@ -94,11 +122,19 @@ class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* owner);
     QChar PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(QChar c) { m_passwordChar = c; Changed(TPeerChange::State); }
+    void SetPasswordChar(QChar c)
+    {
+        m_passwordChar = c;
+        Changed(TPeerChange::State);
+    }
     QString PasswordCharText() const { return m_passwordChar.isNull() ? QString() : QString(m_passwordChar); }
     void SetPasswordCharText(const QString& t) { SetPasswordChar(t.isEmpty() ? QChar() : t[0]); }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Changed(TPeerChange::State); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Changed(TPeerChange::State);
+    }
     void Paint(TCanvas& canvas) override;
 
 private:
@@ -114,15 +150,27 @@ public:
     TStrings* Lines() const { return m_lines.get(); }
     void SetLines(TStrings* lines) { m_lines->Assign(lines); }
     bool WordWrap() const { return m_wordWrap; }
-    void SetWordWrap(bool on) { m_wordWrap = on; Changed(TPeerChange::State); }
+    void SetWordWrap(bool on)
+    {
+        m_wordWrap = on;
+        Changed(TPeerChange::State);
+    }
     bool WantReturns() const { return m_wantReturns; }
     void SetWantReturns(bool on) { m_wantReturns = on; }
     bool WantTabs() const { return m_wantTabs; }
     void SetWantTabs(bool on) { m_wantTabs = on; }
     TScrollStyle ScrollBars() const { return m_scrollBars; }
-    void SetScrollBars(TScrollStyle s) { m_scrollBars = s; Changed(TPeerChange::State); }
+    void SetScrollBars(TScrollStyle s)
+    {
+        m_scrollBars = s;
+        Changed(TPeerChange::State);
+    }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Changed(TPeerChange::State); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Changed(TPeerChange::State);
+    }
     void SetText(const QString& text) override;
     bool WantsKey(quint16 key, TShiftState shift) const override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
@@ -146,7 +194,11 @@ class TButton : public TButtonControl {
 public:
     explicit TButton(TComponent* owner);
     bool Default() const { return m_default; }
-    void SetDefault(bool on) { m_default = on; Invalidate(); }
+    void SetDefault(bool on)
+    {
+        m_default = on;
+        Invalidate();
+    }
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool on) { m_cancel = on; }
     int ModalResult() const { return m_modalResult; }
@@ -174,7 +226,11 @@ public:
     bool AllowGrayed() const { return m_allowGrayed; }
     void SetAllowGrayed(bool on) { m_allowGrayed = on; }
     TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment a) { m_alignment = a; Invalidate(); }
+    void SetAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        Invalidate();
+    }
     // The user toggles: unchecked, checked, grayed (when allowed), unchecked.
     void Toggle();
     void Click() override;
@@ -229,7 +285,11 @@ class TComboBox : public TCustomListControl {
 public:
     explicit TComboBox(TComponent* owner);
     TComboBoxStyle Style() const { return m_style; }
-    void SetStyle(TComboBoxStyle s) { m_style = s; Changed(TPeerChange::State); }
+    void SetStyle(TComboBoxStyle s)
+    {
+        m_style = s;
+        Changed(TPeerChange::State);
+    }
     int DropDownCount() const { return m_dropDownCount; }
     void SetDropDownCount(int n) { m_dropDownCount = n; }
     int MaxLength() const { return m_maxLength; }
@@ -267,9 +327,17 @@ public:
     void SetSelected(int index, bool on);
     int SelCount() const;
     int ItemHeight() const { return m_itemHeight; }
-    void SetItemHeight(int h) { m_itemHeight = std::max(h, 1); Invalidate(); }
+    void SetItemHeight(int h)
+    {
+        m_itemHeight = std::max(h, 1);
+        Invalidate();
+    }
     int TopIndex() const { return m_topIndex; }
-    void SetTopIndex(int i) { m_topIndex = std::max(i, 0); Invalidate(); }
+    void SetTopIndex(int i)
+    {
+        m_topIndex = std::max(i, 0);
+        Invalidate();
+    }
     int ItemAtPos(TPoint p) const;
     void SetItemIndex(int index) override;
     void ItemIndexFromPeer(int index) override;
@@ -305,7 +373,11 @@ public:
     int LargeChange() const { return m_largeChange; }
     void SetLargeChange(int v) { m_largeChange = v; }
     int PageSize() const { return m_pageSize; }
-    void SetPageSize(int v) { m_pageSize = std::max(v, 0); Changed(TPeerChange::State); }
+    void SetPageSize(int v)
+    {
+        m_pageSize = std::max(v, 0);
+        Changed(TPeerChange::State);
+    }
     // Clamps the position into [min, max]; a changed position fires OnChange.
     void SetParams(int position, int min, int max);
     TNotifyEvent OnChange;

@@ -6,17 +6,17 @@
 namespace zentra {
 
 // A property holding lines reads and writes as their whole text, through the list it holds.
-const TPropTextForm kLinesText{
-    [](const TObject* obj, const TPropInfo& prop) {
-        auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
-        return lines ? lines->Text() : QString();
-    },
-    [](TObject* obj, const TPropInfo& prop, const QString& text) {
-        auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
-        if (!lines)
-            throw EPropertyError(QStringLiteral("Property %1 holds no lines").arg(prop.name));
-        lines->SetText(text);
-    }};
+const TPropTextForm kLinesText{[](const TObject* obj, const TPropInfo& prop) {
+                                   auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
+                                   return lines ? lines->Text() : QString();
+                               },
+                               [](TObject* obj, const TPropInfo& prop, const QString& text) {
+                                   auto* lines = dynamic_cast<TStrings*>(prop.get(obj).value<TObject*>());
+                                   if (!lines)
+                                       throw EPropertyError(
+                                           QStringLiteral("Property %1 holds no lines").arg(prop.name));
+                                   lines->SetText(text);
+                               }};
 
 const TClassInfo* TStrings::StaticClassInfo()
 {
@@ -28,9 +28,8 @@ const TClassInfo* TStrings::StaticClassInfo()
 
 const TClassInfo* TStringList::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TStringList, TStrings>("TStringList", [](PropBuilder<TStringList>& b) {
-        b.Bool("Sorted", &TStrings::Sorted, &TStrings::SetSorted);
-    });
+    static const TClassInfo* info = DefineClass<TStringList, TStrings>(
+        "TStringList", [](PropBuilder<TStringList>& b) { b.Bool("Sorted", &TStrings::Sorted, &TStrings::SetSorted); });
     return info;
 }
 
@@ -82,9 +81,10 @@ int TStrings::Add(const QString& text, TObject* object)
 {
     int index = Count();
     if (m_sorted)
-        index = int(std::lower_bound(m_list.begin(), m_list.end(), text,
-                                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }) -
-                    m_list.begin());
+        index = int(
+            std::lower_bound(m_list.begin(), m_list.end(), text,
+                             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; })
+            - m_list.begin());
     m_list.insert(index, text);
     m_objects.insert(m_objects.begin() + index, object);
     changed();

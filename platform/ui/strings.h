@@ -13,7 +13,7 @@ public:
     void Assign(const TPersistent* source) override;
 
     int Count() const { return int(m_list.size()); }
-    const QString& Strings(int index) const;   // throws EPropertyError out of range
+    const QString& Strings(int index) const;  // throws EPropertyError out of range
     void SetStrings(int index, const QString& text);
     TObject* Objects(int index) const;
     void SetObjects(int index, TObject* object);
@@ -21,7 +21,7 @@ public:
     void Insert(int index, const QString& text, TObject* object = nullptr);
     void Delete(int index);
     void Clear();
-    int IndexOf(const QString& text) const;   // case-insensitive
+    int IndexOf(const QString& text) const;  // case-insensitive
     void Move(int from, int to);
     // Lines joined with "\r\n" (each line ends with it); setting splits at CR, LF or CRLF.
     QString Text() const;

@@ -18,8 +18,7 @@ protected:
     {
         AgentsFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        application->DbConnection =
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb");
+        application->DbConnection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb");
         pool = std::make_unique<TSessionPool>(*appl);
         db = pool->AcquireSessionContext("DEMO", "exe");
         ASSERT_TRUE(db && db->Connection);
@@ -83,9 +82,9 @@ TEST_F(AgentStatusRows, AgentWritesRowsAndAFreshAgentReadsThemBack)
     }
     auto other = agent("8");
     other->SetVar("total", 0, db, "elsewhere");
-    EXPECT_EQ(stored(), (QStringList{"1|ORDERS.7|ORDERS;7#@!total#@!0#@!|12",
-                                     "2|ORDERS.7|ORDERS;7#@!total#@!2#@!|it's 'quoted'",
-                                     "3|ORDERS.8|ORDERS;8#@!total#@!0#@!|elsewhere"}));
+    EXPECT_EQ(stored(),
+              (QStringList{"1|ORDERS.7|ORDERS;7#@!total#@!0#@!|12", "2|ORDERS.7|ORDERS;7#@!total#@!2#@!|it's 'quoted'",
+                           "3|ORDERS.8|ORDERS;8#@!total#@!0#@!|elsewhere"}));
     EXPECT_EQ(db->TransLevel, 0);
 
     auto again = agent();

@@ -150,7 +150,8 @@ TEST_F(AgentTest, ChangedOnlyBlockRoundTripsThroughUpdateInfo)
     client->SetVar("b", 1, &context(), "B1-new");
 
     TCommand update = NewCommand(0);
-    for (const char* p : {"update_info", "ORDERS", "7", "maria;10.0.0.2", "GetAllVars"}) AddCommandString(update, p);
+    for (const char* p : {"update_info", "ORDERS", "7", "maria;10.0.0.2", "GetAllVars"})
+        AddCommandString(update, p);
     client->AddVarBlock(update, true);
     EXPECT_EQ(GetCommandString(update, 7), "2");
     EXPECT_EQ(GetCommandString(update, 9), "*");  // "a" unchanged
@@ -184,8 +185,8 @@ TEST_F(AgentTest, TypeNamesAreExact)
         const char* name;
         int kind;
     };
-    for (const Case& c : {Case{"ZidoraruRoza", 1}, {"Assistant", 4}, {"Planner", 5}, {"Expert", 6},
-                          {"assistant", 0}, {"", 0}}) {
+    for (const Case& c :
+         {Case{"ZidoraruRoza", 1}, {"Assistant", 4}, {"Planner", 5}, {"Expert", 6}, {"assistant", 0}, {"", 0}}) {
         auto a = agent(false);
         a->SetTypeName(c.name);
         EXPECT_EQ(a->Kind.load(), c.kind) << c.name;

@@ -15,30 +15,92 @@ namespace {
 
 // The table as the protocol fixes it: action and lock.
 const std::pair<const char*, int> kServerActions[] = {
-    {"GetAgentVar", 16}, {"user_viewed_activity", 17}, {"GetUserActivityData", 18}, {"AskExpert", 19},
-    {"ExecuteExpert", 20}, {"RunScheduler", 21}, {"TakeIt", 22}, {"LeaveIt", 23},
-    {"check_for_unread_items", 24}, {"UserLoggedIn", 25}, {"LoadActivityScheduler", 26},
-    {"ScheduleActivities_Event", 28}, {"ActivitySchedulerEvent", 29}, {"GetFile", 31}, {"SendFile", 0},
-    {"UserLoggedOut", 33}, {"AppendOutlookContact", 34}, {"AppendOutlookMail", 35}, {"ExecuteQuery", 36},
-    {"ExecuteExecSQL", 37}, {"ExecuteArrayOfQueries", 38}, {"SaveFormData", 39}, {"lock_data", 40},
-    {"clear_record_locks", 41}, {"unlock_data", 42}, {"get_document", 43}, {"calcUNCOST", 44},
-    {"GetIsotNearest", 45}, {"load_directory_to_documents", 46}, {"refresh_all_users_windows", 49},
-    {"delete_step", 50}, {"calendar_entry", 51}, {"read_database_schema", 52}, {"upgrade_database", 53},
-    {"organogram_save", 54}, {"project_save", 55}, {"chat_del_user", 56}, {"calendar_confirm_entry", 57},
-    {"insert_document", 58}, {"catalog_permissions", 59}, {"document_from_rec", 60}, {"set_document_perm", 61},
-    {"drop_document_perm", 62}, {"document_entry", 63}, {"document_edit_perm", 64}, {"relate_document", 65},
-    {"unrelate_document", 66}, {"decline_chatting", 68}, {"submit_chatting", 69},
-    {"client_changes_process_comments", 70}, {"start_stop_scheduler", 71}, {"start_agent", 72},
-    {"get_inbound_smses", 73}, {"get_inbound_mails", 74}, {"recreate_document_permissions_for_user", 75},
-    {"get_mail", 76}, {"terminate_users", 77}, {"followup_setup", 78}, {"followup_results", 79},
-    {"invite_users", 80}, {"broadcast_users", 81}, {"show_popup_to_user", 82}, {"refresh_role_jobs", 83},
-    {"refresh_user_jobs", 84}, {"create_agent", 85}, {"delete_agent_prototype", 86}, {"delete_active_agent", 87},
-    {"change_user_password", 88}, {"untilmessage", 89}, {"get_servers_statuses", 100},
-    {"ask_for_related_records", 101}, {"LoadActivityCalendar", 104}, {"GetMetricGraph", 105},
-    {"abc_schedcalculation", 106}, {"GetMetricData", 107}, {"reload_one_mail", 108}, {"user_viewed_msg", 109},
-    {"insert_contact_from_maddress", 110}, {"send_mail", 111}, {"save_user_job_tracking", 112},
-    {"start_childagent", 115}, {"abc_stepcalculation", 116}, {"create_prod_plan_activities", 117},
-    {"delete_prod_plan_activities", 118}, {"delete_mail", 119}, {"get_client_messages", 121},
+    {"GetAgentVar", 16},
+    {"user_viewed_activity", 17},
+    {"GetUserActivityData", 18},
+    {"AskExpert", 19},
+    {"ExecuteExpert", 20},
+    {"RunScheduler", 21},
+    {"TakeIt", 22},
+    {"LeaveIt", 23},
+    {"check_for_unread_items", 24},
+    {"UserLoggedIn", 25},
+    {"LoadActivityScheduler", 26},
+    {"ScheduleActivities_Event", 28},
+    {"ActivitySchedulerEvent", 29},
+    {"GetFile", 31},
+    {"SendFile", 0},
+    {"UserLoggedOut", 33},
+    {"AppendOutlookContact", 34},
+    {"AppendOutlookMail", 35},
+    {"ExecuteQuery", 36},
+    {"ExecuteExecSQL", 37},
+    {"ExecuteArrayOfQueries", 38},
+    {"SaveFormData", 39},
+    {"lock_data", 40},
+    {"clear_record_locks", 41},
+    {"unlock_data", 42},
+    {"get_document", 43},
+    {"calcUNCOST", 44},
+    {"GetIsotNearest", 45},
+    {"load_directory_to_documents", 46},
+    {"refresh_all_users_windows", 49},
+    {"delete_step", 50},
+    {"calendar_entry", 51},
+    {"read_database_schema", 52},
+    {"upgrade_database", 53},
+    {"organogram_save", 54},
+    {"project_save", 55},
+    {"chat_del_user", 56},
+    {"calendar_confirm_entry", 57},
+    {"insert_document", 58},
+    {"catalog_permissions", 59},
+    {"document_from_rec", 60},
+    {"set_document_perm", 61},
+    {"drop_document_perm", 62},
+    {"document_entry", 63},
+    {"document_edit_perm", 64},
+    {"relate_document", 65},
+    {"unrelate_document", 66},
+    {"decline_chatting", 68},
+    {"submit_chatting", 69},
+    {"client_changes_process_comments", 70},
+    {"start_stop_scheduler", 71},
+    {"start_agent", 72},
+    {"get_inbound_smses", 73},
+    {"get_inbound_mails", 74},
+    {"recreate_document_permissions_for_user", 75},
+    {"get_mail", 76},
+    {"terminate_users", 77},
+    {"followup_setup", 78},
+    {"followup_results", 79},
+    {"invite_users", 80},
+    {"broadcast_users", 81},
+    {"show_popup_to_user", 82},
+    {"refresh_role_jobs", 83},
+    {"refresh_user_jobs", 84},
+    {"create_agent", 85},
+    {"delete_agent_prototype", 86},
+    {"delete_active_agent", 87},
+    {"change_user_password", 88},
+    {"untilmessage", 89},
+    {"get_servers_statuses", 100},
+    {"ask_for_related_records", 101},
+    {"LoadActivityCalendar", 104},
+    {"GetMetricGraph", 105},
+    {"abc_schedcalculation", 106},
+    {"GetMetricData", 107},
+    {"reload_one_mail", 108},
+    {"user_viewed_msg", 109},
+    {"insert_contact_from_maddress", 110},
+    {"send_mail", 111},
+    {"save_user_job_tracking", 112},
+    {"start_childagent", 115},
+    {"abc_stepcalculation", 116},
+    {"create_prod_plan_activities", 117},
+    {"delete_prod_plan_activities", 118},
+    {"delete_mail", 119},
+    {"get_client_messages", 121},
     {"update_records", 122},
 };
 
@@ -165,7 +227,10 @@ TEST_F(DispatcherTest, ThrowingHandlerAnswersErrorAndReports)
 
 TEST_F(DispatcherTest, NsePrefixTakesItsLockAndAnswersNothing)
 {
-    handle("ExecuteQuery", [](TActionCall&) -> CommandReply { ADD_FAILURE(); return nullptr; });
+    handle("ExecuteQuery", [](TActionCall&) -> CommandReply {
+        ADD_FAILURE();
+        return nullptr;
+    });
     EXPECT_EQ(server("NSE_ExecuteQuery"), nullptr);
     EXPECT_TRUE(traceText().contains("caller=maria;10.0.0.2 event=NSE_ExecuteQuery"));
 }
@@ -293,18 +358,18 @@ TEST_F(DispatcherTest, TerminalAndAssistantTables)
     RegisterTerminalAgentHandler("show_popup", nullptr);
 
     EXPECT_EQ(AgentExecute(*application->TerminalAgent, "c", "show_mail", {}, nullptr, &context()), nullptr);
-    EXPECT_EQ(GetCommandString(*AgentExecute(*application->TerminalAgent, "c", "terminate", {}, nullptr, &context()), 2),
-              "error");
-    const std::pair<const char*, int> assistant[] = {{"GetAllVars", 8},    {"agent_rerun", 9}, {"agent_step_back", 10},
-                                                     {"branch_cancel", 11}, {"agent_cancel", 12}, {"agent_end", 13},
-                                                     {"finish_step", 120}};
+    EXPECT_EQ(
+        GetCommandString(*AgentExecute(*application->TerminalAgent, "c", "terminate", {}, nullptr, &context()), 2),
+        "error");
+    const std::pair<const char*, int> assistant[] = {
+        {"GetAllVars", 8},    {"agent_rerun", 9}, {"agent_step_back", 10}, {"branch_cancel", 11},
+        {"agent_cancel", 12}, {"agent_end", 13},  {"finish_step", 120}};
     for (const auto& [action, lock] : assistant)
         EXPECT_EQ(FindAssistantAction(action)->lock, lock) << action;
     EXPECT_FALSE(FindAssistantAction("finish_step")->popupOnError);
-    const std::pair<const char*, int> terminal[] = {{"terminate", 1},          {"show_popup", 2},
-                                                    {"pupupinfo_message", 3},  {"show_chat_window", 4},
-                                                    {"unlock_edit_form", 5},   {"refresh_jobs_windows", 6},
-                                                    {"refresh_user_window", 7}};
+    const std::pair<const char*, int> terminal[] = {
+        {"terminate", 1},        {"show_popup", 2},           {"pupupinfo_message", 3},  {"show_chat_window", 4},
+        {"unlock_edit_form", 5}, {"refresh_jobs_windows", 6}, {"refresh_user_window", 7}};
     for (const auto& [action, lock] : terminal)
         EXPECT_EQ(FindTerminalAgentAction(action)->lock, lock) << action;
 }

@@ -22,7 +22,10 @@ namespace zentra::test {
 namespace {
 
 // Passwords hashed with few iterations keep the tests fast; the check reads the count.
-QString quickHash(const QString& password) { return HashPassword(password, 1000); }
+QString quickHash(const QString& password)
+{
+    return HashPassword(password, 1000);
+}
 
 class LoginServicesTest : public AgentsFixture {
 protected:
@@ -33,11 +36,13 @@ protected:
         application->RegistryKeyName = "DEMO";
         TZThread& session = context();
         session.Connection = std::make_unique<db::Connection>();
-        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("login.sqlite"));
+        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                                + dir.filePath("login.sqlite"));
         session.Connection->open();
         session.SqlFlavour = db::sqlFlavourOf(session.Connection->provider());
         for (const char* line : {
-                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD VARCHAR(200), "
+                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD "
+                 "VARCHAR(200), "
                  "USTATUS VARCHAR(20), HOST VARCHAR(60), LASTLOGIN DATETIME, LASTLOGOUT DATETIME, UMENU VARCHAR(60), "
                  "GEN_CAL VARCHAR(1), GEN_CAL_VIEWER VARCHAR(1), GLIBRARIAN VARCHAR(1), ISADMIN VARCHAR(1), "
                  "ISDEVELOPER VARCHAR(1), ACTPLANOWNER VARCHAR(1), CEO_DASHBOARD VARCHAR(1), B2B_INTERFACE VARCHAR(1), "
@@ -106,13 +111,20 @@ protected:
         return "<missing>";
     }
 
-    CommandReply login(const QString& name, const QString& password, const QString& mode, const QString& host = "10.0.0.9")
+    CommandReply login(const QString& name, const QString& password, const QString& mode,
+                       const QString& host = "10.0.0.9")
     {
         QStringList parameters{name + ";" + host, "UserLoggedIn", "synch", name, password, host, mode, "9"};
         while (parameters.size() < kActionParameterCount)
             parameters << QString();
-        TActionCall call{*application->ServerAgent, name + ";" + host, "UserLoggedIn", parameters, nullptr,
-                         &context(), nullptr, nullptr};
+        TActionCall call{*application->ServerAgent,
+                         name + ";" + host,
+                         "UserLoggedIn",
+                         parameters,
+                         nullptr,
+                         &context(),
+                         nullptr,
+                         nullptr};
         return UserLoggedIn_Ov(call, &tokens);
     }
     CommandReply logout(const QString& userName, const QString& host, const TSessionIdentity* identity)
@@ -120,8 +132,14 @@ protected:
         QStringList parameters{"caller;" + host, "UserLoggedOut", "synch", userName, host};
         while (parameters.size() < kActionParameterCount)
             parameters << QString();
-        TActionCall call{*application->ServerAgent, "caller;" + host, "UserLoggedOut", parameters, nullptr,
-                         &context(), identity, nullptr};
+        TActionCall call{*application->ServerAgent,
+                         "caller;" + host,
+                         "UserLoggedOut",
+                         parameters,
+                         nullptr,
+                         &context(),
+                         identity,
+                         nullptr};
         return UserLoggedOut_Ov(call, &tokens);
     }
 
@@ -171,11 +189,30 @@ TEST_F(LoginServicesTest, ASuccessfulLoginAnswersTheUserAndATokenAndRecordsIt)
     QStringList names;
     for (const auto& v : vars)
         names << v.first;
-    EXPECT_EQ(names, (QStringList{"username", "userid", "login1_flag", "GroupCount", "error_message", "sqlflavor", "umenu",
-                                  "gen_cal", "gen_cal_viewer", "is_librarian", "isadmin", "isdeveloper", "isdephead",
-                                  "ClientDownloadURL", "ClientDownloadPath", "ServerDownloadURL", "version1", "version2",
-                                  "CEO_DASHBOARD", "B2B_INTERFACE", "COMPANY_BSC", "ServerProjectName",
-                                  "IsDemoApplication", "session_token"}));
+    EXPECT_EQ(names, (QStringList{"username",
+                                  "userid",
+                                  "login1_flag",
+                                  "GroupCount",
+                                  "error_message",
+                                  "sqlflavor",
+                                  "umenu",
+                                  "gen_cal",
+                                  "gen_cal_viewer",
+                                  "is_librarian",
+                                  "isadmin",
+                                  "isdeveloper",
+                                  "isdephead",
+                                  "ClientDownloadURL",
+                                  "ClientDownloadPath",
+                                  "ServerDownloadURL",
+                                  "version1",
+                                  "version2",
+                                  "CEO_DASHBOARD",
+                                  "B2B_INTERFACE",
+                                  "COMPANY_BSC",
+                                  "ServerProjectName",
+                                  "IsDemoApplication",
+                                  "session_token"}));
     EXPECT_EQ(variable(*reply, "username"), "Maria Papa");
     EXPECT_EQ(variable(*reply, "userid"), "1");
     EXPECT_EQ(variable(*reply, "umenu"), "MAIN.MNU");
@@ -281,7 +318,8 @@ TEST_F(LoginServicesTest, ADatabaseFailureIsAnsweredAsARefusalWithItsMessage)
     const CommandReply reply = login("maria", "secret", "1");
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(variable(*reply, "login1_flag"), "0");
-    EXPECT_TRUE(variable(*reply, "error_message").contains("OV_DATAUPDATE_LOG")) << variable(*reply, "error_message").toStdString();
+    EXPECT_TRUE(variable(*reply, "error_message").contains("OV_DATAUPDATE_LOG"))
+        << variable(*reply, "error_message").toStdString();
     EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");  // rolled back
     EXPECT_EQ(tokens.Count(), 0);
 }
@@ -299,7 +337,8 @@ TEST_F(LoginServicesTest, APooledContextServesEachRequestAsItsTokensUserOnly)
     remote.ReleaseContext = [](TZThread*) {};
     QStringList seen;
     const auto record = [&](TActionCall& call) {
-        seen << call.session->UserName + "/" + call.session->UserKey + "/" + (call.session->Administrator ? "admin" : "-");
+        seen << call.session->UserName + "/" + call.session->UserKey + "/"
+                    + (call.session->Administrator ? "admin" : "-");
         return CommandReply();
     };
     RegisterServerAgentHandler("UserLoggedIn", record);

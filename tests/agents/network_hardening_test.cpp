@@ -22,7 +22,10 @@
 namespace zentra::test {
 namespace {
 
-QString quickHash(const QString& password) { return HashPassword(password, 1000); }
+QString quickHash(const QString& password)
+{
+    return HashPassword(password, 1000);
+}
 
 class NetworkHardening : public QueryFixture {
 protected:
@@ -33,7 +36,8 @@ protected:
             return;
         application->RegistryKeyName = QStringLiteral("DEMO");
         for (const char* sql : {
-                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD VARCHAR(200), "
+                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD "
+                 "VARCHAR(200), "
                  "USTATUS VARCHAR(20), HOST VARCHAR(60), LASTLOGIN DATETIME, LASTLOGOUT DATETIME, UMENU VARCHAR(60), "
                  "GEN_CAL VARCHAR(1), GEN_CAL_VIEWER VARCHAR(1), GLIBRARIAN VARCHAR(1), ISADMIN VARCHAR(1), "
                  "ISDEVELOPER VARCHAR(1), ACTPLANOWNER VARCHAR(1), CEO_DASHBOARD VARCHAR(1), B2B_INTERFACE VARCHAR(1), "
@@ -58,9 +62,10 @@ protected:
 
     void addUser(int key, const QString& name, const QString& login, const QString& password, const QString& admin)
     {
-        serverExecute(QStringLiteral("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) "
-                                     "VALUES (:K, :U, :N, :P, 'Logged Out', :A, '0')"),
-                      {QString::number(key), name, login, password, admin});
+        serverExecute(
+            QStringLiteral("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) "
+                           "VALUES (:K, :U, :N, :P, 'Logged Out', :A, '0')"),
+            {QString::number(key), name, login, password, admin});
     }
     void allowPasswordless(bool on)
     {
@@ -77,11 +82,12 @@ protected:
     }
     void useToken(bool administrator)
     {
-        remote->SetClientToken(QStringLiteral("DEMO"),
-                               remote->Tokens().Issue({QString(), QStringLiteral("DEMO"),
-                                                       administrator ? QStringLiteral("Admin") : QStringLiteral("Maria"),
-                                                       administrator ? QStringLiteral("admin") : QStringLiteral("maria"),
-                                                       administrator, false, QString::fromLatin1(administrator ? "2" : "1")}));
+        remote->SetClientToken(
+            QStringLiteral("DEMO"),
+            remote->Tokens().Issue({QString(), QStringLiteral("DEMO"),
+                                    administrator ? QStringLiteral("Admin") : QStringLiteral("Maria"),
+                                    administrator ? QStringLiteral("admin") : QStringLiteral("maria"), administrator,
+                                    false, QString::fromLatin1(administrator ? "2" : "1")}));
     }
     // The client runs one statement through the server; its error, empty when it ran.
     QString clientRun(const QString& sql, bool rows)
@@ -97,8 +103,8 @@ protected:
     // The client's login through the network; the reply's variables.
     QHash<QString, QString> networkLogin(const QString& login, const QString& password, const QString& mode = "1")
     {
-        return SendLoginRequest(client, {client.SessionKey, QStringLiteral("UserLoggedIn"), QStringLiteral("synch"), login,
-                                         password, QStringLiteral("10.0.0.9"), mode, QStringLiteral("9")});
+        return SendLoginRequest(client, {client.SessionKey, QStringLiteral("UserLoggedIn"), QStringLiteral("synch"),
+                                         login, password, QStringLiteral("10.0.0.9"), mode, QStringLiteral("9")});
     }
     QString traced()
     {
@@ -130,7 +136,8 @@ TEST_F(NetworkHardening, StatementsThatWouldEscalateAreRefusedForAUser)
         {"loads an extension", "SELECT load_extension('/tmp/none.so') AS X", true},
         {"leaves a trigger for the administrator",
          "CREATE TRIGGER T AFTER UPDATE ON ITEMS BEGIN UPDATE OV_USER SET ISADMIN = '1'; END", false},
-        {"hides a second statement", "UPDATE ITEMS SET NAME = 'x' WHERE ID = 1; UPDATE OV_USER SET ISADMIN = '1'", false},
+        {"hides a second statement", "UPDATE ITEMS SET NAME = 'x' WHERE ID = 1; UPDATE OV_USER SET ISADMIN = '1'",
+         false},
     };
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack.name);
@@ -255,13 +262,14 @@ TEST_F(NetworkHardening, ACallerWithoutATokenLearnsNotWhichApplicationsAreHosted
         TCommand command = NewCommand(-1);
         for (const char* parameter : {"agent_execute", "SERVER_AG", "maria;10.0.0.9", "1", "GetAgentVar"})
             AddCommandString(command, QString::fromLatin1(parameter));
-        const QByteArray reply =
-            caller.Call(endpoint, EncodeCommand(kEncodingStandard1, name, command, 1, 0), true, 10, QStringLiteral("nope"));
+        const QByteArray reply = caller.Call(endpoint, EncodeCommand(kEncodingStandard1, name, command, 1, 0), true, 10,
+                                             QStringLiteral("nope"));
         TCommand decoded;
         int flag = 0, queue = 0;
         DecodeCommand(reply, decoded, flag, queue);
         EXPECT_EQ(GetCommandString(decoded, 2), "error");
-        EXPECT_TRUE(GetCommandString(decoded, 3).contains("session token")) << GetCommandString(decoded, 3).toStdString();
+        EXPECT_TRUE(GetCommandString(decoded, 3).contains("session token"))
+            << GetCommandString(decoded, 3).toStdString();
     }
 }
 
@@ -273,8 +281,9 @@ TEST_F(NetworkHardening, TheDatabaseIsItsOwnersOnly)
 
 TEST_F(NetworkHardening, SettingsComeFromTheApplicationsKeyAndClearTextBeyondLoopbackWarns)
 {
-    const QStringList names = {"REMOTE_LISTEN_ADDRESS", "REMOTE_MAX_CONNECTIONS", "REMOTE_KEEPALIVE_SECONDS",
-                               "REMOTE_TLS", "REMOTE_TLS_CA", "LOGIN_FREE_FAILURES"};
+    const QStringList names = {
+        "REMOTE_LISTEN_ADDRESS", "REMOTE_MAX_CONNECTIONS", "REMOTE_KEEPALIVE_SECONDS", "REMOTE_TLS",
+        "REMOTE_TLS_CA",         "LOGIN_FREE_FAILURES"};
     const auto write = [&](const QStringList& values) {
         RegistryKey key(appl->Registry, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
         for (int i = 0; i < names.size(); ++i)

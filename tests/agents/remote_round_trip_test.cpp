@@ -122,8 +122,8 @@ TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
         ++released;
     };
     remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria.k", true, false}));
-    const CommandReply reply = SendAgentMessage("SERVER_AG", "GetAgentVar", {}, QString(), "mallory;10.0.0.9", true,
-                                                false, clientContext);
+    const CommandReply reply =
+        SendAgentMessage("SERVER_AG", "GetAgentVar", {}, QString(), "mallory;10.0.0.9", true, false, clientContext);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(GetCommandString(*reply, 2), "ok");
     EXPECT_EQ(acquired, 1);
@@ -136,8 +136,8 @@ TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
 TEST_F(RoundTripTest, UnknownActionAnswersErrorOverTheWire)
 {
     remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));
-    const CommandReply reply = SendAgentMessage("SERVER_AG", "NoSuchAction", {}, QString(), "maria;h", true, false,
-                                                clientContext);
+    const CommandReply reply =
+        SendAgentMessage("SERVER_AG", "NoSuchAction", {}, QString(), "maria;h", true, false, clientContext);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(GetCommandString(*reply, 2), "error");
 }

@@ -101,15 +101,15 @@ protected:
     QString day(int offset)
     {
         return u'\'' + sql::SqlDateLiteral(ctx->SqlFlavour, daynum::fromDate(QDate(2026, 3, 14).addDays(offset)))
-            + u'\'';
+               + u'\'';
     }
 
     // The action as a request of `identity` (none: the hosting instance's own call).
     CommandReply request(const QString& action, const QStringList& parameters, const TSessionIdentity* identity)
     {
         RequestIdentityScope scope(identity);
-        return AgentExecute(*application->ServerAgent, QStringLiteral("whoever;10.0.0.9"), action, parameters,
-                            nullptr, ctx);
+        return AgentExecute(*application->ServerAgent, QStringLiteral("whoever;10.0.0.9"), action, parameters, nullptr,
+                            ctx);
     }
     static QString first(const CommandReply& reply) { return reply ? GetCommandString(*reply, 1) : QString(); }
     static bool isError(const CommandReply& reply) { return reply && GetCommandString(*reply, 2) == u"error"; }
@@ -183,8 +183,7 @@ TEST_F(UserActionsTest, ContactTakesTheAddresssNameAndIsLinkedToIt)
     run("INSERT INTO OV_MAILADDRESS (MADDRESS, MNAME) VALUES ('anna@x.gr', 'Anna P.')");
     const QString addressKey = value("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE MADDRESS = 'anna@x.gr'");
 
-    const CommandReply reply =
-        request("insert_contact_from_maddress", {"", "anna@x.gr", "maria", "SALES"}, &maria);
+    const CommandReply reply = request("insert_contact_from_maddress", {"", "anna@x.gr", "maria", "SALES"}, &maria);
     ASSERT_EQ(first(reply), "ok");
     const QString contact = GetCommandString(*reply, 2);
     EXPECT_EQ(rows("SELECT OV_CONTACT, DISP_NAME, RESP_USER, RESP_ROLE FROM OV_CONTACT"),
@@ -222,8 +221,8 @@ protected:
         UserActionsTest::SetUp();
         if (HasFatalFailure())
             return;
-        run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (1, 'OV_USER')");  // maria's: 1
-        run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_USER')");  // nikos's: 2
+        run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (1, 'OV_USER')");              // maria's: 1
+        run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_USER')");              // nikos's: 2
         run("INSERT INTO OV_STEP (OV_PROCESS, ACTIVITY, QUANT0) VALUES (10, 'Cutting', 200)");  // step 1
         run("INSERT INTO OV_STEP (OV_PROCESS, ACTIVITY, QUANT0) VALUES (10, 'Packing', 0)");    // step 2
         // Yesterday's row of maria's (stays), today's of maria's with a performance row
@@ -248,8 +247,8 @@ protected:
 
 TEST_F(JobTrackingTest, TheDaysEntriesReplaceTodaysRowsAndUpdateTheStep)
 {
-    const QString entries = list({"2", "1", "08:00:00", "10:30:00", "30", "first", "1", "11:00:00", "12:00:00", "20",
-                                  "it's done"});
+    const QString entries =
+        list({"2", "1", "08:00:00", "10:30:00", "30", "first", "1", "11:00:00", "12:00:00", "20", "it's done"});
     EXPECT_EQ(first(request("save_user_job_tracking", {"maria", entries}, &maria)), "ok");
 
     EXPECT_EQ(comments(), QStringList({"yesterday", "nikos today", "first", "it's done"}));
@@ -283,8 +282,8 @@ TEST_F(JobTrackingTest, AFailingEntryRollsEverythingBack)
         QString list;
     };
     const Case cases[] = {
-        {"a step without a planned quantity", list({"2", "1", "08:00:00", "09:00:00", "5", "a", "2", "09:00:00",
-                                                    "10:00:00", "5", "b"})},
+        {"a step without a planned quantity",
+         list({"2", "1", "08:00:00", "09:00:00", "5", "a", "2", "09:00:00", "10:00:00", "5", "b"})},
         {"a step that does not exist", list({"1", "99", "08:00:00", "09:00:00", "5", "a"})},
         {"a quantity that is no number", list({"1", "1", "08:00:00", "09:00:00", "five", "a"})},
         {"fewer entries than counted", list({"2", "1", "08:00:00", "09:00:00", "5", "a"})},
@@ -325,10 +324,10 @@ TEST_F(UserActionsTest, UserHostIsFoundOnlyForExactlyOneRow)
         const char* host;
     };
     const Case cases[] = {
-        {"maria", "", "pc-maria"},   {"MARIA", "", "pc-maria"},   {"", "nlogin", "pc-nikos"},
-        {"maria", "nlogin", "pc-maria"},  // the user name decides when both are given
-        {"twin", "", ""},            {"ghost", "", ""},           {"o'hara", "", "pc-ohara"},
-        {"' OR ''='", "", ""},
+        {"maria", "", "pc-maria"},  {"MARIA", "", "pc-maria"},
+        {"", "nlogin", "pc-nikos"}, {"maria", "nlogin", "pc-maria"},  // the user name decides when both are given
+        {"twin", "", ""},           {"ghost", "", ""},
+        {"o'hara", "", "pc-ohara"}, {"' OR ''='", "", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetUserHost(c.userName, c.loginName, *ctx), c.host) << c.userName << "/" << c.loginName;

@@ -157,7 +157,8 @@ TEST_F(CopyDataTest, AFilePathOpensItsDocumentOrANewOne)
 {
     documentKey = "5";
     send("\\\\fileserver\\share\\OrvoDocuments\\2024\\contract.pdf");
-    EXPECT_EQ(queries, QStringList{"SELECT OV_DOC FROM OV_DOC WHERE(STORED_FILE_NAME='C:\\OrvoDocuments\\2024\\contract.pdf')"});
+    EXPECT_EQ(queries,
+              QStringList{"SELECT OV_DOC FROM OV_DOC WHERE(STORED_FILE_NAME='C:\\OrvoDocuments\\2024\\contract.pdf')"});
     EXPECT_EQ(calls, QStringList{"ptEdit|OV_DOC_E.FM|WORK.OV_DOC|1|5=OV_DOC"});
     EXPECT_EQ(viewed, QStringList{"5"});
 
@@ -173,8 +174,9 @@ TEST_F(CopyDataTest, HostileTextsStayInsideTheirLiterals)
     send("\\\\srv\\OrvoDocuments\\x'); DROP TABLE OV_DOC; --.pdf");
     EXPECT_EQ(evil, 0);
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], kPrefixAppend + "C:\\Apps\\DEMO\\RESOURCES\\My Edits\\a\"\",\"\"x\"\") call Evil(\"\"1.docx||"
-                                        "a\"\",\"\"x\"\") call Evil(\"\"1.docx");
+    EXPECT_EQ(calls[0], kPrefixAppend
+                            + "C:\\Apps\\DEMO\\RESOURCES\\My Edits\\a\"\",\"\"x\"\") call Evil(\"\"1.docx||"
+                              "a\"\",\"\"x\"\") call Evil(\"\"1.docx");
     EXPECT_EQ(calls[1], kPrefixAppend + "/tmp/q\"\"\"\"\"\"/b\"\"); call Evil(\"\"c||b\"\"); call Evil(\"\"c");
     EXPECT_EQ(queries, QStringList{"SELECT OV_DOC FROM OV_DOC WHERE(STORED_FILE_NAME='C:\\OrvoDocuments\\x''); "
                                    "DROP TABLE OV_DOC; --.pdf')"});
@@ -215,8 +217,8 @@ TEST_F(CopyDataTest, GarbageAndDestroyedWindowsGiveATraceAndNothingElse)
     window.show();
     send(QString("getinfo;%1;;opened").arg(qulonglong(window.winId())));
     EXPECT_TRUE(traces.contains("event = opened"));
-    EXPECT_TRUE(traces.contains(QString("info window = %1 class = QWidget width =320 height =200")
-                                    .arg(qulonglong(window.winId()))));
+    EXPECT_TRUE(traces.contains(
+        QString("info window = %1 class = QWidget width =320 height =200").arg(qulonglong(window.winId()))));
     EXPECT_TRUE(traces.contains("caption = Orders"));
 }
 
@@ -253,8 +255,9 @@ TEST_F(CopyDataTest, MalformedRequestsOnTheSocketAreDroppedAndActivationStillWor
 
 TEST_F(CopyDataTest, TextsPiecedFromHostilePartsNeverAddACallOrRaise)
 {
-    const QStringList pieces{"getinfo", "createelement", "getelementcontent", ";", "\\", "/", "\"", "'",
-                             "\n", "\r", QString(QChar(0)), ")", " call Evil()", "\\OrvoDocuments\\", "0", "17", "x"};
+    const QStringList pieces{
+        "getinfo", "createelement", "getelementcontent", ";", "\\", "/", "\"", "'", "\n", "\r", QString(QChar(0)),
+        ")",       " call Evil()",  "\\OrvoDocuments\\", "0", "17", "x"};
     QRandomGenerator random(20261213);
     documentKey = "9";
     for (int i = 0; i < 500; ++i) {

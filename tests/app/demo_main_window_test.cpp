@@ -11,8 +11,8 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/connection.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
 #include "shell/main_form.h"
 #include "storage/zquery_services.h"
 #include "tests/support/test_support.h"
@@ -66,7 +66,8 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     ASSERT_TRUE(root.isValid());
     const QString registry = root.filePath("registry");
     const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
-    const std::shared_ptr<void> restoreRoot(nullptr, [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
+    const std::shared_ptr<void> restoreRoot(nullptr,
+                                            [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
     qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
 
     QProcess install;

@@ -40,7 +40,8 @@ TEST(InstanceActivation, ARequestThroughTheOwnerOnlySocketRaisesTheMainWindow)
     const QString socketName = folder.filePath("a.sock");
     InstanceActivationServer server;
     ASSERT_TRUE(server.Listen(socketName));
-    EXPECT_EQ(QFileInfo(socketName).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(socketName).permissions()
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
 
     QMainWindow window;

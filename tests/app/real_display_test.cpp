@@ -76,10 +76,9 @@ public:
                 continue;
             m_display = QStringLiteral(":%1").arg(number);
             m_server.setProcessChannelMode(QProcess::MergedChannels);
-            m_server.start(QStringLiteral("Xvfb"),
-                           {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+            m_server.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                    QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!m_server.waitForStarted(5000)) {
                 why = QStringLiteral("Xvfb did not start: %1").arg(m_server.errorString());
                 return false;
@@ -102,8 +101,11 @@ public:
         m_manager.start(QStringLiteral("openbox"), {});
         m_manager.waitForStarted(5000);
         // The manager is in charge once it names itself on the root window.
-        if (!waitFor([&] { return X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-                     10000)) {
+        if (!waitFor(
+                [&] {
+                    return X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+                },
+                10000)) {
             why = QStringLiteral("openbox did not take the display");
             return false;
         }
@@ -171,7 +173,10 @@ public:
     }
 
     // Key presses to the focused window.
-    void Keys(const QStringList& keys) const { X(QStringLiteral("xdotool"), QStringList{"key", "--delay", "40"} + keys); }
+    void Keys(const QStringList& keys) const
+    {
+        X(QStringLiteral("xdotool"), QStringList{"key", "--delay", "40"} + keys);
+    }
     void Type(const QString& text) const { X(QStringLiteral("xdotool"), {"type", "--delay", "40", text}); }
     void Activate(const QString& window) const { X(QStringLiteral("xdotool"), {"windowactivate", "--sync", window}); }
 
@@ -222,8 +227,8 @@ protected:
         // A home of its own: the registry, the installation, the runtime folder.
         for (const char* folder : {"home", "runtime"})
             ASSERT_TRUE(QDir().mkpath(m_root.filePath(QLatin1String(folder))));
-        QFile::setPermissions(m_root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
+        QFile::setPermissions(m_root.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_env = m_display.Environment();
         m_env.insert("HOME", m_root.filePath("home"));
         m_env.insert("XDG_RUNTIME_DIR", m_root.filePath("runtime"));
@@ -240,8 +245,8 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("ZENTRA_DEMO_PASSWORD", kPassword);
         install.setProcessEnvironment(env);
-        install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", m_root.filePath("demo"), "--description",
-                                              ZENTRA_DEMO_DESCRIPTION});
+        install.start(ZENTRA_DEV_EXECUTABLE,
+                      {"demo-install", "--root", m_root.filePath("demo"), "--description", ZENTRA_DEMO_DESCRIPTION});
         ASSERT_TRUE(install.waitForFinished(60000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     }
@@ -310,7 +315,12 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
         << state.toStdString();
     QRect frame;
     // The manager may still be placing it: the frame settles on the screen.
-    waitFor([&] { frame = m_display.FrameGeometry(window); return frame.height() >= kScreenHeight - 2; }, 5000);
+    waitFor(
+        [&] {
+            frame = m_display.FrameGeometry(window);
+            return frame.height() >= kScreenHeight - 2;
+        },
+        5000);
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
     EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                         << frame.height();

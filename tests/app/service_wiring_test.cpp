@@ -27,8 +27,7 @@ TEST_F(ServiceWiring, TheRealStartUpRegistersEveryRequiredService)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    EXPECT_TRUE(appl.Services.MissingRequired().isEmpty())
-        << appl.Services.MissingRequired().join(", ").toStdString();
+    EXPECT_TRUE(appl.Services.MissingRequired().isEmpty()) << appl.Services.MissingRequired().join(", ").toStdString();
     EXPECT_TRUE(MissingServicesMessage(appl).isEmpty());
     EXPECT_GT(appl.Services.RequiredNames().size(), 20);
 }

@@ -78,10 +78,7 @@ protected:
         return p;
     }
 
-    static QString socketOf(const QString& program)
-    {
-        return ActivationSocketName(InstanceBlock::BlockName(program));
-    }
+    static QString socketOf(const QString& program) { return ActivationSocketName(InstanceBlock::BlockName(program)); }
 
     // True once the instance registered for `program` answers on its socket.
     static bool waitUntilListening(const QString& program, QProcess* process)
@@ -138,8 +135,8 @@ TEST_F(SingleInstanceTest, AnApplicationThatIsNotInstalledEndsWithoutAWindow)
 
 struct RoleRun {
     QStringList arguments;
-    int exitCode;         // -1: still running (its message loop) until asked to end
-    QByteArray message;   // on stderr
+    int exitCode;        // -1: still running (its message loop) until asked to end
+    QByteArray message;  // on stderr
 };
 
 TEST_F(SingleInstanceTest, RolesOfTheCommandLine)

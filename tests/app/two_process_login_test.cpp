@@ -19,8 +19,8 @@
 #include "core/zthread.h"
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
@@ -121,7 +121,8 @@ protected:
     QString hostValue(const QString& sql) const
     {
         db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + root.filePath("host/DEMO.sqlite"));
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
         connection.open();
         db::SqlDataset data;
         data.setConnection(&connection);
@@ -233,7 +234,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     const QString before = hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'");
     appl.EndSession();
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
-    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'").toInt(), before.toInt() + 1);
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'").toInt(),
+              before.toInt() + 1);
     EXPECT_EQ(hostValue("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'"), "Logged Out");
     TApplRemote::Current()->SetClientToken("DEMO", token);
     EXPECT_TRUE(answerOf(ask()).contains("session token"));
@@ -246,7 +248,8 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
 {
     // This test is the hosting instance of the demo, with the demo's registry.
     const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
-    const std::shared_ptr<void> restoreRoot(nullptr, [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
+    const std::shared_ptr<void> restoreRoot(nullptr,
+                                            [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
     qputenv("ZENTRA_REGISTRY_ROOT", hostRegistry().toUtf8());
     TDAppl appl;
     TSessionPool sessions(appl);

@@ -46,8 +46,14 @@ QString BuiltinsFixture::var(const QString& name)
     return value;
 }
 
-void BuiltinsFixture::exec(const QString& sql) { ExecuteSQL(sql, ctx); }
+void BuiltinsFixture::exec(const QString& sql)
+{
+    ExecuteSQL(sql, ctx);
+}
 
-QString BuiltinsFixture::row(const QString& sql) { return SelectFrom(sql, ctx).replace(QChar(1), u'|'); }
+QString BuiltinsFixture::row(const QString& sql)
+{
+    return SelectFrom(sql, ctx).replace(QChar(1), u'|');
+}
 
 }  // namespace zentra::test

@@ -62,15 +62,20 @@ TEST_F(DataBuiltins, LookupTablesAreReadFromTbl)
 {
     schema = std::make_shared<TRdb>();
     BuildSchema(*schema, {
-        {"CUST", "CUST_ID", {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
-         {{"CUST_KEY", "CUST_ID"}}},
-        {"TBL", "TBL_C", {{"TBL_C", 1, 20}, {"FIELDS", 1, 100}, {"INTERPOL", 3}, {"VALUES1", 1, 250}},
-         {{"TBL_C", "TBL_C"}}},
-    });
+                             {"CUST",
+                              "CUST_ID",
+                              {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
+                              {{"CUST_KEY", "CUST_ID"}}},
+                             {"TBL",
+                              "TBL_C",
+                              {{"TBL_C", 1, 20}, {"FIELDS", 1, 100}, {"INTERPOL", 3}, {"VALUES1", 1, 250}},
+                              {{"TBL_C", "TBL_C"}}},
+                         });
     server->Schema = schema;
     exec(QStringLiteral("CREATE TABLE TBL (TBL_C VARCHAR(20), FIELDS VARCHAR(100), INTERPOL INTEGER, VALUES1 TEXT)"));
     TZQuery insert(ctx);
-    insert.SQL = QStringList{QStringLiteral("INSERT INTO TBL (TBL_C, FIELDS, INTERPOL, VALUES1) VALUES ('RATES', 'A;B;', 2, :V)")};
+    insert.SQL = QStringList{
+        QStringLiteral("INSERT INTO TBL (TBL_C, FIELDS, INTERPOL, VALUES1) VALUES ('RATES', 'A;B;', 2, :V)")};
     insert.ParamValues = QStringList{QStringLiteral("1;10;\r\n3;30;\r\n")};
     insert.Execute();
     run(QStringLiteral(R"(v = LLookUp("RATES", "A", "2", "B", "dflt")

@@ -62,8 +62,8 @@ call RunEmbSQL("BAD", "1")
 call ParamsEmbSQL("BAD", "1")
 call PrepareEmbSQL("BAD", "1"))"));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
-    EXPECT_EQ(messages, (QStringList{"ERROR_IN_DATA_RECEIVING:", "QUERY_DOES_NOT_EXISTS:BAD",
-                                     "QUERY_DOES_NOT_EXISTS:BAD"}));
+    EXPECT_EQ(messages,
+              (QStringList{"ERROR_IN_DATA_RECEIVING:", "QUERY_DOES_NOT_EXISTS:BAD", "QUERY_DOES_NOT_EXISTS:BAD"}));
     EXPECT_EQ(host->Queries().Count(), 0);
 }
 
@@ -90,12 +90,13 @@ call TSetKParam(%1, "K", "V"))")
 
 TEST_F(EmbSqlBuiltins, AHandleThatIsNoNumberIsAScriptError)
 {
-    for (const char* command : {"TSetParam(\"abc\", \"C\", \"1\")", "TExecute(\"1x\")", "TSetKParam(\"\", \"K\", \"V\")",
-                                "TPrepare(\"q\")", "TSetRemote(\"q\")"}) {
+    for (const char* command : {"TSetParam(\"abc\", \"C\", \"1\")", "TExecute(\"1x\")",
+                                "TSetKParam(\"\", \"K\", \"V\")", "TPrepare(\"q\")", "TSetRemote(\"q\")"}) {
         RunState() = ScriptRunState{};
         run(QStringLiteral("call ") + QString::fromLatin1(command));
         EXPECT_EQ(RunState().ErrorCount, 1) << command;
-        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("not a valid integer"))) << RunState().LastError.toStdString();
+        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("not a valid integer")))
+            << RunState().LastError.toStdString();
     }
     // FreeEmbSQL reads a text that is no number as a query's name.
     RunState() = ScriptRunState{};
@@ -175,7 +176,8 @@ TEST_F(EmbSqlBuiltins, AQueryOfTheCallerFormIsFoundAndItsFormBecomesCurrent)
     forms.SetCurrentForm(&topForm);
 
     TProcedure p(formsEngine);
-    p.SetSource(QStringList{QStringLiteral("call CloseEmbSQL(\"OWNED\")"), QStringLiteral("call RunEmbSQL(\"OWNED\")")});
+    p.SetSource(
+        QStringList{QStringLiteral("call CloseEmbSQL(\"OWNED\")"), QStringLiteral("call RunEmbSQL(\"OWNED\")")});
     p.Compile(ctx);
     p.ExecLine(ctx);
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();

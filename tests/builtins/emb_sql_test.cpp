@@ -2,9 +2,9 @@
 // from declared tokens, giving parameters values, running and the failures that dispose
 // of a query.
 
+#include "platform/db/field.h"
 #include "storage/emb_sql.h"
 #include "storage/zquery.h"
-#include "platform/db/field.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {
@@ -95,7 +95,8 @@ TEST_F(EmbSql, WithoutValuesEachTokenIsAskedFor)
 {
     TZQuery q(ctx);
     answers.insert(QStringLiteral(":C"), QStringLiteral("B2"));
-    PrepareQueryText(q, {"ZENTRA_PARAM :C", "ZENTRA_PARAM :N", "SELECT NAME FROM CUST WHERE CODE = ':C' AND NAME <> :N"},
+    PrepareQueryText(q,
+                     {"ZENTRA_PARAM :C", "ZENTRA_PARAM :N", "SELECT NAME FROM CUST WHERE CODE = ':C' AND NAME <> :N"},
                      nullptr, env);
     EXPECT_EQ(asked, (QStringList{":C", ":N"}));  // a cancelled answer is an empty value
     q.Activate(true);
@@ -154,7 +155,8 @@ TEST_F(EmbSql, OnSqlServerAndOracleTheValuesAreWrittenIntoTheText)
     };
     const Case cases[] = {
         {"MSSQLSERVER", "SELECT NAME FROM CUST WHERE NAME = 'O''Hara' AND D = '2024/05/17'", {"O'Hara", "17/05/2024"}},
-        {"ORACLE", "SELECT NAME FROM CUST WHERE NAME = 'O''Hara' AND D = TO_DATE('2024-05-17', 'YYYY-MM-DD')",
+        {"ORACLE",
+         "SELECT NAME FROM CUST WHERE NAME = 'O''Hara' AND D = TO_DATE('2024-05-17', 'YYYY-MM-DD')",
          {"O'Hara", "17/05/2024"}},
         {"MSACCESS", "SELECT NAME FROM CUST WHERE NAME = :P1P0N AND D = :P1D", {"O'Hara", "17/05/2024"}},
     };

@@ -52,7 +52,9 @@ TEST(CommandCodec, ExactBytesOfTheBody)
     TCommand command = commandOf({"ab", "", "xyz"});
     EXPECT_EQ(EncodeCommand(kEncodingStandard0, QStringLiteral("ACC"), command, 1, 0),
               QByteArray("standard0;ACC;"
-                         "         5" "10" "abxyz"
+                         "         5"
+                         "10"
+                         "abxyz"
                          "         3"
                          "         1         2"
                          "         3         0"
@@ -125,8 +127,8 @@ TEST(CommandCodec, ApplicationNameOfFortyCharactersDoesNotFitStandard1)
     const QString name40(40, QLatin1Char('A'));
     EXPECT_THROW(EncodeCommand(kEncodingStandard1, name40, command, 1, 0), ECommandFormatError);
     // Such a message made by hand: its second ";" lies in the compressed part.
-    const QByteArray text = "standard1;" + QByteArray(40, 'A') + ";"
-                            + EncodeCommand(kEncodingUntyped, QString(), command, 1, 0);
+    const QByteArray text =
+        "standard1;" + QByteArray(40, 'A') + ";" + EncodeCommand(kEncodingUntyped, QString(), command, 1, 0);
     expectRejected(text.left(50) + BuildCompressedFrame(text.mid(50)), "40-character name");
     // "standard0" carries it, and refuses a name holding ";".
     EXPECT_NO_THROW(EncodeCommand(kEncodingStandard0, name40, command, 1, 0));
@@ -144,18 +146,22 @@ TEST(CommandCodec, RoundTripsInEveryEncoding)
         {"agent_execute", "", QByteArray("\0\x01\xFF;\r\n", 6), QByteArray(300, ' '), "\xCA\xE1\xEB\xE7"},
         many,
     };
-    struct Flags { int reply, queue; };
+    struct Flags {
+        int reply, queue;
+    };
     for (const QString& encoding : {kEncodingUntyped, kEncodingStandard0, kEncodingStandard1}) {
         for (const auto& parameters : contents) {
             for (Flags flags : {Flags{0, 0}, Flags{1, 0}, Flags{0, 1}}) {
                 TCommand command = commandOf(parameters, 1002);
-                const QByteArray message = EncodeCommand(encoding, QStringLiteral("Αποθήκη"), command, flags.reply, flags.queue);
+                const QByteArray message =
+                    EncodeCommand(encoding, QStringLiteral("Αποθήκη"), command, flags.reply, flags.queue);
                 TCommand decoded = NewCommand(1);
                 int reply = -1, queue = -1;
                 DecodeCommand(message, decoded, reply, queue);
                 const QString where = encoding + QStringLiteral(" with %1 parameters").arg(command.count);
                 EXPECT_EQ(decoded.encodingType, encoding) << where.toStdString();
-                EXPECT_EQ(decoded.applicationName, encoding == kEncodingUntyped ? QString() : QStringLiteral("Αποθήκη"));
+                EXPECT_EQ(decoded.applicationName,
+                          encoding == kEncodingUntyped ? QString() : QStringLiteral("Αποθήκη"));
                 EXPECT_EQ(decoded.count, command.count) << where.toStdString();
                 EXPECT_EQ(parametersOf(decoded), parametersOf(command)) << where.toStdString();
                 EXPECT_EQ(decoded.payloadLength, command.payload.size());
@@ -184,12 +190,17 @@ TEST(CommandCodec, EveryTruncationIsRejected)
 TEST(CommandCodec, MalformedBodiesAreRejected)
 {
     const QByteArray head = "standard0;APP;";
-    const struct { QByteArray body; const char* why; } cases[] = {
+    const struct {
+        QByteArray body;
+        const char* why;
+    } cases[] = {
         {"         3x0abc         1         1         3", "reply flag not a digit"},
         {"         3 0abc         1         1         3", "blank flag"},
         {"       abc00abc         1         1         3", "payload length not a number"},
         {"        -300abc         1         1         3", "negative payload length"},
-        {"9999999999" "00abc         1         1         3", "payload length beyond the message"},
+        {"9999999999"
+         "00abc         1         1         3",
+         "payload length beyond the message"},
         {"         300abc9999999999", "count beyond the message"},
         {"         300abc      2000" + QByteArray(40, ' '), "count beyond the table"},
         {"         300abc        -1", "negative count"},

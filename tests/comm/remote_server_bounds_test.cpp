@@ -117,7 +117,8 @@ TEST_F(RemoteServerBoundsTest, BodiesBeyondTheLimitAreRefusedHoweverTheyAreFrame
         const char* name;
         QByteArray request;
     } cases[] = {
-        {"chunked", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Transfer-Encoding: chunked\r\n\r\n" + chunked(twice)},
+        {"chunked",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Transfer-Encoding: chunked\r\n\r\n" + chunked(twice)},
         {"no length, to the end of the connection",
          "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Connection: close\r\n\r\n" + twice},
         {"stated length", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + stated(twice)},

@@ -137,8 +137,9 @@ protected:
 
 TEST_F(RemoteServiceTest, EachEncodingRoundTripsAndTheReplyKeepsTheRequestEncoding)
 {
-    const QList<QByteArray> parameters = {"agent_execute", QByteArray("\0a\x01\xff", 4), cp1253::encode(QStringLiteral("Καλημέρα")),
-                                          QByteArray(), QByteArray(300, 'x')};
+    const QList<QByteArray> parameters = {"agent_execute", QByteArray("\0a\x01\xff", 4),
+                                          cp1253::encode(QStringLiteral("Καλημέρα")), QByteArray(),
+                                          QByteArray(300, 'x')};
     for (const QString& encoding : {kEncodingUntyped, kEncodingStandard0, kEncodingStandard1}) {
         SCOPED_TRACE(encoding.toStdString());
         const std::optional<TCommand> reply = roundTrip(commandOf(parameters), encoding);
@@ -177,9 +178,10 @@ TEST_F(RemoteServiceTest, LargeMessagesRoundTrip)
         SCOPED_TRACE(c.encoding.toStdString());
         const auto started = std::chrono::steady_clock::now();
         const std::optional<TCommand> reply = roundTrip(commandOf({c.noise, c.text}), c.encoding, 1, {}, 60);
-        std::cout << c.encoding.toStdString() << " round trip of " << (c.noise.size() + c.text.size()) << " bytes: "
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
-                  << " ms\n";
+        std::cout
+            << c.encoding.toStdString() << " round trip of " << (c.noise.size() + c.text.size()) << " bytes: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+            << " ms\n";
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->count, 4);
         EXPECT_TRUE(GetCommandBytes(*reply, 3) == c.noise);
@@ -209,7 +211,8 @@ TEST_F(RemoteServiceTest, TokenAndPeerReachTheHandler)
     EXPECT_TRUE(seen.sessionToken.isEmpty()) << "no token sent, none received";
 
     // A token that could end the header line never leaves the client.
-    EXPECT_THROW(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("a\r\nX-Evil: 1")), ERemoteServiceError);
+    EXPECT_THROW(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("a\r\nX-Evil: 1")),
+                 ERemoteServiceError);
 }
 
 TEST_F(RemoteServiceTest, FailingExecutionAnswersErrorWithTheReasonNeverOk)
@@ -300,10 +303,12 @@ TEST_F(RemoteServiceTest, OversizedBodyIsRefusedBeforeItIsRead)
 
 TEST_F(RemoteServiceTest, OtherPathsAndBrokenRequestsGetHttpAnswers)
 {
-    const QByteArray soap = test::rawExchange(endpoint.port, "POST /SOAP HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n<a");
+    const QByteArray soap = test::rawExchange(
+        endpoint.port, "POST /SOAP HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\n<a");
     EXPECT_TRUE(soap.startsWith("HTTP/1.1 501")) << soap.toStdString();
     EXPECT_TRUE(soap.contains("post the command bytes to /BIN"));
-    const QByteArray other = test::rawExchange(endpoint.port, "POST /etc/passwd HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const QByteArray other = test::rawExchange(
+        endpoint.port, "POST /etc/passwd HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(other.startsWith("HTTP/1.1 404")) << other.toStdString();
     // A sender that promises a body and hangs up halfway leaves the server as it was.
     test::rawExchange(endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n0000000010", true);
@@ -435,7 +440,8 @@ TEST_F(RemoteServiceTest, ConcurrentSendersShareThePool)
                 target.endpoint = endpoint;
                 target.applicationName = QStringLiteral("APP");
                 target.timeoutSeconds = 10;
-                if (SendCommand(pool, target, command, true) && GetCommandString(command, 3) == QString::number(t * 100 + i))
+                if (SendCommand(pool, target, command, true)
+                    && GetCommandString(command, 3) == QString::number(t * 100 + i))
                     ++good;
             }
         });

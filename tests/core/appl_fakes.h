@@ -131,10 +131,10 @@ protected:
         s.ShowProjectManager = [this](TDAppl&) { events << "[project manager]"; };
         s.RunInstallationWizard = [this](TDAppl&, const QString& role) { events << "[wizard " + role + "]"; };
         using Slot = std::function<void(TDAppl&)>;
-        for (Slot* slot : std::initializer_list<Slot*>{
-                 &s.CreateScriptCache, &s.CreateLookupCache, &s.BindApplicationEvents, &s.CreateDesignTools,
-                 &s.BuildMainMenu, &s.PrepareToolbars, &s.FreeDesignTools, &s.FreeRemoteService, &s.FreeScriptCache,
-                 &s.FreeLookupCache, &s.CreateHttpDaemon}) {
+        for (Slot* slot : std::initializer_list<Slot*>{&s.CreateScriptCache, &s.CreateLookupCache,
+                                                       &s.BindApplicationEvents, &s.CreateDesignTools, &s.BuildMainMenu,
+                                                       &s.PrepareToolbars, &s.FreeDesignTools, &s.FreeRemoteService,
+                                                       &s.FreeScriptCache, &s.FreeLookupCache, &s.CreateHttpDaemon}) {
             *slot = [this, slot](TDAppl&) { events << "[" + serviceName(slot) + "]"; };
         }
     }
@@ -143,11 +143,16 @@ protected:
     {
         const ApplServices& s = appl->Services;
         const QList<std::pair<const std::function<void(TDAppl&)>*, const char*>> names = {
-            {&s.CreateScriptCache, "CreateScriptCache"},   {&s.CreateLookupCache, "CreateLookupCache"},
-            {&s.BindApplicationEvents, "BindApplicationEvents"}, {&s.CreateDesignTools, "CreateDesignTools"},
-            {&s.BuildMainMenu, "BuildMainMenu"},           {&s.PrepareToolbars, "PrepareToolbars"},
-            {&s.FreeDesignTools, "FreeDesignTools"},       {&s.FreeRemoteService, "FreeRemoteService"},
-            {&s.FreeScriptCache, "FreeScriptCache"},       {&s.FreeLookupCache, "FreeLookupCache"},
+            {&s.CreateScriptCache, "CreateScriptCache"},
+            {&s.CreateLookupCache, "CreateLookupCache"},
+            {&s.BindApplicationEvents, "BindApplicationEvents"},
+            {&s.CreateDesignTools, "CreateDesignTools"},
+            {&s.BuildMainMenu, "BuildMainMenu"},
+            {&s.PrepareToolbars, "PrepareToolbars"},
+            {&s.FreeDesignTools, "FreeDesignTools"},
+            {&s.FreeRemoteService, "FreeRemoteService"},
+            {&s.FreeScriptCache, "FreeScriptCache"},
+            {&s.FreeLookupCache, "FreeLookupCache"},
             {&s.CreateHttpDaemon, "CreateHttpDaemon"}};
         for (const auto& [p, name] : names)
             if (p == slot)

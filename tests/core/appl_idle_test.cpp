@@ -65,8 +65,8 @@ TEST_F(IdleTest, OnlyAClientServedElsewherePollsAndOnlyAfterFiveIdleSeconds)
         int idleSeconds;
         bool polls;
     };
-    const Case cases[] = {{true, false, 5, true}, {true, false, 4, false}, {true, true, 60, false},
-                          {false, false, 60, false}};
+    const Case cases[] = {
+        {true, false, 5, true}, {true, false, 4, false}, {true, true, 60, false}, {false, false, 60, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.client << c.hostedHere << c.idleSeconds);
         requests.clear();

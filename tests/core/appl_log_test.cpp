@@ -49,7 +49,10 @@ protected:
     QDateTime m_now{QDate(2010, 3, 5), QTime(14, 7, 9)};
 };
 
-[[noreturn]] void failToRead() { throw EReadError(); }
+[[noreturn]] void failToRead()
+{
+    throw EReadError();
+}
 
 TEST(DailyLogFileName, DayAndMonthWithoutLeadingZeros)
 {
@@ -63,7 +66,8 @@ TEST_F(LogTest, TraceLinesFollowTheVersionLineOfANewFile)
     m_appl.WriteTrace("Initialize 1");
     m_appl.WriteTrace("Ελληνικά");
     const QByteArray expected = "Version 9\r\n" + (timeText() + ", threads=3, msg=Initialize 1\r\n").toLatin1()
-        + (timeText() + ", threads=3, msg=").toLatin1() + "\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc\r\n";
+                                + (timeText() + ", threads=3, msg=").toLatin1()
+                                + "\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc\r\n";
     EXPECT_EQ(logOf(m_now.date()), expected);
 }
 
@@ -127,12 +131,14 @@ TEST_F(LogTest, ExceptionEntryCarriesUserAddressCommandAndStack)
     QStringList lines = log.split("\r\n");
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[0], "Version 9");
-    const QRegularExpression first("^" + QRegularExpression::escape(timeText())
-                                   + R"( : User :maria, msg=Stream read error in \(([0-9A-F]{8,16})\), comm=call OpenFormTop\("ptBrowse";"OV_FILES.FM"\)$)");
+    const QRegularExpression first(
+        "^" + QRegularExpression::escape(timeText())
+        + R"( : User :maria, msg=Stream read error in \(([0-9A-F]{8,16})\), comm=call OpenFormTop\("ptBrowse";"OV_FILES.FM"\)$)");
     const auto match = first.match(lines[1]);
     ASSERT_TRUE(match.hasMatch()) << lines[1].toStdString();
     EXPECT_NE(match.captured(1).toULongLong(nullptr, 16), 0u);
-    EXPECT_TRUE(lines[2].contains("failToRead")) << "the stack starts where the exception was raised:\n" << log.toStdString();
+    EXPECT_TRUE(lines[2].contains("failToRead")) << "the stack starts where the exception was raised:\n"
+                                                 << log.toStdString();
     EXPECT_TRUE(log.endsWith("\r\n\r\n")) << "an entry ends with an empty line";
 }
 
@@ -188,9 +194,10 @@ TEST_F(LogTest, LogsAreReadableByTheirOwnerOnly)
 {
     m_appl.WriteTrace("Initialize 1");
     m_appl.WriteTransaction("UPDATE T SET A=1");
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                      | QFile::WriteOther | QFile::ExeOther;
-    for (const QString& path : {backup(), backup() + "/" + TDAppl::DailyLogFileName(m_now.date()), backup() + "/zentra.sql"}) {
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& path :
+         {backup(), backup() + "/" + TDAppl::DailyLogFileName(m_now.date()), backup() + "/zentra.sql"}) {
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << path.toStdString();
     }

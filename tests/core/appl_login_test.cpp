@@ -69,7 +69,8 @@ protected:
     static Reply accepted(Reply more = {})
     {
         Reply reply{{"login1_flag", "1"}, {"error_message", "successful login"}, {"username", "Maria Papa"},
-                    {"userid", "17"}, {"sqlflavor", "MSSQLSERVER"}, {"umenu", "MARIA.MNU"}, {"isadmin", "1"}};
+                    {"userid", "17"},     {"sqlflavor", "MSSQLSERVER"},          {"umenu", "MARIA.MNU"},
+                    {"isadmin", "1"}};
         reply.insert(more);
         return reply;
     }
@@ -149,7 +150,10 @@ TEST_F(LoginTest, UpToFourRequestsWhileRefused)
 TEST_F(LoginTest, TheReplyBecomesTheSessionsUserRightsAndSettings)
 {
     context().Developer = true;  // cleared unless the reply grants it
-    replies = {accepted({{"gen_cal", "1"}, {"isdephead", "1"}, {"B2B_INTERFACE", "1"}, {"ServerProjectName", "DEMO_SRV"},
+    replies = {accepted({{"gen_cal", "1"},
+                         {"isdephead", "1"},
+                         {"B2B_INTERFACE", "1"},
+                         {"ServerProjectName", "DEMO_SRV"},
                          {"IsDemoApplication", "1"}})};
     appl->StartUpSession(context());
     EXPECT_EQ(context().UserName, "Maria Papa");
@@ -189,8 +193,10 @@ TEST_F(LoginTest, ANewerClientIsOfferedOnlyToRemoteClients)
         SCOPED_TRACE(c.name);
         offers.clear();
         application().HostedHere = c.hosted;
-        replies = {accepted({{"version1", c.version}, {"ClientDownloadURL", "http://x/c"},
-                             {"ClientDownloadPath", "/c"}, {"ServerDownloadURL", "http://x/s"}})};
+        replies = {accepted({{"version1", c.version},
+                             {"ClientDownloadURL", "http://x/c"},
+                             {"ClientDownloadPath", "/c"},
+                             {"ServerDownloadURL", "http://x/s"}})};
         appl->LoginUser(true, context());
         EXPECT_EQ(offers, c.offered ? QStringList{"10|forced|http://x/c|/c|http://x/s"} : QStringList{});
     }
@@ -227,8 +233,8 @@ TEST_F(LoginTest, TheStartUpTracesItsStepsAndCreatesTheSessionAgents)
     replies = {accepted()};
     appl->StartUpSession(context());
     EXPECT_EQ(agents, (QStringList{"1 TERMINAL_AG []", "5 OV_SCHEDULER []"}));
-    const QStringList steps = {"StartUpApplication 1", "StartUpDatabase 1", "StartUpDatabase 2", "StartUpApplication 2",
-                               "LoginUser 1", "LoginUser 2"};
+    const QStringList steps = {"StartUpApplication 1", "StartUpDatabase 1", "StartUpDatabase 2",
+                               "StartUpApplication 2", "LoginUser 1",       "LoginUser 2"};
     qsizetype at = -1;
     for (const QString& step : steps) {
         const qsizetype found = events.indexOf(step, at + 1);
@@ -272,8 +278,8 @@ TEST_F(LoginTest, ARemoteClientLoadsItsListsOnceLoggedIn)
 TEST_F(LoginTest, LocalErpTakesTheFiscalYearOfToday)
 {
     appl->Services.MakeRowSource = [](TZThread&) -> std::unique_ptr<RowSource> {
-        return std::make_unique<ParamRows>(QList<QStringList>{{"OV_GUSELOCALERP", "TRUE", ""},
-                                                              {"OV_GUSERUDAZUVA", "FALSE", ""}});
+        return std::make_unique<ParamRows>(
+            QList<QStringList>{{"OV_GUSELOCALERP", "TRUE", ""}, {"OV_GUSERUDAZUVA", "FALSE", ""}});
     };
     QStringList statements;
     appl->Services.SelectRows = [&](TZThread&, const QStringList& sql) {
@@ -294,7 +300,8 @@ TEST_F(LoginTest, LocalErpTakesTheFiscalYearOfToday)
     appl->StartUpSession(context());
     EXPECT_TRUE(application().UseLocalERP);
     ASSERT_FALSE(statements.isEmpty());
-    EXPECT_TRUE(statements[0].startsWith("SELECT XRHSH, XRHSH_D FROM XRHSH WHERE (D1 <= \"")) << statements[0].toStdString();
+    EXPECT_TRUE(statements[0].startsWith("SELECT XRHSH, XRHSH_D FROM XRHSH WHERE (D1 <= \""))
+        << statements[0].toStdString();
     EXPECT_EQ(appl->Login.FiscalYearKey, "5");
     EXPECT_EQ(appl->Login.CompanyKey, "1");
     EXPECT_EQ(appl->Login.PeriodKey, "0");

@@ -104,8 +104,13 @@ TEST_F(SessionTest, SmsIdentitiesBindToTheFirstSenderWithTheirId)
         ++queries;
         EXPECT_EQ(sql.value(2), "(OV_STEP.FINISHED <> 1) AND (OV_STEP.SMSID <> '')");
         return QList<ResultRow>{
-            {{"SMSID", "A"}, {"OV_STEP", "11"}, {"STEP_ID", "S1"}, {"OV_PROCESS", "7"}, {"UNAME", "maria"},
-             {"AGENT_NAME", "MAILER"}, {"AGENT_ID", "3"}},
+            {{"SMSID", "A"},
+             {"OV_STEP", "11"},
+             {"STEP_ID", "S1"},
+             {"OV_PROCESS", "7"},
+             {"UNAME", "maria"},
+             {"AGENT_NAME", "MAILER"},
+             {"AGENT_ID", "3"}},
             {{"SMSID", "Z"}, {"OV_STEP", "12"}},
         };
     };
@@ -174,9 +179,7 @@ TEST_F(SessionTest, EndSessionRunsApplEndAndLogsOut)
     QStringList sent;
     fakeServices();
     appl->Services.SendAgentMessage = [&](TZThread&, const QString& agent, const QString& address,
-                                          const QStringList& arguments) {
-        sent << agent << address << arguments;
-    };
+                                          const QStringList& arguments) { sent << agent << address << arguments; };
     context().SessionKey = "maria;10.0.0.5";
     context().UserName = "maria";
     application().ServerAddress = "192.0.2.7";
@@ -190,8 +193,8 @@ TEST_F(SessionTest, EndSessionRunsApplEndAndLogsOut)
     appl->Login.OfflineMode = false;
     appl->EndSession();
     EXPECT_EQ(events, QStringList{"[script call ApplEnd()]"});
-    EXPECT_EQ(sent, (QStringList{"SERVER_AG", "192.0.2.7", "maria;10.0.0.5", "UserLoggedOut", "synch", "maria",
-                                 "10.0.0.5"}));
+    EXPECT_EQ(sent,
+              (QStringList{"SERVER_AG", "192.0.2.7", "maria;10.0.0.5", "UserLoggedOut", "synch", "maria", "10.0.0.5"}));
 
     // A failing script is logged and ends the routine.
     failingScript = "call ApplEnd()";
@@ -228,12 +231,26 @@ TEST_F(SessionTest, ShutDownReleasesWhatTheSessionHolds)
 
     appl->ShutDown(context());
     const QStringList expected = {
-        "[pagers hidden]", "[free page 2]", "[free page 1]", "[right pager closed]", "[pagers shown]",
-        "[free agent 1 flushed]", "[free agent 3 flushed]",
-        "[free agent 4]", "[free agent 5]", "[free agent 6]",
-        "[release context]", "[close tables]", "[FreeDesignTools]", "[FreeRemoteService]", "[FreeScriptCache]",
-        "[free translations]", "[free parameters]", "[FreeLookupCache]",
-        "[close]", "[main window freed]",
+        "[pagers hidden]",
+        "[free page 2]",
+        "[free page 1]",
+        "[right pager closed]",
+        "[pagers shown]",
+        "[free agent 1 flushed]",
+        "[free agent 3 flushed]",
+        "[free agent 4]",
+        "[free agent 5]",
+        "[free agent 6]",
+        "[release context]",
+        "[close tables]",
+        "[FreeDesignTools]",
+        "[FreeRemoteService]",
+        "[FreeScriptCache]",
+        "[free translations]",
+        "[free parameters]",
+        "[FreeLookupCache]",
+        "[close]",
+        "[main window freed]",
     };
     EXPECT_EQ(events.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_TRUE(application().RunningAgents.isEmpty());
@@ -412,8 +429,8 @@ TEST_F(SessionTest, TerminateEndsTheSessionInOrder)
     SetGuiMode(true);
     appl->TerminateSession(context());
     EXPECT_EQ(events, (QStringList{"[script call ShutDown()]", "[script call ApplEnd()]", "[send UserLoggedOut]",
-                                   "[FreeDesignTools]", "[FreeRemoteService]", "[FreeScriptCache]",
-                                   "[FreeLookupCache]", "[end application]"}));
+                                   "[FreeDesignTools]", "[FreeRemoteService]", "[FreeScriptCache]", "[FreeLookupCache]",
+                                   "[end application]"}));
     EXPECT_TRUE(appl->Terminated());
 }
 

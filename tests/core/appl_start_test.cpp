@@ -22,22 +22,41 @@ TEST_F(StartTest, ClientStartRunsItsStepsInOrder)
     EXPECT_TRUE(seen[1].startsWith("osname=")) << seen[1].toStdString();
     seen[1] = "osname=";
     const QStringList expected = {
-        "Initialize 1", "osname=", "Initialize 2",
+        "Initialize 1",
+        "osname=",
+        "Initialize 2",
         "[StartUpSession]",
         // The configuration ran with the debug log off; hosting the server switches it on.
         "StartUpServerAgents 2",
         "OpenApplicationForms 1",
         "[CreateMainForm]",
-        "Initialize 3", "[CreateScriptCache]", "Initialize 4", "Initialize 5", "[icon]",
+        "Initialize 3",
+        "[CreateScriptCache]",
+        "Initialize 4",
+        "Initialize 5",
+        "[icon]",
         "[ReadApplicationFile ZENTRA.APL]",
-        "Initialize 6", "[caption Divudodu / ]", "Initialize 7", "Initialize 8", "[CreateLookupCache]",
-        "[BindApplicationEvents]", "Initialize 9 end",
-        "[CreateDesignTools]", "[wallpaper]",
+        "Initialize 6",
+        "[caption Divudodu / ]",
+        "Initialize 7",
+        "Initialize 8",
+        "[CreateLookupCache]",
+        "[BindApplicationEvents]",
+        "Initialize 9 end",
+        "[CreateDesignTools]",
+        "[wallpaper]",
         "OpenApplicationForms 2",
-        "[BuildMainMenu]", "[PrepareToolbars]", "[show]",
+        "[BuildMainMenu]",
+        "[PrepareToolbars]",
+        "[show]",
         "[message loop]",
-        "[script call ApplStart()]", "StartUp 3", "StartUp 4", "[CreateHttpDaemon]",
-        "StartUp 5", "StartUp 2", "StartUp 7 END",
+        "[script call ApplStart()]",
+        "StartUp 3",
+        "StartUp 4",
+        "[CreateHttpDaemon]",
+        "StartUp 5",
+        "StartUp 2",
+        "StartUp 7 END",
     };
     EXPECT_EQ(seen.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_TRUE(appl->ClientRole);
@@ -204,8 +223,7 @@ TEST_F(StartTest, StartUpOfARemoteApplicationRunsNoServerParts)
     for (const char* hostedOnly : {"[scheduler]", "[upgrade]", "[CreateHttpDaemon]"})
         EXPECT_FALSE(events.contains(hostedOnly)) << hostedOnly;
     EXPECT_FALSE(events.join('\n').contains("OV_AGENT"));
-    EXPECT_TRUE(events.contains(
-        "[script call OpenFormTop(\"ptBrowse\",\"POS_ACTIV_PANEL_B.FM\",\"QRY.DATA\")]"));
+    EXPECT_TRUE(events.contains("[script call OpenFormTop(\"ptBrowse\",\"POS_ACTIV_PANEL_B.FM\",\"QRY.DATA\")]"));
 }
 
 TEST_F(StartTest, StartUpFailureIsLoggedAndTheBracketCloses)
@@ -255,9 +273,9 @@ TEST_F(StartTest, InitializeBindsThePublishedEvents)
     appl->LoadApplications("DEMO");
     appl->MainContext = appl->Server(0)->MainContext.get();
     appl->Initialize();
-    for (const char* name : {"OpenMyStatus", "OpenMyProcedures", "OpenMyOldTasks", "OpenMyInfos", "OpenFileSystem",
-                             "OpenMyTasks", "OpenDocuments", "OpenDocBrowser", "OpenLibrary", "OpenContacts",
-                             "OpenBusinesses", "OpenMyColleagues"})
+    for (const char* name :
+         {"OpenMyStatus", "OpenMyProcedures", "OpenMyOldTasks", "OpenMyInfos", "OpenFileSystem", "OpenMyTasks",
+          "OpenDocuments", "OpenDocBrowser", "OpenLibrary", "OpenContacts", "OpenBusinesses", "OpenMyColleagues"})
         EXPECT_TRUE(appl->PublishedEvent(name)) << name;
     EXPECT_FALSE(appl->PublishedEvent("RefreshOutlookMail"));
     EXPECT_FALSE(appl->PublishedEvent("GetOutlookContacts"));

@@ -18,10 +18,8 @@ namespace zentra::test {
 
 class HookField : public TEdit, public HookFieldPort {
 public:
-    HookField(TComponent* owner, int tabNumber, bool memo = false)
-        : TEdit(owner), m_tabNumber(tabNumber), m_memo(memo)
-    {
-    }
+    HookField(TComponent* owner, int tabNumber, bool memo = false) : TEdit(owner), m_tabNumber(tabNumber), m_memo(memo)
+    {}
     TWinControl* FieldControl() override { return this; }
     int TabNumber() const override { return m_tabNumber; }
     bool HasMemoEditor() const override { return m_memo; }

@@ -13,7 +13,8 @@ struct ScrubCase {
 TEST(ScrubLogText, MasksPasswordItems)
 {
     const ScrubCase cases[] = {
-        {"Provider=SQLOLEDB;User ID=sa;PWD=s3cr3t;Data Source=db", "Provider=SQLOLEDB;User ID=sa;PWD=***;Data Source=db"},
+        {"Provider=SQLOLEDB;User ID=sa;PWD=s3cr3t;Data Source=db",
+         "Provider=SQLOLEDB;User ID=sa;PWD=***;Data Source=db"},
         {"Jet OLEDB:Database Password=abc def;Mode=Share", "Jet OLEDB:Database Password=***;Mode=Share"},
         {"login failed, password: hunter2", "login failed, password: ***"},
         {"UPDATE OV_USER SET PASSWORD='x;y' WHERE ID=1", "UPDATE OV_USER SET PASSWORD=*** WHERE ID=1"},

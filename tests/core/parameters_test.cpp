@@ -29,7 +29,8 @@ public:
     }
     void setOverrides(Rows rows, int failAfter = -1)
     {
-        set(QStringLiteral("SELECT OV_PARAM.PCODE, OV_PARAM_USPOS.PVAL2"), {"PCODE", "PVAL2"}, std::move(rows), failAfter);
+        set(QStringLiteral("SELECT OV_PARAM.PCODE, OV_PARAM_USPOS.PVAL2"), {"PCODE", "PVAL2"}, std::move(rows),
+            failAfter);
     }
 
     void Run(const QStringList& sqlLines, const std::function<void(const TextRow&)>& onRow) override
@@ -140,9 +141,16 @@ TEST(ParametersTest, IntegerValues)
         const char* value;
         int expected;
     } cases[] = {
-        {"35", 35},          {"-7", -7},    {" 12", 12},         {"12abc", 0},
-        {"", 0},             {"4294967297", 1}, {"2147483648", -2147483647 - 1},
-        {"$10", 16},         {"1.5", 0},    {"99999999999999999999", 0},
+        {"35", 35},
+        {"-7", -7},
+        {" 12", 12},
+        {"12abc", 0},
+        {"", 0},
+        {"4294967297", 1},
+        {"2147483648", -2147483647 - 1},
+        {"$10", 16},
+        {"1.5", 0},
+        {"99999999999999999999", 0},
     };
     Rows rows;
     for (int i = 0; i < int(std::size(cases)); ++i)

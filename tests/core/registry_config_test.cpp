@@ -20,9 +20,21 @@ public:
     QHash<QString, QString> values;
     mutable QStringList asked;
 
-    bool ValueExists(const QString& name) const override { asked << name; return values.contains(name); }
-    QString ReadString(const QString& name) const override { asked << name; return values.value(name); }
-    bool ReadBool(const QString& name) const override { asked << name; return values.value(name) == "1"; }
+    bool ValueExists(const QString& name) const override
+    {
+        asked << name;
+        return values.contains(name);
+    }
+    QString ReadString(const QString& name) const override
+    {
+        asked << name;
+        return values.value(name);
+    }
+    bool ReadBool(const QString& name) const override
+    {
+        asked << name;
+        return values.value(name) == "1";
+    }
 };
 
 class RegistryConfigTest : public ::testing::Test {
@@ -61,20 +73,21 @@ TEST_F(RegistryConfigTest, FullReadAsksForTheValuesInOrder)
     TZThread* context = addApplication("DEMO");
     RecordingSource source;
     source.values = {{"ISDEMOAPPLICATION", "1"}, {"SMS_SENDER_ID1", "A"}, {"SMS_SENDER_ID2", "B"}};
-    const QStringList client = {"INSTALLED", "DovaRuzirServer", "DovaRuzirServerPort", "LANGUAGE", "NUSERNAME",
-                                "ACTIVE_DIRECTORY", "ISDEMOAPPLICATION", "ISDEMOAPPLICATION", "extr_UseRudazUva",
-                                "extr_UseLocalERP"};
+    const QStringList client = {"INSTALLED",        "DovaRuzirServer",  "DovaRuzirServerPort", "LANGUAGE",
+                                "NUSERNAME",        "ACTIVE_DIRECTORY", "ISDEMOAPPLICATION",   "ISDEMOAPPLICATION",
+                                "extr_UseRudazUva", "extr_UseLocalERP"};
     ReadApplicationConfig(source, false, *context, *m_appl);
     EXPECT_EQ(source.asked, client);
 
     source.asked.clear();
     ReadApplicationConfig(source, true, *context, *m_appl);
-    const QStringList server = client + QStringList{
-        "DBCONNECTION", "DBPREPARED", "ORVODOCUMENTSDIR", "SMS_SENDER_USER", "SMS_SENDER_1", "SMS_SENDER_API_ID",
-        "SMS_SENDER_ID1", "SMS_SENDER_ID2", "SMS_SENDER_ID3",
-        "SERVER_FTP_HOST", "SERVER_FTP_PORT", "SERVER_FTP_USER", "SERVER_FTP_PASS", "SERVER_FTP_DIR",
-        "SERVER_SMTP_HOST", "SERVER_SMTP_PORT", "SERVER_SMTP_USER", "SERVER_SMTP_PASS", "SERVER_SMTP_EMAIL",
-        "SERVER_SMTP_LOGIN", "extr_UseGenLog"};
+    const QStringList server =
+        client + QStringList{"DBCONNECTION",     "DBPREPARED",        "ORVODOCUMENTSDIR",  "SMS_SENDER_USER",
+                             "SMS_SENDER_1",     "SMS_SENDER_API_ID", "SMS_SENDER_ID1",    "SMS_SENDER_ID2",
+                             "SMS_SENDER_ID3",   "SERVER_FTP_HOST",   "SERVER_FTP_PORT",   "SERVER_FTP_USER",
+                             "SERVER_FTP_PASS",  "SERVER_FTP_DIR",    "SERVER_SMTP_HOST",  "SERVER_SMTP_PORT",
+                             "SERVER_SMTP_USER", "SERVER_SMTP_PASS",  "SERVER_SMTP_EMAIL", "SERVER_SMTP_LOGIN",
+                             "extr_UseGenLog"};
     EXPECT_EQ(source.asked, server);
 }
 
@@ -82,7 +95,8 @@ TEST_F(RegistryConfigTest, SenderIdsStopAtTheFirstGapAndAt111)
 {
     TZThread* context = addApplication("DEMO");
     RecordingSource source;
-    source.values = {{"SMS_SENDER_ID1", "a"}, {"SMS_SENDER_ID2", "b"}, {"SMS_SENDER_ID3", "c"}, {"SMS_SENDER_ID5", "e"}};
+    source.values = {
+        {"SMS_SENDER_ID1", "a"}, {"SMS_SENDER_ID2", "b"}, {"SMS_SENDER_ID3", "c"}, {"SMS_SENDER_ID5", "e"}};
     ReadApplicationConfig(source, true, *context, *m_appl);
     ASSERT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 3);
     EXPECT_EQ(m_appl->Accounts.Sms.SenderIds[2].SenderId, "c");
@@ -100,9 +114,14 @@ TEST_F(RegistryConfigTest, SenderIdsStopAtTheFirstGapAndAt111)
 
 TEST_F(RegistryConfigTest, FullReadFillsContextApplicationAndOptions)
 {
-    writeKey("DEMO", {{"INSTALLED", "/opt/demo"}, {"DovaRuzirServerPort", "8090"}, {"Language", "GREEK"},
-                      {"nusername", "maria"}, {"ACTIVE_DIRECTORY", "YES"}, {"extr_UseLocalERP", "1"},
-                      {"extr_UseGenLog", "1"}, {"SMS_SENDER_ID1", "ZEN"}});
+    writeKey("DEMO", {{"INSTALLED", "/opt/demo"},
+                      {"DovaRuzirServerPort", "8090"},
+                      {"Language", "GREEK"},
+                      {"nusername", "maria"},
+                      {"ACTIVE_DIRECTORY", "YES"},
+                      {"extr_UseLocalERP", "1"},
+                      {"extr_UseGenLog", "1"},
+                      {"SMS_SENDER_ID1", "ZEN"}});
     TZThread* context = addApplication("DEMO");
     TZServer& server = *context->Application;
     server.UseVudovud = true;

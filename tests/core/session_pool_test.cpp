@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         server = app.AddServer(QStringLiteral("demo"));
         server->Local = true;
-        server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("data.mdb");
+        server->DbConnection =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("data.mdb");
         server->MainContext = std::make_unique<TZThread>();
         server->MainContext->Translations = std::make_shared<TUMessagesHolder>();
         remote = app.AddServer(QStringLiteral("far"));
@@ -116,7 +117,8 @@ TEST_F(SessionPoolTest, UnknownRemoteAndUnreachableApplications)
     pool.ReleaseSessionContext(far);
     EXPECT_TRUE(far->Free);
 
-    server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("no/such/dir/x.mdb");
+    server->DbConnection =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("no/such/dir/x.mdb");
     TZThread* broken = pool.AcquireSessionContext("demo", "exe");
     ASSERT_TRUE(broken);
     ASSERT_TRUE(broken->Connection);
@@ -189,8 +191,9 @@ TEST(SessionServices, TranslateText)
     TZThread context;
     EXPECT_EQ(TranslateText(&context, "DLG_YES"), "DLG_YES");
     context.Translations = std::make_shared<TUMessagesHolder>();
-    CannedRows rows({"OV_UMESSAGE", "MNUMBER", "MSG1", "MSG2", "MSG3", "OV_LANGUAGE"},
-                    {{"1", "10", "DLG_YES", "Yes", "Ναι", "HELLENIC"}, {"2", "11", "", "empty key", "κενό", "HELLENIC"}});
+    CannedRows rows(
+        {"OV_UMESSAGE", "MNUMBER", "MSG1", "MSG2", "MSG3", "OV_LANGUAGE"},
+        {{"1", "10", "DLG_YES", "Yes", "Ναι", "HELLENIC"}, {"2", "11", "", "empty key", "κενό", "HELLENIC"}});
     ASSERT_EQ(context.Translations->Reload(rows, "GREEK", dir.path()), "");
     EXPECT_EQ(TranslateText(&context, "DLG_YES"), QString::fromUtf8("Ναι"));
     EXPECT_EQ(TranslateText(&context, ""), "");
@@ -202,9 +205,9 @@ TEST(SessionServices, ApplicationParameters)
     TZServer application("DEMO");
     EXPECT_EQ(GetAppParam(&application, "OV_X"), "");
     EXPECT_EQ(GetAppParamInt(&application, "OV_UI_GRID_ROW_HEIGHT"), 28);
-    CannedRows rows({"PCODE", "PVAL", "PVAL2"}, {{"OV_X", "a", "b"},
-                                                 {"OV_UI_GRID_ROW_HEIGHT", "0", ""},
-                                                 {"OV_UI_GRID_ROW_CAPTION_HEIGHT", "35", ""}});
+    CannedRows rows(
+        {"PCODE", "PVAL", "PVAL2"},
+        {{"OV_X", "a", "b"}, {"OV_UI_GRID_ROW_HEIGHT", "0", ""}, {"OV_UI_GRID_ROW_CAPTION_HEIGHT", "35", ""}});
     ASSERT_EQ(application.Parameters.Reload(rows, "user"), "");
     EXPECT_EQ(GetAppParam(&application, "OV_X"), "b");
     EXPECT_EQ(GetAppParamInt(&application, "OV_UI_GRID_ROW_HEIGHT"), 28);

@@ -81,8 +81,11 @@ TEST_F(TranslationsTest, StatementSelectsTheRowsOfTheLanguageQuoted)
     const struct {
         const char* session;
         const char* rows;
-    } cases[] = {{"GREEK", "HELLENIC"}, {"HELLENIC", "HELLENIC"}, {"ENGLISH", "HELLENIC"},
-                 {"GERMAN", "GERMAN"},  {"English", "English"}};
+    } cases[] = {{"GREEK", "HELLENIC"},
+                 {"HELLENIC", "HELLENIC"},
+                 {"ENGLISH", "HELLENIC"},
+                 {"GERMAN", "GERMAN"},
+                 {"English", "English"}};
     for (const auto& c : cases)
         EXPECT_EQ(TUMessages::RowLanguage(c.session), c.rows) << c.session;
 }
@@ -166,8 +169,7 @@ TEST_F(TranslationsTest, LoadWritesTheLngFileOfTheSessionLanguage)
 
 TEST_F(TranslationsTest, LngRoundTripKeepsGreekTextAndSplitsAtTheFirstEquals)
 {
-    const QList<QPair<QString, QString>> lines{
-        {"Αποθήκευση", "Ζητείται: α=β"}, {"KEY", ""}, {"ΆΈΉΊΌΎΏ ΐΰ", "ϊϋ ΪΫ"}};
+    const QList<QPair<QString, QString>> lines{{"Αποθήκευση", "Ζητείται: α=β"}, {"KEY", ""}, {"ΆΈΉΊΌΎΏ ΐΰ", "ϊϋ ΪΫ"}};
     const QString path = m_dir.filePath("GREEK.LNG");
     WriteLngFile(path, lines);
     EXPECT_EQ(ReadLngFile(path), lines);
@@ -219,8 +221,8 @@ TEST(TranslationsFormatTest, PlaceholdersThatDoNotFitRaise)
         const char* format;
         QStringList args;
     } cases[] = {
-        {"%d", {"12"}}, {"%s %s", {"one"}}, {"%x", {}}, {"%*s", {"3", "x"}},
-        {"trailing %", {}}, {"%q", {"x"}}, {"%2:s", {"a", "b"}},
+        {"%d", {"12"}},     {"%s %s", {"one"}}, {"%x", {}},           {"%*s", {"3", "x"}},
+        {"trailing %", {}}, {"%q", {"x"}},      {"%2:s", {"a", "b"}},
     };
     for (const auto& c : cases)
         EXPECT_THROW(FormatTextArgs(c.format, c.args), EConvertError) << c.format;
@@ -260,7 +262,8 @@ TEST_F(TranslationsTest, AReaderNeverSeesAHalfLoadedTable)
     std::thread reader([&] {
         while (!stop.load()) {
             const TUMessagesPtr table = holder.Get();
-            if (table->Count() != kRows || table->Translate("K0") != table->Translate(QStringLiteral("K%1").arg(kRows - 1)))
+            if (table->Count() != kRows
+                || table->Translate("K0") != table->Translate(QStringLiteral("K%1").arg(kRows - 1)))
                 ++torn;
             ++reads;
         }

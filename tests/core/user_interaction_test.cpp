@@ -82,7 +82,9 @@ TEST_F(UserInteractionTest, NobodyToAskAnswersEveryQuestionAsCancelled)
     EXPECT_EQ(nobody.InputText("ΠΑΡΑΜΕΤΡΟΣ", "code", "default"), QString());
     EXPECT_EQ(nobody.ChooseFile({}), std::nullopt);
     EXPECT_EQ(nobody.AskPasswordChange(context), std::nullopt);
-    { BusyCursorScope busy; }
+    {
+        BusyCursorScope busy;
+    }
 
     EXPECT_EQ(appl.ShowLoginDialog(), mrCancel);
     EXPECT_EQ(context.LoginName, QString());

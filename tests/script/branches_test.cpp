@@ -9,13 +9,15 @@ using test::ScriptFixture;
 
 // A test command that puts the current branch in the waiting state, as the process
 // built-ins do for a job assigned to people.
-void addWaitCommand(ScriptEngine& engine) {
+void addWaitCommand(ScriptEngine& engine)
+{
     engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
         call.procedure->Branches[static_cast<std::size_t>(call.procedure->CurrentBranch)].State = 4;
     });
 }
 
-TEST(Branches, GroupWithoutWaitsRunsInTextOrder) {
+TEST(Branches, GroupWithoutWaitsRunsInTextOrder)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("call message(\"start\")\nsplit_in_branch\ncall message(\"A\")\nand_branch\n"
                                       "call message(\"B\")\njoin_branches\ncall message(\"C\")"));
@@ -25,11 +27,14 @@ TEST(Branches, GroupWithoutWaitsRunsInTextOrder) {
     EXPECT_EQ(p->Branches[2].NextSibling, -1);
     EXPECT_EQ(p->Branches[1].JoinLine, 5);
     p->ExecLine(nullptr);
-    EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("start"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    for (const TBranch& b : p->Branches) EXPECT_NE(b.State, 5);
+    EXPECT_EQ(f.host.messages,
+              (QStringList{QStringLiteral("start"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    for (const TBranch& b : p->Branches)
+        EXPECT_NE(b.State, 5);
 }
 
-TEST(Branches, WaitingBranchSuspendsAndResumes) {
+TEST(Branches, WaitingBranchSuspendsAndResumes)
+{
     ScriptFixture f;
     addWaitCommand(f.engine);
     // Lines: 0 x, 1 split, 2 job in waiting mode, 3 and_branch, 4 B, 5 join, 6 C.
@@ -49,20 +54,24 @@ TEST(Branches, WaitingBranchSuspendsAndResumes) {
     p->Resume = true;
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-    for (const TBranch& b : p->Branches) EXPECT_TRUE(b.State == 0 || b.State == 4 || b.State == 2);
+    for (const TBranch& b : p->Branches)
+        EXPECT_TRUE(b.State == 0 || b.State == 4 || b.State == 2);
     EXPECT_EQ(p->CurrentBranch, 0);
 }
 
-TEST(Branches, SplitForRunsEachValue) {
+TEST(Branches, SplitForRunsEachValue)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("split_for i = 1 to 3\ncall message(i)\nnext_branch\ncall message(\"after\", i)\n"
-                                      "split_for j = 3 to 1\nsplit_for k = 1 to 2\ncall message(\"no\")\nnext_branch\nnext_branch\ncall message(\"end\")"));
+                                      "split_for j = 3 to 1\nsplit_for k = 1 to 2\ncall "
+                                      "message(\"no\")\nnext_branch\nnext_branch\ncall message(\"end\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                           QStringLiteral("after3"), QStringLiteral("end")}));
+                                            QStringLiteral("after3"), QStringLiteral("end")}));
 }
 
-TEST(Branches, CancelledRootEndsTheRun) {
+TEST(Branches, CancelledRootEndsTheRun)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("call message(\"a\")\ncall message(\"b\")"));
     p->Branches[0].Cancelled = true;
@@ -81,11 +90,15 @@ public:
     bool AgentDebugging() const override { return true; }
 };
 
-TEST(Branches, DebuggedAgentRunsBranchesStraightThrough) {
+TEST(Branches, DebuggedAgentRunsBranchesStraightThrough)
+{
     DebuggingHost host;
     ScriptEngine engine(&host);
     TProcedure p(engine);
-    p.SetSource(QStringLiteral("split_in_branch\ncall message(\"A\")\nand_branch\ncall message(\"B\")\njoin_branches\ncall message(\"C\")").split(u'\n'));
+    p.SetSource(
+        QStringLiteral(
+            "split_in_branch\ncall message(\"A\")\nand_branch\ncall message(\"B\")\njoin_branches\ncall message(\"C\")")
+            .split(u'\n'));
     p.Compile(nullptr);
     p.ExecLine(nullptr);
     EXPECT_EQ(host.messages, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));

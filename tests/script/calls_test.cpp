@@ -11,19 +11,24 @@ namespace {
 
 using test::ScriptFixture;
 
-TEST(Calls, CacheProcedureWritesParametersBack) {
+TEST(Calls, CacheProcedureWritesParametersBack)
+{
     ScriptFixture f;
-    f.host.files[QStringLiteral("inc")] = {QStringLiteral("proc Inc(v)"), QStringLiteral("v = v + 1"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("inc")] = {QStringLiteral("proc Inc(v)"), QStringLiteral("v = v + 1"),
+                                           QStringLiteral("end")};
     auto p = f.compile(QStringLiteral("x = 1\ncall Inc(x)\ncall Inc(x + 10)\ncall message(x)"));
     p->ExecLine(nullptr);
     // Both calls pass x itself by reference: the expression's value is replaced by x's.
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("3")});
 }
 
-TEST(Calls, SiblingProceduresGetValuesOnly) {
+TEST(Calls, SiblingProceduresGetValuesOnly)
+{
     ScriptFixture f;
-    f.host.files[QStringLiteral("b")] = {QStringLiteral("proc B(v)"), QStringLiteral("call message(\"cache\")"), QStringLiteral("end")};
-    auto lib = f.compile(QStringLiteral("lib\nproc A()\nx = 1\ncall B(x)\ncall message(x)\nend\nproc B(v)\nv = 99\ncall message(\"sibling\")\nend"));
+    f.host.files[QStringLiteral("b")] = {QStringLiteral("proc B(v)"), QStringLiteral("call message(\"cache\")"),
+                                         QStringLiteral("end")};
+    auto lib = f.compile(QStringLiteral(
+        "lib\nproc A()\nx = 1\ncall B(x)\ncall message(x)\nend\nproc B(v)\nv = 99\ncall message(\"sibling\")\nend"));
     lib->SubProcedures[0]->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("sibling"), QStringLiteral("1")}));
     // Without "locals", B's parameter v and A's x are both library variables; the
@@ -31,15 +36,18 @@ TEST(Calls, SiblingProceduresGetValuesOnly) {
     EXPECT_EQ(f.var(*lib, QStringLiteral("x")), QStringLiteral("1"));
 }
 
-TEST(Calls, UserFunctionsReturnResult) {
+TEST(Calls, UserFunctionsReturnResult)
+{
     ScriptFixture f;
-    f.host.files[QStringLiteral("twice")] = {QStringLiteral("fun Twice(n)"), QStringLiteral("result = n * 2"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("twice")] = {QStringLiteral("fun Twice(n)"), QStringLiteral("result = n * 2"),
+                                             QStringLiteral("end")};
     auto p = f.compile(QStringLiteral("y = Twice(21)\nz = nothing(1)\ncall message(y, \"/\", z)"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("42/")});
 }
 
-TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded) {
+TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded)
+{
     ScriptFixture f;
     f.host.files[QStringLiteral("pp")] = {QStringLiteral("x = 1")};
     TProcedure* first = f.engine.code().GetProcedure(QStringLiteral("PP"), false, nullptr);
@@ -53,7 +61,8 @@ TEST(Calls, CachedProcedureIsFoundInAnyCaseAndReloaded) {
     EXPECT_EQ(f.engine.code().GetProcedure(QStringLiteral("pp"), false, nullptr), nullptr);
 }
 
-TEST(Calls, CacheGrowsByTwenty) {
+TEST(Calls, CacheGrowsByTwenty)
+{
     ScriptFixture f;
     for (int i = 0; i < 100; ++i) {
         const QString name = QStringLiteral("p%1").arg(i);
@@ -64,9 +73,11 @@ TEST(Calls, CacheGrowsByTwenty) {
     EXPECT_EQ(f.engine.code().Capacity(), 119);
 }
 
-TEST(Calls, StackLimit) {
+TEST(Calls, StackLimit)
+{
     ScriptFixture f;
-    f.host.files[QStringLiteral("deep")] = {QStringLiteral("proc Deep()"), QStringLiteral("call Deep()"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("deep")] = {QStringLiteral("proc Deep()"), QStringLiteral("call Deep()"),
+                                            QStringLiteral("end")};
     TProcedure* deep = f.engine.code().GetProcedure(QStringLiteral("deep"), false, nullptr);
     ASSERT_NE(deep, nullptr);
     deep->ExecLine(nullptr);
@@ -76,12 +87,14 @@ TEST(Calls, StackLimit) {
     EXPECT_EQ(RunState().CallDepth, 0);
 }
 
-TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly) {
+TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly)
+{
     // A server thread may have far less stack than 1000 script levels need: the run
     // must end with the same script error, not take the process down.
     ScriptFixture f;
-    f.host.files[QStringLiteral("deep")] = {QStringLiteral("proc Deep()"), QStringLiteral("y = Down(1)"), QStringLiteral("end"),
-                                             QStringLiteral("fun Down(k)"), QStringLiteral("result = Down(k + 1)"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("deep")] = {
+        QStringLiteral("proc Deep()"), QStringLiteral("y = Down(1)"),          QStringLiteral("end"),
+        QStringLiteral("fun Down(k)"), QStringLiteral("result = Down(k + 1)"), QStringLiteral("end")};
     bool finished = false;
     QString lastError;
     std::unique_ptr<QThread> thread(QThread::create([&] {
@@ -106,11 +119,13 @@ TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly) {
     EXPECT_TRUE(lastError.contains(QStringLiteral("Range check error"))) << lastError.toStdString();
 }
 
-TEST(Calls, TooManyArgumentsFailTheCall) {
+TEST(Calls, TooManyArgumentsFailTheCall)
+{
     ScriptFixture f;
     f.host.files[QStringLiteral("many")] = {QStringLiteral("proc Many(a)"), QStringLiteral("end")};
     QString args;
-    for (int i = 0; i < 21; ++i) args += QStringLiteral("%1,").arg(i);
+    for (int i = 0; i < 21; ++i)
+        args += QStringLiteral("%1,").arg(i);
     args.chop(1);
     auto p = f.compile(QStringLiteral("call Many(%1)").arg(args));
     p->Name = QStringLiteral("P");
@@ -121,31 +136,38 @@ TEST(Calls, TooManyArgumentsFailTheCall) {
     EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("Range check error")));
 }
 
-TEST(Calls, LaterFamiliesFailWithTheirName) {
+TEST(Calls, LaterFamiliesFailWithTheirName)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("call openformtop(\"X\")\nv = TopForm()"));
     p->Name = QStringLiteral("P");
     p->ExecLine(nullptr);
-    EXPECT_TRUE(f.host.traces[0].contains(QStringLiteral("The command OpenFormTop (forms and the main window) is not available yet")));
-    EXPECT_TRUE(f.host.traces[1].contains(QStringLiteral("The function TopForm (forms, controls and dialogs) is not available yet")));
+    EXPECT_TRUE(f.host.traces[0].contains(
+        QStringLiteral("The command OpenFormTop (forms and the main window) is not available yet")));
+    EXPECT_TRUE(f.host.traces[1].contains(
+        QStringLiteral("The function TopForm (forms, controls and dialogs) is not available yet")));
 }
 
-TEST(Calls, DottedNamesNeverReachTables) {
+TEST(Calls, DottedNamesNeverReachTables)
+{
     ScriptFixture f;
     f.host.files[QStringLiteral("x.message")] = {QStringLiteral("call message(\"no\")")};
     EXPECT_TRUE(f.run(QStringLiteral("call x.message(\"a\")\ncall SendZentraLog()")).isEmpty());
 }
 
-TEST(Calls, LibraryRoutinesCompareExactly) {
+TEST(Calls, LibraryRoutinesCompareExactly)
+{
     ScriptFixture f;
     EXPECT_EQ(f.eval(QStringLiteral("CheckAFM(\"090000045\")")), QStringLiteral("1"));
     EXPECT_EQ(f.eval(QStringLiteral("CheckAFM(\"090000046\")")), QStringLiteral("0"));
     EXPECT_EQ(f.eval(QStringLiteral("checkafm(\"090000045\")")), QString());
 }
 
-TEST(Calls, ArrayCommands) {
+TEST(Calls, ArrayCommands)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral("a = 0\ncall setdims(\"a\", 3, 4, 0)\ncall setvar(\"a\", \"v\", 2, 3)\nb = getvar(\"a\", 2, 3)"));
+    auto p = f.compile(QStringLiteral(
+        "a = 0\ncall setdims(\"a\", 3, 4, 0)\ncall setvar(\"a\", \"v\", 2, 3)\nb = getvar(\"a\", 2, 3)"));
     p->ExecLine(nullptr);
     TVar* a = p->FindVar(QStringLiteral("a"));
     ASSERT_NE(a, nullptr);
@@ -154,7 +176,8 @@ TEST(Calls, ArrayCommands) {
     EXPECT_EQ(f.var(*p, QStringLiteral("b")), QStringLiteral("v"));
 }
 
-TEST(Variables, StoreMarksChanges) {
+TEST(Variables, StoreMarksChanges)
+{
     ScriptFixture f;
     TProcedure store(f.engine);
     store.IsVarStore = true;
@@ -183,7 +206,8 @@ public:
     QString CallerType(TZThread*) const override { return QStringLiteral("web"); }
 };
 
-TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows) {
+TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows)
+{
     test::ScriptFixture f;
     auto p = f.compile(QStringLiteral("call SetThrVal(\"k\", \"v\")\nx = GetThrVal(\"k\")\ncall SetErrorFlag(1)\n"
                                       "call raise_exception(\"boom\")\ne = GetErrorMsg()\nfl = GetErrorFlag()\n"
@@ -198,7 +222,8 @@ TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows) {
     EXPECT_EQ(RunState().ErrorCount, 2);  // raise_exception("boom") and design_form
 }
 
-TEST(ScriptCommands, SetClassDoesNothingInWebSessions) {
+TEST(ScriptCommands, SetClassDoesNothingInWebSessions)
+{
     WebHost host;
     ScriptEngine engine(&host);
     TProcedure p(engine);
@@ -217,9 +242,11 @@ TEST(ScriptCommands, SetClassDoesNothingInWebSessions) {
 namespace zentra {
 namespace {
 
-TEST(Calls, FunctionsInsideArgumentsKeepTheCallsReferences) {
+TEST(Calls, FunctionsInsideArgumentsKeepTheCallsReferences)
+{
     test::ScriptFixture f;
-    f.host.files[QStringLiteral("setfirst")] = {QStringLiteral("proc SetFirst(v, w)"), QStringLiteral("v = 7"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("setfirst")] = {QStringLiteral("proc SetFirst(v, w)"), QStringLiteral("v = 7"),
+                                                QStringLiteral("end")};
     auto p = f.compile(QStringLiteral("x = 1\ny = \"ab\"\ncall SetFirst(x, len(y))\ncall message(x, \"/\", y)"));
     p->ExecLine(nullptr);
     // The parameter v is x's: written back into x; y keeps its value.

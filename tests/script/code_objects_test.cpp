@@ -7,23 +7,26 @@ namespace {
 
 using test::ScriptFixture;
 
-GrammarElement el(const char* kind, const char* text) { return GrammarElement{QString::fromLatin1(kind), QString::fromLatin1(text), nullptr}; }
+GrammarElement el(const char* kind, const char* text)
+{
+    return GrammarElement{QString::fromLatin1(kind), QString::fromLatin1(text), nullptr};
+}
 
-TEST(CodeObjects, TreeBuiltAndQueriedFromScript) {
+TEST(CodeObjects, TreeBuiltAndQueriedFromScript)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral(
-        "root = CreateCObjObject(0, 0, \"\", \"prog\")\n"
-        "fn = CreateCObjObject(0, 0, \"\", \"func\")\n"
-        "call AddChildCObj(0, root, fn)\n"
-        "call AddVariableCObj(0, fn, \"name\", \"main\")\n"
-        "st = CreateCObjObject(0, 0, \"\", \"stmt\")\n"
-        "call AddChildCObj(0, fn, st)\n"
-        "call AddVariableCObj(0, st, \"text\", \"x = 1\")\n"
-        "n = SelectCObjChilds(0, root, \"stmt\", \"\", \"\", \"\")\n"
-        "c0 = GetCObjChild(0, root, 0)\n"
-        "c1 = GetCObjChild(0, root, 1)\n"
-        "v = GetCObjValue(0, root, \"prog.func.name\")\n"
-        "t = GetCObjValue(0, root, \"func.stmt.text\")"));
+    auto p = f.compile(QStringLiteral("root = CreateCObjObject(0, 0, \"\", \"prog\")\n"
+                                      "fn = CreateCObjObject(0, 0, \"\", \"func\")\n"
+                                      "call AddChildCObj(0, root, fn)\n"
+                                      "call AddVariableCObj(0, fn, \"name\", \"main\")\n"
+                                      "st = CreateCObjObject(0, 0, \"\", \"stmt\")\n"
+                                      "call AddChildCObj(0, fn, st)\n"
+                                      "call AddVariableCObj(0, st, \"text\", \"x = 1\")\n"
+                                      "n = SelectCObjChilds(0, root, \"stmt\", \"\", \"\", \"\")\n"
+                                      "c0 = GetCObjChild(0, root, 0)\n"
+                                      "c1 = GetCObjChild(0, root, 1)\n"
+                                      "v = GetCObjValue(0, root, \"prog.func.name\")\n"
+                                      "t = GetCObjValue(0, root, \"func.stmt.text\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.var(*p, QStringLiteral("n")), QStringLiteral("1"));
     EXPECT_EQ(f.var(*p, QStringLiteral("c0")), f.var(*p, QStringLiteral("st")));
@@ -32,7 +35,8 @@ TEST(CodeObjects, TreeBuiltAndQueriedFromScript) {
     EXPECT_EQ(f.var(*p, QStringLiteral("t")), QStringLiteral("x = 1"));
 }
 
-TEST(CodeObjects, SelectionModes) {
+TEST(CodeObjects, SelectionModes)
+{
     ScriptFixture f;
     CodeObjects& s = f.engine.codeObjects();
     const qint64 root = s.Create(QStringLiteral("R"));
@@ -48,7 +52,8 @@ TEST(CodeObjects, SelectionModes) {
     EXPECT_EQ(s.Select(root, QString(), QStringLiteral("object_seir"), QStringLiteral("B.X"), QString()), 2);
     EXPECT_EQ(s.Child(root, 0), 0);  // x1's parent is no B: emptied, the count stays
     EXPECT_EQ(s.Child(root, 1), x2);
-    EXPECT_EQ(s.Select(root, QString(), QStringLiteral("field_value"), QStringLiteral("B.X.k"), QStringLiteral("2")), 1);
+    EXPECT_EQ(s.Select(root, QString(), QStringLiteral("field_value"), QStringLiteral("B.X.k"), QStringLiteral("2")),
+              1);
     EXPECT_EQ(s.Child(root, 0), b);
     EXPECT_EQ(s.Select(root, QString(), QStringLiteral("no_field_exists"), QStringLiteral("A.X.k"), QString()), 1);
     EXPECT_EQ(s.Child(root, 0), a);
@@ -67,7 +72,8 @@ TEST(CodeObjects, SelectionModes) {
     EXPECT_EQ(s.Node(copy), nullptr);
 }
 
-TEST(CodeObjects, ExportThroughGrammarWithWrappingAndHook) {
+TEST(CodeObjects, ExportThroughGrammarWithWrappingAndHook)
+{
     ScriptFixture f;
     CodeObjects& s = f.engine.codeObjects();
     TTranslator x;
@@ -78,7 +84,8 @@ TEST(CodeObjects, ExportThroughGrammarWithWrappingAndHook) {
                                   el("get_defined_var", "A_STRING"), el("command", "nl")};
     x.rules.push_back(assign);
     const qint64 root = s.Create(QStringLiteral("prog"));
-    const char* const values[][2] = {{"x", "short"}, {"drop", "me"}, {"long", "one two three four five six seven eight"}};
+    const char* const values[][2] = {
+        {"x", "short"}, {"drop", "me"}, {"long", "one two three four five six seven eight"}};
     for (const auto& v : values) {
         const qint64 n = s.Create(QStringLiteral("assign"));
         s.AddChild(root, n);
@@ -89,13 +96,16 @@ TEST(CodeObjects, ExportThroughGrammarWithWrappingAndHook) {
     x.hook = hook.get();
     x.maxWidth = 20;
     const qint64 xh = s.RegisterTranslator(&x);
-    auto p = f.compile(QStringLiteral("n = SelectCObjChilds(0, %1, \"assign\", \"\", \"\", \"\")\ncall ExportCObjChilds(%2, %1)")
-                           .arg(root).arg(xh));
+    auto p = f.compile(
+        QStringLiteral("n = SelectCObjChilds(0, %1, \"assign\", \"\", \"\", \"\")\ncall ExportCObjChilds(%2, %1)")
+            .arg(root)
+            .arg(xh));
     p->ExecLine(nullptr);
     QStringList texts;
     std::vector<int> indents;
     for (const TOutLine& l : x.lines) {
-        if (l.text.isEmpty()) continue;
+        if (l.text.isEmpty())
+            continue;
         texts.append(l.text);
         indents.push_back(l.indent);
     }

@@ -7,13 +7,16 @@ namespace {
 
 using test::ScriptFixture;
 
-QString fields(std::initializer_list<const char*> parts) {
+QString fields(std::initializer_list<const char*> parts)
+{
     QString s;
-    for (const char* p : parts) s += QString::fromUtf8(p) + QChar(1);
+    for (const char* p : parts)
+        s += QString::fromUtf8(p) + QChar(1);
     return s;
 }
 
-TEST(Compiler, AssignmentGolden) {
+TEST(Compiler, AssignmentGolden)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("proc Main(a, b)\nx = 5\nend"));
     EXPECT_EQ(p->Name, QStringLiteral("Main"));
@@ -26,7 +29,8 @@ TEST(Compiler, AssignmentGolden) {
     EXPECT_EQ(p->code().LineTypes[2], ltEND);
 }
 
-TEST(Compiler, LineOfEachStatementKind) {
+TEST(Compiler, LineOfEachStatementKind)
+{
     ScriptFixture f;
     struct Case {
         const char* line;
@@ -35,14 +39,16 @@ TEST(Compiler, LineOfEachStatementKind) {
     };
     // Variables: a is 0 in each one-line text.
     const Case cases[] = {
-        {"call foo(a, \"t\")", ltCALL, fields({"27", "24", "0", "foo", "16", "24", "1", "a", "64", "25", "t", "17", "21"})},
+        {"call foo(a, \"t\")", ltCALL,
+         fields({"27", "24", "0", "foo", "16", "24", "1", "a", "64", "25", "t", "17", "21"})},
         {"callwait x()", ltCALLWAIT, fields({"28", "24", "0", "x", "16", "17", "21"})},
         {"callnowait x", ltCALLNOWAIT, fields({"29", "24", "0", "x", "21"})},
         {"if a > 1 then", ltIF, fields({"36", "24", "0", "a", "7", "26", "1", "39", "21"})},
         {"elseif a then", ltELSEIF, fields({"37", "24", "0", "a", "39", "21"})},
         {"else", ltELSE, fields({"38", "21"})},
         {"endif", ltENDIF, fields({"41", "21"})},
-        {"for i = 1 to 3 step 2", ltFOR, fields({"42", "24", "0", "i", "15", "26", "1", "43", "26", "3", "44", "26", "2", "21"})},
+        {"for i = 1 to 3 step 2", ltFOR,
+         fields({"42", "24", "0", "i", "15", "26", "1", "43", "26", "3", "44", "26", "2", "21"})},
         {"next", ltNEXT, fields({"45", "21"})},
         {"when a do", ltWHEN, fields({"90", "24", "0", "a", "91", "21"})},
         {"endwhen", ltENDWHEN, fields({"92", "21"})},
@@ -68,7 +74,8 @@ TEST(Compiler, LineOfEachStatementKind) {
     }
 }
 
-TEST(Compiler, SqlBlockLines) {
+TEST(Compiler, SqlBlockLines)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("start_sql \"Q\" SPECIAL\n  SELECT * FROM T\n* note\nend_sql"));
     EXPECT_EQ(p->code().LineTypes[0], ltSTART_SQL);
@@ -79,7 +86,8 @@ TEST(Compiler, SqlBlockLines) {
     EXPECT_EQ(p->code().LineTypes[3], ltEND_SQL);
 }
 
-TEST(Compiler, LibraryWithPublicProcedures) {
+TEST(Compiler, LibraryWithPublicProcedures)
+{
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\npublic\nproc A(x)\ny = x\nend\nproc B()\nend"));
     EXPECT_TRUE(lib->code().IsLibrary);
@@ -99,17 +107,20 @@ TEST(Compiler, LibraryWithPublicProcedures) {
     EXPECT_EQ(f.engine.code().Find(QStringLiteral("a")), nullptr);
 }
 
-TEST(Compiler, LocalsGiveNestedVariables) {
+TEST(Compiler, LocalsGiveNestedVariables)
+{
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\nlocals\nproc A()\ny = 1\nend"));
     EXPECT_EQ(lib->FindVar(QStringLiteral("y")), nullptr);
     EXPECT_EQ(lib->SubProcedures[0]->Vars.size(), 2u);
 }
 
-TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly) {
+TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly)
+{
     ScriptFixture f;
     QString header = QStringLiteral("proc P(");
-    for (int i = 0; i < 21; ++i) header += QStringLiteral("p%1,").arg(i);
+    for (int i = 0; i < 21; ++i)
+        header += QStringLiteral("p%1,").arg(i);
     header.chop(1);
     header += u')';
     auto p = f.compile(header + QStringLiteral("\nx = 1"));
@@ -119,7 +130,8 @@ TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly) {
     EXPECT_TRUE(f.host.traces[0].startsWith(QStringLiteral("Compile : Range check error in line 0 of P")));
 }
 
-TEST(Compiler, CompileScriptTwoLeavesSource) {
+TEST(Compiler, CompileScriptTwoLeavesSource)
+{
     ScriptFixture f;
     f.host.setSetting(QStringLiteral("Compile Script"), 2);
     auto p = f.compile(QStringLiteral("call message(\"x\")"));
@@ -128,13 +140,15 @@ TEST(Compiler, CompileScriptTwoLeavesSource) {
     EXPECT_TRUE(f.host.messages.isEmpty());
 }
 
-TEST(Compiler, AgentValidationBlockIsCollected) {
+TEST(Compiler, AgentValidationBlockIsCollected)
+{
     ScriptFixture f;
     InMemoryAgent agent;
     agent.SetVar(QStringLiteral("__step_count"), QStringLiteral("2"), 0);
     TProcedure p(f.engine);
     p.Agent = &agent;
-    p.SetSource({QStringLiteral("start_bpm_validation"), QStringLiteral("x = 1"), QStringLiteral("end_bpm_validation")});
+    p.SetSource(
+        {QStringLiteral("start_bpm_validation"), QStringLiteral("x = 1"), QStringLiteral("end_bpm_validation")});
     p.Compile(nullptr);
     QString code;
     ASSERT_TRUE(agent.GetVar(QStringLiteral("__validation_code"), code, 2));
@@ -142,7 +156,8 @@ TEST(Compiler, AgentValidationBlockIsCollected) {
     EXPECT_EQ(p.code().LineTypes[2], ltEND_BPM_VALIDATION);
 }
 
-TEST(Compiler, OrvoScriptBlockFillsVariable) {
+TEST(Compiler, OrvoScriptBlockFillsVariable)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("start_orvoscript \"code\"\na = 1\nend_orvoscript"));
     EXPECT_EQ(f.var(*p, QStringLiteral("code")), QStringLiteral("\r\na = 1"));

@@ -9,7 +9,8 @@ namespace {
 
 using test::ScriptFixture;
 
-TEST(Evaluator, ExpressionTable) {
+TEST(Evaluator, ExpressionTable)
+{
     ScriptFixture f;
     struct Case {
         const char* expr;
@@ -69,10 +70,12 @@ TEST(Evaluator, ExpressionTable) {
         {"True + 1", "2"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.value)) << c.expr;
+    for (const Case& c : cases)
+        EXPECT_EQ(f.eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.value)) << c.expr;
 }
 
-TEST(Evaluator, CommaDecimalSeparator) {
+TEST(Evaluator, CommaDecimalSeparator)
+{
     ScriptFixture f;
     ScriptFormatSettings fs;
     fs.decimalSeparator = u',';
@@ -80,12 +83,14 @@ TEST(Evaluator, CommaDecimalSeparator) {
     EXPECT_EQ(f.eval(QStringLiteral("7 / 2")), QStringLiteral("3,5"));
 }
 
-TEST(Evaluator, RemainderByZeroFails) {
+TEST(Evaluator, RemainderByZeroFails)
+{
     ScriptFixture f;
     EXPECT_THROW(f.eval(QStringLiteral("7 % 0")), EDivByZero);
 }
 
-TEST(Evaluator, PlainTextIsReturnedUnchanged) {
+TEST(Evaluator, PlainTextIsReturnedUnchanged)
+{
     ScriptFixture f;
     QString r;
     int tc = 6;
@@ -95,7 +100,8 @@ TEST(Evaluator, PlainTextIsReturnedUnchanged) {
     EXPECT_EQ(r, QStringLiteral("<Σφάλμα>"));
 }
 
-TEST(Evaluator, ArgumentListRunsToTheEndOfTheExpression) {
+TEST(Evaluator, ArgumentListRunsToTheEndOfTheExpression)
+{
     ScriptFixture f;
     auto p = f.run(QStringLiteral("a = \"hello\"\nn = len(a) + 1\nm = len(\"ab\")"));
     Q_UNUSED(p);
@@ -107,7 +113,8 @@ TEST(Evaluator, ArgumentListRunsToTheEndOfTheExpression) {
     EXPECT_EQ(f.eval(QStringLiteral("len(\"abc\") + 1")), QStringLiteral("3"));
 }
 
-TEST(Evaluator, TypesOfResults) {
+TEST(Evaluator, TypesOfResults)
+{
     ScriptFixture f;
     QString r;
     int tc = 0;
@@ -117,7 +124,8 @@ TEST(Evaluator, TypesOfResults) {
     EXPECT_EQ(tc, 6);
 }
 
-TEST(Evaluator, IndexedVariables) {
+TEST(Evaluator, IndexedVariables)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("a[2] = \"two\"\ni = 2\nb = a[i]\nc = a[5]"));
     p->ExecLine(nullptr);
@@ -126,7 +134,8 @@ TEST(Evaluator, IndexedVariables) {
     EXPECT_EQ(p->FindVar(QStringLiteral("a"))->Values.size(), 3);
 }
 
-TEST(Evaluator, HugeLiteralsDoNotOverrun) {
+TEST(Evaluator, HugeLiteralsDoNotOverrun)
+{
     ScriptFixture f;
     const QString big(50000, u'9');
     const QString r = f.eval(big + QStringLiteral(" + 1"));

@@ -7,13 +7,16 @@ namespace {
 
 using test::ScriptFixture;
 
-QStringList lines(std::initializer_list<const char*> l) {
+QStringList lines(std::initializer_list<const char*> l)
+{
     QStringList out;
-    for (const char* s : l) out.append(QString::fromUtf8(s));
+    for (const char* s : l)
+        out.append(QString::fromUtf8(s));
     return out;
 }
 
-TEST(Executor, IfElseifElse) {
+TEST(Executor, IfElseifElse)
+{
     struct Case {
         const char* x;
         const char* expected;
@@ -21,40 +24,47 @@ TEST(Executor, IfElseifElse) {
     const Case cases[] = {{"1", "one"}, {"2", "two"}, {"3", "other"}};
     for (const Case& c : cases) {
         ScriptFixture f;
-        const QString text = QStringLiteral("x = %1\nif x = 1 then\ncall message(\"one\")\nelseif x = 2 then\n"
-                                            "call message(\"two\")\nelse\ncall message(\"other\")\nendif\ncall message(\"end\")")
-                                 .arg(QString::fromUtf8(c.x));
+        const QString text =
+            QStringLiteral("x = %1\nif x = 1 then\ncall message(\"one\")\nelseif x = 2 then\n"
+                           "call message(\"two\")\nelse\ncall message(\"other\")\nendif\ncall message(\"end\")")
+                .arg(QString::fromUtf8(c.x));
         EXPECT_EQ(f.run(text), lines({c.expected, "end"})) << c.x;
     }
 }
 
-TEST(Executor, EmptyConditionIsTrueOnlyZeroIsFalse) {
+TEST(Executor, EmptyConditionIsTrueOnlyZeroIsFalse)
+{
     ScriptFixture f;
     EXPECT_EQ(f.run(QStringLiteral("if e then\ncall message(\"t\")\nendif\nif 0 then\ncall message(\"f\")\nendif")),
               lines({"t"}));
 }
 
-TEST(Executor, NestedOneLineIfSkipsRestOfThenPart) {
+TEST(Executor, NestedOneLineIfSkipsRestOfThenPart)
+{
     ScriptFixture f;
-    const QString text = QStringLiteral(
-        "if 1 then\nif 0 then call message(\"a\")\ncall message(\"b\")\nelse\ncall message(\"c\")\nendif\ncall message(\"d\")");
+    const QString text = QStringLiteral("if 1 then\nif 0 then call message(\"a\")\ncall message(\"b\")\nelse\ncall "
+                                        "message(\"c\")\nendif\ncall message(\"d\")");
     EXPECT_EQ(f.run(text), lines({"d"}));
     ScriptFixture g;
-    const QString text2 = QStringLiteral(
-        "if 1 then\nif 1 then call message(\"a\")\ncall message(\"b\")\nelse\ncall message(\"c\")\nendif\ncall message(\"d\")");
+    const QString text2 = QStringLiteral("if 1 then\nif 1 then call message(\"a\")\ncall message(\"b\")\nelse\ncall "
+                                         "message(\"c\")\nendif\ncall message(\"d\")");
     EXPECT_EQ(g.run(text2), lines({"a", "b", "d"}));
 }
 
-TEST(Executor, OneLineIfOutsideBlocks) {
+TEST(Executor, OneLineIfOutsideBlocks)
+{
     ScriptFixture f;
-    EXPECT_EQ(f.run(QStringLiteral("if 0 then call message(\"a\")\ncall message(\"b\")\nif 1 then call message(\"c\")")),
-              lines({"b", "c"}));
+    EXPECT_EQ(
+        f.run(QStringLiteral("if 0 then call message(\"a\")\ncall message(\"b\")\nif 1 then call message(\"c\")")),
+        lines({"b", "c"}));
 }
 
-TEST(Executor, ForLoops) {
+TEST(Executor, ForLoops)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral("for i = 1 to 3\ncall message(i)\nnext\nfor j = 5 to 1\nfor k = 1 to 2\n"
-                                      "call message(\"no\")\nnext\nnext\nfor m = 3 to 1 step -1\ncall message(m)\nnext"));
+    auto p =
+        f.compile(QStringLiteral("for i = 1 to 3\ncall message(i)\nnext\nfor j = 5 to 1\nfor k = 1 to 2\n"
+                                 "call message(\"no\")\nnext\nnext\nfor m = 3 to 1 step -1\ncall message(m)\nnext"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, lines({"1", "2", "3", "3", "2", "1"}));
     EXPECT_EQ(f.var(*p, QStringLiteral("i")), QStringLiteral("3"));
@@ -62,32 +72,47 @@ TEST(Executor, ForLoops) {
 
 // Variables read in compiled lines (the short way for plain names) give the stored text,
 // and only names that can be nothing else take it.
-TEST(Executor, VariableReadsKeepTheirText) {
+TEST(Executor, VariableReadsKeepTheirText)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral(
-        "a[2] = 7\nx = a[2] + a[5]\ny = missing\nt = True\nn = 0 - 5\nm = -3 * 4\n"
-        "s = \"007\"\nu = s\nv = s + 0\nw = strcat(s, \"x\")\ni = 1\nb = a[i + 1]\n"
-        "Sum = 4\nz = SUM\nbig = 999999999999999 + 0\nhuge = 1000000000000000 + 0\n"
-        "neg = 0 - 999999999999999\nq = 2 + 3 * 4\npw = 2 ^ 3 ^ 2\nr = 10 - 2 - 3\n"
-        "c = \"abc\" < \"abd\"\ne = i + 1 * 2 ^ 2\nn5 = 5[1]"));
+    auto p = f.compile(QStringLiteral("a[2] = 7\nx = a[2] + a[5]\ny = missing\nt = True\nn = 0 - 5\nm = -3 * 4\n"
+                                      "s = \"007\"\nu = s\nv = s + 0\nw = strcat(s, \"x\")\ni = 1\nb = a[i + 1]\n"
+                                      "Sum = 4\nz = SUM\nbig = 999999999999999 + 0\nhuge = 1000000000000000 + 0\n"
+                                      "neg = 0 - 999999999999999\nq = 2 + 3 * 4\npw = 2 ^ 3 ^ 2\nr = 10 - 2 - 3\n"
+                                      "c = \"abc\" < \"abd\"\ne = i + 1 * 2 ^ 2\nn5 = 5[1]"));
     p->ExecLine(nullptr);
     const std::pair<const char*, const char*> expected[] = {
-        {"x", "7"}, {"y", ""}, {"t", "1"}, {"n", "-5"}, {"m", "-12"}, {"u", "007"}, {"v", "7"},
-        {"w", "007x"}, {"b", "7"}, {"z", "4"}, {"big", "999999999999999"}, {"huge", "1E15"},
-        {"neg", "-999999999999999"}, {"q", "14"}, {"pw", "512"}, {"r", "5"}, {"c", "1"},
-        {"e", "5"}, {"n5", "5"},
+        {"x", "7"},
+        {"y", ""},
+        {"t", "1"},
+        {"n", "-5"},
+        {"m", "-12"},
+        {"u", "007"},
+        {"v", "7"},
+        {"w", "007x"},
+        {"b", "7"},
+        {"z", "4"},
+        {"big", "999999999999999"},
+        {"huge", "1E15"},
+        {"neg", "-999999999999999"},
+        {"q", "14"},
+        {"pw", "512"},
+        {"r", "5"},
+        {"c", "1"},
+        {"e", "5"},
+        {"n5", "5"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(f.var(*p, QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
 }
 
 // The loop counter is rewritten in place only while no other variable shares its text.
-TEST(Executor, LoopCounterCopiesKeepTheirText) {
+TEST(Executor, LoopCounterCopiesKeepTheirText)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral(
-        "for i = 1 to 10\ncall message(i)\nk = i\na[i] = i\ni = i * 2\nnext\n"
-        "for j = 1 to 3\ns = strcat(s, j)\nlast = j\nnext\n"
-        "for x = 0.5 to 2 step 0.5\ncall message(x)\nnext"));
+    auto p = f.compile(QStringLiteral("for i = 1 to 10\ncall message(i)\nk = i\na[i] = i\ni = i * 2\nnext\n"
+                                      "for j = 1 to 3\ns = strcat(s, j)\nlast = j\nnext\n"
+                                      "for x = 0.5 to 2 step 0.5\ncall message(x)\nnext"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, lines({"1", "3", "7", "0.5", "1", "1.5", "2"}));
     const std::pair<const char*, const char*> expected[] = {
@@ -100,7 +125,8 @@ TEST(Executor, LoopCounterCopiesKeepTheirText) {
     EXPECT_EQ(f.var(*p, QStringLiteral("a"), 7), QStringLiteral("7"));
 }
 
-TEST(Executor, LoopsWithAnEmptyBodyCountToTheEnd) {
+TEST(Executor, LoopsWithAnEmptyBodyCountToTheEnd)
+{
     // The "next" jumps back to the line it stands on: a jump all the same.
     ScriptFixture f;
     auto p = f.compile(QStringLiteral(
@@ -112,16 +138,19 @@ TEST(Executor, LoopsWithAnEmptyBodyCountToTheEnd) {
     EXPECT_EQ(f.host.messages, lines({"done"}));
 }
 
-TEST(Executor, WhenBlock) {
+TEST(Executor, WhenBlock)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral("when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
+    auto p = f.compile(QStringLiteral(
+        "when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, lines({"w", "e"}));
     EXPECT_EQ(p->WhenCount, 2);
     EXPECT_FALSE(f.var(*p, QStringLiteral("fired_year"), 1).isEmpty());
 }
 
-TEST(Executor, ErrorEndsOnlyItsLine) {
+TEST(Executor, ErrorEndsOnlyItsLine)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("a = 1\nb = 2\nc = 7 % 0\nd = 4\ncall message(d)"));
     p->Name = QStringLiteral("P");
@@ -132,7 +161,8 @@ TEST(Executor, ErrorEndsOnlyItsLine) {
     EXPECT_EQ(RunState().LastError, QStringLiteral("line 3 of P: Division by zero"));
 }
 
-TEST(Executor, EndAndCancel) {
+TEST(Executor, EndAndCancel)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("if 1 then\nfor i = 1 to 3\nend\nnext\nendif\ncall message(\"no\")"));
     p->ExecLine(nullptr);
@@ -146,35 +176,40 @@ TEST(Executor, EndAndCancel) {
     EXPECT_EQ(f.var(*c, QStringLiteral("_CANCEL")), QStringLiteral("0"));
 }
 
-TEST(Executor, EmptyProcedureReturnsAtOnce) {
+TEST(Executor, EmptyProcedureReturnsAtOnce)
+{
     ScriptFixture f;
     TProcedure p(f.engine);
     p.ExecLine(nullptr);
     EXPECT_EQ(RunState().CallDepth, 0);
 }
 
-TEST(Executor, CommentLinesAndSeveralStatementsOnALine) {
+TEST(Executor, CommentLinesAndSeveralStatementsOnALine)
+{
     ScriptFixture f;
     EXPECT_EQ(f.run(QStringLiteral("* call message(\"no\")\ncall message(\"a\") call message(\"b\")")), lines({"a"}));
     // The argument list of the first call runs to the end of the line, so its
     // second call is an argument text, not a statement.
 }
 
-TEST(Executor, ShowCodeHistoryTracesExecutedLines) {
+TEST(Executor, ShowCodeHistoryTracesExecutedLines)
+{
     ScriptFixture f;
     f.host.setSetting(QStringLiteral("Show code History"), 1);
     f.run(QStringLiteral("a = 1\nif 0 then\nb = 2\nendif"));
     EXPECT_EQ(f.host.traces, lines({"a = 1", "if 0 then", "endif"}));
 }
 
-TEST(Executor, StopProcedureEndsTheRun) {
+TEST(Executor, StopProcedureEndsTheRun)
+{
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("a = 1\nb = 2"));
     p->StopProcedure();
     EXPECT_EQ(p->ActiveLine, 1000000);
 }
 
-TEST(CommandText, RunsOnlyCallStatements) {
+TEST(CommandText, RunsOnlyCallStatements)
+{
     ScriptFixture f;
     f.engine.RunCommandText(QStringLiteral("call message(\"a\")\ncall message(\"b\")"), nullptr, nullptr);
     EXPECT_EQ(f.host.messages, lines({"a", "b"}));
@@ -196,7 +231,8 @@ TEST(CommandText, RunsOnlyCallStatements) {
 namespace zentra {
 namespace {
 
-TEST(Executor, UnbalancedBlocksEndWithoutHanging) {
+TEST(Executor, UnbalancedBlocksEndWithoutHanging)
+{
     const char* const texts[] = {
         "next\nnext\ncall message(\"a\")",
         "for i = 1 to 3\ncall message(i)",
@@ -217,7 +253,8 @@ TEST(Executor, UnbalancedBlocksEndWithoutHanging) {
     }
 }
 
-TEST(Executor, SqlBlockFillsAQuery) {
+TEST(Executor, SqlBlockFillsAQuery)
+{
     test::ScriptFixture f;
     auto p = f.compile(QStringLiteral("start_sql \"Q\" SPECIAL\n  SELECT A\n  FROM T\nend_sql\nx = 1"));
     p->ExecLine(nullptr);
@@ -237,7 +274,8 @@ public:
         ~CountedQuery() override { --m_live; }
         int& m_live;
     };
-    std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef, TZThread*) override {
+    std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef, TZThread*) override
+    {
         auto q = std::make_shared<CountedQuery>(live);
         q->name = name;
         return q;
@@ -245,7 +283,8 @@ public:
     int live = 0;
 };
 
-TEST(Executor, BlocksRunInALoopKeepOnlyTheProcedureLastQueries) {
+TEST(Executor, BlocksRunInALoopKeepOnlyTheProcedureLastQueries)
+{
     CountingHost host;
     ScriptEngine engine(&host);
     RunState() = ScriptRunState{};

@@ -10,7 +10,8 @@ namespace {
 
 using test::ScriptFixture;
 
-TEST(Functions, TextNumberAndDateTable) {
+TEST(Functions, TextNumberAndDateTable)
+{
     ScriptFixture f;
     struct Case {
         const char* expr;
@@ -57,24 +58,28 @@ TEST(Functions, TextNumberAndDateTable) {
         {"eval(\"1 + 2\")", "3"},
         {"sum(1, 2)", "1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.value)) << c.expr;
+    for (const Case& c : cases)
+        EXPECT_EQ(f.eval(QString::fromUtf8(c.expr)), QString::fromUtf8(c.value)) << c.expr;
     EXPECT_EQ(f.eval(QStringLiteral("SubtHrs(\"22:00\", \"01:00\")")).left(8), QStringLiteral("-0.83333"));
 }
 
-TEST(Functions, RangeFaults) {
+TEST(Functions, RangeFaults)
+{
     ScriptFixture f;
     EXPECT_THROW(f.eval(QStringLiteral("Char(\"abc\", 4)")), ERangeError);
     EXPECT_THROW(f.eval(QStringLiteral("RGBToColor(256, 0, 0)")), ERangeError);
     EXPECT_THROW(f.eval(QStringLiteral("Mod(1, 0)")), EDivByZero);
 }
 
-TEST(Functions, AnsiToOemGivesCodePage737Bytes) {
+TEST(Functions, AnsiToOemGivesCodePage737Bytes)
+{
     ScriptFixture f;
     const QString r = f.eval(QString::fromUtf8("AnsiToOem(\"Αβγ€\")"));
     EXPECT_EQ(cp1253::encode(r), QByteArray("\x80\x99\x9a?"));
 }
 
-TEST(Functions, GreekNames) {
+TEST(Functions, GreekNames)
+{
     ScriptFixture f;
     EXPECT_EQ(f.eval(QStringLiteral("DayOfWeekStr(\"07/01/2024\", \"1\")")), QString::fromUtf8("Κυριακή"));
     EXPECT_EQ(f.eval(QStringLiteral("MonthStr(\"07/01/2024\", \"2\")")), QString::fromUtf8("Ιαν"));

@@ -11,7 +11,8 @@ struct Read {
     QString text;
 };
 
-std::vector<Read> readAll(const QString& text) {
+std::vector<Read> readAll(const QString& text)
+{
     ScriptEngine engine;
     TComp lex(engine);
     lex.SetText(text);
@@ -19,18 +20,22 @@ std::vector<Read> readAll(const QString& text) {
     for (int guard = 0; guard < 100; ++guard) {
         lex.GetToken();
         out.push_back({lex.tokenCode, lex.tokenText()});
-        if (lex.tokenCode == tkEnd) break;
+        if (lex.tokenCode == tkEnd)
+            break;
     }
     return out;
 }
 
-std::vector<int> codes(const QString& text) {
+std::vector<int> codes(const QString& text)
+{
     std::vector<int> c;
-    for (const Read& r : readAll(text)) c.push_back(r.code);
+    for (const Read& r : readAll(text))
+        c.push_back(r.code);
     return c;
 }
 
-TEST(Lexer, OperatorsAndNames) {
+TEST(Lexer, OperatorsAndNames)
+{
     struct Case {
         const char* text;
         std::vector<int> codes;
@@ -54,10 +59,12 @@ TEST(Lexer, OperatorsAndNames) {
         {"ΑΒΓ = αβγ", {24, 15, 24, 21}},
         {"ά", {21}},
     };
-    for (const Case& c : cases) EXPECT_EQ(codes(QString::fromUtf8(c.text)), c.codes) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(codes(QString::fromUtf8(c.text)), c.codes) << c.text;
 }
 
-TEST(Lexer, LiteralsKeepTheirText) {
+TEST(Lexer, LiteralsKeepTheirText)
+{
     auto r = readAll(QStringLiteral("\"a\"\"b\" x\"y 1..5"));
     ASSERT_GE(r.size(), 4u);
     EXPECT_EQ(r[0].code, tkString);
@@ -68,14 +75,16 @@ TEST(Lexer, LiteralsKeepTheirText) {
     EXPECT_EQ(r[3].code, tkEnd);  // two points where a token starts end the text
 }
 
-TEST(Lexer, UnterminatedStringEndsAtEndOfText) {
+TEST(Lexer, UnterminatedStringEndsAtEndOfText)
+{
     auto r = readAll(QStringLiteral("\"abc"));
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].text, QStringLiteral("abc"));
     EXPECT_EQ(r[1].code, tkEnd);
 }
 
-TEST(Lexer, UngetInTextMode) {
+TEST(Lexer, UngetInTextMode)
+{
     ScriptEngine engine;
     TComp lex(engine);
     lex.SetText(QStringLiteral("\"ab\" +"));
@@ -93,7 +102,8 @@ TEST(Lexer, UngetInTextMode) {
     EXPECT_EQ(lex.tokenCode, tkEnd);
 }
 
-TEST(Lexer, TokenMode) {
+TEST(Lexer, TokenMode)
+{
     ScriptEngine engine;
     TComp lex(engine);
     const QChar s(1);
@@ -112,9 +122,10 @@ TEST(Lexer, TokenMode) {
     EXPECT_EQ(lex.tokenCode, tkEnd);
 }
 
-TEST(Lexer, GarbageNeverStalls) {
-    const QString texts[] = {QStringLiteral(".."), QStringLiteral("...."), QStringLiteral("\r\r"),
-                             QStringLiteral("'x'"), QString(QChar(0)), QStringLiteral("\"\n\"")};
+TEST(Lexer, GarbageNeverStalls)
+{
+    const QString texts[] = {QStringLiteral(".."),  QStringLiteral("...."), QStringLiteral("\r\r"),
+                             QStringLiteral("'x'"), QString(QChar(0)),      QStringLiteral("\"\n\"")};
     for (const QString& t : texts) {
         auto r = readAll(t);
         EXPECT_LT(r.size(), 10u);
@@ -122,7 +133,8 @@ TEST(Lexer, GarbageNeverStalls) {
     }
 }
 
-TEST(Lexer, KeywordsIgnoreCase) {
+TEST(Lexer, KeywordsIgnoreCase)
+{
     EXPECT_EQ(LookupKeyword(QStringLiteral("SPLIT_FOR")), tkSplitFor);
     EXPECT_EQ(LookupKeyword(QStringLiteral("join_contition")), tkJoinContition);
     EXPECT_EQ(LookupKeyword(QStringLiteral("join_condition")), tkIdent);

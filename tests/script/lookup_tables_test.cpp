@@ -10,8 +10,8 @@ namespace {
 class TableHost : public test::TestHost {
 public:
     int reads = 0;
-    bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
-                         TZThread*) override {
+    bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines, TZThread*) override
+    {
         ++reads;
         if (code == u"RATES") {
             fields = QStringLiteral("A;B;");
@@ -34,7 +34,8 @@ public:
     }
 };
 
-TEST(LookupTables, LinearAndExactReading) {
+TEST(LookupTables, LinearAndExactReading)
+{
     TableHost host;
     ScriptEngine engine(&host);
     struct Case {
@@ -61,18 +62,21 @@ TEST(LookupTables, LinearAndExactReading) {
     const int before = host.reads;
     QString r;
     int tc = 6;
-    engine.EvaluateExpression(nullptr, QStringLiteral("=LLookUp(\"NONE\", \"K\", 1, \"V\", 0)"), false, r, nullptr, nullptr, tc);
+    engine.EvaluateExpression(nullptr, QStringLiteral("=LLookUp(\"NONE\", \"K\", 1, \"V\", 0)"), false, r, nullptr,
+                              nullptr, tc);
     EXPECT_EQ(host.reads, before + 1);  // a missing code is tried again every time
 }
 
-TEST(LookupTables, LoadUnloadAndLimit) {
+TEST(LookupTables, LoadUnloadAndLimit)
+{
     TableHost host;
     ScriptEngine engine(&host);
     engine.RunCommandText(QStringLiteral("call LLoad(\"RATES\")"), nullptr, nullptr);
     EXPECT_EQ(engine.tables().Count(), 1);
     engine.RunCommandText(QStringLiteral("call LUnLoad(\"RATES\")"), nullptr, nullptr);
     EXPECT_EQ(engine.tables().Count(), 0);
-    for (int i = 0; i < TTbls::kMaxTables; ++i) engine.tables().Load(QStringLiteral("T%1").arg(i), nullptr);
+    for (int i = 0; i < TTbls::kMaxTables; ++i)
+        engine.tables().Load(QStringLiteral("T%1").arg(i), nullptr);
     EXPECT_THROW(engine.tables().Load(QStringLiteral("T999"), nullptr), ERangeError);
     EXPECT_NO_THROW(engine.tables().Load(QStringLiteral("T5"), nullptr));  // refreshed in place
 }

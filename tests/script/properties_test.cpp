@@ -29,51 +29,131 @@ struct TestApp {
 };
 
 template <typename T>
-T* as(void* p) { return static_cast<T*>(p); }
+T* as(void* p)
+{
+    return static_cast<T*>(p);
+}
 
 struct Classes {
     std::shared_ptr<ScriptClass> font = std::make_shared<ScriptClass>();
     std::shared_ptr<ScriptClass> panel = std::make_shared<ScriptClass>();
     std::shared_ptr<ScriptClass> app = std::make_shared<ScriptClass>();
 
-    Classes() {
+    Classes()
+    {
         font->name = QStringLiteral("TFont");
-        font->properties.push_back({QStringLiteral("Size"), PropKind::Integer, QStringLiteral("Integer"), {}, {},
-                                    [](void* o) { PropValue v; v.i = as<TestFont>(o)->size; return v; },
+        font->properties.push_back({QStringLiteral("Size"),
+                                    PropKind::Integer,
+                                    QStringLiteral("Integer"),
+                                    {},
+                                    {},
+                                    [](void* o) {
+                                        PropValue v;
+                                        v.i = as<TestFont>(o)->size;
+                                        return v;
+                                    },
                                     [](void* o, const PropValue& v) { as<TestFont>(o)->size = v.i; }});
         panel->name = QStringLiteral("TPanel");
         auto& p = panel->properties;
-        p.push_back({QStringLiteral("Left"), PropKind::Integer, QStringLiteral("Integer"), {}, {},
-                     [](void* o) { PropValue v; v.i = as<TestPanel>(o)->left; return v; },
+        p.push_back({QStringLiteral("Left"),
+                     PropKind::Integer,
+                     QStringLiteral("Integer"),
+                     {},
+                     {},
+                     [](void* o) {
+                         PropValue v;
+                         v.i = as<TestPanel>(o)->left;
+                         return v;
+                     },
                      [](void* o, const PropValue& v) { as<TestPanel>(o)->left = v.i; }});
-        p.push_back({QStringLiteral("Color"), PropKind::Color, QStringLiteral("TColor"), {}, {},
-                     [](void* o) { PropValue v; v.i = as<TestPanel>(o)->colour; return v; },
+        p.push_back({QStringLiteral("Color"),
+                     PropKind::Color,
+                     QStringLiteral("TColor"),
+                     {},
+                     {},
+                     [](void* o) {
+                         PropValue v;
+                         v.i = as<TestPanel>(o)->colour;
+                         return v;
+                     },
                      [](void* o, const PropValue& v) { as<TestPanel>(o)->colour = v.i; }});
-        p.push_back({QStringLiteral("Caption"), PropKind::String, QStringLiteral("TCaption"), {}, {},
-                     [](void* o) { PropValue v; v.s = as<TestPanel>(o)->caption; return v; },
+        p.push_back({QStringLiteral("Caption"),
+                     PropKind::String,
+                     QStringLiteral("TCaption"),
+                     {},
+                     {},
+                     [](void* o) {
+                         PropValue v;
+                         v.s = as<TestPanel>(o)->caption;
+                         return v;
+                     },
                      [](void* o, const PropValue& v) { as<TestPanel>(o)->caption = v.s; }});
-        p.push_back({QStringLiteral("Align"), PropKind::Enum, QStringLiteral("TAlign"),
-                     {QStringLiteral("alNone"), QStringLiteral("alTop"), QStringLiteral("alBottom")}, {},
-                     [](void* o) { PropValue v; v.i = as<TestPanel>(o)->align; return v; },
+        p.push_back({QStringLiteral("Align"),
+                     PropKind::Enum,
+                     QStringLiteral("TAlign"),
+                     {QStringLiteral("alNone"), QStringLiteral("alTop"), QStringLiteral("alBottom")},
+                     {},
+                     [](void* o) {
+                         PropValue v;
+                         v.i = as<TestPanel>(o)->align;
+                         return v;
+                     },
                      [](void* o, const PropValue& v) { as<TestPanel>(o)->align = v.i; }});
-        p.push_back({QStringLiteral("Anchors"), PropKind::Set, QStringLiteral("TAnchors"),
-                     {QStringLiteral("akLeft"), QStringLiteral("akTop"), QStringLiteral("akRight"), QStringLiteral("akBottom")}, {},
-                     [](void* o) { PropValue v; v.i = as<TestPanel>(o)->anchors; return v; },
-                     [](void* o, const PropValue& v) { as<TestPanel>(o)->anchors = v.i; }});
-        p.push_back({QStringLiteral("Font"), PropKind::Class, QStringLiteral("TFont"), {}, {},
-                     [](void* o) { PropValue v; v.object = &as<TestPanel>(o)->font; return v; }, nullptr});
-        p.push_back({QStringLiteral("OnClick"), PropKind::Method, QStringLiteral("TNotifyEvent"), {},
+        p.push_back(
+            {QStringLiteral("Anchors"),
+             PropKind::Set,
+             QStringLiteral("TAnchors"),
+             {QStringLiteral("akLeft"), QStringLiteral("akTop"), QStringLiteral("akRight"), QStringLiteral("akBottom")},
+             {},
+             [](void* o) {
+                 PropValue v;
+                 v.i = as<TestPanel>(o)->anchors;
+                 return v;
+             },
+             [](void* o, const PropValue& v) { as<TestPanel>(o)->anchors = v.i; }});
+        p.push_back({QStringLiteral("Font"),
+                     PropKind::Class,
+                     QStringLiteral("TFont"),
+                     {},
+                     {},
+                     [](void* o) {
+                         PropValue v;
+                         v.object = &as<TestPanel>(o)->font;
+                         return v;
+                     },
+                     nullptr});
+        p.push_back({QStringLiteral("OnClick"),
+                     PropKind::Method,
+                     QStringLiteral("TNotifyEvent"),
+                     {},
                      QStringLiteral("(Sender: TObject)"),
-                     [](void* o) { PropValue v; v.object = as<TestPanel>(o)->onClick ? o : nullptr; return v; }, nullptr});
+                     [](void* o) {
+                         PropValue v;
+                         v.object = as<TestPanel>(o)->onClick ? o : nullptr;
+                         return v;
+                     },
+                     nullptr});
         panel->members.push_back({QStringLiteral("Add"), QStringLiteral("Add(txt)"),
-                                  [](void* o, const Arguments& a, void*&) { as<TestPanel>(o)->lines.append(a.at(0)); return QString(); },
+                                  [](void* o, const Arguments& a, void*&) {
+                                      as<TestPanel>(o)->lines.append(a.at(0));
+                                      return QString();
+                                  },
                                   nullptr});
-        panel->members.push_back({QStringLiteral("Text"), QStringLiteral("Text : String"),
-                                  [](void* o, const Arguments&, void*&) { return as<TestPanel>(o)->lines.join(u'|'); },
-                                  [](void* o, const QString& v, const Arguments&) { as<TestPanel>(o)->lines = v.split(u'|'); }});
+        panel->members.push_back(
+            {QStringLiteral("Text"), QStringLiteral("Text : String"),
+             [](void* o, const Arguments&, void*&) { return as<TestPanel>(o)->lines.join(u'|'); },
+             [](void* o, const QString& v, const Arguments&) { as<TestPanel>(o)->lines = v.split(u'|'); }});
         app->name = QStringLiteral("TDAppl");
-        app->properties.push_back({QStringLiteral("FetchTimeout"), PropKind::Integer, QStringLiteral("Integer"), {}, {},
-                                   [](void* o) { PropValue v; v.i = as<TestApp>(o)->fetchTimeout; return v; },
+        app->properties.push_back({QStringLiteral("FetchTimeout"),
+                                   PropKind::Integer,
+                                   QStringLiteral("Integer"),
+                                   {},
+                                   {},
+                                   [](void* o) {
+                                       PropValue v;
+                                       v.i = as<TestApp>(o)->fetchTimeout;
+                                       return v;
+                                   },
                                    [](void* o, const PropValue& v) { as<TestApp>(o)->fetchTimeout = v.i; }});
     }
 };
@@ -83,7 +163,8 @@ struct PropertyFixture : ScriptFixture {
     TestPanel panel;
     TestApp app;
     qint64 handle = 0;
-    PropertyFixture() {
+    PropertyFixture()
+    {
         auto& r = engine.objects();
         r.RegisterClass(classes.panel);
         r.RegisterClass(classes.font);
@@ -93,21 +174,25 @@ struct PropertyFixture : ScriptFixture {
     }
 };
 
-TEST(Properties, AppPathsReadAndWrite) {
+TEST(Properties, AppPathsReadAndWrite)
+{
     PropertyFixture f;
     auto p = f.compile(QStringLiteral("t = _app.FetchTimeout\ncall message(t)"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("30")});
-    f.engine.properties().SetMember(QStringLiteral("_app"), QStringLiteral("_app.FetchTimeout"), QStringLiteral("45"), Arguments());
+    f.engine.properties().SetMember(QStringLiteral("_app"), QStringLiteral("_app.FetchTimeout"), QStringLiteral("45"),
+                                    Arguments());
     EXPECT_EQ(f.app.fetchTimeout, 45);
 }
 
-TEST(Properties, ObjectVariablesReachTheirObject) {
+TEST(Properties, ObjectVariablesReachTheirObject)
+{
     PropertyFixture f;
-    auto p = f.compile(QStringLiteral("pnl = %1\npnl.Caption = \"before\"\ncall SetClass(\"pnl\", \"TPanel\")\n"
-                                      "pnl.Caption = \"hello\"\npnl.Color = \"clRed\"\nc = pnl.Color\ns = pnl.Font.Size\n"
-                                      "call pnl.Add(\"one\")\ncall pnl.Add(\"two\")\nx = pnl.Text\nu = pnl.Nothing")
-                           .arg(f.handle));
+    auto p =
+        f.compile(QStringLiteral("pnl = %1\npnl.Caption = \"before\"\ncall SetClass(\"pnl\", \"TPanel\")\n"
+                                 "pnl.Caption = \"hello\"\npnl.Color = \"clRed\"\nc = pnl.Color\ns = pnl.Font.Size\n"
+                                 "call pnl.Add(\"one\")\ncall pnl.Add(\"two\")\nx = pnl.Text\nu = pnl.Nothing")
+                      .arg(f.handle));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.panel.caption, QStringLiteral("hello"));
     EXPECT_EQ(f.panel.colour, 0xFF);
@@ -117,9 +202,11 @@ TEST(Properties, ObjectVariablesReachTheirObject) {
     EXPECT_EQ(f.var(*p, QStringLiteral("u")), QString());
 }
 
-TEST(Properties, DeadHandlesAreScriptErrors) {
+TEST(Properties, DeadHandlesAreScriptErrors)
+{
     PropertyFixture f;
-    auto p = f.compile(QStringLiteral("pnl = 999\ncall SetClass(\"pnl\", \"TPanel\")\nv = pnl.Left\ncall message(\"still running\")"));
+    auto p = f.compile(
+        QStringLiteral("pnl = 999\ncall SetClass(\"pnl\", \"TPanel\")\nv = pnl.Left\ncall message(\"still running\")"));
     p->Name = QStringLiteral("P");
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("still running")});
@@ -130,7 +217,8 @@ TEST(Properties, DeadHandlesAreScriptErrors) {
     EXPECT_FALSE(f.engine.objects().Lookup(QString::number(f.handle), o, c));
 }
 
-TEST(Properties, TextFormsByKind) {
+TEST(Properties, TextFormsByKind)
+{
     PropertyFixture f;
     PropertyBridge& b = f.engine.properties();
     const ScriptClass& cls = *f.classes.panel;
@@ -154,7 +242,8 @@ TEST(Properties, TextFormsByKind) {
     EXPECT_EQ(b.GetPropTextByName(&f.panel, cls, QStringLiteral("Color")), QStringLiteral("$00123456"));
 }
 
-TEST(Properties, MemberListAndFactory) {
+TEST(Properties, MemberListAndFactory)
+{
     PropertyFixture f;
     int count = 0;
     const QStringList list = f.engine.properties().GetClassMemberList(QStringLiteral("TPanel"), count);
@@ -163,8 +252,7 @@ TEST(Properties, MemberListAndFactory) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(list.last(), QStringLiteral("Text : String"));
     EXPECT_EQ(f.eval(QStringLiteral("CreateObject(\"TNothing\")")), QStringLiteral("-1"));
-    EXPECT_EQ(f.eval(QStringLiteral("CreateObject(\"TDAppl\")")),
-              QString::number(f.engine.objects().HandleOf(&f.app)));
+    EXPECT_EQ(f.eval(QStringLiteral("CreateObject(\"TDAppl\")")), QString::number(f.engine.objects().HandleOf(&f.app)));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ struct RunStateFixture {
     AgentHost host;
     ScriptEngine engine{&host};
     TestAgent agent;
-    RunStateFixture() {
+    RunStateFixture()
+    {
         RunState() = ScriptRunState{};
         host.folder = dir.path();
         QDir(dir.path()).mkdir(QStringLiteral("AGENTS"));
@@ -41,7 +42,8 @@ struct RunStateFixture {
             call.procedure->Branches[static_cast<std::size_t>(call.procedure->CurrentBranch)].State = 4;
         });
     }
-    std::unique_ptr<TProcedure> make(const QString& text) {
+    std::unique_ptr<TProcedure> make(const QString& text)
+    {
         auto p = std::make_unique<TProcedure>(engine);
         p->Agent = &agent;
         p->SetSource(text.split(u'\n'));
@@ -53,7 +55,8 @@ struct RunStateFixture {
 const char* const kProcess =
     "x = 1\nsplit_in_branch\ncall test_wait()\nand_branch\ncall message(\"B\")\njoin_branches\ncall message(\"C\", x)";
 
-TEST(RunStateFile, SuspendSaveLoadAndResume) {
+TEST(RunStateFile, SuspendSaveLoadAndResume)
+{
     RunStateFixture f;
     auto p = f.make(QString::fromLatin1(kProcess));
     p->ExecLine(nullptr);
@@ -81,7 +84,8 @@ TEST(RunStateFile, SuspendSaveLoadAndResume) {
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("B"), QStringLiteral("C1")}));
 }
 
-TEST(RunStateFile, RecordLayout) {
+TEST(RunStateFile, RecordLayout)
+{
     RunStateFixture f;
     auto p = f.make(QStringLiteral("a = 1"));
     p->SetVar(QStringLiteral("b"), QStringLiteral("z"), 1, 2);
@@ -95,7 +99,8 @@ TEST(RunStateFile, RecordLayout) {
     for (;;) {
         const quint16 tag = res.ReadWord();
         tags.push_back(tag);
-        if (tag == 0) break;
+        if (tag == 0)
+            break;
         const qint32 size = res.ReadLongint();
         if (tag == 31 && tags.size() == 3) {
             EXPECT_EQ(size, 2);  // "a": a length byte and one character
@@ -113,7 +118,8 @@ TEST(RunStateFile, RecordLayout) {
     EXPECT_EQ(v, QStringLiteral("3"));  // the keep-step flag leaves the step
 }
 
-TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing) {
+TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
+{
     RunStateFixture f;
     TProcedure p(f.engine);
     p.Agent = &f.agent;
@@ -145,7 +151,8 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing) {
 namespace zentra {
 namespace {
 
-TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash) {
+TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash)
+{
     RunStateFixture f;
     auto p = f.make(QStringLiteral("call test_wait()\ncall message(\"after\")"));
     p->Branches.assign(2, TBranch{});
@@ -165,7 +172,8 @@ TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash) {
 
 // Writes the corpus of the fuzz target fuzz_run_state:
 //   test_script --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzCorpus*'
-TEST(RunStateFile, DISABLED_WriteFuzzCorpus) {
+TEST(RunStateFile, DISABLED_WriteFuzzCorpus)
+{
     // The file a process writes when one of its branches waits.
     const auto waitingState = [](const QString& process) {
         RunStateFixture f;
@@ -174,9 +182,9 @@ TEST(RunStateFile, DISABLED_WriteFuzzCorpus) {
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
     };
     const QByteArray branches = waitingState(QString::fromLatin1(kProcess));
-    const QByteArray loop = waitingState(QStringLiteral(
-        "s[2] = \"two\"\nsplit_in_branch\nfor i = 1 to 3\nif i = 2 then\ncall test_wait()\nendif\nnext\n"
-        "and_branch\ncall message(\"B\")\njoin_branches\ncall message(i)"));
+    const QByteArray loop = waitingState(
+        QStringLiteral("s[2] = \"two\"\nsplit_in_branch\nfor i = 1 to 3\nif i = 2 then\ncall test_wait()\nendif\nnext\n"
+                       "and_branch\ncall message(\"B\")\njoin_branches\ncall message(i)"));
     ASSERT_FALSE(branches.isEmpty());
     ASSERT_FALSE(loop.isEmpty());
 

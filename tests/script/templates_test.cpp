@@ -21,13 +21,15 @@ public:
     QString ResourcesFolder(TZThread*) const override { return folder; }
 };
 
-void writeFile(const QString& path, const QString& text) {
+void writeFile(const QString& path, const QString& text)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text.toUtf8());
 }
 
-TEST(Templates, BlocksShareVariablesAndDollarTokensTakeValues) {
+TEST(Templates, BlocksShareVariablesAndDollarTokensTakeValues)
+{
     QTemporaryDir dir;
     FolderHost host;
     host.folder = dir.path();
@@ -51,7 +53,8 @@ TEST(Templates, BlocksShareVariablesAndDollarTokensTakeValues) {
                                  QStringLiteral("<i>6</i> plain")}));
 }
 
-TEST(Templates, PageWrittenToFileAndMissingTemplateFails) {
+TEST(Templates, PageWrittenToFileAndMissingTemplateFails)
+{
     QTemporaryDir dir;
     FolderHost host;
     host.folder = dir.path();
@@ -63,34 +66,43 @@ TEST(Templates, PageWrittenToFileAndMissingTemplateFails) {
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray("<p>static</p>\r\n"));
     QStringList page;
-    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("none.html"), {}, nullptr, &page, nullptr), Exception);
-    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("../t.html"), {}, nullptr, &page, nullptr), Exception);
+    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("none.html"), {}, nullptr, &page, nullptr),
+                 Exception);
+    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("../t.html"), {}, nullptr, &page, nullptr),
+                 Exception);
 }
 
-TEST(Templates, UnclosedBlockFails) {
+TEST(Templates, UnclosedBlockFails)
+{
     QTemporaryDir dir;
     FolderHost host;
     host.folder = dir.path();
     ScriptEngine engine(&host);
     writeFile(dir.path() + QStringLiteral("/u.html"), QStringLiteral("<?zcode\nx = 1\n"));
     QStringList page;
-    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("u.html"), {}, nullptr, &page, nullptr), Exception);
+    EXPECT_THROW(ProcessHtmlTemplate(engine, nullptr, QStringLiteral("u.html"), {}, nullptr, &page, nullptr),
+                 Exception);
 }
 
-TEST(TokenSplitting, SplitTokensAndLineTokens) {
+TEST(TokenSplitting, SplitTokensAndLineTokens)
+{
     ScriptFixture f;
-    EXPECT_EQ(SplitTokens(f.engine, QStringLiteral("a, b")), (QStringList{QStringLiteral("a"), QStringLiteral(","), QStringLiteral("b")}));
+    EXPECT_EQ(SplitTokens(f.engine, QStringLiteral("a, b")),
+              (QStringList{QStringLiteral("a"), QStringLiteral(","), QStringLiteral("b")}));
     EXPECT_EQ(SplitTokens(f.engine, QStringLiteral("a \"\" b")), (QStringList{QStringLiteral("a"), QString()}));
-    EXPECT_EQ(SplitLineTokens(f.engine, QStringLiteral("a \"\" b")), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+    EXPECT_EQ(SplitLineTokens(f.engine, QStringLiteral("a \"\" b")),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
-TEST(RuleText, PatternsCaptureAndQuote) {
+TEST(RuleText, PatternsCaptureAndQuote)
+{
     ScriptFixture f;
     const QStringList patterns = {
         QStringLiteral("no pattern here"),
         QStringLiteral("αν;x1;μεγαλύτερο;x2;_is_;if x1 > x2 then\r\ncall message(x1)"),
     };
-    auto r = SplitRuleText(f.engine, QString::fromUtf8("  τότε  αν   ποσό μεγαλύτερο 12 και"), patterns, patterns, false);
+    auto r =
+        SplitRuleText(f.engine, QString::fromUtf8("  τότε  αν   ποσό μεγαλύτερο 12 και"), patterns, patterns, false);
     EXPECT_EQ(r.lineCount, 2);
     EXPECT_EQ(r.lines.value(0), QString::fromUtf8("τότε if \"ποσό\" > 12 then"));
     EXPECT_EQ(r.lines.value(1), QString::fromUtf8("call message(\"ποσό\")"));

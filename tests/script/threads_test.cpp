@@ -17,15 +17,19 @@ class ThreadHost : public ScriptHost {
 public:
     std::mutex lock;
     QStringList messages;
-    void ShowMessage(const QString& text) override {
+    void ShowMessage(const QString& text) override
+    {
         std::lock_guard g(lock);
         messages.append(text);
     }
-    QStringList LoadScriptFile(const QString& name, TZThread*) override {
-        if (!name.startsWith(QLatin1String("sq"))) return {};
+    QStringList LoadScriptFile(const QString& name, TZThread*) override
+    {
+        if (!name.startsWith(QLatin1String("sq")))
+            return {};
         return {QStringLiteral("fun %1(n)").arg(name), QStringLiteral("result = n * n"), QStringLiteral("end")};
     }
-    bool ReadLookupTable(const QString&, QString& fields, qint32& interpol, QStringList& lines, TZThread*) override {
+    bool ReadLookupTable(const QString&, QString& fields, qint32& interpol, QStringList& lines, TZThread*) override
+    {
         fields = QStringLiteral("K;V;");
         interpol = 2;
         lines = {QStringLiteral("0;0;"), QStringLiteral("10;100;")};
@@ -33,7 +37,8 @@ public:
     }
 };
 
-TEST(Threads, ScriptsRunOnSeveralThreadsAtOnce) {
+TEST(Threads, ScriptsRunOnSeveralThreadsAtOnce)
+{
     ThreadHost host;
     ScriptEngine engine(&host);
     constexpr int kThreads = 6;
@@ -44,17 +49,20 @@ TEST(Threads, ScriptsRunOnSeveralThreadsAtOnce) {
             TProcedure p(engine);
             p.SetSource({QStringLiteral("total = 0"), QStringLiteral("for i = 1 to 50"),
                          QStringLiteral("total = total + sq%1(i)").arg(t),
-                         QStringLiteral("v = LLookUp(\"T%1\", \"K\", 5, \"V\", 0)").arg(t % 2),
-                         QStringLiteral("next"), QStringLiteral("call message(total, \"/\", v)")});
+                         QStringLiteral("v = LLookUp(\"T%1\", \"K\", 5, \"V\", 0)").arg(t % 2), QStringLiteral("next"),
+                         QStringLiteral("call message(total, \"/\", v)")});
             p.Compile(nullptr);
             p.ExecLine(nullptr);
-            if (RunState().CallDepth != 0 || RunState().ErrorCount != 0) ++failures;
+            if (RunState().CallDepth != 0 || RunState().ErrorCount != 0)
+                ++failures;
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(failures.load(), 0);
     ASSERT_EQ(host.messages.size(), kThreads);
-    for (const QString& m : host.messages) EXPECT_EQ(m, QStringLiteral("42925/50"));
+    for (const QString& m : host.messages)
+        EXPECT_EQ(m, QStringLiteral("42925/50"));
     EXPECT_EQ(engine.code().Count(), kThreads);
     EXPECT_EQ(engine.tables().Count(), 2);
 }
@@ -64,7 +72,8 @@ TEST(Threads, ScriptsRunOnSeveralThreadsAtOnce) {
 // function and a parameter passed back by reference.
 class SharedProcedureHost : public ScriptHost {
 public:
-    QStringList LoadScriptFile(const QString& name, TZThread*) override {
+    QStringList LoadScriptFile(const QString& name, TZThread*) override
+    {
         if (name.compare(QLatin1String("poly"), Qt::CaseInsensitive) == 0)
             return {QStringLiteral("fun Poly(a, b, back)"),
                     QStringLiteral("s = 0"),
@@ -85,7 +94,8 @@ public:
     }
 };
 
-TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce) {
+TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce)
+{
     SharedProcedureHost host;
     ScriptEngine engine(&host);
     // Compiled once, before the threads start: every call below runs the same code.
@@ -101,14 +111,13 @@ TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce) {
         threads.emplace_back([&, t] {
             // Each thread's caller passes its own arguments (a = 100 + t) on every call.
             TProcedure caller(engine);
-            caller.SetSource({QStringLiteral("for k = 1 to %1").arg(kCalls),
-                              QStringLiteral("back = 0"),
-                              QStringLiteral("r[k] = Poly(%1, k, back)").arg(100 + t),
-                              QStringLiteral("b[k] = back"),
+            caller.SetSource({QStringLiteral("for k = 1 to %1").arg(kCalls), QStringLiteral("back = 0"),
+                              QStringLiteral("r[k] = Poly(%1, k, back)").arg(100 + t), QStringLiteral("b[k] = back"),
                               QStringLiteral("next")});
             caller.Compile(nullptr);
             --waiting;
-            while (waiting.load() > 0) std::this_thread::yield();
+            while (waiting.load() > 0)
+                std::this_thread::yield();
             caller.ExecLine(nullptr);
             errors[static_cast<std::size_t>(t)] = RunState().ErrorCount;
             for (int k = 1; k <= kCalls; ++k) {
@@ -121,14 +130,16 @@ TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     for (int t = 0; t < kThreads; ++t) {
         const auto i = static_cast<std::size_t>(t);
         EXPECT_EQ(errors[i], 0) << "thread " << t;
         ASSERT_EQ(results[i].size(), kCalls);
         for (int k = 1; k <= kCalls; ++k) {
             const int a = 100 + t;
-            EXPECT_EQ(results[i][k - 1], QStringLiteral("%1:%2").arg(a).arg(2 * a * k)) << "thread " << t << " call " << k;
+            EXPECT_EQ(results[i][k - 1], QStringLiteral("%1:%2").arg(a).arg(2 * a * k))
+                << "thread " << t << " call " << k;
             EXPECT_EQ(backs[i][k - 1], QString::number(k)) << "thread " << t << " call " << k;
         }
     }
@@ -141,7 +152,8 @@ TEST(Threads, OneCachedProcedureRunsOnEightThreadsAtOnce) {
     EXPECT_EQ(s, QString());
 }
 
-TEST(Threads, ErrorStateBelongsToTheThreadsRuns) {
+TEST(Threads, ErrorStateBelongsToTheThreadsRuns)
+{
     ScriptHost host;
     ScriptEngine engine(&host);
     std::vector<QString> seen(2);
@@ -156,14 +168,16 @@ TEST(Threads, ErrorStateBelongsToTheThreadsRuns) {
             p.ExecLine(nullptr);
             // Both threads have raised before either reads.
             ++raised;
-            while (raised.load() < 2) std::this_thread::yield();
+            while (raised.load() < 2)
+                std::this_thread::yield();
             QString text;
             int tc = 0;
             engine.EvaluateExpression(nullptr, QStringLiteral("=GetErrorMsg()"), false, text, nullptr, nullptr, tc);
             seen[static_cast<std::size_t>(t)] = text;
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(seen[0], QStringLiteral("from 0"));
     EXPECT_EQ(seen[1], QStringLiteral("from 1"));
 }

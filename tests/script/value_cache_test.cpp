@@ -13,9 +13,11 @@ using test::ScriptFixture;
 // Runs a text and gives the values (and type codes) of the named variables. With trace
 // the run writes each grammar level, which makes the evaluator walk every expression.
 QStringList runAndRead(const QString& text, const QStringList& names, bool trace,
-                       const ScriptFormatSettings* fs = nullptr) {
+                       const ScriptFormatSettings* fs = nullptr)
+{
     ScriptFixture f;
-    if (fs) f.host.setFormatSettings(*fs);
+    if (fs)
+        f.host.setFormatSettings(*fs);
     f.host.files[QStringLiteral("inc")] = {QStringLiteral("proc Inc(n)"), QStringLiteral("n = n + 1"),
                                            QStringLiteral("end")};
     auto p = f.compile((trace ? QStringLiteral("start_trace\n") : QString()) + text);
@@ -30,20 +32,56 @@ QStringList runAndRead(const QString& text, const QStringList& names, bool trace
     return out;
 }
 
-TEST(ValueCache, PlansGiveWhatTheWalkGives) {
+TEST(ValueCache, PlansGiveWhatTheWalkGives)
+{
     const char* const expressions[] = {
-        "1 + 2 * 3", "-(4 - 9)", "- -3", "+7", "(1 + 2", "(1 + 2] * 3", "2 ^ 3 ^ 2",
-        "x + 1", "x * y", "-x", "x / 4", "x % 4", "q + 1", "a[2] + a[3]", "a[x - 10] * 2",
-        "a[b[9]]", "a[", "\"abc\" < s", "s = \"abc\"", "x < \"9\"", "x = \"12\"", "\"007\" + 1",
-        "z + 1", "m + 0", "z", "m", "\"01/02/2024\" > \"31/01/2024\"", "True + x", "len(s) + 1",
-        "1 + len(s) * 2", "a[len(s)]", "x and 1", "0.1 + 0.2", "999999999999999 + 1",
-        "1000000 * 1000000 * 1000", "f / 3", "f * 3", "x <> y", ") 5", "x y", "",
+        "1 + 2 * 3",
+        "-(4 - 9)",
+        "- -3",
+        "+7",
+        "(1 + 2",
+        "(1 + 2] * 3",
+        "2 ^ 3 ^ 2",
+        "x + 1",
+        "x * y",
+        "-x",
+        "x / 4",
+        "x % 4",
+        "q + 1",
+        "a[2] + a[3]",
+        "a[x - 10] * 2",
+        "a[b[9]]",
+        "a[",
+        "\"abc\" < s",
+        "s = \"abc\"",
+        "x < \"9\"",
+        "x = \"12\"",
+        "\"007\" + 1",
+        "z + 1",
+        "m + 0",
+        "z",
+        "m",
+        "\"01/02/2024\" > \"31/01/2024\"",
+        "True + x",
+        "len(s) + 1",
+        "1 + len(s) * 2",
+        "a[len(s)]",
+        "x and 1",
+        "0.1 + 0.2",
+        "999999999999999 + 1",
+        "1000000 * 1000000 * 1000",
+        "f / 3",
+        "f * 3",
+        "x <> y",
+        ") 5",
+        "x y",
+        "",
     };
-    QString text = QStringLiteral(
-        "x = 12\ny = 3\ns = \"abc\"\nq = \"a1\"\nz = \"007\"\nm = \"-0\"\nf = 7 / 2\n"
-        "a[2] = 5\na[3] = \"6\"\nb[1] = 0\n");
+    QString text = QStringLiteral("x = 12\ny = 3\ns = \"abc\"\nq = \"a1\"\nz = \"007\"\nm = \"-0\"\nf = 7 / 2\n"
+                                  "a[2] = 5\na[3] = \"6\"\nb[1] = 0\n");
     QStringList all;
-    for (const char* e : expressions) all.append(QString::fromUtf8(e));
+    for (const char* e : expressions)
+        all.append(QString::fromUtf8(e));
     // A long chain of operators (the line's limit is 2000 characters).
     all.append(QStringList(QList<QString>(600, QStringLiteral("x"))).join(u'-'));
     QStringList names;
@@ -62,14 +100,15 @@ TEST(ValueCache, PlansGiveWhatTheWalkGives) {
     EXPECT_EQ(runAndRead(text, names, false, &comma), runAndRead(text, names, true, &comma));
 }
 
-TEST(ValueCache, KeptNumberFollowsEveryChangeOfTheText) {
-    const QString text = QStringLiteral(
-        "x = 5\ny = x + 1\n"
-        "x = strcat(x, \"0\")\nz = x + 1\n"               // changed by a text function
-        "call setvar(\"x\", \"8\", 0)\nw = x + 1\n"        // changed by name
-        "call Inc(x)\nv = x + 1\n"                         // changed by reference
-        "for i = 1 to 3\ncall Inc(i)\nnext\nj = i + 0\n"  // a loop counter changed by reference
-        "t = strcat(\"n\", j)\n");
+TEST(ValueCache, KeptNumberFollowsEveryChangeOfTheText)
+{
+    const QString text =
+        QStringLiteral("x = 5\ny = x + 1\n"
+                       "x = strcat(x, \"0\")\nz = x + 1\n"               // changed by a text function
+                       "call setvar(\"x\", \"8\", 0)\nw = x + 1\n"       // changed by name
+                       "call Inc(x)\nv = x + 1\n"                        // changed by reference
+                       "for i = 1 to 3\ncall Inc(i)\nnext\nj = i + 0\n"  // a loop counter changed by reference
+                       "t = strcat(\"n\", j)\n");
     const QStringList names = {QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w"),
                                QStringLiteral("v"), QStringLiteral("i"), QStringLiteral("t")};
     const QStringList got = runAndRead(text, names, false);
@@ -78,12 +117,12 @@ TEST(ValueCache, KeptNumberFollowsEveryChangeOfTheText) {
     EXPECT_EQ(got, runAndRead(text, names, true));
 }
 
-TEST(ValueCache, ArrayElementsGrownAndRewritten) {
+TEST(ValueCache, ArrayElementsGrownAndRewritten)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral(
-        "a[3] = 5\nb = a[3] + 1\na[10] = 1\nc = a[5] + 1\n"
-        "call setvar(\"a\", \"x\", 3)\nd = strcat(a[3], \"!\")\ne = a[3] + 1\n"
-        "for i = 1 to 20\na[i] = i * i\nnext\ng = a[20] - a[19]"));
+    auto p = f.compile(QStringLiteral("a[3] = 5\nb = a[3] + 1\na[10] = 1\nc = a[5] + 1\n"
+                                      "call setvar(\"a\", \"x\", 3)\nd = strcat(a[3], \"!\")\ne = a[3] + 1\n"
+                                      "for i = 1 to 20\na[i] = i * i\nnext\ng = a[20] - a[19]"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.var(*p, QStringLiteral("b")), QStringLiteral("6"));
     EXPECT_EQ(f.var(*p, QStringLiteral("c")), QStringLiteral("1"));
@@ -99,11 +138,11 @@ TEST(ValueCache, ArrayElementsGrownAndRewritten) {
     EXPECT_EQ(QStringList(a->Values).value(5), QStringLiteral("25"));
 }
 
-TEST(ValueCache, NumbersWrittenOtherwiseKeepTheirText) {
+TEST(ValueCache, NumbersWrittenOtherwiseKeepTheirText)
+{
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral(
-        "x = \"007\"\ny = x + 1\na[x] = \"seven\"\nz = strcat(x, \"\")\n"
-        "m = \"-0\"\nn = m + 0\nk = strcat(m, \"\")\nh = -0"));
+    auto p = f.compile(QStringLiteral("x = \"007\"\ny = x + 1\na[x] = \"seven\"\nz = strcat(x, \"\")\n"
+                                      "m = \"-0\"\nn = m + 0\nk = strcat(m, \"\")\nh = -0"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.var(*p, QStringLiteral("y")), QStringLiteral("8"));
     EXPECT_EQ(f.var(*p, QStringLiteral("a"), 7), QStringLiteral("seven"));
@@ -113,12 +152,12 @@ TEST(ValueCache, NumbersWrittenOtherwiseKeepTheirText) {
     EXPECT_EQ(f.var(*p, QStringLiteral("h")), QStringLiteral("0"));
 }
 
-TEST(ValueCache, CommaDecimalSeparator) {
+TEST(ValueCache, CommaDecimalSeparator)
+{
     ScriptFormatSettings fs;
     fs.decimalSeparator = u',';
-    const QString text = QStringLiteral(
-        "x = 7 / 2\ny = x * 2\nz = \"2,5\" + 1\nw = 3\nv = w / 2\nu = v + v\n"
-        "a[x * 2] = 1\nn = len(a)\nfor i = 1 to 2 step 0,5\nnext");
+    const QString text = QStringLiteral("x = 7 / 2\ny = x * 2\nz = \"2,5\" + 1\nw = 3\nv = w / 2\nu = v + v\n"
+                                        "a[x * 2] = 1\nn = len(a)\nfor i = 1 to 2 step 0,5\nnext");
     const QStringList names = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"),
                                QStringLiteral("v"), QStringLiteral("u"), QStringLiteral("i")};
     const QStringList got = runAndRead(text, names, false, &fs);

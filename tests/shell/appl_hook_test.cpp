@@ -249,9 +249,7 @@ TEST_F(ApplHookTest, BrowseEditListsPrepareTheCellEditorForKeysOnTheGrid)
 TEST_F(ApplHookTest, F1ShowsKeywordHelpUnlessASearchBoxHasTheFocus)
 {
     QStringList shown;
-    appl.Services.ShowHelpKeyword = [&](const QString& file, const QString& keyword) {
-        shown << file + "|" + keyword;
-    };
+    appl.Services.ShowHelpKeyword = [&](const QString& file, const QString& keyword) { shown << file + "|" + keyword; };
     press(Qt::Key_F1);
     EXPECT_EQ(shown, QStringList{"C:/Apps/DEMO/RESOURCES/help.hlp|ORDERS.FM"});
     EXPECT_EQ(form->helpFile, "C:/Apps/DEMO/RESOURCES/help.hlp");

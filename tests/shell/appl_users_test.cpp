@@ -2,10 +2,10 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
-#include "shell/desktop_user.h"
 #include "core/zthread.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_users_password_form.h"
+#include "shell/desktop_user.h"
 #include "shell/shared_dialogs.h"
 
 #include <QFileInfo>
@@ -76,12 +76,24 @@ TEST_F(PasswordChangeTest, TheDialogsValuesDecideWhatIsSent)
         const char* passwordAfter;
     };
     const Case cases[] = {
-        {"accepted; the user name in any case", {"MARIA", "old-secret", "new-secret", "new-secret"}, "ok", true,
-         false, "new-secret"},
-        {"refused by the server", {"maria", "old-secret", "new-secret", "new-secret"}, "error", true, false,
+        {"accepted; the user name in any case",
+         {"MARIA", "old-secret", "new-secret", "new-secret"},
+         "ok",
+         true,
+         false,
+         "new-secret"},
+        {"refused by the server",
+         {"maria", "old-secret", "new-secret", "new-secret"},
+         "error",
+         true,
+         false,
          "old-secret"},
         {"no reply", {"maria", "old-secret", "new-secret", "new-secret"}, "", true, false, "old-secret"},
-        {"wrong current password", {"maria", "Old-secret", "new-secret", "new-secret"}, "ok", false, true,
+        {"wrong current password",
+         {"maria", "Old-secret", "new-secret", "new-secret"},
+         "ok",
+         false,
+         true,
          "old-secret"},
         {"repetition differs", {"maria", "old-secret", "new-secret", "new-secreT"}, "ok", false, true, "old-secret"},
         {"another user", {"nikos", "old-secret", "new-secret", "new-secret"}, "ok", false, true, "old-secret"},

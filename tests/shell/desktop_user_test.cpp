@@ -26,7 +26,8 @@ protected:
 
 TEST_F(DesktopUserTest, TheFileDialogIsSetFromTheQuestion)
 {
-    FileQuestion question{true, "Export Table", "Data Files (*.DAT)|*.DAT", "DAT", "Give_the_exact_table_name", "/tmp/res"};
+    FileQuestion question{true,      "Export Table", "Data Files (*.DAT)|*.DAT", "DAT", "Give_the_exact_table_name",
+                          "/tmp/res"};
     bool save = false;
     QString title, filter, ext, name, dir;
     ui::SetDialogHandler([&](TCommonDialog* dialog) {
@@ -43,8 +44,9 @@ TEST_F(DesktopUserTest, TheFileDialogIsSetFromTheQuestion)
     });
     EXPECT_EQ(user.ChooseFile(question), QString("/tmp/res/OV_USER.DAT"));
     EXPECT_TRUE(save);
-    EXPECT_EQ((QStringList{title, filter, ext, name, dir}),
-              (QStringList{"Export Table", "Data Files (*.DAT)|*.DAT", "DAT", "Give_the_exact_table_name", "/tmp/res"}));
+    EXPECT_EQ(
+        (QStringList{title, filter, ext, name, dir}),
+        (QStringList{"Export Table", "Data Files (*.DAT)|*.DAT", "DAT", "Give_the_exact_table_name", "/tmp/res"}));
 
     ui::SetDialogHandler([](TCommonDialog*) { return false; });
     EXPECT_EQ(user.ChooseFile(question), std::nullopt);

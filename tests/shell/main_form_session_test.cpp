@@ -94,8 +94,8 @@ TEST_F(MainWindowSessionTest, ScreenshotOfTheMainWindowOfAFixtureSession)
         window->WarningsCount = 1;
         window->HandleUserMessage(NoticeActivities, 0);
         window->HandleUserMessage(NoticeWarnings, 0);
-        for (auto [pager, caption] : {std::pair{window->Pager, "Customers"}, {window->Pager, "Orders"},
-                                      {window->RightPager, "Activity"}}) {
+        for (auto [pager, caption] :
+             {std::pair{window->Pager, "Customers"}, {window->Pager, "Orders"}, {window->RightPager, "Activity"}}) {
             auto* form = new TForm(window);
             form->SetCaption(caption);
             auto* label = new TLabel(form);

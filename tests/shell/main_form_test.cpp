@@ -20,10 +20,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMouseEvent>
-#include <QWidget>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <thread>
 
@@ -285,12 +285,8 @@ TEST_F(MainFormTest, LayoutAndHintsOfTheButtons)
 TEST(MainFormSearchTest, DocumentSearchConditions)
 {
     const std::pair<QString, QString> cases[] = {
-        {"=ABC", "FVALUE LIKE '%ABC%'"},
-        {"AB*C", "FVALUE LIKE '%AB%C%'"},
-        {"A%C", "FVALUE LIKE '%A%C%'"},
-        {"ABC", "FVALUE LIKE '%%ABC%%'"},
-        {"", "FVALUE LIKE '%%'"},
-        {"O'Neil", "FVALUE LIKE '%%O''Neil%%'"},
+        {"=ABC", "FVALUE LIKE '%ABC%'"},  {"AB*C", "FVALUE LIKE '%AB%C%'"}, {"A%C", "FVALUE LIKE '%A%C%'"},
+        {"ABC", "FVALUE LIKE '%%ABC%%'"}, {"", "FVALUE LIKE '%%'"},         {"O'Neil", "FVALUE LIKE '%%O''Neil%%'"},
     };
     for (const auto& [box, condition] : cases)
         EXPECT_EQ(TZMainForm::DocumentSearchCondition(box), condition) << box.toStdString();

@@ -20,7 +20,8 @@ namespace {
 // A run-time form as the form layer makes it: it undocks itself when it goes.
 class RunForm : public TForm, public TDockedForm {
 public:
-    RunForm(TZPagers& pagers, QString resource = {}) : TForm(nullptr), m_pagers(pagers), m_resource(std::move(resource)) {}
+    RunForm(TZPagers& pagers, QString resource = {}) : TForm(nullptr), m_pagers(pagers), m_resource(std::move(resource))
+    {}
     ~RunForm() override { m_pagers.UndockForm(this); }
     bool IsBuiltinForm() const override { return builtin; }
     void Docking() override { ++dockings; }

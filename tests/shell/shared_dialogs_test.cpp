@@ -13,9 +13,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -87,8 +87,18 @@ TEST_F(SharedDialogsTest, OnlyTheYesButtonAnswersTrue)
     const Case cases[] = {
         {"Button1", [](TYesNoForm* b) { b->Button1->Click(); }, true},
         {"Button2", [](TYesNoForm* b) { b->Button2->Click(); }, false},
-        {"End key", [](TYesNoForm* b) { quint16 k = VK_END; b->OnKeyDown(b, k, 0); }, true},
-        {"Escape key", [](TYesNoForm* b) { quint16 k = VK_ESCAPE; b->OnKeyDown(b, k, 0); }, false},
+        {"End key",
+         [](TYesNoForm* b) {
+             quint16 k = VK_END;
+             b->OnKeyDown(b, k, 0);
+         },
+         true},
+        {"Escape key",
+         [](TYesNoForm* b) {
+             quint16 k = VK_ESCAPE;
+             b->OnKeyDown(b, k, 0);
+         },
+         false},
         {"window closed", [](TYesNoForm*) {}, false},
     };
     for (const Case& c : cases) {

@@ -26,9 +26,15 @@ ResultRow action(const QString& descr, const char* flags, const QString& command
                  const QString& attention = "0")
 {
     // flags: JOB, NEWACT, INFO, FILES, REP as '1' or '0'.
-    return {{"ADESCR", descr},      {"ACOMMAND", command},     {"ACOMMAND1", command1},
-            {"AATTENTION", attention}, {"JOB_FLAG", QString(flags[0])}, {"NEWACT_FLAG", QString(flags[1])},
-            {"INFO_FLAG", QString(flags[2])}, {"FILES_FLAG", QString(flags[3])}, {"REP_FLAG", QString(flags[4])}};
+    return {{"ADESCR", descr},
+            {"ACOMMAND", command},
+            {"ACOMMAND1", command1},
+            {"AATTENTION", attention},
+            {"JOB_FLAG", QString(flags[0])},
+            {"NEWACT_FLAG", QString(flags[1])},
+            {"INFO_FLAG", QString(flags[2])},
+            {"FILES_FLAG", QString(flags[3])},
+            {"REP_FLAG", QString(flags[4])}};
 }
 
 class ParameterRows : public RowSource {
@@ -68,9 +74,7 @@ protected:
         };
         appl.Services.RunScript = [this](const QString& command, TZThread&, TDForm*) { scripts << command; };
         window = std::make_unique<TZMainForm>(appl);
-        window->LookupMenuAction = [](const QString& code) {
-            return MenuAction{"cap " + code, "call " + code + "()"};
-        };
+        window->LookupMenuAction = [](const QString& code) { return MenuAction{"cap " + code, "call " + code + "()"}; };
         // The system menu's named entries, mirrored in the navigation bar.
         auto* menu = new TMainMenu(window.get());
         window->SetMenu(menu);
@@ -215,14 +219,15 @@ TEST_F(ToolbarsTest, QueriesAreForTheLoggedInUser)
 TEST_F(ToolbarsTest, SupportedUsersDemoUsersToolBarsAndMachinePositions)
 {
     appl.DemoApplication = true;
-    canned = {{"NUNAME",
-               {{{"UNAME", "maria"}, {"OV_USER", "7"}, {"POS_D", "Sales"}},
-                {{"UNAME", "nikos"}, {"OV_USER", "8"}, {"POS_D", "Stores"}}}},
-              {"OV_USER_SUPP", {{{"UNAME", "eleni"}}}},
-              {"BUSINESS_TOOLBAR",
-               {{{"BUSINESS_TOOLBAR", "1"}, {"BUSINESS_FORM", "B1.FM"}, {"GOODS_TOOLBAR", "0"}, {"ALT_TASKS_FORM", "T1.FM"}},
-                {{"BUSINESS_TOOLBAR", "0"}, {"BUSINESS_FORM", "B2.FM"}, {"GOODS_TOOLBAR", "1"}, {"GOODS_FORM", ""}}}},
-              {"IS_MACHINE", {{{"OV_POS", "3"}}, {{"OV_POS", "5"}}}}};
+    canned = {
+        {"NUNAME",
+         {{{"UNAME", "maria"}, {"OV_USER", "7"}, {"POS_D", "Sales"}},
+          {{"UNAME", "nikos"}, {"OV_USER", "8"}, {"POS_D", "Stores"}}}},
+        {"OV_USER_SUPP", {{{"UNAME", "eleni"}}}},
+        {"BUSINESS_TOOLBAR",
+         {{{"BUSINESS_TOOLBAR", "1"}, {"BUSINESS_FORM", "B1.FM"}, {"GOODS_TOOLBAR", "0"}, {"ALT_TASKS_FORM", "T1.FM"}},
+          {{"BUSINESS_TOOLBAR", "0"}, {"BUSINESS_FORM", "B2.FM"}, {"GOODS_TOOLBAR", "1"}, {"GOODS_FORM", ""}}}},
+        {"IS_MACHINE", {{{"OV_POS", "3"}}, {{"OV_POS", "5"}}}}};
     prepare();
     TMenuItem* items = window->popup_new->Items();
     TMenuItem* demo = items->Items(0);

@@ -5,11 +5,11 @@
 #include "shell/user_password_form.h"
 
 #include "core/gui_mode.h"
-#include "shell/desktop_user.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
+#include "shell/desktop_user.h"
 #include "tests/core/appl_fakes.h"
 #include "tests/support/test_support.h"
 

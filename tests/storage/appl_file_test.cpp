@@ -114,19 +114,19 @@ TEST(ApplicationFile, WritesEveryRecordInOrder)
     const QByteArray bytes = written(ApplSettings{});
     EXPECT_EQ(quint8(bytes[0]), 2);
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 1), 30000);
-    const QList<int> order = {5,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 34, 35, 36, 37, 38,
-                              39, 40, 41, 42, 43, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55,
-                              56, 57, 58, 59, 60, 61, 62, 63, 66, 70, 72, 73, 74, 75, 77, 83,
-                              84, 85, 86, 90, 91, 94, 95, 96, 101, 102, 104, 105, 106, 107, 109,
-                              110, 111, 120, 121, 123, 124, 125, 126, 127, 128};
+    const QList<int> order = {5,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  34,  35,  36,  37,
+                              38,  39,  40,  41,  42,  43,  45,  46,  47,  48,  49,  50,  51,  52,  53,
+                              54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  66,  70,  72,  73,  74,
+                              75,  77,  83,  84,  85,  86,  90,  91,  94,  95,  96,  101, 102, 104, 105,
+                              106, 107, 109, 110, 111, 120, 121, 123, 124, 125, 126, 127, 128};
     QList<int> tags;
     for (const auto& [tag, size] : recordsOf(bytes)) {
         tags << tag;
         // Integers and colours are 4 bytes, style flags 1; texts a length byte and the text.
-        const bool isStyle = (tag >= 14 && tag <= 17) || (tag >= 38 && tag <= 41)
-                             || (tag >= 51 && tag <= 54) || (tag >= 59 && tag <= 62);
-        const bool isText = tag == 5 || tag == 8 || tag == 9 || tag == 10 || tag == 34 || tag == 47
-                            || tag == 55 || (tag >= 123 && tag <= 126);
+        const bool isStyle = (tag >= 14 && tag <= 17) || (tag >= 38 && tag <= 41) || (tag >= 51 && tag <= 54)
+                             || (tag >= 59 && tag <= 62);
+        const bool isText = tag == 5 || tag == 8 || tag == 9 || tag == 10 || tag == 34 || tag == 47 || tag == 55
+                            || (tag >= 123 && tag <= 126);
         if (isStyle) {
             EXPECT_EQ(size, 1) << tag;
         } else if (!isText) {
@@ -213,8 +213,8 @@ TEST(ApplicationFile, UnknownRecordsAndObjectsAreSkipped)
     res.WriteKindWord(30000);
     res.WriteString(125, QStringLiteral("http://a/"));
     res.WriteString(300, QString(255, QLatin1Char('x')));  // 256 bytes: the largest short string
-    res.WriteLongint(44, 7);                                // a tag between known ones
-    res.WriteTag(10005);                                    // a nested object, skipped whole
+    res.WriteLongint(44, 7);                               // a tag between known ones
+    res.WriteTag(10005);                                   // a nested object, skipped whole
     res.WriteInt(128, 99);
     res.WriteEndTag();
     res.WriteString(126, QStringLiteral("after"));
@@ -245,8 +245,7 @@ TEST(ApplicationFile, FontStylesAndTheSystemName)
     const ApplSettings read = readBack(res.Memory());
     EXPECT_EQ(read.FieldFont.Name, "System");
     EXPECT_FALSE(read.FieldFont.UseToolBarFont);
-    EXPECT_FALSE(read.FieldFont.Bold || read.FieldFont.Italic || read.FieldFont.Underline
-                 || read.FieldFont.StrikeOut);
+    EXPECT_FALSE(read.FieldFont.Bold || read.FieldFont.Italic || read.FieldFont.Underline || read.FieldFont.StrikeOut);
     EXPECT_TRUE(read.ButtonFont.UseToolBarFont);
     EXPECT_TRUE(read.ButtonFont.Bold);
     EXPECT_FALSE(read.ReportFont.UseToolBarFont);  // compared exactly
@@ -345,7 +344,8 @@ TEST_F(ApplicationFileOnDisk, SavedOnlyWithThePermissionAndReadWithoutRewriting)
 
     // Reading with the permission set does not write the file back: a write-back would
     // replace it by a renamed temporary file, a new inode.
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &first), 0);
     LoadApplicationFile(file, read);
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &second), 0);

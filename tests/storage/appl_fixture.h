@@ -29,8 +29,7 @@ protected:
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QByteArray dailyLog() const
     {
-        QFile f(dir.path() + QStringLiteral("/RESOURCES/BACKUP/") +
-                TDAppl::DailyLogFileName(app.Clock().date()));
+        QFile f(dir.path() + QStringLiteral("/RESOURCES/BACKUP/") + TDAppl::DailyLogFileName(app.Clock().date()));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 

@@ -29,10 +29,10 @@ TEST_F(AutoNumbering, NextNumberOfAColumn)
         {"ACT", "ACT_ID", 1, "8"},
         {"ACT", "ACT_ID", 0, "7"},
         {"ACT", "ACT_ID", -10, "-3"},
-        {"act", "act_id", 1, "8"},          // names as the database takes them
-        {"ACT", "ACODE", 1, "1"},           // the highest text is no integer: 0
-        {"HELP", "ACT_ID", 2, "2"},         // every value NULL
-        {"NOPE", "ACT_ID", 4, "4"},         // the statement fails
+        {"act", "act_id", 1, "8"},                 // names as the database takes them
+        {"ACT", "ACODE", 1, "1"},                  // the highest text is no integer: 0
+        {"HELP", "ACT_ID", 2, "2"},                // every value NULL
+        {"NOPE", "ACT_ID", 4, "4"},                // the statement fails
         {"ACT", "ACT_ID]) FROM ACT; --", 4, "4"},  // a name that cannot stand in a statement
     };
     for (const Case& c : cases)
@@ -52,15 +52,21 @@ TEST_F(AutoNumbering, EventNumberFromTheRowItsTypeOrItsSeries)
         const char* expected;
     };
     const Case cases[] = {
-        {"N-1", "A", "4", true, "N-1"},   // a saved number is final
-        {"", "A", "4", false, "", },      // not appending: the row's number, even empty
-        {" ", "A", "4", true, "A-7"},     // a single blank counts as none
-        {"", "A", "4", true, "A-7"},      // the series' number
-        {"", "", "4", true, "T-100"},     // no series: the type's number
-        {"", "B", "4", true, ""},         // a series without a row
-        {"", "", "", true, ""},           // no type
-        {" ", "", "", true, " "},         // no type: the row's text as it is
-        {"", "", "9", true, ""},          // a type without a row
+        {"N-1", "A", "4", true, "N-1"},  // a saved number is final
+        {
+            "",
+            "A",
+            "4",
+            false,
+            "",
+        },                             // not appending: the row's number, even empty
+        {" ", "A", "4", true, "A-7"},  // a single blank counts as none
+        {"", "A", "4", true, "A-7"},   // the series' number
+        {"", "", "4", true, "T-100"},  // no series: the type's number
+        {"", "B", "4", true, ""},      // a series without a row
+        {"", "", "", true, ""},        // no type
+        {" ", "", "", true, " "},      // no type: the row's text as it is
+        {"", "", "9", true, ""},       // a type without a row
     };
     for (const Case& c : cases)
         EXPECT_EQ(EventAutoNum({c.number, c.series, c.type, c.appending}, ctx), c.expected)

@@ -14,23 +14,37 @@ void DatFixture::SetUp()
     if (HasFatalFailure() || IsSkipped())
         return;
     schema = std::make_shared<TRdb>();
-    BuildSchema(*schema, {
-        {"CUST", "CUST_ID", {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
-         {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}}},
-        {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
-        {"ACT", "ACT_ID", {{"ACT_ID", 14}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}}},
-        {"HELP", "HELP_ID",
-         {{"HELP_ID", 14}, {"HCODE", 1, 10}, {"ACT_ID", 3}, {"TXT", 1, 40}, {"NOTE", 16}, {"DONE", 9},
-          {"AUX_NOTE", 1, 20}},
-         {{"HELP_KEY", "HELP_ID"}, {"HELP_CODE", "HCODE"}}},
-        {"OV_T_EVENT", "OV_T_EVENT", {{"OV_T_EVENT", 3}, {"AUTONUM", 1, 20}}, {{"OV_T_EVENT", "OV_T_EVENT"}}},
-        {"OV_T_EVENT_SEIR", "SEIR_ID", {{"SEIR_ID", 14}, {"OV_T_EVENT", 3}, {"SEIRA", 1, 10}, {"AUTONUM", 1, 20}},
-         {{"SEIR_KEY", "SEIR_ID"}, {"TSEIRA", "OV_T_EVENT;SEIRA", "Asc"}}},
-        {"OV_SYS_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"DOC_KEY", "DOC_ID"}}},
-        {"OV_ESYS22", "FIELD", {{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}},
-         {{"ESYS22_KEY", "FIELD"}}},
-        {"OV_ESYS23", "INDEX", {{"INDEX", 14}, {"TABLE", 1, 30}, {"IDXNAME", 1, 30}}, {{"ESYS23_KEY", "INDEX"}}},
-    });
+    BuildSchema(
+        *schema,
+        {
+            {"CUST",
+             "CUST_ID",
+             {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
+             {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}}},
+            {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
+            {"ACT", "ACT_ID", {{"ACT_ID", 14}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}}},
+            {"HELP",
+             "HELP_ID",
+             {{"HELP_ID", 14},
+              {"HCODE", 1, 10},
+              {"ACT_ID", 3},
+              {"TXT", 1, 40},
+              {"NOTE", 16},
+              {"DONE", 9},
+              {"AUX_NOTE", 1, 20}},
+             {{"HELP_KEY", "HELP_ID"}, {"HELP_CODE", "HCODE"}}},
+            {"OV_T_EVENT", "OV_T_EVENT", {{"OV_T_EVENT", 3}, {"AUTONUM", 1, 20}}, {{"OV_T_EVENT", "OV_T_EVENT"}}},
+            {"OV_T_EVENT_SEIR",
+             "SEIR_ID",
+             {{"SEIR_ID", 14}, {"OV_T_EVENT", 3}, {"SEIRA", 1, 10}, {"AUTONUM", 1, 20}},
+             {{"SEIR_KEY", "SEIR_ID"}, {"TSEIRA", "OV_T_EVENT;SEIRA", "Asc"}}},
+            {"OV_SYS_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"DOC_KEY", "DOC_ID"}}},
+            {"OV_ESYS22",
+             "FIELD",
+             {{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}},
+             {{"ESYS22_KEY", "FIELD"}}},
+            {"OV_ESYS23", "INDEX", {{"INDEX", 14}, {"TABLE", 1, 30}, {"IDXNAME", 1, 30}}, {{"ESYS23_KEY", "INDEX"}}},
+        });
     server->Schema = schema;
     for (const char* name : {"ACT", "HELP", "OV_T_EVENT", "OV_T_EVENT_SEIR", "OV_SYS_DOC", "OV_ESYS22", "OV_ESYS23"}) {
         TSTable* table = schema->FindTable(QString::fromLatin1(name));

@@ -37,7 +37,7 @@ struct Row {
     int n;
 };
 const Row kRows[] = {
-    {"A01", "alpha", 1.5, 1}, {"A02", "beta", 2.5, 2}, {"A03", "gamma", 3.5, 3},
+    {"A01", "alpha", 1.5, 1}, {"A02", "beta", 2.5, 2},    {"A03", "gamma", 3.5, 3},
     {"A04", "delta", 4.5, 4}, {"A05", "epsilon", 5.5, 5},
 };
 
@@ -159,8 +159,24 @@ struct ClientSubject : Subject {
             const int size = request.value(7 + lines + values).toInt();
             const int first = request.value(8 + lines + values).toInt();
             const int last = std::min(first + size - 1, rows);
-            QStringList reply{"1", "ok", "4", "1", "CODE", "10", "1", "NAME", "40", "6", "AMOUNT", "0", "3", "N", "0",
-                              QString::number(rows), QString::number(first), QString::number(last)};
+            QStringList reply{"1",
+                              "ok",
+                              "4",
+                              "1",
+                              "CODE",
+                              "10",
+                              "1",
+                              "NAME",
+                              "40",
+                              "6",
+                              "AMOUNT",
+                              "0",
+                              "3",
+                              "N",
+                              "0",
+                              QString::number(rows),
+                              QString::number(first),
+                              QString::number(last)};
             for (int r = first; r <= last; ++r) {
                 const Row& row = kRows[r - 1];
                 reply << row.code << row.name << MarkedNumberText(row.amount) << QString::number(row.n);
@@ -186,7 +202,10 @@ struct Kind {
     std::function<std::unique_ptr<Subject>(bool empty)> make;
 };
 
-void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const Kind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 template <class S>
 Kind kind(const char* name)
@@ -447,7 +466,10 @@ TEST(ClientPages, RefuseEdits)
 const Kind kEditable[] = {kind<SqlSubject>("SqlDataset"), kind<FlatSubject>("FlatTable"), kind<QuerySubject>("Query"),
                           kind<WrapperSubject>("QueryOverFlatTable"), kind<TableSubject>("Table")};
 
-std::string nameOf(const testing::TestParamInfo<Kind>& info) { return info.param.name; }
+std::string nameOf(const testing::TestParamInfo<Kind>& info)
+{
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryStorage, DatasetContract,
                          testing::Values(kEditable[0], kEditable[1], kEditable[2], kEditable[3], kEditable[4],

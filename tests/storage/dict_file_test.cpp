@@ -35,8 +35,8 @@ protected:
     QStringList dictionary()
     {
         return rows("SELECT [TABLE], FLDNAME, DTYPE FROM OV_ESYS22 ORDER BY [TABLE], FLDNAME")
-            + rows("SELECT [TABLE], IDXNAME FROM OV_ESYS23 ORDER BY [TABLE], IDXNAME")
-            + rows("SELECT FILENAME, DESCR FROM OV_SYS_DOC ORDER BY FILENAME");
+               + rows("SELECT [TABLE], IDXNAME FROM OV_ESYS23 ORDER BY [TABLE], IDXNAME")
+               + rows("SELECT FILENAME, DESCR FROM OV_SYS_DOC ORDER BY FILENAME");
     }
 };
 
@@ -101,17 +101,20 @@ TEST_F(DictFile, ImportChecksEveryFileBeforeDeletingAnything)
     };
     const Case cases[] = {
         {"index file missing", [&] { QFile::remove(indexes); }, "Cannot open"},
-        {"index file of another table", [&] {
+        {"index file of another table",
+         [&] {
              QFile::remove(indexes);
              QFile::copy(dir.filePath("ITEM.ESYS23.DAT"), indexes);
          },
          "belongs to table 'ITEM'"},
-        {"field file damaged", [&] {
+        {"field file damaged",
+         [&] {
              QFile f(fields);
              f.open(QIODevice::ReadWrite);
              f.seek(f.size() - 2);
              f.write("xx");
-         }, "damaged"},
+         },
+         "damaged"},
     };
     const QStringList before = dictionary();
     for (const Case& c : cases) {

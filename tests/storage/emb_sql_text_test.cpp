@@ -30,14 +30,14 @@ TEST(EmbSqlText, ValuesAreQuotedOrEscapedForWhereTheyStand)
         {"WHERE ID = :CUST", ":CUST", "17", "WHERE ID = 17"},
         {"WHERE ID = :CUST", ":CUST", "-2.5", "WHERE ID = -2.5"},
         {"WHERE ID = :CUST OR P = :CUST", ":CUST", "1", "WHERE ID = 1 OR P = 1"},  // every occurrence
-        {"WHERE N = :N", ":N", "x' OR '1'='1", "WHERE N = 'x'' OR ''1''=''1'"},   // never raw
+        {"WHERE N = :N", ":N", "x' OR '1'='1", "WHERE N = 'x'' OR ''1''=''1'"},    // never raw
         {"WHERE N = :N", ":N", "1; DROP TABLE T", "WHERE N = '1; DROP TABLE T'"},
-        {"WHERE N LIKE '%:N%'", ":N", "O'Neil", "WHERE N LIKE '%O''Neil%'"},      // inside a literal
+        {"WHERE N LIKE '%:N%'", ":N", "O'Neil", "WHERE N LIKE '%O''Neil%'"},  // inside a literal
         {"WHERE N = \":N\"", ":N", "say \"hi\"", "WHERE N = \"say \"\"hi\"\"\""},
-        {"WHERE N = 'it''s :N'", ":N", "7", "WHERE N = 'it''s 7'"},               // doubled quote keeps the literal open
-        {"WHERE N = :N", ":N", ":N", "WHERE N = ':N'"},                           // no rescanning
-        {"WHERE N = :N", "", "5", "WHERE N = :N"},                                // empty token: nothing
-        {"WHERE N = :n", ":N", "5", "WHERE N = :n"},                              // case-sensitive
+        {"WHERE N = 'it''s :N'", ":N", "7", "WHERE N = 'it''s 7'"},  // doubled quote keeps the literal open
+        {"WHERE N = :N", ":N", ":N", "WHERE N = ':N'"},              // no rescanning
+        {"WHERE N = :N", "", "5", "WHERE N = :N"},                   // empty token: nothing
+        {"WHERE N = :n", ":N", "5", "WHERE N = :n"},                 // case-sensitive
     };
     for (const Case& c : cases)
         EXPECT_EQ(SubstituteValue(QString::fromUtf8(c.line), QString::fromUtf8(c.token), QString::fromUtf8(c.value)),

@@ -45,7 +45,7 @@ TEST(FlatRowFilter, SelectsRows)
     } cases[] = {
         {"FLAG = '1'", "a,c,it's"},
         {"flag='1' AND N > 3", "a"},
-        {"N >= 5", "a,B"},              // numbers compare as numbers: 10 > 5
+        {"N >= 5", "a,B"},                    // numbers compare as numbers: 10 > 5
         {"N < 9 or CODE = 'b'", "a,B,it's"},  // texts ignore case
         {"NOT (FLAG = '1') OR [CODE] = 'it''s'", "B,it's"},
         {"CODE <> 'a' AND (N = 10 OR N = 2)", "B,it's"},

@@ -227,7 +227,12 @@ TEST_F(FlatTableFileTest, BadFilesRaiseAndLeaveTheTableAsItWas)
         {"truncated rows", good.left(good.size() / 2)},
         {"no checksum", good.left(good.size() - 4)},
         {"trailing bytes", good + "x"},
-        {"version", [&] { QByteArray b = good; b[8] = 2; return b; }()},
+        {"version",
+         [&] {
+             QByteArray b = good;
+             b[8] = 2;
+             return b;
+         }()},
         {"flipped byte in a row", flipped(good.size() - 20)},
         {"flipped checksum", flipped(good.size() - 1)},
     };
@@ -262,14 +267,21 @@ TEST_F(FlatTableFileTest, LyingCountsAreRefusedBeforeAllocating)
 {
     const QByteArray head = QByteArray("\x89ZFT\r\n\x1A\n", 8) + QByteArray("\x01\x00\x00\x00", 4);
     const QByteArray oneText = QByteArray("\x01\x01N\x01\x02", 5);  // field "N", string, size 2
-    const QByteArray oneDate = QByteArray("\x01\x01" "D" "\x09\x00", 5);
+    const QByteArray oneDate = QByteArray("\x01\x01"
+                                          "D"
+                                          "\x09\x00",
+                                          5);
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"field count", head + QByteArray("\xFF\xFF\xFF\xFF\x0F", 5)},
         {"row count", head + oneText + QByteArray("\x00\xFF\xFF\xFF\xFF\x0F", 6)},
         {"rows without fields", head + QByteArray("\x00\x00\x05", 3)},
-        {"text longer than field", head + oneText + QByteArray("\x00\x01\x01\x03" "abc", 7)},
+        {"text longer than field", head + oneText
+                                       + QByteArray("\x00\x01\x01\x03"
+                                                    "abc",
+                                                    7)},
         {"text not UTF-8", head + oneText + QByteArray("\x00\x01\x01\x02\xC0\x80", 6)},
-        {"date out of range", head + oneDate + QByteArray("\x00\x01\x01", 3) + QByteArray("\x00\x00\x00\x00\x00\x00\xF0\x7F", 8)},
+        {"date out of range",
+         head + oneDate + QByteArray("\x00\x01\x01", 3) + QByteArray("\x00\x00\x00\x00\x00\x00\xF0\x7F", 8)},
         {"unknown type", head + QByteArray("\x01\x01X\x0A\x00\x00\x00", 7)},
         {"index over a missing field", head + oneText + QByteArray("\x01\x01I\x00\x01\x05\x00", 7)},
         {"stray presence bit", head + oneText + QByteArray("\x00\x01\x02", 3)},

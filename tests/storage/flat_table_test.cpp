@@ -1,8 +1,8 @@
 // The flat table's definitions, cursor, editing and row order.
 
 #include "platform/db/connection.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/flat_table.h"
 
 #include <QTemporaryDir>
@@ -51,10 +51,10 @@ TEST(FlatTableDefinitions, RefusedDefinitionsChangeNothing)
 {
     TZFlatTable t;
     t.addFieldDef("A", FieldType::String, 10);
-    EXPECT_THROW(t.addFieldDef("a", FieldType::Integer), EDatabaseError);     // names ignore case
-    for (const char* bad : {"", " B", "B ", "B;C"})  // a field list could not name it
+    EXPECT_THROW(t.addFieldDef("a", FieldType::Integer), EDatabaseError);  // names ignore case
+    for (const char* bad : {"", " B", "B ", "B;C"})                        // a field list could not name it
         EXPECT_THROW(t.addFieldDef(bad, FieldType::Integer), EDatabaseError) << bad;
-    EXPECT_THROW(t.addFieldDef("B", FieldType::AutoInc), EDatabaseError);     // callers map it to an integer
+    EXPECT_THROW(t.addFieldDef("B", FieldType::AutoInc), EDatabaseError);  // callers map it to an integer
     EXPECT_THROW(t.addFieldDef("B", FieldType(10), 0), EDatabaseError);
     EXPECT_THROW(t.addIndexDef("I", "A;MISSING"), EDatabaseError);
     EXPECT_THROW(t.addIndexDef("I", ""), EDatabaseError);
@@ -159,7 +159,7 @@ TEST_F(FlatTableTest, AppendEditPostCancel)
     EXPECT_THROW(t.fieldByName("NAME").setAsString("x"), EDatabaseError);  // not editing
     t.edit();
     EXPECT_THROW(t.fieldByName("CODE").setAsString("abc"), EDatabaseError);
-    EXPECT_FALSE(t.modified());  // a refused value changes nothing
+    EXPECT_FALSE(t.modified());             // a refused value changes nothing
     t.fieldByName("CODE").setAsString("");  // an empty text is NULL for a number
     EXPECT_TRUE(t.fieldByName("CODE").isNull());
     t.post();
@@ -227,8 +227,9 @@ TEST_F(FlatTableTest, OrderIsCaseInsensitiveGreekAwareAndStable)
 // the same rows ordered by that text column and then by the order they were inserted.
 TEST_F(FlatTableTest, OrderMatchesTheEmbeddedDatabase)
 {
-    const QStringList texts = {"Ωμέγα", "ωμεγα", "ΣΊΣΥΦΟΣ", "σίσυφος", "Ελλάδα", "ελλαδα", "έλα", "Zeta", "zeta", "Ärger",
-                               "arger", "straße", "STRASSE", "10", "9", "", "a b", "ab", "Ά", "α", "ὰ", "Α"};
+    const QStringList texts = {"Ωμέγα", "ωμεγα", "ΣΊΣΥΦΟΣ", "σίσυφος", "Ελλάδα",  "ελλαδα", "έλα", "Zeta",
+                               "zeta",  "Ärger", "arger",   "straße",  "STRASSE", "10",     "9",   "",
+                               "a b",   "ab",    "Ά",       "α",       "ὰ",       "Α"};
     QTemporaryDir dir;
     db::Connection c;
     c.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("order.mdb"));

@@ -70,10 +70,7 @@ protected:
         help->DeletedKeyCount = 1;
     }
 
-    TTransDocument target(int mode)
-    {
-        return {{cust.get(), {}}, {{help.get(), {}}}, mode, QStringLiteral("9")};
-    }
+    TTransDocument target(int mode) { return {{cust.get(), {}}, {{help.get(), {}}}, mode, QStringLiteral("9")}; }
 
     std::unique_ptr<TZTable> cust, help;
 };

@@ -43,8 +43,7 @@ TEST_F(PathMacros, CollapseReplacesTheFolderAPathStartsWith)
         {"", ""},
     };
     for (const MacroCase& c : cases)
-        EXPECT_EQ(CollapsePathMacros(QString::fromUtf8(c.path), context), QString::fromUtf8(c.collapsed))
-            << c.path;
+        EXPECT_EQ(CollapsePathMacros(QString::fromUtf8(c.path), context), QString::fromUtf8(c.collapsed)) << c.path;
 }
 
 TEST_F(PathMacros, ExpandIsTheReverse)
@@ -60,8 +59,7 @@ TEST_F(PathMacros, ExpandIsTheReverse)
         {"x\\[RESOURCE]\\y", "x\\[RESOURCE]\\y"},
     };
     for (const MacroCase& c : cases)
-        EXPECT_EQ(ExpandPathMacros(QString::fromUtf8(c.collapsed), context), QString::fromUtf8(c.path))
-            << c.collapsed;
+        EXPECT_EQ(ExpandPathMacros(QString::fromUtf8(c.collapsed), context), QString::fromUtf8(c.path)) << c.collapsed;
 }
 
 TEST_F(PathMacros, TheApplicationsOwnMyEditsFolderWins)
@@ -83,8 +81,8 @@ TEST_F(PathMacros, AFolderTheApplicationLacksNeverMatches)
 
 TEST_F(PathMacros, AStoredPathThatLeavesItsFolderIsRefused)
 {
-    for (const char* path : {"[RESOURCE]\\..\\..\\etc\\passwd", "[MYEDITS]/../x", "[ORVODOCUMENTSDIR]\\a\\..\\..\\b",
-                             "[RESOURCE]\\.."}) {
+    for (const char* path :
+         {"[RESOURCE]\\..\\..\\etc\\passwd", "[MYEDITS]/../x", "[ORVODOCUMENTSDIR]\\a\\..\\..\\b", "[RESOURCE]\\.."}) {
         EXPECT_THROW(ExpandPathMacros(QString::fromUtf8(path), context), EInOutError) << path;
     }
 }

@@ -29,8 +29,8 @@ public:
         fetchContexts << &context;
         return files.value(fileName);
     }
-    void Send(TZThread& context, const QString& folderKind, const QString& fileName,
-              const QByteArray& bytes, const QString& documentKey) override
+    void Send(TZThread& context, const QString& folderKind, const QString& fileName, const QByteArray& bytes,
+              const QString& documentKey) override
     {
         sent.append({&context, folderKind, fileName, bytes, documentKey});
     }
@@ -128,8 +128,8 @@ TEST_F(ProjectResources, EachKindOfFileHasItsPlace)
     struct Case {
         bool help;
         bool fullPath;
-        QString name;          // "<R>" stands for the resource folder
-        QString placed;        // relative to RESOURCES
+        QString name;    // "<R>" stands for the resource folder
+        QString placed;  // relative to RESOURCES
         bool askedTheServer;
     } const cases[] = {
         {false, false, "CUSTOMER.FM", "10.0.0.5/CUSTOMER.FM", true},

@@ -72,13 +72,11 @@ TEST(ResDump, ReportsFilesThatAreNoResourceOrEndEarly)
         {"unknown kind", QByteArray("\x04\x11\x27\x00\x00", 5), "not a resource file"},
         {"no end tag", good.left(good.size() - 2), "the file ends early"},
         {"header only", good.left(2), "the file ends early"},
-        {"record longer than the file", QByteArray("\x04\x10\x27\x01\x00\xFF\x00\x00\x00", 9),
-         "the file ends early"},
+        {"record longer than the file", QByteArray("\x04\x10\x27\x01\x00\xFF\x00\x00\x00", 9), "the file ends early"},
     };
     for (const Case& c : cases) {
         const ResDump dump = DumpResource(c.bytes);
-        EXPECT_TRUE(dump.error.startsWith(QLatin1String(c.error)))
-            << c.name << ": " << dump.error.toStdString();
+        EXPECT_TRUE(dump.error.startsWith(QLatin1String(c.error))) << c.name << ": " << dump.error.toStdString();
     }
     EXPECT_TRUE(DumpResource(good).error.isEmpty());
 }
@@ -110,7 +108,8 @@ TEST(ResDumpVerb, PrintsTheTreeFailsClearlyAndNeverWritesBack)
     const auto [okCode, okOut, okErr] = run(good);
     EXPECT_EQ(okCode, 0) << okErr.toStdString();
     EXPECT_TRUE(okOut.startsWith(QStringLiteral("version 4\nkind 10000\n  record 1 size 10: ")));
-    EXPECT_TRUE(okOut.contains(QStringLiteral("\n    object 10017\n      record 1 size 6: 05 6C 61 62 65 6C  \".label\"\n    end\n  end\n")));
+    EXPECT_TRUE(okOut.contains(
+        QStringLiteral("\n    object 10017\n      record 1 size 6: 05 6C 61 62 65 6C  \".label\"\n    end\n  end\n")));
     EXPECT_TRUE(okOut.contains(QStringLiteral("Όνομα")));
 
     const auto [badCode, badOut, badErr] = run(bad);

@@ -91,7 +91,9 @@ TEST(ResFuzzCorpus, DISABLED_WriteFuzzCorpus)
         {"header_only.FM", form.left(3)},
         {"kind_below_10000.FM", QByteArray("\x04\x05\x00\x00\x00", 5)},
         {"huge_record_size.FM", QByteArray("\x04\x10\x27\x05\x00\xF0\xFF\xFF\xFF\x00\x00", 11)},
-        {"malformed_short_string.FM", QByteArray("\x04\x10\x27\x01\x00\x05\x00\x00\x00\xC8" "abcd\x00\x00", 16)},
+        {"malformed_short_string.FM", QByteArray("\x04\x10\x27\x01\x00\x05\x00\x00\x00\xC8"
+                                                 "abcd\x00\x00",
+                                                 16)},
         {"deep_known.FM", deepKnown()},
     };
     for (const auto& [name, bytes] : files) {

@@ -16,7 +16,10 @@
 using namespace zentra;
 using namespace zentra::test;
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -114,8 +117,8 @@ TEST(PropertyIndexDump, ResDumpVerbPrintsTheIndexAndNeverWritesBack)
     const QString schema = dir.path() + "/data.db";
     const QString broken = dir.path() + "/BROKEN.FM";
     const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
-    for (const auto& [file, content] : {std::pair{form, smallForm()}, std::pair{schema, smallSchema()},
-                                        std::pair{broken, smallForm().left(12)}}) {
+    for (const auto& [file, content] :
+         {std::pair{form, smallForm()}, std::pair{schema, smallSchema()}, std::pair{broken, smallForm().left(12)}}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);

@@ -11,7 +11,10 @@
 using namespace zentra;
 using namespace zentra::test;
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -26,215 +29,228 @@ struct IndexCase {
 TEST(FormIndex, EntriesOfEachItemInFileOrder)
 {
     const IndexCase cases[] = {
-        {"customer form", customerForm(), {
-            {"form.top", "10", "int", -1, 1},
-            {"form.caption1", "Πελάτες", "str", -1, 12},
-            {"form.script", "x := 1;", "str", -1, 15},
-            {"form.script", "Show(x);", "str", -1, 15},
-            {"form.dpanel", "", "object", -1, 11002},
-            {"form.dpanel.caption", "Main", "str", -1, 16},
-            {"form.dpanel.dlist", "", "object", -1, 10010},
-            {"form.dpanel.dlist.dfieldcount", "3", "int", -1, 6},
-            {"form.dpanel.dlist.captions", "Code", "str", -1, 8},
-            {"form.dpanel.dlist.captions", "Name", "str", -1, 8},
-            {"form.dpanel.dlist.captions", "City", "str", -1, 8},
-            {"form.dpanel.dlist.dfieldcount", "3", "int", -1, 6},
-            {"form.dpanel.dlist.fldnames", "CODE", "str", -1, 28},
-            {"form.dpanel.dlist.fldnames", "NAME", "str", -1, 28},
-            {"form.dpanel.dlist.fldnames", "CITY", "str", -1, 28},
-            {"", "", "", -1, 0},
-            {"form.dpanel.edit", "", "object", -1, 10003},
-            {"form.dpanel.edit.fldname", "NAME", "str", -1, 37},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-            {"form.nav", "", "object", -1, 10016},
-            {"form.nav.funs", "First", "str", 0, 5},
-            {"form.nav.funs", "Next", "str", 1, 5},
-            {"form.nav.funs", "Last", "str", 2, 5},
-            {"form.nav.btncount", "3", "int", -1, 19},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-        }},
-        {"only an empty panel", formFile([](TRes& r) {
-            r.WriteKindWord(11002);
-            r.WriteEndTag();
-        }), {
-            {"form.dpanel", "", "object", -1, 11002},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-        }},
+        {"customer form",
+         customerForm(),
+         {
+             {"form.top", "10", "int", -1, 1},
+             {"form.caption1", "Πελάτες", "str", -1, 12},
+             {"form.script", "x := 1;", "str", -1, 15},
+             {"form.script", "Show(x);", "str", -1, 15},
+             {"form.dpanel", "", "object", -1, 11002},
+             {"form.dpanel.caption", "Main", "str", -1, 16},
+             {"form.dpanel.dlist", "", "object", -1, 10010},
+             {"form.dpanel.dlist.dfieldcount", "3", "int", -1, 6},
+             {"form.dpanel.dlist.captions", "Code", "str", -1, 8},
+             {"form.dpanel.dlist.captions", "Name", "str", -1, 8},
+             {"form.dpanel.dlist.captions", "City", "str", -1, 8},
+             {"form.dpanel.dlist.dfieldcount", "3", "int", -1, 6},
+             {"form.dpanel.dlist.fldnames", "CODE", "str", -1, 28},
+             {"form.dpanel.dlist.fldnames", "NAME", "str", -1, 28},
+             {"form.dpanel.dlist.fldnames", "CITY", "str", -1, 28},
+             {"", "", "", -1, 0},
+             {"form.dpanel.edit", "", "object", -1, 10003},
+             {"form.dpanel.edit.fldname", "NAME", "str", -1, 37},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+             {"form.nav", "", "object", -1, 10016},
+             {"form.nav.funs", "First", "str", 0, 5},
+             {"form.nav.funs", "Next", "str", 1, 5},
+             {"form.nav.funs", "Last", "str", 2, 5},
+             {"form.nav.btncount", "3", "int", -1, 19},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+         }},
+        {"only an empty panel",
+         formFile([](TRes& r) {
+             r.WriteKindWord(11002);
+             r.WriteEndTag();
+         }),
+         {
+             {"form.dpanel", "", "object", -1, 11002},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+         }},
         // Unknown records, objects not recognised where they stand (with their own nested
         // objects; a label inside a tool bar likewise) and records the index does not name:
         // one unnamed entry each, and the next entry is the item after them.
-        {"skipped items", formFile([](TRes& r) {
-            r.WriteInt(22, 7);
-            r.WriteKindWord(11003);  // a splitter at the form's top level
-            r.WriteByte(1, 2);
-            r.WriteString(2, QStringLiteral("SPL"));
-            r.WriteEndTag();
-            r.WriteKindWord(11002);
-            r.WriteKindWord(10020);  // a generic component holding a label
-            r.WriteKindWord(10017);
-            r.WriteString(6, QStringLiteral("inner"));
-            r.WriteEndTag();
-            r.WriteInt(1, 5);
-            r.WriteEndTag();
-            r.WriteHeader(99, 9);
-            r.Write("123456789", 9);
-            r.WriteKindWord(10017);
-            r.WriteString(6, QStringLiteral("Hello"));
-            r.WriteKindWord(10007);  // a shape is not recognised inside a label
-            r.WriteString(8, QStringLiteral("skipped"));
-            r.WriteEndTag();
-            r.WriteEndTag();
-            r.WriteInt(28, 1);
-            r.WriteKindWord(11004);
-            r.WriteByte(1, 3);
-            r.WriteKindWord(10017);
-            r.WriteString(2, QStringLiteral("inner"));
-            r.WriteEndTag();
-            r.WriteString(2, QStringLiteral("TB"));
-            r.WriteEndTag();
-            r.WriteEndTag();
-            r.WriteByte(18, 1);
-        }), {
-            {"", "", "", -1, 22},
-            {"", "", "", -1, 11003},
-            {"form.dpanel", "", "object", -1, 11002},
-            {"", "", "", -1, 10020},
-            {"", "", "", -1, 99},
-            {"form.dpanel.label", "", "object", -1, 10017},
-            {"form.dpanel.label.caption", "Hello", "str", -1, 6},
-            {"", "", "", -1, 10007},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 28},
-            {"form.dpanel.toolbar", "", "object", -1, 11004},
-            {"form.dpanel.toolbar.align", "3", "byte", -1, 1},
-            {"", "", "", -1, 10017},
-            {"form.dpanel.toolbar.name", "TB", "str", -1, 2},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-            {"form.maximized", "1", "byte", -1, 18},
-            {"", "", "", -1, 0},
-        }},
+        {"skipped items",
+         formFile([](TRes& r) {
+             r.WriteInt(22, 7);
+             r.WriteKindWord(11003);  // a splitter at the form's top level
+             r.WriteByte(1, 2);
+             r.WriteString(2, QStringLiteral("SPL"));
+             r.WriteEndTag();
+             r.WriteKindWord(11002);
+             r.WriteKindWord(10020);  // a generic component holding a label
+             r.WriteKindWord(10017);
+             r.WriteString(6, QStringLiteral("inner"));
+             r.WriteEndTag();
+             r.WriteInt(1, 5);
+             r.WriteEndTag();
+             r.WriteHeader(99, 9);
+             r.Write("123456789", 9);
+             r.WriteKindWord(10017);
+             r.WriteString(6, QStringLiteral("Hello"));
+             r.WriteKindWord(10007);  // a shape is not recognised inside a label
+             r.WriteString(8, QStringLiteral("skipped"));
+             r.WriteEndTag();
+             r.WriteEndTag();
+             r.WriteInt(28, 1);
+             r.WriteKindWord(11004);
+             r.WriteByte(1, 3);
+             r.WriteKindWord(10017);
+             r.WriteString(2, QStringLiteral("inner"));
+             r.WriteEndTag();
+             r.WriteString(2, QStringLiteral("TB"));
+             r.WriteEndTag();
+             r.WriteEndTag();
+             r.WriteByte(18, 1);
+         }),
+         {
+             {"", "", "", -1, 22},
+             {"", "", "", -1, 11003},
+             {"form.dpanel", "", "object", -1, 11002},
+             {"", "", "", -1, 10020},
+             {"", "", "", -1, 99},
+             {"form.dpanel.label", "", "object", -1, 10017},
+             {"form.dpanel.label.caption", "Hello", "str", -1, 6},
+             {"", "", "", -1, 10007},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 28},
+             {"form.dpanel.toolbar", "", "object", -1, 11004},
+             {"form.dpanel.toolbar.align", "3", "byte", -1, 1},
+             {"", "", "", -1, 10017},
+             {"form.dpanel.toolbar.name", "TB", "str", -1, 2},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+             {"form.maximized", "1", "byte", -1, 18},
+             {"", "", "", -1, 0},
+         }},
         // The panel's geometry follows its alignment; a field names ".borderwidth" twice;
         // the font block; longs and bytes in decimal.
-        {"value kinds and blocks", formFile([](TRes& r) {
-            r.WriteKindWord(11002);
-            r.WriteByte(1, 2);
-            r.WriteInt(2, -5);
-            r.WriteKindWord(10003);
-            r.WriteInt(24, 2);
-            r.WriteByte(49, 1);
-            r.WriteString(10, QStringLiteral("Arial"));
-            r.WriteLongint(11, qint32(0x80000008));
-            r.WriteByte(14, 1);
-            r.WriteByte(6, 255);
-            r.WriteEndTag();
-            r.WriteEndTag();
-            r.WriteKindWord(10017);
-            r.WriteByte(20, 1);
-            r.WriteInt(22, 3);
-            r.WriteEndTag();
-        }), {
-            {"form.dpanel", "", "object", -1, 11002},
-            {"form.dpanel.align", "2", "byte", -1, 1},
-            {"form.dpanel.top", "-5", "int", -1, 2},
-            {"form.dpanel.edit", "", "object", -1, 10003},
-            {"form.dpanel.edit.borderwidth", "2", "int", -1, 24},
-            {"form.dpanel.edit.borderwidth", "1", "byte", -1, 49},
-            {"form.dpanel.edit.fontname", "Arial", "str", -1, 10},
-            {"form.dpanel.edit.fontcolor", "-2147483640", "long", -1, 11},
-            {"form.dpanel.edit.fontbold", "1", "byte", -1, 14},
-            {"form.dpanel.edit.etype", "255", "byte", -1, 6},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-            {"form.label", "", "object", -1, 10017},
-            {"form.label.bevelinner", "1", "byte", -1, 20},
-            {"form.label.bevelwidth", "3", "int", -1, 22},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-        }},
+        {"value kinds and blocks",
+         formFile([](TRes& r) {
+             r.WriteKindWord(11002);
+             r.WriteByte(1, 2);
+             r.WriteInt(2, -5);
+             r.WriteKindWord(10003);
+             r.WriteInt(24, 2);
+             r.WriteByte(49, 1);
+             r.WriteString(10, QStringLiteral("Arial"));
+             r.WriteLongint(11, qint32(0x80000008));
+             r.WriteByte(14, 1);
+             r.WriteByte(6, 255);
+             r.WriteEndTag();
+             r.WriteEndTag();
+             r.WriteKindWord(10017);
+             r.WriteByte(20, 1);
+             r.WriteInt(22, 3);
+             r.WriteEndTag();
+         }),
+         {
+             {"form.dpanel", "", "object", -1, 11002},
+             {"form.dpanel.align", "2", "byte", -1, 1},
+             {"form.dpanel.top", "-5", "int", -1, 2},
+             {"form.dpanel.edit", "", "object", -1, 10003},
+             {"form.dpanel.edit.borderwidth", "2", "int", -1, 24},
+             {"form.dpanel.edit.borderwidth", "1", "byte", -1, 49},
+             {"form.dpanel.edit.fontname", "Arial", "str", -1, 10},
+             {"form.dpanel.edit.fontcolor", "-2147483640", "long", -1, 11},
+             {"form.dpanel.edit.fontbold", "1", "byte", -1, 14},
+             {"form.dpanel.edit.etype", "255", "byte", -1, 6},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+             {"form.label", "", "object", -1, 10017},
+             {"form.label.bevelinner", "1", "byte", -1, 20},
+             {"form.label.bevelwidth", "3", "int", -1, 22},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+         }},
         // Data groups nest in data groups only; a report page holds bands, a band cells;
         // a band in a band and a button in a band are skipped.
-        {"data groups and reports", formFile([](TRes& r) {
-            r.WriteKindWord(11001);
-            r.WriteByte(3, 2);
-            r.WriteString(2, QStringLiteral("CUSTOMERS"));
-            r.WriteKindWord(11001);
-            r.WriteString(2, QStringLiteral("ORDERS"));
-            r.WriteEndTag();
-            r.WriteKindWord(11002);
-            r.WriteEndTag();
-            r.WriteEndTag();
-            r.WriteKindWord(10005);
-            r.WriteString(8, QStringLiteral("Q1"));
-            r.WriteKindWord(10005);
-            r.WriteByte(6, 1);
-            r.WriteKindWord(10006);
-            r.WriteString(6, QStringLiteral("Total"));
-            r.WriteEndTag();
-            r.WriteKindWord(10005);
-            r.WriteEndTag();
-            r.WriteKindWord(10002);
-            r.WriteString(6, QStringLiteral("OK"));
-            r.WriteEndTag();
-            r.WriteEndTag();
-            r.WriteEndTag();
-        }), {
-            {"form.datapanel", "", "object", -1, 11001},
-            {"form.datapanel.task", "2", "byte", -1, 3},
-            {"form.datapanel.tname", "CUSTOMERS", "str", -1, 2},
-            {"form.datapanel.datapanel", "", "object", -1, 11001},
-            {"form.datapanel.datapanel.tname", "ORDERS", "str", -1, 2},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 11002},
-            {"", "", "", -1, 0},
-            {"form.reppanel0", "", "object", -1, 10005},
-            {"form.reppanel0.dataname", "Q1", "str", -1, 8},
-            {"form.reppanel0.reppanel", "", "object", -1, 10005},
-            {"form.reppanel0.reppanel.ptype", "1", "byte", -1, 6},
-            {"form.reppanel0.reppanel.cell", "", "object", -1, 10006},
-            {"form.reppanel0.reppanel.cell.text", "Total", "str", -1, 6},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 10005},
-            {"", "", "", -1, 10002},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-        }},
+        {"data groups and reports",
+         formFile([](TRes& r) {
+             r.WriteKindWord(11001);
+             r.WriteByte(3, 2);
+             r.WriteString(2, QStringLiteral("CUSTOMERS"));
+             r.WriteKindWord(11001);
+             r.WriteString(2, QStringLiteral("ORDERS"));
+             r.WriteEndTag();
+             r.WriteKindWord(11002);
+             r.WriteEndTag();
+             r.WriteEndTag();
+             r.WriteKindWord(10005);
+             r.WriteString(8, QStringLiteral("Q1"));
+             r.WriteKindWord(10005);
+             r.WriteByte(6, 1);
+             r.WriteKindWord(10006);
+             r.WriteString(6, QStringLiteral("Total"));
+             r.WriteEndTag();
+             r.WriteKindWord(10005);
+             r.WriteEndTag();
+             r.WriteKindWord(10002);
+             r.WriteString(6, QStringLiteral("OK"));
+             r.WriteEndTag();
+             r.WriteEndTag();
+             r.WriteEndTag();
+         }),
+         {
+             {"form.datapanel", "", "object", -1, 11001},
+             {"form.datapanel.task", "2", "byte", -1, 3},
+             {"form.datapanel.tname", "CUSTOMERS", "str", -1, 2},
+             {"form.datapanel.datapanel", "", "object", -1, 11001},
+             {"form.datapanel.datapanel.tname", "ORDERS", "str", -1, 2},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 11002},
+             {"", "", "", -1, 0},
+             {"form.reppanel0", "", "object", -1, 10005},
+             {"form.reppanel0.dataname", "Q1", "str", -1, 8},
+             {"form.reppanel0.reppanel", "", "object", -1, 10005},
+             {"form.reppanel0.reppanel.ptype", "1", "byte", -1, 6},
+             {"form.reppanel0.reppanel.cell", "", "object", -1, 10006},
+             {"form.reppanel0.reppanel.cell.text", "Total", "str", -1, 6},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 10005},
+             {"", "", "", -1, 10002},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+         }},
         // Each per-button list counts its own occurrences, per navigator; other tags of a
         // navigator have no element number.
-        {"navigator lists", formFile([](TRes& r) {
-            r.WriteKindWord(10016);
-            r.WriteString(5, QStringLiteral("A"));
-            r.WriteString(8, QStringLiteral("a"));
-            r.WriteString(5, QStringLiteral("B"));
-            r.WriteString(8, QStringLiteral("b"));
-            r.WriteInt(13, 0);
-            r.WriteByte(10, 1);
-            r.WriteEndTag();
-            r.WriteKindWord(11002);
-            r.WriteKindWord(10016);
-            r.WriteString(5, QStringLiteral("C"));
-            r.WriteEndTag();
-            r.WriteEndTag();
-        }), {
-            {"form.nav", "", "object", -1, 10016},
-            {"form.nav.funs", "A", "str", 0, 5},
-            {"form.nav.hints", "a", "str", 0, 8},
-            {"form.nav.funs", "B", "str", 1, 5},
-            {"form.nav.hints", "b", "str", 1, 8},
-            {"form.nav.noweb", "0", "int", 0, 13},
-            {"form.nav.align", "1", "byte", -1, 10},
-            {"", "", "", -1, 0},
-            {"form.dpanel", "", "object", -1, 11002},
-            {"form.dpanel.nav", "", "object", -1, 10016},
-            {"form.dpanel.nav.funs", "C", "str", 0, 5},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-            {"", "", "", -1, 0},
-        }},
+        {"navigator lists",
+         formFile(
+             [](TRes& r) {
+                 r.WriteKindWord(10016);
+                 r.WriteString(5, QStringLiteral("A"));
+                 r.WriteString(8, QStringLiteral("a"));
+                 r.WriteString(5, QStringLiteral("B"));
+                 r.WriteString(8, QStringLiteral("b"));
+                 r.WriteInt(13, 0);
+                 r.WriteByte(10, 1);
+                 r.WriteEndTag();
+                 r.WriteKindWord(11002);
+                 r.WriteKindWord(10016);
+                 r.WriteString(5, QStringLiteral("C"));
+                 r.WriteEndTag();
+                 r.WriteEndTag();
+             }),
+         {
+             {"form.nav", "", "object", -1, 10016},
+             {"form.nav.funs", "A", "str", 0, 5},
+             {"form.nav.hints", "a", "str", 0, 8},
+             {"form.nav.funs", "B", "str", 1, 5},
+             {"form.nav.hints", "b", "str", 1, 8},
+             {"form.nav.noweb", "0", "int", 0, 13},
+             {"form.nav.align", "1", "byte", -1, 10},
+             {"", "", "", -1, 0},
+             {"form.dpanel", "", "object", -1, 11002},
+             {"form.dpanel.nav", "", "object", -1, 10016},
+             {"form.dpanel.nav.funs", "C", "str", 0, 5},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+             {"", "", "", -1, 0},
+         }},
     };
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +276,7 @@ TEST(FormIndex, LookupsByNameAndOccurrence)
     EXPECT_EQ(GetIndexValue(res, "FORM.CAPTION1", 0), "");  // names compare case-sensitively
     EXPECT_EQ(GetIndexValue(res, "form.caption1", -1), "");
     EXPECT_EQ(GetIndexInt(res, "form.nav.btncount", 1), -1);  // missing
-    EXPECT_EQ(GetIndexInt(res, "form.caption1", 0), -1);     // not an integer
+    EXPECT_EQ(GetIndexInt(res, "form.caption1", 0), -1);      // not an integer
 
     SetIndexValue(res, "form.caption1", "Customers");
     EXPECT_EQ(GetIndexValue(res, "form.caption1", 0), "Customers");
@@ -344,18 +360,21 @@ TEST(FormIndex, HostileFilesRaiseTheReadError)
         QByteArray bytes;
     } cases[] = {
         // Recognised panels nested far deeper than any form.
-        {"deep nesting", [] {
-            TRes r;
-            r.WriteVersionByte(4);
-            r.WriteKindWord(10000);
-            for (int i = 0; i < 100000; ++i)
-                r.WriteKindWord(11002);
-            for (int i = 0; i < 100000; ++i)
-                r.WriteEndTag();
-            r.WriteEndTag();
-            return r.Memory();
-        }()},
-        {"caption longer than the file", QByteArray("\x04\x10\x27\x0C\x00\xFF\xFF\xFF\x7F\x05" "abcde\x00\x00", 15)},
+        {"deep nesting",
+         [] {
+             TRes r;
+             r.WriteVersionByte(4);
+             r.WriteKindWord(10000);
+             for (int i = 0; i < 100000; ++i)
+                 r.WriteKindWord(11002);
+             for (int i = 0; i < 100000; ++i)
+                 r.WriteEndTag();
+             r.WriteEndTag();
+             return r.Memory();
+         }()},
+        {"caption longer than the file", QByteArray("\x04\x10\x27\x0C\x00\xFF\xFF\xFF\x7F\x05"
+                                                    "abcde\x00\x00",
+                                                    15)},
         {"unknown record of a negative size", QByteArray("\x04\x10\x27\x63\x00\xF0\xFF\xFF\xFF\x00\x00", 11)},
         {"unknown object without its end tag", QByteArray("\x04\x10\x27\x24\x4E\x01\x00\x01\x00\x00\x00\x07", 12)},
     };

@@ -43,35 +43,35 @@ TEST(SchemaIndex, HeaderAndFirstTableOfASavedSchema)
     head.Elements = res.Elements.first(28);
     head.Tags = res.Tags.first(28);
     ExpectIndex(head, {
-        {"database.fieldcount", "4", "int", -1, 1},
-        {"database.tablecount", "2", "int", -1, 2},
-        {"database.indexcount", "2", "int", -1, 3},
-        {"database.relatcount", "3", "int", -1, 4},
-        {"database.tableextcount", "2", "int", -1, 5},
-        {"", "", "", -1, 6},  // the access mode: not named
-        {"database.table.name", "A", "str", -1, 100},
-        {"database.table.sname", "A", "str", -1, 103},
-        {"database.table.caption", "A table", "str", -1, 104},
-        {"database.table.fldcount", "2", "int", -1, 107},
-        {"database.table.fld0", "0", "int", -1, 108},
-        {"database.table.indcount", "1", "int", -1, 109},
-        {"database.table.ind0", "0", "int", -1, 110},
-        {"database.table.relcount", "1", "int", -1, 111},
-        {"database.table.rel0", "0", "int", -1, 112},
-        {"database.table.ufname", "A_ID", "str", -1, 113},
-        {"database.table.downloaded", "0", "int", -1, 114},
-        {"", "", "", -1, 115},
-        {"", "", "", -1, 116},
-        {"", "", "", -1, 117},
-        {"", "", "", -1, 118},
-        {"", "", "", -1, 119},
-        {"", "", "", -1, 120},
-        {"", "", "", -1, 121},
-        {"", "", "", -1, 122},
-        {"", "", "", -1, 123},
-        {"", "", "", -1, 124},
-        {"database.table.dummy", "1", "int", -1, 199},
-    });
+                          {"database.fieldcount", "4", "int", -1, 1},
+                          {"database.tablecount", "2", "int", -1, 2},
+                          {"database.indexcount", "2", "int", -1, 3},
+                          {"database.relatcount", "3", "int", -1, 4},
+                          {"database.tableextcount", "2", "int", -1, 5},
+                          {"", "", "", -1, 6},  // the access mode: not named
+                          {"database.table.name", "A", "str", -1, 100},
+                          {"database.table.sname", "A", "str", -1, 103},
+                          {"database.table.caption", "A table", "str", -1, 104},
+                          {"database.table.fldcount", "2", "int", -1, 107},
+                          {"database.table.fld0", "0", "int", -1, 108},
+                          {"database.table.indcount", "1", "int", -1, 109},
+                          {"database.table.ind0", "0", "int", -1, 110},
+                          {"database.table.relcount", "1", "int", -1, 111},
+                          {"database.table.rel0", "0", "int", -1, 112},
+                          {"database.table.ufname", "A_ID", "str", -1, 113},
+                          {"database.table.downloaded", "0", "int", -1, 114},
+                          {"", "", "", -1, 115},
+                          {"", "", "", -1, 116},
+                          {"", "", "", -1, 117},
+                          {"", "", "", -1, 118},
+                          {"", "", "", -1, 119},
+                          {"", "", "", -1, 120},
+                          {"", "", "", -1, 121},
+                          {"", "", "", -1, 122},
+                          {"", "", "", -1, 123},
+                          {"", "", "", -1, 124},
+                          {"database.table.dummy", "1", "int", -1, 199},
+                      });
 }
 
 TEST(SchemaIndex, EveryGroupIsFoundByOccurrence)
@@ -101,7 +101,8 @@ TEST(SchemaIndex, EveryGroupIsFoundByOccurrence)
     EXPECT_EQ(GetIndexValue(res, "database.field.ieldid", 0), "");  // named, but not written
 
     // An index's fields are the ".index.rfid" entries that follow its ".index.fldcount".
-    const qsizetype second = res.Names.indexOf("database.index.fldcount", res.Names.indexOf("database.index.fldcount") + 1);
+    const qsizetype second =
+        res.Names.indexOf("database.index.fldcount", res.Names.indexOf("database.index.fldcount") + 1);
     ASSERT_GT(second, 0);
     EXPECT_EQ(res.Names[second + 1], "database.index.rfid");
     EXPECT_EQ(res.Values[second + 1].toInt(), schema.Index(1)->rfid[0]);
@@ -140,13 +141,13 @@ TEST(SchemaIndex, UnknownItemsAreSkipped)
     res.SetPosition(0);
     BuildPropertyIndex(res);
     ExpectIndex(res, {
-        {"database.tablecount", "1", "int", -1, 2},
-        {"", "", "", -1, 10003},
-        {"", "", "", -1, 600},
-        {"database.table.name", "Πελάτες", "str", -1, 100},
-        {"database.table.dummy", "1", "int", -1, 199},
-        {"", "", "", -1, 0},
-    });
+                         {"database.tablecount", "1", "int", -1, 2},
+                         {"", "", "", -1, 10003},
+                         {"", "", "", -1, 600},
+                         {"database.table.name", "Πελάτες", "str", -1, 100},
+                         {"database.table.dummy", "1", "int", -1, 199},
+                         {"", "", "", -1, 0},
+                     });
 }
 
 TEST(SchemaIndex, FilesThatEndEarlyRaiseTheReadError)
@@ -230,29 +231,31 @@ TEST(SchemaIndex, DISABLED_WriteFuzzCorpus)
         {"truncated.db", two.left(two.size() - 7)},
         {"header_only.db", two.left(3)},
         {"count_too_large.db", raw([](TRes& r) {
-            r.WriteInt(1, 0x7FFFFFFF);
-            r.WriteEndTag();
-        })},
+             r.WriteInt(1, 0x7FFFFFFF);
+             r.WriteEndTag();
+         })},
         {"record_outside_entry.db", raw([](TRes& r) {
-            r.WriteInt(5, 1);
-            r.WriteString(202, QStringLiteral("caption"));
-            r.WriteEndTag();
-        })},
-        {"string_longer_than_file.db", QByteArray("\x03\x1A\x27\x64\x00\xFF\xFF\xFF\x7F\x03" "AB", 12)},
+             r.WriteInt(5, 1);
+             r.WriteString(202, QStringLiteral("caption"));
+             r.WriteEndTag();
+         })},
+        {"string_longer_than_file.db", QByteArray("\x03\x1A\x27\x64\x00\xFF\xFF\xFF\x7F\x03"
+                                                  "AB",
+                                                  12)},
         {"nested_objects.db", raw([](TRes& r) {
-            r.WriteInt(2, 1);
-            for (int i = 0; i < 200; ++i)
-                r.WriteKindWord(11002);
-            for (int i = 0; i < 200; ++i)
-                r.WriteEndTag();
-            r.WriteString(100, QStringLiteral("T"));
-            r.WriteEndTag();
-        })},
+             r.WriteInt(2, 1);
+             for (int i = 0; i < 200; ++i)
+                 r.WriteKindWord(11002);
+             for (int i = 0; i < 200; ++i)
+                 r.WriteEndTag();
+             r.WriteString(100, QStringLiteral("T"));
+             r.WriteEndTag();
+         })},
         {"customer_form.FM", customerForm()},
         {"deep_form.FM", formFile([](TRes& r) {
-            for (int i = 0; i < 300; ++i)
-                r.WriteKindWord(11002);
-        })},
+             for (int i = 0; i < 300; ++i)
+                 r.WriteKindWord(11002);
+         })},
         {"application_file.APL", QByteArray("\x02\x30\x75\x00\x00", 5)},
     };
     for (const auto& [name, bytes] : files) {

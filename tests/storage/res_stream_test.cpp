@@ -1,8 +1,8 @@
 #include "storage/res_stream.h"
 
-#include "tests/storage/appl_fixture.h"
 #include "platform/base/exception.h"
 #include "platform/format/format_settings.h"
+#include "tests/storage/appl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ QByteArray bytes(std::initializer_list<int> values)
 
 QByteArray header(quint16 tag, quint32 size)
 {
-    return bytes({tag & 0xFF, tag >> 8, int(size & 0xFF), int((size >> 8) & 0xFF),
-                  int((size >> 16) & 0xFF), int(size >> 24)});
+    return bytes(
+        {tag & 0xFF, tag >> 8, int(size & 0xFF), int((size >> 8) & 0xFF), int((size >> 16) & 0xFF), int(size >> 24)});
 }
 
 }  // namespace
@@ -42,10 +42,9 @@ TEST(ResStream, StringRecordsStoreTheirLayoutAndReadBack)
     } cases[] = {
         {"empty short", false, QString(), header(9, 1).mid(2) + bytes({0}), QString()},
         {"empty long", true, QString(), header(9, 1).mid(2), QString()},
-        {"300 short: cut to 255", false, text300,
-         header(9, 256).mid(2) + bytes({255}) + QByteArray(255, 'x'), text300.left(255)},
-        {"300 long: whole, size one more", true, text300,
-         header(9, 301).mid(2) + QByteArray(300, 'x'), text300},
+        {"300 short: cut to 255", false, text300, header(9, 256).mid(2) + bytes({255}) + QByteArray(255, 'x'),
+         text300.left(255)},
+        {"300 long: whole, size one more", true, text300, header(9, 301).mid(2) + QByteArray(300, 'x'), text300},
         {"code page 1253", false, greek, header(9, 9).mid(2) + bytes({8}) + greekBytes, greek},
     };
     for (const Case& c : cases) {
@@ -72,10 +71,9 @@ TEST(ResStream, NumberRecordsLayout)
     res.WriteReal(10, {0x84, 0, 0, 0, 0, 0xA0});
     res.WriteTag(10003);
     res.WriteEndTag();
-    EXPECT_EQ(res.Memory(),
-              header(7, 4) + bytes({0xFB, 0xFF, 0xFF, 0xFF}) + header(8, 4) + bytes({4, 3, 2, 1}) +
-                  header(9, 1) + bytes({200}) + header(10, 6) + bytes({0x84, 0, 0, 0, 0, 0xA0}) +
-                  bytes({0x13, 0x27, 0, 0}));
+    EXPECT_EQ(res.Memory(), header(7, 4) + bytes({0xFB, 0xFF, 0xFF, 0xFF}) + header(8, 4) + bytes({4, 3, 2, 1})
+                                + header(9, 1) + bytes({200}) + header(10, 6) + bytes({0x84, 0, 0, 0, 0, 0xA0})
+                                + bytes({0x13, 0x27, 0, 0}));
 
     res.Version = 2;
     res.SetPosition(6);
@@ -108,15 +106,23 @@ TEST(ResStream, VersionOneReadsTwoByteSignedIntegers)
 TEST(ResStream, ReadingPastTheEndRaisesReadError)
 {
     const std::function<void(TRes&)> reads[] = {
-        [](TRes& r) { r.ReadInt(); },        [](TRes& r) { r.ReadLongint(); },
-        [](TRes& r) { r.ReadByte(); },       [](TRes& r) { r.ReadWord(); },
-        [](TRes& r) { r.ReadReal(); },       [](TRes& r) { r.ReadString(2); },
-        [](TRes& r) { r.ReadAnsiString(3); }, [](TRes& r) { r.ReadVersionByte(); },
+        [](TRes& r) { r.ReadInt(); },
+        [](TRes& r) { r.ReadLongint(); },
+        [](TRes& r) { r.ReadByte(); },
+        [](TRes& r) { r.ReadWord(); },
+        [](TRes& r) { r.ReadReal(); },
+        [](TRes& r) { r.ReadString(2); },
+        [](TRes& r) { r.ReadAnsiString(3); },
+        [](TRes& r) { r.ReadVersionByte(); },
         [](TRes& r) { r.ReadKindWord(); },
         // A negative count never moves the position back.
-        [](TRes& r) { char b[4]; r.ReadBuffer(b, -1); },
+        [](TRes& r) {
+            char b[4];
+            r.ReadBuffer(b, -1);
+        },
         // A size from a hostile file: must fail without trying to hold 2 GB.
-        [](TRes& r) { r.ReadAnsiString(0x7FFFFFFF); }, [](TRes& r) { r.ReadString(0x7FFFFFFF); },
+        [](TRes& r) { r.ReadAnsiString(0x7FFFFFFF); },
+        [](TRes& r) { r.ReadString(0x7FFFFFFF); },
     };
     for (const QByteArray& data : {QByteArray(), bytes({0x7F})}) {
         for (size_t i = 0; i < std::size(reads); ++i) {
@@ -215,10 +221,9 @@ TEST_F(ResTrace, EveryPrimitiveButReadIntTracesAtLevelFive)
 
     EXPECT_EQ(lines.first(), QStringLiteral("ReadWord 2=10003"));
     EXPECT_TRUE(dailyLog().contains(", msg=ReadWord 2=10003\r\n")) << dailyLog().toStdString();
-    for (const char* expected : {"ReadLongint 4=-7", "ReadByte 1=1", "ReadReal 6=1.5",
-                                 "ReadString 6=Όνομα", "ReadAnsiString 4=x y"})
-        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n"
-                                                                 << lines.join('\n').toStdString();
+    for (const char* expected :
+         {"ReadLongint 4=-7", "ReadByte 1=1", "ReadReal 6=1.5", "ReadString 6=Όνομα", "ReadAnsiString 4=x y"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join('\n').toStdString();
 }
 
 TEST_F(ResTrace, OtherLevelsTraceNothing)

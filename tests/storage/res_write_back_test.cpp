@@ -1,7 +1,7 @@
 #include "storage/res_stream.h"
 
-#include "tests/storage/appl_fixture.h"
 #include "platform/base/exception.h"
+#include "tests/storage/appl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +145,7 @@ TEST_F(ResWriteBack, AFailedWriteRaisesFromCloseAndKeepsTheStoredFile)
         res->Close();
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + file + "\". "))
-            << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + file + "\". ")) << e.what();
     }
     EXPECT_EQ(readFile(file), QByteArray("stored"));
     EXPECT_EQ(app.OpenResourceHandle.load(), -1);

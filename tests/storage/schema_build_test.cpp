@@ -123,11 +123,12 @@ TEST(SchemaBuild, IndexFieldLists)
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve.append(QStringLiteral("F1"));
-    const QStringList report = BuildSchema(schema, {{"T", "", {{"F1"}, {"F2"}, {"F3"}},
-                                                     {{"THREE", "F1;F2;F3", "Asc;Un"},
-                                                      {"BAD", "F1;X", "Asc"},
-                                                      {"", "F1"},
-                                                      {"TWELVE", twelve.join(';')}}}});
+    const QStringList report = BuildSchema(
+        schema,
+        {{"T",
+          "",
+          {{"F1"}, {"F2"}, {"F3"}},
+          {{"THREE", "F1;F2;F3", "Asc;Un"}, {"BAD", "F1;X", "Asc"}, {"", "F1"}, {"TWELVE", twelve.join(';')}}}});
     SetUserMessageHandler(previous);
 
     const TSIndex* three = schema.Index(0);

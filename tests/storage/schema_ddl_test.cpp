@@ -12,8 +12,9 @@ namespace {
 // key index), Y descending over ID and NAME.
 void buildT(TRdb& schema)
 {
-    BuildSchema(schema, {{"T", "ID", {{"ID", 3}, {"NAME", 1, 40}, {"AMOUNT", 6}},
-                          {{"X", "ID", "Asc;Un"}, {"Y", "ID;NAME", "Desc"}}}});
+    BuildSchema(
+        schema,
+        {{"T", "ID", {{"ID", 3}, {"NAME", 1, 40}, {"AMOUNT", 6}}, {{"X", "ID", "Asc;Un"}, {"Y", "ID;NAME", "Desc"}}}});
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ TEST(SchemaDdl, CreateTablePerDialect)
     buildT(schema);
     const TSTable& t = *schema.Table(0);
     EXPECT_EQ(ddl::CreateTableLines("MSSQLSERVER", t, "ID"),
-              (QStringList{"CREATE TABLE [T] (", "[ID] INT IDENTITY (1,1) NOT NULL,", "[NAME] NVARCHAR(40),", "[AMOUNT] FLOAT)"}));
+              (QStringList{"CREATE TABLE [T] (", "[ID] INT IDENTITY (1,1) NOT NULL,", "[NAME] NVARCHAR(40),",
+                           "[AMOUNT] FLOAT)"}));
     EXPECT_EQ(ddl::CreateTableLines("MSACCESS", t, "ID"),
               (QStringList{"CREATE TABLE [T] (", "[ID] AUTOINCREMENT,", "[NAME] STRING(40),", "[AMOUNT] DOUBLE)"}));
     EXPECT_EQ(ddl::CreateTableLines("ORACLE", t, "ID"),
@@ -85,12 +87,14 @@ TEST(SchemaDdl, AddColumnByType)
         const char* oracle;
     };
     const Case cases[] = {
-        {1, "ALTER TABLE T ADD COLUMN F STRING(8)", "ALTER TABLE T ADD F NVARCHAR(8)", "ALTER TABLE T ADD (F VARCHAR2(8))"},
+        {1, "ALTER TABLE T ADD COLUMN F STRING(8)", "ALTER TABLE T ADD F NVARCHAR(8)",
+         "ALTER TABLE T ADD (F VARCHAR2(8))"},
         {3, "ALTER TABLE T ADD COLUMN F INTEGER", "ALTER TABLE T ADD F FLOAT", "ALTER TABLE T ADD (F NUMBER)"},
         {6, "ALTER TABLE T ADD COLUMN F DOUBLE", "ALTER TABLE T ADD F FLOAT", "ALTER TABLE T ADD (F NUMBER)"},
         {9, "ALTER TABLE T ADD COLUMN F DATETIME", "ALTER TABLE T ADD F SMALLDATETIME", "ALTER TABLE T ADD (F DATE)"},
         {16, "ALTER TABLE T ADD COLUMN F TEXT", "ALTER TABLE T ADD F NTEXT", "ALTER TABLE T ADD (F LONG)"},
-        {15, "ALTER TABLE T ADD COLUMN F LONGBINARY", "ALTER TABLE T ADD F VARBINARY(MAX)", "ALTER TABLE T ADD (F BLOB)"},
+        {15, "ALTER TABLE T ADD COLUMN F LONGBINARY", "ALTER TABLE T ADD F VARBINARY(MAX)",
+         "ALTER TABLE T ADD (F BLOB)"},
     };
     for (const Case& c : cases) {
         TSField field;
@@ -119,12 +123,17 @@ TEST(SchemaDdl, CreateIndexPerDialect)
     const TSIndex& y = *schema.Index(1);
     ASSERT_EQ(t.keyIndex, &x);
 
-    EXPECT_EQ(ddl::CreateIndexLines("MSSQLSERVER", t, x), (QStringList{"CREATE UNIQUE CLUSTERED INDEX [X] ON [T] (", "[ID] ASC);"}));
-    EXPECT_EQ(ddl::CreateIndexLines("MSACCESS", t, y), (QStringList{"CREATE INDEX  [Y] ON [T] (", "[ID] DESC,", "[NAME] DESC);"}));
-    EXPECT_EQ(ddl::CreateIndexLines("MSACCESS", t, x), (QStringList{"CREATE UNIQUE INDEX  [X] ON [T] (", "[ID] ASC);"}));
-    EXPECT_EQ(ddl::CreateIndexLines("MSSQLSERVER", t, y), (QStringList{"CREATE INDEX  [Y] ON [T] (", "[ID] DESC,", "[NAME] DESC);"}));
+    EXPECT_EQ(ddl::CreateIndexLines("MSSQLSERVER", t, x),
+              (QStringList{"CREATE UNIQUE CLUSTERED INDEX [X] ON [T] (", "[ID] ASC);"}));
+    EXPECT_EQ(ddl::CreateIndexLines("MSACCESS", t, y),
+              (QStringList{"CREATE INDEX  [Y] ON [T] (", "[ID] DESC,", "[NAME] DESC);"}));
+    EXPECT_EQ(ddl::CreateIndexLines("MSACCESS", t, x),
+              (QStringList{"CREATE UNIQUE INDEX  [X] ON [T] (", "[ID] ASC);"}));
+    EXPECT_EQ(ddl::CreateIndexLines("MSSQLSERVER", t, y),
+              (QStringList{"CREATE INDEX  [Y] ON [T] (", "[ID] DESC,", "[NAME] DESC);"}));
     EXPECT_EQ(ddl::CreateIndexLines("ORACLE", t, x), (QStringList{"CREATE UNIQUE INDEX  X ON T (", "ID ASC);"}));
-    EXPECT_EQ(ddl::CreateIndexLines("ORACLE", t, y), (QStringList{"CREATE INDEX  Y ON T (", "ID DESC,", "NAME DESC);"}));
+    EXPECT_EQ(ddl::CreateIndexLines("ORACLE", t, y),
+              (QStringList{"CREATE INDEX  Y ON T (", "ID DESC,", "NAME DESC);"}));
 
     // A unique index that is not the key index.
     TRdb other;

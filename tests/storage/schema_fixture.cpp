@@ -37,9 +37,9 @@ QStringList BuildSchema(TRdb& schema, const QList<TableSpec>& tables)
 QStringList BuildTwoTableSchema(TRdb& schema)
 {
     return BuildSchema(schema, {
-        {"A", "A_ID", {{"A_ID", 3}, {"NAME", 1, 40}}, {{"A_KEY", "A_ID"}}},
-        {"B", "B_ID", {{"B_ID", 14}, {"A_ID", 3, 0, "A"}}, {{"B_KEY", "B_ID"}}},
-    });
+                                   {"A", "A_ID", {{"A_ID", 3}, {"NAME", 1, 40}}, {{"A_KEY", "A_ID"}}},
+                                   {"B", "B_ID", {{"B_ID", 14}, {"A_ID", 3, 0, "A"}}, {{"B_KEY", "B_ID"}}},
+                               });
 }
 
 void ExpectSameDictionary(const TRdb& a, const TRdb& b)
@@ -66,7 +66,8 @@ void ExpectSameDictionary(const TRdb& a, const TRdb& b)
     }
     for (int i = 0; i < a.fieldcount; ++i) {
         const TSField &x = *a.Field(i), &y = *b.Field(i);
-        EXPECT_EQ((QStringList{x.caption, x.name, x.tname, x.rtname}), (QStringList{y.caption, y.name, y.tname, y.rtname}));
+        EXPECT_EQ((QStringList{x.caption, x.name, x.tname, x.rtname}),
+                  (QStringList{y.caption, y.name, y.tname, y.rtname}));
         EXPECT_EQ((std::array{x.rid, x.width, x.dtype, x.rfid, x.rtid, x.vfieldline, x.dataitem}),
                   (std::array{y.rid, y.width, y.dtype, y.rfid, y.rtid, y.vfieldline, y.dataitem}));
         EXPECT_EQ((std::array{x.isid, x.isreq, x.pub}), (std::array{y.isid, y.isreq, y.pub}));
@@ -83,7 +84,8 @@ void ExpectSameDictionary(const TRdb& a, const TRdb& b)
     }
     for (int i = 0; i < a.relatcount; ++i) {
         const TSRelat &x = *a.Relation(i), &y = *b.Relation(i);
-        EXPECT_EQ((std::array{x.id, x.rtid, x.rpid, x.rfid, x.rxid}), (std::array{y.id, y.rtid, y.rpid, y.rfid, y.rxid}));
+        EXPECT_EQ((std::array{x.id, x.rtid, x.rpid, x.rfid, x.rxid}),
+                  (std::array{y.id, y.rtid, y.rpid, y.rfid, y.rxid}));
         EXPECT_EQ(x.caption, y.caption);
         EXPECT_EQ(x.rpname, y.rpname);
     }

@@ -10,7 +10,8 @@ namespace zentra::test {
 
 struct FieldSpec {
     FieldSpec(const char* name, int dtype = 1, int len = 10, const char* related = "")
-        : name(name), dtype(dtype), len(len), related(related) {}
+        : name(name), dtype(dtype), len(len), related(related)
+    {}
     QString name;
     int dtype;
     int len;
@@ -18,7 +19,8 @@ struct FieldSpec {
 };
 struct IndexSpec {
     IndexSpec(const QString& name, const QString& fields, const char* prop = "Asc;Un")
-        : name(name), fields(fields), prop(prop) {}
+        : name(name), fields(fields), prop(prop)
+    {}
     QString name;
     QString fields;
     QString prop;
@@ -26,7 +28,8 @@ struct IndexSpec {
 struct TableSpec {
     TableSpec(const char* name, const char* ufield, QList<FieldSpec> fields, QList<IndexSpec> indexes,
               bool roschema = false)
-        : name(name), ufield(ufield), fields(std::move(fields)), indexes(std::move(indexes)), roschema(roschema) {}
+        : name(name), ufield(ufield), fields(std::move(fields)), indexes(std::move(indexes)), roschema(roschema)
+    {}
     QString name;
     QString ufield;
     QList<FieldSpec> fields;
@@ -47,4 +50,7 @@ void ExpectSameDictionary(const TRdb& a, const TRdb& b);
 }  // namespace zentra::test
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

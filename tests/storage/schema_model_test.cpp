@@ -40,7 +40,9 @@ TEST(SchemaModel, FindTableIgnoresCaseButTableIndexOfDoesNot)
 TEST(SchemaModel, KeyIndexIsTheFirstSingleFieldIndexOnTheKeyField)
 {
     TRdb schema;
-    BuildSchema(schema, {{"T", "OV_ID", {{"CODE"}, {"OV_ID", 3}},
+    BuildSchema(schema, {{"T",
+                          "OV_ID",
+                          {{"CODE"}, {"OV_ID", 3}},
                           {{"BY_CODE_ID", "CODE;OV_ID"}, {"BY_ID", "OV_ID"}, {"BY_ID2", "OV_ID"}}}});
     const TSTable* table = schema.Table(0);
     ASSERT_NE(table->keyIndex, nullptr);
@@ -103,8 +105,8 @@ TEST(SchemaModel, FindIndexIgnoresCaseAndTakesTheLast)
 TEST(SchemaModel, FindFieldIndexNameTakesSingleOrLeadingFieldIndexes)
 {
     TRdb schema;
-    BuildSchema(schema, {{"T", "", {{"A"}, {"B"}, {"C"}},
-                          {{"AB", "A;B"}, {"ONLY_B", "B"}, {"ABC", "A;B;C"}, {"CA", "C;A"}}}});
+    BuildSchema(schema,
+                {{"T", "", {{"A"}, {"B"}, {"C"}}, {{"AB", "A;B"}, {"ONLY_B", "B"}, {"ABC", "A;B;C"}, {"CA", "C;A"}}}});
     QString name;
     EXPECT_TRUE(FindFieldIndexName(*schema.Field(0), schema, name));
     EXPECT_EQ(name, "AB");

@@ -15,8 +15,8 @@ using namespace zentra;
 
 namespace {
 
-const QStringList kFieldColumns = {"DESCR", "FLDNAME", "LEN", "DTYPE", "PUB", "WEB", "REQ",
-                                   "RTABLE0", "RTABLE", "RTABLE2", "OV_DATAITEM"};
+const QStringList kFieldColumns = {"DESCR", "FLDNAME", "LEN",    "DTYPE",   "PUB",        "WEB",
+                                   "REQ",   "RTABLE0", "RTABLE", "RTABLE2", "OV_DATAITEM"};
 
 // A system dictionary in memory: table lists by name, field and index rows by
 // (dictionary table, table name). Queries are answered by parsing the table names back
@@ -84,9 +84,10 @@ TEST(SchemaSysDict, FullBuildOfTwoTables)
     FakeDictionary db = twoTables();
     TRdb schema;
     QStringList report, traces, saved;
-    SysDataToSchema(schema, "MSACCESS", report, db, false,
-                    [&](const TRdb& built, const QString& file) { saved.append(file + ":" + QString::number(built.tablecount)); },
-                    [&](const QString& line) { traces.append(line); });
+    SysDataToSchema(
+        schema, "MSACCESS", report, db, false,
+        [&](const TRdb& built, const QString& file) { saved.append(file + ":" + QString::number(built.tablecount)); },
+        [&](const QString& line) { traces.append(line); });
 
     EXPECT_EQ(saved, QStringList{"data.db:2"});
     EXPECT_EQ(schema.tablecount, 2);
@@ -109,8 +110,9 @@ TEST(SchemaSysDict, FullBuildOfTwoTables)
 
     EXPECT_EQ(db.queried, (QStringList{"OV_SYS21", "OV_ZEN21", "OV_ZEN22", "OV_PRO22", "OV_ZEN23", "OV_PRO23",
                                        "OV_ZEN22", "OV_PRO22", "OV_ZEN23", "OV_PRO23", "OV_LOC21"}));
-    EXPECT_EQ(db.queries[0], (QStringList{"SELECT DESCR, FLDNAME, LEN, DTYPE, PUB, WEB, REQ, RTABLE0, RTABLE, RTABLE2, OV_DATAITEM",
-                                          "FROM [OV_ZEN22] WHERE ([TABLE] = 'A')"}));
+    EXPECT_EQ(db.queries[0],
+              (QStringList{"SELECT DESCR, FLDNAME, LEN, DTYPE, PUB, WEB, REQ, RTABLE0, RTABLE, RTABLE2, OV_DATAITEM",
+                           "FROM [OV_ZEN22] WHERE ([TABLE] = 'A')"}));
     EXPECT_EQ(db.queries[2], QStringList{"SELECT * FROM [OV_ZEN23] WHERE ([TABLE] = 'A')"});
     EXPECT_EQ(report.mid(0, 4), (QStringList{"A", "B", "", "The Database contains :"}));
     EXPECT_EQ(traces.first(), "SysDataToSchema START");
@@ -126,8 +128,9 @@ TEST(SchemaSysDict, SystemBuildReadsTheSystemListOnly)
     db.fieldRows["OV_SYS22/OV_SYS21"] = {fieldRow("FILENAME", 1)};
     TRdb schema;
     QStringList report, saved;
-    SysDataToSchema(schema, "MSACCESS", report, db, true, [&](const TRdb&, const QString& file) { saved.append(file); },
-                    [](const QString&) {});
+    SysDataToSchema(
+        schema, "MSACCESS", report, db, true, [&](const TRdb&, const QString& file) { saved.append(file); },
+        [](const QString&) {});
     EXPECT_EQ(saved, QStringList{"OV_DATASYS.DB"});
     EXPECT_EQ(db.queried, (QStringList{"OV_SYS21", "OV_SYS22", "OV_SYS23"}));
     EXPECT_EQ(schema.tablecount, 1);
@@ -182,9 +185,10 @@ TEST(SchemaSysDict, BuiltDictionarySavedAndLoadedIsTheSameModel)
     FakeDictionary db = twoTables();
     TRdb built;
     QStringList report;
-    SysDataToSchema(built, "MSSQLSERVER", report, db, false,
-                    [&](const TRdb& schema, const QString& file) { SaveSchemaFile(schema, folder.filePath(file)); },
-                    [](const QString&) {});
+    SysDataToSchema(
+        built, "MSSQLSERVER", report, db, false,
+        [&](const TRdb& schema, const QString& file) { SaveSchemaFile(schema, folder.filePath(file)); },
+        [](const QString&) {});
     TRdb loaded;
     LoadSchemaFile(loaded, folder.filePath("data.db"));
     // The build leaves the keys to the load.

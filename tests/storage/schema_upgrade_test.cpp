@@ -56,8 +56,11 @@ public:
 
 void buildT(TRdb& schema, bool roschema = false)
 {
-    BuildSchema(schema, {{"T", "ID", {{"ID", 3}, {"NAME", 1, 40}, {"AMOUNT", 6}, {"NOTE", 16}},
-                          {{"X", "ID", "Asc;Un"}, {"Y", "NAME;AMOUNT", "Desc"}}, roschema}});
+    BuildSchema(schema, {{"T",
+                          "ID",
+                          {{"ID", 3}, {"NAME", 1, 40}, {"AMOUNT", 6}, {"NOTE", 16}},
+                          {{"X", "ID", "Asc;Un"}, {"Y", "NAME;AMOUNT", "Desc"}},
+                          roschema}});
 }
 
 }  // namespace
@@ -71,8 +74,8 @@ TEST(SchemaUpgrade, MissingTableIsCreated)
     UpgradeTable(schema, "", true, db, report, "MSSQLSERVER");
     EXPECT_EQ(report, QStringList{"Table T is upgrading with cause (1)"});
     ASSERT_EQ(db.statements.size(), 1);
-    EXPECT_EQ(db.statements[0], (QStringList{"CREATE TABLE [T] (", "[ID] INT IDENTITY (1,1) NOT NULL,", "[NAME] NVARCHAR(40),",
-                                             "[AMOUNT] FLOAT,", "[NOTE] NTEXT)"}));
+    EXPECT_EQ(db.statements[0], (QStringList{"CREATE TABLE [T] (", "[ID] INT IDENTITY (1,1) NOT NULL,",
+                                             "[NAME] NVARCHAR(40),", "[AMOUNT] FLOAT,", "[NOTE] NTEXT)"}));
     EXPECT_EQ(db.closed, QStringList{"T"});
     EXPECT_EQ(db.memoClears, 1);
 }
@@ -88,7 +91,8 @@ TEST(SchemaUpgrade, TableLackingAColumnIsAltered)
     QStringList report;
     UpgradeTable(schema, "T", true, db, report, "ORACLE");
     EXPECT_EQ(report, (QStringList{"Table T is upgrading with cause (2)", "escaped: DROP INDEX [T].[OLD]"}));
-    EXPECT_EQ(db.statements, (QList<QStringList>{{"DROP INDEX [T].[X]"}, {"DROP INDEX [T].[OLD]"}, {"ALTER TABLE T ADD (NOTE LONG)"}}));
+    EXPECT_EQ(db.statements, (QList<QStringList>{
+                                 {"DROP INDEX [T].[X]"}, {"DROP INDEX [T].[OLD]"}, {"ALTER TABLE T ADD (NOTE LONG)"}}));
 }
 
 TEST(SchemaUpgrade, CompleteTableIsLeftAlone)
@@ -139,11 +143,13 @@ TEST(SchemaUpgrade, DocumentListsAreSynchronised)
     db.missingDocs["ZEN"] = {"ORDERS", "O'HARA"};
     QStringList report;
     UpgradeTable(schema, "", false, db, report, "MSACCESS");
-    EXPECT_EQ(report, (QStringList{"- Synchronize OV_SYS_DOC", "- Synchronize OV_ZEN_DOC", "- Synchronize OV_LOC_DOC"}));
+    EXPECT_EQ(report,
+              (QStringList{"- Synchronize OV_SYS_DOC", "- Synchronize OV_ZEN_DOC", "- Synchronize OV_LOC_DOC"}));
     ASSERT_EQ(db.statements.size(), 5);
-    EXPECT_EQ(db.statements[1], (QStringList{"SELECT OV_ZEN21.FILENAME",
-                                             "FROM OV_ZEN21 LEFT JOIN OV_ZEN_DOC ON OV_ZEN21.FILENAME = OV_ZEN_DOC.FILENAME",
-                                             "WHERE (((OV_ZEN_DOC.FILENAME) Is Null))"}));
+    EXPECT_EQ(db.statements[1],
+              (QStringList{"SELECT OV_ZEN21.FILENAME",
+                           "FROM OV_ZEN21 LEFT JOIN OV_ZEN_DOC ON OV_ZEN21.FILENAME = OV_ZEN_DOC.FILENAME",
+                           "WHERE (((OV_ZEN_DOC.FILENAME) Is Null))"}));
     EXPECT_EQ(db.statements[2], QStringList{"INSERT INTO OV_ZEN_DOC ([FILENAME]) SELECT 'ORDERS'  "});
     EXPECT_EQ(db.statements[3], QStringList{"INSERT INTO OV_ZEN_DOC ([FILENAME]) SELECT 'O''HARA'  "});
 }
@@ -161,7 +167,8 @@ TEST(SchemaUpgrade, ReindexDropsAndCreatesEveryIndex)
                                                  {"DROP INDEX [Y] ON [T]"},
                                                  {"CREATE UNIQUE INDEX  [X] ON [T] (", "[ID] ASC);"},
                                                  {"CREATE INDEX  [Y] ON [T] (", "[NAME] DESC,", "[AMOUNT] DESC);"}}));
-    EXPECT_EQ(report, (QStringList{"(DROP INDEX): Table :T Index :Y, escaped: DROP INDEX [Y] ON [T]", "Table T, Index Y :failed"}));
+    EXPECT_EQ(report, (QStringList{"(DROP INDEX): Table :T Index :Y, escaped: DROP INDEX [Y] ON [T]",
+                                   "Table T, Index Y :failed"}));
 
     db.statements.clear();
     ReindexTable(schema, "T", "MSACCESS", db, true, report);

@@ -219,8 +219,8 @@ TEST_P(SessionData, TableEventsComeInTheirOrder)
     rows::Post(t);
     // The appended record is re-read: the table stands on it with its counter key.
     EXPECT_EQ(rows::FieldByName(t, "CODE")->asString(), "002");
-    EXPECT_EQ((QList<std::pair<int, QString>>{{2001, ""}, {2004, ""}, {2005, "1/append"},
-                                              {2001, ""}, {2004, ""}, {2005, "2/append"}}),
+    EXPECT_EQ((QList<std::pair<int, QString>>{
+                  {2001, ""}, {2004, ""}, {2005, "1/append"}, {2001, ""}, {2004, ""}, {2005, "2/append"}}),
               events);
 
     events.clear();
@@ -375,9 +375,9 @@ TEST_P(SessionData, LoadTableSchemaDescribesATableOfTheConnection)
     LoadTableSchema("CUST", t, f, x, ctx);
 
     // Text columns read as wide strings (24) on this provider.
-    EXPECT_EQ(rowsOf("SELECT [_order], [TABLE], FLDNAME, DTYPE, F_DTYPE_DESCR, LEN FROM FL ORDER BY [_order]"),
-              (QStringList{"1:CUST:CUST_ID:14:Counter:", "2:CUST:CODE:24::10", "3:CUST:NAME:24::40",
-                           "4:CUST:AMOUNT:6::"}));
+    EXPECT_EQ(
+        rowsOf("SELECT [_order], [TABLE], FLDNAME, DTYPE, F_DTYPE_DESCR, LEN FROM FL ORDER BY [_order]"),
+        (QStringList{"1:CUST:CUST_ID:14:Counter:", "2:CUST:CODE:24::10", "3:CUST:NAME:24::40", "4:CUST:AMOUNT:6::"}));
     EXPECT_EQ(rowsOf("SELECT INDEXNAME, FIELDS, PROP FROM XL WHERE INDEXNAME='CUST_CODE'"),
               QStringList{"CUST_CODE:CODE:Asc"});
     const QString firstIndex = column({"SELECT INDEXNAME FROM XL"}).value(0);
@@ -396,9 +396,8 @@ TEST_P(SessionData, TracesOfQueriesHooksAndTransactions)
     ctx->Connection->execute("CREATE TABLE OV_PARAM (PCODE VARCHAR(40), PVAL VARCHAR(40), PVAL2 VARCHAR(40))");
     ctx->Connection->execute("INSERT INTO OV_PARAM VALUES ('OV_DEBUGTRACETRANS', 'TRUE', '')");
     TZQueryRowSource source(ctx);
-    source.Run(TZParameters::ParameterQueryLines(), [&](const TextRow& row) {
-        EXPECT_EQ(row.Value("PCODE"), "OV_DEBUGTRACETRANS");
-    });
+    source.Run(TZParameters::ParameterQueryLines(),
+               [&](const TextRow& row) { EXPECT_EQ(row.Value("PCODE"), "OV_DEBUGTRACETRANS"); });
     server->Parameters.Reload(source, "nobody");  // the override query fails: what was read stays
     ASSERT_EQ(GetAppParam(server, "OV_DEBUGTRACETRANS"), "TRUE");
 
@@ -408,9 +407,9 @@ TEST_P(SessionData, TracesOfQueriesHooksAndTransactions)
     SessionCommitTrans(ctx);
     SessionCommitTrans(ctx);
     const QString thr = QString::number(quintptr(ctx));
-    EXPECT_EQ(traces, (QStringList{"BEGINTRANS thr=" + thr + " lev=0", "SKIPPED : NESTED BEGINTRANS thr=" + thr + " lev=1",
-                                   "SKIPPED : NESTED COMMITTRANS thr=" + thr + " lev=1",
-                                   "COMMITTRANS thr=" + thr + " lev=0"}));
+    EXPECT_EQ(traces,
+              (QStringList{"BEGINTRANS thr=" + thr + " lev=0", "SKIPPED : NESTED BEGINTRANS thr=" + thr + " lev=1",
+                           "SKIPPED : NESTED COMMITTRANS thr=" + thr + " lev=1", "COMMITTRANS thr=" + thr + " lev=0"}));
 
     traces.clear();
     column({"SELECT CODE FROM CUST"});
@@ -631,20 +630,22 @@ TEST_P(SessionData, SchemaIsBuiltFromTheSystemDictionaryTables)
                          "[RTABLE] VARCHAR(40), [RTABLE2] VARCHAR(40), [OV_DATAITEM] INTEGER)";
     const char* indexes = " ([TABLE] VARCHAR(40), [INDEXNAME] VARCHAR(40), [FIELDS] VARCHAR(80), [PROP] VARCHAR(10))";
     for (const char* name : {"OV_SYS21", "OV_ZEN21", "OV_LOC21"})
-        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(list));
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name)
+                                 + QString::fromLatin1(list));
     for (const char* name : {"OV_ZEN22", "OV_PRO22"})
-        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(fields));
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name)
+                                 + QString::fromLatin1(fields));
     for (const char* name : {"OV_ZEN23", "OV_PRO23"})
-        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name) + QString::fromLatin1(indexes));
-    for (const char* line :
-         {"INSERT INTO OV_ZEN21 VALUES ('A', 'Table A', 'A_ID', 1, 0)",
-          "INSERT INTO OV_ZEN21 VALUES ('B', 'Table B', 'B_ID', 0, 1)",
-          "INSERT INTO OV_ZEN22 VALUES ('A', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', '', '', 5)",
-          "INSERT INTO OV_ZEN22 VALUES ('A', 'NAME caption', 'NAME', 0, 1, 1, 0, 0, '', '', '', 5)",
-          "INSERT INTO OV_ZEN22 VALUES ('B', 'B_ID caption', 'B_ID', 0, 14, 1, 0, 0, '', '', '', 5)",
-          "INSERT INTO OV_ZEN22 VALUES ('B', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', 'A', '', 5)",
-          "INSERT INTO OV_ZEN23 VALUES ('A', 'A_KEY', 'A_ID', 'Asc;Un')",
-          "INSERT INTO OV_ZEN23 VALUES ('B', 'B_KEY', 'B_ID', 'Asc;Un')"})
+        ctx->Connection->execute(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(name)
+                                 + QString::fromLatin1(indexes));
+    for (const char* line : {"INSERT INTO OV_ZEN21 VALUES ('A', 'Table A', 'A_ID', 1, 0)",
+                             "INSERT INTO OV_ZEN21 VALUES ('B', 'Table B', 'B_ID', 0, 1)",
+                             "INSERT INTO OV_ZEN22 VALUES ('A', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', '', '', 5)",
+                             "INSERT INTO OV_ZEN22 VALUES ('A', 'NAME caption', 'NAME', 0, 1, 1, 0, 0, '', '', '', 5)",
+                             "INSERT INTO OV_ZEN22 VALUES ('B', 'B_ID caption', 'B_ID', 0, 14, 1, 0, 0, '', '', '', 5)",
+                             "INSERT INTO OV_ZEN22 VALUES ('B', 'A_ID caption', 'A_ID', 0, 3, 1, 0, 0, '', 'A', '', 5)",
+                             "INSERT INTO OV_ZEN23 VALUES ('A', 'A_KEY', 'A_ID', 'Asc;Un')",
+                             "INSERT INTO OV_ZEN23 VALUES ('B', 'B_KEY', 'B_ID', 'Asc;Un')"})
         ctx->Connection->execute(QString::fromLatin1(line));
 
     TZQuerySysDictSource source(ctx);

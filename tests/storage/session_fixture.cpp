@@ -12,9 +12,9 @@ namespace zentra::test {
 
 QString SqliteOdbcDriver()
 {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                             "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so",
-                             "/usr/local/lib/libsqlite3odbc.so"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+          "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"})
         if (QFile::exists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     return {};
@@ -42,10 +42,12 @@ void SessionFixture::SetUp()
 
     schema = std::make_shared<TRdb>();
     BuildSchema(*schema, {
-        {"CUST", "CUST_ID", {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
-         {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}}},
-        {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
-    });
+                             {"CUST",
+                              "CUST_ID",
+                              {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
+                              {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}}},
+                             {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
+                         });
     server->Schema = schema;
 
     pool = std::make_unique<TSessionPool>(app);

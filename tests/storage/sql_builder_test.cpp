@@ -22,17 +22,20 @@ FormatSettings commaDecimal()
 
 void buildOrders(TRdb& schema)
 {
-    test::BuildSchema(schema, {{"ORDERS", "ORDER_ID",
-                                {{"ORDER_ID", 14}, {"NAME", 1, 40}, {"AMOUNT", 6}, {"ORDERED", 9}, {"CODE", 1, 5}, {"PIC", 15}},
-                                {{"BY_ID", "ORDER_ID"}}}});
+    test::BuildSchema(schema,
+                      {{"ORDERS",
+                        "ORDER_ID",
+                        {{"ORDER_ID", 14}, {"NAME", 1, 40}, {"AMOUNT", 6}, {"ORDERED", 9}, {"CODE", 1, 5}, {"PIC", 15}},
+                        {{"BY_ID", "ORDER_ID"}}}});
 }
 
 }  // namespace
 
 TEST(SqlBuilder, InsertFromTypedValues)
 {
-    const QList<TypedValue> values = {{"NAME", 1, "O'Brien"}, {"AMOUNT", 6, "1.234,5"}, {"QTY", 3, "-7"},
-                                      {"ORDERED", 11, "31/01/2024 10:30"}, {"NOTE", 16, ""}, {"N", 2, ""}};
+    const QList<TypedValue> values = {{"NAME", 1, "O'Brien"}, {"AMOUNT", 6, "1.234,5"},
+                                      {"QTY", 3, "-7"},       {"ORDERED", 11, "31/01/2024 10:30"},
+                                      {"NOTE", 16, ""},       {"N", 2, ""}};
     // An insert reads the date with its time and writes the date alone.
     EXPECT_EQ(sql::TypedStatement("MSACCESS", {"INSERT INTO [T]"}, values, commaDecimal()),
               "INSERT INTO [T] ([NAME], [AMOUNT], [QTY], [ORDERED], [NOTE], [N]) "
@@ -109,7 +112,8 @@ TEST(SqlBuilder, TableHandleUpdate)
     request.pairValues = {"y"};
     request.keyNames = {"ORDER_ID"};
     request.keyValues = {"7"};
-    EXPECT_EQ(sql::BuilderStatement("MSACCESS", schema, request, kApp), "UPDATE [ORDERS] SET [NAME]='y'  WHERE [ORDER_ID] =7");
+    EXPECT_EQ(sql::BuilderStatement("MSACCESS", schema, request, kApp),
+              "UPDATE [ORDERS] SET [NAME]='y'  WHERE [ORDER_ID] =7");
 
     request.keyNames = {"CODE"};
     request.keyValues = {"A'1"};
@@ -145,8 +149,9 @@ TEST(SqlBuilder, InsertIntoBuiltIn)
 {
     TRdb schema;
     buildOrders(schema);
-    EXPECT_EQ(sql::InsertIntoStatement("MSACCESS", schema, "ORDERS", {"NAME", "abc", "AMOUNT", "1.234,5"}, commaDecimal()),
-              "INSERT INTO [ORDERS] ([NAME], [AMOUNT]) SELECT 'abc', 1234.5  ");
+    EXPECT_EQ(
+        sql::InsertIntoStatement("MSACCESS", schema, "ORDERS", {"NAME", "abc", "AMOUNT", "1.234,5"}, commaDecimal()),
+        "INSERT INTO [ORDERS] ([NAME], [AMOUNT]) SELECT 'abc', 1234.5  ");
     EXPECT_EQ(sql::InsertIntoStatement("ORACLE", schema, "ORDERS", {"NAME", "a'b", "", "x", "AMOUNT", "1"}, kApp),
               "INSERT INTO \"ORDERS\" (\"NAME\") SELECT 'a''b' FROM DUAL ");
     EXPECT_THROW(sql::InsertIntoStatement("MSACCESS", schema, "NOPE", {"NAME", "x"}, kApp), Exception);

@@ -13,8 +13,9 @@ TEST(SqlRewrite, OpeningPerDialect)
     EXPECT_EQ(sql::RewriteForOpen("MSACCESS", access, true), access);
     EXPECT_EQ(sql::RewriteForOpen("MSSQLSERVER", access, true),
               (QStringList{"SELECT [NAME] + 'x', (D), (E), (F) FROM [T]", "WHERE C LIKE 'A%' AND H=_1_"}));
-    EXPECT_EQ(sql::RewriteForOpen("ORACLE", access, true),
-              (QStringList{"SELECT \"NAME\" + \"x\", (D), CDate(E), VAL(F) FROM \"T\"", "WHERE C LIKE 'A%' AND H=_1_"}));
+    EXPECT_EQ(
+        sql::RewriteForOpen("ORACLE", access, true),
+        (QStringList{"SELECT \"NAME\" + \"x\", (D), CDate(E), VAL(F) FROM \"T\"", "WHERE C LIKE 'A%' AND H=_1_"}));
     // SQL that must run as written is not prepared for Oracle.
     EXPECT_EQ(sql::RewriteForOpen("ORACLE", access, false), access);
     EXPECT_EQ(sql::RewriteForOpen("SQLITE", access, true), access);

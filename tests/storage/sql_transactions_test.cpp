@@ -19,9 +19,21 @@ public:
     QStringList calls;
 
     bool InTransaction() const override { return open; }
-    void BeginTrans() override { act("begin"); open = true; }
-    void CommitTrans() override { act("commit"); open = false; }
-    void RollbackTrans() override { act("rollback"); open = false; }
+    void BeginTrans() override
+    {
+        act("begin");
+        open = true;
+    }
+    void CommitTrans() override
+    {
+        act("commit");
+        open = false;
+    }
+    void RollbackTrans() override
+    {
+        act("rollback");
+        open = false;
+    }
 
 private:
     void act(const QString& what)

@@ -3,15 +3,15 @@
 // and a two-field index on CUST.
 
 #include "platform/base/exception.h"
-#include "storage/param_lookup.h"
-#include "storage/schema_table_rows.h"
+#include "platform/db/field.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
+#include "storage/param_lookup.h"
+#include "storage/schema_table_rows.h"
 #include "storage/table_builtins.h"
 #include "storage/table_builtins_datasets.h"
-#include "storage/ztable.h"
-#include "platform/db/field.h"
 #include "storage/zquery.h"
+#include "storage/ztable.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
 
@@ -30,27 +30,33 @@ protected:
             return;
         // The fixture's dictionary with a two-field index on CUST and the parameter tables.
         schema = std::make_shared<TRdb>();
-        BuildSchema(*schema, {
-            {"CUST", "CUST_ID", {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
-             {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}, {"CUST_CN", "CODE;NAME", "Asc"}}},
-            {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
-            {"OV_PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"OV_PARAMET_D", "PARAMET_D"}}},
-            {"PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"PARAMET_D", "PARAMET_D"}}},
-            {"e_PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"PARAMET_D", "PARAMET_D"}}},
-        });
+        BuildSchema(
+            *schema,
+            {
+                {"CUST",
+                 "CUST_ID",
+                 {{"CUST_ID", 14}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"AMOUNT", 6}},
+                 {{"CUST_KEY", "CUST_ID"}, {"CUST_CODE", "CODE", "Asc"}, {"CUST_CN", "CODE;NAME", "Asc"}}},
+                {"ITEM", "ICODE", {{"ICODE", 1, 10}, {"DESCR", 1, 40}}, {{"ITEM_KEY", "ICODE"}}},
+                {"OV_PARAMET",
+                 "PARAMET_D",
+                 {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}},
+                 {{"OV_PARAMET_D", "PARAMET_D"}}},
+                {"PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"PARAMET_D", "PARAMET_D"}}},
+                {"e_PARAMET", "PARAMET_D", {{"PARAMET_D", 1, 40}, {"PARAMET_V", 1, 40}}, {{"PARAMET_D", "PARAMET_D"}}},
+            });
         server->Schema = schema;
         for (const char* name : {"OV_PARAMET", "PARAMET", "e_PARAMET"})
             ExecuteSQL(QStringLiteral("CREATE TABLE %1 (PARAMET_D VARCHAR(40), PARAMET_V VARCHAR(40))")
                            .arg(QString::fromLatin1(name)),
                        ctx);
-        for (const char* line :
-             {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5)",
-              "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
-              "INSERT INTO OV_PARAMET (PARAMET_D, PARAMET_V) VALUES ('RATE', '7')",
-              "INSERT INTO PARAMET (PARAMET_D, PARAMET_V) VALUES ('RATE', '99')",
-              "INSERT INTO PARAMET (PARAMET_D, PARAMET_V) VALUES ('LOCAL', '3')",
-              "INSERT INTO e_PARAMET (PARAMET_D, PARAMET_V) VALUES ('e_RATE', '0.5')",
-              "INSERT INTO e_PARAMET (PARAMET_D, PARAMET_V) VALUES ('ee_X', 'own')"})
+        for (const char* line : {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5)",
+                                 "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
+                                 "INSERT INTO OV_PARAMET (PARAMET_D, PARAMET_V) VALUES ('RATE', '7')",
+                                 "INSERT INTO PARAMET (PARAMET_D, PARAMET_V) VALUES ('RATE', '99')",
+                                 "INSERT INTO PARAMET (PARAMET_D, PARAMET_V) VALUES ('LOCAL', '3')",
+                                 "INSERT INTO e_PARAMET (PARAMET_D, PARAMET_V) VALUES ('e_RATE', '0.5')",
+                                 "INSERT INTO e_PARAMET (PARAMET_D, PARAMET_V) VALUES ('ee_X', 'own')"})
             ExecuteSQL(QString::fromLatin1(line), ctx);
     }
 
@@ -68,19 +74,19 @@ TEST_P(TableBuiltins, LookUpFindsOneValueOrGivesTheDefault)
     };
     const Case cases[] = {
         {"CUST", "CUST_CODE", {"A1"}, "NAME", "O'Neil"},
-        {"cust", "CUST_CODE", {"B2"}, "NAME", "Bob"},                  // the table's name ignores case
-        {"CUST", "CUST_KEY", {"1"}, "CODE", "A1"},                     // numeric key, unquoted
-        {"CUST", "CUST_CN", {"A1", "O'Neil"}, "CUST_ID", "1"},         // two fields, quote doubled
-        {"CUST", "CUST_CN", {"A1"}, "CUST_ID", "dflt"},                // fewer keys than fields
-        {"CUST", "CUST_CODE", {"B2"}, "AMOUNT", "dflt"},               // empty value
-        {"CUST", "CUST_CODE", {""}, "NAME", "dflt"},                   // empty key
-        {"CUST", "CUST_CODE", {"ZZ"}, "NAME", "dflt"},                 // no row
-        {"CUST", "cust_code", {"A1"}, "NAME", "dflt"},                 // index name compares exactly
-        {"CUST", "CUST_CODE", {"A1"}, "NOPE", "dflt"},                 // no such field
-        {"NOPE", "CUST_CODE", {"A1"}, "NAME", "dflt"},                 // no such table
-        {"CUST", "CUST_CODE", {"x' OR '1'='1"}, "NAME", "dflt"},       // a key cannot add SQL
-        {"CUST", "CUST_KEY", {"1 OR 1=1"}, "CODE", "dflt"},            // nor a numeric one
-        {"CUST", "CUST_CODE", {"A1"}, "NAME] FROM [CUST", "dflt"},     // nor a field name
+        {"cust", "CUST_CODE", {"B2"}, "NAME", "Bob"},               // the table's name ignores case
+        {"CUST", "CUST_KEY", {"1"}, "CODE", "A1"},                  // numeric key, unquoted
+        {"CUST", "CUST_CN", {"A1", "O'Neil"}, "CUST_ID", "1"},      // two fields, quote doubled
+        {"CUST", "CUST_CN", {"A1"}, "CUST_ID", "dflt"},             // fewer keys than fields
+        {"CUST", "CUST_CODE", {"B2"}, "AMOUNT", "dflt"},            // empty value
+        {"CUST", "CUST_CODE", {""}, "NAME", "dflt"},                // empty key
+        {"CUST", "CUST_CODE", {"ZZ"}, "NAME", "dflt"},              // no row
+        {"CUST", "cust_code", {"A1"}, "NAME", "dflt"},              // index name compares exactly
+        {"CUST", "CUST_CODE", {"A1"}, "NOPE", "dflt"},              // no such field
+        {"NOPE", "CUST_CODE", {"A1"}, "NAME", "dflt"},              // no such table
+        {"CUST", "CUST_CODE", {"x' OR '1'='1"}, "NAME", "dflt"},    // a key cannot add SQL
+        {"CUST", "CUST_KEY", {"1 OR 1=1"}, "CODE", "dflt"},         // nor a numeric one
+        {"CUST", "CUST_CODE", {"A1"}, "NAME] FROM [CUST", "dflt"},  // nor a field name
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookUp(c.table, c.index, c.keys, c.field, "dflt", ctx), QString::fromUtf8(c.expected))
@@ -101,14 +107,12 @@ TEST_P(TableBuiltins, LookUpBuiltinsByArgumentCount)
 TEST_P(TableBuiltins, GetApplParameterLooksInTheTablesInOrder)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"RATE", "7"},        // found in OV_PARAMET: PARAMET is not read
-        {"LOCAL", "3"},       // missing there: PARAMET
-        {"e_RATE", "0.5"},    // own names: e_PARAMET
-        {"ee_X", "own"},
-        {"E_RATE", ""},       // the prefix test is case-sensitive: PARAMET has no E_RATE
-        {"MISSING", ""},
-        {"a'b", ""},          // a quote in the name stays text
-        {"OV_ANYTHING", ""},  // application parameters only; none loaded
+        {"RATE", "7"},                        // found in OV_PARAMET: PARAMET is not read
+        {"LOCAL", "3"},                       // missing there: PARAMET
+        {"e_RATE", "0.5"},                    // own names: e_PARAMET
+        {"ee_X", "own"},     {"E_RATE", ""},  // the prefix test is case-sensitive: PARAMET has no E_RATE
+        {"MISSING", ""},     {"a'b", ""},     // a quote in the name stays text
+        {"OV_ANYTHING", ""},                  // application parameters only; none loaded
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(GetApplParameter(name, ctx), QString::fromUtf8(expected)) << name;
@@ -252,7 +256,7 @@ TEST_P(TableBuiltins, SaveToClientDataSetCopiesAQuerysRows)
     EXPECT_TRUE(names->fieldByName("EXTRA").isNull());
 
     EXPECT_EQ(SaveToClientDataSet(tableHandle, "", ctx), "0");  // not a query
-    TMoveData(queryHandle, queryHandle, ctx);                    // target no flat table: nothing
+    TMoveData(queryHandle, queryHandle, ctx);                   // target no flat table: nothing
     for (const QString& handle : {queryHandle, tableHandle, namesHandle})
         storage_handles::Release(handle);
 }

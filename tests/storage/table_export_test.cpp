@@ -32,8 +32,9 @@ protected:
         sql("INSERT INTO ACT (ACT_ID, ACODE) VALUES (1, 'A')");
         sql("INSERT INTO ACT (ACT_ID, ACODE) VALUES (2, 'B')");
         const QString date = DateToStr(45000, AppFormatSettings());
-        ASSERT_FALSE(InsertInto("HELP", {"HCODE", "h1", "ACT_ID", "2", "TXT", "plain", "DONE", date, "AUX_NOTE", "n"}, ctx)
-                         .isEmpty());
+        ASSERT_FALSE(
+            InsertInto("HELP", {"HCODE", "h1", "ACT_ID", "2", "TXT", "plain", "DONE", date, "AUX_NOTE", "n"}, ctx)
+                .isEmpty());
         ASSERT_FALSE(
             InsertInto("HELP", {"HCODE", "h2", "ACT_ID", "1", "TXT", "it's :odd & [x]", "NOTE", "long\nnote"}, ctx)
                 .isEmpty());
@@ -50,14 +51,17 @@ protected:
         file.saveToFile(dir.filePath(name));
     }
 
-    QStringList helpRows() { return rows("SELECT HELP_ID, HCODE, ACT_ID, TXT, NOTE, DONE, AUX_NOTE FROM HELP ORDER BY HCODE"); }
+    QStringList helpRows()
+    {
+        return rows("SELECT HELP_ID, HCODE, ACT_ID, TXT, NOTE, DONE, AUX_NOTE FROM HELP ORDER BY HCODE");
+    }
 };
 
 TEST_F(TableExport, ExportWritesSchemaColumnsButAuxAndCarriesKeyCodes)
 {
     ExportTable("HELP", folder(), "HELP.DAT", "", kActivityKey, ctx);
     TZFlatTable file;
-        readFile(file, "HELP.DAT");
+    readFile(file, "HELP.DAT");
 
     QStringList names;
     for (int i = 0; i < file.fieldCount(); ++i)
@@ -83,7 +87,7 @@ TEST_F(TableExport, ExportFilterSelectsRowsAndNoKeysLeavesOnlyTheCount)
 {
     ExportTable("HELP", folder(), "H.DAT", "HCODE = 'h2'", {}, ctx);
     TZFlatTable file;
-        readFile(file, "H.DAT");
+    readFile(file, "H.DAT");
     ASSERT_EQ(file.recordCount(), 1);
     EXPECT_EQ(file.fieldByName("HCODE").asString(), "h2");
     EXPECT_EQ(file.fieldByName("OV_FK_COUNT").asInteger(), 0);
@@ -128,24 +132,31 @@ TEST_F(TableExport, ImportOfABadFileLeavesTheTableAsItWas)
         const char* message;
     };
     const Case cases[] = {
-        {"flipped byte", [&](const QString& f) {
+        {"flipped byte",
+         [&](const QString& f) {
              QByteArray b = bytes;
              b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20);
              QFile out(f);
              out.open(QIODevice::WriteOnly);
              out.write(b);
-         }, "damaged"},
-        {"cut short", [&](const QString& f) {
+         },
+         "damaged"},
+        {"cut short",
+         [&](const QString& f) {
              QFile out(f);
              out.open(QIODevice::WriteOnly);
              out.write(bytes.left(bytes.size() - 9));
-         }, "damaged"},
-        {"not a table file", [&](const QString& f) {
+         },
+         "damaged"},
+        {"not a table file",
+         [&](const QString& f) {
              QFile out(f);
              out.open(QIODevice::WriteOnly);
              out.write("HELP_ID;HCODE\n1;x\n");
-         }, "not a flat table file"},
-        {"another table's file", [&](const QString& f) {
+         },
+         "not a flat table file"},
+        {"another table's file",
+         [&](const QString& f) {
              TZFlatTable other;
              other.addFieldDef("ZZ", db::FieldType::String, 5);
              other.open();
@@ -153,16 +164,19 @@ TEST_F(TableExport, ImportOfABadFileLeavesTheTableAsItWas)
              other.fieldByName("ZZ").setAsString("x");
              other.post();
              saveFile(other, QFileInfo(f).fileName());
-         }, "holds no column of table HELP"},
-        {"second row breaks a unique index", [&](const QString& f) {
+         },
+         "holds no column of table HELP"},
+        {"second row breaks a unique index",
+         [&](const QString& f) {
              TZFlatTable file;
-        readFile(file, "GOOD.DAT");
+             readFile(file, "GOOD.DAT");
              file.last();
              file.edit();
              file.fieldByName("HELP_ID").setAsString(file.fieldByName("HELP_ID").asString() == "1" ? "2" : "1");
              file.post();
              saveFile(file, QFileInfo(f).fileName());
-         }, "HELP"},
+         },
+         "HELP"},
     };
     const QStringList before = helpRows();
     for (const Case& c : cases) {
@@ -244,7 +258,8 @@ TEST_F(TableExport, ImportDatRecordsWithAFilterKeepsTargetKeysAndSkipsOtherRows)
     sql("INSERT INTO HELP (HELP_ID, HCODE, TXT) VALUES (41, 'h0', 'other')");
 
     ImportDatRecords("HELP", folder(), "HELP.DAT", "HCODE = 'h1' OR TXT = 'nothing'", "HCODE", ctx);
-    EXPECT_EQ(rows("SELECT HELP_ID, HCODE, TXT FROM HELP ORDER BY HELP_ID"), (QStringList{"40|h1|plain", "41|h0|other"}));
+    EXPECT_EQ(rows("SELECT HELP_ID, HCODE, TXT FROM HELP ORDER BY HELP_ID"),
+              (QStringList{"40|h1|plain", "41|h0|other"}));
 
     ImportDatRecords("HELP", folder(), "HELP.DAT", "HCODE <> 'h1'", "HCODE", ctx);
     const QStringList after = rows("SELECT HELP_ID, HCODE FROM HELP ORDER BY HELP_ID");
@@ -391,15 +406,16 @@ protected:
 
 TEST_P(TableRoundTrip, KeysAndValuesSurvive)
 {
-    for (const char* line : {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5.25)",
-                             "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
-                             "INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C3', 'Cy', -1)",
-                             "DELETE FROM CUST WHERE CODE = 'B2'"})
+    for (const char* line :
+         {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5.25)",
+          "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')",
+          "INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C3', 'Cy', -1)", "DELETE FROM CUST WHERE CODE = 'B2'"})
         ExecuteSQL(QString::fromLatin1(line), ctx);
     auto all = [&] {
         QStringList result;
         for (const char* code : {"A1", "C3"})
-            result << SelectFrom(QString("SELECT CUST_ID, CODE, NAME, AMOUNT FROM CUST WHERE CODE = '%1'").arg(code), ctx);
+            result << SelectFrom(QString("SELECT CUST_ID, CODE, NAME, AMOUNT FROM CUST WHERE CODE = '%1'").arg(code),
+                                 ctx);
         return result;
     };
     const QStringList before = all();

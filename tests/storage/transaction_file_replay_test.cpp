@@ -44,11 +44,11 @@ TEST_F(TransactionReplay, RunsEveryBlockAndSkipsFailures)
               "INSERT INTO ITEM (ICODE, DESCR) VALUES ('A', 'x')\r\n"
               "/>\r\n"
               "<query\r\n"
-              "/>\r\n"                                       // empty block
+              "/>\r\n"  // empty block
               "<query\r\n"
-              "INSERT INTO NOWHERE VALUES (1)\r\n"          // fails: skipped
+              "INSERT INTO NOWHERE VALUES (1)\r\n"  // fails: skipped
               "/>\r\n"
-              " <query\r\n"                                  // not exactly the marker
+              " <query\r\n"  // not exactly the marker
               "INSERT INTO ITEM (ICODE) VALUES ('NO2')\r\n"
               "/>\r\n"
               "<query\r\n"

@@ -38,8 +38,21 @@ protected:
         const int size = request.value(7 + n + values).toInt();
         const int first = request.value(8 + n + values).toInt();
         const int last = std::min(first + size - 1, total);
-        QStringList reply{"1234", "ok", "3", "3", "ID", "0", "10", "AT", "0", "1", "NAME", "5",
-                          QString::number(total), QString::number(first), QString::number(last)};
+        QStringList reply{"1234",
+                          "ok",
+                          "3",
+                          "3",
+                          "ID",
+                          "0",
+                          "10",
+                          "AT",
+                          "0",
+                          "1",
+                          "NAME",
+                          "5",
+                          QString::number(total),
+                          QString::number(first),
+                          QString::number(last)};
         for (int row = first; row <= last; ++row)
             reply << QString::number(row) << "0_ds_5" << QString("name-%1").arg(row);
         return reply;

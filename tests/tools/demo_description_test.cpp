@@ -34,14 +34,25 @@ TEST(DemoDescription, TheRepositoryDescriptionReads)
 
 TEST(DemoDescription, FieldTypes)
 {
-    struct Case { const char* text; bool ok; int dtype; int length; };
+    struct Case {
+        const char* text;
+        bool ok;
+        int dtype;
+        int length;
+    };
     const Case cases[] = {
-        {"string(40)", true, ftype::String, 40}, {"integer", true, ftype::Integer, 0},
-        {"autoinc", true, ftype::AutoInc, 0},    {"datetime", true, ftype::DateTime, 0},
-        {"memo", true, ftype::Memo, 0},          {"widestring(255)", true, ftype::WideString, 255},
-        {"string", false, 0, 0},                 {"string(0)", false, 0, 0},
-        {"string(256)", false, 0, 0},            {"integer(4)", false, 0, 0},
-        {"text(10)", false, 0, 0},               {"", false, 0, 0},
+        {"string(40)", true, ftype::String, 40},
+        {"integer", true, ftype::Integer, 0},
+        {"autoinc", true, ftype::AutoInc, 0},
+        {"datetime", true, ftype::DateTime, 0},
+        {"memo", true, ftype::Memo, 0},
+        {"widestring(255)", true, ftype::WideString, 255},
+        {"string", false, 0, 0},
+        {"string(0)", false, 0, 0},
+        {"string(256)", false, 0, 0},
+        {"integer(4)", false, 0, 0},
+        {"text(10)", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const Case& c : cases) {
         int dtype = 0, length = 0;
@@ -94,7 +105,12 @@ protected:
 
 TEST_F(BrokenDescription, FaultsAreNamedWithTheirFile)
 {
-    struct Case { const char* file; const char* from; const char* to; const char* expected; };
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
     const Case cases[] = {
         {"dictionary.json", "\"tables\": [", "\"tables\": [,", "dictionary.json"},
         {"dictionary.json", "\"string(10)\"", "\"text(10)\"", "unknown type \"text(10)\""},

@@ -1,9 +1,9 @@
 // The demo installer against a temporary installation folder and registry root: what it
 // lays out, read back through the layers that start-up and login use.
 
+#include "core/password_hash.h"
 #include "tools/verbs/demo_database.h"
 #include "tools/verbs/demo_installer.h"
-#include "core/password_hash.h"
 
 #include "core/appl.h"
 #include "core/appl_settings.h"
@@ -33,7 +33,10 @@
 #include <ostream>
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace zentra;
 using namespace zentra::demo;
@@ -156,8 +159,8 @@ TEST_F(DemoInstall, WritesTheRegistryValuesTheStartUpReads)
 TEST_F(DemoInstall, LaysOutTheFolders)
 {
     install();
-    for (const char* folder : {"RESOURCES", "RESOURCES/BACKUP", "RESOURCES/AGENTS", "RESOURCES/My Edits",
-                               "RESOURCES/TEMP", "DOCUMENTS"})
+    for (const char* folder :
+         {"RESOURCES", "RESOURCES/BACKUP", "RESOURCES/AGENTS", "RESOURCES/My Edits", "RESOURCES/TEMP", "DOCUMENTS"})
         EXPECT_TRUE(QDir(m_install + '/' + folder).exists()) << folder;
 }
 
@@ -167,8 +170,8 @@ TEST_F(DemoInstall, DatabaseHoldsTheTablesAndRows)
     auto db = connect();
     const QStringList tables = db->tableNames();
     for (const char* table : {"OV_SYS21", "OV_SYS22", "OV_SYS23", "OV_ZEN21", "OV_LOC21", "OV_USER", "OV_PARAM",
-                              "OV_PARAM_USPOS", "OV_UMESSAGE", "OV_LANGUAGE", "OV_ORGAN", "OV_POS",
-                              "OV_DATAUPDATE_LOG", "CUSTOMER", "PRODUCT", "ORDERS", "ORDER_LINE"})
+                              "OV_PARAM_USPOS", "OV_UMESSAGE", "OV_LANGUAGE", "OV_ORGAN", "OV_POS", "OV_DATAUPDATE_LOG",
+                              "CUSTOMER", "PRODUCT", "ORDERS", "ORDER_LINE"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseInsensitive)) << table;
 
     EXPECT_EQ(column(*db, "SELECT NAME FROM CUSTOMER ORDER BY CODE").value(0), "Αλφα Εμπορική Α.Ε.");
@@ -202,13 +205,15 @@ TEST_F(DemoInstall, StartUpAndLoginQueriesRunOnTheDatabase)
     EXPECT_EQ(messages.Translate("A_USERS_MESSAGE", {"x"}), "x");
 
     // The login's own select of the user row and its department-head query.
-    const QStringList user = column(*db,
+    const QStringList user = column(
+        *db,
         "SELECT ISADMIN, UMENU, GEN_CAL, GEN_CAL_VIEWER, GLIBRARIAN, ISDEVELOPER, ACTPLANOWNER, UPASSWORD, USTATUS, "
         "HOST, UNAME, OV_USER, CEO_DASHBOARD, B2B_INTERFACE, COMPANY_BSC FROM OV_USER WHERE (NUNAME = 'admin')");
     EXPECT_EQ(user, QStringList{"1"});
     EXPECT_EQ(column(*db, "SELECT OV_POS.OV_POS FROM (OV_USER INNER JOIN OV_ORGAN ON OV_USER.OV_USER = OV_ORGAN.KUSER) "
                           "INNER JOIN OV_POS ON OV_ORGAN.OV_POS = OV_POS.OV_POS "
-                          "WHERE (((OV_POS.IS_DEP)='1') AND ((OV_USER.NUNAME)='admin'))").size(),
+                          "WHERE (((OV_POS.IS_DEP)='1') AND ((OV_USER.NUNAME)='admin'))")
+                  .size(),
               1);
 }
 
@@ -291,8 +296,8 @@ TEST_F(DemoInstall, SecondRunKeepsTheInstallationAndItsData)
     const DemoInstallResult again = install();
     EXPECT_FALSE(again.created);
     EXPECT_TRUE(again.password.isEmpty());
-    EXPECT_EQ(value("LANGUAGE"), "GREEK");      // a changed value stays
-    EXPECT_EQ(value("DBPREPARED"), "YES");      // a missing one comes back
+    EXPECT_EQ(value("LANGUAGE"), "GREEK");  // a changed value stays
+    EXPECT_EQ(value("DBPREPARED"), "YES");  // a missing one comes back
     EXPECT_TRUE(QFile::exists(m_install + "/RESOURCES/OV_DATASYS.DB"));
     EXPECT_TRUE(QDir(m_install + "/RESOURCES/TEMP").exists());
     {
@@ -406,10 +411,10 @@ TEST_F(DemoInstall, ARunThatStoppedHalfWayIsFinishedByTheNext)
 
 TEST(DemoConnectionText, PathsWithSeparatorsReadBack)
 {
-    const QJsonValue items = QJsonArray{QJsonArray{"Provider", "Microsoft.Jet.OLEDB.4.0"},
-                                        QJsonArray{"Data Source", "{DATABASE}"}};
+    const QJsonValue items =
+        QJsonArray{QJsonArray{"Provider", "Microsoft.Jet.OLEDB.4.0"}, QJsonArray{"Data Source", "{DATABASE}"}};
     for (const QString& path : {QString("/home/a/DEMO.sqlite"), QString("/home/a;b/\"x\" 'y'/DEMO.sqlite"),
-                               QString("/tmp/{odd}/ DEMO.sqlite ")}) {
+                                QString("/tmp/{odd}/ DEMO.sqlite ")}) {
         const db::ConnectionString cs = db::ConnectionString::parse(ConnectionText(items, path));
         EXPECT_EQ(cs.value("Data Source"), path);
         EXPECT_EQ(cs.value("Provider"), "Microsoft.Jet.OLEDB.4.0");
@@ -425,11 +430,11 @@ TEST(DemoPassword, HashesAreSaltedAndCheckedStrictly)
     EXPECT_FALSE(VerifyPassword(a, "Secret"));
     EXPECT_FALSE(VerifyPassword(a, ""));
     const QStringList parts = a.split('$');
-    for (const QString& bad : {QString("secret"), QString(""), "pbkdf2-sha1$1000$" + parts[2] + "$" + parts[3],
-                               "pbkdf2-sha256$0$" + parts[2] + "$" + parts[3],
-                               "pbkdf2-sha256$x$" + parts[2] + "$" + parts[3],
-                               "pbkdf2-sha256$1000$" + parts[2] + "$" + parts[3].left(20),
-                               "pbkdf2-sha256$1000$**$" + parts[3], "pbkdf2-sha256$1000$" + parts[2]})
+    for (const QString& bad :
+         {QString("secret"), QString(""), "pbkdf2-sha1$1000$" + parts[2] + "$" + parts[3],
+          "pbkdf2-sha256$0$" + parts[2] + "$" + parts[3], "pbkdf2-sha256$x$" + parts[2] + "$" + parts[3],
+          "pbkdf2-sha256$1000$" + parts[2] + "$" + parts[3].left(20), "pbkdf2-sha256$1000$**$" + parts[3],
+          "pbkdf2-sha256$1000$" + parts[2]})
         EXPECT_FALSE(VerifyPassword(bad, "secret")) << bad.toStdString();
     const QString random = RandomPassword(20);
     EXPECT_EQ(random.size(), 20);
@@ -459,7 +464,8 @@ TEST_F(DemoInstall, VerbReportsRefusalAndUsageByExitCode)
     EXPECT_EQ(run({"--root", m_install}, &output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("the demo user is \"admin\" with the password \"")) << output.toStdString();
     // The way to start it names the program the build made (no "zentra" on the PATH here).
-    EXPECT_TRUE(QRegularExpression("start it with: (zentra|/\\S+/zentra) DEMO").match(QString::fromUtf8(output)).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("start it with: (zentra|/\\S+/zentra) DEMO").match(QString::fromUtf8(output)).hasMatch())
         << output.toStdString();
     // A second run names the user and says how to get a new password.
     EXPECT_EQ(run({"--root", m_install}, &output), 0);

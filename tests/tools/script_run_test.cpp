@@ -31,7 +31,8 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
         {"assignment without =", "x 5\n", "", "FILE:1: syntax error: \"=\" expected\n", 1},
         // Lines of a library's procedures count from the top of the file.
-        {"library", "lib\nproc Main()\nx = Twice(2)\ncall message(x)\nend\nfun Twice(n)\nresult = n * 2\ncall mesage(n)\nend\n",
+        {"library",
+         "lib\nproc Main()\nx = Twice(2)\ncall message(x)\nend\nfun Twice(n)\nresult = n * 2\ncall mesage(n)\nend\n",
          "4\n", "FILE:8: error: unknown command \"mesage\"\n", 1},
     };
     QTemporaryDir dir;

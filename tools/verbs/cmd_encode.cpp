@@ -34,9 +34,10 @@ int encodeCommand(const QStringList& args)
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString outside = charactersOutsideCodePage(args[i]);
         if (!outside.isEmpty())
-            dev::err(QStringLiteral("cmd-encode: warning: %1 \"%2\" holds characters outside code page 1253, "
-                                    "sent as \"?\": %3")
-                         .arg(i == 1 ? QStringLiteral("APP") : QStringLiteral("PARAM %1").arg(i - 1), args[i], outside));
+            dev::err(
+                QStringLiteral("cmd-encode: warning: %1 \"%2\" holds characters outside code page 1253, "
+                               "sent as \"?\": %3")
+                    .arg(i == 1 ? QStringLiteral("APP") : QStringLiteral("PARAM %1").arg(i - 1), args[i], outside));
     }
     TCommand command = NewCommand(-1);
     for (qsizetype i = 2; i < args.size(); ++i)

@@ -26,7 +26,10 @@ SysList listOf(const QString& list)
     return SysList::Sys;
 }
 
-QString flag(bool set) { return set ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool set)
+{
+    return set ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 // Inserts one row with bound values.
 void insertRow(db::Connection& connection, const QString& table, const QStringList& columns, const QVariantList& values)
@@ -72,11 +75,11 @@ QVariant columnValue(const FieldDescription& field, const QJsonValue& value, con
         if (!moment.isValid())
             moment = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
         if (!moment.isValid())
-            throw Exception(QStringLiteral("demo rows: %1.%2: \"%3\" is no yyyy-mm-dd date").arg(table, field.name, text));
+            throw Exception(
+                QStringLiteral("demo rows: %1.%2: \"%3\" is no yyyy-mm-dd date").arg(table, field.name, text));
         return QVariant(moment);
     }
-    default:
-        return QVariant(value.isString() ? value.toString() : value.toVariant().toString());
+    default: return QVariant(value.isString() ? value.toString() : value.toVariant().toString());
     }
 }
 
@@ -86,7 +89,8 @@ void createTables(db::Connection& connection, const TRdb& schema)
         const TSTable& table = *schema.Table(t);
         connection.execute(ddl::CreateTableLines(dialect::MsAccess, table, table.ufname).join(QLatin1Char('\n')));
         for (int i = 0; i < table.indcount; ++i)
-            connection.execute(ddl::CreateIndexLines(dialect::MsAccess, table, *table.IndexAt(i)).join(QLatin1Char('\n')));
+            connection.execute(
+                ddl::CreateIndexLines(dialect::MsAccess, table, *table.IndexAt(i)).join(QLatin1Char('\n')));
     }
 }
 
@@ -95,21 +99,23 @@ void writeDictionaryRows(db::Connection& connection, const DemoDescription& demo
 {
     for (const TableDescription& table : demo.tables) {
         const QString prefix = QStringLiteral("OV_") + table.list;
-        insertRow(connection, prefix + QStringLiteral("21"),
-                  {"FILENAME", "DESCR", "UFIELD", "PUB", "READ_ONLY_DATA_FLAG", "READ_ONLY_SCHEMA_FLAG", "PROCESS_FLAG"},
-                  {table.name, table.caption, table.key, flag(false), flag(false), flag(false), flag(false)});
+        insertRow(
+            connection, prefix + QStringLiteral("21"),
+            {"FILENAME", "DESCR", "UFIELD", "PUB", "READ_ONLY_DATA_FLAG", "READ_ONLY_SCHEMA_FLAG", "PROCESS_FLAG"},
+            {table.name, table.caption, table.key, flag(false), flag(false), flag(false), flag(false)});
         for (const FieldDescription& field : table.fields) {
             insertRow(connection, prefix + QStringLiteral("22"),
-                      {"TABLE", "TABLE_ORCL", "DESCR", "FLDNAME", "LEN", "DTYPE", "PUB", "WEB", "REQ",
-                       "RTABLE0", "RTABLE", "RTABLE2", "OV_DATAITEM"},
+                      {"TABLE", "TABLE_ORCL", "DESCR", "FLDNAME", "LEN", "DTYPE", "PUB", "WEB", "REQ", "RTABLE0",
+                       "RTABLE", "RTABLE2", "OV_DATAITEM"},
                       {table.name, table.name, field.caption, field.name, qlonglong(field.length),
-                       qlonglong(field.dtype), flag(field.published), flag(false), flag(field.required),
-                       QString(), field.related, QString(), qlonglong(0)});
+                       qlonglong(field.dtype), flag(field.published), flag(false), flag(field.required), QString(),
+                       field.related, QString(), qlonglong(0)});
         }
         for (const IndexDescription& index : table.indexes) {
-            insertRow(connection, prefix + QStringLiteral("23"),
-                      {"TABLE", "TABLE_ORCL", "INDEXNAME", "INDEXNAME_ORCL", "OLD_NAME", "FIELDS", "FIELDS_ORCL", "PROP"},
-                      {table.name, table.name, index.name, index.name, QString(), index.fields, index.fields, index.prop});
+            insertRow(
+                connection, prefix + QStringLiteral("23"),
+                {"TABLE", "TABLE_ORCL", "INDEXNAME", "INDEXNAME_ORCL", "OLD_NAME", "FIELDS", "FIELDS_ORCL", "PROP"},
+                {table.name, table.name, index.name, index.name, QString(), index.fields, index.fields, index.prop});
         }
     }
 }
@@ -184,8 +190,8 @@ void BuildDictionary(const DemoDescription& demo, TRdb& schema)
                 continue;
             builder.BeginTable({table.name, table.caption, table.key, false, false, false, false}, listOf(list));
             for (const FieldDescription& field : table.fields)
-                builder.AddField({field.caption, field.name, field.length, field.dtype, field.published,
-                                  field.required, QString(), field.related, QString(), 0});
+                builder.AddField({field.caption, field.name, field.length, field.dtype, field.published, field.required,
+                                  QString(), field.related, QString(), 0});
             for (const IndexDescription& index : table.indexes)
                 builder.AddIndex({index.name, QString(), index.fields, index.prop});
             builder.EndTable();
@@ -245,11 +251,12 @@ QStringList WriteSchemaFiles(const QString& connectionText, const QString& resou
     QStringList report;
     for (const bool system : {false, true}) {
         TRdb schema;
-        SysDataToSchema(schema, dialect::MsAccess, report, source, system,
-                        [&](const TRdb& built, const QString& fileName) {
-                            SaveSchemaFile(built, resourceFolder + QLatin1Char('/') + fileName);
-                        },
-                        [](const QString&) {});
+        SysDataToSchema(
+            schema, dialect::MsAccess, report, source, system,
+            [&](const TRdb& built, const QString& fileName) {
+                SaveSchemaFile(built, resourceFolder + QLatin1Char('/') + fileName);
+            },
+            [](const QString&) {});
     }
     connection.close();
     return report;

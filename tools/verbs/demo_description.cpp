@@ -49,8 +49,8 @@ FieldDescription readField(const QJsonValue& value, const QString& table)
     FieldDescription field;
     field.name = items.at(0).toString();
     if (!ParseFieldType(items.at(1).toString(), field.dtype, field.length))
-        fail(file, QStringLiteral("table %1, field %2: unknown type \"%3\"")
-                       .arg(table, field.name, items.at(1).toString()));
+        fail(file,
+             QStringLiteral("table %1, field %2: unknown type \"%3\"").arg(table, field.name, items.at(1).toString()));
     field.caption = items.at(2).toString();
     field.related = items.at(3).toString();
     const QStringList flags = items.at(4).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -89,7 +89,8 @@ void readDictionary(DemoDescription& demo, const QJsonObject& root)
         TableDescription table;
         table.name = requiredText(object, QStringLiteral("name"), file);
         table.list = object.value(QStringLiteral("list")).toString();
-        if (table.list != QLatin1String("SYS") && table.list != QLatin1String("ZEN") && table.list != QLatin1String("LOC"))
+        if (table.list != QLatin1String("SYS") && table.list != QLatin1String("ZEN")
+            && table.list != QLatin1String("LOC"))
             fail(file, QStringLiteral("table %1: list \"%2\" is none of SYS, ZEN, LOC").arg(table.name, table.list));
         table.caption = object.value(QStringLiteral("caption")).toString();
         if (demo.Table(table.name))
@@ -98,7 +99,8 @@ void readDictionary(DemoDescription& demo, const QJsonObject& root)
         if (!like.isEmpty()) {
             const TableDescription* model = demo.Table(like);
             if (!model)
-                fail(file, QStringLiteral("table %1 is like %2, which is not described before it").arg(table.name, like));
+                fail(file,
+                     QStringLiteral("table %1 is like %2, which is not described before it").arg(table.name, like));
             copyShape(table, *model);
         } else {
             table.key = requiredText(object, QStringLiteral("key"), file);
@@ -118,7 +120,8 @@ void readDictionary(DemoDescription& demo, const QJsonObject& root)
     for (const TableDescription& table : demo.tables)
         for (const FieldDescription& field : table.fields)
             if (!field.related.isEmpty() && !demo.Table(field.related))
-                fail(file, QStringLiteral("field %1.%2 points to the unknown table %3").arg(table.name, field.name, field.related));
+                fail(file, QStringLiteral("field %1.%2 points to the unknown table %3")
+                               .arg(table.name, field.name, field.related));
 }
 
 void readRows(DemoDescription& demo, const QJsonObject& root)
@@ -140,7 +143,9 @@ void readRows(DemoDescription& demo, const QJsonObject& root)
             const QJsonArray cells = row.toArray();
             if (cells.size() != rows.columns.size())
                 fail(file, QStringLiteral("a row of %1 has %2 values for %3 columns")
-                               .arg(rows.table).arg(cells.size()).arg(rows.columns.size()));
+                               .arg(rows.table)
+                               .arg(cells.size())
+                               .arg(rows.columns.size()));
             rows.rows.append(QList<QJsonValue>(cells.begin(), cells.end()));
         }
         demo.rows.append(rows);
@@ -174,13 +179,17 @@ bool ParseFieldType(const QString& text, int& dtype, int& length)
     const QString name = match.captured(1);
     const bool sized = !match.captured(2).isEmpty();
     length = match.captured(2).toInt();
-    struct Type { const char* name; int code; bool text; };
+    struct Type {
+        const char* name;
+        int code;
+        bool text;
+    };
     static const Type types[] = {
-        {"string", ftype::String, true},    {"widestring", ftype::WideString, true},
+        {"string", ftype::String, true},      {"widestring", ftype::WideString, true},
         {"smallint", ftype::SmallInt, false}, {"integer", ftype::Integer, false},
-        {"float", ftype::Float, false},      {"date", ftype::Date, false},
+        {"float", ftype::Float, false},       {"date", ftype::Date, false},
         {"datetime", ftype::DateTime, false}, {"autoinc", ftype::AutoInc, false},
-        {"blob", ftype::Blob, false},        {"memo", ftype::Memo, false},
+        {"blob", ftype::Blob, false},         {"memo", ftype::Memo, false},
     };
     for (const Type& type : types) {
         if (name != QLatin1String(type.name))

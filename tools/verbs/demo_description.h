@@ -12,25 +12,25 @@ namespace zentra::demo {
 
 struct FieldDescription {
     QString name;
-    int dtype = 0;     // field type code
-    int length = 0;    // text length; 0 for the other types
+    int dtype = 0;   // field type code
+    int length = 0;  // text length; 0 for the other types
     QString caption;
-    QString related;   // the table a foreign key points to
+    QString related;  // the table a foreign key points to
     bool required = false;
     bool published = false;
 };
 
 struct IndexDescription {
     QString name;
-    QString fields;    // names separated by ";"
-    QString prop;      // "Asc", "Un" as the index tables hold it
+    QString fields;  // names separated by ";"
+    QString prop;    // "Asc", "Un" as the index tables hold it
 };
 
 struct TableDescription {
     QString name;
-    QString list;      // "SYS", "ZEN" or "LOC": the table list that names the table
+    QString list;  // "SYS", "ZEN" or "LOC": the table list that names the table
     QString caption;
-    QString key;       // the key field
+    QString key;  // the key field
     QList<FieldDescription> fields;
     QList<IndexDescription> indexes;
 
@@ -45,15 +45,15 @@ struct RowsDescription {
 
 struct RegistryValueDescription {
     QString name;
-    QJsonValue value;          // a text, a Boolean, or a connection string's [key, value] items
+    QJsonValue value;  // a text, a Boolean, or a connection string's [key, value] items
     bool secret = false;
 };
 
 struct DemoDescription {
-    QString name;              // the registry key and the name `zentra` is started with
+    QString name;  // the registry key and the name `zentra` is started with
     QString caption;
-    QString database;          // the database file, relative to the installation folder
-    QString documentsFolder;   // relative to the installation folder
+    QString database;         // the database file, relative to the installation folder
+    QString documentsFolder;  // relative to the installation folder
     QStringList resourceFolders;
     QList<RegistryValueDescription> registry;
     QString loginTable, loginNameColumn, loginPasswordColumn, loginUser;

@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "usage: zentra-dev demo-install [--root DIR] [--force] [--new-password] [--dialog-free-login] "
-    "[--description DIR]");
+const QString kUsage =
+    QStringLiteral("usage: zentra-dev demo-install [--root DIR] [--force] [--new-password] [--dialog-free-login] "
+                   "[--description DIR]");
 
 // How to start the client: "zentra" when the PATH finds this build's program, else the
 // program's full path (beside this tool when installed, in the build tree's app/ folder).
@@ -24,7 +24,8 @@ QString clientCommand()
 {
     const QDir here(QCoreApplication::applicationDirPath());
     QString client;
-    for (const QString& candidate : {here.filePath(QStringLiteral("zentra")), here.filePath(QStringLiteral("../app/zentra"))}) {
+    for (const QString& candidate :
+         {here.filePath(QStringLiteral("zentra")), here.filePath(QStringLiteral("../app/zentra"))}) {
         if (QFileInfo(candidate).isExecutable()) {
             client = QFileInfo(candidate).canonicalFilePath();
             break;
@@ -69,10 +70,12 @@ int demoInstall(QStringList args)
             out(QStringLiteral("demo-install: ") + line);
         if (result.password.isEmpty())
             out(QStringLiteral("demo-install: the demo user is \"%1\"; its password was shown when it was set "
-                               "(a new one: zentra-dev demo-install --new-password)").arg(result.user));
+                               "(a new one: zentra-dev demo-install --new-password)")
+                    .arg(result.user));
         else if (options.password.isEmpty())
             out(QStringLiteral("demo-install: the demo user is \"%1\" with the password \"%2\" "
-                               "(shown only now; stored as a salted hash)").arg(result.user, result.password));
+                               "(shown only now; stored as a salted hash)")
+                    .arg(result.user, result.password));
         else
             out(QStringLiteral("demo-install: the demo user is \"%1\" with the password from ZENTRA_DEMO_PASSWORD")
                     .arg(result.user));

@@ -1,13 +1,13 @@
 #include "tools/verbs/demo_installer.h"
 #include "tools/verbs/demo_pictures.h"
 
-#include "platform/base/exception.h"
 #include "core/appl_settings.h"
+#include "core/password_hash.h"
+#include "platform/base/exception.h"
 #include "platform/base/registry.h"
 #include "storage/schema_model.h"
 #include "tools/verbs/demo_appl_file.h"
 #include "tools/verbs/demo_database.h"
-#include "core/password_hash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,14 +23,17 @@ namespace {
 const QString kApplicationsKey = QStringLiteral("Software\\zentravel\\");
 const QString kDemoFlag = QStringLiteral("ISDEMOAPPLICATION");
 
-QString resourceFolderOf(const QString& installFolder) { return installFolder + QStringLiteral("/RESOURCES"); }
+QString resourceFolderOf(const QString& installFolder)
+{
+    return installFolder + QStringLiteral("/RESOURCES");
+}
 
 // A connection-string value that would not read back as written goes between quotes.
 QString connectionValue(const QString& value)
 {
     static const QString special = QStringLiteral(";\"'{");
     const bool quote = value.startsWith(u' ') || value.endsWith(u' ')
-        || std::any_of(special.begin(), special.end(), [&](QChar c) { return value.contains(c); });
+                       || std::any_of(special.begin(), special.end(), [&](QChar c) { return value.contains(c); });
     if (!quote)
         return value;
     QString doubled = value;
@@ -64,8 +67,7 @@ public:
         : m_options(options), m_demo(std::move(demo)),
           m_store(options.registryRoot.isEmpty() ? RegistryStore::DefaultRoot() : options.registryRoot),
           m_keyPath(kApplicationsKey + m_demo.name + QLatin1Char('\\'))
-    {
-    }
+    {}
 
     DemoInstallResult Run()
     {
@@ -74,11 +76,12 @@ public:
         TRdb dictionary;
         BuildDictionary(m_demo, dictionary);
         const QString registered = checkKey();
-        m_result.installFolder = QDir::cleanPath(QDir().absoluteFilePath(
-            !m_options.installFolder.isEmpty() ? m_options.installFolder
-            : !registered.isEmpty()            ? registered
-                                               : DefaultInstallFolder(m_demo.name)));
-        const bool ours = !registered.isEmpty()
+        m_result.installFolder =
+            QDir::cleanPath(QDir().absoluteFilePath(!m_options.installFolder.isEmpty() ? m_options.installFolder
+                                                    : !registered.isEmpty()            ? registered
+                                                                            : DefaultInstallFolder(m_demo.name)));
+        const bool ours =
+            !registered.isEmpty()
             && QFileInfo(registered).absoluteFilePath() == QFileInfo(m_result.installFolder).absoluteFilePath();
         if (!ours && folderHoldsFiles(m_result.installFolder))
             throw Exception(QStringLiteral("demo-install: \"%1\" holds files of something other than the demo "
@@ -93,7 +96,8 @@ public:
         // stops half-way is finished by the next one instead of being refused.
         writeRegistry(keep);
         if (keep) {
-            m_result.lines.append(QStringLiteral("kept the installed demo and its data in \"%1\"").arg(m_result.installFolder));
+            m_result.lines.append(
+                QStringLiteral("kept the installed demo and its data in \"%1\"").arg(m_result.installFolder));
             if (m_options.newPassword) {
                 m_result.password = m_options.password.isEmpty() ? RandomPassword() : m_options.password;
                 SetDemoUserPassword(m_demo, connectionOf(m_database), HashPassword(m_result.password));
@@ -164,10 +168,14 @@ private:
         key.Close();
         m_result.lines.append(QStringLiteral("registry key %1 in \"%2\"").arg(m_keyPath, m_store.Root()));
         if (m_options.dialogFreeLogin)
-            m_result.lines.append(QStringLiteral("the client logs in as \"%1\" without the login dialog").arg(m_demo.loginUser));
+            m_result.lines.append(
+                QStringLiteral("the client logs in as \"%1\" without the login dialog").arg(m_demo.loginUser));
     }
 
-    QString expandValue(const QString& text) const { return expand(text, m_result.installFolder, m_documents, m_database); }
+    QString expandValue(const QString& text) const
+    {
+        return expand(text, m_result.installFolder, m_documents, m_database);
+    }
 
     // Built beside its final name and renamed into place, so neither a failed build nor
     // a forced one leaves a half-written database behind.
@@ -202,7 +210,7 @@ private:
     {
         const QString resources = resourceFolderOf(m_result.installFolder);
         const bool schemaMissing = !QFile::exists(resources + QStringLiteral("/data.db"))
-            || !QFile::exists(resources + QStringLiteral("/OV_DATASYS.DB"));
+                                   || !QFile::exists(resources + QStringLiteral("/OV_DATASYS.DB"));
         if (rewrite || schemaMissing) {
             WriteSchemaFiles(connectionOf(m_database), resources);
             m_result.lines.append(QStringLiteral("schema files data.db and OV_DATASYS.DB in \"%1\"").arg(resources));
@@ -214,7 +222,8 @@ private:
         }
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
-            m_result.lines.append(QStringLiteral("pictures %1 in \"%2\"").arg(pictures.join(QStringLiteral(", ")), resources));
+            m_result.lines.append(
+                QStringLiteral("pictures %1 in \"%2\"").arg(pictures.join(QStringLiteral(", ")), resources));
     }
 
     const DemoInstallOptions& m_options;

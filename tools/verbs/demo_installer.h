@@ -31,12 +31,12 @@ struct DemoInstallOptions {
 };
 
 struct DemoInstallResult {
-    bool created = false;       // false: an existing installation was kept
+    bool created = false;  // false: an existing installation was kept
     QString installFolder;
-    QString user;               // the login name of the demo user
-    QString password;           // the password set now; empty when the installation was kept
-                                // without --new-password
-    QStringList lines;          // what was done, for the console
+    QString user;       // the login name of the demo user
+    QString password;   // the password set now; empty when the installation was kept
+                        // without --new-password
+    QStringList lines;  // what was done, for the console
 };
 
 // "<user data folder>/zentra/<name>".

@@ -29,10 +29,12 @@ public:
     void remember(const QString& procedure, const QString& path) { m_files.insert(procedure.toLower(), path); }
 
     void ShowMessage(const QString& text) override { dev::out(text); }
-    QStringList LoadScriptFile(const QString& name, TZThread*) override {
+    QStringList LoadScriptFile(const QString& name, TZThread*) override
+    {
         for (const QString& folder : folders) {
             const QString path = FindScriptFile(folder, name);
-            if (path.isEmpty()) continue;
+            if (path.isEmpty())
+                continue;
             remember(name, path);
             return ReadScriptFile(path);
         }
@@ -43,9 +45,9 @@ public:
     // statement that fails ("ExecLine : ..."), an "if" without "then", and a "when" without
     // "do" or an assignment without "=" (the source line followed by its index). Each
     // becomes a report; every other trace line is the script's own and is dropped.
-    void WriteTrace(const QString& line) override {
-        static const QRegularExpression fault(
-            QStringLiteral("^(Compile|ExecLine) : (.*) in line (\\d+) of (\\S+)"));
+    void WriteTrace(const QString& line) override
+    {
+        static const QRegularExpression fault(QStringLiteral("^(Compile|ExecLine) : (.*) in line (\\d+) of (\\S+)"));
         if (const QRegularExpressionMatch m = fault.match(line); m.hasMatch()) {
             const int index = m.captured(3).toInt();
             const TProcedure* procedure = findProcedure(m.captured(4));
@@ -57,48 +59,60 @@ public:
             return;
         }
         const TProcedure* procedure = RunState().CurrentProcedure ? RunState().CurrentProcedure : main;
-        if (compiling || !procedure) return;
+        if (compiling || !procedure)
+            return;
         const int index = procedure->ActiveLine;
         const QString source = index < procedure->code().SourceLines.size() ? procedure->code().SourceLines[index]
-                                                                      : procedure->code().Lines.value(index);
+                                                                            : procedure->code().Lines.value(index);
         const int fileLine = procedure->code().HeaderLine + index + 1;
         if (line == QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(source).arg(index)) {
             report(procedure, fileLine, QStringLiteral("syntax error: \"then\" expected"));
         } else if (line == source + QString::number(index)) {
             const bool when = source.trimmed().startsWith(QLatin1String("when"), Qt::CaseInsensitive);
-            report(procedure, fileLine, QStringLiteral("syntax error: \"%1\" expected").arg(when ? QStringLiteral("do") : QStringLiteral("=")));
+            report(
+                procedure, fileLine,
+                QStringLiteral("syntax error: \"%1\" expected").arg(when ? QStringLiteral("do") : QStringLiteral("=")));
         }
     }
 
-    void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override {
+    void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override
+    {
         const int line = caller ? caller->code().HeaderLine + caller->ActiveLine + 1 : 0;
-        report(caller, line, QStringLiteral("error: unknown %1 \"%2\"")
-                                 .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
+        report(caller, line,
+               QStringLiteral("error: unknown %1 \"%2\"")
+                   .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
     }
 
 private:
     QHash<QString, QString> m_files;  // procedure name in lower case -> script file
 
-    const TProcedure* findProcedure(const QString& name) const {
-        if (!main) return nullptr;
-        if (main->Name.compare(name, Qt::CaseInsensitive) == 0) return main;
+    const TProcedure* findProcedure(const QString& name) const
+    {
+        if (!main)
+            return nullptr;
+        if (main->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return main;
         const int i = main->IndexOfSubProcedure(name);
         return i >= 0 ? main->SubProcedures[static_cast<std::size_t>(i)].get() : nullptr;
     }
 
-    QString fileOf(const TProcedure* procedure) const {
-        if (!procedure) return m_files.value(main ? main->Name.toLower() : QString());
+    QString fileOf(const TProcedure* procedure) const
+    {
+        if (!procedure)
+            return m_files.value(main ? main->Name.toLower() : QString());
         const TProcedure* root = procedure->Owner ? procedure->Owner : procedure;
         return m_files.value(root->Name.toLower(), root->Name);
     }
 
-    void report(const TProcedure* procedure, int line, const QString& text) {
+    void report(const TProcedure* procedure, int line, const QString& text)
+    {
         ++mistakes;
         dev::err(QStringLiteral("%1:%2: %3").arg(fileOf(procedure)).arg(line).arg(text));
     }
 };
 
-int scriptRun(const QStringList& args) {
+int scriptRun(const QStringList& args)
+{
     QStringList rest = args;
     HeadlessHost host;
     if (rest.size() >= 2 && rest[0] == u"--app") {
@@ -126,7 +140,8 @@ int scriptRun(const QStringList& args) {
     host.compiling = true;
     main.Compile(nullptr);
     host.compiling = false;
-    if (host.mistakes > 0) return 1;
+    if (host.mistakes > 0)
+        return 1;
 
     TProcedure* target = &main;
     if (!rest.isEmpty()) {
@@ -146,7 +161,8 @@ int scriptRun(const QStringList& args) {
         target = main.SubProcedures[0].get();
     }
     Arguments arguments;
-    for (int i = 0; i < rest.size(); ++i) arguments[i] = rest[i];
+    for (int i = 0; i < rest.size(); ++i)
+        arguments[i] = rest[i];
     try {
         target->SetParams(static_cast<int>(rest.size()), arguments);
         target->ExecLine(nullptr);

@@ -42,15 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Host host;
     TZServer& application = *host.application;
     application.ServerAgent = CreateAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
-    application.TerminalAgent = CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), QStringLiteral("u"), false});
+    application.TerminalAgent =
+        CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), QStringLiteral("u"), false});
 
     const QString text = cp1253::decode(reinterpret_cast<const char*>(data), qsizetype(size));
     TCommand command = NewCommand(0);
     for (const QString& line : text.split(u'\n'))
         AddCommandString(command, line);
-    const bool toExistingAgent = GetCommandString(command, 2) == u"agent_execute"
-                                 && (GetCommandString(command, 3) == u"SERVER_AG"
-                                     || GetCommandString(command, 3) == u"TERMINAL_AG");
+    const bool toExistingAgent =
+        GetCommandString(command, 2) == u"agent_execute"
+        && (GetCommandString(command, 3) == u"SERVER_AG" || GetCommandString(command, 3) == u"TERMINAL_AG");
     try {
         const CommandReply reply = ExecuteReceivedCommand(command, true, *application.MainContext);
         if (toExistingAgent && !reply)

@@ -5,10 +5,10 @@
 // text never adds an argument or a call), and each query keeps its one literal.
 
 #include "core/appl.h"
-#include "shell/copy_data.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "script/engine.h"
+#include "shell/copy_data.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -31,7 +31,8 @@ public:
     QString InstanceId() const override { return QStringLiteral("7"); }
 };
 
-const QTemporaryDir& folder() {
+const QTemporaryDir& folder()
+{
     static const QTemporaryDir dir;
     static const bool made = QDir(dir.path()).mkpath(QStringLiteral("AGENTS"));
     Q_UNUSED(made);
@@ -40,10 +41,12 @@ const QTemporaryDir& folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     // Step 1 of the agent resumes from the state saved at step 0.
     QFile file(folder().path() + QStringLiteral("/AGENTS/AG.7.0.pr"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) __builtin_trap();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        __builtin_trap();
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
 

@@ -14,7 +14,8 @@ namespace {
 
 using namespace zentra;
 
-void runProcedure(ScriptEngine& engine, TProcedure& p) {
+void runProcedure(ScriptEngine& engine, TProcedure& p)
+{
     ScriptRunState& rs = RunState();
     rs = ScriptRunState{};
     rs.StepBudget = 20000;
@@ -27,8 +28,10 @@ void runProcedure(ScriptEngine& engine, TProcedure& p) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 64 * 1024) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
     const QString text = cp1253::decode(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ScriptHost host;
     ScriptEngine engine(&host);
@@ -38,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.SetSource(text.split(u'\n'));
     p.Compile(nullptr);
     runProcedure(engine, p);
-    for (auto& sub : p.SubProcedures) runProcedure(engine, *sub);
+    for (auto& sub : p.SubProcedures)
+        runProcedure(engine, *sub);
 
     RunState().StepBudget = 20000;
     try {

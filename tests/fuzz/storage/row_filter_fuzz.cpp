@@ -27,7 +27,8 @@ TZFlatTable& table()
         made->addFieldDef("N", db::FieldType::Integer);
         made->addFieldDef("F", db::FieldType::Float);
         made->open();
-        const char* rows[][4] = {{"a", "1", "5", "0.5"}, {"B", "0", "10", ""}, {"", "", "", "-3"}, {"it's", "1", "-2", "1000"}};
+        const char* rows[][4] = {
+            {"a", "1", "5", "0.5"}, {"B", "0", "10", ""}, {"", "", "", "-3"}, {"it's", "1", "-2", "1000"}};
         for (const auto& row : rows) {
             made->append();
             const char* names[] = {"CODE", "FLAG", "N", "F"};

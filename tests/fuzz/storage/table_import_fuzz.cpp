@@ -31,7 +31,8 @@ const TRdb& dictionary()
         auto* rdb = new TRdb;
         QStringList report;
         TSchemaBuilder builder(*rdb, report);
-        auto table = [&](const char* name, const char* key, std::initializer_list<std::tuple<const char*, int, int>> fields,
+        auto table = [&](const char* name, const char* key,
+                         std::initializer_list<std::tuple<const char*, int, int>> fields,
                          std::initializer_list<std::pair<const char*, const char*>> indexes) {
             TSysTableRow row;
             row.filename = QString::fromLatin1(name);
@@ -45,13 +46,21 @@ const TRdb& dictionary()
                 builder.AddField(f);
             }
             for (const auto& [index, on] : indexes)
-                builder.AddIndex({QString::fromLatin1(index), QString(), QString::fromLatin1(on), QStringLiteral("Asc;Un")});
+                builder.AddIndex(
+                    {QString::fromLatin1(index), QString(), QString::fromLatin1(on), QStringLiteral("Asc;Un")});
             builder.EndTable();
         };
         table("ACT", "ACT_ID", {{"ACT_ID", 14, 0}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}});
         table("HELP", "HELP_ID",
-              {{"HELP_ID", 14, 0}, {"HCODE", 1, 10}, {"ACT_ID", 3, 0}, {"TXT", 24, 40}, {"AMOUNT", 6, 0},
-               {"NOTE", 16, 0}, {"DONE", 9, 0}, {"STAMP", 11, 0}, {"PIC", 15, 0}},
+              {{"HELP_ID", 14, 0},
+               {"HCODE", 1, 10},
+               {"ACT_ID", 3, 0},
+               {"TXT", 24, 40},
+               {"AMOUNT", 6, 0},
+               {"NOTE", 16, 0},
+               {"DONE", 9, 0},
+               {"STAMP", 11, 0},
+               {"PIC", 15, 0}},
               {{"HELP_KEY", "HELP_ID"}});
         builder.Finish();
         rdb->ResolveKeys(QStringList());
@@ -78,8 +87,10 @@ void exercise(QByteArrayView bytes)
         }
         for (const QString& filter : {QString(), QStringLiteral("HCODE = 'a' OR (AMOUNT > 2 AND NOT DONE = '')")}) {
             try {
-                for (const TDatRecord& record : ReadDatRecords(file, help, filter, QStringLiteral("HCODE"), dialect, settings))
-                    (void)sql::TypedStatement(dialect, {QStringLiteral("UPDATE [HELP]"), QStringLiteral("WHERE ([HELP_ID]=1)")},
+                for (const TDatRecord& record :
+                     ReadDatRecords(file, help, filter, QStringLiteral("HCODE"), dialect, settings))
+                    (void)sql::TypedStatement(dialect,
+                                              {QStringLiteral("UPDATE [HELP]"), QStringLiteral("WHERE ([HELP_ID]=1)")},
                                               record.values, settings);
             } catch (const EReadError&) {
             } catch (const db::EDatabaseError&) {

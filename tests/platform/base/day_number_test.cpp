@@ -6,11 +6,12 @@ using namespace zentra;
 
 TEST(DayNumber, KnownDatesAndTimes)
 {
-    struct Case { double day; QDateTime when; } cases[] = {
-        {0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
-        {2.0, QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
-        {40242.5, QDateTime(QDate(2010, 3, 5), QTime(12, 0))},
-        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+    struct Case {
+        double day;
+        QDateTime when;
+    } cases[] = {
+        {0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},     {2.0, QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
+        {40242.5, QDateTime(QDate(2010, 3, 5), QTime(12, 0))},  {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
         {36526.75, QDateTime(QDate(2000, 1, 1), QTime(18, 0))},
     };
     for (const auto& c : cases) {

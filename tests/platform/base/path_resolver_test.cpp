@@ -15,7 +15,10 @@ TEST(PathResolver, StoredPathsFindTheRealFileWhateverTheirCase)
     QDir().mkpath(base + "/DEMO/RESOURCES/My Edits");
     QFile(base + "/DEMO/RESOURCES/Customers.FM").open(QIODevice::WriteOnly);
 
-    struct Case { QString stored; QString expected; } cases[] = {
+    struct Case {
+        QString stored;
+        QString expected;
+    } cases[] = {
         {base + "\\demo\\resources\\CUSTOMERS.fm", base + "/DEMO/RESOURCES/Customers.FM"},
         {base + "/DEMO/RESOURCES/Customers.FM", base + "/DEMO/RESOURCES/Customers.FM"},
         {base + "\\Demo\\Resources\\my edits\\new.fm", base + "/DEMO/RESOURCES/My Edits/new.fm"},

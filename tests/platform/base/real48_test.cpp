@@ -8,14 +8,14 @@ using namespace zentra;
 
 TEST(Real48, KnownByteLayouts)
 {
-    struct Case { double value; real48::Bytes bytes; } cases[] = {
-        {0.0, {0, 0, 0, 0, 0, 0}},
-        {1.0, {0x81, 0, 0, 0, 0, 0}},
-        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},
-        {2.0, {0x82, 0, 0, 0, 0, 0}},
-        {0.5, {0x80, 0, 0, 0, 0, 0}},
-        {1.5, {0x81, 0, 0, 0, 0, 0x40}},  // fraction 2^38: top fraction bit
-        {-10.0, {0x84, 0, 0, 0, 0, 0xA0}},  // 1.25 * 2^3
+    struct Case {
+        double value;
+        real48::Bytes bytes;
+    } cases[] = {
+        {0.0, {0, 0, 0, 0, 0, 0}},         {1.0, {0x81, 0, 0, 0, 0, 0}},
+        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},  {2.0, {0x82, 0, 0, 0, 0, 0}},
+        {0.5, {0x80, 0, 0, 0, 0, 0}},      {1.5, {0x81, 0, 0, 0, 0, 0x40}},  // fraction 2^38: top fraction bit
+        {-10.0, {0x84, 0, 0, 0, 0, 0xA0}},                                   // 1.25 * 2^3
     };
     for (const auto& c : cases) {
         real48::Bytes out{};

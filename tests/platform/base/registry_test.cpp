@@ -73,7 +73,10 @@ TEST(Registry, SecretsLiveInAnOwnerOnlyFile)
     EXPECT_FALSE(values.readAll().contains("s3cret"));
     const QFileInfo secrets(store.SecretsFile(kApps + "\\DEMO"));
     ASSERT_TRUE(secrets.exists());
-    EXPECT_EQ(secrets.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(
+        secrets.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        0);
     RegistryKey key(store, kApps + "\\DEMO", false);
     EXPECT_EQ(key.ReadString("dbconnection"), "Provider=X;Password=s3cret");
 }

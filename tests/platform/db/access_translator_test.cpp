@@ -52,7 +52,8 @@ const Case kCases[] = {
     {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
     {"SELECT DISTINCTROW A FROM T", "SELECT DISTINCT A FROM T"},
     // TOP becomes LIMIT at the end of its own SELECT.
-    {"SELECT TOP 1 STAT FROM S WHERE (U = 'x') ORDER BY S DESC", "SELECT STAT FROM S WHERE (U = 'x') ORDER BY S DESC LIMIT 1"},
+    {"SELECT TOP 1 STAT FROM S WHERE (U = 'x') ORDER BY S DESC",
+     "SELECT STAT FROM S WHERE (U = 'x') ORDER BY S DESC LIMIT 1"},
     {"SELECT A FROM T WHERE B IN (SELECT TOP 3 B FROM U ORDER BY B) ORDER BY A;",
      "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY B LIMIT 3) ORDER BY A;"},
     // Dates: "#" literals as Access reads them, short-date texts as dates.
@@ -81,7 +82,8 @@ const Case kCases[] = {
     {"SELECT * FROM U WHERE NAME = '01/02/2020'", "SELECT * FROM U WHERE NAME = '2020-02-01'"},
     // DDL: Access types, counters, per-table index names.
     {"CREATE TABLE [T] (\n[ID] AUTOINCREMENT,\n[NAME] STRING(40),\n[AMOUNT] DOUBLE)",
-     "CREATE TABLE [T] (\n[ID] INTEGER PRIMARY KEY AUTOINCREMENT,\n[NAME] NVARCHAR(40) COLLATE ZNOCASE,\n[AMOUNT] DOUBLE)"},
+     "CREATE TABLE [T] (\n[ID] INTEGER PRIMARY KEY AUTOINCREMENT,\n[NAME] NVARCHAR(40) COLLATE ZNOCASE,\n[AMOUNT] "
+     "DOUBLE)"},
     {"CREATE TABLE X ([N] INTEGER, [D] DATETIME, [B] LONGBINARY, [M] TEXT, [C] TEXT(10), [V] VARCHAR, [S] SMALLINT)",
      "CREATE TABLE X ([N] INTEGER, [D] DATETIME, [B] BLOB, [M] TEXT COLLATE ZNOCASE, [C] NVARCHAR(10) COLLATE ZNOCASE, "
      "[V] NVARCHAR(255) COLLATE ZNOCASE, [S] SMALLINT)"},
@@ -135,8 +137,7 @@ TEST(AccessTranslator, TopPercentIsRefusedWhole)
 {
     // SQLite has no LIMIT by share of the rows: the statement is refused, never left with
     // "TOP 10 PERCENT" cut in half.
-    for (const char* sql : {"SELECT TOP 10 PERCENT A FROM T ORDER BY A",
-                            "SELECT DISTINCT TOP 5 percent A FROM T",
+    for (const char* sql : {"SELECT TOP 10 PERCENT A FROM T ORDER BY A", "SELECT DISTINCT TOP 5 percent A FROM T",
                             "SELECT A FROM T WHERE B IN (SELECT TOP 50 PERCENT B FROM U)"})
         EXPECT_THROW(translateAccessSql(QString::fromUtf8(sql), greekContext()), EDatabaseError) << sql;
 }

@@ -20,19 +20,21 @@ TEST(ConnectionString, ReadsQuotedAndBracedValues)
     EXPECT_EQ(cs.value("password"), QStringLiteral("it's"));
     EXPECT_EQ(cs.value("Driver"), QStringLiteral("Odd;Name"));
     EXPECT_EQ(cs.value("Missing"), QString());
-    EXPECT_EQ(cs.toString({"Provider", "Data Source", "Password", "Persist Security Info"}), QStringLiteral("DRIVER={Odd;Name};"));
+    EXPECT_EQ(cs.toString({"Provider", "Data Source", "Password", "Persist Security Info"}),
+              QStringLiteral("DRIVER={Odd;Name};"));
 }
 
 TEST(ConnectionString, WrittenBackValuesReadTheSame)
 {
     // Values that a quote kept whole: written back plainly they would read otherwise.
     const char* const texts[] = {
-        R"(A="{abc")", R"(A="'x")", R"(A=" x ")", "A=\"\tx\"", "A=\"x\n\"", R"(A="a;b")", R"(A='say "hi"')",
-        R"(A={x}}y})", "A=plain value", "A=",
+        R"(A="{abc")", R"(A="'x")",       R"(A=" x ")",  "A=\"\tx\"",     "A=\"x\n\"",
+        R"(A="a;b")",  R"(A='say "hi"')", R"(A={x}}y})", "A=plain value", "A=",
     };
     for (const char* text : texts) {
         const auto cs = ConnectionString::parse(QString::fromUtf8(text));
-        EXPECT_EQ(ConnectionString::parse(cs.toString()).items(), cs.items()) << text << " -> " << cs.toString().toStdString();
+        EXPECT_EQ(ConnectionString::parse(cs.toString()).items(), cs.items())
+            << text << " -> " << cs.toString().toStdString();
     }
 }
 

@@ -2,8 +2,8 @@
 // ODBC provider talking to a real ODBC driver (the SQLite ODBC driver).
 
 #include "platform/db/connection.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dataset.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,8 +17,9 @@ namespace {
 
 QString sqliteOdbcDriver()
 {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                             "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"})
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+          "/usr/lib/odbc/libsqlite3odbc.so", "/usr/local/lib/libsqlite3odbc.so"})
         if (QFileInfo::exists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     return {};
@@ -229,7 +230,8 @@ TEST_P(DatasetTest, RepeatedPostsReuseTheirStatement)
         t.fieldByName("CODE").setAsString(QStringLiteral("L%1").arg(i));
         t.post();
     }
-    EXPECT_EQ(names("SELECT NAME FROM CUST WHERE CODE LIKE 'L%' ORDER BY CODE"), (QStringList{"loop 0", "loop 1", "loop 2"}));
+    EXPECT_EQ(names("SELECT NAME FROM CUST WHERE CODE LIKE 'L%' ORDER BY CODE"),
+              (QStringList{"loop 0", "loop 1", "loop 2"}));
 }
 
 TEST_P(DatasetTest, BookmarksSurviveInsertsAndKnowDeletedRows)

@@ -21,7 +21,8 @@ TEST(MssqlProvider, CreatesInsertsReadsAndEdits)
     db.setConnectionString(cs);
     db.open();
     const QString table = "ZT_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    db.execute("CREATE TABLE [" + table + "] ([ID] INT IDENTITY (1,1) NOT NULL PRIMARY KEY, [NAME] NVARCHAR(40), [D] DATETIME)");
+    db.execute("CREATE TABLE [" + table
+               + "] ([ID] INT IDENTITY (1,1) NOT NULL PRIMARY KEY, [NAME] NVARCHAR(40), [D] DATETIME)");
     struct Drop {
         Connection& db;
         QString t;

@@ -36,14 +36,9 @@ TEST(SqlRobustness, MangledTextsNeverBreakTheReaders)
             for (int e = 0; e < edits && !text.isEmpty(); ++e) {
                 const int at = int(random.bounded(int(text.size())));
                 switch (random.bounded(3)) {
-                case 0:
-                    text.remove(at, 1 + int(random.bounded(4)));
-                    break;
-                case 1:
-                    text.insert(at, alphabet[int(random.bounded(int(alphabet.size())))]);
-                    break;
-                default:
-                    text.truncate(at);
+                case 0: text.remove(at, 1 + int(random.bounded(4))); break;
+                case 1: text.insert(at, alphabet[int(random.bounded(int(alphabet.size())))]); break;
+                default: text.truncate(at);
                 }
             }
             const auto tokens = lexSql(text);

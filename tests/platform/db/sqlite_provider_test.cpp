@@ -2,8 +2,8 @@
 // platform's own SQL must hold here too.
 
 #include "platform/db/connection.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dataset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -164,7 +164,8 @@ TEST_F(SqliteProvider, DatesAreStoredAsIsoAndCompareAsDates)
     db.execute("UPDATE [T] SET [NOTE]='01/02/2020' WHERE [NAME]='mid'");
     EXPECT_EQ(column("SELECT NAME FROM T ORDER BY D"), (QStringList{"early", "mid", "late"}));
     EXPECT_EQ(column("SELECT NAME FROM T WHERE D > '01/12/2026' ORDER BY D"), (QStringList{"mid", "late"}));
-    EXPECT_EQ(column("SELECT NAME FROM T WHERE (D <= CDATE(\"31/12/2026\")) ORDER BY D"), (QStringList{"early", "mid"}));
+    EXPECT_EQ(column("SELECT NAME FROM T WHERE (D <= CDATE(\"31/12/2026\")) ORDER BY D"),
+              (QStringList{"early", "mid"}));
     EXPECT_EQ(column("SELECT NAME FROM T WHERE D >= #1/1/2027#"), QStringList{"late"});
     EXPECT_EQ(column("SELECT D FROM T WHERE NAME = 'late'", "D"), QStringList{"02/01/2027"});
     EXPECT_EQ(column("SELECT D FROM T WHERE NAME = 'mid'", "D"), QStringList{"13/12/2026 08:30:00"});
@@ -202,7 +203,8 @@ TEST_F(SqliteProvider, SelectItemsUseEarlierAliases)
     db.execute("INSERT INTO T (CODE, AMOUNT) VALUES ('a', 5)");
     db.execute("INSERT INTO T (CODE, AMOUNT) VALUES ('b', 1)");
     EXPECT_EQ(column("SELECT CODE, Sum(AMOUNT) AS S, Count(*) AS N, [S]/[N] AS AVERAGE FROM T GROUP BY CODE "
-                     "HAVING CODE = 'a'", "AVERAGE"),
+                     "HAVING CODE = 'a'",
+                     "AVERAGE"),
               QStringList{"7,5"});
 }
 
@@ -309,7 +311,8 @@ TEST_F(SqliteProvider, BadConnectionsRaiseClearErrors)
         }
         return QStringLiteral("opened");
     };
-    EXPECT_EQ(message("Provider=Nobody.1;Data Source=x"), QStringLiteral("Provider cannot be found. It may not be properly installed."));
+    EXPECT_EQ(message("Provider=Nobody.1;Data Source=x"),
+              QStringLiteral("Provider cannot be found. It may not be properly installed."));
     EXPECT_EQ(message("Data Source=x"), QStringLiteral("Provider cannot be found. It may not be properly installed."));
     EXPECT_TRUE(message("Provider=Microsoft.Jet.OLEDB.4.0").contains("Data Source"));
     EXPECT_TRUE(message("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("no/such/dir/x.mdb"))

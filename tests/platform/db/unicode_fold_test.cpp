@@ -13,10 +13,10 @@ int cmp(const char* a, const char* b)
 TEST(UnicodeFold, ComparesWithoutCaseInEveryScript)
 {
     EXPECT_EQ(cmp("ΑΘΗΝΑ", "αθηνα"), 0);
-    EXPECT_EQ(cmp("ΆΓΙΟΣ", "άγιος"), 0);    // accented capital, final sigma
+    EXPECT_EQ(cmp("ΆΓΙΟΣ", "άγιος"), 0);     // accented capital, final sigma
     EXPECT_EQ(cmp("Straße", "STRASSE"), 0);  // one letter folding to two
     EXPECT_EQ(cmp("abc", "ABC"), 0);
-    EXPECT_NE(cmp("άγιος", "αγιος"), 0);     // accents still count
+    EXPECT_NE(cmp("άγιος", "αγιος"), 0);  // accents still count
     EXPECT_LT(cmp("apple", "Banana"), 0);
     EXPECT_LT(cmp("Α", "αβ"), 0);
     EXPECT_GT(cmp("abc", "ab"), 0);
@@ -28,7 +28,7 @@ TEST(UnicodeFold, OrdersByLettersBeforeAccents)
     EXPECT_LT(cmp("Άλφα", "Γάμμα"), 0);
     EXPECT_LT(cmp("Γάμμα", "Έψιλον"), 0);  // έ sorts as ε, after γ
     EXPECT_LT(cmp("όνομα", "ωρα"), 0);
-    EXPECT_LT(cmp("αλφα", "άλφα"), 0);     // same letters: the accent decides
+    EXPECT_LT(cmp("αλφα", "άλφα"), 0);  // same letters: the accent decides
     EXPECT_GT(cmp("άλφα", "αλφα"), 0);
     EXPECT_LT(cmp("resume", "résumé"), 0);
     EXPECT_LT(cmp("résumé", "resumes"), 0);

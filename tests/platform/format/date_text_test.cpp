@@ -14,9 +14,12 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const FormatSettings kDayFirst = FormatSettings::invariant();  // dd/mm/yyyy
-const FormatSettings kMonthFirst = test::monthFirst();          // m/d/yyyy
+const FormatSettings kMonthFirst = test::monthFirst();         // m/d/yyyy
 
-double day(int y, int m, int d) { return daynum::fromDate(QDate(y, m, d)); }
+double day(int y, int m, int d)
+{
+    return daynum::fromDate(QDate(y, m, d));
+}
 double clock(int h, int n, int s = 0, int ms = 0)
 {
     return daynum::fromTime(QTime(h, n, s, ms));
@@ -37,7 +40,7 @@ TEST(TryStrToDate, DayFirstOrder)
         {"25/12/2026/", day(2026, 12, 25)},
         {"29/2/2024", day(2024, 2, 29)},
         {"1/1/0001", day(1, 1, 1)},
-        {"1/2/03", day(2003, 2, 1)},   // two-digit years fall in the 50-year window
+        {"1/2/03", day(2003, 2, 1)},  // two-digit years fall in the 50-year window
         {"1/2/99", day(1999, 2, 1)},
         {"25/12", day(thisYear, 12, 25)},  // no year: this year
         {"29/2/2023", 0},
@@ -215,8 +218,7 @@ TEST(FormatDateTime, PatternLetters)
         {"x!", "x!"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), when, kDayFirst),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), when, kDayFirst), QString::fromUtf8(c.expected))
             << c.pattern;
 }
 
@@ -226,8 +228,7 @@ TEST(FormatDateTime, TwelveHourClockEdgesAndSeparators)
     EXPECT_EQ(FormatDateTime(u"h am/pm"_s, day(2026, 1, 1) + 0.5, kDayFirst), u"12 pm"_s);
     EXPECT_EQ(FormatDateTime(u"c"_s, day(2026, 1, 1), kDayFirst), u"01/01/2026"_s);
     const FormatSettings comma = test::commaDayFirst();
-    EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn"_s, day(2026, 12, 25) + clock(9, 5), comma),
-              u"25/12/2026 09.05"_s);
+    EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn"_s, day(2026, 12, 25) + clock(9, 5), comma), u"25/12/2026 09.05"_s);
     EXPECT_EQ(FormatDateTime(u"ampm"_s, clock(9, 0), comma), u"πμ"_s);
 }
 
@@ -240,7 +241,7 @@ TEST(FormatDateTime, ValuesOutsideTheCalendarShowZeros)
 TEST(DateText, RoundTripsInDayFirstAndMonthFirstSettings)
 {
     const double dates[] = {day(2026, 12, 25), day(1899, 12, 30), day(1900, 2, 28),
-                            day(1925, 6, 1), day(2000, 2, 29), day(1899, 12, 29)};
+                            day(1925, 6, 1),   day(2000, 2, 29),  day(1899, 12, 29)};
     for (const FormatSettings& s : {kDayFirst, kMonthFirst, test::commaDayFirst()}) {
         for (double d : dates) {
             double back = -1;

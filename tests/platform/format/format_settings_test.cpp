@@ -47,8 +47,7 @@ TEST(FormatSettings, FromGreekLocale)
 
 TEST(FormatSettings, FromUnitedStatesLocale)
 {
-    const FormatSettings s =
-        FormatSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const FormatSettings s = FormatSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(s.decimalSeparator, u'.');
     double value = 0;
     ASSERT_TRUE(TryStrToDate(u"12/25/2026"_s, value, s)) << s.shortDateFormat.toStdString();

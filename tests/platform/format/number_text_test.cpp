@@ -66,8 +66,8 @@ TEST(FormatFloat, Patterns)
 {
     const PatternCase cases[] = {
         {"0.00", 1234.567, "1234.57"},
-        {"0.00", 0.125, "0.13"},   // half away from zero
-        {"0.00", 2.675, "2.67"},   // the double is just below 2.675
+        {"0.00", 0.125, "0.13"},  // half away from zero
+        {"0.00", 2.675, "2.67"},  // the double is just below 2.675
         {"0", 2.5, "3"},
         {"0", -2.5, "-3"},
         {"0.000", 1.5, "1.500"},
@@ -102,8 +102,7 @@ TEST(FormatFloat, Patterns)
         {"0.00", 1e20, "1E20"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value, kPoint),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.value, kPoint), QString::fromUtf8(c.expected))
             << c.pattern << " " << c.value;
 }
 
@@ -122,29 +121,18 @@ struct ReadCase {
 TEST(TryStrToFloat, PointSettings)
 {
     const ReadCase cases[] = {
-        {"1.5", true, 1.5},
-        {"  -1.5e3  ", true, -1500},
-        {"+.5", true, 0.5},
-        {"5.", true, 5},
-        {"1E+2", true, 100},
-        {"007", true, 7},
-        {"1e-400", true, 0},  // underflow reads as zero
-        {"0.000e999", true, 0},
-        {"1e400", false, 0},  // overflow
-        {"1,5", false, 0},
-        {"1,000", false, 0},  // no thousands separators
-        {"", false, 0},
-        {" ", false, 0},
-        {".", false, 0},
-        {"-", false, 0},
-        {"1e", false, 0},
-        {"e5", false, 0},
-        {"1.5x", false, 0},
-        {"--1", false, 0},
-        {"\t1", false, 0},
-        {"1 5", false, 0},
-        {"INF", false, 0},
-        {"NAN", false, 0},
+        {"1.5", true, 1.5},     {"  -1.5e3  ", true, -1500},
+        {"+.5", true, 0.5},     {"5.", true, 5},
+        {"1E+2", true, 100},    {"007", true, 7},
+        {"1e-400", true, 0},                          // underflow reads as zero
+        {"0.000e999", true, 0}, {"1e400", false, 0},  // overflow
+        {"1,5", false, 0},      {"1,000", false, 0},  // no thousands separators
+        {"", false, 0},         {" ", false, 0},
+        {".", false, 0},        {"-", false, 0},
+        {"1e", false, 0},       {"e5", false, 0},
+        {"1.5x", false, 0},     {"--1", false, 0},
+        {"\t1", false, 0},      {"1 5", false, 0},
+        {"INF", false, 0},      {"NAN", false, 0},
     };
     for (const auto& c : cases) {
         double value = -99;
@@ -232,8 +220,7 @@ TEST(StrToInt64Safe, IntegerSyntaxAndDefaults)
 TEST(StrToInt64Safe, DefaultIsSignExtended)
 {
     EXPECT_EQ(StrToInt64Safe(u"x"_s, -1), qint64(-1));
-    EXPECT_EQ(StrToInt64Safe(u"x"_s, std::numeric_limits<qint32>::min()),
-              qint64(std::numeric_limits<qint32>::min()));
+    EXPECT_EQ(StrToInt64Safe(u"x"_s, std::numeric_limits<qint32>::min()), qint64(std::numeric_limits<qint32>::min()));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <ostream>
 
 // Readable QString values in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace zentra::test {
 

@@ -32,7 +32,7 @@ TEST(Screen, ListsFormsByActivationAndTracksTheActiveOne)
     edit->SetParent(b.get());
     edit->SetFocus();
     EXPECT_EQ(Screen()->ActiveControl(), edit);
-    b->Hide();   // the other shown form takes over
+    b->Hide();  // the other shown form takes over
     EXPECT_EQ(Screen()->ActiveForm(), a.get());
     EXPECT_EQ(log, (QStringList{"a+", "a-", "b+", "a+"}));
     EXPECT_GE(changes, 3);
@@ -73,7 +73,7 @@ TEST(ApplicationObject, MainFormIdleAndExceptions)
 
     int idles = 0;
     app->OnIdle = [&](TObject*, bool&) { ++idles; };
-    QEventLoop wait;   // the loop waits once before the timer fires: an idle moment
+    QEventLoop wait;  // the loop waits once before the timer fires: an idle moment
     QTimer::singleShot(20, &wait, &QEventLoop::quit);
     wait.exec();
     EXPECT_GE(idles, 1);

@@ -84,11 +84,11 @@ TEST(Canvas, ShapesLinesAndClipping)
     c.ClearClip();
     c.End();
     EXPECT_EQ(at(img, 5, 0), clGreen);
-    EXPECT_EQ(at(img, 10, 0), clWhite);   // the end point is not drawn
+    EXPECT_EQ(at(img, 10, 0), clWhite);  // the end point is not drawn
     EXPECT_EQ(at(img, 30, 10), clYellow);
-    EXPECT_EQ(at(img, 20, 0), clWhite);   // outside the ellipse's curve
+    EXPECT_EQ(at(img, 20, 0), clWhite);  // outside the ellipse's curve
     EXPECT_EQ(at(img, 50, 8), clYellow);
-    EXPECT_EQ(countColor(img, Rect(0, 20, 60, 40), clNavy), 100);   // only the clip box
+    EXPECT_EQ(countColor(img, Rect(0, 20, 60, 40), clNavy), 100);  // only the clip box
 }
 
 TEST(Canvas, TextOutMeasuresAndDraws)
@@ -113,7 +113,7 @@ TEST(Canvas, TextOutMeasuresAndDraws)
 
 TEST(Canvas, DrawTextWrapsAndCalculates)
 {
-    TCanvas c;   // measuring needs no device
+    TCanvas c;  // measuring needs no device
     c.Font()->SetName("DejaVu Sans");
     QString text = "one two three four five six seven eight nine ten";
     TRect single = Rect(0, 0, 1000, 0);
@@ -127,7 +127,7 @@ TEST(Canvas, DrawTextWrapsAndCalculates)
     c.Begin(&img);
     c.Font()->SetColor(clBlack);
     TRect box = Rect(10, 10, 90, 30);
-    c.DrawText(text, box, dtWordBreak);   // clipped to the box
+    c.DrawText(text, box, dtWordBreak);  // clipped to the box
     c.End();
     EXPECT_GT(countNotWhite(img, box), 0);
     EXPECT_EQ(countNotWhite(img, Rect(0, 31, 100, 100)), 0);

@@ -1,7 +1,7 @@
-#include "platform/ui/forms.h"
-#include "platform/ui/std_controls.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(Component, TRefBecomesNullWhenTheComponentGoes)
     TRef<TEdit> ref(edit);
     TRef<TForm> formRef(form);
     EXPECT_EQ(ref.get(), edit);
-    delete form;   // frees the edit as an owned component
+    delete form;  // frees the edit as an owned component
     EXPECT_EQ(ref.get(), nullptr);
     EXPECT_FALSE(formRef);
 }
@@ -126,7 +126,7 @@ TEST(Control, ParentListsControlsInZOrderWithWindowedControlsOnTop)
     EXPECT_EQ(form.Controls(3), p1);
     l2->SendToBack();
     EXPECT_EQ(form.Controls(0), l2);
-    l2->BringToFront();   // the top of the windowless layer, still under the panels
+    l2->BringToFront();  // the top of the windowless layer, still under the panels
     EXPECT_EQ(form.Controls(1), l2);
     p1->SendToBack();
     EXPECT_EQ(form.Controls(2), p1);
@@ -164,11 +164,11 @@ TEST(Control, OwnVisibleFlagAndShowing)
     auto* edit = new TEdit(&form);
     edit->SetParent(panel);
     EXPECT_TRUE(edit->Visible());
-    EXPECT_FALSE(edit->Showing());   // the form is not shown yet
+    EXPECT_FALSE(edit->Showing());  // the form is not shown yet
     form.Show();
     EXPECT_TRUE(edit->Showing());
     panel->Hide();
-    EXPECT_TRUE(edit->Visible());    // its own flag stays
+    EXPECT_TRUE(edit->Visible());  // its own flag stays
     EXPECT_FALSE(edit->Showing());
     panel->Show();
     EXPECT_TRUE(edit->Showing());
@@ -195,7 +195,7 @@ TEST(Control, PopupMenuReferenceClearedWhenMenuFreed)
     TForm form(nullptr);
     auto* edit = new TEdit(&form);
     edit->SetParent(&form);
-    auto* menu = new TPopupMenu(nullptr);   // owned elsewhere
+    auto* menu = new TPopupMenu(nullptr);  // owned elsewhere
     edit->SetPopupMenu(menu);
     delete menu;
     EXPECT_EQ(edit->PopupMenu(), nullptr);

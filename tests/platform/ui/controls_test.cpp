@@ -29,7 +29,7 @@ TEST(Controls, ComboSelectsByIndexAndByText)
     combo->OnChange = [&](TObject*) { ++changes; };
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->Text(), "Green");
-    EXPECT_EQ(changes, 0);   // set by code
+    EXPECT_EQ(changes, 0);  // set by code
     combo->SetText("blue");
     EXPECT_EQ(combo->ItemIndex(), 2);
     form.Show();
@@ -124,7 +124,7 @@ TEST(Controls, ReleasedFormIsFreedLater)
     form->Show();
     form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
     form->Close();
-    EXPECT_TRUE(ref);   // still there while the handler's caller runs
+    EXPECT_TRUE(ref);  // still there while the handler's caller runs
     QCoreApplication::processEvents();
     ui::ProcessReleases();
     EXPECT_FALSE(ref);
@@ -143,7 +143,7 @@ TEST(Controls, StringGridCellsEditorAndSelection)
     grid->SetOptions(grid->Options() | GridOption(goEditing));
     form.Show();
     grid->SetFocus();
-    EXPECT_EQ(grid->Cells(5, 5), "");   // out of range reads empty
+    EXPECT_EQ(grid->Cells(5, 5), "");  // out of range reads empty
     grid->SetCells(9, 9, "ignored");
     bool refuse = false;
     grid->OnSelectCell = [&](TObject*, int, int, bool& can) { can = !refuse; };
@@ -249,7 +249,7 @@ TEST(Controls, TreeViewNodesAndSelection)
     EXPECT_EQ(nodes->Item(3), a1);
     TTreeNode* changedTo = nullptr;
     tree->OnChange = [&](TObject*, TTreeNode* n) { changedTo = n; };
-    tree->SetSelected(a1);   // expands its parents
+    tree->SetSelected(a1);  // expands its parents
     EXPECT_TRUE(root->Expanded());
     EXPECT_TRUE(a->Expanded());
     EXPECT_EQ(changedTo, a1);
@@ -257,14 +257,14 @@ TEST(Controls, TreeViewNodesAndSelection)
     a->Collapse();
     EXPECT_EQ(tree->Selected(), a);
     // A click on the plus box opens the node without selecting it.
-    int row = 2;   // Root, First, A
+    int row = 2;  // Root, First, A
     int boxX = 2 + tree->Indent() + a->Level() * tree->Indent() - tree->Indent() + 5 + 4;
     tree->SetSelected(root);
     SendClick(tree, boxX, 2 + row * tree->ItemHeight() + 4);
     EXPECT_TRUE(a->Expanded());
     EXPECT_EQ(tree->Selected(), root);
     tree->SetSelected(a1);
-    nodes->Delete(a);   // the selection goes with it
+    nodes->Delete(a);  // the selection goes with it
     EXPECT_EQ(tree->Selected(), nullptr);
     EXPECT_EQ(nodes->Count(), 2);
     TTreeView other(nullptr);
@@ -302,7 +302,7 @@ TEST(Controls, MenuItemsCheckMarksAndRadioGroups)
     SendClick(edit, 2, 2, mbRight);
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(popup->PopupComponent(), edit);
-    delete a;   // an owned item leaves its parent item
+    delete a;  // an owned item leaves its parent item
     EXPECT_EQ(popup->Items()->Count(), 2);
     EXPECT_THROW(b->Add(popup->Items()), EComponentError);
 }
@@ -322,7 +322,7 @@ TEST(Controls, TimerTicksInAnEventLoopAndCanBeFiredByHand)
     timer.SetEnabled(false);
     int before = ticks;
     timer.Fire();
-    EXPECT_EQ(ticks, before);   // a disabled timer does not run its handler
+    EXPECT_EQ(ticks, before);  // a disabled timer does not run its handler
 }
 
 TEST(Controls, ModelWorksOnAnotherThreadWithoutPeers)
@@ -342,7 +342,7 @@ TEST(Controls, ModelWorksOnAnotherThreadWithoutPeers)
 
 TEST(Dialogs, HandlersPlayTheUserWithoutAUserInterface)
 {
-    EXPECT_EQ(MessageDlg("Save?", mtConfirmation, mbYesNoCancel), mrYes);   // first button
+    EXPECT_EQ(MessageDlg("Save?", mtConfirmation, mbYesNoCancel), mrYes);  // first button
     ui::SetMessageHandler([](const TMessageRequest& r) {
         EXPECT_EQ(r.Text, "Delete it?");
         return int(mrNo);
@@ -391,7 +391,7 @@ TEST(Controls, EnterAndEscapeClickTheDialogButtons)
     } cases[] = {
         {edit, VK_RETURN, mrOk},
         {edit, VK_ESCAPE, mrCancel},
-        {cancel, VK_RETURN, mrCancel},   // a focused button takes Enter itself
+        {cancel, VK_RETURN, mrCancel},  // a focused button takes Enter itself
     };
     for (const auto& c : cases) {
         ui::SetModalHandler([&](TCustomForm* f) {

@@ -11,12 +11,12 @@ using namespace zentra;
 
 TEST(WithoutGuiApplication, ModelLaysOutAndWorksButDoesNotDraw)
 {
-    ui::SetInteractive(true);   // asks for peers, but there is no QApplication
+    ui::SetInteractive(true);  // asks for peers, but there is no QApplication
     TForm form(nullptr);
     auto* label = new TLabel(&form);
     label->SetParent(&form);
     label->SetCaption("A caption of some length");
-    EXPECT_GT(label->Width(), 50);   // estimated from the font
+    EXPECT_GT(label->Width(), 50);  // estimated from the font
     EXPECT_GT(label->Height(), 5);
     auto* edit = new TEdit(&form);
     edit->SetParent(&form);

@@ -85,10 +85,10 @@ TEST_F(HookTest, ChainRunsInInstallOrderAndStopsAtTheFirstHandler)
     edits[1]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
     SendClick(edits[1], 3, 3, mbMiddle);
     EXPECT_EQ(downs, 0);
-    EXPECT_EQ(order, (QStringList{"first", "first", "second"}));   // down stopped at first; up went on
+    EXPECT_EQ(order, (QStringList{"first", "first", "second"}));  // down stopped at first; up went on
     SendClick(edits[1], 3, 3, mbLeft);
     EXPECT_EQ(downs, 1);
-    EXPECT_EQ(form->ActiveControl(), edits[1]);   // a click focuses
+    EXPECT_EQ(form->ActiveControl(), edits[1]);  // a click focuses
 }
 
 TEST_F(HookTest, WheelTurnedIntoArrowPresses)
@@ -142,7 +142,7 @@ TEST_F(HookTest, TypingFiresChangeAndHonoursMaxLength)
     EXPECT_EQ(edits[0]->Text(), "hell");
     SendKey(form.get(), VK_HOME);
     SendKey(form.get(), VK_DELETE);
-    SendChars(form.get(), QString(QChar(VK_BACK)));   // nothing before the cursor
+    SendChars(form.get(), QString(QChar(VK_BACK)));  // nothing before the cursor
     EXPECT_EQ(edits[0]->Text(), "ell");
     EXPECT_GE(changes, 5);
     edits[0]->OnKeyPress = [](TObject*, QChar& key) {
@@ -191,7 +191,7 @@ TEST_F(HookTest, AltAcceleratorsFocusClickAndToggle)
     EXPECT_EQ(saves, 1);
     SendKey(form.get(), 'C', ShiftBit(ssAlt));
     EXPECT_TRUE(check->Checked());
-    SendKey(form.get(), 'F', ShiftBit(ssAlt));   // "&&" marks no accelerator
+    SendKey(form.get(), 'F', ShiftBit(ssAlt));  // "&&" marks no accelerator
     EXPECT_EQ(form->ActiveControl(), check);
     EXPECT_EQ(saves, 1);
 }
@@ -203,10 +203,10 @@ TEST(MessageWordsTest, AsTheFrameworkNumbersThem)
         TMouseButton button;
         quint32 msg;
     } cases[] = {
-        {TAppMessageKind::KeyDown, mbLeft, 0x100},      {TAppMessageKind::KeyUp, mbLeft, 0x101},
-        {TAppMessageKind::MouseMove, mbLeft, 0x200},    {TAppMessageKind::MouseDown, mbLeft, 0x201},
-        {TAppMessageKind::MouseUp, mbRight, 0x205},     {TAppMessageKind::MouseDblClick, mbLeft, 0x203},
-        {TAppMessageKind::MouseDown, mbMiddle, 0x207},  {TAppMessageKind::MouseDblClick, mbMiddle, 0x209},
+        {TAppMessageKind::KeyDown, mbLeft, 0x100},     {TAppMessageKind::KeyUp, mbLeft, 0x101},
+        {TAppMessageKind::MouseMove, mbLeft, 0x200},   {TAppMessageKind::MouseDown, mbLeft, 0x201},
+        {TAppMessageKind::MouseUp, mbRight, 0x205},    {TAppMessageKind::MouseDblClick, mbLeft, 0x203},
+        {TAppMessageKind::MouseDown, mbMiddle, 0x207}, {TAppMessageKind::MouseDblClick, mbMiddle, 0x209},
         {TAppMessageKind::MouseWheel, mbLeft, 0x20A},
     };
     for (const auto& c : cases) {
@@ -225,7 +225,7 @@ TEST(MessageWordsTest, AsTheFrameworkNumbersThem)
     wheel.Y = 20;
     wheel.Shift = ShiftBit(ssCtrl);
     TMessageWords w = MessageWords(wheel);
-    EXPECT_EQ(qint16(w.WParam >> 16), -120);   // negative: turned towards the user
+    EXPECT_EQ(qint16(w.WParam >> 16), -120);  // negative: turned towards the user
     EXPECT_EQ(w.WParam & 0xFFFF, 0x08u);
     EXPECT_EQ(w.LParam, (20 << 16) | 10);
 }

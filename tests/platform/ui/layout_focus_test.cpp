@@ -48,7 +48,7 @@ TEST(Align, SidesTakeTheirShareInFrameworkOrder)
         TPanel* p;
         TRect expected;
     } cases[] = {
-        {top, Rect(0, 0, 400, 30)},     {bottom, Rect(0, 280, 400, 300)}, {left, Rect(0, 30, 50, 280)},
+        {top, Rect(0, 0, 400, 30)},       {bottom, Rect(0, 280, 400, 300)}, {left, Rect(0, 30, 50, 280)},
         {right, Rect(340, 30, 400, 280)}, {client, Rect(50, 30, 340, 280)},
     };
     for (const auto& c : cases)
@@ -137,7 +137,7 @@ TEST(Align, FormClientSizeExcludesTheFrame)
     EXPECT_EQ(form.ClientWidth(), 300);
     EXPECT_GT(form.Width(), 300);
     EXPECT_GT(form.Height(), 200);
-    form.SetBorderStyle(bsNone);   // keeps the client size
+    form.SetBorderStyle(bsNone);  // keeps the client size
     EXPECT_EQ(form.Width(), 300);
     EXPECT_EQ(form.Height(), 200);
 }
@@ -210,14 +210,14 @@ TEST_F(TabOrderTest, EnterAndExitFireAlongTheContainerChain)
     inner1->SetFocus();
     inner2->SetFocus();
     last->SetFocus();
-    EXPECT_EQ(log, (QStringList{"exit First", "enter box", "enter Inner1", "exit Inner1", "enter Inner2",
-                                "exit Inner2", "exit box", "enter Last"}));
+    EXPECT_EQ(log, (QStringList{"exit First", "enter box", "enter Inner1", "exit Inner1", "enter Inner2", "exit Inner2",
+                                "exit box", "enter Last"}));
 }
 
 TEST_F(TabOrderTest, DestroyingTheFocusedControlLeavesNoDanglingFocus)
 {
     inner2->SetFocus();
-    delete box;   // takes inner1 and inner2 with it
+    delete box;  // takes inner1 and inner2 with it
     EXPECT_EQ(form->ActiveControl(), nullptr);
     last->SetFocus();
     EXPECT_EQ(form->ActiveControl(), last);
@@ -251,7 +251,7 @@ TEST(Scrolling, FocusScrollsAControlIntoViewAndPositionMovesChildren)
     edits[0]->SetFocus();
     EXPECT_EQ(vert->Position(), 10);
     EXPECT_EQ(edits[0]->Top(), 0);
-    vert->SetPosition(-50);   // clamped
+    vert->SetPosition(-50);  // clamped
     EXPECT_EQ(vert->Position(), 0);
     EXPECT_EQ(edits[0]->Top(), 10);
     SetPropTextByName(vert, u"Position", "100");
@@ -279,7 +279,7 @@ TEST(Docking, AFormDockedIntoAPanelIsPartOfTheHostsTree)
     docked->SetAlign(alClient);
     docked->Show();
     host->Show();
-    EXPECT_EQ(docked->ClientWidth(), docked->Width());   // no frame inside a parent
+    EXPECT_EQ(docked->ClientWidth(), docked->Width());  // no frame inside a parent
     EXPECT_EQ(docked->BoundsRect(), Rect(0, 0, 400, 300 - hostEdit->Height()));
     EXPECT_TRUE(inner->Showing());
     EXPECT_EQ(inner->GetParentForm(), host.get());
@@ -303,7 +303,7 @@ TEST(Appearance, ParentFontAndParentColorFollowTheParent)
     label->SetParent(panel);
     auto* own = new TLabel(form.get());
     own->SetParent(panel);
-    own->Font()->SetSize(14);   // its own font from now on
+    own->Font()->SetSize(14);  // its own font from now on
     EXPECT_FALSE(own->ParentFont());
     form->Font()->FromText("DejaVu Sans,10,[fsBold],clNavy");
     EXPECT_EQ(panel->Font()->Name(), "DejaVu Sans");
@@ -353,9 +353,9 @@ TEST(Loading, LayoutWaitsUntilTheFormIsLoaded)
     label->SetParent(top);
     SetPropTextByName(label, u"Caption", "A longer caption than the default width");
     EXPECT_TRUE(top->IsLoading());
-    EXPECT_EQ(top->Width(), 185);   // not aligned yet
+    EXPECT_EQ(top->Width(), 185);  // not aligned yet
     form->SetLoading(false);
     EXPECT_FALSE(label->IsLoading());
     EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 300, 40));
-    EXPECT_GT(label->Width(), 65);   // auto-sized once loaded
+    EXPECT_GT(label->Width(), 65);  // auto-sized once loaded
 }

@@ -1,12 +1,12 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
-#include "platform/ui/menus.h"
-#include "tests/support/test_support.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
 #include "platform/ui/std_controls.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,7 +120,7 @@ TEST_F(PeerTest, TypingInThePeerReachesTheModel)
     edit->OnKeyDown = [&](TObject*, quint16& k, TShiftState) { downs << k; };
     edit->OnKeyPress = [](TObject*, QChar& ch) {
         if (ch == u'x')
-            ch = QChar();   // refused
+            ch = QChar();  // refused
     };
     key(line, Qt::Key_A, "a");
     key(line, Qt::Key_X, "x");
@@ -165,8 +165,8 @@ TEST_F(PeerTest, ClicksAndChoicesInPeersFireModelEvents)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pw, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(pw, &release);
     EXPECT_EQ(panelClicks, 1);
 }
@@ -326,7 +326,8 @@ TEST_F(PeerTest, MouseClicksFireOnClickOnce)
     button->OnClick = [&](TObject*) { ++buttonClicks; };
     auto click = [](QWidget* w) {
         QPointF p(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(w, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -456,8 +457,8 @@ std::unique_ptr<TControlPeer> makeSliderPeer(TControl* control, QWidget* parent)
 
 const TClassInfo* TTestSlider::StaticClassInfo()
 {
-    static const TClassInfo* info =
-        DefineClass<TTestSlider, TCustomControl>("TTestSlider", [](PropBuilder<TTestSlider>& b) { b.Peer(makeSliderPeer); });
+    static const TClassInfo* info = DefineClass<TTestSlider, TCustomControl>(
+        "TTestSlider", [](PropBuilder<TTestSlider>& b) { b.Peer(makeSliderPeer); });
     return info;
 }
 
@@ -471,13 +472,16 @@ TEST_F(PeerTest, EachClassGetsThePeerItsClassNames)
 {
     struct Case {
         const char* className;
-        const char* widgetClass;   // "QWidget": the painted peer
+        const char* widgetClass;  // "QWidget": the painted peer
     } cases[] = {
-        {"TEdit", "QLineEdit"},        {"TMemo", "QPlainTextEdit"},     {"TButton", "QPushButton"},
-        {"TGlowButton", "QWidget"},    {"TCheckBox", "QCheckBox"},      {"TRadioButton", "QRadioButton"},
-        {"TComboBox", "QComboBox"},    {"TListBox", "QListWidget"},     {"TScrollBar", "QScrollBar"},
-        {"TProgressBar", "QProgressBar"}, {"TPanel", "QWidget"},        {"TLabel", "QWidget"},
-        {"TForm", "QWidget"},          {"TTestSlider", "QSlider"},      {"TTestWideSlider", "QSlider"},
+        {"TEdit", "QLineEdit"},         {"TMemo", "QPlainTextEdit"},
+        {"TButton", "QPushButton"},     {"TGlowButton", "QWidget"},
+        {"TCheckBox", "QCheckBox"},     {"TRadioButton", "QRadioButton"},
+        {"TComboBox", "QComboBox"},     {"TListBox", "QListWidget"},
+        {"TScrollBar", "QScrollBar"},   {"TProgressBar", "QProgressBar"},
+        {"TPanel", "QWidget"},          {"TLabel", "QWidget"},
+        {"TForm", "QWidget"},           {"TTestSlider", "QSlider"},
+        {"TTestWideSlider", "QSlider"},
     };
     TTestSlider::StaticClassInfo();
     TTestWideSlider::StaticClassInfo();
@@ -487,7 +491,7 @@ TEST_F(PeerTest, EachClassGetsThePeerItsClassNames)
         ASSERT_NE(info, nullptr) << c.className;
         auto* control = dynamic_cast<TControl*>(info->Create(form.get()));
         ASSERT_NE(control, nullptr) << c.className;
-        control->SetParent(form.get());   // a form with a parent is docked: painted too
+        control->SetParent(form.get());  // a form with a parent is docked: painted too
         ASSERT_TRUE(control->HandleAllocated()) << c.className;
         QWidget* w = control->Peer()->Widget();
         EXPECT_STREQ(w->metaObject()->className(), c.widgetClass) << c.className;

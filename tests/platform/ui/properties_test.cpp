@@ -14,9 +14,9 @@ TEST(ColorText, NamesHexAndDecimal)
         const char* text;
         TColor value;
     } cases[] = {
-        {"clRed", 255}, {"clred", 255}, {"clGreen", 32768}, {"clBlack", 0}, {"clWhite", 16777215},
-        {"clBtnFace", -16777201}, {"$00FF0000", clBlue}, {"$000000FF", clRed}, {"0x00ff00", clLime},
-        {"123456", 123456}, {" clNavy ", clNavy}, {"-16777201", clBtnFace},
+        {"clRed", 255},        {"clred", 255},           {"clGreen", 32768},    {"clBlack", 0},
+        {"clWhite", 16777215}, {"clBtnFace", -16777201}, {"$00FF0000", clBlue}, {"$000000FF", clRed},
+        {"0x00ff00", clLime},  {"123456", 123456},       {" clNavy ", clNavy},  {"-16777201", clBtnFace},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringToColor(c.text), c.value) << c.text;
@@ -114,10 +114,20 @@ TEST_F(PropertyText, BadTextsLeaveTheValueUnchanged)
         const char* prop;
         const char* text;
     } cases[] = {
-        {"Color", "notacolour"}, {"Color", ""}, {"Left", "12px"}, {"Align", "alMiddle"},
-        {"Anchors", "[akLeft,akSideways]"}, {"Font", "Arial,huge"}, {"Font", "Arial,10,[fsBlinking]"},
-        {"Font", "Arial,10,[],clNope"}, {"Font", ""}, {"PopupMenu", "NoSuchMenu"}, {"PopupMenu", "Label1"},
-        {"Cursor", "crSpinning"}, {"OnClick", "Handler"}, {"NoSuchProperty", "1"},
+        {"Color", "notacolour"},
+        {"Color", ""},
+        {"Left", "12px"},
+        {"Align", "alMiddle"},
+        {"Anchors", "[akLeft,akSideways]"},
+        {"Font", "Arial,huge"},
+        {"Font", "Arial,10,[fsBlinking]"},
+        {"Font", "Arial,10,[],clNope"},
+        {"Font", ""},
+        {"PopupMenu", "NoSuchMenu"},
+        {"PopupMenu", "Label1"},
+        {"Cursor", "crSpinning"},
+        {"OnClick", "Handler"},
+        {"NoSuchProperty", "1"},
     };
     for (const auto& c : cases)
         EXPECT_THROW(SetPropTextByName(edit, QString::fromLatin1(c.prop), QString::fromLatin1(c.text)), EPropertyError)
@@ -164,10 +174,11 @@ TEST(ClassRegistry, FindsClassesAndCreatesComponents)
     auto props = FindClass(u"TLabel")->Properties();
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(props.front()->name, "Name");
-    for (const char* name : {"TForm", "TPanel", "TEdit", "TMemo", "TComboBox", "TListBox", "TButton", "TCheckBox",
-                             "TPageControl", "TTabSheet", "TTreeView", "TSplitter", "TProgressBar", "TToolBar",
-                             "TStatusBar", "TImage", "TTimer", "TMainMenu", "TPopupMenu", "TMenuItem", "TScrollBar",
-                             "TScrollBox", "TOpenDialog", "TSaveDialog", "TFontDialog", "TColorDialog"})
+    for (const char* name :
+         {"TForm",      "TPanel",       "TEdit",       "TMemo",       "TComboBox",   "TListBox",     "TButton",
+          "TCheckBox",  "TPageControl", "TTabSheet",   "TTreeView",   "TSplitter",   "TProgressBar", "TToolBar",
+          "TStatusBar", "TImage",       "TTimer",      "TMainMenu",   "TPopupMenu",  "TMenuItem",    "TScrollBar",
+          "TScrollBox", "TOpenDialog",  "TSaveDialog", "TFontDialog", "TColorDialog"})
         EXPECT_NE(FindClass(QString::fromLatin1(name)), nullptr) << name;
 }
 
@@ -183,7 +194,7 @@ TEST(PropertyTextLists, LinesAndItemsReadAndWriteAsText)
     SetPropTextByName(combo, u"Items", "a\nb\nc");
     SetPropTextByName(combo, u"ItemIndex", "2");
     EXPECT_EQ(combo->Text(), "c");
-    EXPECT_NO_THROW(SetPropTextByName(combo, u"ItemIndex", "7"));   // out of range selects nothing
+    EXPECT_NO_THROW(SetPropTextByName(combo, u"ItemIndex", "7"));  // out of range selects nothing
     EXPECT_EQ(combo->ItemIndex(), -1);
 }
 
@@ -198,7 +209,7 @@ TEST(StringList, TextLinesSortingAndBounds)
     list.Move(0, 2);
     EXPECT_EQ(list.List(), (QStringList{"a", "c", "b"}));
     list.SetSorted(true);
-    EXPECT_EQ(list.Add("B2"), 2);   // case-insensitive order
+    EXPECT_EQ(list.Add("B2"), 2);  // case-insensitive order
     EXPECT_EQ(list.IndexOf("C"), 3);
     EXPECT_THROW(list.Strings(9), EPropertyError);
     EXPECT_THROW(list.Delete(-1), EPropertyError);
@@ -247,7 +258,8 @@ const TClassInfo* TTestGauge::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TTestGauge, TPersistent>("TTestGauge", [](PropBuilder<TTestGauge>& b) {
         b.Int("Level", &TTestGauge::Level, &TTestGauge::SetLevel, percentType())
-            .Object("Notes", "TStringList", &TTestGauge::Notes, static_cast<void (TTestGauge::*)(TStringList*)>(nullptr));
+            .Object("Notes", "TStringList", &TTestGauge::Notes,
+                    static_cast<void (TTestGauge::*)(TStringList*)>(nullptr));
     });
     return info;
 }

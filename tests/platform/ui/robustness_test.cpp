@@ -14,14 +14,35 @@ using namespace zentra;
 
 TEST(Robustness, BadTextsForEveryPropertyOfEveryClass)
 {
-    const char* classes[] = {"TForm", "TPanel", "TScrollBox", "TLabel", "TEdit", "TMemo", "TButton", "TCheckBox",
-                             "TRadioButton", "TComboBox", "TListBox", "TScrollBar", "TStringGrid", "TPageControl",
-                             "TTabSheet", "TTreeView", "TSplitter", "TProgressBar", "TToolBar", "TToolButton",
-                             "TStatusBar", "TImage", "TPaintBox", "TTimer", "TMainMenu", "TPopupMenu", "TMenuItem",
-                             "TOpenDialog", "TSaveDialog", "TFontDialog", "TColorDialog"};
-    const QString texts[] = {"", " ", "[", "]", "[,,]", "[fsBold", "$", "$FFFFFFFFFF", "-99999999999",
-                             "2147483648", "999999999", "-1", "0", "clRed", "True", "alClient", "a,b,c,d,e",
-                             QString(QChar(0)), QString(10000, u'x'), "Host", "Other", "1e308", "nan"};
+    const char* classes[] = {
+        "TForm",       "TPanel",       "TScrollBox",  "TLabel",       "TEdit",      "TMemo",       "TButton",
+        "TCheckBox",   "TRadioButton", "TComboBox",   "TListBox",     "TScrollBar", "TStringGrid", "TPageControl",
+        "TTabSheet",   "TTreeView",    "TSplitter",   "TProgressBar", "TToolBar",   "TToolButton", "TStatusBar",
+        "TImage",      "TPaintBox",    "TTimer",      "TMainMenu",    "TPopupMenu", "TMenuItem",   "TOpenDialog",
+        "TSaveDialog", "TFontDialog",  "TColorDialog"};
+    const QString texts[] = {"",
+                             " ",
+                             "[",
+                             "]",
+                             "[,,]",
+                             "[fsBold",
+                             "$",
+                             "$FFFFFFFFFF",
+                             "-99999999999",
+                             "2147483648",
+                             "999999999",
+                             "-1",
+                             "0",
+                             "clRed",
+                             "True",
+                             "alClient",
+                             "a,b,c,d,e",
+                             QString(QChar(0)),
+                             QString(10000, u'x'),
+                             "Host",
+                             "Other",
+                             "1e308",
+                             "nan"};
     TForm host(nullptr);
     host.SetName("Host");
     host.SetBorderStyle(bsNone);
