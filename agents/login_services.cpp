@@ -189,9 +189,9 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     TLoginThrottle* throttle = fromNetwork && tokens ? &tokens->Throttle() : nullptr;
     if (throttle) {
         if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
-            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
-                         .arg(shownLogin(login), call.peerAddress)
-                         .arg(wait));
+            LogNotice(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
+                          .arg(shownLogin(login), call.peerAddress)
+                          .arg(wait));
             auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
             addVariable(*reply, QStringLiteral("login1_flag"), QStringLiteral("0"));
             addVariable(*reply, QStringLiteral("error_message"),
@@ -267,8 +267,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             throttle->RecordSuccess(login, call.peerAddress);
         } else {
             throttle->RecordFailure(login, call.peerAddress);
-            LogTrace(QStringLiteral("Login of \"%1\" from %2 refused: %3")
-                         .arg(shownLogin(login), call.peerAddress, message));
+            LogNotice(QStringLiteral("Login of \"%1\" from %2 refused: %3")
+                          .arg(shownLogin(login), call.peerAddress, message));
         }
     }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));

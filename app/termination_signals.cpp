@@ -1,5 +1,7 @@
 #include "app/termination_signals.h"
 
+#include "platform/ui/application.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -30,7 +32,9 @@ void QuitOnTerminationSignals()
         char byte;
         while (::read(signalPipe[0], &byte, 1) > 0) {
         }
-        QCoreApplication::quit();
+        // The framework's end, not only Qt's: a dialog open at the time closes as
+        // cancelled and the start-up asks nothing more, so the program ends at once.
+        Application()->Terminate();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -20,6 +20,7 @@ class DailyLogSink final : public LogSink {
 public:
     explicit DailyLogSink(TDAppl& appl) : m_appl(appl) {}
     void Trace(const QString& line) override { m_appl.WriteTrace(line); }
+    void Notice(const QString& line) override { m_appl.WriteNotice(line); }
     void Error(const std::exception& error) override { m_appl.LogException(error); }
     int Level() const override { return m_appl.DebugLog.load(std::memory_order_relaxed); }
 

@@ -44,8 +44,11 @@ public:
     // --- Diagnostics (logs, traces) ---
     // 0 = off; any other value = on; 5 also traces every value the resource readers read.
     std::atomic<int> DebugLog{0};
-    // One line of the daily log: "<time>, threads=<n>, msg=<text>".
+    // One line of the daily log: "<time>, threads=<n>, msg=<text>", written only while
+    // the debug log is on.
     void WriteTrace(const QString& text);
+    // The same line, written whatever the debug-log level.
+    void WriteNotice(const QString& text);
     // One exception entry of the daily log with the exception's call stack; also sets the
     // last-error flag and text. The std::exception form serves the boundary, where
     // anything may arrive; LogCurrentException is for a catch (...) block.

@@ -141,8 +141,12 @@ void TDAppl::appendToDailyLog(const QDate& day, const QByteArray& bytes, bool cr
 
 void TDAppl::WriteTrace(const QString& text)
 {
-    if (DebugLog.load() == 0)
-        return;
+    if (DebugLog.load() != 0)
+        WriteNotice(text);
+}
+
+void TDAppl::WriteNotice(const QString& text)
+{
     const QDateTime now = Clock();
     const QString clean = ScrubLogText(text);
     std::lock_guard lock(PoolLock);

@@ -95,7 +95,8 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
         yesText = TranslateWith(messages.get(), yesCode);
         noText = TranslateWith(messages.get(), noCode);
     }
-    if (!IsGuiMode())
+    // Nothing more is shown to a program that is ending (its terminate flag set).
+    if (!IsGuiMode() || Application()->Terminated())
         return false;
 
     auto form = std::make_unique<TYesNoForm>(Application());

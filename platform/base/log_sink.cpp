@@ -31,6 +31,12 @@ void LogTrace(const QString& line)
         sink->Trace(line);
 }
 
+void LogNotice(const QString& line)
+{
+    if (LogSink* sink = g_sink.load())
+        sink->Notice(line);
+}
+
 void LogError(const std::exception& error)
 {
     if (LogSink* sink = g_sink.load())

@@ -13,7 +13,11 @@ namespace zentra {
 class LogSink {
 public:
     virtual ~LogSink() = default;
+    // A trace line, written only while the debug log is on.
     virtual void Trace(const QString& line) = 0;
+    // A line written whatever the debug-log level: what an administrator must be able to
+    // find afterwards (refused logins, for one).
+    virtual void Notice(const QString& line) = 0;
     // An exception entry with the exception's call stack.
     virtual void Error(const std::exception& error) = 0;
     // The debug-log level: 0 off; 5 also traces every value the resource readers read.
@@ -27,8 +31,10 @@ void ClearLogSink(LogSink* sink);
 
 // Whether a sink is registered (a process without one may write to stderr instead).
 bool HasLogSink();
-// One trace line.
+// One trace line (written while the debug log is on).
 void LogTrace(const QString& line);
+// One line that is always written, debug log on or off.
+void LogNotice(const QString& line);
 // One exception entry; a log that cannot be written raises.
 void LogError(const std::exception& error);
 // Inside a catch block: the exception being handled (one that is no std::exception is

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
 
@@ -49,6 +50,9 @@ void ui::SetDialogHandler(DialogHandler handler)
 
 int MessageDlgCaption(const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
+    // A program that is ending shows no more messages: the box counts as cancelled.
+    if (Application()->Terminated())
+        return mrCancel;
     TMessageRequest request{caption, text, type, buttons ? buttons : MsgButton(mbOK)};
     if (ui::CanCreatePeers())
         return MessageDlgPeer(request);
@@ -110,6 +114,8 @@ const TClassInfo* TCommonDialog::StaticClassInfo()
 
 bool TCommonDialog::Execute()
 {
+    if (Application()->Terminated())
+        return false;
     if (ui::CanCreatePeers())
         return ExecuteDialogPeer(this);
     ui::DialogHandler handler;

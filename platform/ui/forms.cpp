@@ -499,6 +499,9 @@ void TCustomForm::SetModalResult(TModalResult result)
 
 TModalResult TCustomForm::ShowModal()
 {
+    // A program that is ending asks nothing more: the dialog counts as cancelled.
+    if (Application()->Terminated())
+        return mrCancel;
     m_modalResult = mrNone;
     m_modal = true;
     TRef<TCustomForm> self(this);
@@ -507,7 +510,7 @@ TModalResult TCustomForm::ShowModal()
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!self || self->m_modalResult != mrNone || !self->Visible())
+            if (!self || self->m_modalResult != mrNone || !self->Visible() || Application()->Terminated())
                 loop.quit();
         });
         poll.start(20);

@@ -112,7 +112,7 @@ protected:
     }
 
     CommandReply login(const QString& name, const QString& password, const QString& mode,
-                       const QString& host = "10.0.0.9")
+                       const QString& host = "10.0.0.9", const QString& peerAddress = {})
     {
         QStringList parameters{name + ";" + host, "UserLoggedIn", "synch", name, password, host, mode, "9"};
         while (parameters.size() < kActionParameterCount)
@@ -124,7 +124,8 @@ protected:
                          nullptr,
                          &context(),
                          nullptr,
-                         nullptr};
+                         nullptr,
+                         peerAddress};
         return UserLoggedIn_Ov(call, &tokens);
     }
     CommandReply logout(const QString& userName, const QString& host, const TSessionIdentity* identity)
@@ -258,6 +259,20 @@ TEST_F(LoginServicesTest, ARefusedLoginTellsNothingAndChangesNothing)
     EXPECT_EQ(value("SELECT HOST FROM OV_USER WHERE OV_USER = 1"), "old-host");
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"), "0");
     EXPECT_EQ(tokens.Count(), 0);
+}
+
+// A refused login from the network reaches the daily log with the debug log off: the
+// name and the address, never the password; so does the back-off's refusal after it.
+TEST_F(LoginServicesTest, RefusedNetworkLoginsAreLoggedWithTheDebugLogOff)
+{
+    appl->DebugLog = 0;
+    tokens.Throttle().SetOptions({0, 60, 300});  // a wait after the first failure
+    login("maria", "wrong-Pw-77", "1", "10.0.0.9", "10.0.0.9");
+    login("maria", "secret", "1", "10.0.0.9", "10.0.0.9");
+    const QString text = traceText();
+    EXPECT_TRUE(text.contains("Login of \"maria\" from 10.0.0.9 refused: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("s to wait after failed logins")) << text.toStdString();
+    EXPECT_FALSE(text.contains("wrong-Pw-77"));
 }
 
 TEST_F(LoginServicesTest, AClearTextPasswordIsAcceptedOnceAndReplacedByItsHash)

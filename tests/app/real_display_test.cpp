@@ -3,8 +3,9 @@
 // tool, `zentra DEMO` starts on an Xvfb display managed by openbox, the login dialog is
 // answered by synthesized key presses (xdotool), the main window must fill the screen
 // with its title bar on it, closing it through the window manager (Alt+F4) must end the
-// process, and the next start must show the login dialog again. Screenshots of the dialog
-// and of the window go to the test output folder.
+// process, the next start must show the login dialog again, and SIGTERM while it is open
+// must end the program at once. Screenshots of the dialog and of the window go to the
+// test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
@@ -350,6 +351,14 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     }
     ASSERT_TRUE(again->waitForFinished(15000));
     EXPECT_NE(again->exitCode(), 0);
+
+    // A termination signal (the session's logout) while the login dialog is open ends the
+    // program at once: the dialog closes as cancelled and no message box waits after it.
+    QProcess* signalled = startClient();
+    ASSERT_FALSE(m_display.WaitForWindow(kLoginTitle).isEmpty()) << "the third start showed no login dialog";
+    signalled->terminate();
+    ASSERT_TRUE(signalled->waitForFinished(5000)) << "the program went on running after SIGTERM";
+    EXPECT_EQ(signalled->exitStatus(), QProcess::NormalExit);
 }
 
 }  // namespace

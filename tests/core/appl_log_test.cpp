@@ -3,6 +3,7 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 
@@ -111,6 +112,28 @@ TEST_F(LogTest, DebugSwitchOffWritesNothingAndKeepsTheLastError)
     EXPECT_FALSE(QFileInfo::exists(backup()));
     EXPECT_EQ(m_appl.LastErrorFlag(), 0);
     EXPECT_EQ(m_appl.LastErrorText(), "earlier");
+}
+
+// Lower layers write through the one sink: a trace line only with the debug log on, a
+// notice (a refused login, for one) whatever the level.
+TEST_F(LogTest, NoticesAreWrittenWithTheDebugLogOffTracesAreNot)
+{
+    struct Case {
+        int debugLog;
+        bool notice;
+        bool written;
+    };
+    const Case cases[] = {{0, false, false}, {0, true, true}, {1, false, true}, {1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "debug log " << c.debugLog << (c.notice ? ", notice" : ", trace"));
+        QDir(backup()).removeRecursively();
+        m_appl.DebugLog = c.debugLog;
+        if (c.notice)
+            LogNotice("line through the sink");
+        else
+            LogTrace("line through the sink");
+        EXPECT_EQ(logOf(m_now.date()).contains(", threads=0, msg=line through the sink\r\n"), c.written);
+    }
 }
 
 TEST_F(LogTest, ExceptionEntryCarriesUserAddressCommandAndStack)

@@ -1,4 +1,5 @@
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/std_controls.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,46 @@ TEST(Screen, EachThreadHasItsOwnForms)
     EXPECT_EQ(workerCount, 1);
     EXPECT_FALSE(workerSeesMine);
     EXPECT_EQ(Screen()->FormCount(), count);
+}
+
+// A program that is ending asks nothing more: once its application object is terminated,
+// modal forms, message boxes and common dialogs return at once as cancelled, and the
+// handlers that play the user are never asked. (On a thread of its own: the terminated
+// application object is that thread's.)
+TEST(ApplicationObject, ATerminatedApplicationShowsNoMoreDialogs)
+{
+    int asked = 0;
+    ui::SetModalHandler([&](TCustomForm*) { return ++asked, mrOk; });
+    ui::SetMessageHandler([&](const TMessageRequest&) { return ++asked, int(mrYes); });
+    ui::SetDialogHandler([&](TCommonDialog*) { return ++asked, true; });
+    struct Answers {
+        TModalResult modal;
+        int message;
+        bool dialog;
+    };
+    Answers before{}, after{};
+    std::thread worker([&] {
+        TForm form(nullptr);
+        TOpenDialog open(nullptr);
+        auto answer = [&] {
+            return Answers{form.ShowModal(), MessageDlg("Save?", mtConfirmation, mbYesNoCancel), open.Execute()};
+        };
+        before = answer();
+        Application()->Terminate();
+        after = answer();
+    });
+    worker.join();
+    ui::SetModalHandler(nullptr);
+    ui::SetMessageHandler(nullptr);
+    ui::SetDialogHandler(nullptr);
+    EXPECT_EQ(before.modal, mrOk);
+    EXPECT_EQ(before.message, mrYes);
+    EXPECT_TRUE(before.dialog);
+    EXPECT_EQ(after.modal, mrCancel);
+    EXPECT_EQ(after.message, mrCancel);
+    EXPECT_FALSE(after.dialog);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(Application()->Terminated());  // the main thread's object goes on
 }
 
 TEST(ApplicationObject, MainFormIdleAndExceptions)
