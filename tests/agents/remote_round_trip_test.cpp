@@ -186,7 +186,12 @@ TEST_F(RoundTripTest, FailingRequestsGiveTheirPooledContextBack)
     remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));
     for (int i = 0; i < 8; ++i)
         ask("total");
-    EXPECT_EQ(acquired, 8);
+    // Requests that run nothing and answer nothing give it back too.
+    appl->Maintenance = true;
+    for (int i = 0; i < 3; ++i)
+        ask("total");
+    appl->Maintenance = false;
+    EXPECT_EQ(acquired, 11);
     EXPECT_EQ(released, acquired);
 }
 
