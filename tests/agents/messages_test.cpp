@@ -134,15 +134,35 @@ TEST_F(MessagesTest, SessionTokensAreBoundToApplicationAndLapse)
     EXPECT_FALSE(tokens.Check(token, "OTHER"));
     EXPECT_FALSE(tokens.Check("", "DEMO"));
     EXPECT_FALSE(tokens.Check(token + "0", "DEMO"));
-    now = now.addSecs(59);
+    const QDateTime issued = now;
+    now = issued.addSecs(59);
     EXPECT_TRUE(tokens.Check(token, "DEMO"));  // renewed
-    now = now.addSecs(61);
+    now = issued.addSecs(99);                   // 99 s after issue, 40 after the last use
+    EXPECT_TRUE(tokens.Holds(token));
+    now = issued.addSecs(59 + 60);
+    EXPECT_TRUE(tokens.Holds(token));
+    now = issued.addSecs(59 + 61);
+    EXPECT_FALSE(tokens.Holds(token));
     EXPECT_FALSE(tokens.Check(token, "DEMO"));
     const QString again = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
     EXPECT_EQ(tokens.Count(), 1);  // the lapsed ones went when it was issued
     tokens.RevokeUser("demo", "Maria");
     EXPECT_FALSE(tokens.Check(again, "DEMO"));
     EXPECT_EQ(tokens.Count(), 0);
+}
+
+TEST_F(MessagesTest, ARevokedTokenNoLongerChecksWhileTheUsersOtherTokenDoes)
+{
+    TSessionTokens tokens(60);
+    const QString first = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
+    const QString second = tokens.Issue({"", "DEMO", "Maria", "maria", false, false});
+    tokens.Revoke(first);
+    EXPECT_FALSE(tokens.Holds(first));
+    EXPECT_FALSE(tokens.Check(first, "DEMO"));
+    EXPECT_TRUE(tokens.Holds(second));
+    ASSERT_TRUE(tokens.Check(second, "DEMO"));
+    EXPECT_EQ(tokens.Check(second, "DEMO")->userName, "Maria");
+    EXPECT_EQ(tokens.Count(), 1);
 }
 
 }  // namespace

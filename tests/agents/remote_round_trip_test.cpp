@@ -9,6 +9,8 @@
 #include "comm/command.h"
 #include "core/appl_commands.h"
 
+#include <atomic>
+
 namespace zentra::test {
 namespace {
 
@@ -99,12 +101,26 @@ TEST_F(RoundTripTest, LoginNeedsNoTokenAndItsTokenOpensTheRest)
 
 TEST_F(RoundTripTest, OnlyTheServerAgentsLoginGoesWithoutToken)
 {
-    TCommand toTerminal = BuildAgentExecuteCommand("TERMINAL_AG.maria", "UserLoggedIn", {}, "c");
-    EXPECT_FALSE(IsLoginRequest(toTerminal));
-    TCommand serverAction = BuildAgentExecuteCommand("SERVER_AG", "ServerAction", {"c", "UserLoggedIn"}, "c");
-    EXPECT_TRUE(IsLoginRequest(serverAction));
-    TCommand other = BuildAgentExecuteCommand("SERVER_AG", "ServerAction", {"c", "GetFile"}, "c");
-    EXPECT_FALSE(IsLoginRequest(other));
+    const struct {
+        const char* agent;
+        const char* action;
+        QStringList parameters;
+        bool login;
+    } cases[] = {
+        {"SERVER_AG", "UserLoggedIn", {"c", "synch"}, true},
+        {"SERVER_AG", "ServerAction", {"c", "UserLoggedIn"}, true},
+        {"TERMINAL_AG.maria", "UserLoggedIn", {}, false},
+        {"TERMINAL_AG.maria", "ServerAction", {"c", "UserLoggedIn"}, false},
+        {"SERVER_AG", "ServerAction", {"c", "GetFile"}, false},
+        {"SERVER_AG", "GetFile", {"c", "UserLoggedIn"}, false},
+        {"SERVER_AG", "ServerAction", {"UserLoggedIn", "GetFile"}, false},
+        {"SERVER_AG", "ServerAction", {"c", "GetFile", "UserLoggedIn"}, false},
+    };
+    for (const auto& c : cases) {
+        TCommand command = BuildAgentExecuteCommand(c.agent, c.action, c.parameters, "c");
+        EXPECT_EQ(IsLoginRequest(command), c.login) << c.agent << " " << c.action << " "
+                                                    << c.parameters.join(',').toStdString();
+    }
 }
 
 TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
@@ -131,6 +147,64 @@ TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
     EXPECT_EQ(pooled.UserName, "Maria");
     EXPECT_TRUE(pooled.Administrator);
     EXPECT_EQ(pooled.CommandCaller, "maria.k;10.0.0.9");
+}
+
+TEST_F(RoundTripTest, APooledContextTakesItsRightsFromTheTokenOnly)
+{
+    TZThread pooled;
+    pooled.Application = application;
+    remote->AcquireContext = [&](TZServer&) { return &pooled; };
+    remote->ReleaseContext = [](TZThread*) {};
+    const struct {
+        bool isAdmin, isDeveloper;
+    } cases[] = {{true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        // The context comes back from the previous user with the opposite rights.
+        pooled.Administrator = !c.isAdmin;
+        pooled.Developer = !c.isDeveloper;
+        remote->SetClientToken("DEMO",
+                               remote->Tokens().Issue({"", "DEMO", "Maria", "maria", c.isAdmin, c.isDeveloper}));
+        const CommandReply reply = ask("total");
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(GetCommandString(*reply, 2), "ok");
+        EXPECT_EQ(pooled.Administrator, c.isAdmin) << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
+        EXPECT_EQ(pooled.Developer, c.isDeveloper) << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
+    }
+}
+
+TEST_F(RoundTripTest, FailingRequestsGiveTheirPooledContextBack)
+{
+    TZThread pooled;
+    pooled.Application = application;
+    std::atomic<int> acquired = 0, released = 0;
+    remote->AcquireContext = [&](TZServer&) {
+        ++acquired;
+        return &pooled;
+    };
+    remote->ReleaseContext = [&](TZThread*) { ++released; };
+    RegisterServerAgentHandler("GetAgentVar", [](TActionCall&) -> CommandReply { throw Exception("it fails"); });
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));
+    for (int i = 0; i < 8; ++i)
+        ask("total");
+    // Requests that run nothing and answer nothing give it back too.
+    appl->Maintenance = true;
+    for (int i = 0; i < 3; ++i)
+        ask("total");
+    appl->Maintenance = false;
+    EXPECT_EQ(acquired, 11);
+    EXPECT_EQ(released, acquired);
+}
+
+TEST_F(RoundTripTest, AConfiguredApplicationNotHostedHereRunsNothing)
+{
+    application->HostedHere = false;
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false}));
+    const CommandReply reply = ask("total");
+    application->HostedHere = true;
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 2), "error");
+    EXPECT_TRUE(GetCommandString(*reply, 3).contains("not served here"));
+    EXPECT_TRUE(seenUser.isEmpty());
 }
 
 TEST_F(RoundTripTest, UnknownActionAnswersErrorOverTheWire)

@@ -5,7 +5,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 using namespace zentra;
+
+namespace {
+
+// The largest single operator-new request made on this thread while watched: the codec's
+// tables are std::vectors, so a table sized from an untrusted count shows up here.
+thread_local bool g_watchAllocations = false;
+thread_local std::size_t g_largestAllocation = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_watchAllocations && size > g_largestAllocation)
+        g_largestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -209,6 +240,16 @@ TEST(CommandCodec, MalformedBodiesAreRejected)
         {"         300abc         1         5         0", "start beyond the payload"},
         {"         300abc         1         1        -1", "negative length"},
         {"         300abc         1        1x         3", "start not a number"},
+        // Each of these reads as a whole, valid message once its refused field is let through.
+        {"        -100000000000", "payload length -1"},
+        {"        -20000000000", "payload length -2"},
+        {"          00         0", "payload length of blanks only"},
+        {"         -00         0", "payload length of a minus only"},
+        {"         +00         0", "payload length of a plus only"},
+        {"         300abc          ", "count of blanks only"},
+        {"         300abc         -", "count of a sign only"},
+        {"         300abc         1         1         -", "length of a sign only"},
+        {"         300abc         1         1          ", "length of blanks only"},
     };
     for (const auto& c : cases)
         expectRejected(head + c.body, c.why);
@@ -239,11 +280,42 @@ TEST(CommandCodec, BadCompressedFramesAreRejected)
     expectRejected(prefix + littleEndian32(expanded) + stream.left(stream.size() / 2), "stream cut short");
     expectRejected(prefix + littleEndian32(expanded) + QByteArray(stream.size(), '\xFF'), "garbage stream");
     expectRejected(prefix + "\x01\x02", "frame of two bytes");
+    expectRejected(message.left(50 + 3), "frame of three bytes");
+    expectRejected(prefix + littleEndian32(expanded) + stream + "x", "a byte after the end of the stream");
+    expectRejected(prefix + littleEndian32(expanded) + stream + stream, "a second stream after the first");
 
     TCommand target;
     int reply = 0, queue = 0;
     DecodeCommand(message, target, reply, queue);
     EXPECT_EQ(parametersOf(target), parametersOf(command));
+}
+
+TEST(CommandCodec, Standard1NameEndingAtByteFiftyIsRejected)
+{
+    // The name's ";" is byte 50, the first of the frame: it must be read as the frame's
+    // declared size, never as the end of the name. The rest is made to expand to 59 bytes
+    // mod 256 so the frame's first byte is ";" while the rest still decodes as a body.
+    TCommand command = commandOf({QByteArray(272, 'a')});
+    const QByteArray rest = ";" + EncodeCommand(kEncodingUntyped, QString(), command, 1, 0);
+    ASSERT_EQ(rest.size() % 256, 59);
+    const QByteArray frame = BuildCompressedFrame(rest);
+    ASSERT_EQ(frame.at(0), ';');
+    const QByteArray message = "standard1;" + QByteArray(40, 'A') + frame;
+    ASSERT_EQ(message.indexOf(';', 10), 50);
+    expectRejected(message, "name ending at byte 50");
+}
+
+TEST(CommandCodec, HugeParameterCountInAShortMessageAllocatesNoTable)
+{
+    const QByteArray message =
+        "standard0;APP;         300abc" + QByteArray::number(kMaxCommandParameters).rightJustified(10, ' ');
+    g_largestAllocation = 0;
+    g_watchAllocations = true;
+    TCommand target;
+    int reply = 0, queue = 0;
+    EXPECT_THROW(DecodeCommand(message, target, reply, queue), ECommandFormatError);
+    g_watchAllocations = false;
+    EXPECT_LT(g_largestAllocation, std::size_t(64 * 1024));
 }
 
 TEST(CompressedFrame, OpensWhatItBuilds)
