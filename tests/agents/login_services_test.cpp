@@ -3,6 +3,7 @@
 // carries, the rows written and the session tokens issued and ended.
 
 #include "agents_fixture.h"
+#include "login_tables.h"
 
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
@@ -40,18 +41,9 @@ protected:
                                                 + dir.filePath("login.sqlite"));
         session.Connection->open();
         session.SqlFlavour = db::sqlFlavourOf(session.Connection->provider());
+        for (const char* line : test::kLoginTablesSql)
+            run(line);
         for (const char* line : {
-                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD "
-                 "VARCHAR(200), "
-                 "USTATUS VARCHAR(20), HOST VARCHAR(60), LASTLOGIN DATETIME, LASTLOGOUT DATETIME, UMENU VARCHAR(60), "
-                 "GEN_CAL VARCHAR(1), GEN_CAL_VIEWER VARCHAR(1), GLIBRARIAN VARCHAR(1), ISADMIN VARCHAR(1), "
-                 "ISDEVELOPER VARCHAR(1), ACTPLANOWNER VARCHAR(1), CEO_DASHBOARD VARCHAR(1), B2B_INTERFACE VARCHAR(1), "
-                 "COMPANY_BSC VARCHAR(1))",
-                 "CREATE TABLE OV_POS (OV_POS INTEGER, IS_DEP VARCHAR(1))",
-                 "CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER, KUSER INTEGER, OV_POS INTEGER)",
-                 "CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID INTEGER, "
-                 "REC_NAME VARCHAR(30), UTIME DATETIME, UDATE DATETIME, UMODE VARCHAR(20), OV_USER INTEGER, "
-                 "HOST VARCHAR(60))",
                  "INSERT INTO OV_POS (OV_POS, IS_DEP) VALUES (1, '1')",
                  "INSERT INTO OV_ORGAN (OV_ORGAN, KUSER, OV_POS) VALUES (1, 1, 1)",
              })

@@ -5,6 +5,7 @@
 // off, and an unknown name costs what a known one does; with a certificate the login and
 // the paging run over TLS.
 
+#include "login_tables.h"
 #include "query_fixture.h"
 
 #include "agents/appl_remote_settings.h"
@@ -35,19 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         application->RegistryKeyName = QStringLiteral("DEMO");
-        for (const char* sql : {
-                 "CREATE TABLE OV_USER (OV_USER INTEGER, UNAME VARCHAR(40), NUNAME VARCHAR(40), UPASSWORD "
-                 "VARCHAR(200), "
-                 "USTATUS VARCHAR(20), HOST VARCHAR(60), LASTLOGIN DATETIME, LASTLOGOUT DATETIME, UMENU VARCHAR(60), "
-                 "GEN_CAL VARCHAR(1), GEN_CAL_VIEWER VARCHAR(1), GLIBRARIAN VARCHAR(1), ISADMIN VARCHAR(1), "
-                 "ISDEVELOPER VARCHAR(1), ACTPLANOWNER VARCHAR(1), CEO_DASHBOARD VARCHAR(1), B2B_INTERFACE VARCHAR(1), "
-                 "COMPANY_BSC VARCHAR(1))",
-                 "CREATE TABLE OV_POS (OV_POS INTEGER, IS_DEP VARCHAR(1))",
-                 "CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER, KUSER INTEGER, OV_POS INTEGER)",
-                 "CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID INTEGER, "
-                 "REC_NAME VARCHAR(30), UTIME DATETIME, UDATE DATETIME, UMODE VARCHAR(20), OV_USER INTEGER, "
-                 "HOST VARCHAR(60))",
-             })
+        for (const char* sql : test::kLoginTablesSql)
             serverExecute(QString::fromLatin1(sql));
         addUser(1, "Maria", "maria", quickHash("maria-pw"), "0");
         addUser(2, "Admin", "admin", quickHash("admin-pw"), "1");
