@@ -28,8 +28,9 @@ TEST(FormTask, ModeWordsAndNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(TaskFromModeWord(QString::fromLatin1(c.word)), c.task);
-        if (c.task)
+        if (c.task) {
             EXPECT_EQ(TaskName(*c.task), QString::fromLatin1(c.name));
+        }
     }
     EXPECT_EQ(TaskName(TTask::ptSelect), QStringLiteral("ptSelect"));
     EXPECT_TRUE(IsEditingTask(TTask::ptBrowseEdit));
