@@ -13,7 +13,7 @@
 
 namespace zentra {
 
-class FormatSettings;
+struct FormatSettings;
 class TSTable;
 class TZFlatTable;
 
