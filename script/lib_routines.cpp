@@ -7,20 +7,18 @@ namespace zentra {
 
 namespace {
 
-// The check digit test of a Greek tax registration number: nine digits, the last being
-// the weighted sum of the first eight, modulo 11, modulo 10.
+// The check digit test of a Greek tax registration number. Only a text of exactly nine
+// characters is tested (any other text passes): the first eight, each read as a whole
+// number (0 when it is none), weighted 256, 128, ... 2 and summed; the sum modulo 11,
+// modulo 10, must be the ninth.
 bool checkAfm(const QString& number)
 {
-    const QString n = number.trimmed();
-    if (n.size() != 9)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        if (!n[i].isDigit() || n[i].unicode() > '9')
-            return false;
+    if (number.size() != 9)
+        return true;
+    qint64 sum = 0;
     for (int i = 0; i < 8; ++i)
-        sum += n[i].digitValue() << (8 - i);
-    return (sum % 11) % 10 == n[8].digitValue();
+        sum += StrToInt64Safe(number.mid(i, 1), 0) << (8 - i);
+    return (sum % 11) % 10 == StrToInt64Safe(number.mid(8, 1), 0);
 }
 
 }  // namespace
