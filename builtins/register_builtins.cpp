@@ -2,6 +2,7 @@
 
 #include "builtins/data_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/greek_words.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -16,6 +17,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterEmbSqlBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
+    RegisterGreekWordsBuiltins(engine);
 }
 
 }  // namespace zentra
