@@ -3,6 +3,8 @@
 #include "builtins/data_builtins.h"
 #include "builtins/emb_sql_builtins.h"
 #include "builtins/greek_words.h"
+#include "builtins/ini_files.h"
+#include "builtins/print_grid.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -18,6 +20,8 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
     RegisterGreekWordsBuiltins(engine);
+    RegisterIniBuiltins(engine);
+    RegisterPrintGridBuiltins(engine);
 }
 
 }  // namespace zentra

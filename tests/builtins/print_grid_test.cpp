@@ -1,0 +1,138 @@
+// A grid printed into a PDF file: the title on the first page only, the header row and the
+// page number on every page, shaded rows; the pages read back with poppler's tools.
+
+#include "builtins/print_grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(const QString& pdf, int page)
+{
+    const QString n = QString::number(page);
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"),
+                                              pdf, QStringLiteral("-")});
+}
+
+PrintGridSource customers(int rows)
+{
+    PrintGridSource s;
+    s.title = QStringLiteral("Customers of Athens");
+    s.font = QFont(QStringLiteral("DejaVu Sans"), 9);
+    s.columnCount = 3;
+    s.lastRow = rows;
+    s.rowHeight = 24;
+    s.columnWidth = [](int column) { return column == 1 ? 120 : 300; };
+    s.cellText = [](int column, int row) {
+        if (row == 0)
+            return QString::fromLatin1(column == 1 ? "Code" : "Name");
+        return column == 1 ? QStringLiteral("C%1").arg(row, 3, 10, QLatin1Char('0'))
+                           : QStringLiteral("Customer number %1").arg(row);
+    };
+    return s;
+}
+
+class PrintGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!havePoppler())
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdftoppm) are not installed";
+        ASSERT_TRUE(dir.isValid());
+        pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    }
+    QTemporaryDir dir;
+    QString pdf;
+    PrintGridOptions options;
+};
+
+TEST_F(PrintGridTest, EveryPageHasTheHeaderRowAndItsNumber)
+{
+    options.pdfFile = pdf;
+    options.printDateTime = false;
+    const int pages = PrintGridPages(customers(120), options);
+    ASSERT_GE(pages, 3);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pageText(pdf, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Code"))) << "page " << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1").arg(page))) << "page " << page;
+        EXPECT_EQ(text.contains(QStringLiteral("Customers of Athens")), page == 1) << "page " << page;
+    }
+    EXPECT_TRUE(pageText(pdf, 1).contains(QRegularExpression(QStringLiteral("Customer number 1\\b"))));
+    EXPECT_TRUE(pageText(pdf, pages).contains(QStringLiteral("Customer number 120")));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+
+    // The odd rows are shaded cream.
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf,
+                                     dir.filePath(QStringLiteral("page"))});
+    const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("page*.png")});
+    ASSERT_EQ(pngs.size(), 1);
+    const QImage image(dir.filePath(pngs.front()));
+    int cream = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(255, 251, 240))
+                ++cream;
+    EXPECT_GT(cream, 1000);
+}
+
+TEST_F(PrintGridTest, PagesBeforeTheFirstAreLaidOutButNotPrinted)
+{
+    options.pdfFile = pdf;
+    options.fromPage = 2;
+    options.toPage = 3;
+    EXPECT_EQ(PrintGridPages(customers(200), options), 2);
+    const QString first = pageText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Code")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Customers of Athens")));
+    EXPECT_TRUE(pageText(pdf, 2).contains(QStringLiteral("Page 3")));
+    EXPECT_TRUE(pageText(pdf, 3).trimmed().isEmpty());
+}
+
+TEST_F(PrintGridTest, FailuresLeaveNothingBehind)
+{
+    options.pdfFile = pdf;
+    options.fromPage = 50;
+    EXPECT_THROW(PrintGridPages(customers(10), options), std::exception);
+    options.fromPage = 1;
+    options.pdfFile = dir.filePath(QStringLiteral("missing/grid.pdf"));
+    EXPECT_THROW(PrintGridPages(customers(10), options), std::exception);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    PrintGridOptions printer;
+    printer.printerName = QStringLiteral("no such printer");
+    try {
+        PrintGridPages(customers(10), printer);
+        ADD_FAILURE() << "printed on a printer that does not exist";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "PrintGrid: there is no printer \"no such printer\"");
+    }
+}
+
+}  // namespace
+}  // namespace zentra
