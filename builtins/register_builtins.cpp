@@ -1,6 +1,7 @@
 #include "builtins/register_builtins.h"
 
 #include "builtins/data_builtins.h"
+#include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
 #include "builtins/greek_words.h"
 #include "builtins/ini_files.h"
@@ -22,6 +23,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterGreekWordsBuiltins(engine);
     RegisterIniBuiltins(engine);
     RegisterPrintGridBuiltins(engine);
+    RegisterDesktopBuiltins(engine);
 }
 
 }  // namespace zentra
