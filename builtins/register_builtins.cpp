@@ -1,5 +1,6 @@
 #include "builtins/register_builtins.h"
 
+#include "builtins/coded_numbers.h"
 #include "builtins/data_builtins.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
@@ -24,6 +25,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterIniBuiltins(engine);
     RegisterPrintGridBuiltins(engine);
     RegisterDesktopBuiltins(engine);
+    RegisterCodedNumberRoutines(engine);
 }
 
 }  // namespace zentra
