@@ -2,6 +2,7 @@
 
 #include "builtins/ini_files.h"
 #include "core/appl.h"
+#include "core/appl_hook_ports.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/property_bridge.h"
@@ -155,6 +157,32 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
                           QStringLiteral("Zentra\nA platform for business database applications.\n\n%1")
                               .arg(Application()->Title()),
                           mtInformation, MsgButton(mbOK));
+    });
+
+    // The active form saved as a picture: JPEG for the first filter, bitmap for the second,
+    // the extension always appended; an existing file is overwritten only after a yes.
+    c.add(QStringLiteral("TopFormAsImage"), [](CommandCall&) {
+        TCustomForm* form = Screen()->ActiveForm();
+        if (!form)
+            return;
+        TSaveDialog dialog(Application());
+        dialog.SetTitle(QStringLiteral("Save Form as Picture"));
+        if (TZThread* main = mainSession(); main && main->Application)
+            dialog.SetInitialDir(main->Application->ResourceFolder);
+        if (TDAppl* a = TDAppl::Instance(); a && a->Services.HookTopForm)
+            if (HookFormPort* top = a->Services.HookTopForm(); top && top->FormWindow() == form)
+                dialog.SetFileName(top->ResourceName());
+        dialog.SetFilter(QStringLiteral("Files (*.JPG)|*.JPG|Files (*.BMP)|*.BMP"));
+        if (!dialog.Execute())
+            return;
+        const QString chosen = dialog.FileName();
+        if (QFile::exists(chosen)
+            && MessageDlg(QStringLiteral("Overwrite %1 ; ").arg(chosen, 30), mtConfirmation, mbYesNoCancel) != mrYes)
+            return;
+        const bool jpeg = dialog.FilterIndex() != 2;
+        const QString target = chosen + (jpeg ? QStringLiteral(".JPG") : QStringLiteral(".BMP"));
+        if (!form->RenderImage().save(target, jpeg ? "JPG" : "BMP"))
+            throw EScriptError(QStringLiteral("TopFormAsImage: cannot write %1").arg(target));
     });
 
     f.add(QStringLiteral("GetCursorPosX"), [](FunctionCall& call) {

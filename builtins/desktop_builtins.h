@@ -18,7 +18,7 @@ QStringList DistillDirectory(const QString& sourceFolder, const QString& mask, c
 
 // "SelectDir", "SelectFile", "SelectAndOpenFile", "ShowHelp", "FlashDemoHelp",
 // "zentravel", "GetCursorPosX", "GetCursorPosY", "SetTimer", "Ellipse", "DrawText",
-// "Line", "GetInfo", "SetInfo", "OpenOmrTemplate", "OpenOmrReader", "GetOmrItem",
+// "Line", "GetInfo", "SetInfo", "TopFormAsImage", "OpenOmrTemplate", "OpenOmrReader", "GetOmrItem",
 // "DistillDirectory".
 void RegisterDesktopBuiltins(ScriptEngine& engine);
 

@@ -4,6 +4,7 @@
 #include "builtins/data_builtins.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/erp_helpers.h"
 #include "builtins/greek_words.h"
 #include "builtins/ini_files.h"
 #include "builtins/print_grid.h"
@@ -26,6 +27,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterPrintGridBuiltins(engine);
     RegisterDesktopBuiltins(engine);
     RegisterCodedNumberRoutines(engine);
+    RegisterErpHelpers(engine);
 }
 
 }  // namespace zentra

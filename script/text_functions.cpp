@@ -368,12 +368,16 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.result = s;
     });
     f.add(QStringLiteral("StringToHex"), [](FunctionCall& c) {
+        CheckTextSize(qint64(c.args.at(0).size()) * 4);
         QString s;
         for (QChar ch : c.args.at(0))
             s += QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         c.result = s;
     });
-    f.add(QStringLiteral("AnsiToUtf8"), [](FunctionCall& c) { c.result = QString::fromLatin1(c.args.at(0).toUtf8()); });
+    f.add(QStringLiteral("AnsiToUtf8"), [](FunctionCall& c) {
+        CheckTextSize(qint64(c.args.at(0).size()) * 3);
+        c.result = QString::fromLatin1(c.args.at(0).toUtf8());
+    });
     f.add(QStringLiteral("format"), [](FunctionCall& c) {
         const QString& p = c.args.at(0);
         const QString& v = c.args.at(1);

@@ -103,6 +103,17 @@ TEST_F(UserMessagesTest, BeforeTheLoginTheMessageIsShownHere)
     EXPECT_EQ(shown, QStringList{QStringLiteral("Δεν υπάρχει σύνδεση με db")});
 }
 
+TEST_F(UserMessagesTest, ConversionHelpersTellTheUserOnlyWhenAsked)
+{
+    QStringList told;
+    app.Services.ShowUserMessage = [&told](const QString& key, const QString& text) { told << key + u':' + text; };
+    EXPECT_EQ(StrToFloatMsg(QStringLiteral("1.5"), QStringLiteral("bad number"), 0), 1.5);
+    EXPECT_EQ(StrToFloatMsg(QStringLiteral("x"), QStringLiteral("bad number"), 7), 7);
+    EXPECT_EQ(StrToIntMsg(QStringLiteral("3000000000"), 1, QString()), 1);
+    EXPECT_EQ(StrToIntMsg(QStringLiteral("$10"), 1, QStringLiteral("bad")), 16);
+    EXPECT_EQ(told, QStringList{QStringLiteral("A_USERS_MESSAGE:bad number")});
+}
+
 TEST(IniFiles, ReadWriteAndRewriteKeepOtherLines)
 {
     QTemporaryDir dir;

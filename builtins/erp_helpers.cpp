@@ -1,0 +1,150 @@
+#include "builtins/erp_helpers.h"
+
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "storage/sql_literal.h"
+#include "storage/zquery.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxCompositionLines = 21;
+
+QString key(const QString& text)
+{
+    return QString::number(StrToInt64Safe(text, 0));
+}
+
+QString quoted(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The first column of the first row, empty when there is none.
+QString selectValue(TZThread& session, const QString& sql)
+{
+    TZQuery q(&session);
+    q.SQL = {sql};
+    q.Activate(true);
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+qint64 fixed(double value)
+{
+    return static_cast<qint64>(RoundHalfEven(value * 10000.0));
+}
+
+QString numberText(double value)
+{
+    return FloatToStrApp(value, sql::ProcessFormatSettings());
+}
+
+double number(const QString& text)
+{
+    return StrToFloatApp(text, 0, sql::ProcessFormatSettings());
+}
+
+}  // namespace
+
+qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
+{
+    const QString from = key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(currency))));
+    const QString to = key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(base))));
+    const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    TZQuery q(&session);
+    QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
+    if (session.SqlFlavour == u"MSACCESS")
+        todayLiteral = QStringLiteral("CDATE(%1)").arg(todayLiteral);
+    q.SQL = {QStringLiteral("SELECT * FROM ISAXIA WHERE (AXIA = %1) AND (NOM = %2)").arg(from, to),
+             QStringLiteral("AND (ISAXIA.DATE <= %1)").arg(todayLiteral), QStringLiteral("ORDER BY ISAXIA.DATE")};
+    q.Activate(true);
+    if (q.isEmpty())
+        return 0;
+    q.last();
+    return fixed(q.fieldByName(QStringLiteral("ISOT")).asFloat());
+}
+
+QString CalcItemUnitCost(const QString& item, TZThread& session)
+{
+    TZQuery row(&session), lines(&session);
+    row.SQL = {QStringLiteral("SELECT * FROM EIDH0 WHERE (EIDH0 = %1)").arg(key(item))};
+    lines.SQL = {QStringLiteral("SELECT * FROM E_SYNT WHERE EIDH0 = %1").arg(key(item))};
+    row.Activate(true);
+    lines.Activate(true);
+    const bool simple = lines.isEmpty()
+                     || lines.fieldByName(QStringLiteral("EIDH01")).asString()
+                            == lines.fieldByName(QStringLiteral("EIDH0")).asString();
+    if (simple) {
+        const QString currency = row.isEmpty() ? QString() : row.fieldByName(QStringLiteral("NOM")).asString();
+        if (currency.isEmpty())
+            return lines.isEmpty() ? QString() : lines.fieldByName(QStringLiteral("COST")).asString();
+        TZQuery nom(&session);
+        nom.SQL = {QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(key(currency))};
+        nom.Activate(true);
+        const qint64 rate = GetIsotNearest(nom.isEmpty() ? QString() : nom.field(0).asString(), QStringLiteral("EU"), session);
+        const double cost = row.fieldByName(QStringLiteral("LKOST")).asFloat();
+        return numberText(RoundHalfEven(cost * double(rate)) / 10000.0);
+    }
+    std::vector<std::pair<QString, qint64>> parts;
+    for (; !lines.eof(); lines.next()) {
+        if (int(parts.size()) == kMaxCompositionLines)
+            throw ERangeError();
+        parts.emplace_back(lines.fieldByName(QStringLiteral("EIDH01")).asString().left(10),
+                           fixed(lines.fieldByName(QStringLiteral("UN1")).asFloat()));
+    }
+    qint64 sum = 0;
+    for (const auto& [component, quantity] : parts) {
+        const double cost = number(CalcItemUnitCost(component, session));
+        sum = static_cast<qint64>(RoundHalfEven(cost * double(quantity) + double(sum)));
+    }
+    return numberText(double(sum) / 10000.0);
+}
+
+QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session)
+{
+    const QString currency =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM EIDH0 WHERE (EIDH0=%1)").arg(key(item))));
+    const QString code = selectValue(session, QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(currency));
+    const QString base = selectValue(session, QStringLiteral("SELECT [CODE] FROM NOM WHERE ([CODE]='EU')"));
+    const qint64 rate = GetIsotNearest(code, base, session);
+    const qint64 cost = fixed(number(CalcItemUnitCost(item, session)));
+    if (rate == 0)
+        throw EDivByZero();
+    return numberText(double(cost) / double(rate));
+}
+
+void RegisterErpHelpers(ScriptEngine& engine)
+{
+    engine.functions().add(QStringLiteral("GetIsotNearest"), [](FunctionCall& c) {
+        if (!c.session)
+            throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));
+        SetNumberResult(c, double(GetIsotNearest(c.args.at(0), c.args.at(1), *c.session)) / 10000.0);
+    });
+    engine.libRoutines().add(QStringLiteral("calcUNCOST"), [](FunctionCall& c) {
+        if (!c.session)
+            throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
+        c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
+    });
+    // These read fields of the top form (its item price, its event type) and the active
+    // company record of the form's session: they answer once the form runtime gives them.
+    for (const char* name : {"GetUnitLast", "GetActiveVadod", "T_EVENTAuto"}) {
+        const QString n = QString::fromLatin1(name);
+        engine.libRoutines().add(n, [n](FunctionCall& c) {
+            if (n == u"T_EVENTAuto" && !c.args.at(0).isEmpty()) {
+                c.result = c.args.at(0);
+                return;
+            }
+            throw EScriptError(QStringLiteral("%1 reads the fields of the top form, which the form runtime gives").arg(n));
+        });
+    }
+}
+
+}  // namespace zentra
