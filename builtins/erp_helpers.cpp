@@ -5,7 +5,11 @@
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
 #include "storage/sql_literal.h"
+#include "storage/table_builtins.h"
+#include "storage/ztable.h"
 #include "storage/zquery.h"
 
 #include <QDate>
@@ -121,8 +125,65 @@ QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session)
     return numberText(double(cost) / double(rate));
 }
 
+namespace {
+
+constexpr int kMaxTelephones = 10;
+
+// The owner's table name (as a quoted literal) and key value (as a number).
+std::pair<QString, QString> ownerOf(TSessionTable& owner)
+{
+    TSTable& entry = owner.Entry();
+    const QString keyName = entry.keyField ? entry.keyField->name : entry.name;
+    const QString keyValue = owner.Table() ? owner.Table()->fieldByName(keyName).asString() : QString();
+    return {quoted(entry.name), key(keyValue)};
+}
+
+}  // namespace
+
+void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& name, TZThread& session)
+{
+    if (numbers.isEmpty())
+        return;
+    const auto [table, ownerKey] = ownerOf(owner);
+    const QStringList items = numbers.split(u',');
+    for (int i = 0; i < std::min<int>(kMaxTelephones, int(items.size())); ++i) {
+        const QString& number = items[i];
+        if (number.isEmpty())
+            break;
+        QString telef = selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+        if (telef.isEmpty()) {
+            ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(quoted(number)), &session);
+            telef = selectValue(session, QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+        }
+        const QString links = selectValue(
+            session, QStringLiteral("SELECT COUNT(TELEF_OWNER.TELEF) AS CNT FROM TELEF_OWNER WHERE (TELEF_OWNER.TELEF = %1)"
+                                    " AND (TELEF_OWNER.OWNER_TABLE = %2) AND (TELEF_OWNER.OWNER_ID = %3)")
+                         .arg(key(telef), table, ownerKey));
+        if (StrToInt64Safe(links, 0) == 0)
+            ExecuteSQL(QStringLiteral("INSERT INTO TELEF_OWNER (TELEF, OWNER_TABLE, OWNER_ID, CNAME) VALUES (%1, %2, %3, %4)")
+                           .arg(key(telef), table, ownerKey, quoted(name)),
+                       &session);
+    }
+}
+
+void RemoveTelephons(TSessionTable& owner, TZThread& session)
+{
+    const auto [table, ownerKey] = ownerOf(owner);
+    ExecuteSQL(QStringLiteral("DELETE FROM TELEF_OWNER WHERE (OWNER_TABLE = %1) AND (OWNER_ID = %2)").arg(table, ownerKey),
+               &session);
+}
+
 void RegisterErpHelpers(ScriptEngine& engine)
 {
+    // Both do nothing unless the handle names a working copy of a schema table.
+    engine.commands().add(QStringLiteral("SaveTelephons"), [](CommandCall& c) {
+        if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
+            SaveTelephons(*owner, c.args.at(1), c.args.at(2), *c.session);
+    });
+    engine.commands().add(QStringLiteral("RemoveTelephons"), [](CommandCall& c) {
+        if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
+            RemoveTelephons(*owner, *c.session);
+    });
     engine.functions().add(QStringLiteral("GetIsotNearest"), [](FunctionCall& c) {
         if (!c.session)
             throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));

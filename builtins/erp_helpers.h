@@ -9,6 +9,7 @@
 namespace zentra {
 
 class ScriptEngine;
+class TSessionTable;
 class TZThread;
 
 // The rate from currency code to base code x 10000, rounded; 0 without a rate. The rate
@@ -19,8 +20,20 @@ QString CalcItemUnitCost(const QString& item, TZThread& session);
 // The item's unit cost in its own currency; a rate of 0 is a division error.
 QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session);
 
-// "GetIsotNearest" (function) and the library routines "calcUNCOST", "GetUnitLast",
-// "GetActiveVadod" and "T_EVENTAuto".
+// "GetIsotNearest" (function), "SaveTelephons" and "RemoveTelephons" (statements) and the
+// library routines "calcUNCOST", "GetUnitLast", "GetActiveVadod" and "T_EVENTAuto".
 void RegisterErpHelpers(ScriptEngine& engine);
+
+}  // namespace zentra
+
+namespace zentra {
+
+// The telephone numbers of a record: each of the numbers (separated by ",", at most ten,
+// up to the first empty one) becomes a TELEF row when it has none, and is linked to the
+// owner record (its table name and key) by one TELEF_OWNER row. The owner is a working
+// copy of a schema table, positioned on the record.
+void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& name, TZThread& session);
+// Removes the owner record's links (the TELEF rows stay).
+void RemoveTelephons(TSessionTable& owner, TZThread& session);
 
 }  // namespace zentra

@@ -49,3 +49,25 @@ TEST_F(ErpHelpersTest, RatesAndUnitCosts)
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST_F(ErpHelpersTest, TelephonesOfARecord)
+{
+    exec("CREATE TABLE TELEF (TELEF INTEGER PRIMARY KEY AUTOINCREMENT, TNUMBER VARCHAR(20))");
+    exec("CREATE TABLE TELEF_OWNER (TELEF_OWNER INTEGER PRIMARY KEY AUTOINCREMENT, TELEF INTEGER, "
+         "OWNER_TABLE VARCHAR(30), OWNER_ID INTEGER, CNAME VARCHAR(40))");
+    run(QStringLiteral("t = OpenTable(\"CUST\")\n"
+                       "call SaveTelephons(t, \"210,210,,99\", \"Ann\")\n"
+                       "call SaveTelephons(t, \"1,2,3,4,5,6,7,8,9,10,11,12\", \"Ann\")"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF"), QStringLiteral("11"));  // 210 once, then ten of twelve
+    EXPECT_EQ(row("SELECT COUNT(*), MIN(OWNER_TABLE), MIN(CNAME) FROM TELEF_OWNER"), QStringLiteral("11|CUST|Ann"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF WHERE TNUMBER IN ('99', '11', '12')"), QStringLiteral("0"));
+    run(QStringLiteral("t = OpenTable(\"CUST\")\ncall RemoveTelephons(t)"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF_OWNER"), QStringLiteral("0"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF"), QStringLiteral("11"));
+}
+
+}  // namespace
+}  // namespace zentra
