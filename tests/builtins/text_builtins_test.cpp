@@ -158,6 +158,26 @@ TEST(TextBuiltins, TextCaps)
     EXPECT_EQ(f.eval(QStringLiteral("format(\"%8.3f\", 2.5)")), QStringLiteral("   2.500"));
 }
 
+TEST(DayAndMonthNames, BothLanguages)
+{
+    GeneralFixture f;
+    // 7 January 2024 is a Sunday.
+    const char* greek[] = {"Κυριακή", "Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο"};
+    const char* english[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    for (int i = 0; i < 7; ++i) {
+        const QString date = QStringLiteral("%1/01/2024").arg(7 + i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(f.eval(QStringLiteral("DayOfWeekStr(\"%1\", \"1\")").arg(date)), QString::fromUtf8(greek[i]));
+        EXPECT_EQ(f.eval(QStringLiteral("DayOfWeekStr(\"%1\", \"2\")").arg(date)), QString::fromUtf8(english[i]));
+    }
+    const char* months[] = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαι", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"};
+    for (int m = 1; m <= 12; ++m) {
+        const QString date = QStringLiteral("15/%1/2024").arg(m, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(f.eval(QStringLiteral("MonthStr(\"%1\", \"1\")").arg(date)), QString::fromUtf8(months[m - 1]));
+        EXPECT_EQ(f.eval(QStringLiteral("MonthStr(\"%1\", \"2\")").arg(date)), QString::fromUtf8(months[m - 1]));
+        EXPECT_EQ(f.eval(QStringLiteral("MonthStr(\"%1\", \"3\")").arg(date)), QString());
+    }
+}
+
 TEST(GreekWords, AmountsInWords)
 {
     GeneralFixture f;
