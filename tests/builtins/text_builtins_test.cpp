@@ -60,6 +60,14 @@ TEST(CallingContract, DecimalCommaSettingsReadBackWhatTheyWrite)
     EXPECT_EQ(NumberArg(FloatToStrApp(1234.25, comma), comma), 1234.25);
     EXPECT_EQ(AmountArg(QStringLiteral("12,3456"), comma), 123456);
     EXPECT_EQ(AmountArg(QStringLiteral("abc"), comma), 0);
+    EXPECT_EQ(AmountArg(QStringLiteral("1.234,5"), comma), 0);  // no thousands separators
+    // Dates and times in the Greek settings; a bad text gives the caller's default.
+    comma.timeAMString = QStringLiteral("πμ");
+    comma.timePMString = QStringLiteral("μμ");
+    EXPECT_EQ(StrToDateApp(QStringLiteral("31/12/2024"), 0, comma), 45657);
+    EXPECT_EQ(StrToDateApp(QStringLiteral("31.12.2024"), -1, comma), -1);
+    EXPECT_DOUBLE_EQ(StrToTimeApp(QStringLiteral("13:05"), 0, comma), (13 + 5.0 / 60) / 24);
+    EXPECT_EQ(StrToTimeApp(QStringLiteral("25:00"), 0, comma), 0);
 }
 
 TEST(TextBuiltins, Table)
