@@ -22,8 +22,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace zentra {
 
@@ -103,10 +103,11 @@ QStringList DistillDirectory(const QString& sourceFolder, const QString& mask, c
         // the name cut at its first point, with ".PDF".
         QTemporaryDir work;
         QProcess process;
-        process.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
-                                QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                work.path(), QDir(sourceFolder).filePath(name)});
+        process.start(soffice,
+                      {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                       QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), work.path(),
+                       QDir(sourceFolder).filePath(name)});
         if (!process.waitForFinished(300000) || process.exitCode() != 0)
             throw EScriptError(QStringLiteral("DistillDirectory: LibreOffice could not convert %1").arg(name));
         const QStringList pdfs = QDir(work.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -153,10 +154,10 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     });
     c.add(QStringLiteral("FlashDemoHelp"), [](CommandCall&) { openWithShell(appl().Settings.FlashHelpUrl); });
     c.add(QStringLiteral("zentravel"), [](CommandCall&) {
-        MessageDlgCaption(QStringLiteral("About Zentra"),
-                          QStringLiteral("Zentra\nA platform for business database applications.\n\n%1")
-                              .arg(Application()->Title()),
-                          mtInformation, MsgButton(mbOK));
+        MessageDlgCaption(
+            QStringLiteral("About Zentra"),
+            QStringLiteral("Zentra\nA platform for business database applications.\n\n%1").arg(Application()->Title()),
+            mtInformation, MsgButton(mbOK));
     });
 
     // The active form saved as a picture: JPEG for the first filter, bitmap for the second,
@@ -185,12 +186,10 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("TopFormAsImage: cannot write %1").arg(target));
     });
 
-    f.add(QStringLiteral("GetCursorPosX"), [](FunctionCall& call) {
-        SetWholeResult(call, IsGuiMode() ? QCursor::pos().x() : 0);
-    });
-    f.add(QStringLiteral("GetCursorPosY"), [](FunctionCall& call) {
-        SetWholeResult(call, IsGuiMode() ? QCursor::pos().y() : 0);
-    });
+    f.add(QStringLiteral("GetCursorPosX"),
+          [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().x() : 0); });
+    f.add(QStringLiteral("GetCursorPosY"),
+          [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().y() : 0); });
 
     // A running timer owned by the application; its ticks run nothing, and it is never
     // stopped or freed by a built-in.
@@ -244,9 +243,8 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             return;
         QString text = call.engine.properties().GetPropTextByName(object, *cls, property);
         if (property == u"Visible")
-            text = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == u"1"
-                     ? QStringLiteral("1")
-                     : QStringLiteral("0");
+            text = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == u"1" ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0");
         call.result = text;
     });
     c.add(QStringLiteral("SetInfo"), [](CommandCall& call) {
@@ -292,10 +290,10 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     c.add(QStringLiteral("DistillDirectory"), [](CommandCall& call) {
         const QStringList folders = ApplicationFolders(call.session);
-        const QString source = ConfinedScriptPath(call.args.at(0) + QStringLiteral("/x"), folders,
-                                                  QStringLiteral("DistillDirectory"));
-        const QString output = ConfinedScriptPath(call.args.at(2) + QStringLiteral("/x"), folders,
-                                                  QStringLiteral("DistillDirectory"));
+        const QString source =
+            ConfinedScriptPath(call.args.at(0) + QStringLiteral("/x"), folders, QStringLiteral("DistillDirectory"));
+        const QString output =
+            ConfinedScriptPath(call.args.at(2) + QStringLiteral("/x"), folders, QStringLiteral("DistillDirectory"));
         DistillDirectory(QFileInfo(source).path(), call.args.at(1), QFileInfo(output).path());
     });
 }

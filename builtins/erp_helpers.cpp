@@ -9,8 +9,8 @@
 #include "storage/schema_table_rows.h"
 #include "storage/sql_literal.h"
 #include "storage/table_builtins.h"
-#include "storage/ztable.h"
 #include "storage/zquery.h"
+#include "storage/ztable.h"
 
 #include <QDate>
 
@@ -60,8 +60,10 @@ double number(const QString& text)
 
 qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
 {
-    const QString from = key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(currency))));
-    const QString to = key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(base))));
+    const QString from =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(currency))));
+    const QString to =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(base))));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     TZQuery q(&session);
     QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
@@ -84,8 +86,8 @@ QString CalcItemUnitCost(const QString& item, TZThread& session)
     row.Activate(true);
     lines.Activate(true);
     const bool simple = lines.isEmpty()
-                     || lines.fieldByName(QStringLiteral("EIDH01")).asString()
-                            == lines.fieldByName(QStringLiteral("EIDH0")).asString();
+                        || lines.fieldByName(QStringLiteral("EIDH01")).asString()
+                               == lines.fieldByName(QStringLiteral("EIDH0")).asString();
     if (simple) {
         const QString currency = row.isEmpty() ? QString() : row.fieldByName(QStringLiteral("NOM")).asString();
         if (currency.isEmpty())
@@ -93,7 +95,8 @@ QString CalcItemUnitCost(const QString& item, TZThread& session)
         TZQuery nom(&session);
         nom.SQL = {QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(key(currency))};
         nom.Activate(true);
-        const qint64 rate = GetIsotNearest(nom.isEmpty() ? QString() : nom.field(0).asString(), QStringLiteral("EU"), session);
+        const qint64 rate =
+            GetIsotNearest(nom.isEmpty() ? QString() : nom.field(0).asString(), QStringLiteral("EU"), session);
         const double cost = row.fieldByName(QStringLiteral("LKOST")).asFloat();
         return numberText(RoundHalfEven(cost * double(rate)) / 10000.0);
     }
@@ -150,27 +153,32 @@ void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& 
         const QString& number = items[i];
         if (number.isEmpty())
             break;
-        QString telef = selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+        QString telef =
+            selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
         if (telef.isEmpty()) {
             ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(quoted(number)), &session);
-            telef = selectValue(session, QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+            telef = selectValue(session,
+                                QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
         }
         const QString links = selectValue(
-            session, QStringLiteral("SELECT COUNT(TELEF_OWNER.TELEF) AS CNT FROM TELEF_OWNER WHERE (TELEF_OWNER.TELEF = %1)"
-                                    " AND (TELEF_OWNER.OWNER_TABLE = %2) AND (TELEF_OWNER.OWNER_ID = %3)")
-                         .arg(key(telef), table, ownerKey));
+            session,
+            QStringLiteral("SELECT COUNT(TELEF_OWNER.TELEF) AS CNT FROM TELEF_OWNER WHERE (TELEF_OWNER.TELEF = %1)"
+                           " AND (TELEF_OWNER.OWNER_TABLE = %2) AND (TELEF_OWNER.OWNER_ID = %3)")
+                .arg(key(telef), table, ownerKey));
         if (StrToInt64Safe(links, 0) == 0)
-            ExecuteSQL(QStringLiteral("INSERT INTO TELEF_OWNER (TELEF, OWNER_TABLE, OWNER_ID, CNAME) VALUES (%1, %2, %3, %4)")
-                           .arg(key(telef), table, ownerKey, quoted(name)),
-                       &session);
+            ExecuteSQL(
+                QStringLiteral("INSERT INTO TELEF_OWNER (TELEF, OWNER_TABLE, OWNER_ID, CNAME) VALUES (%1, %2, %3, %4)")
+                    .arg(key(telef), table, ownerKey, quoted(name)),
+                &session);
     }
 }
 
 void RemoveTelephons(TSessionTable& owner, TZThread& session)
 {
     const auto [table, ownerKey] = ownerOf(owner);
-    ExecuteSQL(QStringLiteral("DELETE FROM TELEF_OWNER WHERE (OWNER_TABLE = %1) AND (OWNER_ID = %2)").arg(table, ownerKey),
-               &session);
+    ExecuteSQL(
+        QStringLiteral("DELETE FROM TELEF_OWNER WHERE (OWNER_TABLE = %1) AND (OWNER_ID = %2)").arg(table, ownerKey),
+        &session);
 }
 
 void RegisterErpHelpers(ScriptEngine& engine)
@@ -203,7 +211,8 @@ void RegisterErpHelpers(ScriptEngine& engine)
                 c.result = c.args.at(0);
                 return;
             }
-            throw EScriptError(QStringLiteral("%1 reads the fields of the top form, which the form runtime gives").arg(n));
+            throw EScriptError(
+                QStringLiteral("%1 reads the fields of the top form, which the form runtime gives").arg(n));
         });
     }
 }

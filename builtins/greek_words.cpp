@@ -18,38 +18,36 @@ using Words = std::array<const char*, 10>;
 const Words kFeminineUnits = {"", "ΜΙΑ ", "ΔΥΟ ", "ΤΡΕΙΣ ", "ΤΕΣΣΕΡΙΣ ", "ΠΕΝΤΕ ", "ΕΞΙ ", "ΕΠΤΑ ", "ΟΚΤΩ ", "ΕΝΝΕΑ "};
 const Words kOtherUnits = {"", "ΕΝΑ ", "ΔΥΟ ", "ΤΡΙΑ ", "ΤΕΣΣΕΡΑ ", "ΠΕΝΤΕ ", "ΕΞΙ ", "ΕΠΤΑ ", "ΟΚΤΩ ", "ΕΝΝΕΑ "};
 const Words kNeuterUnits = kOtherUnits;
-const Words kTens = {"",        "ΔΕΚΑ ",   "ΕΙΚΟΣΙ ",     "ΤΡΙΑΝΤΑ ",   "ΣΑΡΑΝΤΑ ",
+const Words kTens = {"",        "ΔΕΚΑ ",   "ΕΙΚΟΣΙ ",    "ΤΡΙΑΝΤΑ ", "ΣΑΡΑΝΤΑ ",
                      "ΠΕΝΗΤΑ ", "ΕΞΗΝΤΑ ", "ΕΒΔΟΜΗΝΤΑ ", "ΟΓΔΟΝΤΑ ", "ΕΝΕΝΗΝΤΑ "};
-const Words kHundreds = {"",
-                         "ΕΚΑΤΟ ",
-                         "ΔΙΑΚΟΣΙΕΣ ",
-                         "ΤΡΙΑΚΟΣΙΕΣ ",
-                         "ΤΕΤΡΑΚΟΣΙΕΣ ",
-                         "ΠΕΝΤΑΚΟΣΙΕΣ ",
-                         "ΕΞΑΚΟΣΙΕΣ ",
-                         "ΕΠΤΑΚΟΣΙΕΣ ",
-                         "ΟΚΤΑΚΟΣΙΕΣ ",
-                         "ΕΝΙΑΚΟΣΙΕΣ "};
+const Words kHundreds = {"",           "ΕΚΑΤΟ ",      "ΔΙΑΚΟΣΙΕΣ ",  "ΤΡΙΑΚΟΣΙΕΣ ", "ΤΕΤΡΑΚΟΣΙΕΣ ", "ΠΕΝΤΑΚΟΣΙΕΣ ",
+                         "ΕΞΑΚΟΣΙΕΣ ", "ΕΠΤΑΚΟΣΙΕΣ ", "ΟΚΤΑΚΟΣΙΕΣ ", "ΕΝΙΑΚΟΣΙΕΣ "};
 
 // The compound forms, applied in this order to every occurrence.
 const std::pair<const char*, const char*> kCompounds[] = {
-    {"ΔΕΚΑ ΕΝΑ", "ΕΝΔΕΚΑ"},         {"ΔΕΚΑ ΜΙΑ", "ΕΝΔΕΚΑ"},
-    {"ΔΕΚΑ ΔΥΟ", "ΔΩΔΕΚΑ"},         {"ΔΕΚΑ ΤΡΙΑ", "ΔΕΚΑΤΡΙΑ"},
-    {"ΔΕΚΑ ΤΕΣΣΕΡΑ", "ΔΕΚΑΤΕΣΣΕΡΑ"}, {"ΔΕΚΑ ΠΕΝΤΕ", "ΔΕΚΑΠΕΝΤΕ"},
-    {"ΔΕΚΑ ΕΞΙ", "ΔΕΚΑΕΞΙ"},         {"ΔΕΚΑ ΕΠΤΑ", "ΔΕΚΑΕΠΤΑ"},
-    {"ΔΕΚΑ ΟΚΤΩ", "ΔΕΚΑΟΚΤΩ"},       {"ΔΕΚΑ ΕΝΝΕΑ", "ΔΕΚΑΕΝΝΕΑ"},
-    {"ΔΕΚΑ ΔΥΟ", "ΔΩΔΕΚΑ"},         {"ΕΝΑ ΕΚΑΤΟΜΜΥΡΙΑ", "ΕΝΑ ΕΚΑΤΟΜΜΥΡΙΟ"},
+    {"ΔΕΚΑ ΕΝΑ", "ΕΝΔΕΚΑ"},
+    {"ΔΕΚΑ ΜΙΑ", "ΕΝΔΕΚΑ"},
+    {"ΔΕΚΑ ΔΥΟ", "ΔΩΔΕΚΑ"},
+    {"ΔΕΚΑ ΤΡΙΑ", "ΔΕΚΑΤΡΙΑ"},
+    {"ΔΕΚΑ ΤΕΣΣΕΡΑ", "ΔΕΚΑΤΕΣΣΕΡΑ"},
+    {"ΔΕΚΑ ΠΕΝΤΕ", "ΔΕΚΑΠΕΝΤΕ"},
+    {"ΔΕΚΑ ΕΞΙ", "ΔΕΚΑΕΞΙ"},
+    {"ΔΕΚΑ ΕΠΤΑ", "ΔΕΚΑΕΠΤΑ"},
+    {"ΔΕΚΑ ΟΚΤΩ", "ΔΕΚΑΟΚΤΩ"},
+    {"ΔΕΚΑ ΕΝΝΕΑ", "ΔΕΚΑΕΝΝΕΑ"},
+    {"ΔΕΚΑ ΔΥΟ", "ΔΩΔΕΚΑ"},
+    {"ΕΝΑ ΕΚΑΤΟΜΜΥΡΙΑ", "ΕΝΑ ΕΚΑΤΟΜΜΥΡΙΟ"},
     {"ΕΝΑ ΔΙΣΕΚΑΤΟΜΜΥΡΙΑ", "ΕΝΑ ΔΙΣΕΚΑΤΟΜΜΥΡΙΟ"},
 };
 
 // The mixed-case forms. Plain substring replacements: they also change the matching part
 // of longer words ("ΤΡΙΑ" inside "ΤΡΙΑΝΤΑ "), and words not listed stay in capitals.
 const std::pair<const char*, const char*> kMixedCase[] = {
-    {"ΕΝΔΕΚΑ", "Ένδεκα"},       {"ΔΩΔΕΚΑ", "Δώδεκα"},     {"ΔΕΚΑΤΡΙΑ", "Δεκατρία"}, {"ΔΕΚΑΤΕΣΣΕΡΑ", "Δεκατέσσερα"},
-    {"ΔΕΚΑΠΕΝΤΕ", "Δεκαπέντε"}, {"ΔΕΚΑΕΞΙ", "Δεκαέξι"},   {"ΔΕΚΑΕΠΤΑ", "Δεκαεπτά"}, {"ΔΕΚΑΟΚΤΩ", "Δεκαοκτώ"},
-    {"ΔΕΚΑΕΝΝΕΑ", "Δεκαεννέα"}, {"ΕΙΚΟΣΙ", "Είκοσι"},     {"ΕΝΑ", "Ένα"},           {"ΔΥΟ", "Δύο"},
-    {"ΤΡΙΑ", "Τρία"},           {"ΤΕΣΣΕΡΑ", "Τέσσερα"},   {"ΠΕΝΤΕ", "Πέντε"},       {"ΕΞΙ", "Έξι"},
-    {"ΕΠΤΑ", "Επτά"},           {"ΟΚΤΩ", "Οκτώ"},         {"ΕΝΝΕΑ", "Εννέα"},       {"ΔΕΚΑ", "Δέκα"},
+    {"ΕΝΔΕΚΑ", "Ένδεκα"},       {"ΔΩΔΕΚΑ", "Δώδεκα"},   {"ΔΕΚΑΤΡΙΑ", "Δεκατρία"}, {"ΔΕΚΑΤΕΣΣΕΡΑ", "Δεκατέσσερα"},
+    {"ΔΕΚΑΠΕΝΤΕ", "Δεκαπέντε"}, {"ΔΕΚΑΕΞΙ", "Δεκαέξι"}, {"ΔΕΚΑΕΠΤΑ", "Δεκαεπτά"}, {"ΔΕΚΑΟΚΤΩ", "Δεκαοκτώ"},
+    {"ΔΕΚΑΕΝΝΕΑ", "Δεκαεννέα"}, {"ΕΙΚΟΣΙ", "Είκοσι"},   {"ΕΝΑ", "Ένα"},           {"ΔΥΟ", "Δύο"},
+    {"ΤΡΙΑ", "Τρία"},           {"ΤΕΣΣΕΡΑ", "Τέσσερα"}, {"ΠΕΝΤΕ", "Πέντε"},       {"ΕΞΙ", "Έξι"},
+    {"ΕΠΤΑ", "Επτά"},           {"ΟΚΤΩ", "Οκτώ"},       {"ΕΝΝΕΑ", "Εννέα"},       {"ΔΕΚΑ", "Δέκα"},
 };
 
 QString word(const Words& table, int digit)
@@ -159,8 +157,8 @@ QString AmountInWordsWithFraction(qint64 amount, int gender, int denominator, co
     const QString words = AmountInWords(whole * 10000, gender, false, QStringLiteral("%10.2f"));
     if (remainder <= 0)
         return words;
-    return words + QStringLiteral(" και ") + FloatToStrApp(double(fractionNumerator(remainder, denominator)), fs)
-         + u'/' + QString::number(denominator);
+    return words + QStringLiteral(" και ") + FloatToStrApp(double(fractionNumerator(remainder, denominator)), fs) + u'/'
+           + QString::number(denominator);
 }
 
 QString AmountInDigitsWithFraction(qint64 amount, int denominator, const FormatSettings& fs)
@@ -171,7 +169,7 @@ QString AmountInDigitsWithFraction(qint64 amount, int denominator, const FormatS
     if (remainder <= 0)
         return digits;
     return digits + u' ' + FloatToStrApp(double(fractionNumerator(remainder, denominator)), fs) + u'/'
-         + QString::number(denominator);
+           + QString::number(denominator);
 }
 
 void RegisterGreekWordsBuiltins(ScriptEngine& engine)

@@ -28,7 +28,8 @@ QStringList readLines(const QString& path)
         return {};
     QByteArray bytes = file.read(kMaxIniFileBytes);
     if (!file.atEnd())
-        LogTrace(QStringLiteral("INI file %1 is longer than %2 bytes; the rest is ignored").arg(path).arg(kMaxIniFileBytes));
+        LogTrace(
+            QStringLiteral("INI file %1 is longer than %2 bytes; the rest is ignored").arg(path).arg(kMaxIniFileBytes));
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         LogTrace(QStringLiteral("INI file %1 is UTF-8, not code page 1253; read as UTF-8").arg(path));
@@ -128,14 +129,14 @@ void WriteIniValue(const QString& path, const QString& section, const QString& k
 QString ConfinedScriptPath(const QString& name, const QStringList& folders, const QString& builtin)
 {
     const auto refuse = [&] {
-        return EScriptError(QStringLiteral("%1: the file \"%2\" is outside the application's folders").arg(builtin, name));
+        return EScriptError(
+            QStringLiteral("%1: the file \"%2\" is outside the application's folders").arg(builtin, name));
     };
     if (name.trimmed().isEmpty() || folders.isEmpty())
         throw refuse();
     const QString stored = QString(name).replace(u'\\', u'/');
     const bool absolute = stored.startsWith(u'/') || (stored.size() > 1 && stored[1] == u':');
-    const QString path =
-        QDir::cleanPath(ResolvePath(absolute ? name : JoinPath(folders.front(), name)));
+    const QString path = QDir::cleanPath(ResolvePath(absolute ? name : JoinPath(folders.front(), name)));
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
@@ -170,7 +171,8 @@ void RegisterIniBuiltins(ScriptEngine& engine)
         c.typeCode = 1;
     });
     engine.commands().add(QStringLiteral("WriteIni"), [](CommandCall& c) {
-        const QString path = ConfinedScriptPath(c.args.at(0), ApplicationFolders(c.session), QStringLiteral("WriteIni"));
+        const QString path =
+            ConfinedScriptPath(c.args.at(0), ApplicationFolders(c.session), QStringLiteral("WriteIni"));
         WriteIniValue(path, c.args.at(1), c.args.at(2), c.args.at(3));
     });
     // Kind "string" writes the text, "integer" the whole number it holds (0 for none);

@@ -58,7 +58,8 @@ QString dateLiteral(double date, TZThread& session)
 {
     const QString& dialect = session.SqlFlavour;
     if (dialect == u"ORACLE")
-        return QStringLiteral("TO_DATE('%1','yyyy/mm/dd')").arg(daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")));
+        return QStringLiteral("TO_DATE('%1','yyyy/mm/dd')")
+            .arg(daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")));
     if (dialect == u"MSSQLSERVER")
         return u'\'' + daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")) + u'\'';
     if (dialect == u"MSACCESS")

@@ -84,9 +84,10 @@ public:
         if (!stopped)
             finishPage();
         if (!m_painter.isActive())
-            throw Exception(QStringLiteral("PrintGrid: the first page to print (%1) lies beyond the grid's last page (%2)")
-                                .arg(m_opt.fromPage)
-                                .arg(m_page));
+            throw Exception(
+                QStringLiteral("PrintGrid: the first page to print (%1) lies beyond the grid's last page (%2)")
+                    .arg(m_opt.fromPage)
+                    .arg(m_page));
         m_painter.end();
         return m_printedPages;
     }
@@ -159,8 +160,8 @@ private:
         m_painter.drawText(QRect(QPoint(width - 600, height - 100), QPoint(width - 1, height - 1)),
                            Qt::AlignRight | Qt::AlignTop, m_opt.pageWord + u' ' + QString::number(m_page));
         if (m_opt.printDateTime)
-            m_painter.drawText(QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)), Qt::AlignLeft | Qt::AlignTop,
-                               m_opt.now.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            m_painter.drawText(QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)),
+                               Qt::AlignLeft | Qt::AlignTop, m_opt.now.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
         QPen pen = m_painter.pen();
         pen.setWidth(2);
         m_painter.setPen(pen);

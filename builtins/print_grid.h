@@ -41,7 +41,7 @@ struct PrintGridOptions {
     bool printDateTime = true;  // the application setting "Print DateTime" is 1
     QString pageWord = QStringLiteral("Page");
     QDateTime now = QDateTime::currentDateTime();
-    int resolution = 600;       // dots per inch of the PDF output
+    int resolution = 600;  // dots per inch of the PDF output
 };
 
 // Prints and returns the number of pages printed. No printer, or a PDF file that cannot

@@ -4,8 +4,8 @@ namespace zentra {
 
 namespace {
 
-constexpr qsizetype kMaxPiece = 1000;            // of an address or name
-constexpr qsizetype kMaxPageTail = 6'500'000;    // of a page after the insertion point
+constexpr qsizetype kMaxPiece = 1000;          // of an address or name
+constexpr qsizetype kMaxPageTail = 6'500'000;  // of a page after the insertion point
 
 }  // namespace
 
@@ -37,7 +37,7 @@ bool IsEmailPartValid(const QString& text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                     || c == '.' || c == '_';
+                        || c == '.' || c == '_';
         if (!ok)
             return false;
     }

@@ -29,7 +29,7 @@ void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Argum
 {
     // Names compare exactly. The table catches the routines' errors: they are logged and
     // the result is empty.
-    static const QStringList kNames{"GetNextMasked", "calcUNCOST", "GetUnitLast",   "GetActiveVadod",
+    static const QStringList kNames{"GetNextMasked", "calcUNCOST",  "GetUnitLast",   "GetActiveVadod",
                                     "CheckAFM",      "T_EVENTAuto", "PasswordToName"};
     const auto handler = kNames.contains(name) ? m_libRoutines.find(name) : nullptr;
     if (handler) {

@@ -110,8 +110,8 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                        throw EDivByZero();
                    return static_cast<double>(b == -1 ? -a : a / b);
                }),
-        number("Random", [](FunctionCall& c,
-                            auto&) { return static_cast<double>(randomBelow(IntArg(c.args.at(0), 10000000))); }),
+        number("Random",
+               [](FunctionCall& c, auto&) { return static_cast<double>(randomBelow(IntArg(c.args.at(0), 10000000))); }),
         number("RandomRange",
                [](FunctionCall& c, auto&) {
                    const qint64 from = IntArg(c.args.at(0), 0), to = IntArg(c.args.at(1), 0);

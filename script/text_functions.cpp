@@ -330,12 +330,10 @@ void RegisterTextFunctions(ScriptEngine& engine)
         const qsizetype at = c.args.at(1).isEmpty() ? -1 : c.args.at(0).indexOf(c.args.at(1));
         c.result = at < 0 ? QString() : removeBlanks(c.args.at(0).mid(at + c.args.at(1).size(), 1000));
     });
-    f.add(QStringLiteral("GetStrArgumentNo"), [](FunctionCall& c) {
-        c.result = argumentNo(c.args.at(0), c.args.at(1), IntArg(c.args.at(2), 1));
-    });
-    f.add(QStringLiteral("GetSQLSelectItem"), [](FunctionCall& c) {
-        c.result = argumentNo(c.args.at(0), QString(QChar(1)), IntArg(c.args.at(1), 1));
-    });
+    f.add(QStringLiteral("GetStrArgumentNo"),
+          [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), c.args.at(1), IntArg(c.args.at(2), 1)); });
+    f.add(QStringLiteral("GetSQLSelectItem"),
+          [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), QString(QChar(1)), IntArg(c.args.at(1), 1)); });
     f.add(QStringLiteral("MatchPattern1"), [](FunctionCall& c) {
         const QString& text = c.args.at(0);
         const QString& pattern = c.args.at(1);

@@ -69,8 +69,9 @@ TEST_F(UserMessagesTest, TextsFollowTheMainSessionsTable)
 {
     EXPECT_EQ(UserMessageText(&main, QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("hello")}),
               QStringLiteral("hello"));
-    EXPECT_EQ(UserMessageText(&main, QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db"), QStringLiteral("x")}),
-              QStringLiteral("Δεν υπάρχει σύνδεση με db"));
+    EXPECT_EQ(
+        UserMessageText(&main, QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db"), QStringLiteral("x")}),
+        QStringLiteral("Δεν υπάρχει σύνδεση με db"));
     EXPECT_EQ(UserMessageText(&main, QStringLiteral("MISSING_KEY"), {QStringLiteral("a"), QStringLiteral("b")}),
               QStringLiteral("MISSING_KEY a b"));
     // Only four arguments take part: a template asking for five fails in formatting.
@@ -121,7 +122,8 @@ TEST(IniFiles, ReadWriteAndRewriteKeepOtherLines)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cp1253::encode(QStringLiteral("; settings\r\n[Main]\r\nName=Άλφα\r\nCount = 3\r\n\r\n[Other]\r\nx=1\r\n")));
+        f.write(
+            cp1253::encode(QStringLiteral("; settings\r\n[Main]\r\nName=Άλφα\r\nCount = 3\r\n\r\n[Other]\r\nx=1\r\n")));
     }
     EXPECT_EQ(ReadIniValue(path, QStringLiteral("main"), QStringLiteral("NAME")), QStringLiteral("Άλφα"));
     EXPECT_EQ(ReadIniValue(path, QStringLiteral("Main"), QStringLiteral("Count")), QStringLiteral("3"));

@@ -44,7 +44,8 @@ protected:
         exec("INSERT INTO T_EVENT VALUES (2, 1)");
         exec("CREATE TABLE XRHSH (XRHSH INTEGER PRIMARY KEY, D1 DATETIME, D2 DATETIME)");
         exec("INSERT INTO XRHSH VALUES (7, '2024-01-01', '2024-12-31')");
-        exec("CREATE TABLE PER (PER INTEGER PRIMARY KEY, XRHSH INTEGER, D1 DATETIME, D2 DATETIME, SPEC_FLAG VARCHAR(2))");
+        exec("CREATE TABLE PER (PER INTEGER PRIMARY KEY, XRHSH INTEGER, D1 DATETIME, D2 DATETIME, SPEC_FLAG "
+             "VARCHAR(2))");
         exec("INSERT INTO PER VALUES (70, 7, '2024-01-01', '2024-03-31', '0')");
         exec("INSERT INTO PER VALUES (71, 7, '2024-03-01', '2024-03-31', '')");
         exec("INSERT INTO PER VALUES (72, 7, '2024-03-01', '2024-03-31', '2')");
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(PostingDatesTest, LockRangesCountOnlyWithBothBounds)
 {
-    EXPECT_FALSE(IsDateInLockRanges(day(2024, 1, 1), *ctx));   // a bound lies inside
+    EXPECT_FALSE(IsDateInLockRanges(day(2024, 1, 1), *ctx));  // a bound lies inside
     EXPECT_FALSE(IsDateInLockRanges(day(2024, 1, 31), *ctx));
     EXPECT_TRUE(IsDateInLockRanges(day(2024, 2, 1), *ctx));
     EXPECT_TRUE(IsDateInLockRanges(day(2024, 6, 15), *ctx));  // ranges 2 and 3 lack a bound
@@ -122,7 +123,7 @@ TEST_F(PostingDatesTest, JournalDaysPrintedThenLocked)
     };
     EXPECT_EQ(check("10/02/2024", ""), QStringLiteral("Το Ημερολόγιο έχει εκτυπωμένη την 10/02/2024 !"));
     EXPECT_EQ(check("", "15/05/2024"), QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την 15/05/2024 !"));  // 16 days
-    EXPECT_EQ(check("16/05/2024", ""), QStringLiteral("accepted"));                                         // 15 days
+    EXPECT_EQ(check("16/05/2024", ""), QStringLiteral("accepted"));                                        // 15 days
     EXPECT_EQ(check("01/04/2024", "10/02/2024"), QStringLiteral("Το Ημερολόγιο έχει εκτυπωμένη την 10/02/2024 !"));
     EXPECT_EQ(message([&] { CheckJournalOpen("7", "0", "10/02/2024", "", *ctx); }), QStringLiteral("accepted"));
     EXPECT_EQ(message([&] { CheckJournalOpen("7", "9", "10/02/2024", "", *ctx); }), QStringLiteral("accepted"));

@@ -19,7 +19,7 @@ namespace {
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+           && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
 }
 
 QString run(const QString& program, const QStringList& arguments)
@@ -33,8 +33,8 @@ QString run(const QString& program, const QStringList& arguments)
 QString pageText(const QString& pdf, int page)
 {
     const QString n = QString::number(page);
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"),
-                                              pdf, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 PrintGridSource customers(int rows)
@@ -86,9 +86,9 @@ TEST_F(PrintGridTest, EveryPageHasTheHeaderRowAndItsNumber)
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
 
     // The odd rows are shaded cream.
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf,
-                                     dir.filePath(QStringLiteral("page"))});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+         QStringLiteral("1"), QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))});
     const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("page*.png")});
     ASSERT_EQ(pngs.size(), 1);
     const QImage image(dir.filePath(pngs.front()));
@@ -132,6 +132,74 @@ TEST_F(PrintGridTest, FailuresLeaveNothingBehind)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "PrintGrid: there is no printer \"no such printer\"");
     }
+}
+
+}  // namespace
+}  // namespace zentra
+
+#include "core/appl.h"
+#include "core/appl_hook_ports.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/grids.h"
+#include "tests/builtins/general_fixture.h"
+
+#include <QPrinterInfo>
+
+namespace zentra {
+namespace {
+
+// The top form as the form runtime will show it: here only its window.
+class TopForm : public HookFormPort {
+public:
+    explicit TopForm(TCustomForm* form) : m_form(form) {}
+    TCustomForm* FormWindow() override { return m_form; }
+    TDForm* RunForm() override { return nullptr; }
+    QString ResourceName() const override { return QStringLiteral("CUST.FM"); }
+    int Mode() const override { return 0; }
+    bool DesignMode() const override { return false; }
+    HookPanelPort* FirstGroupPanel() override { return nullptr; }
+    HookFieldPort* CurrentField() override { return nullptr; }
+    HookPanelPort* OpenSelectionList() override { return nullptr; }
+    bool HasDataList() const override { return false; }
+    QString FirstGroupSourceName() const override { return QString(); }
+    void SetKeywordHelp(const QString&) override {}
+    void HandleKeyMessage(TAppMessage&, bool&) override {}
+
+private:
+    TCustomForm* m_form;
+};
+
+QString lastError(test::GeneralFixture& f, const QString& line)
+{
+    RunState().LastError.clear();
+    f.compile(line)->ExecLine(nullptr);
+    return RunState().LastError;
+}
+
+// From a script: a named string grid of the top form; without a printer, a clear error.
+TEST(PrintGridBuiltin, NamedGridOfTheTopForm)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed; the test would print on it";
+    TDAppl app;
+    TForm form(nullptr);
+    form.SetCaption(QStringLiteral("Customers"));
+    auto* grid = new TStringGrid(&form);
+    grid->SetName(QStringLiteral("Grid1"));
+    grid->SetColCount(2);
+    grid->SetRowCount(3);
+    grid->SetCells(1, 0, QStringLiteral("Name"));
+    TopForm top(&form);
+    app.Services.HookTopForm = [&top]() -> HookFormPort* { return &top; };
+    test::GeneralFixture f;
+    EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid1\")"))
+                    .contains(QStringLiteral("PrintGrid: no printer is installed")))
+        << RunState().LastError.toStdString();
+    EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid2\")"))
+                    .contains(QStringLiteral("PrintGrid: the form has no string grid \"Grid2\"")));
+    app.Services.HookTopForm = nullptr;
+    EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid1\")"))
+                    .contains(QStringLiteral("there is no form to print from")));
 }
 
 }  // namespace
