@@ -100,3 +100,78 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 
 }  // namespace
 }  // namespace zentra
+
+#include "core/appl.h"
+#include "core/zthread.h"
+
+namespace zentra {
+namespace {
+
+QString lastError(test::GeneralFixture& f, const QString& line)
+{
+    RunState().LastError.clear();
+    f.compile(line)->ExecLine(nullptr);
+    return RunState().LastError;
+}
+
+TEST(DesktopBuiltins, HelpDemoHelpAndAbout)
+{
+    TDAppl app;
+    TZThread main;
+    app.MainContext = &main;
+    QStringList opened;
+    QHash<QString, QString> params{{"OV_HELP_WEBSITE", "https://help.example.gr/app"}};
+    app.Services.OpenWithShell = [&opened](const QString& target) { opened << target; };
+    app.Services.GetAppParam = [&params](TZThread&, const QString& name) { return params.value(name); };
+    test::GeneralFixture f;
+    // Without the help server parameter nothing opens.
+    EXPECT_EQ(lastError(f, QStringLiteral("call ShowHelp(\"topic\")")), QString());
+    EXPECT_TRUE(opened.isEmpty());
+    params[QStringLiteral("OV_HELP_APPLICATIONSERVER")] = QStringLiteral("help.example.gr");
+    f.compile(QStringLiteral("call ShowHelp(\"topic\")"))->ExecLine(nullptr);
+    app.Settings.FlashHelpUrl = QStringLiteral("/opt/app/demo/help.html");
+    f.compile(QStringLiteral("call FlashDemoHelp()"))->ExecLine(nullptr);
+    EXPECT_EQ(opened, QStringList({"https://help.example.gr/app", "/opt/app/demo/help.html"}));
+    // The about box without a display shows nothing and answers at once.
+    EXPECT_EQ(lastError(f, QStringLiteral("call zentravel()")), QString());
+    app.MainContext = nullptr;
+}
+
+// A class of objects with a width, a visibility and a hint, as the form runtime's
+// controls will publish them.
+struct Box {
+    qint64 width = 10;
+    bool visible = true;
+    QString hint;
+};
+
+TEST(DesktopBuiltins, GetInfoAndSetInfoByHandle)
+{
+    test::GeneralFixture f;
+    auto cls = std::make_shared<ScriptClass>();
+    cls->name = QStringLiteral("TBox");
+    ScriptProperty width{QStringLiteral("Width"), PropKind::Integer, QStringLiteral("Integer")};
+    width.get = [](void* o) { return PropValue{static_cast<Box*>(o)->width}; };
+    width.set = [](void* o, const PropValue& v) { static_cast<Box*>(o)->width = v.i; };
+    ScriptProperty visible{QStringLiteral("Visible"), PropKind::Enum, QStringLiteral("Boolean"), {"False", "True"}};
+    visible.get = [](void* o) { return PropValue{static_cast<Box*>(o)->visible ? 1 : 0}; };
+    visible.set = [](void* o, const PropValue& v) { static_cast<Box*>(o)->visible = v.i != 0; };
+    cls->properties = {width, visible};
+    f.engine.objects().RegisterClass(cls);
+    Box box;
+    const QString h = QString::number(f.engine.objects().Register(&box, cls.get()));
+    EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"Width\")").arg(h)), QStringLiteral("10"));
+    EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"Visible\")").arg(h)), QStringLiteral("1"));
+    EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"visible\")").arg(h)), QString());  // names compare exactly
+    EXPECT_EQ(f.eval(QStringLiteral("GetInfo(0, \"Width\")")), QString());
+    f.compile(QStringLiteral("call SetInfo(%1, \"Width\", 42)\ncall SetInfo(%1, \"Visible\", \"yes\")").arg(h))
+        ->ExecLine(nullptr);
+    EXPECT_EQ(box.width, 42);
+    EXPECT_FALSE(box.visible);
+    EXPECT_TRUE(lastError(f, QStringLiteral("call SetInfo(%1, \"Width\", \"wide\")").arg(h))
+                    .contains(QStringLiteral("SetInfo, argument 3: 'wide' is not a valid integer value")));
+    f.engine.objects().Unregister(&box);
+}
+
+}  // namespace
+}  // namespace zentra
