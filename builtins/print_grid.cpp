@@ -5,7 +5,10 @@
 #include "core/gui_mode.h"
 #include "core/translations.h"
 #include "core/zthread.h"
+#include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/grids.h"
@@ -160,8 +163,9 @@ private:
         m_painter.drawText(QRect(QPoint(width - 600, height - 100), QPoint(width - 1, height - 1)),
                            Qt::AlignRight | Qt::AlignTop, m_opt.pageWord + u' ' + QString::number(m_page));
         if (m_opt.printDateTime)
-            m_painter.drawText(QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)),
-                               Qt::AlignLeft | Qt::AlignTop, m_opt.now.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            m_painter.drawText(
+                QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)), Qt::AlignLeft | Qt::AlignTop,
+                FormatDateTime(m_opt.dateTimePattern, daynum::fromDateTime(m_opt.now), AppFormatSettings()));
         QPen pen = m_painter.pen();
         pen.setWidth(2);
         m_painter.setPen(pen);

@@ -41,6 +41,8 @@ struct PrintGridOptions {
     bool printDateTime = true;  // the application setting "Print DateTime" is 1
     QString pageWord = QStringLiteral("Page");
     QDateTime now = QDateTime::currentDateTime();
+    // How the date and time are written, in the application's format settings.
+    QString dateTimePattern = QStringLiteral("dd/mm/yyyy hh:nn");
     int resolution = 600;  // dots per inch of the PDF output
 };
 

@@ -6,6 +6,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
+#include "storage/sql_literal.h"
 
 namespace zentra {
 
@@ -58,7 +59,7 @@ void tellUser(const QString& message)
 double StrToFloatMsg(const QString& text, const QString& message, double def)
 {
     double value = 0;
-    if (TryStrToFloat(text, value, FormatSettings()))
+    if (TryStrToFloat(text, value, sql::ProcessFormatSettings()))
         return value;
     tellUser(message);
     return def;

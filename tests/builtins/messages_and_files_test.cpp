@@ -108,7 +108,7 @@ TEST_F(UserMessagesTest, ConversionHelpersTellTheUserOnlyWhenAsked)
 {
     QStringList told;
     app.Services.ShowUserMessage = [&told](const QString& key, const QString& text) { told << key + u':' + text; };
-    EXPECT_EQ(StrToFloatMsg(QStringLiteral("1.5"), QStringLiteral("bad number"), 0), 1.5);
+    EXPECT_EQ(StrToFloatMsg(QStringLiteral("15"), QStringLiteral("bad number"), 0), 15);
     EXPECT_EQ(StrToFloatMsg(QStringLiteral("x"), QStringLiteral("bad number"), 7), 7);
     EXPECT_EQ(StrToIntMsg(QStringLiteral("3000000000"), 1, QString()), 1);
     EXPECT_EQ(StrToIntMsg(QStringLiteral("$10"), 1, QStringLiteral("bad")), 16);

@@ -105,9 +105,11 @@ TEST_F(PrintGridTest, PagesBeforeTheFirstAreLaidOutButNotPrinted)
     options.pdfFile = pdf;
     options.fromPage = 2;
     options.toPage = 3;
+    options.now = QDateTime(QDate(2024, 3, 9), QTime(14, 5));
     EXPECT_EQ(PrintGridPages(customers(200), options), 2);
     const QString first = pageText(pdf, 1);
     EXPECT_TRUE(first.contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(first.contains(QStringLiteral("09/03/2024 14:05")));
     EXPECT_TRUE(first.contains(QStringLiteral("Code")));
     EXPECT_FALSE(first.contains(QStringLiteral("Customers of Athens")));
     EXPECT_TRUE(pageText(pdf, 2).contains(QStringLiteral("Page 3")));
