@@ -6,6 +6,7 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
+#include "script/text_format.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -212,6 +213,21 @@ QString AnsiToOemText(const QString& text)
 }
 
 }  // namespace
+
+QString FormatNumberFmt(const QString& pattern, double value, const FormatSettings& fs)
+{
+    if (!pattern.contains(u'.')) {
+        try {
+            return formatOne(pattern, FloatToStrApp(value, fs), fs);
+        } catch (const EScriptError&) {
+            return QStringLiteral("<format error>");
+        }
+    }
+    const QChar fifth = pattern.size() > 4 ? pattern.at(4) : QChar();
+    const int decimals = fifth.isDigit() && fifth.unicode() < 128 ? std::min(fifth.digitValue(), 6) : 0;
+    const double scale = std::pow(10.0, decimals);
+    return formatOne(pattern, FloatToStrApp(RoundHalfEven(value * scale) / scale, fs), fs);
+}
 
 void RegisterTextFunctions(ScriptEngine& engine)
 {

@@ -6,6 +6,7 @@
 #include "platform/format/format_settings.h"
 #include "script/builtin_args.h"
 #include "script/script_error.h"
+#include "script/text_format.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,16 @@ TEST(TextBuiltins, CodedNumbersAndMasks)
                      {"MatchPattern1(\"12.3\", \"##.#\")", "1"},
                      {"MatchPattern1(\"AB\", \"AB\")", "0"},
                  });
+}
+
+TEST(TextBuiltins, FormatNumberFmt)
+{
+    const FormatSettings fs;
+    // The fifth character of "%8.2f" is "f": no decimals before the pattern writes two.
+    EXPECT_EQ(FormatNumberFmt(QStringLiteral("%8.2f"), 3.14159, fs), QStringLiteral("    3.00"));
+    EXPECT_EQ(FormatNumberFmt(QStringLiteral("%12.2f"), 3.14159, fs), QStringLiteral("        3.14"));
+    EXPECT_EQ(FormatNumberFmt(QStringLiteral("%12.2n"), 1234567.125, fs), QStringLiteral("1,234,567.12"));
+    EXPECT_EQ(FormatNumberFmt(QStringLiteral("%d"), 42, fs), QStringLiteral("42"));
 }
 
 // Every text-building built-in refuses a text past ten million characters at once, with a
