@@ -12,8 +12,10 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/grids.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "script/text_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,6 +231,32 @@ int PrintGridPages(const PrintGridSource& source, const PrintGridOptions& option
         }
     }
     return pages;
+}
+
+QString PrintedCellText(const QString& value, int typeCode, const QString& columnFormat, int width, int decimals)
+{
+    const FormatSettings& fs = AppFormatSettings();
+    if (value.isEmpty())
+        return value;
+    if (typeCode == 9 || typeCode == 11) {
+        double day = StrToDateApp(value, -1, fs);
+        if (day < 0)
+            day = StrToFloatApp(value, 0, fs);
+        return FormatDateTime(fs.shortDateFormat, day, fs);
+    }
+    if (typeCode != 6)
+        return value;
+    // As a four-decimal amount, the way the list holds money.
+    const double amount = RoundHalfEven(StrToFloatApp(value, 0, fs) * 10000.0) / 10000.0;
+    const QString pattern =
+        columnFormat.isEmpty()
+            ? QStringLiteral("%%1.%2n").arg(std::clamp(width, 0, 1000)).arg(std::clamp(decimals, 0, 18))
+            : columnFormat;
+    const QString text = FormatNumber(pattern, amount, fs);
+    double shown = 0;
+    if (TryStrToFloatApp(text.trimmed(), shown, fs) && shown == 0)
+        return QString();
+    return text;
 }
 
 PrintGridSource StringGridSource(const TStringGrid& grid, const QString& title, const QFont& font)

@@ -51,6 +51,12 @@ struct PrintGridOptions {
 // renamed, so a failure leaves no half-written file.
 int PrintGridPages(const PrintGridSource& source, const PrintGridOptions& options);
 
+// The printed text of a list cell from its value and type code (6 number, 9 and 11
+// dates): a number through the column's format, or thousands-grouped with the column's
+// decimals in the field's width; a date in the short date format; a number that reads
+// as zero prints empty; other values as they are.
+QString PrintedCellText(const QString& value, int typeCode, const QString& columnFormat, int width, int decimals);
+
 // The source of a named string grid of a form.
 PrintGridSource StringGridSource(const TStringGrid& grid, const QString& title, const QFont& font);
 

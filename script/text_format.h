@@ -13,5 +13,8 @@ namespace zentra {
 // no digit counts as 0; at most 6), then formatted. A pattern without "." formats the
 // value as it is; a pattern the formatting rejects gives "<format error>".
 QString FormatNumberFmt(const QString& pattern, double value, const FormatSettings& fs);
+// The value written by the pattern as it is, without rounding first; a pattern past the
+// text cap raises a range error.
+QString FormatNumber(const QString& pattern, double value, const FormatSettings& fs);
 
 }  // namespace zentra

@@ -214,6 +214,11 @@ QString AnsiToOemText(const QString& text)
 
 }  // namespace
 
+QString FormatNumber(const QString& pattern, double value, const FormatSettings& fs)
+{
+    return formatOne(pattern, FloatToStrApp(value, fs), fs);
+}
+
 QString FormatNumberFmt(const QString& pattern, double value, const FormatSettings& fs)
 {
     if (!pattern.contains(u'.')) {

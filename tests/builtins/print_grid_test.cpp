@@ -55,6 +55,19 @@ PrintGridSource customers(int rows)
     return s;
 }
 
+TEST(PrintedCellText, NumbersDatesAndZeros)
+{
+    EXPECT_EQ(PrintedCellText(QStringLiteral("1234.5"), 6, QString(), 10, 2), QStringLiteral("  1,234.50"));
+    EXPECT_EQ(PrintedCellText(QStringLiteral("1234.5"), 6, QStringLiteral("%12.2f"), 10, 2),
+              QStringLiteral("     1234.50"));
+    EXPECT_EQ(PrintedCellText(QStringLiteral("0"), 6, QStringLiteral("%12.2f"), 10, 2), QString());
+    EXPECT_EQ(PrintedCellText(QStringLiteral("0.001"), 6, QString(), 8, 2), QString());
+    EXPECT_EQ(PrintedCellText(QStringLiteral("45292"), 9, QString(), 10, 0), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(PrintedCellText(QStringLiteral("01/01/2024"), 11, QString(), 10, 0), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(PrintedCellText(QStringLiteral("abc"), 1, QString(), 10, 0), QStringLiteral("abc"));
+    EXPECT_EQ(PrintedCellText(QString(), 6, QString(), 10, 2), QString());
+}
+
 class PrintGridTest : public ::testing::Test {
 protected:
     void SetUp() override
