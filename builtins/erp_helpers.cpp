@@ -1,5 +1,7 @@
 #include "builtins/erp_helpers.h"
 
+#include "core/appl.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "script/builtin_args.h"
@@ -13,8 +15,10 @@
 #include "storage/ztable.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace zentra {
 
@@ -143,6 +147,53 @@ std::pair<QString, QString> ownerOf(TSessionTable& owner)
 
 }  // namespace
 
+namespace {
+
+// The column of the company's row in the first of the two tables that has it; none when
+// neither has (or the name is no plain column name).
+std::optional<QString> companyValue(TZThread& session, const QString& table, const QString& second,
+                                    const QString& column, const QString& company)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(column).hasMatch())
+        return std::nullopt;
+    for (const QString& t : {table, second}) {
+        TZQuery q(&session);
+        // VADOD1 is found through VADOD's index, OV_COMPANY1 through its own.
+        const QString keyColumn = t == u"OV_COMPANY1" ? t : table;
+        q.SQL = {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(column, t, keyColumn, key(company))};
+        try {
+            q.Activate(true);
+        } catch (const std::exception&) {
+            continue;  // no such table or column: the next one
+        }
+        if (!q.IsOpen() || !q.LastError.isEmpty())
+            continue;
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString GetActiveVadod(const QString& column, TZThread& session)
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl || appl->HelpMode)
+        return QString();
+    const QString company = appl->Login.CompanyKey;
+    const TZServer* application = session.Application;
+    QString value;
+    if (application && application->UseLocalERP)
+        value = companyValue(session, QStringLiteral("VADOD"), QStringLiteral("VADOD1"), column, company)
+                    .value_or(QString());
+    if (application && application->UseVudovud)
+        if (auto v =
+                companyValue(session, QStringLiteral("OV_COMPANY"), QStringLiteral("OV_COMPANY1"), column, company))
+            value = *v;
+    return value;
+}
+
 void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& name, TZThread& session)
 {
     if (numbers.isEmpty())
@@ -202,9 +253,14 @@ void RegisterErpHelpers(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
         c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
     });
-    // These read fields of the top form (its item price, its event type) and the active
-    // company record of the form's session: they answer once the form runtime gives them.
-    for (const char* name : {"GetUnitLast", "GetActiveVadod", "T_EVENTAuto"}) {
+    // These read fields of the top form (its item price, its event type): they answer once
+    // the form runtime gives them.
+    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), [](FunctionCall& c) {
+        TDAppl* appl = TDAppl::Instance();
+        TZThread* session = c.session ? c.session : appl ? appl->MainContext : nullptr;
+        c.result = session ? GetActiveVadod(c.args.at(0), *session) : QString();
+    });
+    for (const char* name : {"GetUnitLast", "T_EVENTAuto"}) {
         const QString n = QString::fromLatin1(name);
         engine.libRoutines().add(n, [n](FunctionCall& c) {
             if (n == u"T_EVENTAuto" && !c.args.at(0).isEmpty()) {

@@ -20,6 +20,11 @@ QString CalcItemUnitCost(const QString& item, TZThread& session);
 // The item's unit cost in its own currency; a rate of 0 is a division error.
 QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session);
 
+// A column of the active company's record: VADOD (else VADOD1) for the local ERP, then
+// OV_COMPANY (else OV_COMPANY1) with the VUDOVUD option, the latter winning; empty while
+// the user interface is suppressed, or when no table has the column.
+QString GetActiveVadod(const QString& column, TZThread& session);
+
 // "GetIsotNearest" (function), "SaveTelephons" and "RemoveTelephons" (statements) and the
 // library routines "calcUNCOST", "GetUnitLast", "GetActiveVadod" and "T_EVENTAuto".
 void RegisterErpHelpers(ScriptEngine& engine);

@@ -71,3 +71,29 @@ TEST_F(ErpHelpersTest, TelephonesOfARecord)
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST_F(ErpHelpersTest, ColumnsOfTheActiveCompany)
+{
+    exec("CREATE TABLE VADOD (VADOD INTEGER PRIMARY KEY, FORMAT_VAL1 VARCHAR(10), NAME VARCHAR(20))");
+    exec("INSERT INTO VADOD VALUES (1, '%12.2n', 'Alpha')");
+    exec("CREATE TABLE OV_COMPANY (OV_COMPANY INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+    exec("INSERT INTO OV_COMPANY VALUES (1, 'Alpha SA')");
+    app.Login.CompanyKey = QStringLiteral("1");
+    server->UseLocalERP = true;
+    EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));
+    EXPECT_EQ(GetActiveVadod("NO_SUCH", *ctx), QString());
+    server->UseVudovud = true;
+    EXPECT_EQ(GetActiveVadod("NAME", *ctx), QStringLiteral("Alpha SA"));
+    EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));  // OV_COMPANY lacks it
+    run(QStringLiteral("f = GetActiveVadod(\"FORMAT_VAL1\")"));
+    EXPECT_EQ(var(QStringLiteral("f")), QStringLiteral("%12.2n"));
+    app.HelpMode = true;
+    EXPECT_EQ(GetActiveVadod("NAME", *ctx), QString());
+    app.HelpMode = false;
+}
+
+}  // namespace
+}  // namespace zentra
