@@ -51,6 +51,20 @@ TEST(CallingContract, ConversionHelpers)
     }
 }
 
+// Library routines come after script procedures of the same name; their errors are
+// logged and give an empty result.
+TEST(CallingContract, ScriptProceduresComeBeforeLibraryRoutines)
+{
+    GeneralFixture f;
+    EXPECT_EQ(f.eval(QStringLiteral("GetNextMasked(\"\", \"no table\", \"F\", \"A__\", 1)")), QString());
+    EXPECT_EQ(f.eval(QStringLiteral("GetNextMasked(\"A07\", \"T\", \"F\", \"A__\", 1)")), QStringLiteral("A07"));
+    f.host.files[QStringLiteral("getnextmasked")] = {QStringLiteral("fun GetNextMasked(a, b, c, d, e)"),
+                                                     QStringLiteral("result = \"from the script\""),
+                                                     QStringLiteral("end")};
+    EXPECT_EQ(f.eval(QStringLiteral("GetNextMasked(\"A07\", \"T\", \"F\", \"A__\", 1)")),
+              QStringLiteral("from the script"));
+}
+
 TEST(CallingContract, DecimalCommaSettingsReadBackWhatTheyWrite)
 {
     FormatSettings comma;
