@@ -288,6 +288,30 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         SetFlagResult(call, false);
     });
 
+    // The built-ins on a form's own elements: a form handle of 0 does nothing; the field
+    // texts, picture elements, list refreshes and the edited field are the form runtime's
+    // and answer through it once it registers its forms with the engine.
+    const auto needsForms = [](const QString& name, const QString& what) {
+        return [name, what](CommandCall& call) {
+            const qint64 form = name == u"LoadFormFromIni" || name == u"SaveFormToIni"
+                                    ? StrictInt(call.args.at(0), name, 1)
+                                    : StrToInt64Safe(call.args.at(0), 0);
+            if (form == 0)
+                return;
+            throw EScriptError(QStringLiteral("%1: %2 of a form need the form runtime's forms").arg(name, what));
+        };
+    };
+    c.add(QStringLiteral("LoadFormFromIni"),
+          needsForms(QStringLiteral("LoadFormFromIni"), QStringLiteral("the fields")));
+    c.add(QStringLiteral("SaveFormToIni"), needsForms(QStringLiteral("SaveFormToIni"), QStringLiteral("the fields")));
+    c.add(QStringLiteral("SetPictBitmap"),
+          needsForms(QStringLiteral("SetPictBitmap"), QStringLiteral("the picture elements")));
+    c.add(QStringLiteral("SetRefreshTimer"),
+          needsForms(QStringLiteral("SetRefreshTimer"), QStringLiteral("the lists")));
+    // The edited field of the top form and its binding; errors are ignored, so without a
+    // form runtime that gives them nothing happens.
+    c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});
+
     c.add(QStringLiteral("DistillDirectory"), [](CommandCall& call) {
         const QStringList folders = ApplicationFolders(call.session);
         const QString source =

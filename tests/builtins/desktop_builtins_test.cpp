@@ -114,6 +114,19 @@ QString lastError(test::GeneralFixture& f, const QString& line)
     return RunState().LastError;
 }
 
+TEST(DesktopBuiltins, FormBuiltinsWithoutAFormDoNothing)
+{
+    test::GeneralFixture f;
+    for (const char* line : {"call LoadFormFromIni(0, \"a.ini\")", "call SaveFormToIni(0, \"a.ini\")",
+                             "call SetPictBitmap(0, \"Shape1\", \"a.jpg\")", "call SetRefreshTimer(0, 5)",
+                             "call FillFromMask()"})
+        EXPECT_EQ(lastError(f, QString::fromUtf8(line)), QString()) << line;
+    EXPECT_TRUE(lastError(f, QStringLiteral("call LoadFormFromIni(\"x\", \"a.ini\")"))
+                    .contains(QStringLiteral("LoadFormFromIni, argument 1: 'x' is not a valid integer value")));
+    EXPECT_TRUE(lastError(f, QStringLiteral("call SetPictBitmap(12, \"Shape1\", \"a.jpg\")"))
+                    .contains(QStringLiteral("SetPictBitmap: the picture elements of a form need the form runtime")));
+}
+
 TEST(DesktopBuiltins, HelpDemoHelpAndAbout)
 {
     TDAppl app;
