@@ -9,6 +9,7 @@
 #include "agents/user_actions.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
+#include "builtins/user_messages.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
@@ -54,7 +55,16 @@ void RegisterApplicationServices(TDAppl& appl)
     RegisterMainForm(appl);
     RegisterDesktopUser(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
-    s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
+    // User messages are translated for the main session and shown to its user: here in the
+    // attention box, or at the user's terminal through the server agent.
+    s.ShowUserMessage = [&appl](const QString& key, const QString& text) {
+        UserMessageDelivery delivery;
+        delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
+        delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
+            SendPopupMessage(caller, shown, &main);
+        };
+        ShowUserMessage(appl, key, {text}, delivery);
+    };
     // The framework's events: an exception at the boundary of a user action is logged, and
     // the idle event runs the application's idle handler. The framework's application
     // outlives the object, so the handlers look it up each time.

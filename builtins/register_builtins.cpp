@@ -1,7 +1,13 @@
 #include "builtins/register_builtins.h"
 
+#include "builtins/coded_numbers.h"
 #include "builtins/data_builtins.h"
+#include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/erp_helpers.h"
+#include "builtins/greek_words.h"
+#include "builtins/ini_files.h"
+#include "builtins/print_grid.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -16,6 +22,12 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterEmbSqlBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
+    RegisterGreekWordsBuiltins(engine);
+    RegisterIniBuiltins(engine);
+    RegisterPrintGridBuiltins(engine);
+    RegisterDesktopBuiltins(engine);
+    RegisterCodedNumberRoutines(engine);
+    RegisterErpHelpers(engine);
 }
 
 }  // namespace zentra
