@@ -188,7 +188,7 @@ public:
 private:
     friend class TDataPanelTest;
 
-    void setSourceFromArguments();
+    void setSourceFromArguments(const QString& source, bool editing);
     void bindFields();
     void buildSelect();
     void openQuerySource();
@@ -245,5 +245,9 @@ struct TSelectSpec {
     std::vector<TLookupJoin> joins;
 };
 QStringList BuildGroupSelect(const TSelectSpec& spec);
+
+// Loads and shows the fields on `line` (-2: every field) from their groups' records: what
+// a panel without record lines does for TDataGroupView::LoadLines.
+void LoadGroupFields(const std::vector<TEdit1*>& fields, int line);
 
 }  // namespace zentra
