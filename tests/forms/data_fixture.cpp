@@ -107,7 +107,7 @@ TEdit1* DataFixture::addField(TDataPanel* group, FakeView& view, const QString& 
     return edit;
 }
 
-QStringList DataFixture::rowsOf(db::Dataset& rows, const QStringList& columns)
+QStringList RowTexts(db::Dataset& rows, const QStringList& columns)
 {
     QStringList result;
     const int remembered = rows.recNo();

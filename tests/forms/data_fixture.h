@@ -100,6 +100,9 @@ public:
     }
 };
 
+// The rows of a dataset as "a|b|…" texts, for the named columns.
+QStringList RowTexts(db::Dataset& rows, const QStringList& columns);
+
 class DataFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -112,8 +115,7 @@ protected:
     // A field of `group` showing `table`.`field` through the group's entry field `via`.
     TEdit1* addField(TDataPanel* group, FakeView& view, const QString& field, const QString& via,
                      const QString& table = {}, int line = -1);
-    // The rows of a dataset as "a|b|…" texts, for the named columns.
-    static QStringList rowsOf(db::Dataset& rows, const QStringList& columns);
+    static QStringList rowsOf(db::Dataset& rows, const QStringList& columns) { return RowTexts(rows, columns); }
 
     QTemporaryDir dir;
     TDAppl app;
