@@ -342,8 +342,7 @@ void TDataPanel::ShowData(bool showChildren, bool generate)
         }
         if (title.isEmpty())
             title = caption;
-        if (m_groupIndex == 0)
-            m_host.SetCaptionAndTitle(caption, title);
+        m_host.SetCaptionAndTitle(caption, title);
     } else if (m_host.Interactive()) {
         ShareFirstGroup(generate);
     }

@@ -417,6 +417,8 @@ void TDataPanel::openApplicationTable()
     TRdb* schema = Schema();
     if (!schema)
         fail(QStringLiteral("the application has no schema"));
+    if (Table.isEmpty())
+        return;  // nothing named: no tables, and the group says so
     const TSTable* source = schema->FindTable(Table);
     if (!source)
         fail(QStringLiteral("the table \"%1\" is not in the application's schema").arg(Table));

@@ -5,6 +5,7 @@
 #include "core/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
+#include "forms/edit_field.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -168,6 +169,33 @@ std::vector<TEditableTable> EditableTables(TDataGroupHost& host)
     return list;
 }
 
+TTransDocument FormTransDocument(TDataGroupHost& host)
+{
+    TTransDocument document;
+    document.mode = int(host.Mode());
+    const std::vector<TEditableTable> list = EditableTables(host);
+    if (list.empty())
+        return document;
+    const std::vector<TEdit1*> fields = host.DataFields();
+    const auto table = [&fields](const TEditableTable& entry) {
+        TDataPanel* group = entry.group;
+        return TTransTable{entry.table, [group, fields](const QString& column) {
+                               for (TEdit1* field : fields) {
+                                   const TDSource& source = field->Source();
+                                   if (source.Group == group && (field->TabNumber == -1 || !field->Enabled()) &&
+                                       source.ValueColumn().compare(column, Qt::CaseInsensitive) == 0)
+                                       return true;
+                               }
+                               return false;
+                           }};
+    };
+    document.master = table(list[0]);
+    for (size_t i = 1; i < list.size(); ++i)
+        document.children.push_back(table(list[i]));
+    document.editedKey = list[0].group->LinkValue;
+    return document;
+}
+
 void FetchRecords(TDataGroupHost& host)
 {
     const TTask mode = host.Mode();
@@ -289,8 +317,17 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     if (!IsEditingTask(mode))
         return false;
     std::vector<TEditableTable> list = EditableTables(host);
-    if (list.empty())
+    TZThread* session = host.Session();
+    if (list.empty() || !session)
         return false;
+    // The backup files are written before anything is sent, whatever the save then does.
+    if (GetAppParam(session->Application, QStringLiteral("OV_KEEPRECBACKONSAVE")) == QLatin1String("TRUE")) {
+        try {
+            CopyTrans(FormTransDocument(host), *session);
+        } catch (const std::exception& error) {
+            LogError(error);
+        }
+    }
     // Rows that stand for deletions: the remembered keys of every table.
     for (const TEditableTable& entry : list) {
         TZTable& table = *entry.table;
@@ -334,9 +371,6 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     request.process = host.AgentValue(QStringLiteral("OV_PROCESS"));
     request.positionName = host.AgentValue(QStringLiteral("RNAME"));
     request.tables = list;
-    TZThread* session = host.Session();
-    if (!session)
-        return false;
     TSaveResult result;
     try {
         const QStringList arguments = BuildSaveFormDataRequest(request, *session);

@@ -10,6 +10,7 @@
 // whose own mode is ptBrowseEdit (an editable grid).
 
 #include "forms/form_task.h"
+#include "storage/offline_copy.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ struct TEditableTable {
     QString linkField;              // the group's own link field
 };
 std::vector<TEditableTable> EditableTables(TDataGroupHost& host);
+
+// The form's document as the copy and paste of offline tables see it (CopyTrans,
+// PasteTrans): group 0's main table, the editable grids, the form's mode and the edited
+// key. A column shown in a disabled field of its group is protected from a paste.
+TTransDocument FormTransDocument(TDataGroupHost& host);
 
 // Fills the offline copies: a new marked row for ptAppend, else the groups' SELECTs run
 // (through the server in one "ExecuteArrayOfQueries" exchange when the application is
@@ -62,7 +68,8 @@ QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThre
 // "error" with the message.
 TSaveResult ReadSaveFormDataReply(const QStringList& reply);
 
-// Hands the offline copies to the server. `key` is group 0's link value going in and
+// Hands the offline copies to the server (first copying them to their backup files when
+// the application parameter "OV_KEEPRECBACKONSAVE" is "TRUE"). `key` is group 0's link value going in and
 // the saved record's key coming out. False in modes that do not edit, when the server
 // refuses (its message in `resultText`) or when sending fails.
 bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText);

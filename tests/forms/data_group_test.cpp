@@ -234,6 +234,73 @@ TEST_F(DataGroup, FirstGroupWithoutSourceOpensOnlyItsChildren)
     EXPECT_EQ(quiet.TableCount(), 0);
 }
 
+TEST_F(DataGroup, CaptionFollowsTheFormsMode)
+{
+    struct Case {
+        TTask mode;
+        const char* title;
+        int index;
+        const char* caption;  // the form's caption afterwards
+    };
+    const Case cases[] = {
+        {TTask::ptAppend, "Orders", 0, "Orders : <frm_new_record>"},
+        {TTask::ptEdit, "", 0, "ORDERS table : <frm_modify>"},  // the main table's caption
+        {TTask::ptDelete, "", -1, " : <frm_delete>"},          // a nested group: always the title
+        {TTask::ptReport, "Orders", 0, "ORDERS"},              // a mode without a caption of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        FakeHost fresh;
+        fresh.session = ctx;
+        fresh.mode = c.mode;
+        fresh.title = QString::fromLatin1(c.title);
+        FakeView view;
+        TDataPanel group(&fresh.form, fresh, c.index);
+        group.Task = c.mode;
+        group.Table = QStringLiteral("ORDERS");
+        group.SetView(&view);
+        group.OpenData(true, false, QStringLiteral("1=ORDER_ID"), {QStringLiteral("ORDERS")}, {});
+        group.ShowData(true, false);
+        EXPECT_EQ(fresh.caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(group.EditFlag(), c.mode != TTask::ptBrowse);
+    }
+}
+
+TEST_F(DataGroup, FurtherGroupsShowTheFirstGroupsData)
+{
+    host.interactive = true;
+    FakeView firstView, secondView;
+    firstView.caption = QStringLiteral("Order");
+    TDataPanel* first = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), firstView);
+    TDataPanel* second = addGroup(TTask::ptBrowse, QStringLiteral("ANYTHING"), secondView);
+    ASSERT_TRUE(first->OpenData(true, false, QStringLiteral("3=ORDER_ID"), {QStringLiteral("ORDERS")}, {}));
+    second->OpenData(true, false, {}, {QStringLiteral("ORDERS")}, {});
+    EXPECT_EQ(second->TableCount(), 0);  // opens nothing of its own
+    first->ShowData(true, false);
+    second->ShowData(true, true);
+    EXPECT_EQ(second->Table, "ORDERS");
+    EXPECT_EQ(second->Task, TTask::ptEdit);
+    EXPECT_EQ(second->TableAt(0), first->TableAt(0));
+    EXPECT_EQ(second->LinkValue, "3");
+    EXPECT_EQ(second->MainRows(), first->MainRows());
+    EXPECT_EQ(secondView.caption, "Order2");
+    second->CloseData();  // closes nothing of the first group's
+    EXPECT_TRUE(first->OfflineRows());
+}
+
+TEST_F(DataGroup, HeadlessBrowseLeavesItsQueryClosed)
+{
+    host.noUi = true;
+    host.mode = TTask::ptEdit;
+    FakeView view;
+    TDataPanel* group = addGroup(TTask::ptBrowse, QStringLiteral("CUSTOMER"), view);
+    EXPECT_TRUE(group->OpenData(true, false, {}, {QString()}, {}));
+    EXPECT_EQ(host.mode, TTask::ptBrowse);
+    EXPECT_TRUE(host.noUiBrowse);
+    ASSERT_TRUE(group->MainRows());
+    EXPECT_FALSE(group->MainRows()->isActive());
+}
+
 TEST_F(DataGroup, RecordReadsBackAsWrittenWithItsChildren)
 {
     TDataPanel group(&host.form, host, 0);
