@@ -76,6 +76,7 @@ void TDataPanel::ParseLink(const QString& expression, const QString& parentLinkV
     LinkedFieldName = rest.mid(secondDot + 1).left(100);
     m_linkedGroup = m_host.FindLinkedGroup(*this, LinkedGroupName);
     if (m_linkedGroup) {
+        FreeNotification(m_linkedGroup);
         m_linkedTable = m_linkedGroup->FindTable(LinkedTableName);
         if (!prefix.isEmpty()) {
             QString current;

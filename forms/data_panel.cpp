@@ -62,7 +62,17 @@ TDataPanel::TDataPanel(TComponent* owner, TDataGroupHost& host, int groupIndex)
 TDataPanel::~TDataPanel()
 {
     Destroying();
-    CloseData();
+    closeOwnTables();
+}
+
+void TDataPanel::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != opRemove || !component)
+        return;
+    std::erase(m_children, component);
+    if (component == m_linkedGroup)
+        m_linkedGroup = nullptr;
 }
 
 TRdb* TDataPanel::Schema() const
@@ -79,6 +89,7 @@ void TDataPanel::fail(const QString& what) const
 void TDataPanel::AddChild(TDataPanel* group)
 {
     m_children.push_back(group);
+    FreeNotification(group);
 }
 
 void TDataPanel::RemoveChild(TDataPanel* group)
@@ -614,6 +625,11 @@ void TDataPanel::CloseData()
     for (TDataPanel* child : m_children)
         if (child->Owner() == Owner())
             child->CloseData();
+    closeOwnTables();
+}
+
+void TDataPanel::closeOwnTables()
+{
     if (m_groupIndex > 0) {
         m_queryRows = nullptr;
         m_tables.clear();

@@ -185,8 +185,12 @@ public:
                      const QString& defaultFormat);
     TEdit1* FindFieldEdit(const QString& name);
 
+protected:
+    // A child group or the linked group going away is forgotten.
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
-    friend class TDataPanelTest;
+    void closeOwnTables();
 
     void setSourceFromArguments(const QString& source, bool editing);
     void bindFields();

@@ -13,6 +13,7 @@
 
 #include "forms/field_source.h"
 #include "platform/ui/control.h"
+#include "platform/ui/std_controls.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,8 +70,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
     void SetPrompt(const QString& prompt);
-    TEdit* Editor() const { return m_editor; }
-    TLabel* PromptLabel() const { return m_prompt; }
+    TEdit* Editor() const { return m_editor.get(); }
+    TLabel* PromptLabel() const { return m_prompt.get(); }
 
     // Record 10003, after its kind word up to and including the end tag / whole.
     void LoadFromRes(TRes& res);
@@ -85,8 +86,8 @@ private:
     TDSource m_source{*this};
     QString m_shown;
     bool m_readOnly = false;
-    TEdit* m_editor = nullptr;
-    TLabel* m_prompt = nullptr;
+    TRef<TEdit> m_editor;
+    TRef<TLabel> m_prompt;
 };
 
 }  // namespace zentra

@@ -288,6 +288,30 @@ TEST_F(DataGroup, FurtherGroupsShowTheFirstGroupsData)
     EXPECT_TRUE(first->OfflineRows());
 }
 
+TEST_F(DataGroup, FreedChildOrLinkedGroupIsForgotten)
+{
+    host.interactive = true;
+    FakeView view, childView;
+    TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), view);
+    auto* child = new TDataPanel(&host.form, host, -1);
+    child->Task = TTask::ptBrowseEdit;
+    child->Table = QStringLiteral("ORDER_LINES");
+    child->SetView(&childView);
+    orders->AddChild(child);
+    ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("3=ORDER_ID"), {QStringLiteral("ORDERS")}, {}));
+    auto* other = new TDataPanel(&host.form, host, -1);
+    other->Table = QStringLiteral("ORDER_LINES");
+    other->Task = TTask::ptBrowseEdit;
+    other->ParseLink(QStringLiteral("ORDERS.ORDERS.ORDER_ID=ORDER_ID"), {});
+    ASSERT_EQ(other->LinkedGroup(), orders);
+    delete child;
+    EXPECT_TRUE(orders->Children().empty());
+    orders->CloseData();
+    host.groups.clear();
+    delete orders;
+    EXPECT_EQ(other->LinkedGroup(), nullptr);
+}
+
 TEST_F(DataGroup, HeadlessBrowseLeavesItsQueryClosed)
 {
     host.noUi = true;
