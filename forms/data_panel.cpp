@@ -321,6 +321,31 @@ void TDataPanel::OpenTables()
         openQuerySource();
     else
         openApplicationTable();
+    if ((Task == TTask::ptBrowse || Task == TTask::ptSelect) && m_queryRows == nullptr && TableAt(0))
+        openBrowseQuery();
+}
+
+// A browse over an application table moves over a query of its rows in key order (in
+// client mode, page by page through the server).
+void TDataPanel::openBrowseQuery()
+{
+    const TSTable* main = TableAt(0);
+    const QString table = sql::Bracketed(main->name);
+    m_sourceQuery = std::make_unique<TZQuery>(m_host.Session());
+    m_sourceQuery->UseClientMode();
+    m_sourceQuery->SQL = QStringList{QStringLiteral("SELECT ") + table + QStringLiteral(".*"),
+                                     QStringLiteral("FROM ") + table};
+    if (main->keyField)
+        m_sourceQuery->SQL << QStringLiteral("ORDER BY ") + table + u'.' + sql::Bracketed(main->keyField->name);
+    if (!(Task == TTask::ptBrowse && m_host.NoUiBrowse())) {
+        m_sourceQuery->Activate(true);
+        if (!m_sourceQuery->IsOpen()) {
+            m_host.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_LOADING"), {m_sourceQuery->LastError});
+            LogTrace(m_host.ResourceName() + QStringLiteral(": the rows of ") + main->name +
+                     QStringLiteral(" could not be read: ") + m_sourceQuery->LastError);
+        }
+    }
+    m_queryRows = m_sourceQuery.get();
 }
 
 void TDataPanel::openLocalFile()

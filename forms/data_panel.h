@@ -194,6 +194,7 @@ private:
     void openQuerySource();
     void openLocalFile();
     void openApplicationTable();
+    void openBrowseQuery();
     void addTableEntry(TSTable* table, TSField* entryField);
     bool multiLineGroup() const;
     [[noreturn]] void fail(const QString& what) const;

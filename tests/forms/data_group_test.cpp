@@ -1,0 +1,316 @@
+// Opening a data group: its sources, the SELECT of an editing group with the joins of the
+// lookup fields it shows, the form data it refuses, and its record in the form file.
+
+#include "platform/base/exception.h"
+#include "storage/res_stream.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+#include "tests/forms/data_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+using DataGroup = DataFixture;
+
+TEST_F(DataGroup, EditingGroupSelectsItsRecordWithOneJoinPerShownLookupTable)
+{
+    FakeView view;
+    TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), view);
+    addField(orders, view, QStringLiteral("NOTE"), QStringLiteral("ORDER_ID"));
+    addField(orders, view, QStringLiteral("NAME"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    addField(orders, view, QStringLiteral("CITY"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    addField(orders, view, QStringLiteral("DESCR"), QStringLiteral("ITEM_ID"), QStringLiteral("ITEMS"));
+    // The same column shown twice, and a lookup on a later record line: neither adds a column.
+    addField(orders, view, QStringLiteral("NAME"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    addField(orders, view, QStringLiteral("DESCR"), QStringLiteral("ITEM_ID"), QStringLiteral("ITEMS"), 1);
+
+    ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("17=ORDER_ID"), {QStringLiteral("WORK.ORDERS")}, {}));
+
+    ASSERT_TRUE(orders->SqlQuery());
+    EXPECT_EQ(orders->SqlQuery()->SQL,
+              (QStringList{
+                  "SELECT [ORDERS].*, ",
+                  "[TALIAS_CUSTOMER_ID].[NAME] AS [F_CUSTOMER_ID_NAME], ",
+                  "[TALIAS_CUSTOMER_ID].[CITY] AS [F_CUSTOMER_ID_CITY], ",
+                  "[TALIAS_ITEM_ID].[DESCR] AS [F_ITEM_ID_DESCR]",
+                  "FROM",
+                  "(",
+                  "(",
+                  "[ORDERS]",
+                  " LEFT JOIN [CUSTOMER] AS [TALIAS_CUSTOMER_ID] ON [ORDERS].[CUSTOMER_ID] = [TALIAS_CUSTOMER_ID].[CUST_ID])",
+                  " LEFT JOIN [ITEMS] AS [TALIAS_ITEM_ID] ON [ORDERS].[ITEM_ID] = [TALIAS_ITEM_ID].[ITEM_ID])",
+                  "WHERE",
+                  "([ORDERS].[ORDER_ID] = 17)",
+              }));
+    EXPECT_EQ(host.events, QStringList{"Panel_ORDERS_BeforeLoad"});
+    // The main table works offline, with the joined columns beside its own.
+    ASSERT_TRUE(orders->OfflineRows());
+    EXPECT_TRUE(orders->OfflineRows()->findField(QStringLiteral("F_CUSTOMER_ID_CITY")));
+    EXPECT_EQ(orders->KeyFieldName(), "ORDER_ID");
+    // The SELECT runs on the database as it is.
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Acme', 'Patra')"));
+    exec(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, CUSTOMER_ID, ITEM_ID, NOTE) VALUES (17, 1, 5, 'n')"));
+    orders->SqlQuery()->Activate(true);
+    ASSERT_TRUE(orders->SqlQuery()->IsOpen()) << orders->SqlQuery()->LastError.toStdString();
+    EXPECT_EQ(orders->SqlQuery()->FieldByName(QStringLiteral("F_CUSTOMER_ID_CITY")).asString(), "Patra");
+}
+
+TEST_F(DataGroup, DetailGridSelectsTheRowsOfItsMastersKeyInKeyOrder)
+{
+    host.interactive = true;
+    FakeView masterView, linesView;
+    TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), masterView);
+    auto* lines = new TDataPanel(&host.form, host, -1);
+    lines->Task = TTask::ptBrowseEdit;
+    lines->Table = QStringLiteral("ORDER_LINES");
+    lines->LinkExpression = QStringLiteral("ORDERS.ORDERS.ORDER_ID=ORDER_ID");
+    lines->SetView(&linesView);
+    linesView.parentGroup = orders;
+    orders->AddChild(lines);
+
+    ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("17=ORDER_ID"), {QStringLiteral("WORK.ORDERS")}, {}));
+
+    ASSERT_TRUE(lines->SqlQuery());
+    EXPECT_EQ(lines->SqlQuery()->SQL, (QStringList{"SELECT [ORDER_LINES].*", "FROM [ORDER_LINES] ", "WHERE ",
+                                                   "([ORDER_LINES].[ORDER_ID] = 17)",
+                                                   "ORDER BY [ORDER_LINES].[LINE_ID]"}));
+    EXPECT_EQ(lines->LinkValue, "17");
+    ASSERT_TRUE(lines->LinkRelation);
+    EXPECT_EQ(lines->OwnLinkField, "ORDER_ID");
+}
+
+TEST_F(DataGroup, AppendingGroupBuildsNoSelectButWorksOffline)
+{
+    host.mode = TTask::ptAppend;
+    FakeView view;
+    TDataPanel* customers = addGroup(TTask::ptAppend, QStringLiteral("CUSTOMER"), view);
+    ASSERT_TRUE(customers->OpenData(true, false, {}, {QStringLiteral("CUSTOMER")}, {}));
+    EXPECT_FALSE(customers->SqlQuery());
+    EXPECT_TRUE(customers->OfflineRows());
+    EXPECT_EQ(customers->Table, "CUSTOMER");
+    EXPECT_EQ(view.sourceName, "CUSTOMER");
+}
+
+TEST_F(DataGroup, SelectValuesAreQuotedOrNumbersAndNamesBracketed)
+{
+    struct Case {
+        const char* dialect;
+        const char* value;
+        bool text;
+        const char* condition;  // the condition line, or null when building raises
+    };
+    const Case cases[] = {
+        {"MSACCESS", "O'Brien", true, "([T].[K] = 'O''Brien')"},
+        {"MSACCESS", "17", false, "([T].[K] = 17)"},
+        {"MSACCESS", "", false, "([T].[K] = 0)"},
+        {"MSACCESS", "1) OR (1=1", false, nullptr},
+        {"ORACLE", "5", false, "([T].[K] = 5)"},
+        {"OTHER", "5", false, "(T.K = 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TSelectSpec spec{QString::fromLatin1(c.dialect), "T", "K", "K", QString::fromLatin1(c.value), c.text, true};
+        if (!c.condition) {
+            EXPECT_THROW(BuildGroupSelect(spec), Exception);
+            continue;
+        }
+        const QStringList lines = BuildGroupSelect(spec);
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[3], QString::fromLatin1(c.condition));
+        // Only the bracketed dialects order by the key.
+        EXPECT_EQ(lines.last().startsWith(QStringLiteral("ORDER BY")), QString::fromLatin1(c.dialect) != "OTHER");
+    }
+    TSelectSpec closing{"MSACCESS", "T] ; DROP TABLE X --", "K", "K", "1", false, false};
+    EXPECT_THROW(BuildGroupSelect(closing), Exception);
+}
+
+TEST_F(DataGroup, FormNamingWhatTheSchemaLacksDoesNotOpen)
+{
+    struct Case {
+        const char* source;
+        const char* field;   // shown through ORDER_ID, or null
+        const char* via;
+        const char* named;   // what the message names
+    };
+    const Case cases[] = {
+        {"WORK.NO_SUCH", nullptr, nullptr, "NO_SUCH"},
+        {"WORK.ORDERS", "NO_FIELD", "ORDER_ID", "NO_FIELD"},
+        {"WORK.ORDERS", "NAME", "NOT_A_LINK", "NOT_A_LINK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        FakeHost fresh;
+        fresh.session = ctx;
+        auto* group = new TDataPanel(&fresh.form, fresh, 0);
+        group->Task = TTask::ptEdit;
+        FakeView view;
+        group->SetView(&view);
+        if (c.field) {
+            auto* edit = new TEdit1(&fresh.form);
+            edit->Source().Group = group;
+            edit->Source().FieldName = QString::fromLatin1(c.field);
+            edit->Source().GroupFieldName = QString::fromLatin1(c.via);
+            fresh.fields.push_back(edit);
+        }
+        try {
+            group->OpenData(true, false, QStringLiteral("1=ORDER_ID"), {QString::fromLatin1(c.source)}, {});
+            ADD_FAILURE() << "opened";
+        } catch (const EFormData& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("ORDERS_E.FM"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.named))) << error.message().toStdString();
+        }
+    }
+}
+
+TEST_F(DataGroup, SourceArgumentsChooseTheSourceKind)
+{
+    struct Case {
+        TTask mode;
+        const char* argument;
+        const char* table;
+        TGroupSource kind;
+    };
+    const Case cases[] = {
+        {TTask::ptBrowse, "WORK.CUSTOMER", "CUSTOMER", TGroupSource::Application},
+        {TTask::ptEdit, "WORK.CUSTOMER", "CUSTOMER", TGroupSource::Application},
+        {TTask::ptEdit, "CUSTOMER", "CUSTOMER", TGroupSource::Application},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        FakeHost fresh;
+        fresh.session = ctx;
+        fresh.mode = c.mode;
+        TDataPanel group(&fresh.form, fresh, 0);
+        group.Task = c.mode;
+        group.OpenData(true, false, QStringLiteral("1=CUST_ID"), {QString::fromLatin1(c.argument)}, {});
+        EXPECT_EQ(group.Table, QString::fromLatin1(c.table));
+        EXPECT_EQ(group.SourceKind, c.kind);
+        EXPECT_TRUE(group.MainRows());
+    }
+}
+
+TEST_F(DataGroup, QuerySourceReadsTheFormsQueryOrItsSavedFile)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Acme', 'Patra')"));
+    host.mode = TTask::ptBrowse;
+    TZQuery formQuery(ctx);
+    formQuery.SQL = QStringList{QStringLiteral("SELECT NAME FROM CUSTOMER")};
+    host.datasets.insert(QStringLiteral("DATA"), &formQuery);
+    FakeView view;
+    TDataPanel* group = addGroup(TTask::ptBrowse, {}, view);
+    ASSERT_TRUE(group->OpenData(true, false, {}, {QStringLiteral("QRY.DATA")}, {}));
+    EXPECT_EQ(group->SourceKind, TGroupSource::Query);
+    EXPECT_EQ(group->MainRows(), &formQuery);
+    EXPECT_EQ(group->GetFieldText(QStringLiteral("NAME")), "Acme");
+
+    FakeHost other;
+    other.session = ctx;
+    other.mode = TTask::ptBrowse;
+    TDataPanel missing(&other.form, other, 0);
+    EXPECT_THROW(missing.OpenData(true, false, {}, {QStringLiteral("QRY.NOT_SAVED")}, {}), EFormData);
+}
+
+TEST_F(DataGroup, FirstGroupWithoutSourceOpensOnlyItsChildren)
+{
+    FakeView view, childView;
+    TDataPanel* first = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), view);
+    auto* child = new TDataPanel(&host.form, host, -1);
+    child->Task = TTask::ptBrowseEdit;
+    child->Table = QStringLiteral("ORDER_LINES");
+    child->SetView(&childView);
+    child->SetOpenArguments({QStringLiteral("x")});
+    first->AddChild(child);
+    EXPECT_TRUE(first->OpenData(true, false, {}, {QString()}, {}));
+    EXPECT_EQ(first->TableCount(), 0);
+    EXPECT_GT(child->TableCount(), 0);
+
+    // With "Save a Form(1/0)" no group opens data, children neither, and the group says so.
+    FakeHost off;
+    off.session = ctx;
+    off.dataOff = true;
+    TDataPanel quiet(&off.form, off, 0);
+    quiet.Task = TTask::ptEdit;
+    EXPECT_FALSE(quiet.OpenData(true, false, {}, {QStringLiteral("ORDERS")}, {}));
+    EXPECT_EQ(quiet.TableCount(), 0);
+}
+
+TEST_F(DataGroup, RecordReadsBackAsWrittenWithItsChildren)
+{
+    TDataPanel group(&host.form, host, 0);
+    group.LinkExpression = QStringLiteral("ignored for a top-level group");
+    group.Table = QStringLiteral("ORDERS");
+    group.Task = TTask::ptEdit;
+    group.SourceKind = TGroupSource::Application;
+    group.LinkRelation = schema->Relation(schema->FindTable(QStringLiteral("ORDER_LINES"))->rel0 + 1);
+    group.LinkRelation->id = 4242;
+    group.DefaultValues = QStringLiteral("DEF");
+    group.TableValues = QStringLiteral("TV");
+    group.ChangePrompt = 3;
+    group.DisplayType = 1;
+    group.UniqueField = QStringLiteral("ORDER_ID");
+    group.UniqueTable = QStringLiteral("ORDERS");
+    group.LocalData = 1;
+    for (const char* name : {"ORDER_LINES", "_NOTES"}) {
+        auto* child = new TDataPanel(&host.form, host, -1);
+        child->Table = QString::fromLatin1(name);
+        child->Task = TTask::ptBrowseEdit;
+        child->LinkExpression = QStringLiteral("ORDERS.ORDERS.ORDER_ID=ORDER_ID");
+        group.AddChild(child);
+    }
+    TRes out;
+    group.SaveToRes(out);
+
+    TRes in(out.Memory());
+    ASSERT_EQ(in.ReadKindWord(), 11001);
+    TDataPanel read(&host.form, host, -1);
+    read.LoadFromRes(in, QStringLiteral("5=ORDER_ID"), {QStringLiteral("WORK.ORDERS")});
+    EXPECT_EQ(in.Position(), in.Size());
+    EXPECT_EQ(read.Table, "ORDERS");
+    EXPECT_EQ(read.Task, TTask::ptEdit);
+    EXPECT_EQ(read.LinkRelation, group.LinkRelation);
+    EXPECT_EQ((QStringList{read.DefaultValues, read.TableValues, read.UniqueField, read.UniqueTable}),
+              (QStringList{"DEF", "TV", "ORDER_ID", "ORDERS"}));
+    EXPECT_EQ((std::array{read.ChangePrompt, qint32(read.DisplayType), read.LocalData}), (std::array{3, 1, 1}));
+    EXPECT_EQ(read.OpenArgumentList(), QStringList{"WORK.ORDERS"});
+    ASSERT_EQ(read.Children().size(), 2u);
+    EXPECT_EQ(read.Children()[0]->Table, "ORDER_LINES");
+    EXPECT_EQ(read.Children()[1]->Table, "e_NOTES");  // a name that begins with "_"
+    EXPECT_EQ(read.Children()[0]->GroupIndex(), -1);
+    EXPECT_FALSE(read.Children()[0]->Visible());
+    EXPECT_EQ(read.Children()[0]->LinkExpression, "ORDERS.ORDERS.ORDER_ID=ORDER_ID");
+
+    // A top-level group takes the expression the form is opened with.
+    TRes again(out.Memory());
+    again.ReadKindWord();
+    TDataPanel top(&host.form, host, 0);
+    top.LoadFromRes(again, QStringLiteral("5=ORDER_ID"), {});
+    EXPECT_EQ(top.LinkExpression, "5=ORDER_ID");
+}
+
+TEST_F(DataGroup, ReservedTableNamesAndTruncatedRecords)
+{
+    const QStringList names{"_CODE", "_MREC", "_X", "PLAIN"};
+    const QStringList read{"CODE", "MREC", "e_X", "PLAIN"};
+    for (int i = 0; i < names.size(); ++i) {
+        TRes out;
+        out.WriteKindWord(11001);
+        out.WriteString(2, names[i]);
+        out.WriteEndTag();
+        TRes in(out.Memory());
+        in.ReadKindWord();
+        TDataPanel group(&host.form, host, 0);
+        group.LoadFromRes(in, {}, {});
+        EXPECT_EQ(group.Table, read[i]);
+    }
+    TRes out;
+    TDataPanel group(&host.form, host, 0);
+    group.Table = QStringLiteral("ORDERS");
+    group.SaveToRes(out);
+    TRes cut(out.Memory().left(out.Memory().size() - 3));
+    cut.ReadKindWord();
+    TDataPanel partial(&host.form, host, 0);
+    EXPECT_THROW(partial.LoadFromRes(cut, {}, {}), Exception);
+}
+
+}  // namespace
+}  // namespace zentra::test
