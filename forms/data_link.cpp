@@ -143,6 +143,15 @@ void TDataPanel::ResolveLinkRelation()
     m_host.ShowUserMessage(QStringLiteral("NO_RELATION_FOUND"), {});
 }
 
+bool TDataPanel::FindRelation(const TSField& field, QString& indexName) const
+{
+    const TSTable* main = TableAt(0);
+    const TRdb* schema = Schema();
+    if (!main || !schema || field.tname != main->name)
+        return false;
+    return FindFieldIndexName(field, *schema, indexName);
+}
+
 void TDataPanel::WriteLinkKey(TSTable* table)
 {
     TRdb* schema = Schema();

@@ -271,6 +271,8 @@ bool TDataPanel::OpenData(bool openChildren, bool generate, const QString& linkE
         }
         ParseLink(linkExpression, parentLinkValue);
         OpenTables();
+        if (isEditing(Task))
+            GenerateFields();
         if (IsEditingTask(Task) && !m_host.NoUserInterface())
             bindFields();
         if (m_tables.empty() || !m_tables[0])

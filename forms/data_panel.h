@@ -145,6 +145,9 @@ public:
     // --- Display ---
     void ShowData(bool showChildren, bool generate);
     void ShareFirstGroup(bool generate);
+    // A generated default form: one field per field of the group's tables, on the panel
+    // (the view, when it is a control). Only while the group is generating.
+    void GenerateFields();
 
     // --- Record 11001 ---
     // Reads the group's tags after the kind word up to the end tag, with its child groups.
@@ -157,6 +160,9 @@ public:
     void ResolveLinkRelation();
     // Writes the link value into the current row of the main table and posts.
     void WriteLinkKey(TSTable* table);
+    // For a field of the main table, the index that serves lookups on it (its only field,
+    // or the first of two); false for a field of another table or without such an index.
+    bool FindRelation(const TSField& field, QString& indexName) const;
 
     // --- Navigation, record lines, marks and sums ---
     void First();

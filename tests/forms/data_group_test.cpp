@@ -312,6 +312,63 @@ TEST_F(DataGroup, FreedChildOrLinkedGroupIsForgotten)
     EXPECT_EQ(other->LinkedGroup(), nullptr);
 }
 
+// A panel that is a control, as the form's panels are: generated fields lie on it.
+class PanelView : public TCustomControl, public FakeView {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<TEdit1*> Fields() override
+    {
+        std::vector<TEdit1*> fields;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* field = dynamic_cast<TEdit1*>(Components(i)))
+                fields.push_back(field);
+        return fields;
+    }
+};
+
+TEST_F(DataGroup, GeneratedFormHasAFieldForEveryFieldOfItsTables)
+{
+    PanelView panel(&host.form);
+    TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), panel);
+    ASSERT_TRUE(orders->OpenData(false, true, QStringLiteral("1=ORDER_ID"), {QStringLiteral("ORDERS")}, {}));
+    const int h = panel.Font()->Height() * -17 / 10;
+    ASSERT_GT(h, 0);
+    struct Expected {
+        const char* field;
+        const char* table;
+        int top, width, height;
+        TEdType kind;
+        int lookupKind;
+    };
+    const Expected expected[] = {
+        {"NAME", "CUSTOMER", 5, 400, h, TEdType::etEdit, 1},  // lookup fields with an index first
+        {"CUSTOMER_ID", "ORDERS", 5 + (h + 2), 100, h, TEdType::etEdit, 0},
+        {"ITEM_ID", "ORDERS", 5 + 2 * (h + 2), 100, h, TEdType::etEdit, 0},
+        {"NOTE", "ORDERS", 5 + 3 * (h + 2), 400, h, TEdType::etEdit, 0},
+        {"CODE", "ORDERS", 5 + 4 * (h + 2), 100, h, TEdType::etEdit, 0},
+        {"REMARKS", "ORDERS", 5 + 5 * (h + 2), 500, 5 * h, TEdType::etMemo, 0},  // a memo of size 10
+    };
+    const std::vector<TEdit1*> fields = panel.Fields();
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(expected[i].field);
+        const TEdit1& f = *fields[i];
+        EXPECT_EQ(f.Source().FieldName, QString::fromLatin1(expected[i].field));
+        EXPECT_EQ(f.Source().TableName, QString::fromLatin1(expected[i].table));
+        EXPECT_EQ((std::array{f.Left(), f.Top(), f.Width(), f.Height(), f.TabNumber}),
+                  (std::array{230, expected[i].top, expected[i].width, expected[i].height, int(i)}));
+        EXPECT_EQ(f.Typ, expected[i].kind);
+        EXPECT_EQ(f.Source().LookupKind, expected[i].lookupKind);
+        EXPECT_TRUE(f.Source().SchemaField);
+        EXPECT_EQ(f.LCaption, QString::fromLatin1(expected[i].field) + " caption");
+    }
+    EXPECT_EQ(fields[0]->Source().IndexName, "CUSTOMER_NAME");
+    QString index;
+    EXPECT_TRUE(orders->FindRelation(*schema->FindTable("ORDERS")->keyField, index));
+    EXPECT_EQ(index, "ORDERS_KEY");
+    EXPECT_FALSE(orders->FindRelation(*schema->FindTable("CUSTOMER")->keyField, index));  // another table's
+}
+
 TEST_F(DataGroup, HeadlessBrowseLeavesItsQueryClosed)
 {
     host.noUi = true;
