@@ -149,6 +149,16 @@ public:
     // (the view, when it is a control). Only while the group is generating.
     void GenerateFields();
 
+    // --- The designer's property inspector (rows 0 to 12) ---
+    // The rows' captions and current values; DisplayedRows is the order the inspector
+    // shows them in ("Table Values" is not shown).
+    static const QStringList& PropertyCaptions();
+    static const std::vector<int>& DisplayedRows();
+    QStringList FillPropertyList();
+    QStringList GetPickList(int property);
+    // Applies an edited row: pick-list rows take the position of `value` in their list.
+    void SetProperty(int property, const QString& value);
+
     // --- Record 11001 ---
     // Reads the group's tags after the kind word up to the end tag, with its child groups.
     // `linkExpression` replaces tag 1 for a top-level group.

@@ -369,6 +369,44 @@ TEST_F(DataGroup, GeneratedFormHasAFieldForEveryFieldOfItsTables)
     EXPECT_FALSE(orders->FindRelation(*schema->FindTable("CUSTOMER")->keyField, index));  // another table's
 }
 
+TEST_F(DataGroup, InspectorRowsShowAndChangeTheGroup)
+{
+    host.interactive = true;
+    FakeView ordersView, linesView;
+    TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), ordersView);
+    TDataPanel* lines = addGroup(TTask::ptBrowseEdit, QStringLiteral("ORDER_LINES"), linesView);
+    ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("3=ORDER_ID"), {QStringLiteral("ORDERS")}, {}));
+    lines->ParseLink(QStringLiteral("ORDERS.ORDERS.ORDER_ID=ORDER_ID"), {});
+    lines->DisplayType = 1;
+    const QStringList values = lines->FillPropertyList();
+    ASSERT_EQ(values.size(), 13);
+    EXPECT_EQ(values.mid(0, 5), (QStringList{"0", "1", "0", "2", "5"}));  // parent 1, link: the 2nd relation
+    EXPECT_EQ(values[9], "1");
+    EXPECT_EQ(orders->FillPropertyList()[2], "2");  // ORDERS is the schema's third table
+    EXPECT_EQ(lines->GetPickList(1), (QStringList{"<Empty>", "ORDERS", "ORDER_LINES"}));
+    EXPECT_EQ(lines->GetPickList(3), (QStringList{"<Empty>", "LINE_ID caption", "ORDER_ID caption"}));
+
+    struct Case {
+        int row;
+        const char* value;
+        std::function<bool(const TDataPanel&)> holds;
+    };
+    const Case cases[] = {
+        {4, "Delete Record", [](const TDataPanel& g) { return g.Task == TTask::ptDelete; }},
+        {9, "Tree", [](const TDataPanel& g) { return g.DisplayType == 2; }},
+        {3, "<Empty>", [](const TDataPanel& g) { return g.LinkRelation == nullptr; }},
+        {5, "A_NAME_LONGER_THAN_THIRTY_CHARACTERS", [](const TDataPanel& g) { return g.DefaultValues.size() == 30; }},
+        {12, "x", [](const TDataPanel& g) { return g.LocalData == 0; }},
+        {0, "Query", [](const TDataPanel& g) { return g.SourceKind == TGroupSource::Query; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        lines->SetProperty(c.row, QString::fromLatin1(c.value));
+        EXPECT_TRUE(c.holds(*lines));
+    }
+    EXPECT_EQ(TDataPanel::DisplayedRows().size(), 12u);
+}
+
 TEST_F(DataGroup, HeadlessBrowseLeavesItsQueryClosed)
 {
     host.noUi = true;
