@@ -9,7 +9,8 @@
 // shown and posted through the binding. A later issue adds the other editor kinds (combo,
 // check, list, memo, date, image, time, code: their kind is stored and they show as a
 // one-line editor), the side buttons and drop-down lists, focus and keys, the inspector
-// rows and design mode, and copying a field for record lines.
+// rows and design mode, copying a field for record lines, and the view the application's
+// key hook reads of the focused field (HookFieldPort, core/appl_hook_ports.h).
 
 #include "forms/field_source.h"
 #include "platform/ui/control.h"
