@@ -109,7 +109,13 @@ TEST_F(DataGroup, SelectValuesAreQuotedOrNumbersAndNamesBracketed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        TSelectSpec spec{QString::fromLatin1(c.dialect), "T", "K", "K", QString::fromLatin1(c.value), c.text, true};
+        TSelectSpec spec;
+        spec.dialect = QString::fromLatin1(c.dialect);
+        spec.table = spec.keyField = spec.conditionField = QStringLiteral("K");
+        spec.table = QStringLiteral("T");
+        spec.value = QString::fromLatin1(c.value);
+        spec.valueIsText = c.text;
+        spec.orderByKey = true;
         if (!c.condition) {
             EXPECT_THROW(BuildGroupSelect(spec), Exception);
             continue;
@@ -120,7 +126,11 @@ TEST_F(DataGroup, SelectValuesAreQuotedOrNumbersAndNamesBracketed)
         // Only the bracketed dialects order by the key.
         EXPECT_EQ(lines.last().startsWith(QStringLiteral("ORDER BY")), QString::fromLatin1(c.dialect) != "OTHER");
     }
-    TSelectSpec closing{"MSACCESS", "T] ; DROP TABLE X --", "K", "K", "1", false, false};
+    TSelectSpec closing;
+    closing.dialect = QStringLiteral("MSACCESS");
+    closing.table = QStringLiteral("T] ; DROP TABLE X --");
+    closing.keyField = closing.conditionField = QStringLiteral("K");
+    closing.value = QStringLiteral("1");
     EXPECT_THROW(BuildGroupSelect(closing), Exception);
 }
 
