@@ -35,9 +35,10 @@ int number(const QString& text)
 
 const QStringList& TDataPanel::PropertyCaptions()
 {
-    static const QStringList captions{"DataBase Type", "Parent",        "Table",           "Link",         "Task",
-                                      "Default Values", "Table Values", "Link Expression", "Change Prompt", "Display Type",
-                                      "Unique Field",  "Unique Table",  "Local Data"};
+    static const QStringList captions{"DataBase Type", "Parent",         "Table",        "Link",
+                                      "Task",          "Default Values", "Table Values", "Link Expression",
+                                      "Change Prompt", "Display Type",   "Unique Field", "Unique Table",
+                                      "Local Data"};
     return captions;
 }
 
@@ -110,8 +111,8 @@ QStringList TDataPanel::GetPickList(int property)
         }
         return list;
     case kTask:
-        return {"Browse Records",         "Modify Record", "Append Record", "Delete Record", "Select Record",
-                "Browse Records and edit", "Report",        "Display Record"};
+        return {"Browse Records", "Modify Record",           "Append Record", "Delete Record",
+                "Select Record",  "Browse Records and edit", "Report",        "Display Record"};
     case kDisplayType: return {"None", "Grid", "Tree"};
     default: return {};
     }

@@ -30,8 +30,8 @@ bool isWholeNumber(const QString& text)
 
 void TDataPanel::ParseLink(const QString& expression, const QString& parentLinkValue)
 {
-    if (SourceKind == TGroupSource::Query || Task == TTask::ptAppend || m_host.DataOpeningOff() ||
-        m_host.NoUserInterface())
+    if (SourceKind == TGroupSource::Query || Task == TTask::ptAppend || m_host.DataOpeningOff()
+        || m_host.NoUserInterface())
         return;
     LinkExpression = expression;
     const qsizetype equals = expression.indexOf(u'=');

@@ -180,8 +180,8 @@ void TDataPanel::ShiftLines(int oldTop, int newTop)
     const auto fieldOn = [&fields](const TDSource& like, int line) -> TEdit1* {
         for (TEdit1* f : fields) {
             const TDSource& s = f->Source();
-            if (s.LineNumber == line && s.FieldName == like.FieldName && s.TableName == like.TableName &&
-                s.TableEntry == like.TableEntry)
+            if (s.LineNumber == line && s.FieldName == like.FieldName && s.TableName == like.TableName
+                && s.TableEntry == like.TableEntry)
                 return f;
         }
         return nullptr;

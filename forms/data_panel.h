@@ -239,10 +239,10 @@ private:
     std::vector<TSTable*> m_tables;
     std::vector<TSField*> m_entryFields;
     std::vector<std::unique_ptr<TSessionTable>> m_ownedTables;
-    std::unique_ptr<TZQuery> m_sourceQuery;      // a query source read from its file
-    std::unique_ptr<TZFlatTable> m_localRows;    // a local table file or "Local Data"
-    db::Dataset* m_queryRows = nullptr;          // the rows of a query source
-    std::unique_ptr<TZQuery> m_sqlQuery;         // the SELECT of an editing group
+    std::unique_ptr<TZQuery> m_sourceQuery;    // a query source read from its file
+    std::unique_ptr<TZFlatTable> m_localRows;  // a local table file or "Local Data"
+    db::Dataset* m_queryRows = nullptr;        // the rows of a query source
+    std::unique_ptr<TZQuery> m_sqlQuery;       // the SELECT of an editing group
     std::vector<TLookupColumn> m_lookupColumns;
     std::vector<TLookupJoin> m_joins;
 

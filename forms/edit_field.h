@@ -51,7 +51,7 @@ public:
     qint32 AuxNumber = 0;
     qint32 PrintCol = 0;
     qint32 BorderColor = 0;
-    QStringList SelectionColumns;  // "Selection List Format": column field names …
+    QStringList SelectionColumns;         // "Selection List Format": column field names …
     std::vector<qint32> SelectionWidths;  // … and their widths in percent
     qint32 CallPhone = 0, NowTime = 0, Hyperlink = 0, ExplainValue = 0, ExclZone = 0;
     QString MultiSelectSep;

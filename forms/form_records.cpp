@@ -85,7 +85,7 @@ void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*,
 {
     const TDAppl* appl = TDAppl::Instance();
     QStringList request{session.SessionKey, QStringLiteral("ExecuteArrayOfQueries"), QStringLiteral("synch"),
-                        session.UserName, appl ? appl->LocalIP : QString(), QString::number(work.size())};
+                        session.UserName,   appl ? appl->LocalIP : QString(),        QString::number(work.size())};
     for (const auto& [query, rows] : work) {
         request << QString::number(query->SQL.size()) << query->SQL << QString::number(query->ParamValues.size())
                 << query->ParamValues;
@@ -161,8 +161,8 @@ std::vector<TEditableTable> EditableTables(TDataGroupHost& host)
     TDataPanel* first = host.GroupCount() > 0 ? host.Group(0) : nullptr;
     if (!first || !first->OfflineRows())
         return list;
-    list.push_back({first, first->MainTable(), first->OfflineRows(), first->Task, first->TableAt(0)->name,
-                    first->OwnLinkField});
+    list.push_back(
+        {first, first->MainTable(), first->OfflineRows(), first->Task, first->TableAt(0)->name, first->OwnLinkField});
     for (int g = 0; g < host.GroupCount(); ++g)
         if (TDataPanel* group = host.Group(g); group->GroupIndex() <= 0)
             collectGrids(group, list);
@@ -182,8 +182,8 @@ TTransDocument FormTransDocument(TDataGroupHost& host)
         return TTransTable{entry.table, [group, fields](const QString& column) {
                                for (TEdit1* field : fields) {
                                    const TDSource& source = field->Source();
-                                   if (source.Group == group && (field->TabNumber == -1 || !field->Enabled()) &&
-                                       source.ValueColumn().compare(column, Qt::CaseInsensitive) == 0)
+                                   if (source.Group == group && (field->TabNumber == -1 || !field->Enabled())
+                                       && source.ValueColumn().compare(column, Qt::CaseInsensitive) == 0)
                                        return true;
                                }
                                return false;
@@ -225,8 +225,8 @@ void FetchRecords(TDataGroupHost& host)
             }
         } catch (const std::exception& error) {
             LogError(error);
-            LogTrace(host.ResourceName() + QStringLiteral(": the form's records were not all read: ") +
-                     ExceptionMessage(error));
+            LogTrace(host.ResourceName() + QStringLiteral(": the form's records were not all read: ")
+                     + ExceptionMessage(error));
         }
     }
     if (mode == TTask::ptDelete) {
@@ -305,8 +305,8 @@ TSaveResult ReadSaveFormDataReply(const QStringList& reply)
         result.key = reply.value(2);
         result.text = reply.value(3);
     } else {
-        result.text = status == QLatin1String("error") ? reply.value(2)
-                                                       : QStringLiteral("The server did not answer the save");
+        result.text =
+            status == QLatin1String("error") ? reply.value(2) : QStringLiteral("The server did not answer the save");
     }
     return result;
 }

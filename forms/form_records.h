@@ -28,11 +28,11 @@ class TZThread;
 
 struct TEditableTable {
     TDataPanel* group = nullptr;
-    TZTable* table = nullptr;       // the group's main table, offline
-    TZFlatTable* rows = nullptr;    // its offline copy
-    TTask mode = TTask::ptBrowse;   // the group's own mode
+    TZTable* table = nullptr;      // the group's main table, offline
+    TZFlatTable* rows = nullptr;   // its offline copy
+    TTask mode = TTask::ptBrowse;  // the group's own mode
     QString tableName;
-    QString linkField;              // the group's own link field
+    QString linkField;  // the group's own link field
 };
 std::vector<TEditableTable> EditableTables(TDataGroupHost& host);
 
@@ -49,15 +49,15 @@ void FetchRecords(TDataGroupHost& host);
 // What the server answered a save.
 struct TSaveResult {
     bool saved = false;
-    QString key;    // the key of the saved record
-    QString text;   // the server's message, or the job id on success
+    QString key;   // the key of the saved record
+    QString text;  // the server's message, or the job id on success
 };
 
 // The request and reply of "SaveFormData", so the transport can be a test's.
 struct TSaveFormDataRequest {
     TTask mode = TTask::ptEdit;
-    QString key;               // the master record's key, empty for a new one
-    QString formFile;          // the form's resource name
+    QString key;                    // the master record's key, empty for a new one
+    QString formFile;               // the form's resource name
     QString process, positionName;  // the agent's "OV_PROCESS" and "RNAME"
     std::vector<TEditableTable> tables;
 };

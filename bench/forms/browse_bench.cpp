@@ -82,15 +82,16 @@ struct Fixture {
             field.len = length;
             builder.AddField(field);
         }
-        builder.AddIndex({QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
+        builder.AddIndex(
+            {QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
         builder.EndTable();
         builder.Finish();
         application.Schema->ResolveKeys(QStringList());
 
         session.Application = &application;
         session.Connection = std::make_unique<db::Connection>();
-        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
-                                                dir.filePath("bench.mdb"));
+        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                                + dir.filePath("bench.mdb"));
         session.Connection->open();
         session.SqlFlavour = db::sqlFlavourOf(session.Connection->provider());
         run({QStringLiteral("CREATE TABLE CUSTOMER (CUST_ID INTEGER PRIMARY KEY, NAME TEXT(40), CITY TEXT(30))")});

@@ -27,21 +27,22 @@ TEST_F(DataGroup, EditingGroupSelectsItsRecordWithOneJoinPerShownLookupTable)
     ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("17=ORDER_ID"), {QStringLiteral("WORK.ORDERS")}, {}));
 
     ASSERT_TRUE(orders->SqlQuery());
-    EXPECT_EQ(orders->SqlQuery()->SQL,
-              (QStringList{
-                  "SELECT [ORDERS].*, ",
-                  "[TALIAS_CUSTOMER_ID].[NAME] AS [F_CUSTOMER_ID_NAME], ",
-                  "[TALIAS_CUSTOMER_ID].[CITY] AS [F_CUSTOMER_ID_CITY], ",
-                  "[TALIAS_ITEM_ID].[DESCR] AS [F_ITEM_ID_DESCR]",
-                  "FROM",
-                  "(",
-                  "(",
-                  "[ORDERS]",
-                  " LEFT JOIN [CUSTOMER] AS [TALIAS_CUSTOMER_ID] ON [ORDERS].[CUSTOMER_ID] = [TALIAS_CUSTOMER_ID].[CUST_ID])",
-                  " LEFT JOIN [ITEMS] AS [TALIAS_ITEM_ID] ON [ORDERS].[ITEM_ID] = [TALIAS_ITEM_ID].[ITEM_ID])",
-                  "WHERE",
-                  "([ORDERS].[ORDER_ID] = 17)",
-              }));
+    EXPECT_EQ(
+        orders->SqlQuery()->SQL,
+        (QStringList{
+            "SELECT [ORDERS].*, ",
+            "[TALIAS_CUSTOMER_ID].[NAME] AS [F_CUSTOMER_ID_NAME], ",
+            "[TALIAS_CUSTOMER_ID].[CITY] AS [F_CUSTOMER_ID_CITY], ",
+            "[TALIAS_ITEM_ID].[DESCR] AS [F_ITEM_ID_DESCR]",
+            "FROM",
+            "(",
+            "(",
+            "[ORDERS]",
+            " LEFT JOIN [CUSTOMER] AS [TALIAS_CUSTOMER_ID] ON [ORDERS].[CUSTOMER_ID] = [TALIAS_CUSTOMER_ID].[CUST_ID])",
+            " LEFT JOIN [ITEMS] AS [TALIAS_ITEM_ID] ON [ORDERS].[ITEM_ID] = [TALIAS_ITEM_ID].[ITEM_ID])",
+            "WHERE",
+            "([ORDERS].[ORDER_ID] = 17)",
+        }));
     EXPECT_EQ(host.events, QStringList{"Panel_ORDERS_BeforeLoad"});
     // The main table works offline, with the joined columns beside its own.
     ASSERT_TRUE(orders->OfflineRows());
@@ -71,9 +72,9 @@ TEST_F(DataGroup, DetailGridSelectsTheRowsOfItsMastersKeyInKeyOrder)
     ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("17=ORDER_ID"), {QStringLiteral("WORK.ORDERS")}, {}));
 
     ASSERT_TRUE(lines->SqlQuery());
-    EXPECT_EQ(lines->SqlQuery()->SQL, (QStringList{"SELECT [ORDER_LINES].*", "FROM [ORDER_LINES] ", "WHERE ",
-                                                   "([ORDER_LINES].[ORDER_ID] = 17)",
-                                                   "ORDER BY [ORDER_LINES].[LINE_ID]"}));
+    EXPECT_EQ(lines->SqlQuery()->SQL,
+              (QStringList{"SELECT [ORDER_LINES].*", "FROM [ORDER_LINES] ", "WHERE ", "([ORDER_LINES].[ORDER_ID] = 17)",
+                           "ORDER BY [ORDER_LINES].[LINE_ID]"}));
     EXPECT_EQ(lines->LinkValue, "17");
     ASSERT_TRUE(lines->LinkRelation);
     EXPECT_EQ(lines->OwnLinkField, "ORDER_ID");
@@ -138,9 +139,9 @@ TEST_F(DataGroup, FormNamingWhatTheSchemaLacksDoesNotOpen)
 {
     struct Case {
         const char* source;
-        const char* field;   // shown through ORDER_ID, or null
+        const char* field;  // shown through ORDER_ID, or null
         const char* via;
-        const char* named;   // what the message names
+        const char* named;  // what the message names
     };
     const Case cases[] = {
         {"WORK.NO_SUCH", nullptr, nullptr, "NO_SUCH"},
@@ -255,8 +256,8 @@ TEST_F(DataGroup, CaptionFollowsTheFormsMode)
     const Case cases[] = {
         {TTask::ptAppend, "Orders", 0, "Orders : <frm_new_record>"},
         {TTask::ptEdit, "", 0, "ORDERS table : <frm_modify>"},  // the main table's caption
-        {TTask::ptDelete, "", -1, " : <frm_delete>"},          // a nested group: always the title
-        {TTask::ptReport, "Orders", 0, "ORDERS"},              // a mode without a caption of its own
+        {TTask::ptDelete, "", -1, " : <frm_delete>"},           // a nested group: always the title
+        {TTask::ptReport, "Orders", 0, "ORDERS"},               // a mode without a caption of its own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

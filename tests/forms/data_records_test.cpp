@@ -3,11 +3,11 @@
 
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
+#include "forms/form_records.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 #include "storage/ztable.h"
-#include "forms/form_records.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {
@@ -258,8 +258,24 @@ TEST_F(FormRecords, BackupFilesAreWrittenBeforeTheSaveEvenWhenItFails)
 TEST_F(FormRecords, RemoteApplicationFetchesEveryQueryInOneExchange)
 {
     server->Local = false;
-    reply = QStringList{"1",   "ok",  "3", "ORDER_ID", "NOTE", "F_CUSTOMER_ID_NAME", "1", "1", "1", "5&@$remote&@$Acme&@$",
-                        "2",   "LINE_ID", "QTY", "2", "1", "2", "1&@$1_ds_5&@$", "2&@$2_ds_5&@$"};
+    reply = QStringList{"1",
+                        "ok",
+                        "3",
+                        "ORDER_ID",
+                        "NOTE",
+                        "F_CUSTOMER_ID_NAME",
+                        "1",
+                        "1",
+                        "1",
+                        "5&@$remote&@$Acme&@$",
+                        "2",
+                        "LINE_ID",
+                        "QTY",
+                        "2",
+                        "1",
+                        "2",
+                        "1&@$1_ds_5&@$",
+                        "2&@$2_ds_5&@$"};
     open(TTask::ptEdit);
     ASSERT_EQ(sent, QStringList{"ExecuteArrayOfQueries"});
     const QStringList& args = requests[0];

@@ -40,15 +40,14 @@ protected:
         application->ServerAddress = QStringLiteral("127.0.0.1");
         application->ServerPort = QString::fromLatin1(lines[0].mid(5).trimmed());
         application->Schema = std::make_shared<TRdb>();
-        BuildSchema(*application->Schema,
-                    {{"ORDERS",
-                      "ORD_ID",
-                      {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}},
-                      {{"ORDERS_KEY", "ORD_ID"}}},
-                     {"LINES",
-                      "LINE_ID",
-                      {{"LINE_ID", 14}, {"ORD_ID", 3, 0, "ORDERS"}, {"ITEM", 1, 40}, {"QTY", 6}},
-                      {{"LINES_KEY", "LINE_ID"}}}});
+        BuildSchema(*application->Schema, {{"ORDERS",
+                                            "ORD_ID",
+                                            {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}},
+                                            {{"ORDERS_KEY", "ORD_ID"}}},
+                                           {"LINES",
+                                            "LINE_ID",
+                                            {{"LINE_ID", 14}, {"ORD_ID", 3, 0, "ORDERS"}, {"ITEM", 1, 40}, {"QTY", 6}},
+                                            {{"LINES_KEY", "LINE_ID"}}}});
         remote = std::make_unique<TApplRemote>(*appl);
         remote->FetchTimeoutSeconds = 30;
         remote->Install();

@@ -23,8 +23,8 @@ public:
     int port() { return remote->Host().Server().Port(); }
     QString token()
     {
-        return remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), QStringLiteral("Maria"),
-                                       QStringLiteral("maria"), false, false});
+        return remote->Tokens().Issue(
+            {QString(), QStringLiteral("DEMO"), QStringLiteral("Maria"), QStringLiteral("maria"), false, false});
     }
 };
 
