@@ -11,6 +11,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "storage/emb_sql.h"
 #include "storage/flat_table.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
@@ -403,6 +404,13 @@ void TDataPanel::openQuerySource()
     }
     if (query)
         query->ParseParams();
+    // A selection over a query with parameters asks the form's code for them first (a
+    // drop-down list's own query is filled by its list).
+    if (Task == TTask::ptSelect && query && !QueryParameterNames(*query).isEmpty()) {
+        query->Close();
+        if (m_host.Interactive() && !Table.startsWith(QLatin1String("_L")))
+            m_host.FireFormEvent(QStringLiteral("Select_") + Table + QStringLiteral("_Params"));
+    }
     const bool leaveClosed = Task == TTask::ptBrowse && m_host.NoUiBrowse();
     if (!leaveClosed && !rows->isActive()) {
         rows->open();

@@ -214,6 +214,23 @@ TEST_F(DataGroup, QuerySourceReadsTheFormsQueryOrItsSavedFile)
     EXPECT_EQ(group->MainRows(), &formQuery);
     EXPECT_EQ(group->GetFieldText(QStringLiteral("NAME")), "Acme");
 
+    // A selection over a query with parameters asks the form's code for them.
+    FakeHost select;
+    select.session = ctx;
+    select.interactive = true;
+    select.mode = TTask::ptSelect;
+    TZQuery withParameter(ctx);
+    withParameter.SQL = QStringList{QStringLiteral("SELECT NAME FROM CUSTOMER WHERE CITY = :CITY")};
+    withParameter.ParamValues = QStringList{QStringLiteral("Patra")};
+    select.datasets.insert(QStringLiteral("CITIES"), &withParameter);
+    TDataPanel selecting(&select.form, select, 0);
+    selecting.Task = TTask::ptSelect;
+    selecting.SourceKind = TGroupSource::Query;
+    selecting.Table = QStringLiteral("CITIES");
+    ASSERT_TRUE(selecting.OpenData(true, false, {}, {QStringLiteral("QRY.CITIES")}, {}));
+    EXPECT_EQ(select.events, QStringList{"Select_CITIES_Params"});
+    EXPECT_EQ(selecting.GetFieldText(QStringLiteral("NAME")), "Acme");
+
     FakeHost other;
     other.session = ctx;
     other.mode = TTask::ptBrowse;
