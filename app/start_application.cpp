@@ -17,6 +17,8 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -164,16 +166,40 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
     };
 }
 
+namespace {
+
+// The application's script host with its forms: a form owns the queries of its code's
+// "start_sql" blocks, its code is where the calls of its scripts look first, and the form
+// that opened it comes next.
+class FormsScriptHost final : public TApplScriptHost {
+public:
+    using TApplScriptHost::TApplScriptHost;
+    ControlRef QueryOwner(ControlRef form) const override { return LiveForm(form); }
+    TProcedure* FormProcedures(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->FormCode.get() : nullptr;
+    }
+    ControlRef ParentForm(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->CallerForm.get() : nullptr;
+    }
+};
+
+}  // namespace
+
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl), forms(appl, engine) {}
     ~AgentServices()
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
     }
-    TApplScriptHost host;  // the engine's host; outlives it
+    FormsScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
     TApplRemote remote;
+    FormRuntime forms;  // its forms go before the engine that compiled their code
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -186,6 +212,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
+    RegisterFormServices(appl, agents->forms);
+    agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {

@@ -76,6 +76,8 @@ TDForm::~TDForm()
 {
     // The pagers tidy up before the form's parts go.
     if (m_runtime) {
+        if (m_runtime->FormFreed)
+            m_runtime->FormFreed(*this);
         TDAppl& appl = m_runtime->Appl();
         if (appl.FormOpenedLast == this)
             appl.FormOpenedLast = nullptr;

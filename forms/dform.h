@@ -105,6 +105,7 @@ public:
     bool Modified = false;
     TTask Task = TTask::ptBrowse;
     bool Opened = false;
+    bool Opening = false;  // while the open service runs its steps
     bool CloseRequest = false;
     QStringList OpenArgs;  // at most 31: 0 mode word, 1 options, 2 source, 3, 4 link
     qint32 Emp = 0;

@@ -65,6 +65,8 @@ void TDPanel::PrepareLines(int expand)
                     source.Bind(-1, -1);
                 source.LoadValue(true);
                 source.ShowValue();
+            } catch (const EFormData&) {
+                throw;  // the form names what the schema lacks: it does not open
             } catch (const Exception& e) {
                 LogError(e);
             }

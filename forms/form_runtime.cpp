@@ -18,6 +18,7 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
+#include "storage/schema_model.h"
 
 namespace zentra {
 
@@ -64,6 +65,31 @@ public:
 private:
     TDAppl& m_appl;
 };
+
+// A form names only what the schema has: the tables of its groups and the fields, link
+// fields and lookup tables of its data-entry fields. Names that reach SQL are checked here
+// before any group opens.
+void CheckSchema(TDForm& form, const TRdb& schema)
+{
+    auto table = [&](const QString& name) {
+        TSTable* found = schema.FindTable(name);
+        if (!found)
+            throw EFormData(QStringLiteral("the table %1 is not in the schema").arg(name));
+        return found;
+    };
+    auto field = [](TSTable* owner, const QString& name) {
+        if (!name.isEmpty() && !owner->FindFieldDef(name))
+            throw EFormData(QStringLiteral("the field %1.%2 is not in the schema").arg(owner->name, name));
+    };
+    for (TEdit1* edit : form.DataFields()) {
+        const TDSource& source = edit->Source();
+        if (!source.Group || source.Group->SourceKind == TGroupSource::Query || source.Group->Table.isEmpty())
+            continue;
+        TSTable* main = table(source.Group->Table);
+        field(main, source.GroupFieldName);
+        field(source.TableName.isEmpty() ? main : table(source.TableName), source.FieldName);
+    }
+}
 
 bool IsPlainForm(const TCustomForm* form)
 {
@@ -157,7 +183,10 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     m_appl.FormOpenedLast = form;
     const TRef<TDForm> alive(form);
     try {
+        form->Opening = true;
         openSteps(*form, request, *mode);
+        if (alive)
+            form->Opening = false;
     } catch (const EFormFileError& e) {
         refuse(alive.get(), e.File(), e.Fault());
         return nullptr;
@@ -179,6 +208,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
     LoadFormResource(form, task, location, groupArguments, reportLike ? QString() : s.value(4));
+    if (session && session->Application && session->Application->Schema)
+        CheckSchema(form, *session->Application->Schema);
 
     const TRef<TDForm> alive(&form);
     // Data groups open, fetch and show; a fault of the data is logged and the form opens
@@ -213,17 +244,18 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         return;
     form.Modified = false;
     // A start event may ask for the close: the form goes at once, before anything else runs.
-    if (form.CloseRequest) {
+    auto closeRequested = [&] {
+        if (!form.CloseRequest)
+            return false;
+        form.Opening = false;
         CloseForm(&form, FormCloseRequest{});
+        return true;
+    };
+    if (closeRequested())
         return;
-    }
     form.FireFormEvent(QStringLiteral("Rep_Start"), 0, arguments);
-    if (!alive)
+    if (!alive || closeRequested())
         return;
-    if (form.CloseRequest) {
-        CloseForm(&form, FormCloseRequest{});
-        return;
-    }
     if (int(task) < int(TTask::ptSelect))
         SetCurrentPanel(form.GroupPanel(0));
     if (int(task) < int(TTask::ptSelect))
@@ -255,6 +287,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     }
     if (task == TTask::ptPrint) {
         // Printing belongs to the report engine; the form closes as after printing.
+        form.Opening = false;
         CloseForm(&form, FormCloseRequest{});
         return;
     }
@@ -267,6 +300,11 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
 {
     if (!form)
         return false;
+    if (form->Opening) {
+        // Its own start closes it: the open service does so once the event has returned.
+        form->CloseRequest = true;
+        return false;
+    }
     ScreenUpdateScope bracket(m_appl);
     UserInteraction& user = UserAtScreen();
     const TRef<TDForm> alive(form);

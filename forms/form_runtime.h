@@ -88,6 +88,9 @@ public:
     // The table-event dispatcher of form events (4001 to 4004); false refuses. Unset:
     // every event passes.
     std::function<bool(int event, TDForm& form)> TableEvent;
+    // Told when a form goes, so that what the form owned elsewhere (the queries of its
+    // code's "start_sql" blocks) goes with it.
+    std::function<void(TDForm& form)> FormFreed;
 
 private:
     bool dispatch(int event, TDForm& form);
@@ -99,8 +102,13 @@ private:
     TRef<TDPanel> m_currentPanel;
 };
 
-// Binds the application object's slots of the form runtime to `runtime`, and the open and
-// close built-ins to its script engine.
+// A form reaches scripts as its TDForm pointer (the engine's ControlRef); the live form a
+// reference names, or none.
+TDForm* LiveForm(const void* reference);
+
+// Binds the application object's slots of the form runtime to `runtime`, the built-ins
+// that open, close and copy forms to its script engine, and the reader of form fields to
+// embedded SQL.
 void RegisterFormServices(TDAppl& appl, FormRuntime& runtime);
 
 }  // namespace zentra

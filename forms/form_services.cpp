@@ -7,15 +7,13 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
+#include "forms/form_trans.h"
 #include "platform/ui/application.h"
 #include "script/engine.h"
+#include "storage/emb_sql.h"
 
 namespace zentra {
 
-namespace {
-
-// The live run-time form a script names by its reference (the form of a call, or a
-// number a script holds); none for anything else.
 TDForm* LiveForm(const void* reference)
 {
     if (!reference)
@@ -25,6 +23,8 @@ TDForm* LiveForm(const void* reference)
             return form;
     return nullptr;
 }
+
+namespace {
 
 void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top, bool right)
 {
@@ -79,6 +79,17 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
     AddOpenCommand(runtime, "OpenFormTop", false, true, false);
     AddOpenCommand(runtime, "OpenFormRight", false, true, true);
     AddOpenCommand(runtime, "OpenFormModal", true, false, false);
+    RegisterFormTransBuiltins(runtime);
+    // Embedded SQL reads a parameter from the field of that name on the form.
+    RegisterFormFieldReader([](void* reference, const QString&, const QString& field, QString& value, int& type) {
+        TDForm* form = LiveForm(reference);
+        TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
+        if (!edit)
+            return false;
+        value = edit->Source().GetFieldText();
+        type = 0;
+        return true;
+    });
     runtime.Engine().commands().add(QStringLiteral("CloseForm"), [&runtime](CommandCall& call) {
         bool isNumber = false;
         const quintptr reference = call.args.at(0).toULongLong(&isNumber);
