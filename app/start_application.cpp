@@ -4,6 +4,7 @@
 #include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/form_data_save.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
@@ -17,6 +18,8 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -173,16 +176,40 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
     };
 }
 
+namespace {
+
+// The application's script host with its forms: a form owns the queries of its code's
+// "start_sql" blocks, its code is where the calls of its scripts look first, and the form
+// that opened it comes next.
+class FormsScriptHost final : public TApplScriptHost {
+public:
+    using TApplScriptHost::TApplScriptHost;
+    ControlRef QueryOwner(ControlRef form) const override { return LiveForm(form); }
+    TProcedure* FormProcedures(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->FormCode.get() : nullptr;
+    }
+    ControlRef ParentForm(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->CallerForm.get() : nullptr;
+    }
+};
+
+}  // namespace
+
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl), forms(appl, engine) {}
     ~AgentServices()
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
     }
-    TApplScriptHost host;  // the engine's host; outlives it
+    FormsScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
     TApplRemote remote;
+    FormRuntime forms;  // its forms go before the engine that compiled their code
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -195,6 +222,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
+    RegisterFormServices(appl, agents->forms);
+    agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -220,6 +249,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
+    RegisterFormDataSave();
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
