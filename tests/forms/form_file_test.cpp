@@ -65,7 +65,7 @@ protected:
 TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
 {
     FormSpec spec = customerForm(TTask::ptEdit, {"lib", "proc Form_Start(ref)", "  call Note(\"start\")", "end"});
-    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), TTask::ptBrowseEdit,
+    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), QStringLiteral("ORDER_ID"), TTask::ptBrowseEdit,
                                                     QStringLiteral("CUST_ID=CUSTOMER.CUST_ID"), QStringLiteral("Orders"),
                                                     0, 120, 600, 200, 0, true,
                                                     {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), 0, 10, 0,
@@ -214,6 +214,7 @@ TEST_F(FormFile, APanelKeepsItsFieldsInOrderWithTheirBindings)
     for (TEdit1* field : panel->Fields())
         names << field->Source().FieldName;
     EXPECT_EQ(names, (QStringList{"NAME", "CITY", "CNAME"}));
+    EXPECT_EQ(panel->Fields()[0]->Source().GroupFieldName, "CUST_ID");
     EXPECT_EQ(panel->Fields()[2]->Source().GroupFieldName, "COUNTRY_ID");
     EXPECT_EQ(panel->DataGroupName, "CUSTOMER");
 }

@@ -11,6 +11,9 @@
 #include "storage/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 
+#include <QImage>
+#include <QRect>
+
 namespace zentra::test {
 namespace {
 
@@ -174,6 +177,53 @@ TEST_F(FormOpen, AFormThatCannotOpenSaysWhyOnceAndLeavesNothingBehind)
         EXPECT_EQ(openForms(), 0);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER")), "3");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, ARecordFormShowsItsRecordWithTheLookedUpText)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    QStringList shown;
+    for (TEdit1* field : form->GroupPanel(0)->Fields())
+        shown << field->EditorText();
+    EXPECT_EQ(shown, (QStringList{"Beta", "Nicosia", "Cyprus"}));
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// Dark pixels inside a control's rectangle of a picture: its text.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    return dark;
+}
+
+TEST_F(FormOpen, ARecordFormDrawsTheValuesOfItsFields)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    TDPanel* panel = form->GroupPanel(0);
+    const QImage picture = form->RenderImage();
+    for (TEdit1* field : panel->Fields()) {
+        const TPoint at = field->Editor()->ClientToParent({0, 0}, form);
+        const QRect area(at.X + 3, at.Y + 3, field->Width() - 6, field->Height() - 6);
+        EXPECT_GT(DarkPixels(picture, area), 10) << field->Source().FieldName.toStdString();
+    }
 }
 
 }  // namespace
