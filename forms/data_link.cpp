@@ -30,8 +30,8 @@ bool isWholeNumber(const QString& text)
 
 void TDataPanel::ParseLink(const QString& expression, const QString& parentLinkValue)
 {
-    if (SourceKind == TGroupSource::Query || Task == TTask::ptAppend || m_host.DataOpeningOff() ||
-        m_host.NoUserInterface())
+    if (SourceKind == TGroupSource::Query || Task == TTask::ptAppend || m_host.DataOpeningOff()
+        || m_host.NoUserInterface())
         return;
     LinkExpression = expression;
     const qsizetype equals = expression.indexOf(u'=');
@@ -76,6 +76,7 @@ void TDataPanel::ParseLink(const QString& expression, const QString& parentLinkV
     LinkedFieldName = rest.mid(secondDot + 1).left(100);
     m_linkedGroup = m_host.FindLinkedGroup(*this, LinkedGroupName);
     if (m_linkedGroup) {
+        FreeNotification(m_linkedGroup);
         m_linkedTable = m_linkedGroup->FindTable(LinkedTableName);
         if (!prefix.isEmpty()) {
             QString current;
@@ -140,6 +141,15 @@ void TDataPanel::ResolveLinkRelation()
         return;
     }
     m_host.ShowUserMessage(QStringLiteral("NO_RELATION_FOUND"), {});
+}
+
+bool TDataPanel::FindRelation(const TSField& field, QString& indexName) const
+{
+    const TSTable* main = TableAt(0);
+    const TRdb* schema = Schema();
+    if (!main || !schema || field.tname != main->name)
+        return false;
+    return FindFieldIndexName(field, *schema, indexName);
 }
 
 void TDataPanel::WriteLinkKey(TSTable* table)

@@ -180,8 +180,8 @@ void TDataPanel::ShiftLines(int oldTop, int newTop)
     const auto fieldOn = [&fields](const TDSource& like, int line) -> TEdit1* {
         for (TEdit1* f : fields) {
             const TDSource& s = f->Source();
-            if (s.LineNumber == line && s.FieldName == like.FieldName && s.TableName == like.TableName &&
-                s.TableEntry == like.TableEntry)
+            if (s.LineNumber == line && s.FieldName == like.FieldName && s.TableName == like.TableName
+                && s.TableEntry == like.TableEntry)
                 return f;
         }
         return nullptr;
@@ -342,8 +342,7 @@ void TDataPanel::ShowData(bool showChildren, bool generate)
         }
         if (title.isEmpty())
             title = caption;
-        if (m_groupIndex == 0)
-            m_host.SetCaptionAndTitle(caption, title);
+        m_host.SetCaptionAndTitle(caption, title);
     } else if (m_host.Interactive()) {
         ShareFirstGroup(generate);
     }
@@ -374,8 +373,74 @@ void TDataPanel::ShareFirstGroup(bool generate)
     m_tables = first->m_tables;
     m_entryFields = first->m_entryFields;
     m_queryRows = first->MainRows();
+    GenerateFields();
     if (m_view)
         m_view->ShowPicture(m_generate);
+}
+
+void TDataPanel::GenerateFields()
+{
+    auto* panel = dynamic_cast<TWinControl*>(m_view);
+    TRdb* schema = Schema();
+    if (!m_generate || !panel || !schema || !TableAt(0))
+        return;
+    const int h = panel->Font()->Height() * -17 / 10;
+    int y = 5;
+    int tab = 0;
+    const auto make = [&](int entry, TSField& field, int width, int height, TEdType kind) {
+        auto* edit = new TEdit1(panel);
+        edit->SetParent(panel);
+        edit->Typ = kind;
+        edit->TabNumber = tab++;
+        TDSource& source = edit->Source();
+        source.Group = this;
+        source.FieldName = field.name;
+        source.TableName = TableAt(entry)->name;
+        source.GroupFieldName = EntryField(entry) ? EntryField(entry)->name : QString();
+        source.TableEntry = entry;
+        source.Bind(field.rid, entry);
+        edit->SetPrompt(field.caption);
+        edit->SetBounds(230, y, width, height);
+        if (field.dataitem == 1)
+            edit->CallPhone = 1;
+        edit->BringToFront();
+        return edit;
+    };
+    const auto isNumericKey = [](const TSField& field) { return field.isid && !ftype::IsText(field.dtype); };
+    for (int j = 1; j < TableCount(); ++j) {
+        TSTable* table = TableAt(j);
+        for (int i = 0; table && i < table->fldcount; ++i) {
+            TSField* field = table->FieldAt(i);
+            QString index;
+            if (!field || isNumericKey(*field) || !FindFieldIndexName(*field, *schema, index))
+                continue;
+            TEdit1* edit = make(j, *field, field->width * 10, h, TEdType::etEdit);
+            edit->Source().IndexName = index;
+            edit->ForeignEdit = 1;
+            edit->Source().EditingForm.clear();
+            y += h + 2;
+        }
+    }
+    TSTable* main = TableAt(0);
+    for (int i = 0; i < main->fldcount; ++i) {
+        TSField* field = main->FieldAt(i);
+        if (!field || isNumericKey(*field) || field->dtype == ftype::Blob)
+            continue;
+        if (field->dtype == ftype::Memo) {
+            make(0, *field, field->width * 50, 5 * h, TEdType::etMemo);
+            y += 5 * h + 2;
+        } else {
+            make(0, *field, field->width * 10, h, TEdType::etEdit);
+            y += h + 2;
+        }
+    }
+    for (int i = 0; i < main->fldcount; ++i) {
+        TSField* field = main->FieldAt(i);
+        if (!field || field->dtype != ftype::Blob)
+            continue;
+        make(0, *field, field->width * 50, field->width * 50, TEdType::etImage);
+        y += field->width * 50 + 2;
+    }
 }
 
 }  // namespace zentra

@@ -11,6 +11,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "storage/emb_sql.h"
 #include "storage/flat_table.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
@@ -62,7 +63,17 @@ TDataPanel::TDataPanel(TComponent* owner, TDataGroupHost& host, int groupIndex)
 TDataPanel::~TDataPanel()
 {
     Destroying();
-    CloseData();
+    closeOwnTables();
+}
+
+void TDataPanel::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != opRemove || !component)
+        return;
+    std::erase(m_children, component);
+    if (component == m_linkedGroup)
+        m_linkedGroup = nullptr;
 }
 
 TRdb* TDataPanel::Schema() const
@@ -79,6 +90,7 @@ void TDataPanel::fail(const QString& what) const
 void TDataPanel::AddChild(TDataPanel* group)
 {
     m_children.push_back(group);
+    FreeNotification(group);
 }
 
 void TDataPanel::RemoveChild(TDataPanel* group)
@@ -167,9 +179,7 @@ void TDataPanel::LoadFromRes(TRes& res, const QString& linkExpression, const QSt
                                 return true;
                             case 2: Table = storedTableName(res.ReadString(size)); return true;
                             case 3: Task = TTask(std::min<int>(res.ReadByte(), int(TTask::ptGeneral))); return true;
-                            case 4:
-                                SourceKind = TGroupSource(std::min<int>(res.ReadByte(), 2));
-                                return true;
+                            case 4: SourceKind = TGroupSource(std::min<int>(res.ReadByte(), 2)); return true;
                             case 5: {
                                 const qint32 id = res.ReadInt();
                                 TRdb* schema = Schema();
@@ -221,8 +231,8 @@ void TDataPanel::SaveToRes(TRes& res) const
 
 // --- Opening ---
 
-bool TDataPanel::OpenData(bool openChildren, bool generate, const QString& linkExpression,
-                          const QStringList& arguments, const QString& parentLinkValue)
+bool TDataPanel::OpenData(bool openChildren, bool generate, const QString& linkExpression, const QStringList& arguments,
+                          const QString& parentLinkValue)
 {
     QStringList args = arguments.isEmpty() ? QStringList{QString()} : arguments;
     if (m_host.NoUserInterface() && Task == TTask::ptBrowse) {
@@ -260,6 +270,8 @@ bool TDataPanel::OpenData(bool openChildren, bool generate, const QString& linkE
         }
         ParseLink(linkExpression, parentLinkValue);
         OpenTables();
+        if (isEditing(Task))
+            GenerateFields();
         if (IsEditingTask(Task) && !m_host.NoUserInterface())
             bindFields();
         if (m_tables.empty() || !m_tables[0])
@@ -333,16 +345,16 @@ void TDataPanel::openBrowseQuery()
     const QString table = sql::Bracketed(main->name);
     m_sourceQuery = std::make_unique<TZQuery>(m_host.Session());
     m_sourceQuery->UseClientMode();
-    m_sourceQuery->SQL = QStringList{QStringLiteral("SELECT ") + table + QStringLiteral(".*"),
-                                     QStringLiteral("FROM ") + table};
+    m_sourceQuery->SQL =
+        QStringList{QStringLiteral("SELECT ") + table + QStringLiteral(".*"), QStringLiteral("FROM ") + table};
     if (main->keyField)
         m_sourceQuery->SQL << QStringLiteral("ORDER BY ") + table + u'.' + sql::Bracketed(main->keyField->name);
     if (!(Task == TTask::ptBrowse && m_host.NoUiBrowse())) {
         m_sourceQuery->Activate(true);
         if (!m_sourceQuery->IsOpen()) {
             m_host.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_LOADING"), {m_sourceQuery->LastError});
-            LogTrace(m_host.ResourceName() + QStringLiteral(": the rows of ") + main->name +
-                     QStringLiteral(" could not be read: ") + m_sourceQuery->LastError);
+            LogTrace(m_host.ResourceName() + QStringLiteral(": the rows of ") + main->name
+                     + QStringLiteral(" could not be read: ") + m_sourceQuery->LastError);
         }
     }
     m_queryRows = m_sourceQuery.get();
@@ -392,13 +404,20 @@ void TDataPanel::openQuerySource()
     }
     if (query)
         query->ParseParams();
+    // A selection over a query with parameters asks the form's code for them first (a
+    // drop-down list's own query is filled by its list).
+    if (Task == TTask::ptSelect && query && !QueryParameterNames(*query).isEmpty()) {
+        query->Close();
+        if (m_host.Interactive() && !Table.startsWith(QLatin1String("_L")))
+            m_host.FireFormEvent(QStringLiteral("Select_") + Table + QStringLiteral("_Params"));
+    }
     const bool leaveClosed = Task == TTask::ptBrowse && m_host.NoUiBrowse();
     if (!leaveClosed && !rows->isActive()) {
         rows->open();
         if (query && !query->IsOpen()) {
             m_host.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_LOADING"), {query->LastError});
-            LogTrace(m_host.ResourceName() + QStringLiteral(": the query ") + Table + QStringLiteral(" failed: ") +
-                     query->LastError);
+            LogTrace(m_host.ResourceName() + QStringLiteral(": the query ") + Table + QStringLiteral(" failed: ")
+                     + query->LastError);
             return;
         }
     }
@@ -417,14 +436,16 @@ void TDataPanel::openApplicationTable()
     TRdb* schema = Schema();
     if (!schema)
         fail(QStringLiteral("the application has no schema"));
+    if (Table.isEmpty())
+        return;  // nothing named: no tables, and the group says so
     const TSTable* source = schema->FindTable(Table);
     if (!source)
         fail(QStringLiteral("the table \"%1\" is not in the application's schema").arg(Table));
     TZThread* session = m_host.Session();
     TDataPanel* linked = m_linkedGroup;
-    const bool sharesLinkedTables = linked && linked->Table == Table &&
-                                    (linked->Task == TTask::ptEdit || linked->Task == TTask::ptAppend ||
-                                     linked->Task == TTask::ptBrowseEdit);
+    const bool sharesLinkedTables =
+        linked && linked->Table == Table
+        && (linked->Task == TTask::ptEdit || linked->Task == TTask::ptAppend || linked->Task == TTask::ptBrowseEdit);
     for (int r = 0; r < source->relcount; ++r) {
         TSRelat* relation = schema->Relation(source->rel0 + r);
         if (!relation)
@@ -441,9 +462,9 @@ void TDataPanel::openApplicationTable()
             if (theirs && theirs->name != related->name)
                 continue;
         }
-        if (m_groupIndex == -1 && LinkRelation && r > 0 && source->keyField &&
-            schema->Field(LinkRelation->rfid) != source->keyField && entryField &&
-            schema->Field(LinkRelation->rfid) == entryField) {
+        if (m_groupIndex == -1 && LinkRelation && r > 0 && source->keyField
+            && schema->Field(LinkRelation->rfid) != source->keyField && entryField
+            && schema->Field(LinkRelation->rfid) == entryField) {
             TDataPanel* parentGroup = m_view ? m_view->ParentPanelGroup() : nullptr;
             if ((parentGroup && parentGroup != m_host.Group(0)) || linked == parentGroup)
                 continue;
@@ -501,9 +522,8 @@ void TDataPanel::bindFields()
             column.fieldName = source.FieldName;
             column.tableName = TableAt(source.TableEntry) ? TableAt(source.TableEntry)->name : source.TableName;
             column.tableEntry = source.TableEntry;
-            const bool known = std::any_of(m_lookupColumns.begin(), m_lookupColumns.end(), [&](const TLookupColumn& c) {
-                return c.columnAlias == column.columnAlias;
-            });
+            const bool known = std::any_of(m_lookupColumns.begin(), m_lookupColumns.end(),
+                                           [&](const TLookupColumn& c) { return c.columnAlias == column.columnAlias; });
             if (!known)
                 m_lookupColumns.push_back(column);
         }
@@ -517,7 +537,8 @@ void TDataPanel::bindFields()
         if (!table || !table->keyField)
             fail(QStringLiteral("the lookup table \"%1\" is not in the schema or has no key").arg(column.tableName));
         TSField* entryField = EntryField(column.tableEntry);
-        m_joins.push_back({table->name, table->keyField->name, column.tableAlias, entryField ? entryField->name : QString()});
+        m_joins.push_back(
+            {table->name, table->keyField->name, column.tableAlias, entryField ? entryField->name : QString()});
     }
 }
 
@@ -540,7 +561,8 @@ void TDataPanel::buildSelect()
         if (!linkField && !OwnLinkField.isEmpty())
             linkField = main->FindFieldDef(OwnLinkField);
         if (!OwnLinkField.isEmpty() && !main->FindFieldDef(OwnLinkField))
-            fail(QStringLiteral("the link field \"%1\" is not in the table \"%2\" of the schema").arg(OwnLinkField, main->name));
+            fail(QStringLiteral("the link field \"%1\" is not in the table \"%2\" of the schema")
+                     .arg(OwnLinkField, main->name));
         spec.valueIsText = linkField && ftype::IsText(linkField->dtype);
     } else {
         spec.conditionField = m_keyFieldName;
@@ -562,8 +584,8 @@ void TDataPanel::buildSelect()
 
 QStringList BuildGroupSelect(const TSelectSpec& spec)
 {
-    const bool brackets = spec.dialect == QLatin1String("MSACCESS") || spec.dialect == QLatin1String("MSSQLSERVER") ||
-                          spec.dialect == QLatin1String("ORACLE");
+    const bool brackets = spec.dialect == QLatin1String("MSACCESS") || spec.dialect == QLatin1String("MSSQLSERVER")
+                          || spec.dialect == QLatin1String("ORACLE");
     // Every name is checked as a bracketed name would be, so none can end the statement.
     const auto name = [brackets](const QString& n) {
         const QString b = sql::Bracketed(n);
@@ -588,16 +610,17 @@ QStringList BuildGroupSelect(const TSelectSpec& spec)
             lines << QStringLiteral("(");
         lines << table;
         for (const TLookupJoin& j : spec.joins)
-            lines << QStringLiteral(" LEFT JOIN ") + name(j.tableName) + QStringLiteral(" AS ") + name(j.alias) +
-                         QStringLiteral(" ON ") + column(spec.table, j.entryField) + QStringLiteral(" = ") +
-                         column(j.alias, j.keyField) + u')';
+            lines << QStringLiteral(" LEFT JOIN ") + name(j.tableName) + QStringLiteral(" AS ") + name(j.alias)
+                         + QStringLiteral(" ON ") + column(spec.table, j.entryField) + QStringLiteral(" = ")
+                         + column(j.alias, j.keyField) + u')';
     } else {
         lines << QStringLiteral("FROM ") + table + u' ';
     }
     if (!spec.conditionField.isEmpty()) {
         lines << (lookups ? QStringLiteral("WHERE") : QStringLiteral("WHERE "));
-        const QString value = spec.valueIsText ? sql::QuoteText(spec.value)
-                                               : sql::NumberText(spec.value.isEmpty() ? QStringLiteral("0") : spec.value);
+        const QString value = spec.valueIsText
+                                  ? sql::QuoteText(spec.value)
+                                  : sql::NumberText(spec.value.isEmpty() ? QStringLiteral("0") : spec.value);
         lines << u'(' + column(spec.table, spec.conditionField) + QStringLiteral(" = ") + value + u')';
     }
     if (spec.orderByKey && brackets && !spec.keyField.isEmpty())
@@ -612,6 +635,11 @@ void TDataPanel::CloseData()
     for (TDataPanel* child : m_children)
         if (child->Owner() == Owner())
             child->CloseData();
+    closeOwnTables();
+}
+
+void TDataPanel::closeOwnTables()
+{
     if (m_groupIndex > 0) {
         m_queryRows = nullptr;
         m_tables.clear();

@@ -145,6 +145,19 @@ public:
     // --- Display ---
     void ShowData(bool showChildren, bool generate);
     void ShareFirstGroup(bool generate);
+    // A generated default form: one field per field of the group's tables, on the panel
+    // (the view, when it is a control). Only while the group is generating.
+    void GenerateFields();
+
+    // --- The designer's property inspector (rows 0 to 12) ---
+    // The rows' captions and current values; DisplayedRows is the order the inspector
+    // shows them in ("Table Values" is not shown).
+    static const QStringList& PropertyCaptions();
+    static const std::vector<int>& DisplayedRows();
+    QStringList FillPropertyList();
+    QStringList GetPickList(int property);
+    // Applies an edited row: pick-list rows take the position of `value` in their list.
+    void SetProperty(int property, const QString& value);
 
     // --- Record 11001 ---
     // Reads the group's tags after the kind word up to the end tag, with its child groups.
@@ -157,6 +170,9 @@ public:
     void ResolveLinkRelation();
     // Writes the link value into the current row of the main table and posts.
     void WriteLinkKey(TSTable* table);
+    // For a field of the main table, the index that serves lookups on it (its only field,
+    // or the first of two); false for a field of another table or without such an index.
+    bool FindRelation(const TSField& field, QString& indexName) const;
 
     // --- Navigation, record lines, marks and sums ---
     void First();
@@ -185,8 +201,12 @@ public:
                      const QString& defaultFormat);
     TEdit1* FindFieldEdit(const QString& name);
 
+protected:
+    // A child group or the linked group going away is forgotten.
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
-    friend class TDataPanelTest;
+    void closeOwnTables();
 
     void setSourceFromArguments(const QString& source, bool editing);
     void bindFields();
@@ -219,10 +239,10 @@ private:
     std::vector<TSTable*> m_tables;
     std::vector<TSField*> m_entryFields;
     std::vector<std::unique_ptr<TSessionTable>> m_ownedTables;
-    std::unique_ptr<TZQuery> m_sourceQuery;      // a query source read from its file
-    std::unique_ptr<TZFlatTable> m_localRows;    // a local table file or "Local Data"
-    db::Dataset* m_queryRows = nullptr;          // the rows of a query source
-    std::unique_ptr<TZQuery> m_sqlQuery;         // the SELECT of an editing group
+    std::unique_ptr<TZQuery> m_sourceQuery;    // a query source read from its file
+    std::unique_ptr<TZFlatTable> m_localRows;  // a local table file or "Local Data"
+    db::Dataset* m_queryRows = nullptr;        // the rows of a query source
+    std::unique_ptr<TZQuery> m_sqlQuery;       // the SELECT of an editing group
     std::vector<TLookupColumn> m_lookupColumns;
     std::vector<TLookupJoin> m_joins;
 

@@ -28,9 +28,9 @@ TEdit1::~TEdit1()
 {
     Destroying();
     // The editor and the prompt go with the field when the field goes first.
-    if (m_editor && !m_editor->IsDestroying() && Owner() && !Owner()->IsDestroying()) {
-        delete m_editor;
-        delete m_prompt;
+    if (Owner() && !Owner()->IsDestroying()) {
+        delete m_editor.get();
+        delete m_prompt.get();
     }
 }
 

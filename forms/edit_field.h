@@ -9,10 +9,12 @@
 // shown and posted through the binding. A later issue adds the other editor kinds (combo,
 // check, list, memo, date, image, time, code: their kind is stored and they show as a
 // one-line editor), the side buttons and drop-down lists, focus and keys, the inspector
-// rows and design mode, and copying a field for record lines.
+// rows and design mode, copying a field for record lines, and the view the application's
+// key hook reads of the focused field (HookFieldPort, core/appl_hook_ports.h).
 
 #include "forms/field_source.h"
 #include "platform/ui/control.h"
+#include "platform/ui/std_controls.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +51,7 @@ public:
     qint32 AuxNumber = 0;
     qint32 PrintCol = 0;
     qint32 BorderColor = 0;
-    QStringList SelectionColumns;  // "Selection List Format": column field names …
+    QStringList SelectionColumns;         // "Selection List Format": column field names …
     std::vector<qint32> SelectionWidths;  // … and their widths in percent
     qint32 CallPhone = 0, NowTime = 0, Hyperlink = 0, ExplainValue = 0, ExclZone = 0;
     QString MultiSelectSep;
@@ -69,8 +71,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
     void SetPrompt(const QString& prompt);
-    TEdit* Editor() const { return m_editor; }
-    TLabel* PromptLabel() const { return m_prompt; }
+    TEdit* Editor() const { return m_editor.get(); }
+    TLabel* PromptLabel() const { return m_prompt.get(); }
 
     // Record 10003, after its kind word up to and including the end tag / whole.
     void LoadFromRes(TRes& res);
@@ -85,8 +87,8 @@ private:
     TDSource m_source{*this};
     QString m_shown;
     bool m_readOnly = false;
-    TEdit* m_editor = nullptr;
-    TLabel* m_prompt = nullptr;
+    TRef<TEdit> m_editor;
+    TRef<TLabel> m_prompt;
 };
 
 }  // namespace zentra

@@ -46,7 +46,7 @@ public:
     QString ColumnName;
     int SavedTableIndex = -1;
     QString LegacyText1, LegacyText2;  // tags 40, 41 of old records
-    qint32 LegacyNumber = -1;         // tag 42
+    qint32 LegacyNumber = -1;          // tag 42
     quint8 LookupKind = 0;
     quint8 FieldType = 0;
     quint8 Editable = 1;

@@ -5,6 +5,7 @@
 #include "core/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
+#include "forms/edit_field.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -84,7 +85,7 @@ void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*,
 {
     const TDAppl* appl = TDAppl::Instance();
     QStringList request{session.SessionKey, QStringLiteral("ExecuteArrayOfQueries"), QStringLiteral("synch"),
-                        session.UserName, appl ? appl->LocalIP : QString(), QString::number(work.size())};
+                        session.UserName,   appl ? appl->LocalIP : QString(),        QString::number(work.size())};
     for (const auto& [query, rows] : work) {
         request << QString::number(query->SQL.size()) << query->SQL << QString::number(query->ParamValues.size())
                 << query->ParamValues;
@@ -160,12 +161,39 @@ std::vector<TEditableTable> EditableTables(TDataGroupHost& host)
     TDataPanel* first = host.GroupCount() > 0 ? host.Group(0) : nullptr;
     if (!first || !first->OfflineRows())
         return list;
-    list.push_back({first, first->MainTable(), first->OfflineRows(), first->Task, first->TableAt(0)->name,
-                    first->OwnLinkField});
+    list.push_back(
+        {first, first->MainTable(), first->OfflineRows(), first->Task, first->TableAt(0)->name, first->OwnLinkField});
     for (int g = 0; g < host.GroupCount(); ++g)
         if (TDataPanel* group = host.Group(g); group->GroupIndex() <= 0)
             collectGrids(group, list);
     return list;
+}
+
+TTransDocument FormTransDocument(TDataGroupHost& host)
+{
+    TTransDocument document;
+    document.mode = int(host.Mode());
+    const std::vector<TEditableTable> list = EditableTables(host);
+    if (list.empty())
+        return document;
+    const std::vector<TEdit1*> fields = host.DataFields();
+    const auto table = [&fields](const TEditableTable& entry) {
+        TDataPanel* group = entry.group;
+        return TTransTable{entry.table, [group, fields](const QString& column) {
+                               for (TEdit1* field : fields) {
+                                   const TDSource& source = field->Source();
+                                   if (source.Group == group && (field->TabNumber == -1 || !field->Enabled())
+                                       && source.ValueColumn().compare(column, Qt::CaseInsensitive) == 0)
+                                       return true;
+                               }
+                               return false;
+                           }};
+    };
+    document.master = table(list[0]);
+    for (size_t i = 1; i < list.size(); ++i)
+        document.children.push_back(table(list[i]));
+    document.editedKey = list[0].group->LinkValue;
+    return document;
 }
 
 void FetchRecords(TDataGroupHost& host)
@@ -197,8 +225,8 @@ void FetchRecords(TDataGroupHost& host)
             }
         } catch (const std::exception& error) {
             LogError(error);
-            LogTrace(host.ResourceName() + QStringLiteral(": the form's records were not all read: ") +
-                     ExceptionMessage(error));
+            LogTrace(host.ResourceName() + QStringLiteral(": the form's records were not all read: ")
+                     + ExceptionMessage(error));
         }
     }
     if (mode == TTask::ptDelete) {
@@ -277,8 +305,8 @@ TSaveResult ReadSaveFormDataReply(const QStringList& reply)
         result.key = reply.value(2);
         result.text = reply.value(3);
     } else {
-        result.text = status == QLatin1String("error") ? reply.value(2)
-                                                       : QStringLiteral("The server did not answer the save");
+        result.text =
+            status == QLatin1String("error") ? reply.value(2) : QStringLiteral("The server did not answer the save");
     }
     return result;
 }
@@ -289,8 +317,17 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     if (!IsEditingTask(mode))
         return false;
     std::vector<TEditableTable> list = EditableTables(host);
-    if (list.empty())
+    TZThread* session = host.Session();
+    if (list.empty() || !session)
         return false;
+    // The backup files are written before anything is sent, whatever the save then does.
+    if (GetAppParam(session->Application, QStringLiteral("OV_KEEPRECBACKONSAVE")) == QLatin1String("TRUE")) {
+        try {
+            CopyTrans(FormTransDocument(host), *session);
+        } catch (const std::exception& error) {
+            LogError(error);
+        }
+    }
     // Rows that stand for deletions: the remembered keys of every table.
     for (const TEditableTable& entry : list) {
         TZTable& table = *entry.table;
@@ -334,9 +371,6 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     request.process = host.AgentValue(QStringLiteral("OV_PROCESS"));
     request.positionName = host.AgentValue(QStringLiteral("RNAME"));
     request.tables = list;
-    TZThread* session = host.Session();
-    if (!session)
-        return false;
     TSaveResult result;
     try {
         const QStringList arguments = BuildSaveFormDataRequest(request, *session);

@@ -10,6 +10,7 @@
 // whose own mode is ptBrowseEdit (an editable grid).
 
 #include "forms/form_task.h"
+#include "storage/offline_copy.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,13 +28,18 @@ class TZThread;
 
 struct TEditableTable {
     TDataPanel* group = nullptr;
-    TZTable* table = nullptr;       // the group's main table, offline
-    TZFlatTable* rows = nullptr;    // its offline copy
-    TTask mode = TTask::ptBrowse;   // the group's own mode
+    TZTable* table = nullptr;      // the group's main table, offline
+    TZFlatTable* rows = nullptr;   // its offline copy
+    TTask mode = TTask::ptBrowse;  // the group's own mode
     QString tableName;
-    QString linkField;              // the group's own link field
+    QString linkField;  // the group's own link field
 };
 std::vector<TEditableTable> EditableTables(TDataGroupHost& host);
+
+// The form's document as the copy and paste of offline tables see it (CopyTrans,
+// PasteTrans): group 0's main table, the editable grids, the form's mode and the edited
+// key. A column shown in a disabled field of its group is protected from a paste.
+TTransDocument FormTransDocument(TDataGroupHost& host);
 
 // Fills the offline copies: a new marked row for ptAppend, else the groups' SELECTs run
 // (through the server in one "ExecuteArrayOfQueries" exchange when the application is
@@ -43,15 +49,15 @@ void FetchRecords(TDataGroupHost& host);
 // What the server answered a save.
 struct TSaveResult {
     bool saved = false;
-    QString key;    // the key of the saved record
-    QString text;   // the server's message, or the job id on success
+    QString key;   // the key of the saved record
+    QString text;  // the server's message, or the job id on success
 };
 
 // The request and reply of "SaveFormData", so the transport can be a test's.
 struct TSaveFormDataRequest {
     TTask mode = TTask::ptEdit;
-    QString key;               // the master record's key, empty for a new one
-    QString formFile;          // the form's resource name
+    QString key;                    // the master record's key, empty for a new one
+    QString formFile;               // the form's resource name
     QString process, positionName;  // the agent's "OV_PROCESS" and "RNAME"
     std::vector<TEditableTable> tables;
 };
@@ -62,7 +68,8 @@ QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThre
 // "error" with the message.
 TSaveResult ReadSaveFormDataReply(const QStringList& reply);
 
-// Hands the offline copies to the server. `key` is group 0's link value going in and
+// Hands the offline copies to the server (first copying them to their backup files when
+// the application parameter "OV_KEEPRECBACKONSAVE" is "TRUE"). `key` is group 0's link value going in and
 // the saved record's key coming out. False in modes that do not edit, when the server
 // refuses (its message in `resultText`) or when sending fails.
 bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText);

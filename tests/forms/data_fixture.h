@@ -4,7 +4,8 @@
 // schema has the tables of an order form:
 //   CUSTOMER (CUST_ID counter key, NAME, CITY), index on NAME;
 //   ITEMS (ITEM_ID integer key, DESCR), no index but the key;
-//   ORDERS (ORDER_ID counter key, CUSTOMER_ID -> CUSTOMER, ITEM_ID -> ITEMS, NOTE, CODE text);
+//   ORDERS (ORDER_ID counter key, CUSTOMER_ID -> CUSTOMER, ITEM_ID -> ITEMS, NOTE, CODE text,
+//           REMARKS memo);
 //   ORDER_LINES (LINE_ID counter key, ORDER_ID -> ORDERS, QTY float).
 
 #include "core/appl.h"

@@ -74,8 +74,9 @@ TEST_F(DataLink, NoLinkForQueriesAppendsOrHeadlessRuns)
         TTask task;
         bool noUi;
     };
-    for (const Case& c : {Case{TGroupSource::Query, TTask::ptEdit, false}, Case{TGroupSource::Application, TTask::ptAppend, false},
-                          Case{TGroupSource::Application, TTask::ptEdit, true}}) {
+    for (const Case& c :
+         {Case{TGroupSource::Query, TTask::ptEdit, false}, Case{TGroupSource::Application, TTask::ptAppend, false},
+          Case{TGroupSource::Application, TTask::ptEdit, true}}) {
         host.noUi = c.noUi;
         TDataPanel group(&host.form, host, -1);
         group.SourceKind = c.kind;

@@ -50,13 +50,33 @@ TEST_F(DataNavigation, BrowseGroupMovesOverItsQuery)
         bool bof, eof;
     };
     const Step steps[] = {
-        {"first", [](TDataPanel& g) { g.First(); return 0; }, "C1", true, false},
-        {"next", [](TDataPanel& g) { g.Next(); return 0; }, "C2", false, false},
+        {"first",
+         [](TDataPanel& g) {
+             g.First();
+             return 0;
+         },
+         "C1", true, false},
+        {"next",
+         [](TDataPanel& g) {
+             g.Next();
+             return 0;
+         },
+         "C2", false, false},
         {"move by 2", [](TDataPanel& g) { return g.MoveBy(2); }, "C4", false, false},
         {"move by 5", [](TDataPanel& g) { return g.MoveBy(5); }, "C5", false, true},
-        {"prior", [](TDataPanel& g) { g.Prior(); return 0; }, "C4", false, false},
+        {"prior",
+         [](TDataPanel& g) {
+             g.Prior();
+             return 0;
+         },
+         "C4", false, false},
         {"move by -9", [](TDataPanel& g) { return g.MoveBy(-9); }, "C1", true, false},
-        {"last", [](TDataPanel& g) { g.Last(); return 0; }, "C5", false, true},
+        {"last",
+         [](TDataPanel& g) {
+             g.Last();
+             return 0;
+         },
+         "C5", false, true},
     };
     const int moved[] = {0, 0, 2, 1, 0, -3, 0};
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -95,14 +115,14 @@ TEST_F(DataNavigation, PagingKeysMoveTheTopLineByThePanelsLines)
         bool handled;
     };
     const Case cases[] = {
-        {6, 33, 0, 2, true},    // Page Up: four lines up
-        {2, 33, 0, 0, true},    // never above the first row
-        {0, 34, 0, 4, true},    // Page Down: four lines down
-        {9, 34, 0, 11, true},   // never past the last row
-        {5, 38, 0, 4, false},   // Up
-        {5, 40, 0, 6, false},   // Down
-        {5, 36, 0, 5, false},   // Home changes nothing
-        {10, 34, 4, 10, false}, // the field's line has no row: nothing
+        {6, 33, 0, 2, true},     // Page Up: four lines up
+        {2, 33, 0, 0, true},     // never above the first row
+        {0, 34, 0, 4, true},     // Page Down: four lines down
+        {9, 34, 0, 11, true},    // never past the last row
+        {5, 38, 0, 4, false},    // Up
+        {5, 40, 0, 6, false},    // Down
+        {5, 36, 0, 5, false},    // Home changes nothing
+        {10, 34, 4, 10, false},  // the field's line has no row: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -171,8 +191,8 @@ TEST_F(DataNavigation, SumAddsEachValueAsItsFormatShowsIt)
     TDataPanel* group = lines({2.349, 1.004, 0.5});
     group->OfflineRows()->setRecNo(2);
     EXPECT_DOUBLE_EQ(group->SumColumn(QStringLiteral("ORDER_LINES"), QStringLiteral("QTY"), {}, {}), 3.85);
-    EXPECT_DOUBLE_EQ(group->SumColumn(QStringLiteral("ORDER_LINES"), QStringLiteral("QTY"), QStringLiteral("%8.1f"), {}),
-                     3.8);
+    EXPECT_DOUBLE_EQ(
+        group->SumColumn(QStringLiteral("ORDER_LINES"), QStringLiteral("QTY"), QStringLiteral("%8.1f"), {}), 3.8);
     EXPECT_EQ(group->OfflineRows()->recNo(), 2);  // the current row stays
     EXPECT_EQ(group->SumColumn(QStringLiteral("NOT_MINE"), QStringLiteral("QTY"), {}, {}), 0);
 }

@@ -1,11 +1,13 @@
 // The form's records in memory: fetched at open (here or through the server in one
 // exchange) and handed to the server's "SaveFormData" with their marker rows.
 
+#include "core/parameters.h"
+#include "core/parameters_row_source.h"
+#include "forms/form_records.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 #include "storage/ztable.h"
-#include "forms/form_records.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {
@@ -41,6 +43,22 @@ std::vector<Block> blocksOf(const QStringList& args)
     }
     return blocks;
 }
+
+// The application's parameters: OV_PARAM rows of code and value.
+class ParamRows : public RowSource {
+public:
+    explicit ParamRows(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    void Run(const QStringList& sql, const std::function<void(const TextRow&)>& onRow) override
+    {
+        if (!sql.value(0).startsWith(QStringLiteral("SELECT OV_PARAM.*")))
+            return;
+        for (const QStringList& row : m_rows)
+            onRow(TextRow({"OV_PARAM", "PCODE", "PVAL", "PVAL2"}, {"1", row[0], row[1], ""}));
+    }
+
+private:
+    QList<QStringList> m_rows;
+};
 
 class FormRecords : public DataFixture {
 protected:
@@ -211,11 +229,53 @@ TEST_F(FormRecords, ServerRefusalKeepsTheFormAndSaysWhy)
     EXPECT_TRUE(sent.isEmpty());
 }
 
+TEST_F(FormRecords, BackupFilesAreWrittenBeforeTheSaveEvenWhenItFails)
+{
+    ParamRows rows(QList<QStringList>{{"OV_KEEPRECBACKONSAVE", "TRUE"}});
+    auto params = std::make_shared<TZParameters>();
+    params->Load(rows, QStringLiteral("maria"));
+    server->Parameters.Set(params);
+    open(TTask::ptEdit);
+    reply = QStringList{"1", "error", "refused"};
+    QString key, text;
+    EXPECT_FALSE(save(key, text));
+    for (const char* file : {"_ORDERS", "_ORDER_LINES"}) {
+        TZFlatTable copy;
+        ASSERT_NO_THROW(copy.loadFromFile(dir.filePath(QString::fromLatin1(file)))) << file;
+        EXPECT_GT(copy.fieldCount(), 0);
+    }
+    // The form's document protects the columns its disabled fields show.
+    TEdit1* shown = host.fields.front();
+    shown->TabNumber = -1;
+    const TTransDocument document = FormTransDocument(host);
+    EXPECT_EQ(document.master.table, orders->MainTable());
+    ASSERT_EQ(document.children.size(), 1u);
+    EXPECT_TRUE(document.master.isProtected(QStringLiteral("CUSTOMER_ID")));
+    EXPECT_FALSE(document.master.isProtected(QStringLiteral("NOTE")));
+    EXPECT_EQ(document.editedKey, "5");
+}
+
 TEST_F(FormRecords, RemoteApplicationFetchesEveryQueryInOneExchange)
 {
     server->Local = false;
-    reply = QStringList{"1",   "ok",  "3", "ORDER_ID", "NOTE", "F_CUSTOMER_ID_NAME", "1", "1", "1", "5&@$remote&@$Acme&@$",
-                        "2",   "LINE_ID", "QTY", "2", "1", "2", "1&@$1_ds_5&@$", "2&@$2_ds_5&@$"};
+    reply = QStringList{"1",
+                        "ok",
+                        "3",
+                        "ORDER_ID",
+                        "NOTE",
+                        "F_CUSTOMER_ID_NAME",
+                        "1",
+                        "1",
+                        "1",
+                        "5&@$remote&@$Acme&@$",
+                        "2",
+                        "LINE_ID",
+                        "QTY",
+                        "2",
+                        "1",
+                        "2",
+                        "1&@$1_ds_5&@$",
+                        "2&@$2_ds_5&@$"};
     open(TTask::ptEdit);
     ASSERT_EQ(sent, QStringList{"ExecuteArrayOfQueries"});
     const QStringList& args = requests[0];

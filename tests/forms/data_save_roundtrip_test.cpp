@@ -93,5 +93,30 @@ TEST_F(FormSaveRoundTrip, ClientFetchesAndSavesThroughTheServer)
     expectSaved();
 }
 
+TEST_F(FormSaveRoundTrip, ClientBrowsePagesThroughTheServer)
+{
+    clientApplication->Schema = schema;
+    for (int i = 1; i <= 250; ++i)
+        serverExecute(QStringLiteral("INSERT INTO ORDERS (ORD_ID, CODE) VALUES (%1, 'C%1')").arg(i));
+    host.session = &client;
+    host.mode = TTask::ptBrowse;
+    orders = new TDataPanel(&host.form, host, 0);
+    orders->Task = TTask::ptBrowse;
+    orders->SetView(&ordersView);
+    host.groups.push_back(orders);
+    ASSERT_TRUE(orders->OpenData(true, false, {}, {QStringLiteral("WORK.ORDERS")}, {}));
+    int seen = 0;
+    QString last;
+    for (orders->First(); !orders->Eof(); orders->Next()) {
+        ++seen;
+        last = orders->GetFieldText(QStringLiteral("CODE"));
+    }
+    EXPECT_EQ(seen, 250);
+    EXPECT_EQ(last, "C250");
+    EXPECT_GT(served(QStringLiteral("ExecuteQuery")), 1);  // more than one page
+    orders->MoveBy(-100);
+    EXPECT_EQ(orders->GetFieldText(QStringLiteral("CODE")), "C150");
+}
+
 }  // namespace
 }  // namespace zentra::test

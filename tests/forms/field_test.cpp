@@ -66,9 +66,9 @@ TEST_F(Field, UnknownTagsAreSkippedAndOldTagsRead)
     TRes out;
     out.WriteKindWord(10003);
     out.WriteString(37, QStringLiteral("NOTE"));
-    out.WriteInt(8, 2);               // the table entry of old records
+    out.WriteInt(8, 2);  // the table entry of old records
     out.WriteString(777, QStringLiteral("future"));
-    out.WriteKindWord(12345);         // an object of a kind not known
+    out.WriteKindWord(12345);  // an object of a kind not known
     out.WriteInt(1, 9);
     out.WriteEndTag();
     out.WriteInt(1, 40);
@@ -89,7 +89,8 @@ TEST_F(Field, EditFieldShowsItsValueAndLookupAndPostsWhatIsTyped)
     FakeView view;
     TDataPanel* orders = addGroup(TTask::ptEdit, QStringLiteral("ORDERS"), view);
     TEdit1* note = addField(orders, view, QStringLiteral("NOTE"), QStringLiteral("ORDER_ID"));
-    TEdit1* city = addField(orders, view, QStringLiteral("CITY"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
+    TEdit1* city =
+        addField(orders, view, QStringLiteral("CITY"), QStringLiteral("CUSTOMER_ID"), QStringLiteral("CUSTOMER"));
     ASSERT_TRUE(orders->OpenData(true, false, QStringLiteral("5=ORDER_ID"), {QStringLiteral("ORDERS")}, {}));
     FetchRecords(host);
     orders->ShowRecord(-2);
