@@ -200,9 +200,11 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
         if (alive)
             form->Opening = false;
     } catch (const EFormFileError& e) {
+        LogError(e);  // the log keeps where the fault was found
         refuse(alive.get(), e.File(), e.Fault());
         return nullptr;
     } catch (const EFormData& e) {
+        LogError(e);
         refuse(alive.get(), resourceName, e.message());
         return nullptr;
     }

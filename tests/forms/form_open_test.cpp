@@ -228,3 +228,28 @@ TEST_F(FormOpen, ARecordFormDrawsTheValuesOfItsFields)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, ADocumentCopiedFromOneFormIsPastedIntoANewOne)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* source = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(source);
+    engine->RunCommandText(QStringLiteral("call CopyTrans()"), source, ctx);
+    runtime->CloseForm(source, {});
+
+    TDForm* target = open(args("ptAppend", QStringLiteral("?=CUST_ID")));
+    ASSERT_TRUE(target);
+    engine->RunCommandText(QStringLiteral("call PasteTrans()"), target, ctx);
+    QStringList shown;
+    for (TEdit1* field : target->GroupPanel(0)->Fields())
+        shown << field->EditorText();
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"Beta", "Nicosia"})) << RunState().LastError.toStdString();
+    EXPECT_EQ(target->DataGroups[0]->GetFieldText(QStringLiteral("NAME")), "Beta");
+    runtime->CloseForm(target, {});
+}
+
+}  // namespace
+}  // namespace zentra::test
