@@ -402,6 +402,11 @@ void TDataPanel::openQuerySource()
         query = m_sourceQuery.get();
         rows = query;
     }
+    // A query that stands for an in-memory table a script made is read again.
+    if (query && query->WrapsFlat() && query->IsOpen()) {
+        query->Close();
+        query->Activate(true);
+    }
     if (query)
         query->ParseParams();
     // A selection over a query with parameters asks the form's code for them first (a

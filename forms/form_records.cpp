@@ -1,6 +1,7 @@
 #include "forms/form_records.h"
 
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_group_host.h"
@@ -216,6 +217,7 @@ void FetchRecords(TDataGroupHost& host)
             if (TZQuery* query = entry.group->SqlQuery())
                 work.emplace_back(query, entry.rows);
         try {
+            const BusyCursorScope busy;
             TZThread* session = host.Session();
             if (servedRemotely(session)) {
                 fetchThroughServer(*session, work);
