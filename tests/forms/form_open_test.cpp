@@ -253,3 +253,31 @@ TEST_F(FormOpen, ADocumentCopiedFromOneFormIsPastedIntoANewOne)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, AModalFormRunsItsModalLoopAndKeepsItsCodeAfterClosing)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, RecordingCode()));
+    int loops = 0;
+    ui::SetModalHandler([&loops](TCustomForm*) {
+        ++loops;
+        return mrOk;
+    });
+    TDForm* form = open(args("ptEdit"), true);
+    ui::SetModalHandler(nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(loops, 1);
+    EXPECT_TRUE(form->ModalForm);
+    EXPECT_FALSE(form->Opened);  // the steps after the modal loop do not run for it
+    EXPECT_EQ(events.last(), "Form_Prepared");
+    TProcedure* code = form->FormCode.get();
+    TCloseAction action = caNone;
+    form->FormClose(action);
+    EXPECT_EQ(form->FormCode.get(), code);  // a modal form keeps its code
+    runtime->CloseForm(form, {});
+}
+
+}  // namespace
+}  // namespace zentra::test
