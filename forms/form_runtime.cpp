@@ -249,6 +249,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     if (!m_appl.HelpMode)
         for (TDataPanel* group : form.DataGroups)
             showFields(*group);
+    form.TrackFieldEditing();
 
     m_appl.FormOpenedLast = &form;
     Arguments arguments;

@@ -187,9 +187,10 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
             ADD_FAILURE() << "no CITY field";
             return 0;
         }
+        record->FocusControl(city->Editor());
         city->SetEditorText("Bremen");
-        record->CurrentEdit = city;
-        record->Modified = true;
+        record->FocusControl(fieldNamed(fields, "PHONE")->Editor());  // the user moves on
+        EXPECT_TRUE(record->Modified);
         const QImage recordShot = record->RenderImage();
         EXPECT_TRUE(recordShot.save(test::outputFolder() + "/demo_customer_record.png"));
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);

@@ -281,3 +281,32 @@ TEST_F(FormOpen, AModalFormRunsItsModalLoopAndKeepsItsCodeAfterClosing)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, AFieldTheUserLeftChangedPostsItsTextAndMarksTheForm)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    const std::vector<TEdit1*> fields = form->GroupPanel(0)->Fields();
+    ASSERT_EQ(fields.size(), 3u);
+    form->FocusControl(fields[0]->Editor());
+    EXPECT_EQ(form->CurrentEdit, fields[0]);
+    form->FocusControl(fields[1]->Editor());  // left unchanged: nothing happens
+    EXPECT_FALSE(form->Modified);
+    fields[1]->SetEditorText(QStringLiteral("Limassol"));
+    form->FocusControl(fields[0]->Editor());
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(form->DataGroups[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
+
+    // Closing without saving asks; the answer "no" keeps the edit.
+    user->answer = false;
+    EXPECT_FALSE(runtime->CloseForm(form, {}));
+    EXPECT_EQ(user->asked, QStringList{"QUESTION_TO_CLOSE_FORM"});
+    EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
+}
+
+}  // namespace
+}  // namespace zentra::test
