@@ -62,6 +62,9 @@ public:
     void FormClose(TCloseAction& action);
     // Makes every group's panel and its elements visible.
     void ShowAllGroups();
+    // Follows the user from field to field: the field entered is the current field, and a
+    // field left with a changed text posts it into its record and marks the form modified.
+    void TrackFieldEditing();
 
     // The form as the application's message hook sees it.
     HookFormPort* HookView() const { return m_hookView.get(); }
@@ -143,6 +146,7 @@ public:
 private:
     FormRuntime* m_runtime;
     std::unique_ptr<HookFormPort> m_hookView;
+    QString m_enteredText;  // the current field's text when the user entered it
     bool m_noUiBrowse = false;
 };
 

@@ -3,6 +3,7 @@
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "platform/ui/std_controls.h"
 #include "storage/schema_model.h"
 
 #include <functional>
@@ -23,6 +24,26 @@ std::vector<TEdit1*> TDForm::DataFields()
     };
     collect(this);
     return fields;
+}
+
+void TDForm::TrackFieldEditing()
+{
+    for (TEdit1* field : DataFields()) {
+        TEdit* editor = field->Editor();
+        if (!editor)
+            continue;
+        editor->OnEnter = [this, field](TObject*) {
+            CurrentEdit = field;
+            m_enteredText = field->EditorText();
+        };
+        editor->OnExit = [this, field](TObject*) {
+            // A looked-up value changes through its selection list, not by typing.
+            if (field->EditorText() == m_enteredText || field->Source().LookupKind != 0)
+                return;
+            field->Source().AcceptEdit();
+            Modified = true;
+        };
+    }
 }
 
 TEdit1* TDForm::FindFieldEdit(const QString& name)

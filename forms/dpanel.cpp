@@ -169,7 +169,11 @@ void TBrowseBar::Scroll(int code, int& position)
         }
         SetPosition(position);
         group->SetTopLine(position);
-        group->ShowRecord(-2);
+        // A browse's lines stand in for its list: the panel shows them again itself.
+        if (group->Task == TTask::ptBrowse)
+            panel->LoadLines(-2);
+        else
+            group->ShowRecord(-2);
         return;
     }
     const int page = (vertical ? panel->Height() : panel->Width()) / 5;

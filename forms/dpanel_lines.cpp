@@ -8,6 +8,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
 
 namespace zentra {
 
@@ -23,6 +24,23 @@ std::vector<TEdit1*> GroupFields(TDForm* form, const TDataPanel* group)
         if (field->Source().Group == group)
             fields.push_back(field);
     return fields;
+}
+
+// Whether a record line has a record to show (a field not on a line always has).
+bool LineHasRecord(TDataPanel& group, int line)
+{
+    if (line < 0)
+        return true;
+    db::Dataset* rows = group.MainRows();
+    return rows && group.TopLine() + line < rows->recordCount();
+}
+
+// A line past the last record shows nothing.
+void ClearField(TDSource& source)
+{
+    source.SetFieldText(QString());
+    source.SetShownText(QString());
+    source.ShowValue();
 }
 
 int HighestLine(const std::vector<TEdit1*>& fields)
@@ -63,6 +81,10 @@ void TDPanel::PrepareLines(int expand)
                 source.SetShownText(QString());
                 if (source.TableEntry < 0)
                     source.Bind(-1, -1);
+                if (!LineHasRecord(*Group, line)) {
+                    ClearField(source);
+                    continue;
+                }
                 source.LoadValue(true);
                 source.ShowValue();
             } catch (const EFormData&) {
@@ -83,6 +105,13 @@ void TDPanel::LoadLines(int line)
         if (line != -2 && source.LineNumber + top != line)
             continue;
         try {
+            // A browse shows its record lines without preparing them first.
+            if (source.TableEntry < 0)
+                source.Bind(-1, -1);
+            if (!LineHasRecord(*Group, source.LineNumber)) {
+                ClearField(source);
+                continue;
+            }
             source.LoadValue(true);
             source.ShowValue();
         } catch (const Exception& e) {

@@ -42,7 +42,7 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         TDSource& source = field->Source();
         source.Group = group;
         source.FieldName = f.Field;
-        source.GroupFieldName = f.Via;
+        source.GroupFieldName = f.Via.isEmpty() && f.Table.isEmpty() ? g.Key : f.Via;
         source.TableName = f.Table.isEmpty() ? g.Table : f.Table;
         source.LineNumber = f.Line;
         field->LCaption = f.Prompt;

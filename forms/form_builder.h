@@ -29,6 +29,7 @@ struct FormFieldSpec {
 
 struct FormGroupSpec {
     QString Table;
+    QString Key;  // the main table's key field, through which its own fields are bound
     TTask Mode = TTask::ptEdit;
     QString Link;  // a child group's link to its parent; a top-level group takes the form's
     QString Title;

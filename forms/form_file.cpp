@@ -132,6 +132,26 @@ void ReadGroup(TDForm& form, TRes& res, const QStringList& openArguments, const 
     group->LoadFromRes(res, linkExpression, openArguments);
 }
 
+// An old group record: a panel and its group in one record.
+void ReadOldGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression,
+                  bool& compiled)
+{
+    if (!compiled) {
+        form.CompileFormCode(form.FileVersion);
+        compiled = true;
+        form.FireFormEvent(QStringLiteral("Panels_Start"));
+    }
+    auto* panel = new TDPanel(&form);
+    panel->SetVisible(false);
+    panel->SetParent(&form);
+    auto* group = new TDataPanel(&form, form, form.GroupCount());
+    group->SetVisible(false);
+    form.AddDataGroup(group);
+    panel->Group = group;
+    group->SetView(panel);
+    panel->LoadGroupRecord(res, linkExpression, openArguments);
+}
+
 // A panel record: the panel of the group read last.
 void ReadPanel(TDForm& form, TRes& res)
 {
@@ -244,6 +264,9 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
                                switch (childKind) {
                                case form_kind::DataGroup:
                                    ReadGroup(form, res, openArguments, linkExpression, compiled);
+                                   return true;
+                               case form_kind::OldGroup:
+                                   ReadOldGroup(form, res, openArguments, linkExpression, compiled);
                                    return true;
                                case form_kind::Panel: ReadPanel(form, res); return true;
                                default: return ReadFormLevelElement(form, res, childKind);

@@ -12,6 +12,7 @@
 #include "forms/form_file.h"
 #include "forms/form_records.h"
 #include "platform/base/exception_message.h"
+#include "platform/db/dataset.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/application.h"
@@ -142,6 +143,17 @@ void FormRuntime::refuse(TDForm* form, const QString& file, const QString& fault
     delete form;
 }
 
+void FormRuntime::showFields(TDataPanel& group)
+{
+    // Every group shows its fields; a browse shows its records on the record lines of its
+    // panel (its list comes with the form controls), with a bar that steps through them.
+    group.ResetFields(1);
+    auto* panel = dynamic_cast<TDPanel*>(group.View());
+    db::Dataset* rows = group.MainRows();
+    if (group.Task == TTask::ptBrowse && panel && rows && group.MaxLine() > 0)
+        panel->SetRowRange(rows->recordCount() - 1);
+}
+
 TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
 {
     const QStringList& s = request.Arguments;
@@ -188,9 +200,11 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
         if (alive)
             form->Opening = false;
     } catch (const EFormFileError& e) {
+        LogError(e);  // the log keeps where the fault was found
         refuse(alive.get(), e.File(), e.Fault());
         return nullptr;
     } catch (const EFormData& e) {
+        LogError(e);
         refuse(alive.get(), resourceName, e.message());
         return nullptr;
     }
@@ -232,9 +246,10 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         LogError(e);
     }
     form.MarkStarted();
-    if (!m_appl.HelpMode && task != TTask::ptBrowse)
+    if (!m_appl.HelpMode)
         for (TDataPanel* group : form.DataGroups)
-            group->ResetFields(1);
+            showFields(*group);
+    form.TrackFieldEditing();
 
     m_appl.FormOpenedLast = &form;
     Arguments arguments;
@@ -396,6 +411,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
             group->CloseData();
             group->OpenData(true, false, caller->OpenArgs.value(4), group->OpenArgumentList(), QString());
             group->ShowData(true, false);
+            showFields(*group);
         } catch (const std::exception& e) {
             LogError(e);
         }

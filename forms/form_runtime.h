@@ -19,6 +19,7 @@ namespace zentra {
 
 class ScriptEngine;
 class TDAppl;
+class TDataPanel;
 class TDForm;
 class TDPanel;
 class TZThread;
@@ -94,6 +95,7 @@ public:
 
 private:
     bool dispatch(int event, TDForm& form);
+    void showFields(TDataPanel& group);
     void openSteps(TDForm& form, const FormOpenRequest& request, TTask task);
     void refuse(TDForm* form, const QString& file, const QString& fault);
 

@@ -71,8 +71,9 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
         TDForm& form = TopFormOrRaise(runtime);
         TTransDocument document = FormTransDocument(form);
         PasteTrans(document, *(call.session ? call.session : runtime.Session()));
+        // The fields show the pasted rows.
         for (TDataPanel* group : form.DataGroups)
-            group->ShowData(true, false);
+            group->ResetFields(1);
     });
     engine.functions().add(QStringLiteral("EventAutoNum"), [&runtime](FunctionCall& call) {
         TDForm& form = TopFormOrRaise(runtime);

@@ -65,7 +65,7 @@ protected:
 TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
 {
     FormSpec spec = customerForm(TTask::ptEdit, {"lib", "proc Form_Start(ref)", "  call Note(\"start\")", "end"});
-    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), TTask::ptBrowseEdit,
+    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), QStringLiteral("ORDER_ID"), TTask::ptBrowseEdit,
                                                     QStringLiteral("CUST_ID=CUSTOMER.CUST_ID"), QStringLiteral("Orders"),
                                                     0, 120, 600, 200, 0, true,
                                                     {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), 0, 10, 0,
@@ -214,8 +214,62 @@ TEST_F(FormFile, APanelKeepsItsFieldsInOrderWithTheirBindings)
     for (TEdit1* field : panel->Fields())
         names << field->Source().FieldName;
     EXPECT_EQ(names, (QStringList{"NAME", "CITY", "CNAME"}));
+    EXPECT_EQ(panel->Fields()[0]->Source().GroupFieldName, "CUST_ID");
     EXPECT_EQ(panel->Fields()[2]->Source().GroupFieldName, "COUNTRY_ID");
     EXPECT_EQ(panel->DataGroupName, "CUSTOMER");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormFile, AnOldGroupRecordReadsAsAGroupWithItsPanelAndIsWrittenBackInTheCurrentKinds)
+{
+    auto res = begin(4);
+    res->WriteKindWord(10001);
+    res->WriteInt(2, 5);
+    res->WriteInt(4, 500);
+    res->WriteInt(5, 300);
+    res->WriteString(12, QStringLiteral("replaced by the open call's link"));
+    res->WriteString(13, QStringLiteral("CUSTOMER"));
+    res->WriteByte(16, quint8(TTask::ptEdit));
+    res->WriteInt(19, -1);
+    res->WriteString(32, QStringLiteral("Old customer"));
+    TEdit1 name(nullptr);
+    name.Source().FieldName = QStringLiteral("NAME");
+    name.Source().GroupFieldName = QStringLiteral("CUST_ID");
+    name.Source().TableName = QStringLiteral("CUSTOMER");
+    name.SaveToRes(*res);
+    res->WriteKindWord(10001);  // a nested group: the customer's orders
+    res->WriteString(12, QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID"));
+    res->WriteString(13, QStringLiteral("ORDERS"));
+    res->WriteByte(16, quint8(TTask::ptBrowseEdit));
+    res->WriteEndTag();
+    res->WriteEndTag();
+    res->WriteEndTag();
+    writeBytes(QStringLiteral("OLDGROUP_E.FM"), res->Memory());
+
+    for (const char* file : {"OLDGROUP_E.FM", "REWRITTEN_E.FM"}) {
+        const auto form = load(QString::fromLatin1(file), TTask::ptBrowse);
+        ASSERT_EQ(form->GroupCount(), 1) << file;
+        TDataPanel* group = form->DataGroups[0];
+        EXPECT_EQ(group->Table, "CUSTOMER");
+        EXPECT_EQ(group->Task, TTask::ptEdit);
+        TDPanel* panel = form->GroupPanel(0);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->Title, "Old customer");
+        EXPECT_EQ(panel->BoundsRect(), Bounds(0, 5, 500, 300));
+        ASSERT_EQ(panel->Fields().size(), 1u);
+        EXPECT_EQ(panel->Fields()[0]->Source().Group, group);
+        ASSERT_EQ(group->Children().size(), 1u);
+        EXPECT_EQ(group->Children()[0]->Table, "ORDERS");
+        EXPECT_EQ(group->Children()[0]->LinkExpression, "CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+        EXPECT_EQ(group->Children()[0]->View()->ParentPanelGroup(), group);
+        if (QString::fromLatin1(file) == u"OLDGROUP_E.FM")
+            writeBytes(QStringLiteral("REWRITTEN_E.FM"), written(*form));
+    }
 }
 
 }  // namespace

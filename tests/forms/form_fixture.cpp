@@ -93,6 +93,7 @@ FormSpec FormFixture::customerForm(TTask mode, const QStringList& code)
     spec.Code = code;
     FormGroupSpec group;
     group.Table = QStringLiteral("CUSTOMER");
+    group.Key = QStringLiteral("CUST_ID");
     group.Mode = mode;
     group.Fields = {
         {QStringLiteral("NAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0},

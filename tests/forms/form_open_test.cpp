@@ -11,6 +11,9 @@
 #include "storage/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 
+#include <QImage>
+#include <QRect>
+
 namespace zentra::test {
 namespace {
 
@@ -174,6 +177,135 @@ TEST_F(FormOpen, AFormThatCannotOpenSaysWhyOnceAndLeavesNothingBehind)
         EXPECT_EQ(openForms(), 0);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER")), "3");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, ARecordFormShowsItsRecordWithTheLookedUpText)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    QStringList shown;
+    for (TEdit1* field : form->GroupPanel(0)->Fields())
+        shown << field->EditorText();
+    EXPECT_EQ(shown, (QStringList{"Beta", "Nicosia", "Cyprus"}));
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// Dark pixels inside a control's rectangle of a picture: its text.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    return dark;
+}
+
+TEST_F(FormOpen, ARecordFormDrawsTheValuesOfItsFields)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    TDPanel* panel = form->GroupPanel(0);
+    const QImage picture = form->RenderImage();
+    for (TEdit1* field : panel->Fields()) {
+        const TPoint at = field->Editor()->ClientToParent({0, 0}, form);
+        const QRect area(at.X + 3, at.Y + 3, field->Width() - 6, field->Height() - 6);
+        EXPECT_GT(DarkPixels(picture, area), 10) << field->Source().FieldName.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, ADocumentCopiedFromOneFormIsPastedIntoANewOne)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* source = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(source);
+    engine->RunCommandText(QStringLiteral("call CopyTrans()"), source, ctx);
+    runtime->CloseForm(source, {});
+
+    TDForm* target = open(args("ptAppend", QStringLiteral("?=CUST_ID")));
+    ASSERT_TRUE(target);
+    engine->RunCommandText(QStringLiteral("call PasteTrans()"), target, ctx);
+    QStringList shown;
+    for (TEdit1* field : target->GroupPanel(0)->Fields())
+        shown << field->EditorText();
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"Beta", "Nicosia"})) << RunState().LastError.toStdString();
+    EXPECT_EQ(target->DataGroups[0]->GetFieldText(QStringLiteral("NAME")), "Beta");
+    runtime->CloseForm(target, {});
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, AModalFormRunsItsModalLoopAndKeepsItsCodeAfterClosing)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, RecordingCode()));
+    int loops = 0;
+    ui::SetModalHandler([&loops](TCustomForm*) {
+        ++loops;
+        return mrOk;
+    });
+    TDForm* form = open(args("ptEdit"), true);
+    ui::SetModalHandler(nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(loops, 1);
+    EXPECT_TRUE(form->ModalForm);
+    EXPECT_FALSE(form->Opened);  // the steps after the modal loop do not run for it
+    EXPECT_EQ(events.last(), "Form_Prepared");
+    TProcedure* code = form->FormCode.get();
+    TCloseAction action = caNone;
+    form->FormClose(action);
+    EXPECT_EQ(form->FormCode.get(), code);  // a modal form keeps its code
+    runtime->CloseForm(form, {});
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(FormOpen, AFieldTheUserLeftChangedPostsItsTextAndMarksTheForm)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(form);
+    const std::vector<TEdit1*> fields = form->GroupPanel(0)->Fields();
+    ASSERT_EQ(fields.size(), 3u);
+    form->FocusControl(fields[0]->Editor());
+    EXPECT_EQ(form->CurrentEdit, fields[0]);
+    form->FocusControl(fields[1]->Editor());  // left unchanged: nothing happens
+    EXPECT_FALSE(form->Modified);
+    fields[1]->SetEditorText(QStringLiteral("Limassol"));
+    form->FocusControl(fields[0]->Editor());
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(form->DataGroups[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
+
+    // Closing without saving asks; the answer "no" keeps the edit.
+    user->answer = false;
+    EXPECT_FALSE(runtime->CloseForm(form, {}));
+    EXPECT_EQ(user->asked, QStringList{"QUESTION_TO_CLOSE_FORM"});
+    EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
 }
 
 }  // namespace

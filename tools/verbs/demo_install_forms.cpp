@@ -54,9 +54,10 @@ FormGroupSpec groupOf(const QJsonObject& g)
 {
     FormGroupSpec group;
     group.Table = g.value(QStringLiteral("table")).toString();
+    group.Key = g.value(QStringLiteral("key")).toString();
     const std::optional<TTask> mode = TaskFromModeWord(g.value(QStringLiteral("mode")).toString());
-    if (group.Table.isEmpty() || !mode)
-        fail(QStringLiteral("a group needs a \"table\" and a \"mode\" word (\"%1\")").arg(group.Table));
+    if (group.Table.isEmpty() || group.Key.isEmpty() || !mode)
+        fail(QStringLiteral("a group needs a \"table\", its \"key\" and a \"mode\" word (\"%1\")").arg(group.Table));
     group.Mode = *mode;
     group.Link = g.value(QStringLiteral("link")).toString();
     group.Title = g.value(QStringLiteral("title")).toString();

@@ -1,0 +1,213 @@
+// The demo's customer forms the way a user works with them, in process and offscreen:
+// logged in (dialog-free), the "Customers" item of the main window's new menu opens the
+// browse, the user moves through its record lines, opens one customer, changes the city,
+// saves, and sees the change in the browse and in the SQLite database. Pictures of the
+// browse and the record form are kept in the test output folder.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/user_interaction.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// The person at the screen of an offscreen run: every question is declined, and what
+// would have been shown is kept.
+class MessageKeeper : public UserInteraction {
+public:
+    QStringList shown;
+    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
+};
+
+QString cityInDatabase(const QString& database, const QString& code)
+{
+    db::Connection connection;
+    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+    connection.open();
+    db::SqlDataset data;
+    data.setConnection(&connection);
+    data.setCommandText("SELECT CITY FROM CUSTOMER WHERE CODE = '" + code + "'");
+    data.open();
+    return data.eof() ? QStringLiteral("<none>") : data.field(0).asString();
+}
+
+// The texts a panel's fields show, by record line and field name ("CITY" …).
+std::map<int, std::map<QString, QString>> shownLines(TDPanel& panel)
+{
+    std::map<int, std::map<QString, QString>> lines;
+    for (TEdit1* field : panel.Fields()) {
+        const TDSource& source = field->Source();
+        const QString name = source.TableName == panel.Group->Table ? source.FieldName
+                                                                    : source.TableName + u'.' + source.FieldName;
+        lines[source.LineNumber][name] = field->EditorText();
+    }
+    return lines;
+}
+
+TEdit1* fieldNamed(TDPanel& panel, const QString& name)
+{
+    for (TEdit1* field : panel.Fields())
+        if (field->Source().FieldName == name && field->Source().TableName == panel.Group->Table)
+            return field;
+    return nullptr;
+}
+
+TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString registry = root.filePath("registry");
+    const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
+    const std::shared_ptr<void> restoreRoot(nullptr,
+                                            [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
+    qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZENTRA_REGISTRY_ROOT", registry);
+    env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Forms-Pw");
+    install.setProcessEnvironment(env);
+    install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("demo"), "--dialog-free-login",
+                                          "--description", ZENTRA_DEMO_DESCRIPTION});
+    ASSERT_TRUE(install.waitForFinished(kWaitMs));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QString database = root.filePath("demo/DEMO.sqlite");
+
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    auto messages = std::make_shared<MessageKeeper>();
+    appl.User = messages;
+
+    // The user's session runs where the message loop would.
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        if (!window) {
+            ADD_FAILURE() << "no main window";
+            return 0;
+        }
+        // The main window's new menu holds the demo's "Customers" action.
+        TCommandMenuItem* customers = nullptr;
+        for (int i = 0; i < window->ComponentCount(); ++i)
+            if (auto* item = dynamic_cast<TCommandMenuItem*>(window->Components(i)); item && item->Caption() == u"Customers")
+                customers = item;
+        if (!customers) {
+            ADD_FAILURE() << "no \"Customers\" item in the main window";
+            return 0;
+        }
+        customers->Click();
+        TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+        if (!browse || !browse->GroupPanel(0)) {
+            ADD_FAILURE() << "the browse did not open";
+            return 0;
+        }
+        EXPECT_TRUE(browse->Visible());
+        EXPECT_EQ(browse->Task, TTask::ptBrowse);
+        TDPanel& lines = *browse->GroupPanel(0);
+
+        auto shown = shownLines(lines);
+        EXPECT_EQ(shown[0]["CODE"], "C001");
+        EXPECT_EQ(shown[2]["NAME"], "Nordwind Handel GmbH");
+        EXPECT_EQ(shown[2]["PHONE"], "+49 40 5550303");
+        EXPECT_EQ(shown[4]["CITY"], "Dublin");
+        EXPECT_EQ(shown[5]["CODE"], "");  // five customers on twelve lines
+
+        // Moving down a record shifts the lines; back up restores them.
+        if (TBrowseBar* bar = lines.VertBar) {
+            int position = bar->Position();
+            bar->Scroll(1, position);
+            EXPECT_EQ(shownLines(lines)[0]["CODE"], "C002");
+            bar->Scroll(0, position);
+            EXPECT_EQ(shownLines(lines)[0]["CODE"], "C001");
+        } else {
+            ADD_FAILURE() << "the browse has no scroll bar for its records";
+        }
+        const QImage browseShot = browse->RenderImage();
+        EXPECT_TRUE(browseShot.save(test::outputFolder() + "/demo_customers_browse.png"));
+
+        // Customer 3 opened from the browse, as a button's command would.
+        appl.Services.RunScript(
+            "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
+            *appl.MainContext, browse);
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        if (!record || !record->GroupPanel(0)) {
+            ADD_FAILURE() << "the record form did not open";
+            return 0;
+        }
+        EXPECT_EQ(record->CallerForm.get(), browse);
+        TDPanel& fields = *record->GroupPanel(0);
+        auto values = shownLines(fields);
+        EXPECT_EQ(values[-1]["NAME"], "Nordwind Handel GmbH");
+        EXPECT_EQ(values[-1]["CITY"], "Hamburg");
+        EXPECT_EQ(values[-1]["COUNTRY.NAME"], "Deutschland");
+        TDataPanel* ordersGroup = record->DataGroups[0]->Children().empty() ? nullptr : record->DataGroups[0]->Children()[0];
+        auto* orders = ordersGroup ? dynamic_cast<TDPanel*>(ordersGroup->View()) : nullptr;
+        if (orders) {
+            auto orderLines = shownLines(*orders);
+            EXPECT_EQ(orderLines[0]["ORDER_NO"], "ORD-0002");
+            EXPECT_EQ(orderLines[1]["ORDER_NO"], "");
+        } else {
+            ADD_FAILURE() << "the record form has no detail zone of orders";
+        }
+
+        // The user types a new city and saves the form.
+        TEdit1* city = fieldNamed(fields, "CITY");
+        if (!city) {
+            ADD_FAILURE() << "no CITY field";
+            return 0;
+        }
+        record->FocusControl(city->Editor());
+        city->SetEditorText("Bremen");
+        record->FocusControl(fieldNamed(fields, "PHONE")->Editor());  // the user moves on
+        EXPECT_TRUE(record->Modified);
+        const QImage recordShot = record->RenderImage();
+        EXPECT_TRUE(recordShot.save(test::outputFolder() + "/demo_customer_record.png"));
+        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
+        EXPECT_EQ(cityInDatabase(database, "C003"), "Bremen");
+        EXPECT_EQ(cityInDatabase(database, "C001"), "Αθήνα");  // the other rows stay as they were
+        EXPECT_EQ(shownLines(lines)[2]["CITY"], "Bremen");
+        EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_customers_browse_saved.png"));
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+    if (appl.MainContext)
+        appl.TerminateSession(*appl.MainContext);
+    posting::Close();
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,51 @@
+// Fuzz target of the form-file reader: the form record, its data groups, panels (nested
+// as deep as the input likes) and data-entry fields, read into a run-time form without a
+// schema and without events (the application runs without its user interface, so the
+// code a file carries is compiled but never run). A refusal of the file (a read error,
+// EFormFileError) is the expected outcome of bad input; anything else is a fault.
+
+#include "core/appl.h"
+#include "forms/dform.h"
+#include "forms/form_file.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "script/engine.h"
+#include "storage/res_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace zentra;
+
+namespace {
+
+struct World {
+    TDAppl appl;
+    ScriptEngine engine{nullptr};
+    std::unique_ptr<FormRuntime> runtime;
+    World()
+    {
+        appl.HelpMode = true;
+        runtime = std::make_unique<FormRuntime>(appl, engine);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    TRes res(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+    form->Task = TTask::ptEdit;
+    bool compiled = false;
+    try {
+        ReadFormStream(*form, res, TTask::ptEdit, {}, {}, compiled);
+        // What was read writes back.
+        TRes out;
+        WriteFormStream(*form, out, false);
+    } catch (const Exception&) {
+    }
+    return 0;
+}
