@@ -18,6 +18,13 @@ TSessionPool::~TSessionPool()
 {
     std::lock_guard guard(m_appl.PoolLock);
     m_appl.PoolCount -= int(m_pool.size());
+    m_kept.clear();
+}
+
+bool TSessionPool::KeepsConnectionOf(TZThread* context) const
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    return m_kept.count(context) != 0;
 }
 
 void TSessionPool::SetEntryFailureHandler(EntryFailureHandler handler)
@@ -74,6 +81,17 @@ void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer&
 
 void TSessionPool::connect(TZThread& context, TZServer& application)
 {
+    std::unique_ptr<db::Connection> kept;
+    if (const auto found = m_kept.find(&context); found != m_kept.end()) {
+        kept = std::move(found->second);
+        m_kept.erase(found);
+    }
+    if (kept && kept->isConnected() && kept->connectionString() == application.DbConnection) {
+        context.Connection = std::move(kept);
+        context.SqlFlavour = db::sqlFlavourOf(context.Connection->provider());
+        return;
+    }
+    kept.reset();
     context.Connection = std::make_unique<db::Connection>();
     context.Connection->setConnectionString(application.DbConnection);
     try {
@@ -99,7 +117,15 @@ void TSessionPool::ReleaseSessionContext(TZThread* context)
     std::lock_guard guard(m_appl.PoolLock);
     if (std::find(m_pool.begin(), m_pool.end(), context) == m_pool.end())
         return;
-    context->Connection.reset();
+    // A connection that is clean is kept for the context's next request: opening one
+    // costs a request more than the statements it runs. One left in a transaction (a
+    // request that failed half-way) is closed, so its changes are rolled back.
+    std::unique_ptr<db::Connection> connection = std::move(context->Connection);
+    if (connection && connection->isConnected() && !connection->inTransaction() && context->TransLevel == 0)
+        m_kept[context] = std::move(connection);
+    else
+        m_kept.erase(context);
+    connection.reset();
     context->ClearNamedValues();
     context->Free = true;
 }
