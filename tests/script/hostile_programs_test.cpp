@@ -109,6 +109,21 @@ TEST(HostilePrograms, ManyDistinctVariableNames)
     EXPECT_EQ(f.var(*p, QStringLiteral("fresh")), QString());
 }
 
+TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
+{
+    ScriptFixture f;
+    QStringList lines(250'001, QStringLiteral("* a comment"));
+    lines.last() = QStringLiteral("x = 1");
+    auto p = std::make_unique<TProcedure>(f.engine);
+    p->Name = QStringLiteral("Huge");
+    p->SetSource(lines);
+    p->Compile(nullptr);
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QString());
+    EXPECT_TRUE(f.host.traces.contains(QStringLiteral(
+        "Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing of it is compiled")));
+}
+
 TEST(HostilePrograms, SplitIntoManyBranches)
 {
     ScriptFixture f;
@@ -147,3 +162,4 @@ TEST(HostilePrograms, CodeObjectCallsRefuseDeadAndMadeUpHandles)
 
 }  // namespace
 }  // namespace zentra
+
