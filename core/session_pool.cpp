@@ -6,11 +6,40 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
+#include "platform/db/driver.h"
+#include "platform/db/row_store.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace zentra {
+
+namespace {
+
+// Whether a released connection may serve the context's next request, which may be
+// another user's: connected, no transaction open, and nothing of the last request left in
+// its session. On SQLite (the Access flavour) that is the temp schema, whose tables and
+// views would shadow the tables of the same names; other providers keep session settings
+// a statement may change (SET options), so their connections are not kept.
+bool reusable(db::Connection& connection, const TZThread& context)
+{
+    if (!connection.isConnected() || connection.inTransaction() || context.TransLevel != 0)
+        return false;
+    if (db::sqlFlavourOf(connection.provider()) != u"MSACCESS")
+        return false;
+    try {
+        const auto statement =
+            connection.driver().prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master LIMIT 1"));
+        statement->execute();
+        db::RowStore rows;
+        rows.reset(statement->columnCount());
+        return !statement->fetch(rows);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 TSessionPool::TSessionPool(TDAppl& appl) : m_appl(appl) {}
 
@@ -121,7 +150,7 @@ void TSessionPool::ReleaseSessionContext(TZThread* context)
     // costs a request more than the statements it runs. One left in a transaction (a
     // request that failed half-way) is closed, so its changes are rolled back.
     std::unique_ptr<db::Connection> connection = std::move(context->Connection);
-    if (connection && connection->isConnected() && !connection->inTransaction() && context->TransLevel == 0)
+    if (connection && reusable(*connection, *context))
         m_kept[context] = std::move(connection);
     else
         m_kept.erase(context);

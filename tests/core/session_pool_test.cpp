@@ -128,6 +128,15 @@ TEST_F(SessionPoolTest, AReleasedContextKeepsItsCleanConnectionForTheSameDatabas
     EXPECT_FALSE(a->Connection->inTransaction());
     EXPECT_EQ(a->Connection->execute("DELETE FROM T"), 0);
 
+    // A temp table left behind would shadow the table of that name for the next user.
+    pool.ReleaseSessionContext(a);
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    a->Connection->execute("CREATE TEMP TABLE T (Y INTEGER)");
+    pool.ReleaseSessionContext(a);
+    EXPECT_FALSE(pool.KeepsConnectionOf(a));
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    EXPECT_EQ(a->Connection->execute("INSERT INTO T (X) VALUES (2)"), 1) << "the table of the database again";
+
     // Another database: opened anew.
     pool.ReleaseSessionContext(a);
     ASSERT_TRUE(pool.KeepsConnectionOf(a));
