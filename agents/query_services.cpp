@@ -2,8 +2,10 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
+#include "agents/query_services_cursors.h"
 #include "agents/query_services_rules.h"
 #include "comm/command.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
@@ -209,39 +211,106 @@ QStringList sendToServerAgent(TZThread& session, const QString& action, const QS
 
 }  // namespace
 
-CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
+namespace {
+
+std::optional<int> optionalNumberAt(const QStringList& parameters, int index)
+{
+    bool ok = false;
+    const int value = parameters.value(index).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Whose cursors a request reaches: the application and the session token (the session key
+// for the hosting instance's own calls, which carry none).
+QString cursorSession(const QStringList& parameters, const TZThread& session, const TSessionIdentity* identity)
+{
+    const QString application = session.Application ? session.Application->Name : QString();
+    return application + u'\x1f' + (identity ? identity->token : parameters.value(0));
+}
+
+QString cursorStatement(const ClientStatement& statement)
+{
+    return statement.lines.join(u'\n') + u'\x1e' + statement.values.join(u'\x1f');
+}
+
+// The result's columns and row count, and the values of rows [from, to].
+std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuard& guard, int from, int to)
+{
+    auto result = std::make_shared<QueryResultTexts>();
+    const std::vector<db::Field*> fields = fieldsOf(query);
+    result->columnCount = int(fields.size());
+    for (const db::Field* field : fields) {
+        result->columns.push_back(QString::number(field->typeCode()));
+        result->columns.push_back(field->fieldName());
+        result->columns.push_back(QString::number(field->size()));
+    }
+    result->rowCount = query.RecordCount();
+    result->firstHeldRow = from;
+    if (to >= from)
+        result->values.reserve(size_t(to - from + 1) * fields.size());
+    for (int row = from; row <= to; ++row) {
+        moveTo(query, row);
+        for (const db::Field* field : fields)
+            result->values.push_back(guard.hides(*field) ? QString() : valueText(*field));
+    }
+    return result;
+}
+
+// "ok", the columns, the row count, and the page [first, last] of the result.
+CommandReply pageReply(const QueryResultTexts& result, int first, int last)
+{
+    CommandReply reply = newReply(QStringLiteral("ok"));
+    AddCommandString(*reply, QString::number(result.columnCount));
+    for (const QString& text : result.columns)
+        AddCommandString(*reply, text);
+    AddCommandString(*reply, QString::number(result.rowCount));
+    AddCommandString(*reply, QString::number(first));
+    AddCommandString(*reply, QString::number(last));
+    for (int row = first; row <= last; ++row) {
+        const qint64 at = qint64(row - result.firstHeldRow);
+        if (at < 0 || at >= result.heldRows())
+            throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(row));
+        for (int c = 0; c < result.columnCount; ++c)
+            AddCommandString(*reply, result.values[size_t(at * result.columnCount + c)]);
+    }
+    return reply;
+}
+
+}  // namespace
+
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity,
+                          QueryCursors* cursors)
 {
     const ClientStatement statement = readStatement(parameters, 5);
     const StatementGuard guard(session, identity);
     if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
         return errorReply(failureText(refusal, statement));
+    const std::optional<int> requestedSize = optionalNumberAt(parameters, statement.next);
+    const std::optional<int> requestedFirst = optionalNumberAt(parameters, statement.next + 1);
+    const QString cursorOwner = cursors ? cursorSession(parameters, session, identity) : QString();
+    const QString cursorKey = cursors ? cursorStatement(statement) : QString();
+    if (cursors && requestedSize && requestedFirst) {
+        // The next page of a sequential read: cut from the result kept at the first page.
+        if (const auto kept = cursors->Continue(cursorOwner, cursorKey, *requestedFirst, *requestedSize))
+            return pageReply(*kept, *requestedFirst, lastOfPage(*requestedFirst, *requestedSize, kept->rowCount));
+    }
     TZQuery query(&session);
     prepare(query, statement);
     query.Activate(true);
     if (!query.IsOpen())
         return errorReply(failureText(query.LastError, statement));
     try {
-        CommandReply reply = newReply(QStringLiteral("ok"));
-        const std::vector<db::Field*> fields = fieldsOf(query);
-        AddCommandString(*reply, QString::number(fields.size()));
-        for (const db::Field* field : fields) {
-            AddCommandString(*reply, QString::number(field->typeCode()));
-            AddCommandString(*reply, field->fieldName());
-            AddCommandString(*reply, QString::number(field->size()));
-        }
         const int total = query.RecordCount();
-        AddCommandString(*reply, QString::number(total));
         const int pageSize = numberAt(parameters, statement.next, "page size");
         const int first = numberAt(parameters, statement.next + 1, "first row");
         const int last = lastOfPage(first, pageSize, total);
-        AddCommandString(*reply, QString::number(first));
-        AddCommandString(*reply, QString::number(last));
-        for (int row = first; row <= last; ++row) {
-            moveTo(query, row);
-            for (const db::Field* field : fields)
-                AddCommandString(*reply, guard.hides(*field) ? QString() : valueText(*field));
-        }
+        const bool keep = cursors && first >= 1 && cursors->WouldKeep(qint64(total) * query.FieldCount());
+        const std::shared_ptr<QueryResultTexts> result =
+            keep ? readResult(query, guard, 1, total) : readResult(query, guard, first, last);
         query.Close();
+        CommandReply reply = pageReply(*result, first, last);
+        if (keep)
+            cursors->Keep(cursorOwner, cursorKey, result, last);
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
@@ -311,8 +380,10 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
 
 void RegisterQueryServices()
 {
-    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [](TActionCall& call) {
-        return ExecuteQuery(call.parameters, sessionOf(call), call.identity);
+    // The cursors live as long as the handler that serves them.
+    auto cursors = std::make_shared<QueryCursors>();
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors](TActionCall& call) {
+        return ExecuteQuery(call.parameters, sessionOf(call), call.identity, cursors.get());
     });
     RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {
         return ExecuteExecSQL(call.parameters, sessionOf(call), call.identity);

@@ -4,7 +4,8 @@
 // runs a statement without rows; "ExecuteArrayOfQueries" runs several SELECTs in one call.
 // Each runs on the session context of the request (its user from the session token) with
 // the server's own dialect rewriting, in a query of its own that is closed and freed
-// before the reply leaves: nothing of a client's query stays on the server between pages.
+// before the reply leaves. What may stay between the pages of a client's sequential read
+// is the result's texts, in the bounded cursors of query_services_cursors.h.
 //
 // Also the client's side: the transport through which client-mode queries of this process
 // send their requests to the server agent.
@@ -18,13 +19,17 @@ namespace zentra {
 class TZThread;
 
 struct TSessionIdentity;
+class QueryCursors;
 
 // The handlers: `parameters` are the action's 1001 texts. A line or value count that is
 // no number raises (the dispatcher reports it); a statement the database refuses, and any
 // failure while the reply is built, answer "error" with the reason. With `identity` (the
 // user of a request from the network) each statement is held to the network rules
-// (query_services_rules.h) and refused with "error" when it breaks them.
-CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity = nullptr);
+// (query_services_rules.h) and refused with "error" when it breaks them. With `cursors`,
+// "ExecuteQuery" keeps the result for the next page of a sequential read (the registered
+// handler has its own).
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity = nullptr,
+                          QueryCursors* cursors = nullptr);
 CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session,
                             const TSessionIdentity* identity = nullptr);
 CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,

@@ -6,11 +6,40 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
+#include "platform/db/driver.h"
+#include "platform/db/row_store.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace zentra {
+
+namespace {
+
+// Whether a released connection may serve the context's next request, which may be
+// another user's: connected, no transaction open, and nothing of the last request left in
+// its session. On SQLite (the Access flavour) that is the temp schema, whose tables and
+// views would shadow the tables of the same names; other providers keep session settings
+// a statement may change (SET options), so their connections are not kept.
+bool reusable(db::Connection& connection, const TZThread& context)
+{
+    if (!connection.isConnected() || connection.inTransaction() || context.TransLevel != 0)
+        return false;
+    if (db::sqlFlavourOf(connection.provider()) != u"MSACCESS")
+        return false;
+    try {
+        const auto statement =
+            connection.driver().prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master LIMIT 1"));
+        statement->execute();
+        db::RowStore rows;
+        rows.reset(statement->columnCount());
+        return !statement->fetch(rows);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 TSessionPool::TSessionPool(TDAppl& appl) : m_appl(appl) {}
 
@@ -18,6 +47,13 @@ TSessionPool::~TSessionPool()
 {
     std::lock_guard guard(m_appl.PoolLock);
     m_appl.PoolCount -= int(m_pool.size());
+    m_kept.clear();
+}
+
+bool TSessionPool::KeepsConnectionOf(TZThread* context) const
+{
+    std::lock_guard guard(m_appl.PoolLock);
+    return m_kept.count(context) != 0;
 }
 
 void TSessionPool::SetEntryFailureHandler(EntryFailureHandler handler)
@@ -74,6 +110,17 @@ void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer&
 
 void TSessionPool::connect(TZThread& context, TZServer& application)
 {
+    std::unique_ptr<db::Connection> kept;
+    if (const auto found = m_kept.find(&context); found != m_kept.end()) {
+        kept = std::move(found->second);
+        m_kept.erase(found);
+    }
+    if (kept && kept->isConnected() && kept->connectionString() == application.DbConnection) {
+        context.Connection = std::move(kept);
+        context.SqlFlavour = db::sqlFlavourOf(context.Connection->provider());
+        return;
+    }
+    kept.reset();
     context.Connection = std::make_unique<db::Connection>();
     context.Connection->setConnectionString(application.DbConnection);
     try {
@@ -99,7 +146,15 @@ void TSessionPool::ReleaseSessionContext(TZThread* context)
     std::lock_guard guard(m_appl.PoolLock);
     if (std::find(m_pool.begin(), m_pool.end(), context) == m_pool.end())
         return;
-    context->Connection.reset();
+    // A connection that is clean is kept for the context's next request: opening one
+    // costs a request more than the statements it runs. One left in a transaction (a
+    // request that failed half-way) is closed, so its changes are rolled back.
+    std::unique_ptr<db::Connection> connection = std::move(context->Connection);
+    if (connection && reusable(*connection, *context))
+        m_kept[context] = std::move(connection);
+    else
+        m_kept.erase(context);
+    connection.reset();
     context->ClearNamedValues();
     context->Free = true;
 }

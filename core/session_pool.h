@@ -10,12 +10,16 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra {
 
 class TDAppl;
 class TZThread;
+namespace db {
+class Connection;
+}
 
 class TSessionPool {
 public:
@@ -28,13 +32,16 @@ public:
     // there is no such application. `given` is a context to set up and add to the pool
     // (the main context of a client start); without it the first free pooled context is
     // reused once the pool holds at least two, else a new one is made. For an application
-    // hosted here the context gets its own newly opened connection; a failing connect
+    // hosted here the context gets its own connection: the one it kept from its last
+    // request to the same database, else a newly opened one; a failing connect
     // is reported through the entry-failure handler and the context is still returned,
     // its connection not connected.
     TZThread* AcquireSessionContext(const QString& applicationName, const QString& callerType,
                                     TZThread* given = nullptr);
-    // Closes and frees the context's connection, drops its named values and marks it
-    // free. A context that is not in the pool is left alone.
+    // Takes the context's connection away (kept with the context for its next acquire of
+    // the same database when it is connected and outside any transaction, else closed),
+    // drops its named values and marks it free. A context that is not in the pool is left
+    // alone.
     void ReleaseSessionContext(TZThread* context);
     // Takes the pool lock and compares every pooled context with the given list; changes
     // nothing (the database upgrade calls it before it upgrades).
@@ -42,6 +49,8 @@ public:
 
     int Count() const;
     TZThread* At(int index) const;
+    // Whether the pool keeps the connection of this free context for its next acquire.
+    bool KeepsConnectionOf(TZThread* context) const;
 
     // Shows the user message "ERROR_IN_ENTERING_APPLICATION" with the error text and asks
     // the application to end; the form layer and the program body register it.
@@ -55,6 +64,9 @@ private:
     TDAppl& m_appl;
     std::vector<TZThread*> m_pool;                   // in the order added
     std::vector<std::unique_ptr<TZThread>> m_owned;  // the contexts the pool made
+    // The clean connections of free contexts, each taken back by the context's next
+    // acquire of the same database. Never used while kept here.
+    std::unordered_map<TZThread*, std::unique_ptr<db::Connection>> m_kept;
     EntryFailureHandler m_entryFailure;
 };
 

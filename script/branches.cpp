@@ -44,8 +44,20 @@ void TProcedure::EndBranch()
         return;
     TBranch& c = Branches[static_cast<std::size_t>(CurrentBranch)];
     c.State = 3;
-    for (const auto& b : Branches) {
-        if (&b != &c && sameGroup(b, c) && (b.State == 1 || b.State == 2 || b.State == 4)) {
+    const auto stillOpen = [&](const TBranch& b) {
+        return &b != &c && sameGroup(b, c) && (b.State == 1 || b.State == 2 || b.State == 4);
+    };
+    // The branches of a group stand side by side and run in order, so the next one is
+    // searched first: a split into many branches ends each in a step, not in a search of
+    // the whole table.
+    for (int i = CurrentBranch + 1; i < BranchCount(); ++i) {
+        if (stillOpen(Branches[static_cast<std::size_t>(i)])) {
+            c.State = 5;
+            return;
+        }
+    }
+    for (int i = CurrentBranch - 1; i >= 0; --i) {
+        if (stillOpen(Branches[static_cast<std::size_t>(i)])) {
             c.State = 5;
             return;
         }
@@ -112,10 +124,14 @@ void TProcedure::ExecNextBranch()
         --SplitSkip;
         return;
     }
-    const TBranch cur = Branches[static_cast<std::size_t>(CurrentBranch)];
-    for (auto& b : Branches)
-        if (sameGroup(b, cur))
-            b.JoinLine = ActiveLine;
+    // The first branch of a group to reach its end sets the join line of all of them.
+    const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
+    if (cur.JoinLine != ActiveLine) {
+        const qint32 group = cur.GroupId, parent = cur.Parent;
+        for (auto& b : Branches)
+            if (b.GroupId == group && b.Parent == parent)
+                b.JoinLine = ActiveLine;
+    }
     EndBranch();
 }
 

@@ -350,43 +350,48 @@ namespace zentra {
 
 void RegisterCodeObjectBuiltins(ScriptEngine& engine)
 {
-    auto handle = [](const QString& text) { return StrToInt64Safe(text, 0); };
+    // A handle argument that names a node must name a live one, as for object variables:
+    // a freed or made-up handle fails the call instead of answering as an empty node.
+    const auto node = [](auto& call, int i) {
+        call.engine.objects().Require(call.args.at(i), kNodeClass);
+        return StrToInt64Safe(call.args.at(i), 0);
+    };
     auto& c = engine.commands();
-    c.add(QStringLiteral("AddChildCObj"), [handle](CommandCall& call) {
-        call.engine.codeObjects().AddChild(handle(call.args.at(1)), handle(call.args.at(2)));
+    c.add(QStringLiteral("AddChildCObj"), [node](CommandCall& call) {
+        call.engine.codeObjects().AddChild(node(call, 1), node(call, 2));
     });
-    c.add(QStringLiteral("AddVariableCObj"), [handle](CommandCall& call) {
-        call.engine.codeObjects().AddVariable(handle(call.args.at(1)), call.args.at(2), call.args.at(3));
+    c.add(QStringLiteral("AddVariableCObj"), [node](CommandCall& call) {
+        call.engine.codeObjects().AddVariable(node(call, 1), call.args.at(2), call.args.at(3));
     });
     c.add(QStringLiteral("DeleteCObjObject"),
-          [handle](CommandCall& call) { call.engine.codeObjects().Delete(handle(call.args.at(1))); });
-    c.add(QStringLiteral("MoveCObjObject"), [handle](CommandCall& call) {
-        call.engine.codeObjects().Move(handle(call.args.at(1)), handle(call.args.at(2)));
-    });
-    c.add(QStringLiteral("InitCObjCount"), [](CommandCall& call) {
-        if (TCodeObject* n = call.engine.codeObjects().Node(call.args.at(1)))
-            n->selection.clear();
-    });
-    c.add(QStringLiteral("ExportCObjChilds"), [handle](CommandCall& call) {
+          [node](CommandCall& call) { call.engine.codeObjects().Delete(node(call, 1)); });
+    c.add(QStringLiteral("MoveCObjObject"),
+          [node](CommandCall& call) { call.engine.codeObjects().Move(node(call, 1), node(call, 2)); });
+    c.add(QStringLiteral("InitCObjCount"),
+          [node](CommandCall& call) { call.engine.codeObjects().Node(node(call, 1))->selection.clear(); });
+    c.add(QStringLiteral("ExportCObjChilds"), [node](CommandCall& call) {
         CodeObjects& store = call.engine.codeObjects();
-        store.Export(*store.Translator(call.args.at(0)), handle(call.args.at(1)));
+        TTranslator& translator = *store.Translator(call.args.at(0));
+        store.Export(translator, node(call, 1));
     });
     auto& f = engine.functions();
-    f.add(QStringLiteral("CreateCObjObject"), [handle](FunctionCall& call) {
-        call.result = QString::number(
-            call.engine.codeObjects().CreateCopy(handle(call.args.at(1)), call.args.at(2), call.args.at(3)));
+    f.add(QStringLiteral("CreateCObjObject"), [node](FunctionCall& call) {
+        // The source is "0" (none) for a new node of the named type.
+        const bool noSource = StrToInt64Safe(call.args.at(1), 0) == 0 && call.args.at(2) != u"full";
+        const qint64 source = noSource ? 0 : node(call, 1);
+        call.result = QString::number(call.engine.codeObjects().CreateCopy(source, call.args.at(2), call.args.at(3)));
     });
-    f.add(QStringLiteral("SelectCObjChilds"), [handle](FunctionCall& call) {
-        call.result = QString::number(call.engine.codeObjects().Select(
-            handle(call.args.at(1)), call.args.at(2), call.args.at(3), call.args.at(4), call.args.at(5)));
+    f.add(QStringLiteral("SelectCObjChilds"), [node](FunctionCall& call) {
+        call.result = QString::number(call.engine.codeObjects().Select(node(call, 1), call.args.at(2), call.args.at(3),
+                                                                       call.args.at(4), call.args.at(5)));
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("GetCObjChild"), [handle](FunctionCall& call) {
+    f.add(QStringLiteral("GetCObjChild"), [node](FunctionCall& call) {
         call.result =
-            QString::number(call.engine.codeObjects().Child(handle(call.args.at(1)), handle(call.args.at(2))));
+            QString::number(call.engine.codeObjects().Child(node(call, 1), StrToInt64Safe(call.args.at(2), 0)));
     });
-    f.add(QStringLiteral("GetCObjValue"), [handle](FunctionCall& call) {
-        call.result = call.engine.codeObjects().Value(handle(call.args.at(1)), call.args.at(2));
+    f.add(QStringLiteral("GetCObjValue"), [node](FunctionCall& call) {
+        call.result = call.engine.codeObjects().Value(node(call, 1), call.args.at(2));
     });
 }
 

@@ -13,6 +13,10 @@ namespace zentra {
 namespace {
 
 constexpr int kMaxSourceLine = 2000;
+// A compiled line costs about two kilobytes (source, compiled text, tokens, the plans of
+// its expressions): a text longer than this is refused whole rather than let one script
+// take gigabytes.
+constexpr int kMaxLines = 250'000;
 const QString kLineBreak = QStringLiteral("\r\n");
 
 QString trimLeadingBlanksAndControls(const QString& line)
@@ -68,6 +72,14 @@ void TProcedure::Compile(TZThread* session)
     m_build = std::make_shared<ProcedureCode>();
     ProcedureCode& built = *m_build;
     built.Lines = code().Lines;
+    if (built.Lines.size() > kMaxLines) {
+        m_engine.host().WriteTrace(QStringLiteral("Compile : %1 has %2 lines, more than the %3 a script may have; "
+                                                  "nothing of it is compiled")
+                                       .arg(Name)
+                                       .arg(built.Lines.size())
+                                       .arg(kMaxLines));
+        built.Lines.clear();
+    }
     built.SourceLines = built.Lines;
     built.LineTypes.assign(static_cast<std::size_t>(built.Lines.size()), ltUNDEFINED);
     // A new compilation builds the branch table afresh.

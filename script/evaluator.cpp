@@ -5,6 +5,7 @@
 #include "script/expression_plan.h"
 #include "script/format_bridge.h"
 #include "script/lexer.h"
+#include "script/native_stack.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 
@@ -166,6 +167,9 @@ void TComp::walkLevel2(QString& result, int& exprType)
 {
     if (loneOperand(result, exprType, 2))
         return;
+    // Every nesting of the walk (parentheses, an index, the arguments of a call, a text
+    // given to eval) comes back here.
+    RequireNativeStackForNesting();
     trace("level2", true, result, exprType);
     Level3(result, exprType);
     while (isLevel2Op(tokenCode)) {
@@ -202,6 +206,7 @@ void TComp::Level4(QString& result, int& exprType)
     Level5(result, exprType);
     if (tokenCode == tkCaret) {
         GetToken();
+        RequireNativeStackForNesting();
         QString right;
         Level4(right, exprType);  // "^" binds to the right
         Arith(tkCaret, result, exprType, right);

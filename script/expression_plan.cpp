@@ -1,6 +1,7 @@
 #include "script/expression_plan.h"
 
 #include "script/engine.h"
+#include "script/native_stack.h"
 #include "script/procedure.h"
 
 namespace zentra {
@@ -60,6 +61,14 @@ public:
     {
         m_plan.root = level2();
         m_plan.endPos = m_pos;
+        if (m_tooDeep) {
+            // Too deep to plan on this stack: the walk reads the expression and ends the
+            // statement with its range error.
+            m_plan.nodes.clear();
+            m_plan.root = -1;
+            m_plan.walks = true;
+            m_plan.unplanned = true;
+        }
         return std::move(m_plan);
     }
 
@@ -75,6 +84,14 @@ private:
     {
         m_plan.nodes.push_back(std::move(node));
         return static_cast<int>(m_plan.nodes.size()) - 1;
+    }
+    // Whether the nesting may go one level deeper; once the stack runs low the rest of
+    // the expression is only skipped.
+    bool deeper()
+    {
+        if (!m_tooDeep && NativeStackLow())
+            m_tooDeep = true;
+        return !m_tooDeep;
     }
     // The loop of levels 2 and 3: an operand, then operator and operand while the
     // operators are the level's.
@@ -101,6 +118,8 @@ private:
         if (code() != tkCaret)
             return first;
         next();
+        if (!deeper())
+            return first;
         ExprPlanNode n;
         n.kind = ExprPlanNode::Chain;
         n.left = first;
@@ -125,6 +144,10 @@ private:
         const std::uint8_t c = code();
         if (c == tkLParen) {
             next();
+            if (!deeper()) {
+                m_pos = m_end;
+                return add(ExprPlanNode{});
+            }
             const int n = level2();
             next();  // the ")" or, in a faulty text, whatever stands in its place
             return n;
@@ -189,6 +212,7 @@ private:
     std::size_t m_pos;
     std::size_t m_end;
     ExprPlan m_plan;
+    bool m_tooDeep = false;
 };
 
 }  // namespace
@@ -253,7 +277,8 @@ const ExprPlan* TComp::planHere()
     // walks, so it walks.
     if (m_mode != 0 || !m_fromLine || !m_pushback.empty() || !owner || tracing())
         return nullptr;
-    return &planOf(*m_line, m_pos - 1, m_end);
+    const ExprPlan* plan = &planOf(*m_line, m_pos - 1, m_end);
+    return plan->unplanned ? nullptr : plan;
 }
 
 bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType)
@@ -289,16 +314,19 @@ bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
     case ExprPlanNode::Empty: value.setText(QString()); return true;
     case ExprPlanNode::Variable: return readVariable(node.var, 0, value, exprType);
     case ExprPlanNode::Indexed: {
+        RequireNativeStackForNesting();
         ScriptValue element;
         return runNode(plan, node.left, element, exprType)
                && readVariable(node.var, elementOf(element), value, exprType);
     }
     case ExprPlanNode::Negate:
+        RequireNativeStackForNesting();
         if (!runNode(plan, node.left, value, exprType))
             return false;
         negate(value);
         return true;
     case ExprPlanNode::Chain: {
+        RequireNativeStackForNesting();
         if (!runNode(plan, node.left, value, exprType))
             return false;
         for (const ExprPlanNode::Step& step : node.steps) {

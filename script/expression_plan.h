@@ -52,6 +52,8 @@ struct ExprPlan {
     bool walks = false;
     // The end of the token range the plan was read from.
     std::size_t rangeEnd = 0;
+    // Nested too deeply to plan on the stack it was built on: the walk runs instead.
+    bool unplanned = false;
 };
 
 // The plan of the expression that starts at token start of the range [start, end).

@@ -1,5 +1,7 @@
 #include "script/native_stack.h"
 
+#include "script/script_error.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -41,6 +43,12 @@ bool NativeStackLow()
         return false;  // not on the thread's own stack (a coroutine or a sanitizer's fake frame)
     const std::size_t left = std::size_t(position - stack.low);
     return left < std::max<std::size_t>(256 * 1024, stack.size / 4);
+}
+
+void RequireNativeStackForNesting()
+{
+    if (NativeStackLow())
+        throw ERangeError(QStringLiteral("Range check error: expression nested too deeply"));
 }
 
 }  // namespace zentra

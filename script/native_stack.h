@@ -10,4 +10,9 @@ namespace zentra {
 // True when less than a quarter of this thread's stack (at least 256 KiB) is left.
 bool NativeStackLow();
 
+// The same for a nesting inside one statement (parentheses, operators binding to the
+// right, calls in arguments): throws the range error that ends the statement when the
+// stack is low, so a hostile expression fails its line instead of the process.
+void RequireNativeStackForNesting();
+
 }  // namespace zentra

@@ -73,6 +73,7 @@ std::unique_ptr<TProcedure> TProcedure::copyFrame() const
     frame->Vars.reserve(Vars.size());
     for (const auto& v : Vars)
         frame->Vars.push_back(std::make_unique<TVar>(*v));
+    frame->m_varByName = m_varByName;
     return frame;
 }
 

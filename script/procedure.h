@@ -11,6 +11,7 @@
 #include "script/procedure_code.h"
 #include "script/script_value.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -196,7 +197,11 @@ public:
     void AssignVars(TProcedure& other);
     void CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex);
     void CopyVarToAgent(const QString& name, TZThread* session);
-    void ClearVars() { Vars.clear(); }
+    void ClearVars()
+    {
+        Vars.clear();
+        m_varByName.clear();
+    }
     int VarCount() const { return static_cast<int>(Vars.size()); }
 
     // ---- The frame: what a run changes ----
@@ -215,6 +220,7 @@ public:
     std::vector<TBranch> Branches;
     qint32 CurrentBranch = 0;
     QString Name;
+    // Grown only through addVar (which keeps the name index) and emptied by ClearVars.
     std::vector<std::unique_ptr<TVar>> Vars;
     qint32 ForDepth = 0;
     std::vector<qint32> ForVars;
@@ -316,7 +322,17 @@ private:
     std::unique_ptr<TProcedure> copyFrame() const;
     int LineCount() const { return static_cast<int>(m_code->Lines.size()); }
 
+    // The variables of this frame by name, ignoring case (see m_varByName).
+    int ownVarIndex(const QString& name) const;
+    TVar& addVar(std::unique_ptr<TVar> var);
+
     ScriptEngine& m_engine;
+    // The first variable of each case-folded name, kept once a frame holds many: a text
+    // with thousands of names would otherwise compile and run in time quadratic in their
+    // number. Small frames search their few names in a row. Copied with the variables
+    // (shared until changed).
+    static constexpr std::size_t kVarIndexFrom = 32;
+    QHash<QString, qint32> m_varByName;
     std::shared_ptr<const ProcedureCode> m_code;
     std::shared_ptr<ProcedureCode> m_build;
     // A nested procedure of a public library, entered into the cache (never a run's frame).

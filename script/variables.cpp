@@ -59,14 +59,39 @@ void setDims(TVar& v, const std::vector<qint32>& sizes)
 
 }  // namespace
 
+int TProcedure::ownVarIndex(const QString& name) const
+{
+    if (m_varByName.isEmpty()) {
+        for (std::size_t i = 0; i < Vars.size(); ++i)
+            if (sameName(Vars[i]->Name, name))
+                return static_cast<int>(i);
+        return -1;
+    }
+    return m_varByName.value(name.toCaseFolded(), -1);
+}
+
+TVar& TProcedure::addVar(std::unique_ptr<TVar> var)
+{
+    Vars.push_back(std::move(var));
+    const std::size_t count = Vars.size();
+    if (count < kVarIndexFrom)
+        return *Vars.back();
+    // The index starts when the frame reaches its size and is kept from then on; the first
+    // variable of a name wins, as a search in a row finds it.
+    for (std::size_t i = m_varByName.isEmpty() ? 0 : count - 1; i < count; ++i) {
+        const QString key = Vars[i]->Name.toCaseFolded();
+        if (!m_varByName.contains(key))
+            m_varByName.insert(key, static_cast<qint32>(i));
+    }
+    return *Vars.back();
+}
+
 TVar* TProcedure::FindVar(const QString& name)
 {
     if (SharedScope())
         return Owner->FindVar(name);
-    for (auto& v : Vars)
-        if (sameName(v->Name, name))
-            return v.get();
-    return nullptr;
+    const int i = ownVarIndex(name);
+    return i < 0 ? nullptr : Vars[static_cast<std::size_t>(i)].get();
 }
 
 TVar& TProcedure::FindOrAddVar(const QString& name)
@@ -75,8 +100,7 @@ TVar& TProcedure::FindOrAddVar(const QString& name)
         return *v;
     auto added = std::make_unique<TVar>();
     added->Name = name;
-    Vars.push_back(std::move(added));
-    return *Vars.back();
+    return addVar(std::move(added));
 }
 
 TVar* TProcedure::FindVarDeep(const QString& name)
@@ -86,9 +110,8 @@ TVar* TProcedure::FindVarDeep(const QString& name)
     if (TVar* v = FindVar(name))
         return v;
     for (auto& sub : SubProcedures)
-        for (auto& v : sub->Vars)
-            if (sameName(v->Name, name))
-                return v.get();
+        if (const int i = sub->ownVarIndex(name); i >= 0)
+            return sub->Vars[static_cast<std::size_t>(i)].get();
     return nullptr;
 }
 
@@ -98,28 +121,24 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
         return Owner->GetVar(name, value, typeCode, element);
     if (element < 0)
         return false;
-    for (auto& v : Vars) {
-        if (!sameName(v->Name, name))
-            continue;
-        if (element < v->Values.size()) {
-            value = v->Values[element];
-            typeCode = v->TypeCode;
+    // The first variable of the name in this frame, then in each nested procedure's, that
+    // has the element.
+    const auto read = [&](const TProcedure& frame) {
+        const int i = frame.ownVarIndex(name);
+        if (i < 0)
+            return false;
+        const TVar& v = *frame.Vars[static_cast<std::size_t>(i)];
+        if (element >= v.Values.size())
+            return false;
+        value = v.Values[element];
+        typeCode = v.TypeCode;
+        return true;
+    };
+    if (read(*this))
+        return true;
+    for (auto& sub : SubProcedures)
+        if (read(*sub))
             return true;
-        }
-        break;
-    }
-    for (auto& sub : SubProcedures) {
-        for (auto& v : sub->Vars) {
-            if (!sameName(v->Name, name))
-                continue;
-            if (element < v->Values.size()) {
-                value = v->Values[element];
-                typeCode = v->TypeCode;
-                return true;
-            }
-            break;
-        }
-    }
     return false;
 }
 
@@ -296,11 +315,7 @@ void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, 
 
 int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims)
 {
-    int found = -1;
-    for (int i = 0; i < VarCount(); ++i)
-        if (sameName(Vars[static_cast<std::size_t>(i)]->Name, name))
-            found = i;
-    if (found >= 0)
+    if (const int found = ownVarIndex(name); found >= 0)
         return found;
     auto v = std::make_unique<TVar>();
     v->Name = name;
@@ -309,7 +324,7 @@ int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<
     v->Values.append(QString());
     v->Statuses.append(IsVarStore ? QStringLiteral("*") : QString());
     setDims(*v, dims);
-    Vars.push_back(std::move(v));
+    addVar(std::move(v));
     return VarCount() - 1;
 }
 

@@ -1,6 +1,8 @@
 // The cost of the "standard1" wire form of a 100-row query reply (encode plus decode)
 // against bare NRV2B compression and decompression of the same bytes. The protocol's own
-// work (fields, tables, copies) should stay under a tenth of the compressor's.
+// work (fields, tables, copies) should stay under a tenth of the compressor's. Both sides
+// run single-threaded, so the figure compares the least CPU time of repeated runs: what a
+// busy machine adds to the wall clock of one side does not count.
 
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
@@ -85,8 +87,10 @@ void BareNrv2b(benchmark::State& state)
     state.counters["bytes"] = double(size);
 }
 
-BENCHMARK(BareNrv2b)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProtocolStandard1)->Unit(benchmark::kMicrosecond);
+// Each side runs five times; the least CPU time of each is compared.
+constexpr int kRepetitions = 5;
+BENCHMARK(BareNrv2b)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+BENCHMARK(ProtocolStandard1)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
 
 }  // namespace
 
@@ -95,11 +99,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times["BareNrv2b"];
-    const double protocol = reporter.times["ProtocolStandard1"];
+    const double bare = reporter.leastCpuTimes["BareNrv2b"];
+    const double protocol = reporter.leastCpuTimes["ProtocolStandard1"];
     if (bare > 0 && protocol > 0) {
         const double own = (protocol - bare) / bare;
-        std::printf("standard1 encode+decode / bare NRV2B: %.3f\n", protocol / bare);
+        std::printf("standard1 encode+decode / bare NRV2B (least CPU time of %d runs): %.3f\n", kRepetitions,
+                    protocol / bare);
         std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own, own < 0.1 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

@@ -1,8 +1,8 @@
-// Rows per second of a 10,000-row query read to its end by a client-mode query that pages
-// through the server agent on loopback (100 rows a page, every field of every row read),
-// against the same query opened and read in process on the server's own connection. The
-// figure is the ratio of the two rates: what a client whose server runs elsewhere pays
-// for the same rows.
+// Rows per second of a 10,000-row and a 100,000-row query read to its end by a
+// client-mode query that pages through the server agent on loopback (100 rows a page,
+// every field of every row read), against the same query opened and read in process on
+// the server's own connection. Each figure is the loopback rate as a share of the
+// in-process rate: what a client whose server runs elsewhere gets of the same rows.
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
@@ -32,8 +32,13 @@ using namespace zentra;
 
 namespace {
 
-constexpr int kRows = 10'000;
-const QStringList kSelect{QStringLiteral("SELECT ID, CODE, NAME, PRICE, D FROM ITEMS ORDER BY ID")};
+constexpr int kRows = 100'000;
+constexpr int kSizes[] = {10'000, 100'000};
+
+QStringList selectRows(int rows)
+{
+    return {QStringLiteral("SELECT ID, CODE, NAME, PRICE, D FROM ITEMS WHERE ID <= %1 ORDER BY ID").arg(rows)};
+}
 
 void execute(TZThread* session, const QString& sql)
 {
@@ -137,41 +142,57 @@ int readAll(TZQuery& query, Fields fields)
     return rows;
 }
 
-void InProcess(benchmark::State& state)
+void InProcess(benchmark::State& state, int rows)
 {
     Loopback& setup = loopback();
     for (auto _ : state) {
         TZQuery query(setup.server);
-        query.SQL = kSelect;
+        query.SQL = selectRows(rows);
         query.Activate(true);
-        if (readAll(query, [&](int i) -> db::Field& { return query.Field(i); }) != kRows)
+        if (readAll(query, [&](int i) -> db::Field& { return query.Field(i); }) != rows)
             state.SkipWithError("the query did not read every row");
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
-void OverLoopback(benchmark::State& state)
+void OverLoopback(benchmark::State& state, int rows)
 {
     Loopback& setup = loopback();
     for (auto _ : state) {
         TZQuery query(&setup.client);
         query.UseClientMode();
         query.FetchRowCount = 100;
-        query.SQL = kSelect;
+        query.SQL = selectRows(rows);
         query.Activate(true);
-        if (readAll(query, [&](int i) -> TZFlatField& { return query.PageCache->field(i); }) != kRows)
+        if (readAll(query, [&](int i) -> TZFlatField& { return query.PageCache->field(i); }) != rows)
             state.SkipWithError("the client-mode query did not read every row");
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
-BENCHMARK(InProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(OverLoopback)->Unit(benchmark::kMillisecond);
+std::string named(const char* side, int rows)
+{
+    return std::string(side) + "/" + std::to_string(rows);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunAndPrintRatio(argc, argv, "OverLoopback", "InProcess",
-                                   "rows per second of a 10,000-row query, in process / paged over loopback");
+    benchmark::Initialize(&argc, argv);
+    for (const int rows : kSizes) {
+        benchmark::RegisterBenchmark(named("InProcess", rows).c_str(), InProcess, rows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(named("OverLoopback", rows).c_str(), OverLoopback, rows)->Unit(benchmark::kMillisecond);
+    }
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const int rows : kSizes) {
+        const double inProcess = reporter.times[named("InProcess", rows)];
+        const double overLoopback = reporter.times[named("OverLoopback", rows)];
+        if (inProcess > 0 && overLoopback > 0)
+            std::printf("rows per second of a %d-row query, paged over loopback / in process: %.2f (target >= 0.50)\n",
+                        rows, inProcess / overLoopback);
+    }
+    benchmark::Shutdown();
+    return 0;
 }

@@ -1,5 +1,6 @@
 // The same work in OrvoScript and in Lua 5.4: a loop of arithmetic, string building and
-// procedure calls, and a loop over an array variable. Each OrvoScript figure is reported
+// procedure calls, a loop over an array variable, and a loop of calls that pass several
+// arguments and build a text from them. Each OrvoScript figure is reported
 // with its ratio to Lua's time for the same work, measured in the same run.
 
 #include "script/engine.h"
@@ -48,6 +49,30 @@ const char* const kLuaArray = "local a = {}\n"
                               "local sum = 0\n"
                               "for i = 1, 2000 do sum = sum + a[i] end\n";
 
+const char* const kScriptCalls = "lib\n"
+                                 "proc Main()\n"
+                                 "total = 0\n"
+                                 "for i = 1 to 2000\n"
+                                 "label = Label(\"item\", i, \"/\")\n"
+                                 "total = total + Sum3(i, 2, 3)\n"
+                                 "next\n"
+                                 "end\n"
+                                 "fun Label(tag, n, sep)\n"
+                                 "result = strcat(tag, sep, n, sep, tag)\n"
+                                 "end\n"
+                                 "fun Sum3(a, b, c)\n"
+                                 "result = a + b * c\n"
+                                 "end";
+
+const char* const kLuaCalls = "local function label(tag, n, sep) return tag .. sep .. n .. sep .. tag end\n"
+                              "local function sum3(a, b, c) return a + b * c end\n"
+                              "local total = 0\n"
+                              "local l\n"
+                              "for i = 1, 2000 do\n"
+                              "  l = label('item', i, '/')\n"
+                              "  total = total + sum3(i, 2, 3)\n"
+                              "end\n";
+
 void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library)
 {
     ScriptEngine engine;
@@ -84,8 +109,14 @@ void BM_ArrayLoop(benchmark::State& state)
     runScript(state, kScriptArray, kLuaArray, false);
 }
 
+void BM_CallsWithArgumentsAndTexts(benchmark::State& state)
+{
+    runScript(state, kScriptCalls, kLuaCalls, true);
+}
+
 BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallsWithArgumentsAndTexts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

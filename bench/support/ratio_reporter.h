@@ -1,7 +1,9 @@
 #pragma once
 // A console reporter that also keeps each benchmark's time per iteration (the median when
 // repetitions are asked for), so main() can print the figure that matters: the ratio of
-// the measured work to its baseline from the same run.
+// the measured work to its baseline from the same run. It keeps the least CPU time per
+// iteration of the repetitions too: on a machine busy with other work, wall-clock time
+// grows with the load while the CPU time of the least disturbed run stays put.
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +18,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Time per iteration of each benchmark function, by its name.
     std::map<std::string, double> times;
+    // The least CPU time per iteration over the repetitions, by name.
+    std::map<std::string, double> leastCpuTimes;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
             if ((run.run_type == Run::RT_Iteration && run.iterations > 0) || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                const double cpu = run.GetAdjustedCPUTime();
+                const auto known = leastCpuTimes.find(name);
+                if (known == leastCpuTimes.end() || cpu < known->second)
+                    leastCpuTimes[name] = cpu;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -125,14 +125,19 @@ Statement& SqlDataset::writeStatement(const QString& sql)
     for (auto& [text, statement] : m_writeStatements)
         if (text == sql)
             return *statement;
-    if (m_writeStatements.size() >= 4)
+    if (m_writeStatements.size() >= 4) {
+        if (m_writeStatements.front().second.get() == m_insertStatement)
+            m_insertStatement = nullptr;
         m_writeStatements.erase(m_writeStatements.begin());
+    }
     m_writeStatements.emplace_back(sql, m_connection->driver().prepare(sql));
     return *m_writeStatements.back().second;
 }
 
 void SqlDataset::close()
 {
+    m_insertStatement = nullptr;
+    m_insertColumns.clear();
     m_writeStatements.clear();
     m_state = State::Inactive;
     m_fields.clear();
@@ -447,22 +452,28 @@ void SqlDataset::doPost()
                 storeValue(row, c, m_buffer[size_t(c)]);
     } else {
         const int identity = identityColumn();
-        QStringList names;
+        std::vector<int> columns;
+        columns.reserve(size_t(fieldCount()));
         for (int c = 0; c < fieldCount(); ++c)
             if (writable(c) && !m_buffer[size_t(c)].isNull()
-                && (c != identity || m_fields[size_t(c)]->dataType() != FieldType::AutoInc)) {
+                && (c != identity || m_fields[size_t(c)]->dataType() != FieldType::AutoInc))
+                columns.push_back(c);
+        if (!m_insertStatement || columns != m_insertColumns) {
+            QStringList names;
+            for (int c : columns)
                 names << columnName(c);
-                values << m_buffer[size_t(c)];
-            }
-        QString sql = QStringLiteral("INSERT INTO ") + table;
-        if (names.isEmpty())
-            sql += QStringLiteral(" DEFAULT VALUES");
-        else
-            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                   + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
-        Statement& st = writeStatement(sql);
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i, values[i]);
+            QString sql = QStringLiteral("INSERT INTO ") + table;
+            if (names.isEmpty())
+                sql += QStringLiteral(" DEFAULT VALUES");
+            else
+                sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                       + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+            m_insertStatement = &writeStatement(sql);
+            m_insertColumns = std::move(columns);
+        }
+        Statement& st = *m_insertStatement;
+        for (size_t i = 0; i < m_insertColumns.size(); ++i)
+            st.bind(int(i), m_buffer[size_t(m_insertColumns[i])]);
         st.execute();
         if (identity >= 0 && m_buffer[size_t(identity)].isNull())
             m_buffer[size_t(identity)] = qlonglong(driver.lastIdentity());

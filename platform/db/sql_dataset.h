@@ -130,6 +130,10 @@ private:
     std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
 
     std::vector<std::pair<QString, std::unique_ptr<Statement>>> m_writeStatements;
+    // The INSERT of the last post and the columns it names: the next append that fills
+    // the same columns binds its values without building the statement's text again.
+    std::vector<int> m_insertColumns;
+    Statement* m_insertStatement = nullptr;
 
     QString m_indexName;
     QStringList m_indexFields;

@@ -4,6 +4,7 @@
 
 #include "query_fixture.h"
 
+#include "agents/query_services_cursors.h"
 #include "core/appl.h"
 #include "storage/zquery_client.h"
 
@@ -231,6 +232,96 @@ TEST_F(ClientPaging, NoServerAnswerFailsTheMoveThatNeededIt)
     EXPECT_THROW(query->SetRecNo(200), Exception);
     EXPECT_EQ(query->FirstRow, 1);  // the cached page stays
     EXPECT_EQ(query->RecNo(), 1);
+}
+
+TEST_F(ClientPaging, ASequentialReadSeesTheResultAsItStoodAtItsFirstPage)
+{
+    // The server keeps the result of the first page for the pages that follow: rows
+    // inserted or deleted meanwhile neither shift nor repeat the rows the client reads on.
+    const auto query = openItems();
+    serverExecute("INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')");
+    serverExecute("DELETE FROM ITEMS WHERE ID = 150 OR ID = 250");
+    QStringList ids;
+    for (; !query->Eof(); query->Next())
+        ids << query->PageCache->fieldByName("ID").asString();
+    ASSERT_EQ(ids.size(), 250);
+    EXPECT_EQ(ids.first(), "1");
+    EXPECT_EQ(ids[149], "150");
+    EXPECT_EQ(ids.last(), "250");
+    EXPECT_EQ(served("ExecuteQuery"), 3);
+
+    // A jump back runs the statement again, and the read from there goes on in the new
+    // result.
+    query->First();
+    EXPECT_EQ(at(*query), "1 [1-100] id 0");
+    query->SetRecNo(101);
+    EXPECT_EQ(at(*query), "101 [101-200] id 100");
+    query->SetRecNo(201);
+    EXPECT_EQ(at(*query), "201 [201-249] id 201");
+    EXPECT_EQ(served("ExecuteQuery"), 3);
+}
+
+TEST(QueryCursors, BoundedPerSessionInAllAndInTime)
+{
+    QueryCursors::Limits limits;
+    limits.perSession = 2;
+    limits.inAll = 3;
+    limits.valuesInAll = 40;
+    limits.idle = std::chrono::seconds(60);
+    QueryCursors cursors(limits);
+    QueryCursors::Clock::time_point now{};
+    cursors.SetClock([&] { return now; });
+    const auto result = [](int rows) {
+        auto r = std::make_shared<QueryResultTexts>();
+        r->columnCount = 1;
+        r->rowCount = rows;
+        r->values.assign(size_t(rows), QStringLiteral("v"));
+        return r;
+    };
+    const auto tick = [&] { now += std::chrono::seconds(1); };
+
+    cursors.Keep("s1", "a", result(10), 5);
+    // Only the row after the last page continues; each page moves the cursor on.
+    EXPECT_FALSE(cursors.Continue("s1", "a", 5, 5));
+    EXPECT_FALSE(cursors.Continue("s1", "b", 6, 5));
+    EXPECT_FALSE(cursors.Continue("s2", "a", 6, 5));
+    EXPECT_TRUE(cursors.Continue("s1", "a", 6, 3));
+    EXPECT_TRUE(cursors.Continue("s1", "a", 9, 3));
+    EXPECT_FALSE(cursors.Continue("s1", "a", 11, 3)) << "past the end";
+
+    // Per session: the least recently used goes.
+    tick();
+    cursors.Keep("s1", "b", result(4), 2);
+    tick();
+    cursors.Keep("s1", "c", result(4), 2);
+    EXPECT_EQ(cursors.Count(), 2);
+    EXPECT_FALSE(cursors.Continue("s1", "a", 11, 1));
+    tick();
+    EXPECT_TRUE(cursors.Continue("s1", "b", 3, 1));
+    // In all, by count: "c" is now the least recently used.
+    tick();
+    cursors.Keep("s2", "a", result(4), 2);
+    tick();
+    cursors.Keep("s3", "a", result(4), 2);
+    EXPECT_EQ(cursors.Count(), 3);
+    EXPECT_FALSE(cursors.Continue("s1", "c", 3, 1));
+    EXPECT_TRUE(cursors.Continue("s1", "b", 4, 1));
+    // By values held: a result above half of them is not kept at all.
+    EXPECT_FALSE(cursors.WouldKeep(21));
+    cursors.Keep("s4", "a", result(21), 2);
+    EXPECT_FALSE(cursors.Continue("s4", "a", 3, 1));
+    tick();
+    cursors.Keep("s4", "b", result(20), 2);
+    tick();
+    cursors.Keep("s5", "a", result(20), 2);
+    EXPECT_EQ(cursors.Count(), 2) << "40 values in all";
+    EXPECT_TRUE(cursors.Continue("s4", "b", 3, 1));
+    // Unused for the idle time: freed.
+    now += std::chrono::seconds(59);
+    EXPECT_TRUE(cursors.Continue("s4", "b", 4, 1));
+    now += std::chrono::seconds(60);
+    EXPECT_FALSE(cursors.Continue("s4", "b", 5, 1));
+    EXPECT_EQ(cursors.Count(), 0);
 }
 
 TEST_F(ClientPaging, ForcedClientModeOnTheHostingInstanceRunsInProcess)

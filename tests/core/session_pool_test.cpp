@@ -106,6 +106,47 @@ TEST_F(SessionPoolTest, ReleasedContextIsSetUpFromScratch)
     EXPECT_FALSE(stranger.Free);
 }
 
+TEST_F(SessionPoolTest, AReleasedContextKeepsItsCleanConnectionForTheSameDatabase)
+{
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    TZThread* a = pool.AcquireSessionContext("demo", "exe");
+    db::Connection* first = a->Connection.get();
+    pool.ReleaseSessionContext(a);
+    EXPECT_FALSE(a->Connection) << "a free context has no connection in use";
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    EXPECT_EQ(a->Connection.get(), first);
+    EXPECT_TRUE(a->Connection->isConnected());
+    EXPECT_EQ(a->SqlFlavour, "MSACCESS");
+
+    // Left in a transaction: closed, its changes rolled back, and the next one is new.
+    a->Connection->execute("CREATE TABLE T (X INTEGER)");
+    a->Connection->beginTrans();
+    a->Connection->execute("INSERT INTO T (X) VALUES (1)");
+    pool.ReleaseSessionContext(a);
+    EXPECT_FALSE(pool.KeepsConnectionOf(a));
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    EXPECT_FALSE(a->Connection->inTransaction());
+    EXPECT_EQ(a->Connection->execute("DELETE FROM T"), 0);
+
+    // A temp table left behind would shadow the table of that name for the next user.
+    pool.ReleaseSessionContext(a);
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    a->Connection->execute("CREATE TEMP TABLE T (Y INTEGER)");
+    pool.ReleaseSessionContext(a);
+    EXPECT_FALSE(pool.KeepsConnectionOf(a));
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    EXPECT_EQ(a->Connection->execute("INSERT INTO T (X) VALUES (2)"), 1) << "the table of the database again";
+
+    // Another database: opened anew.
+    pool.ReleaseSessionContext(a);
+    ASSERT_TRUE(pool.KeepsConnectionOf(a));
+    server->DbConnection =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("other.mdb");
+    ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
+    EXPECT_EQ(a->Connection->connectionString(), server->DbConnection);
+    EXPECT_FALSE(pool.KeepsConnectionOf(a));
+}
+
 TEST_F(SessionPoolTest, UnknownRemoteAndUnreachableApplications)
 {
     EXPECT_EQ(pool.AcquireSessionContext("nobody", "exe"), nullptr);
