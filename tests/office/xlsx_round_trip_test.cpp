@@ -134,3 +134,28 @@ TEST(XlsxRoundTrip, LibreOfficeReadsTheCells)
 }
 
 }  // namespace
+
+namespace {
+
+// A workbook as another program writes it: rich shared strings, inline strings, a date
+// by its number format, a formula, a boolean, a font of its own and padded widths.
+TEST(XlsxReader, ReadsAWorkbookOfAnotherWriter)
+{
+    const Workbook book = ReadXlsx(QStringLiteral(OFFICE_CORPUS "/workbook.xlsx"));
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const Sheet& data = book.sheets[0];
+    EXPECT_EQ(data.Find(1, 1)->text, QStringLiteral("Title"));
+    EXPECT_EQ(book.Style(data.Find(1, 1)->style).fontColor, 255);
+    EXPECT_TRUE(book.Style(data.Find(1, 1)->style).bold);
+    EXPECT_EQ(book.Style(data.Find(1, 1)->style).align, HAlign::Right);
+    EXPECT_EQ(data.Find(1, 2)->text, QStringLiteral("split text"));
+    EXPECT_EQ(data.Find(2, 1)->kind, CellKind::Date);
+    EXPECT_EQ(data.Find(2, 2)->kind, CellKind::Formula);
+    EXPECT_EQ(data.Find(2, 3)->kind, CellKind::Boolean);
+    EXPECT_EQ(data.Find(2, 4)->text, QStringLiteral("inline"));
+    EXPECT_EQ(data.columnWidths.at(2), 20);
+    EXPECT_EQ(book.sheets[1].Find(1, 1)->number, 1.5);
+    EXPECT_EQ(book.sheets[1].Find(1, 2)->text, QStringLiteral("x"));
+}
+
+}  // namespace
