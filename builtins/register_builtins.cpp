@@ -2,6 +2,10 @@
 
 #include "builtins/data_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/excel_builtins.h"
+#include "builtins/file_builtins.h"
+#include "builtins/os_builtins.h"
+#include "builtins/word_builtins.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -16,6 +20,10 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterEmbSqlBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
+    RegisterExcelBuiltins(engine);
+    RegisterWordBuiltins(engine);
+    RegisterFileBuiltins(engine);
+    RegisterOsBuiltins(engine);
 }
 
 }  // namespace zentra

@@ -4,6 +4,7 @@
 #include "platform/base/path_resolver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zentra::office {
@@ -38,6 +39,14 @@ QString ExistingDocument(const QString& path)
 {
     const QString current = CurrentFormatName(path);
     return current != path && QFileInfo::exists(current) ? current : path;
+}
+
+void RefuseLegacyBinary(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4))
+        Fail(QFileInfo(path).fileName(), QStringLiteral("is a legacy binary Office 97-2003 file (.doc or .xls), which is "
+                                                         "not supported; save it as .docx or .xlsx"));
 }
 
 }  // namespace zentra::office

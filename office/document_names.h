@@ -22,5 +22,8 @@ QString ConfinedPath(const QString& folder, const QString& name, bool joinWithou
 QString CurrentFormatName(const QString& path);
 // The file to read for a name: its current-format twin when that exists, else the name.
 QString ExistingDocument(const QString& path);
+// Raises EOfficeError naming the format when the file is a legacy binary Office file
+// (.doc, .xls of Office 97-2003), which this layer does not read.
+void RefuseLegacyBinary(const QString& path);
 
 }  // namespace zentra::office

@@ -589,6 +589,7 @@ void DocxDocument::Save(const QString& path)
 {
     Flush();
     m_package.WriteFile(path);
+    m_package.SetDocument(QFileInfo(path).fileName());
 }
 
 }  // namespace zentra::office

@@ -56,7 +56,8 @@ public:
     QString BodyText() const;
     QByteArray PartXml(const QString& part) const;
 
-    // Writes the document to a temporary file beside `path`, renamed over it.
+    // Writes the document to a temporary file beside `path`, renamed over it; the
+    // document is then named after that file.
     void Save(const QString& path);
 
 private:
