@@ -118,7 +118,7 @@ TEST_F(FileBuiltins, ShortcutsAppearAndDisappearUnderHome)
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CONFIG_HOME");
-    run(QStringLiteral(R"(call PutShortcut("1", "/opt/zentra/zentra", "DEMO --flag ""two words"" 100%", "/opt/zentra", "Zentra Demo")
+    run(QStringLiteral(R"(call PutShortcut("1", "/opt/zentra/zentra", "DEMO --flag 100%", "/opt/zentra", "Zentra Demo")
 call PutShortcut("2", "/opt/zentra/zentra", "DEMO", "/opt/zentra", "Zentra Demo")
 call PutShortcut("3", "/opt/zentra/zentra", "DEMO", "/opt/zentra", "Nowhere"))"));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
@@ -129,8 +129,7 @@ call PutShortcut("3", "/opt/zentra/zentra", "DEMO", "/opt/zentra", "Nowhere"))")
     QFile file(desktop);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/zentra/zentra\" \"DEMO\" \"--flag\" \"two words\" \"100%%\"\n")))
-        << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/zentra/zentra\" \"DEMO\" \"--flag\" \"100%%\"\n"))) << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("Path=/opt/zentra\nIcon=/opt/zentra/zentra.ico\n")));
     EXPECT_TRUE(QFileInfo(desktop).permissions() & QFileDevice::ExeOwner);
     run(QStringLiteral(R"(call DropShortcut("1", "Zentra Demo")
@@ -140,6 +139,14 @@ call DropShortcut("3", "Zentra Demo"))"));
     run(QStringLiteral(R"(call PutShortcut("1", "/bin/x", "", "/tmp", "../escape"))"));
     EXPECT_EQ(RunState().ErrorCount, 1);
     qputenv("HOME", oldHome);
+}
+
+TEST(DesktopEntries, ArgumentsAreQuotedAsTheFormatAsks)
+{
+    const QString entry = DesktopEntry(QStringLiteral("A"), QStringLiteral("/opt/my app/run"),
+                                       QStringLiteral("\"two words\" $HOME `x` back\\slash"), QStringLiteral("/opt"));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/my app/run\" \"two words\" \"\\\\$HOME\" \"\\\\`x\\\\`\" ")))
+        << entry.toStdString();
 }
 
 TEST_F(FileBuiltins, RegistryKeysOfTheStore)
@@ -162,11 +169,11 @@ TEST(OsUtilities, ProgramRunAndWaitedForWithItsExitCode)
     ASSERT_TRUE(RunProcessAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 7"), QStringLiteral("; exit 9")}, false, &code));
     EXPECT_EQ(code, 7);
     QTemporaryDir dir;
-    const QString marker = dir.filePath(QStringLiteral("x; touch ") + dir.filePath(QStringLiteral("injected")));
+    const QString marker = dir.filePath(QStringLiteral("x; echo hi > injected-by-a-shell"));
     ASSERT_TRUE(RunProcessAndWait(QStringLiteral("touch"), {marker}, false, &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QFile::exists(marker));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("injected"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("injected-by-a-shell")));
     EXPECT_FALSE(RunProcessAndWait(dir.filePath(QStringLiteral("no-such-program")), {}, false, &code));
 }
 
