@@ -169,6 +169,11 @@ void RegisterFileFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("GetFileText"), [](FunctionCall& call) { call.result = FileText(Path(call.args.at(0))); });
     f.add(QStringLiteral("GetResourceDir"),
           [](FunctionCall& call) { call.result = call.engine.host().ResourcesFolder(call.session); });
+    // The folder of documents taken out for editing: the resources' "My Edits".
+    f.add(QStringLiteral("GetBorowedDocDir"), [](FunctionCall& call) {
+        const QString resources = call.engine.host().ResourcesFolder(call.session);
+        call.result = resources.isEmpty() ? QString() : JoinPath(resources, QStringLiteral("My Edits"));
+    });
 }
 
 RegistryStore* Registry()
