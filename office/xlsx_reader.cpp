@@ -233,9 +233,13 @@ public:
         pugi::xml_document xml;
         ParseXmlPart(xml, m_package.Entry(part), m_package.Document(), part);
         const pugi::xml_node root = xml.document_element();
+        int columnsLeft = 16384;  // widths of more columns than a sheet has are not read
         Children(Child(root, "cols"), "col", [&](const pugi::xml_node& col) {
             const int first = std::max(1, std::min(col.attribute("min").as_int(), 16384));
-            const int last = std::max(first, std::min(col.attribute("max").as_int(), first + 255));
+            const int last = std::max(first, std::min({col.attribute("max").as_int(), 16384, first + columnsLeft - 1}));
+            if (columnsLeft <= 0)
+                return;
+            columnsLeft -= last - first + 1;
             if (col.attribute("width")) {
                 const double width = CharactersOfStoredWidth(col.attribute("width").as_double());
                 for (int c = first; c <= last; ++c)
@@ -250,6 +254,8 @@ public:
                 CellRef ref = ParseCellName(Text(Attr(c, "r")));
                 if (!Attr(c, "r")[0])
                     ref = {row, column + 1};
+                if (ref.row > 1048576 || ref.column > 16384)
+                    ref = {};
                 if (!ref.valid())
                     Fail(m_package.Document(), QStringLiteral("part \"%1\" names a cell \"%2\" that does not exist")
                                                    .arg(part, Text(Attr(c, "r"))));
