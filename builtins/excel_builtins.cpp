@@ -170,7 +170,7 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
     });
     c.add(QStringLiteral("OpenExcelDocPath"), [](CommandCall& call) {
         const QString path = call.args.at(0);
-        if (!QFileInfo(path).isAbsolute() || path.contains(QLatin1String("..")))
+        if (!office::IsPlainFullPath(path))
             throw EScriptError(QStringLiteral("OpenExcelDocPath needs a full path: \"%1\"").arg(path));
         OpenWorkbook(call, path);
     });
@@ -266,7 +266,7 @@ void RegisterNewWorkbookBuiltins(ScriptEngine& engine)
         if (!data)
             return;
         const QString name = call.args.at(0);
-        const QString path = QFileInfo(name).isAbsolute() && !name.contains(QLatin1String(".."))
+        const QString path = office::IsPlainFullPath(name)
                                  ? name
                                  : ForScript([&] { return office::ConfinedPath(ResourcesOf(call.engine, call.session), name); });
         ForScript([&] { office::WriteXlsx(office::DatasetWorkbook(*data), office::CurrentFormatName(path)); });

@@ -88,7 +88,7 @@ void OpenDocument(CommandCall& call, TWordServer& word)
 // resources folder.
 QString ScriptFilePath(CommandCall& call, const QString& name)
 {
-    if (QFileInfo(name).isAbsolute() && !name.contains(QLatin1String("..")))
+    if (office::IsPlainFullPath(name))
         return name;
     return ForScript([&] { return office::ConfinedPath(ResourcesOf(call.engine, call.session), name); });
 }

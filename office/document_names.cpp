@@ -26,6 +26,19 @@ QString ConfinedPath(const QString& folder, const QString& name, bool joinWithou
     return ResolvePath(JoinPath(folder, relative));
 }
 
+bool IsPlainFullPath(const QString& path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    if (!QFileInfo(p).isAbsolute())
+        return false;
+    for (const QString& part : p.split(u'/')) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 QString CurrentFormatName(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();

@@ -18,6 +18,9 @@ namespace zentra::office {
 // separator), as some built-ins join their names.
 QString ConfinedPath(const QString& folder, const QString& name, bool joinWithoutSeparator = false);
 
+// True for an absolute path without a ".." component: the full paths some built-ins take.
+bool IsPlainFullPath(const QString& path);
+
 // "offer.XLS" -> "offer.XLSX", "a.doc" -> "a.docx"; other names unchanged.
 QString CurrentFormatName(const QString& path);
 // The file to read for a name: its current-format twin when that exists, else the name.

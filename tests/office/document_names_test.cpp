@@ -22,6 +22,13 @@ TEST(DocumentNames, ConfinedToTheFolder)
         EXPECT_THROW(ConfinedPath(dir.path(), QString::fromLatin1(bad)), EOfficeError) << bad;
 }
 
+TEST(DocumentNames, FullPathsWithoutClimbing)
+{
+    EXPECT_TRUE(IsPlainFullPath(QStringLiteral("/srv/app/a..b.xlsx")));
+    EXPECT_FALSE(IsPlainFullPath(QStringLiteral("/srv/app/../../etc/x.xlsx")));
+    EXPECT_FALSE(IsPlainFullPath(QStringLiteral("relative.xlsx")));
+}
+
 TEST(DocumentNames, LegacyExtensionsStandForTheCurrentFormats)
 {
     EXPECT_EQ(CurrentFormatName(QStringLiteral("a/offer.XLS")), QStringLiteral("a/offer.XLSX"));
