@@ -122,8 +122,11 @@ TEST(XlsxRoundTrip, LibreOfficeReadsTheCells)
         GTEST_SKIP() << "soffice is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    WriteXlsx(SampleWorkbook(), path);
-    const QString csv = zentra::test::SofficeConvert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,2"), dir.path());
+    // Without the chart sheet, which would be the sheet a conversion to text exports.
+    Workbook book = SampleWorkbook();
+    book.chart.reset();
+    WriteXlsx(book, path);
+    const QString csv = zentra::test::SofficeConvert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), dir.path());
     ASSERT_FALSE(csv.isEmpty());
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
