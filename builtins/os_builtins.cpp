@@ -3,6 +3,7 @@
 #include "builtins/file_builtins.h"
 #include "builtins/office_servers.h"
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
 #include "platform/base/exception.h"
@@ -122,9 +123,43 @@ bool SaveScreenshotJpeg(const QString& file)
     return picture.save(file, "JPG", 100);
 }
 
+QString AttachRecordPicture(const QString& resources, const QString& chosen, const QString& table, const QString& key)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const QString pending = ResolvePath(JoinPath(resources, QStringLiteral("PIC")));
+    const QString attached = ResolvePath(JoinPath(resources, QStringLiteral("ALLPIC")));
+    if (name.isEmpty() || !QFileInfo(pending + u'/' + name).isFile())
+        return {};
+    QDir().mkpath(attached);
+    QFile::remove(attached + u'/' + name);
+    if (!QFile::copy(pending + u'/' + name, attached + u'/' + name))
+        return {};
+    QFile::remove(pending + u'/' + name);
+    const QString suffix = QFileInfo(name).suffix();
+    const QString stem = attached + u'/' + table + u'-' + key;
+    for (int n = 0; n <= 4; ++n) {
+        const QString target = stem + (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + u'.' + suffix;
+        if (!QFileInfo::exists(target))
+            return QFile::rename(attached + u'/' + name, target) ? target : attached + u'/' + name;
+    }
+    return attached + u'/' + name;
+}
+
 void RegisterOsBuiltins(ScriptEngine& engine)
 {
     auto& c = engine.commands();
+    // The user picks a picture in the resources' "PIC" folder; it becomes the record's.
+    c.add(QStringLiteral("SelectRecImage"), [](CommandCall& call) {
+        TDAppl* appl = TDAppl::Instance();
+        const QString resources = ResourcesOf(call.engine, call.session);
+        if (!appl || !appl->User)
+            return;
+        FileQuestion question;
+        question.InitialDir = ResolvePath(JoinPath(resources, QStringLiteral("PIC")));
+        const std::optional<QString> chosen = appl->User->ChooseFile(question);
+        if (chosen && !chosen->isEmpty())
+            AttachRecordPicture(resources, *chosen, call.args.at(1), call.args.at(2));
+    });
     // Opens every picture of the record: table + "-" + key + ".*" (not the further ones
     // named "-1." to "-4.").
     c.add(QStringLiteral("ShowRecImage"), [](CommandCall& call) {

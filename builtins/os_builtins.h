@@ -33,6 +33,12 @@ QString FindFreeNumberedFileName(const QString& prefix, const QString& middle, c
 // none is shown or the file cannot be written.
 bool SaveScreenshotJpeg(const QString& file);
 
+// Moves a chosen picture of the resources' "PIC" folder into "ALLPIC" as the record's
+// picture: the first free of table-key.ext and table-key-1.ext to table-key-4.ext, or
+// its own name when all five exist. Returns the path it ends at (empty when the file
+// is missing).
+QString AttachRecordPicture(const QString& resources, const QString& chosen, const QString& table, const QString& key);
+
 void RegisterOsBuiltins(ScriptEngine& engine);
 // The screen capture the application object's idle handler asks for.
 void RegisterOsServices(TDAppl& appl);

@@ -162,6 +162,19 @@ call DeleteFromRegistry("Software\zentravel\OTHER"))"));
     EXPECT_FALSE(app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\NEWAPP")));
 }
 
+TEST(OsUtilities, ARecordsPictureTakesTheFirstFreeName)
+{
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("PIC/new.jpg")), "n");
+    Write(dir.filePath(QStringLiteral("ALLPIC/CUST-7.jpg")), "0");
+    Write(dir.filePath(QStringLiteral("ALLPIC/CUST-7-1.jpg")), "1");
+    EXPECT_EQ(AttachRecordPicture(dir.path(), QStringLiteral("new.jpg"), QStringLiteral("CUST"), QStringLiteral("7")),
+              dir.filePath(QStringLiteral("ALLPIC/CUST-7-2.jpg")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("PIC/new.jpg"))));
+    EXPECT_EQ(AttachRecordPicture(dir.path(), QStringLiteral("gone.jpg"), QStringLiteral("CUST"), QStringLiteral("7")),
+              QString());
+}
+
 TEST(OsUtilities, ProgramRunAndWaitedForWithItsExitCode)
 {
     int code = -1;
