@@ -169,6 +169,8 @@ TEST(DocxFill, LibreOfficeShowsTheValues)
     doc.FillFormFields([](const QString& name) -> std::optional<QString> {
         return name == QLatin1String("custname") ? std::optional<QString>(QStringLiteral("ACME")) : std::nullopt;
     });
+    doc.PlacePicture(QStringLiteral("__PIC"), WritePicture(dir.path()));
+    doc.AppendDocument(DocxDocument::Open(WriteTemplate(dir.path())));
     const QString saved = dir.filePath(QStringLiteral("filled.docx"));
     doc.Save(saved);
     ASSERT_FALSE(zentra::test::SofficeConvert(saved, QStringLiteral("pdf"), dir.path()).isEmpty());

@@ -134,6 +134,10 @@ TEST(XlsxRoundTrip, LibreOfficeReadsTheCells)
     EXPECT_TRUE(text.contains(QStringLiteral("Τιμές")));
     EXPECT_TRUE(text.contains(QStringLiteral("12.5")));
     EXPECT_TRUE(text.contains(QStringLiteral("007")));
+    // The whole workbook, chart sheet and comment included, loads and prints.
+    const QString full = dir.filePath(QStringLiteral("full.xlsx"));
+    WriteXlsx(SampleWorkbook(), full);
+    EXPECT_FALSE(zentra::test::SofficeConvert(full, QStringLiteral("pdf"), dir.path()).isEmpty());
 }
 
 }  // namespace
