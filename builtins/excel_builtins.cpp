@@ -90,7 +90,9 @@ void WriteCell(CommandCall& call, office::CellRef ref, const QString& value, int
     }
 }
 
-// Cells(row, column).Value as a text, numbers and dates in the application's formats.
+// Cells(row, column).Value as a text, numbers and dates in the application's formats. A
+// formula gives the value its file holds from the last calculation; one written here and
+// never calculated by a spreadsheet holds none and gives the empty text.
 QString ValueText(const Cell* cell, const FormatSettings& fs)
 {
     if (!cell)
