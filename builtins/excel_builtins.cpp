@@ -158,7 +158,7 @@ void OpenWorkbook(CommandCall& call, const QString& path)
     if (!excel)
         return;
     const QString file = office::ExistingDocument(path);
-    TExcelServer::OpenWorkbook open{ForScript([&] { return office::ReadXlsx(file); }), file};
+    TExcelServer::OpenWorkbook open{ForScript([&] { return office::ReadXlsx(file); }), file, {}};
     excel->Workbooks.push_back(std::move(open));
 }
 
@@ -226,7 +226,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
             ++named;
         for (int i = 0; i < std::max(named, 3); ++i)
             book.AddSheet(i < named ? call.args.at(i) : QString());
-        excel->Workbooks.push_back({std::move(book), {}});
+        excel->Workbooks.push_back({std::move(book), {}, {}});
     });
     auto& f = engine.functions();
     f.add(QStringLiteral("SaveDataToExcel"), [](FunctionCall& call) {
