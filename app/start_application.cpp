@@ -8,6 +8,8 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
+#include "builtins/office_servers.h"
+#include "builtins/os_builtins.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "builtins/user_messages.h"
@@ -80,6 +82,8 @@ void RegisterApplicationServices(TDAppl& appl)
         };
     };
     s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+    RegisterOfficeServers(appl);
+    RegisterOsServices(appl);
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,
                   const QString& field) { return LookUp(table, index, {key}, field, QString(), &context); };

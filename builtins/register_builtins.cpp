@@ -8,6 +8,10 @@
 #include "builtins/greek_words.h"
 #include "builtins/ini_files.h"
 #include "builtins/print_grid.h"
+#include "builtins/excel_builtins.h"
+#include "builtins/file_builtins.h"
+#include "builtins/os_builtins.h"
+#include "builtins/word_builtins.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -28,6 +32,10 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterDesktopBuiltins(engine);
     RegisterCodedNumberRoutines(engine);
     RegisterErpHelpers(engine);
+    RegisterExcelBuiltins(engine);
+    RegisterWordBuiltins(engine);
+    RegisterFileBuiltins(engine);
+    RegisterOsBuiltins(engine);
 }
 
 }  // namespace zentra

@@ -1,7 +1,7 @@
 #pragma once
 // The Word and Excel servers the Word and Excel built-ins of the process share: one of
-// each, made on first use by the Office layer (CreateOfficeServer). Without that layer
-// they do not connect and the built-ins report it.
+// each, made on first use by the Office built-ins over the office layer
+// (CreateOfficeServer, registered by app/).
 
 #include <QString>
 
@@ -14,6 +14,8 @@ class TOfficeServer;
 
 struct OfficeServers {
     std::shared_ptr<TOfficeServer> Word, Excel;
+    // The Excel object of the sheet and pivot built-ins, apart from the Excel server.
+    std::shared_ptr<TOfficeServer> ScriptExcel;
 };
 
 // An Office application object the process drives.

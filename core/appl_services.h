@@ -204,11 +204,11 @@ struct ApplServices : RequiredSlots {
                                        const QStringList& arguments, const QString& address)>
         SendAgentRequest{this, "SendAgentRequest"};
     // Saves a picture of the whole screen as a JPEG file.
-    Optional<void(const QString& path)> SaveScreenshotJpeg{"the screen capture"};
+    Required<void(const QString& path)> SaveScreenshotJpeg{this, "SaveScreenshotJpeg"};
     // Lets the paused demo playback go on.
     Optional<void()> ResumeDemoPlayback{"the demo playback"};
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
-    Optional<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{"the Office layer"};
+    Required<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{this, "CreateOfficeServer"};
     // Re-applies a browse form's filter and reopens its query.
     Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the browse filters"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.

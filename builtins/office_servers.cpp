@@ -1,0 +1,175 @@
+#include "builtins/office_servers.h"
+
+#include "builtins/appl_script_host.h"
+#include "core/appl.h"
+#include "office/office_error.h"
+#include "office/xlsx_writer.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace zentra {
+
+TExcelServer::OpenWorkbook& TExcelServer::First()
+{
+    if (Workbooks.empty())
+        throw EScriptError(QStringLiteral("Excel has no open workbook"));
+    return Workbooks.front();
+}
+
+office::Sheet& TExcelServer::Worksheet(const QString& sheet)
+{
+    office::Workbook& book = First().book;
+    bool number = false;
+    const int index = sheet.trimmed().isEmpty() ? 1 : sheet.toInt(&number);
+    office::Sheet* found = (number || sheet.trimmed().isEmpty()) ? book.SheetAt(index) : book.FindSheet(sheet);
+    if (!found)
+        throw EScriptError(QStringLiteral("The workbook has no sheet %1").arg(sheet.isEmpty() ? QStringLiteral("1") : sheet));
+    return *found;
+}
+
+TWordServer::OpenDocument& TWordServer::Document(const QString& name)
+{
+    for (auto& open : Documents) {
+        const QString docName = open->doc.Name();
+        if (docName.compare(name, Qt::CaseInsensitive) == 0 ||
+            QFileInfo(docName).completeBaseName().compare(name, Qt::CaseInsensitive) == 0 ||
+            (!open->path.isEmpty() && open->path == name))
+            return *open;
+    }
+    throw EScriptError(QStringLiteral("Word has no open document \"%1\"").arg(name));
+}
+
+TWordServer::OpenDocument& TWordServer::Active()
+{
+    if (Documents.empty())
+        throw EScriptError(QStringLiteral("Word has no open document"));
+    return *Documents.back();
+}
+
+TWordServer::OpenDocument& TWordServer::Add(office::DocxDocument doc, const QString& path)
+{
+    Documents.push_back(std::make_unique<OpenDocument>(OpenDocument{std::move(doc), path}));
+    return *Documents.back();
+}
+
+void TWordServer::Close(const QString& name)
+{
+    OpenDocument& doc = Document(name);
+    for (auto it = Documents.begin(); it != Documents.end(); ++it) {
+        if (it->get() == &doc) {
+            Documents.erase(it);
+            return;
+        }
+    }
+}
+
+std::shared_ptr<TOfficeServer> CreateOfficeServer(const QString& application)
+{
+    if (application.startsWith(QLatin1String("Word"), Qt::CaseInsensitive))
+        return std::make_shared<TWordServer>();
+    if (application.startsWith(QLatin1String("Excel"), Qt::CaseInsensitive))
+        return std::make_shared<TExcelServer>();
+    return nullptr;
+}
+
+void RegisterOfficeServers(TDAppl& appl)
+{
+    appl.Services.CreateOfficeServer = CreateOfficeServer;
+}
+
+namespace {
+
+TDAppl* ApplOf(ScriptEngine& engine)
+{
+    TApplScriptHost* host = ApplScriptHost(engine);
+    return host ? &host->Appl() : nullptr;
+}
+
+}  // namespace
+
+TExcelServer* ExcelServer(ScriptEngine& engine, bool connect)
+{
+    TDAppl* appl = ApplOf(engine);
+    if (!appl)
+        return nullptr;
+    if (connect && !ConnectExcel(*appl))
+        return nullptr;
+    return dynamic_cast<TExcelServer*>(appl->Office.Excel.get());
+}
+
+TExcelServer* ScriptExcel(ScriptEngine& engine)
+{
+    TDAppl* appl = ApplOf(engine);
+    if (!appl)
+        throw EScriptError(QStringLiteral("Excel: no application is open"));
+    if (!appl->Office.ScriptExcel) {
+        appl->Office.ScriptExcel = CreateOfficeServer(QStringLiteral("Excel.Application"));
+        appl->Office.ScriptExcel->Connect();
+    }
+    return static_cast<TExcelServer*>(appl->Office.ScriptExcel.get());
+}
+
+TWordServer* WordServer(ScriptEngine& engine, bool connect)
+{
+    TDAppl* appl = ApplOf(engine);
+    if (!appl)
+        return nullptr;
+    if (connect && !ConnectWord(*appl))
+        return nullptr;
+    return dynamic_cast<TWordServer*>(appl->Office.Word.get());
+}
+
+QString ResourcesOf(ScriptEngine& engine, TZThread* session)
+{
+    const QString folder = engine.host().ResourcesFolder(session);
+    if (folder.isEmpty())
+        throw EScriptError(QStringLiteral("No application is open, so there is no resources folder"));
+    return folder;
+}
+
+namespace {
+
+// The file a shown document is written to: <resources>/TEMP/<name>.
+QString ShowPath(ScriptEngine& engine, TZThread* session, const QString& name)
+{
+    const QString folder = ResourcesOf(engine, session) + QStringLiteral("/TEMP");
+    QDir().mkpath(folder);
+    return folder + u'/' + QFileInfo(name).fileName();
+}
+
+void OpenShown(ScriptEngine& engine, const QString& path)
+{
+    TDAppl* appl = ApplOf(engine);
+    if (appl && appl->HasService(appl->Services.OpenWithShell, "Show", "the desktop's open action"))
+        appl->Services.OpenWithShell(path);
+}
+
+}  // namespace
+
+void ShowWorkbook(ScriptEngine& engine, TZThread* session, const office::Workbook& book, const QString& name)
+{
+    if (!engine.host().IsGuiMode())
+        return;
+    const QString path = ShowPath(engine, session, name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                                                       ? name
+                                                       : name + QStringLiteral(".xlsx"));
+    office::WriteXlsx(book, path);
+    OpenShown(engine, path);
+}
+
+void ShowDocument(ScriptEngine& engine, TZThread* session, TWordServer::OpenDocument& document)
+{
+    if (!engine.host().IsGuiMode())
+        return;
+    QString name = document.doc.Name();
+    if (!name.endsWith(QLatin1String(".docx"), Qt::CaseInsensitive))
+        name += QStringLiteral(".docx");
+    const QString path = ShowPath(engine, session, name);
+    document.doc.Save(path);
+    OpenShown(engine, path);
+}
+
+}  // namespace zentra

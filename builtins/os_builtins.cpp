@@ -1,0 +1,218 @@
+#include "builtins/os_builtins.h"
+
+#include "builtins/file_builtins.h"
+#include "builtins/office_servers.h"
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "office/document_names.h"
+#include "office/office_error.h"
+#include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkInterface>
+#include <QPainter>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
+#include <QWidget>
+
+namespace zentra {
+
+void ShellOpenFile(const QString& file, const QString& parameters, const QString& folder)
+{
+    Q_UNUSED(parameters);
+    Q_UNUSED(folder);
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw EOSError(info.absoluteDir().exists() ? QStringLiteral("The specified file was not found.")
+                                                   : QStringLiteral("The specified path was not found."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+        throw EOSError(QStringLiteral("There is no application associated with the given filename extension."));
+}
+
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, bool show, int* exitCode)
+{
+    Q_UNUSED(show);  // a program's own windows show as it decides
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return true;
+}
+
+bool GetLocalIP(QString& address)
+{
+    QString loopback;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        if (!a.isLoopback()) {
+            address = a.toString();
+            return true;
+        }
+        loopback = a.toString();
+    }
+    address = loopback;
+    return !loopback.isEmpty();
+}
+
+QString LocalIPText()
+{
+    QString address;
+    return GetLocalIP(address) ? address : QString();
+}
+
+QString GetOSNameVersion()
+{
+    const QString name = QSysInfo::prettyProductName();
+    return name.isEmpty() ? QStringLiteral("?") : name + u' ' + QSysInfo::kernelVersion();
+}
+
+QString ParentDir(const QString& folder)
+{
+    return QDir::cleanPath(QDir(ResolvePath(folder)).absoluteFilePath(QStringLiteral("..")));
+}
+
+QString FindFreeNumberedFileName(const QString& prefix, const QString& middle, const QString& suffix)
+{
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name = prefix + middle + QString::number(n) + suffix;
+        if (!QFileInfo::exists(ResolvePath(name)))
+            return name;
+    }
+    return {};
+}
+
+bool SaveScreenshotJpeg(const QString& file)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    std::vector<QImage> shots;
+    int width = 0, height = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        shots.push_back(window->grab().toImage());
+        width += shots.back().width();
+        height = std::max(height, shots.back().height());
+    }
+    if (shots.empty())
+        return false;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    int x = 0;
+    for (const QImage& shot : shots) {
+        painter.drawImage(x, 0, shot);
+        x += shot.width();
+    }
+    painter.end();
+    return picture.save(file, "JPG", 100);
+}
+
+QString AttachRecordPicture(const QString& resources, const QString& chosen, const QString& table, const QString& key)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const QString pending = ResolvePath(JoinPath(resources, QStringLiteral("PIC")));
+    const QString attached = ResolvePath(JoinPath(resources, QStringLiteral("ALLPIC")));
+    if (name.isEmpty() || !QFileInfo(pending + u'/' + name).isFile())
+        return {};
+    QDir().mkpath(attached);
+    QFile::remove(attached + u'/' + name);
+    if (!QFile::copy(pending + u'/' + name, attached + u'/' + name))
+        return {};
+    QFile::remove(pending + u'/' + name);
+    const QString suffix = QFileInfo(name).suffix();
+    const QString stem = attached + u'/' + table + u'-' + key;
+    for (int n = 0; n <= 4; ++n) {
+        const QString target = stem + (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + u'.' + suffix;
+        if (!QFileInfo::exists(target))
+            return QFile::rename(attached + u'/' + name, target) ? target : attached + u'/' + name;
+    }
+    return attached + u'/' + name;
+}
+
+void RegisterOsBuiltins(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+    // The user picks a picture in the resources' "PIC" folder; it becomes the record's.
+    c.add(QStringLiteral("SelectRecImage"), [](CommandCall& call) {
+        TDAppl* appl = TDAppl::Instance();
+        const QString resources = ResourcesOf(call.engine, call.session);
+        if (!appl || !appl->User)
+            return;
+        FileQuestion question;
+        question.InitialDir = ResolvePath(JoinPath(resources, QStringLiteral("PIC")));
+        const std::optional<QString> chosen = appl->User->ChooseFile(question);
+        if (chosen && !chosen->isEmpty())
+            AttachRecordPicture(resources, *chosen, call.args.at(1), call.args.at(2));
+    });
+    // Opens every picture of the record: table + "-" + key + ".*" (not the further ones
+    // named "-1." to "-4.").
+    c.add(QStringLiteral("ShowRecImage"), [](CommandCall& call) {
+        const QString folder = ResolvePath(call.args.at(0));
+        const QString stem = call.args.at(1) + u'-' + call.args.at(2);
+        for (const QString& name : MatchingNames(folder, stem + QStringLiteral(".*"))) {
+            try {
+                ShellOpenFile(folder + u'/' + name);
+            } catch (const Exception& error) {
+                call.engine.host().LogException(error.message());
+            }
+        }
+    });
+    // The desktop knows one verb, "open"; failures are not reported.
+    c.add(QStringLiteral("ShellExecute"), [](CommandCall& call) {
+        try {
+            if (call.args.at(0).compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 || call.args.at(0).isEmpty())
+                ShellOpenFile(ResolvePath(call.args.at(1)));
+            else
+                call.engine.Trace(QStringLiteral("ShellExecute: the desktop has no verb \"%1\"").arg(call.args.at(0)));
+        } catch (const Exception& error) {
+            call.engine.Trace(QStringLiteral("ShellExecute: ") + error.message());
+        }
+    });
+    c.add(QStringLiteral("ExecuteExternal"), [](CommandCall& call) {
+        QString path;
+        try {
+            path = office::ConfinedPath(ResourcesOf(call.engine, call.session) + QStringLiteral("/HTML"), call.args.at(0));
+        } catch (const office::EOfficeError& error) {
+            throw EScriptError(error.message());
+        }
+        ShellOpenFile(path);
+    });
+    c.add(QStringLiteral("SaveToClipboard"), [](CommandCall& call) {
+        if (call.engine.host().IsGuiMode() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::clipboard()->setText(call.args.at(0));
+    });
+    // What Linux has nothing to stand in for fails with a text that says so.
+    for (const char* name : {"AccessReport", "AccessCommand"}) {
+        c.add(QString::fromLatin1(name), [name](CommandCall&) {
+            throw EScriptError(QStringLiteral("%1: Microsoft Access does not run on this system; use the platform's "
+                                              "reports and SQL instead")
+                                   .arg(QString::fromLatin1(name)));
+        });
+    }
+    c.add(QStringLiteral("DistillDirectory"), [](CommandCall&) {
+        throw EScriptError(QStringLiteral("DistillDirectory: there is no PDF distiller on this system; print to PDF instead"));
+    });
+}
+
+void RegisterOsServices(TDAppl& appl)
+{
+    appl.Services.SaveScreenshotJpeg = [](const QString& path) { SaveScreenshotJpeg(path); };
+}
+
+}  // namespace zentra
