@@ -2,6 +2,8 @@
 
 #include "builtins/data_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/table_object_functions.h"
+#include "builtins/table_objects.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -14,6 +16,8 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     // Each family adds its own line here.
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
+    RegisterTableObjectFunctions(engine);
+    RegisterTableObjectCommands(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
 }
