@@ -9,6 +9,8 @@
 #include "agents/user_actions.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
+#include "builtins/script_classes.h"
+#include "builtins/table_event_scripts.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
@@ -169,9 +171,11 @@ struct AgentServices {
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
+        UnregisterTableEventScripts();
     }
     TApplScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
+    TScriptClasses classes{engine};  // goes before the engine
     TApplRemote remote;
 };
 
@@ -185,6 +189,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
+    RegisterScriptClasses(agents->engine, appl, agents->classes);
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {

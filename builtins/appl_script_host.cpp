@@ -1,6 +1,7 @@
 #include "builtins/appl_script_host.h"
 
 #include "builtins/script_form_data.h"
+#include "builtins/table_event_scripts.h"
 #include "builtins/table_object_handles.h"
 
 #include "core/appl.h"
@@ -288,6 +289,7 @@ TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
 
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
 {
+    RegisterTableEventScripts(engine);
     ApplServices& s = appl.Services;
     s.RunScript = [&engine](const QString& command, TZThread& context, TDForm* form) {
         engine.RunCommandText(command, static_cast<ControlRef>(form), &context);

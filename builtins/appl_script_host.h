@@ -105,8 +105,9 @@ private:
 // The engine's host when it is the application's; none otherwise.
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine);
 
-// The application's script services on the engine: running command texts, and the
-// start and end of the procedure cache (the end frees the application's named queries).
+// The application's script services on the engine: running command texts, the start and
+// end of the procedure cache (the end frees the application's named queries), and the
+// table event scripts (UnregisterTableEventScripts before the engine goes).
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine);
 
 }  // namespace zentra
