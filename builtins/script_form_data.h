@@ -28,6 +28,16 @@ public:
     virtual QString FormSql(const QString& formHandle) = 0;
     // The table and key value of the current record of the top form's current data group.
     virtual bool CurrentRecord(QString& table, QString& key) = 0;
+    // The sum of the data-entry fields bound to name[from] .. name[to] on a form (VSum).
+    virtual bool FieldsSum(const QString& name, int from, int to, double& sum) = 0;
+    // The row number of the record line a data-entry field stands on (CurrentPnlRow).
+    virtual bool FieldPanelRow(void* owner, int& row) = 0;
+    // Moves the query to the row of the panel's first table; that table's row number.
+    virtual bool AdjustPanelRow(const QString& panelHandle, const QString& queryHandle, int& row) = 0;
+    // The next document number of the top form's OV_EVENT data group (GetEventAutoNum).
+    virtual QString EventAutoNum() = 0;
+    // The caption and value of a field of the top form's current record.
+    virtual bool DataField(const QString& field, QString& caption, QString& value) = 0;
 };
 
 }  // namespace zentra

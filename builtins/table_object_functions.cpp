@@ -354,6 +354,55 @@ void RegisterFormDataFunctions(ScriptEngine& engine)
     });
 }
 
+// Sums and numbering of data entry on the forms (AutoNum lives with the offline built-ins).
+void RegisterEntryFunctions(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    f.add(QStringLiteral("VSum"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        double sum = 0;
+        if (ScriptFormData* forms = FormData(call.engine))
+            forms->FieldsSum(call.args.at(0), int(StrToInt64Safe(call.args.at(1), 1)),
+                             int(StrToInt64Safe(call.args.at(2), 1)), sum);
+        call.result = FloatToStrApp(sum, call.engine.format());
+    });
+    f.add(QStringLiteral("GetEventAutoNum"), [](FunctionCall& call) {
+        if (ScriptFormData* forms = FormData(call.engine))
+            call.result = forms->EventAutoNum();
+    });
+    f.add(QStringLiteral("CurrentPnlRow"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        int row = 0;
+        if (ScriptFormData* forms = FormData(call.engine); forms && call.control && forms->FieldPanelRow(call.control, row))
+            call.result = QString::number(row);
+    });
+    f.add(QStringLiteral("AdjustPanelRow"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        int row = 0;
+        ScriptFormData* forms = FormData(call.engine);
+        if (!forms || !forms->AdjustPanelRow(call.args.at(0), call.args.at(1), row))
+            throw EScriptError(QStringLiteral("AdjustPanelRow: %1 is no form panel").arg(call.args.at(0)));
+        call.result = QString::number(row);
+    });
+    for (const QString& name : {QStringLiteral("GetDataCName"), QStringLiteral("GetDataValue")}) {
+        const bool value = name == u"GetDataValue";
+        f.add(name, [value](FunctionCall& call) {
+            QString caption, text;
+            if (ScriptFormData* forms = FormData(call.engine); forms && forms->DataField(call.args.at(0), caption, text))
+                call.result = value ? text : caption;
+        });
+    }
+    // The user's record key; sessions keep no company record.
+    f.add(QStringLiteral("GetXRHSH_ID"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        call.result = call.session ? call.session->UserKey : QString();
+    });
+    f.add(QStringLiteral("GetVADOD_ID"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        call.result.clear();
+    });
+}
+
 }  // namespace
 
 void RegisterTableObjectFunctions(ScriptEngine& engine)
@@ -364,6 +413,7 @@ void RegisterTableObjectFunctions(ScriptEngine& engine)
     RegisterSchemaTableFunctions(engine);
     RegisterTextLists(engine);
     RegisterFormDataFunctions(engine);
+    RegisterEntryFunctions(engine);
 }
 
 }  // namespace zentra

@@ -6,7 +6,9 @@
 // (SeekUIndex, TSeek, TGetBookmark, TGetCurRow, TOnUpdateUniqueValue, TOnUpdateTask),
 // in-memory tables (TCreateClientStart, LoadDatFile, TLocate), connections
 // (TGetConnection, GetDBConnTableNames), text lists (GetLst, GetLstItem, GetLstCount) and
-// the forms' data groups (DSum, TByName, get_form_sql, CursorTableName, CursorRecordID).
+// the forms' data groups (DSum, TByName, get_form_sql, CursorTableName, CursorRecordID,
+// AdjustPanelRow, GetDataCName, GetDataValue), data entry (VSum,
+// GetEventAutoNum, CurrentPnlRow) and the user's keys (GetXRHSH_ID, GetVADOD_ID).
 
 namespace zentra {
 

@@ -2,6 +2,7 @@
 // working copies of schema tables, statement-building table queries and in-memory
 // tables, on the session's SQLite file. Wrong handles are script errors naming them.
 
+#include "builtins/script_form_data.h"
 #include "storage/flat_table.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -218,6 +219,70 @@ c = TGetFld(q, "CODE"))"));
     procedure.reset();
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_EQ(host->Queries().Count(), before);
+}
+
+// The form runtime's side, as far as these built-ins ask it: one top form with the table
+// CUST in its first data group and a component "GRID" holding a query.
+class FakeForms : public ScriptFormData {
+public:
+    QString gridHandle;
+    bool TableFieldValue(const QString& table, const QString& field, QString& value, int& typeCode) override
+    {
+        if (table != u"CUST" || field.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0)
+            return false;
+        value = QStringLiteral("Ann");
+        typeCode = 1;
+        return true;
+    }
+    QString ComponentDataSet(const QString& name) override { return name == u"GRID" ? gridHandle : QString(); }
+    QString PanelTable(const QString&, const QString&) override { return {}; }
+    bool ClearSelection(const QString&) override { return false; }
+    bool SumColumn(const QString&, const QString&, const QString&, const QString&, const QString&, double& sum) override
+    {
+        sum = 125000;
+        return true;
+    }
+    QString FormSql(const QString&) override { return {}; }
+    bool CurrentRecord(QString& table, QString& key) override
+    {
+        table = QStringLiteral("CUST");
+        key = QStringLiteral("2");
+        return true;
+    }
+    bool FieldsSum(const QString&, int, int, double&) override { return false; }
+    bool FieldPanelRow(void*, int&) override { return false; }
+    bool AdjustPanelRow(const QString&, const QString&, int&) override { return false; }
+    QString EventAutoNum() override { return {}; }
+    bool DataField(const QString&, QString&, QString&) override { return false; }
+};
+
+TEST_F(TableObjects, FieldReferencesAndFormSumsGoThroughTheFormRuntime)
+{
+    const QString script = QStringLiteral(R"(name = CUST!NAME
+other = CUST!CODE
+g = GRID.CODE
+s = DSum("G", "CUST", "AMOUNT", "", "")
+t = CursorTableName()
+k = CursorRecordID())");
+    // Without the form runtime the form parts read empty.
+    run(script);
+    EXPECT_EQ(var("name") + var("g") + var("s") + var("t"), "");
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+
+    FakeForms forms;
+    auto grid = std::make_shared<TZQuery>(ctx);
+    grid->SQL = QStringList{QStringLiteral("SELECT CODE FROM CUST ORDER BY CODE DESC")};
+    grid->Activate(true);
+    forms.gridHandle = storage_handles::Put(grid);
+    host->SetFormData(&forms);
+    run(script);
+    host->SetFormData(nullptr);
+    EXPECT_EQ(var("name"), "Ann");
+    EXPECT_EQ(var("other"), "");
+    EXPECT_EQ(var("g"), "B2");
+    EXPECT_EQ(var("s"), "12.5");
+    EXPECT_EQ(var("t") + var("k"), "CUST2");
+    storage_handles::Release(forms.gridHandle);
 }
 
 }  // namespace
