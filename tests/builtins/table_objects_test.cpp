@@ -114,7 +114,8 @@ TEST_F(TableObjects, NamesFromScriptsAreCheckedAgainstTheSchema)
 t = OpenApplTable("CUST")
 call TAppend(t)
 call TSetFld(t, "CODE) VALUES ('x'); DROP TABLE CUST; --", "1")
-call TPost(t))"));
+call TPost(t)
+call CloseApplTable(t))"));
     EXPECT_EQ(RunState().ErrorCount, 1);
     EXPECT_TRUE(RunState().LastError.contains("no table")) << RunState().LastError.toStdString();
     EXPECT_EQ(var("bad"), "");
@@ -196,7 +197,7 @@ TEST_F(TableObjects, WrongHandlesAreScriptErrorsNamingThem)
     for (const Case& c : cases) {
         RunState() = ScriptRunState{};
         run(QStringLiteral("t = OpenTable(\"CUST\")\nfreed = OpenTable(\"CUST\")\ncall CloseTable(freed)\n")
-            + QLatin1String(c.statement) + QStringLiteral("\ndone = 1"));
+            + QLatin1String(c.statement) + QStringLiteral("\ndone = 1\ncall CloseTable(t)"));
         EXPECT_EQ(RunState().ErrorCount, 1) << c.statement;
         const QString statement = QLatin1String(c.statement);
         const QString named = *c.named ? QString::fromLatin1(c.named)
