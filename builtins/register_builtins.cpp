@@ -4,6 +4,7 @@
 #include "builtins/emb_sql_builtins.h"
 #include "builtins/table_object_functions.h"
 #include "builtins/table_objects.h"
+#include "builtins/tree_data.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -18,6 +19,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterEmbSqlBuiltins(engine);
     RegisterTableObjectFunctions(engine);
     RegisterTableObjectCommands(engine);
+    RegisterTreeDataBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
 }
