@@ -43,30 +43,31 @@ TableObject FindTableObject(const QString& text)
 {
     TableObject found;
     bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
+    qint64 id = text.toLongLong(&ok);
+    if (!ok)
+        id = text.trimmed().toLongLong(&ok);  // blanks around the number
     if (!ok || id == 0)
         return found;
     found.handle = QString::number(id);
-    const QString& h = found.handle;
-    if (auto copy = storage_handles::Find<TSessionTable>(h)) {
-        found.schemaTable = &copy->Entry();
-        found.keep = std::move(copy);
-    } else if (auto lent = storage_handles::Find<TSTable>(h)) {
-        found.schemaTable = lent.get();
-        found.keep = std::move(lent);
-    } else if (auto query = storage_handles::Find<TZQuery>(h)) {
-        found.query = query.get();
-        found.keep = std::move(query);
-    } else if (auto flat = storage_handles::Find<TZFlatTable>(h)) {
-        found.flat = flat.get();
-        found.keep = std::move(flat);
-    } else if (auto table = storage_handles::Find<TZTable>(h)) {
-        found.table = table.get();
-        found.keep = std::move(table);
-    } else if (auto other = storage_handles::Find<db::Dataset>(h)) {
-        found.other = other.get();
-        found.keep = std::move(other);
-    }
+    std::type_index kind = typeid(void);
+    std::shared_ptr<void> object = storage_handles::FindAnyObject(found.handle, kind);
+    if (!object)
+        return found;
+    if (kind == typeid(TSessionTable))
+        found.schemaTable = &static_cast<TSessionTable*>(object.get())->Entry();
+    else if (kind == typeid(TSTable))
+        found.schemaTable = static_cast<TSTable*>(object.get());
+    else if (kind == typeid(TZQuery))
+        found.query = static_cast<TZQuery*>(object.get());
+    else if (kind == typeid(TZFlatTable))
+        found.flat = static_cast<TZFlatTable*>(object.get());
+    else if (kind == typeid(TZTable))
+        found.table = static_cast<TZTable*>(object.get());
+    else if (kind == typeid(db::Dataset))
+        found.other = static_cast<db::Dataset*>(object.get());
+    else
+        return TableObject{};
+    found.keep = std::move(object);
     return found;
 }
 
