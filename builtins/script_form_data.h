@@ -1,7 +1,8 @@
 #pragma once
 // What the data built-ins and field references read of the run-time forms: the top
 // form's data groups, its components by name, a data group's sums and selection. The
-// form runtime implements it and the start-up hands it to the application's script host
+// form runtime sits below this folder, so an adapter here implements this over it once
+// it offers these, and the start-up hands the adapter to the application's script host
 // (TApplScriptHost::SetFormData); until then every form lookup finds nothing, so a
 // field reference reads empty and a form sum gives an empty result.
 
