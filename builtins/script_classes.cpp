@@ -1,6 +1,7 @@
 #include "builtins/script_classes.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/table_object_handles.h"
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/db/dataset.h"
@@ -340,7 +341,7 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
     registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {
         auto made = std::make_shared<TZQuery>(appl.MainContext);
         made->UseClientMode();
-        return storage_handles::Put(std::move(made));
+        return KeepWithRun(storage_handles::Put(std::move(made)), nullptr);
     });
 }
 

@@ -97,24 +97,24 @@ void RegisterOpeners(ScriptEngine& engine)
     auto& f = engine.functions();
     for (const QString& name : {QStringLiteral("OpenApplTable"), QStringLiteral("TableByName")})
         f.add(name, [](FunctionCall& call) {
-            call.result = OpenApplTable(call.args.at(0), call.session);
+            call.result = KeepWithRun(OpenApplTable(call.args.at(0), call.session), call.procedure);
             call.typeCode = 6;
         });
     f.add(QStringLiteral("TCreateClientStart"), [](FunctionCall& call) {
-        auto table = std::make_shared<TZFlatTable>();
-        call.result = storage_handles::Put(std::move(table));
+        call.result = KeepWithRun(storage_handles::Put(std::make_shared<TZFlatTable>()), call.procedure);
         call.typeCode = 6;
     });
     f.add(QStringLiteral("LoadDatFile"), [](FunctionCall& call) {
         auto table = std::make_shared<TZFlatTable>();
         table->loadFromFile(call.args.at(0));
         table->open();
-        call.result = storage_handles::Put(std::move(table));
+        call.result = KeepWithRun(storage_handles::Put(std::move(table)), call.procedure);
     });
     f.add(QStringLiteral("TGetConnection"), [](FunctionCall& call) {
         try {
             auto connection = OpenDBConnection(QStringLiteral("FILE NAME=") + call.args.at(0));
-            call.result = storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection)));
+            call.result =
+                KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))), call.procedure);
         } catch (const std::exception& error) {
             call.engine.host().ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), ExceptionMessage(error));
             call.engine.host().LogException(ExceptionMessage(error));
@@ -124,7 +124,8 @@ void RegisterOpeners(ScriptEngine& engine)
         const auto connection = storage_handles::Find<TDBConnection>(call.args.at(0));
         if (!connection)
             throw EScriptError(QStringLiteral("GetDBConnTableNames: %1 is no connection").arg(call.args.at(0)));
-        call.result = storage_handles::Put(std::make_shared<QStringList>(GetDBConnTableNames(*connection)));
+        call.result = KeepWithRun(storage_handles::Put(std::make_shared<QStringList>(GetDBConnTableNames(*connection))),
+                                  call.procedure);
     });
 }
 
@@ -237,8 +238,9 @@ void RegisterFieldReaders(ScriptEngine& engine)
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetMemoFld"));
         try {
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-            call.result =
-                storage_handles::Put(std::make_shared<QStringList>(FieldText(o, call.args.at(1)).split(lineBreak)));
+            call.result = KeepWithRun(
+                storage_handles::Put(std::make_shared<QStringList>(FieldText(o, call.args.at(1)).split(lineBreak))),
+                call.procedure);
         } catch (const std::exception&) {
             call.result.clear();
         }
@@ -299,7 +301,7 @@ void RegisterTextLists(ScriptEngine& engine)
         const auto lines = storage_handles::Find<QStringList>(call.args.at(0));
         if (!lines)
             throw EScriptError(QStringLiteral("GetLst: %1 is no memo field").arg(call.args.at(0)));
-        call.result = storage_handles::Put(std::make_shared<QStringList>(*lines));
+        call.result = KeepWithRun(storage_handles::Put(std::make_shared<QStringList>(*lines)), call.procedure);
     });
     f.add(QStringLiteral("GetLstItem"), [](FunctionCall& call) {
         if (const auto lines = storage_handles::Find<QStringList>(call.args.at(0)))

@@ -1,7 +1,9 @@
 #include "builtins/table_object_handles.h"
 
 #include "platform/db/dataset.h"
+#include "script/engine.h"
 #include "script/format_bridge.h"
+#include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
@@ -82,6 +84,30 @@ TableObject RequireTableObject(const QString& text, const QString& builtin)
 TableObject StrictTableObject(const QString& text, const QString& builtin)
 {
     return RequireTableObject(QString::number(StrToInt64Strict(text)), builtin);
+}
+
+namespace {
+class RunHandle {
+public:
+    explicit RunHandle(QString handle) : m_handle(std::move(handle)) {}
+    RunHandle(const RunHandle&) = delete;
+    RunHandle& operator=(const RunHandle&) = delete;
+    ~RunHandle() { storage_handles::Release(m_handle); }
+
+private:
+    QString m_handle;
+};
+}  // namespace
+
+QString KeepWithRun(const QString& handle, TProcedure* caller)
+{
+    if (handle.isEmpty() || handle == u"0" || handle == u"-1")
+        return handle;
+    const ScriptRunState& rs = RunState();
+    TProcedure* root = rs.CallStack.empty() ? caller : rs.CallStack.front();
+    if (root)
+        root->RunObjects.push_back(std::make_shared<RunHandle>(handle));
+    return handle;
 }
 
 QString LendSchemaTable(TSTable& table)

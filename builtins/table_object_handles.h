@@ -15,6 +15,7 @@ namespace db {
 class Dataset;
 class Field;
 }  // namespace db
+class TProcedure;
 class TSTable;
 class TZFlatTable;
 class TZQuery;
@@ -45,6 +46,10 @@ TableObject RequireTableObject(const QString& text, const QString& builtin);
 // The object argument of a table-object command: converted strictly (a text that is no
 // whole number raises), then required.
 TableObject StrictTableObject(const QString& text, const QString& builtin);
+
+// The handle (of an object a built-in just opened) is released when the run of the
+// calling procedure ends, unless the script frees it before; returns the handle.
+QString KeepWithRun(const QString& handle, TProcedure* caller);
 
 // A schema table some other owner keeps (a form, the event being raised) made nameable
 // for as long as the returned handle is not released.

@@ -155,7 +155,7 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
         CloseAndFinish(*top.query);
         storage_handles::Release(top.handle);
         storage_handles::Release(child.handle);
-        call.result = storage_handles::Put(std::shared_ptr<TZFlatTable>(std::move(tree)));
+        call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TZFlatTable>(std::move(tree))), call.procedure);
     });
 }
 

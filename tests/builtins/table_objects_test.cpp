@@ -3,6 +3,7 @@
 // tables, on the session's SQLite file. Wrong handles are script errors naming them.
 
 #include "builtins/script_form_data.h"
+#include "builtins/table_object_handles.h"
 #include "storage/flat_table.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -220,6 +221,24 @@ c = TGetFld(q, "CODE"))"));
     procedure.reset();
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_EQ(host->Queries().Count(), before);
+}
+
+TEST_F(TableObjects, WhatARunLeavesOpenGoesWithIt)
+{
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+a = OpenApplTable("CUST")
+m = TCreateClientStart(0)
+call TFirst(t)
+l = TGetMemoFld(t, "NAME")
+code = TGetFld(t, "CODE"))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("code"), "A1");
+    const QStringList handles{var("t"), var("a"), var("m"), var("l")};
+    for (const QString& handle : handles)
+        EXPECT_TRUE(FindTableObject(handle) || storage_handles::Find<QStringList>(handle)) << handle.toStdString();
+    procedure.reset();
+    for (const QString& handle : handles)
+        EXPECT_FALSE(FindTableObject(handle) || storage_handles::Find<QStringList>(handle)) << handle.toStdString();
 }
 
 // The form runtime's side, as far as these built-ins ask it: one top form with the table
