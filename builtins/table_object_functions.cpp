@@ -7,6 +7,8 @@
 #include "builtins/appl_script_host.h"
 #include "builtins/script_form_data.h"
 #include "builtins/table_object_handles.h"
+#include "comm/command.h"
+#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
@@ -119,6 +121,21 @@ void RegisterOpeners(ScriptEngine& engine)
             call.engine.host().ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), ExceptionMessage(error));
             call.engine.host().LogException(ExceptionMessage(error));
         }
+    });
+    // A server action that has no built-in of its own, with the user, this computer and up
+    // to 14 values; the reply message as a handle.
+    f.add(QStringLiteral("ExecuteServerFun"), [](FunctionCall& call) {
+        call.typeCode = 6;
+        TDAppl* appl = TDAppl::Instance();
+        TZThread* context = call.session ? call.session : appl ? appl->MainContext : nullptr;
+        if (!appl || !context || !context->Application)
+            throw EScriptError(QStringLiteral("ExecuteServerFun: no session to send %1 from").arg(call.args.at(0)));
+        QStringList arguments{context->UserName, appl->LocalIP};
+        for (int i = 1; i <= 14; ++i)
+            arguments << call.args.at(i);
+        std::shared_ptr<TCommand> reply = appl->Services.SendAgentRequest(
+            *context, QStringLiteral("SERVER_AG"), call.args.at(0), arguments, context->Application->ServerAddress);
+        call.result = reply ? KeepWithRun(storage_handles::Put(std::move(reply)), call.procedure) : QStringLiteral("0");
     });
     f.add(QStringLiteral("GetDBConnTableNames"), [](FunctionCall& call) {
         const auto connection = storage_handles::Find<TDBConnection>(call.args.at(0));

@@ -5,7 +5,7 @@
 // TGetFldNum, TGetMemoFld, FByName, get_datafield), seeks and hook texts of schema tables
 // (SeekUIndex, TSeek, TGetBookmark, TGetCurRow, TOnUpdateUniqueValue, TOnUpdateTask),
 // in-memory tables (TCreateClientStart, LoadDatFile, TLocate), connections
-// (TGetConnection, GetDBConnTableNames), text lists (GetLst, GetLstItem, GetLstCount) and
+// (TGetConnection, GetDBConnTableNames), server actions (ExecuteServerFun), text lists (GetLst, GetLstItem, GetLstCount) and
 // the forms' data groups (DSum, TByName, get_form_sql, CursorTableName, CursorRecordID,
 // AdjustPanelRow, GetDataCName, GetDataValue), data entry (VSum,
 // GetEventAutoNum, CurrentPnlRow) and the user's keys (GetXRHSH_ID, GetVADOD_ID).
