@@ -41,18 +41,15 @@ db::Field& TableObject::Field(const QString& name) const
     return rows->fieldByName(name);
 }
 
-TableObject FindTableObject(const QString& text)
+namespace {
+
+TableObject FindById(qint64 id)
 {
     TableObject found;
-    bool ok = false;
-    qint64 id = text.toLongLong(&ok);
-    if (!ok)
-        id = text.trimmed().toLongLong(&ok);  // blanks around the number
-    if (!ok || id == 0)
+    if (id == 0)
         return found;
-    found.handle = QString::number(id);
     std::type_index kind = typeid(void);
-    std::shared_ptr<void> object = storage_handles::FindAnyObject(found.handle, kind);
+    std::shared_ptr<void> object = storage_handles::FindAnyObject(id, kind);
     if (!object)
         return found;
     if (kind == typeid(TSessionTable))
@@ -68,22 +65,39 @@ TableObject FindTableObject(const QString& text)
     else if (kind == typeid(db::Dataset))
         found.other = static_cast<db::Dataset*>(object.get());
     else
-        return TableObject{};
+        return found;
+    found.handle = QString::number(id);
     found.keep = std::move(object);
     return found;
 }
 
-TableObject RequireTableObject(const QString& text, const QString& builtin)
+TableObject Required(TableObject found, const QString& text, const QString& builtin)
 {
-    TableObject found = FindTableObject(text);
     if (!found)
         throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
     return found;
 }
 
+}  // namespace
+
+TableObject FindTableObject(const QString& text)
+{
+    bool ok = false;
+    qint64 id = text.toLongLong(&ok);
+    if (!ok)
+        id = text.trimmed().toLongLong(&ok);  // blanks around the number
+    return ok ? FindById(id) : TableObject{};
+}
+
+TableObject RequireTableObject(const QString& text, const QString& builtin)
+{
+    return Required(FindTableObject(text), text, builtin);
+}
+
 TableObject StrictTableObject(const QString& text, const QString& builtin)
 {
-    return RequireTableObject(QString::number(StrToInt64Strict(text)), builtin);
+    const qint64 id = StrToInt64Strict(text);
+    return Required(FindById(id), QString::number(id), builtin);
 }
 
 namespace {

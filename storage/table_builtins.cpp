@@ -72,7 +72,12 @@ std::shared_ptr<void> FindAnyObject(const QString& handle, std::type_index& kind
 {
     bool ok = false;
     const qint64 id = handle.toLongLong(&ok);
-    if (!ok || id == 0)
+    return ok ? FindAnyObject(id, kind) : std::shared_ptr<void>();
+}
+
+std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
+{
+    if (id == 0)
         return {};
     std::lock_guard lock(MapLock());
     const auto it = Map().constFind(id);
