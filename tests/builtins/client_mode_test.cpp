@@ -6,7 +6,9 @@
 #include "builtins/register_builtins.h"
 #include "script/procedure.h"
 #include "storage/table_builtins.h"
+#include "storage/schema_model.h"
 #include "tests/agents/query_fixture.h"
+#include "tests/storage/schema_fixture.h"
 
 namespace zentra::test {
 namespace {
@@ -96,6 +98,37 @@ TEST_F(ClientModeData, AClientQueryReadsAsALocalOne)
     }
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_GE(served(QStringLiteral("ExecuteQuery")), 3);  // the rows came in pages
+}
+
+// A table query of a client writes through the server: its statement runs there.
+TEST_F(ClientModeData, AClientTableQueryInsertsAndUpdatesThroughTheServer)
+{
+    auto dictionary = std::make_shared<TRdb>();
+    BuildSchema(*dictionary, {{"ITEMS", "ID", {{"ID", 3}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"PRICE", 6}}, {{"ITEMS_KEY", "ID"}}}});
+    clientApplication->Schema = dictionary;
+    TProcedure procedure(*scripts);
+    procedure.SetSource(QStringLiteral(R"(t = OpenApplTable("ITEMS")
+call TAppend(t)
+call TSetFld(t, "ID", "900")
+call TSetFld(t, "CODE", "N900")
+call TSetFld(t, "NAME", "new")
+call TPost(t)
+call TEdit(t)
+call TSetFld(t, "ID", "7")
+call TSetFld(t, "NAME", "renamed")
+call TPost(t)
+call CloseApplTable(t))")
+                            .split(u'\n'));
+    procedure.Compile(&client);
+    procedure.ExecLine(&client);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    TZQuery check(db);
+    check.SQL = QStringList{"SELECT NAME FROM ITEMS WHERE ID IN (7, 900) ORDER BY ID"};
+    check.Activate(true);
+    QStringList names;
+    for (check.first(); !check.eof(); check.next())
+        names << check.fieldByName("NAME").asString();
+    EXPECT_EQ(names, (QStringList{"renamed", "new"}));
 }
 
 }  // namespace
