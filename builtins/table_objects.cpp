@@ -340,7 +340,8 @@ void RegisterFreeing(ScriptEngine& engine)
 void RegisterQueryCommands(ScriptEngine& engine)
 {
     auto& c = engine.commands();
-    // A query whose text is a script runs it as a batch of statements.
+    // A script query's text is no single SELECT: it is neither split into clause parts nor
+    // rebuilt from them.
     c.add(QStringLiteral("TSQLType"), [](CommandCall& call) {
         const TableObject o = Object(call, "TSQLType");
         if (o.query && call.args.at(1).compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
