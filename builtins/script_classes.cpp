@@ -5,11 +5,13 @@
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
 #include "platform/ui/control.h"
 #include "platform/ui/strings.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "script/script_error.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 
@@ -136,7 +138,21 @@ private:
     TScriptClasses& m_owner;
 };
 
-TScriptClasses::TScriptClasses(ScriptEngine& engine) : m_engine(engine), m_watcher(std::make_unique<Watcher>(*this)) {}
+TScriptClasses::TScriptClasses(ScriptEngine& engine) : m_engine(engine), m_watcher(std::make_unique<Watcher>(*this))
+{
+    // A node's data is a number scripts keep with it (a record key).
+    m_nodeClass = std::make_shared<ScriptClass>();
+    m_nodeClass->name = QStringLiteral("TTreeNode");
+    m_nodeClass->members.push_back({QStringLiteral("Data"), QStringLiteral("Data : TObject"),
+                                    [this](void* o, const Arguments&, void*& next) {
+                                        next = nullptr;
+                                        return QString::number(liveNode(o)->Data());
+                                    },
+                                    [this](void* o, const QString& value, const Arguments&) {
+                                        liveNode(o)->SetData(StrToInt64Safe(value, 0));
+                                    }});
+    m_engine.objects().RegisterClass(m_nodeClass);
+}
 
 TScriptClasses::~TScriptClasses()
 {
@@ -207,8 +223,74 @@ const ScriptClass* TScriptClasses::classForLocked(const TClassInfo* info)
     return cls.get();
 }
 
+QString TScriptClasses::nodeHandle(TTreeNode* node, TTreeNodes* nodes, TObject* via)
+{
+    if (!node)
+        return QStringLiteral("0");
+    {
+        std::lock_guard lock(m_lock);
+        m_nodeLists.insert(node, nodes);
+        if (auto* holder = dynamic_cast<TComponent*>(via))
+            m_reachedVia.insert(node, holder);
+        else if (const auto it = m_reachedVia.constFind(via); it != m_reachedVia.cend())
+            m_reachedVia.insert(node, *it);
+    }
+    return QString::number(m_engine.objects().Register(node, m_nodeClass.get()));
+}
+
+TTreeNode* TScriptClasses::liveNode(void* object)
+{
+    std::lock_guard lock(m_lock);
+    TTreeNodes* nodes = m_nodeLists.value(object);
+    // The node may be gone: it is looked for among the list's nodes, never read first.
+    TTreeNode* node = nullptr;
+    for (int i = 0; nodes && !node && i < nodes->Count(); ++i)
+        if (nodes->Item(i) == object)
+            node = nodes->Item(i);
+    if (!node)
+        throw EScriptError(QStringLiteral("The tree node %1 was deleted")
+                               .arg(m_engine.objects().HandleOf(object)));
+    return node;
+}
+
 void TScriptClasses::addMembers(ScriptClass& cls)
 {
+    if (cls.name == u"TTreeNodes") {
+        for (const bool first : {false, true}) {
+            const QString name = first ? QStringLiteral("AddChildFirst") : QStringLiteral("AddChild");
+            cls.members.push_back({name, name + QStringLiteral("(node,caption)"),
+                                   [this, first](void* o, const Arguments& args, void*& next) {
+                                       auto* nodes = static_cast<TTreeNodes*>(static_cast<TObject*>(o));
+                                       TTreeNode* parent = nullptr;
+                                       void* object = nullptr;
+                                       const ScriptClass* c = nullptr;
+                                       const QString text = args.at(0);
+                                       if (StrToInt64Safe(text, 0) != 0) {
+                                           if (!m_engine.objects().Lookup(text, object, c, QStringLiteral("TTreeNode")))
+                                               throw EScriptError(QStringLiteral("%1 is no tree node").arg(text));
+                                           parent = liveNode(object);
+                                       }
+                                       TTreeNode* made = first ? nodes->AddChildFirst(parent, args.at(1))
+                                                               : nodes->AddChild(parent, args.at(1));
+                                       const QString handle = nodeHandle(made, nodes, static_cast<TObject*>(o));
+                                       next = made;
+                                       return handle;
+                                   },
+                                   nullptr});
+        }
+        return;
+    }
+    if (cls.name == u"TTreeView") {
+        cls.members.push_back({QStringLiteral("Selected"), QStringLiteral("Selected : TTreeNode"),
+                               [this](void* o, const Arguments&, void*& next) {
+                                   auto* view = static_cast<TTreeView*>(static_cast<TObject*>(o));
+                                   next = view->Selected();
+                                   return nodeHandle(view->Selected(), view->Items(), view);
+                               },
+                               nullptr});
+        return;
+    }
+
     const auto lines = [](void* o) { return static_cast<TStrings*>(static_cast<TObject*>(o)); };
     const auto textGet = [lines](void* o, const Arguments&, void*& next) {
         next = nullptr;
@@ -272,6 +354,7 @@ void TScriptClasses::forget(TComponent* component)
     for (auto it = m_reachedVia.begin(); it != m_reachedVia.end();) {
         if (it.value() == component) {
             m_engine.objects().Unregister(it.key());
+            m_nodeLists.remove(it.key());
             it = m_reachedVia.erase(it);
         } else {
             ++it;

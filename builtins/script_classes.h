@@ -47,6 +47,13 @@ private:
     void addMembers(ScriptClass& cls);
     void forget(TComponent* component);
 
+    // Tree nodes are no objects of the component model: each is registered with the node
+    // list that holds it, and used only while that list still holds it.
+    QString nodeHandle(class TTreeNode* node, class TTreeNodes* nodes, TObject* via);
+    class TTreeNode* liveNode(void* object);
+    std::shared_ptr<ScriptClass> m_nodeClass;
+    QHash<void*, class TTreeNodes*> m_nodeLists;
+
     ScriptEngine& m_engine;
     std::recursive_mutex m_lock;
     QHash<const TClassInfo*, std::shared_ptr<ScriptClass>> m_classes;

@@ -3,6 +3,7 @@
 // show their SQL and rows, and freed objects are no longer reachable.
 
 #include "builtins/script_classes.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
 #include "script/property_bridge.h"
 #include "tests/builtins/builtins_fixture.h"
@@ -100,6 +101,36 @@ l.Caption = "x")"));
     ASSERT_TRUE(engine->objects().Lookup(label, object, cls));
     delete static_cast<TComponent*>(static_cast<TObject*>(object));
     EXPECT_FALSE(engine->objects().Lookup(label, object, cls));
+}
+
+TEST_F(ScriptClasses, TreeNodesAreAddedAndCarryData)
+{
+    run(QStringLiteral(R"(t = CreateObject("TTreeView", "T1", 0, 0)
+call SetClass("t", "TTreeView")
+root = t.Items.AddChild(0, "root")
+leaf = t.Items.AddChild(root, "leaf")
+call SetClass("leaf", "TTreeNode")
+leaf.Data = 42
+d = leaf.Data
+sel = t.Selected
+bad = t.Items.AddChild(987654, "x"))"));
+    EXPECT_NE(var("root"), "");
+    EXPECT_NE(var("leaf"), var("root"));
+    EXPECT_EQ(var("d"), "42");
+    EXPECT_EQ(var("sel"), "0");
+    EXPECT_EQ(var("bad"), "");  // a read that fails is empty
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    ASSERT_TRUE(engine->objects().Lookup(var("t"), object, cls));
+    auto* view = dynamic_cast<TTreeView*>(static_cast<TObject*>(object));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Items()->Count(), 2);
+    EXPECT_EQ(view->Items()->Item(1)->Text(), "leaf");
+    EXPECT_EQ(view->Items()->Item(1)->Data(), 42);
+    // A deleted node reads empty and takes nothing.
+    view->Items()->Delete(view->Items()->Item(1));
+    run(QStringLiteral("n = %1\ncall SetClass(\"n\", \"TTreeNode\")\nn.Data = 7\nd = n.Data").arg(var("leaf")));
+    EXPECT_EQ(var("d"), "");
 }
 
 TEST_F(ScriptClasses, MemberListsShowPropertiesThenMembers)
