@@ -4,6 +4,7 @@
 #include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
+#include "agents/form_data_save.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
@@ -11,6 +12,7 @@
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
 #include "builtins/table_event_scripts.h"
+#include "builtins/user_messages.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
@@ -18,6 +20,8 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -56,7 +60,16 @@ void RegisterApplicationServices(TDAppl& appl)
     RegisterMainForm(appl);
     RegisterDesktopUser(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
-    s.ShowUserMessage = [](const QString& key, const QString& text) { ShowUserMessage(key, text); };
+    // User messages are translated for the main session and shown to its user: here in the
+    // attention box, or at the user's terminal through the server agent.
+    s.ShowUserMessage = [&appl](const QString& key, const QString& text) {
+        UserMessageDelivery delivery;
+        delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
+        delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
+            SendPopupMessage(caller, shown, &main);
+        };
+        ShowUserMessage(appl, key, {text}, delivery);
+    };
     // The framework's events: an exception at the boundary of a user action is logged, and
     // the idle event runs the application's idle handler. The framework's application
     // outlives the object, so the handlers look it up each time.
@@ -165,18 +178,42 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
     };
 }
 
+namespace {
+
+// The application's script host with its forms: a form owns the queries of its code's
+// "start_sql" blocks, its code is where the calls of its scripts look first, and the form
+// that opened it comes next.
+class FormsScriptHost final : public TApplScriptHost {
+public:
+    using TApplScriptHost::TApplScriptHost;
+    ControlRef QueryOwner(ControlRef form) const override { return LiveForm(form); }
+    TProcedure* FormProcedures(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->FormCode.get() : nullptr;
+    }
+    ControlRef ParentForm(ControlRef form) const override
+    {
+        TDForm* live = LiveForm(form);
+        return live ? live->CallerForm.get() : nullptr;
+    }
+};
+
+}  // namespace
+
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl) {}
+    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl), forms(appl, engine) {}
     ~AgentServices()
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
         UnregisterTableEventScripts();
     }
-    TApplScriptHost host;  // the engine's host; outlives it
+    FormsScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
     TScriptClasses classes{engine};  // goes before the engine
     TApplRemote remote;
+    FormRuntime forms;  // its forms go before the engine that compiled their code
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -190,6 +227,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterLibraryBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
+    RegisterFormServices(appl, agents->forms);
+    agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -215,6 +254,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
+    RegisterFormDataSave();
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());

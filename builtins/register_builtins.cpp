@@ -1,10 +1,16 @@
 #include "builtins/register_builtins.h"
 
+#include "builtins/coded_numbers.h"
 #include "builtins/data_builtins.h"
+#include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
 #include "builtins/table_object_functions.h"
 #include "builtins/table_objects.h"
 #include "builtins/tree_data.h"
+#include "builtins/erp_helpers.h"
+#include "builtins/greek_words.h"
+#include "builtins/ini_files.h"
+#include "builtins/print_grid.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -22,6 +28,12 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterTreeDataBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
+    RegisterGreekWordsBuiltins(engine);
+    RegisterIniBuiltins(engine);
+    RegisterPrintGridBuiltins(engine);
+    RegisterDesktopBuiltins(engine);
+    RegisterCodedNumberRoutines(engine);
+    RegisterErpHelpers(engine);
 }
 
 }  // namespace zentra

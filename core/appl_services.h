@@ -115,8 +115,8 @@ struct ApplServices : RequiredSlots {
     // The procedure cache (with the classes scripts reach by name) and the lookup-table cache.
     Required<void(TDAppl&)> CreateScriptCache{this, "CreateScriptCache"};
     Required<void(TDAppl&)> FreeScriptCache{this, "FreeScriptCache"};
-    Optional<void(TDAppl&)> CreateLookupCache{"the form runtime"};
-    Optional<void(TDAppl&)> FreeLookupCache{"the form runtime"};
+    Optional<void(TDAppl&)> CreateLookupCache{"the drop-down selection lists"};
+    Optional<void(TDAppl&)> FreeLookupCache{"the drop-down selection lists"};
 
     // --- Command transport, agents and the remote service ---
     Required<TAgent*(TZServer&, const AgentSpec&)> CreateAgent{this, "CreateAgent"};
@@ -148,9 +148,9 @@ struct ApplServices : RequiredSlots {
     Optional<void(TDAppl&, const QString& action)> RunMenuAction{"the menu builder"};
     Required<void(TDAppl&, bool begin)> ScreenUpdate{this, "ScreenUpdate"};
     Optional<void(TZThread&)> CheckProjectUpgrade{"the project updater"};
-    Optional<TDForm*(const QString& resourceName)> FindFormByResName{"the form runtime"};
-    Optional<void(TDForm*)> BringFormToFront{"the form runtime"};
-    Optional<void(TDForm*)> ShowForm{"the form runtime"};
+    Required<TDForm*(const QString& resourceName)> FindFormByResName{this, "FindFormByResName"};
+    Required<void(TDForm*)> BringFormToFront{this, "BringFormToFront"};
+    Required<void(TDForm*)> ShowForm{this, "ShowForm"};
     // The document browser: brought to the front, created when none exists.
     Optional<void(TDAppl&)> OpenDocBrowser{"the document browser"};
     Optional<void(TDAppl&)> FreeHtmlPopup{"the document browser"};
@@ -181,16 +181,16 @@ struct ApplServices : RequiredSlots {
                   const QString& serverUrl)>
         ShowUpdateForm{"the application updater"};
     // A field value of a run-time form, and closing a form (the company selection).
-    Optional<QString(TDForm*, const QString& field)> FormFieldValue{"the form runtime"};
-    Optional<void(TDForm*)> CloseForm{"the form runtime"};
+    Required<QString(TDForm*, const QString& field)> FormFieldValue{this, "FormFieldValue"};
+    Required<void(TDForm*)> CloseForm{this, "CloseForm"};
     // The resource name of a run-time form ("" for none).
-    Optional<QString(TDForm*)> FormResourceName{"the form runtime"};
+    Required<QString(TDForm*)> FormResourceName{this, "FormResourceName"};
     // --- Message hook, idle handler and office servers ---
     // The top run-time form (the form of the main pager's active page, else the topmost
     // run-time form) as the message hook sees it; null for none.
-    Optional<HookFormPort*()> HookTopForm{"the form runtime"};
+    Required<HookFormPort*()> HookTopForm{this, "HookTopForm"};
     // The panel of the data group that has the keyboard (the current data panel); null for none.
-    Optional<HookPanelPort*()> HookCurrentPanel{"the form runtime"};
+    Required<HookPanelPort*()> HookCurrentPanel{this, "HookCurrentPanel"};
     // The designer's keys on a form in design mode; true when it handled the message.
     Optional<bool(HookFormPort& form, TAppMessage& message)> DesignKeyDown{"the designer"};
     // Appends one line to the macro recording: message number, second parameter, first
@@ -210,7 +210,7 @@ struct ApplServices : RequiredSlots {
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
     Optional<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{"the Office layer"};
     // Re-applies a browse form's filter and reopens its query.
-    Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the form runtime"};
+    Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the browse filters"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.
     Optional<void(TZThread&, const QString& documentKey)> DocView{"the document viewer"};
 };

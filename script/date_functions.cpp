@@ -1,6 +1,7 @@
 // Built-in functions on dates and times.
 
 #include "platform/base/day_number.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -20,10 +21,10 @@ QDate dateArg(FunctionCall& c, int i)
 
 void setNumber(FunctionCall& c, double v)
 {
-    c.result = FloatToStrApp(v, c.engine.format());
-    c.typeCode = 6;
+    SetNumberResult(c, v);
 }
 
+// Every day has its English name, not only Sunday and Monday.
 const char* const kEnglishDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 }  // namespace
@@ -65,9 +66,12 @@ void RegisterDateFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("YearOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).year()); });
     f.add(QStringLiteral("DayOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).day()); });
     f.add(QStringLiteral("DayOfWeek"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).dayOfWeek() % 7 + 1); });
+    // Languages "1" and "2" both name the months by their Greek abbreviations; any other
+    // language has no month names.
     f.add(QStringLiteral("MonthStr"), [](FunctionCall& c) {
         const QString& lang = c.args.at(1);
         c.result = (lang == u"1" || lang == u"2") ? GreekMonthName(dateArg(c, 0)) : QString();
+        c.typeCode = 1;
     });
     f.add(QStringLiteral("DayOfWeekStr"), [](FunctionCall& c) {
         const QDate d = dateArg(c, 0);

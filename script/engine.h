@@ -183,6 +183,10 @@ public:
     TCode& code() { return m_code; }
     BuiltinTable<CommandHandler>& commands() { return m_commands; }
     BuiltinTable<FunctionHandler>& functions() { return m_functions; }
+    // The library routines user-procedure calls fall back to when no script procedure of
+    // the name exists ("GetNextMasked", "CheckAFM", ...); the built-in library registers
+    // those that reach data.
+    BuiltinTable<FunctionHandler>& libRoutines() { return m_libRoutines; }
     // Objects that scripts can name by handle, and the property bridge over them (the
     // default member bridge).
     ObjectRegistry& objects() { return m_objects; }
@@ -224,6 +228,7 @@ private:
     TCode m_code;
     BuiltinTable<CommandHandler> m_commands;
     BuiltinTable<FunctionHandler> m_functions;
+    BuiltinTable<FunctionHandler> m_libRoutines;
     ObjectRegistry m_objects;
     TTbls m_tables{*this};
     std::unique_ptr<CodeObjects> m_codeObjects;

@@ -1,5 +1,6 @@
 // The library routines that user-procedure calls fall back to.
 
+#include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -7,20 +8,18 @@ namespace zentra {
 
 namespace {
 
-// The check digit test of a Greek tax registration number: nine digits, the last being
-// the weighted sum of the first eight, modulo 11, modulo 10.
+// The check digit test of a Greek tax registration number. Only a text of exactly nine
+// characters is tested (any other text passes): the first eight, each read as a whole
+// number (0 when it is none), weighted 256, 128, ... 2 and summed; the sum modulo 11,
+// modulo 10, must be the ninth.
 bool checkAfm(const QString& number)
 {
-    const QString n = number.trimmed();
-    if (n.size() != 9)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        if (!n[i].isDigit() || n[i].unicode() > '9')
-            return false;
+    if (number.size() != 9)
+        return true;
+    qint64 sum = 0;
     for (int i = 0; i < 8; ++i)
-        sum += n[i].digitValue() << (8 - i);
-    return (sum % 11) % 10 == n[8].digitValue();
+        sum += StrToInt64Safe(number.mid(i, 1), 0) << (8 - i);
+    return (sum % 11) % 10 == StrToInt64Safe(number.mid(8, 1), 0);
 }
 
 }  // namespace
@@ -28,29 +27,30 @@ bool checkAfm(const QString& number)
 void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Arguments& args, QString& result,
                                   TZThread* session, ControlRef form, TComp& lexer, int functionFlag)
 {
-    Q_UNUSED(argCount);
-    Q_UNUSED(session);
-    Q_UNUSED(form);
-    if (functionFlag == 0) {
-        // PasswordToName works on demonstration edit fields; without forms there are none.
-        if (name != u"PasswordToName")
-            host().UnresolvedCall(name, false, lexer.owner);
+    // Names compare exactly. The table catches the routines' errors: they are logged and
+    // the result is empty.
+    static const QStringList kNames{"GetNextMasked", "calcUNCOST",  "GetUnitLast",   "GetActiveVadod",
+                                    "CheckAFM",      "T_EVENTAuto", "PasswordToName"};
+    const auto handler = kNames.contains(name) ? m_libRoutines.find(name) : nullptr;
+    if (handler) {
+        int typeCode = 1;
+        FunctionCall call{*this, args, argCount, lexer, lexer.owner, session, form, result, typeCode};
+        try {
+            (*handler)(call);
+        } catch (const std::exception& e) {
+            LogError(e);
+            result.clear();
+        }
         return;
     }
-    if (name == u"CheckAFM") {
+    if (functionFlag != 0 && name == u"CheckAFM") {
         result = checkAfm(args.at(0)) ? QStringLiteral("1") : QStringLiteral("0");
-    } else if (name == u"GetNextMasked" || name == u"T_EVENTAuto") {
-        if (!args.at(0).isEmpty()) {
-            result = args.at(0);
-            return;
-        }
-        throw EScriptError(
-            QStringLiteral("The function %1 (data sets, tables and lookups) is not available yet").arg(name));
-    } else if (name == u"calcUNCOST" || name == u"GetUnitLast" || name == u"GetActiveVadod") {
-        throw EScriptError(QStringLiteral("The function %1 (business calculations) is not available yet").arg(name));
-    } else {
-        host().UnresolvedCall(name, true, lexer.owner);
+        return;
     }
+    // PasswordToName works on the demonstration edit fields of forms.
+    if (functionFlag == 0 && name == u"PasswordToName")
+        return;
+    host().UnresolvedCall(name, functionFlag != 0, lexer.owner);
 }
 
 }  // namespace zentra

@@ -1,5 +1,6 @@
 // Built-in functions on numbers.
 
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -25,19 +26,8 @@ double roundByMode(double v)
     case FE_DOWNWARD: return std::floor(v);
     case FE_UPWARD: return std::ceil(v);
     case FE_TOWARDZERO: return std::trunc(v);
-    default: {
-        const double r = std::round(v);  // halves go to the even neighbour
-        return (std::fabs(v - std::trunc(v)) == 0.5) ? 2.0 * std::round(v / 2.0) : r;
+    default: return RoundHalfEven(v);  // halves go to the even neighbour
     }
-    }
-}
-
-qint32 int32Arg(const QString& text, qint32 def)
-{
-    const qint64 v = StrToInt64Safe(text, def);
-    if (v < INT32_MIN || v > INT32_MAX)
-        throw ERangeError();
-    return static_cast<qint32>(v);
 }
 
 std::mutex g_randomLock;
@@ -89,7 +79,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                        g_roundingMode = FE_UPWARD;
                    else if (mode == u"rmTruncate")
                        g_roundingMode = FE_TOWARDZERO;
-                   const qint32 digit = int32Arg(c.args.at(1), 0);
+                   const qint32 digit = IntArg(c.args.at(1), 0);
                    if (digit < -37 || digit > 37)
                        throw ERangeError();
                    const double factor = std::pow(10.0, digit);
@@ -97,7 +87,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                }),
         number("SimpleRoundTo",
                [num](FunctionCall& c, auto& fs) {
-                   const qint32 digit = int32Arg(c.args.at(1), 0);
+                   const qint32 digit = IntArg(c.args.at(1), 0);
                    if (digit < -37 || digit > 37)
                        throw ERangeError();
                    const double factor = std::pow(10.0, digit);
@@ -120,11 +110,11 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                        throw EDivByZero();
                    return static_cast<double>(b == -1 ? -a : a / b);
                }),
-        number("Random", [](FunctionCall& c,
-                            auto&) { return static_cast<double>(randomBelow(int32Arg(c.args.at(0), 10000000))); }),
+        number("Random",
+               [](FunctionCall& c, auto&) { return static_cast<double>(randomBelow(IntArg(c.args.at(0), 10000000))); }),
         number("RandomRange",
                [](FunctionCall& c, auto&) {
-                   const qint64 from = int32Arg(c.args.at(0), 0), to = int32Arg(c.args.at(1), 0);
+                   const qint64 from = IntArg(c.args.at(0), 0), to = IntArg(c.args.at(1), 0);
                    const qint64 lo = std::min(from, to), hi = std::max(from, to);
                    return static_cast<double>(lo + randomBelow(hi - lo));
                }),

@@ -1,10 +1,12 @@
 // Built-in functions on texts.
 
 #include "platform/base/codepage.h"
+#include "script/builtin_args.h"
 #include "script/colour_names.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
+#include "script/text_format.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -17,25 +19,12 @@ namespace zentra {
 
 namespace {
 
-qint32 int32Arg(const QString& text, qint32 def)
-{
-    const qint64 v = StrToInt64Safe(text, def);
-    if (v < INT32_MIN || v > INT32_MAX)
-        throw ERangeError();
-    return static_cast<qint32>(v);
-}
-
-QChar charArg(const QString& text)
-{
-    if (text.isEmpty())
-        throw ERangeError();
-    return text.at(0);
-}
-
-// Position and length of the longest run of "#" in a mask (first of equal runs).
+// Position and length of the longest run of "#" in a mask (the first of equal runs).
+// Runs of 99 or more do not count: such a mask has no digit run at all.
 std::pair<int, int> longestHashRun(const QString& mask)
 {
     int bestStart = -1, bestLen = 0;
+    bool tooLong = false;
     for (int i = 0; i < mask.size();) {
         if (mask[i] != u'#') {
             ++i;
@@ -44,13 +33,68 @@ std::pair<int, int> longestHashRun(const QString& mask)
         int j = i;
         while (j < mask.size() && mask[j] == u'#')
             ++j;
-        if (j - i > bestLen) {
+        tooLong = tooLong || j - i >= 99;
+        if (j - i > bestLen && j - i < 99) {
             bestStart = i;
             bestLen = j - i;
         }
         i = j;
     }
+    // The run is found by trying "#", "##", ... until one is absent, so a run of 99 or
+    // more stops the search at 98 and gives none.
+    if (tooLong)
+        return {-1, 0};
     return {bestStart, bestLen};
+}
+
+// Every occurrence of old replaced by new, left to right, without searching replaced
+// text again. An empty old changes nothing; the result may not pass the text cap.
+QString replaceAll(const QString& text, const QString& old, const QString& replacement)
+{
+    if (old.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(old); at >= 0; at = text.indexOf(old, from)) {
+        CheckTextSize(out.size() + (at - from) + replacement.size());
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+        from = at + old.size();
+    }
+    CheckTextSize(out.size() + text.size() - from);
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// The n-th item (from 1) of a separated list: items are not trimmed, two adjacent
+// separators give an empty item, n of 0 or less or past the last item gives empty. A
+// separator that never occurs (an empty one included) makes the whole text one item.
+QString argumentNo(const QString& text, const QString& sep, qint64 n)
+{
+    QString item;
+    qsizetype from = 0;
+    bool done = false;
+    for (qint64 i = 0; i < n; ++i) {
+        if (done)
+            return QString();
+        const qsizetype at = sep.isEmpty() ? -1 : text.indexOf(sep, from);
+        if (at < 0) {
+            item = text.mid(from);
+            done = true;
+        } else {
+            item = text.mid(from, at - from);
+            from = at + sep.size();
+        }
+    }
+    return item;
+}
+
+// A character of the 8-bit code page by its code; codes outside 0..255 are a range error.
+QChar codePageChar(qint64 code)
+{
+    if (code < 0 || code > 255)
+        throw ERangeError();
+    return QChar(cp1253::decodeByte(static_cast<unsigned char>(code)));
 }
 
 QString removeBlanks(QString s)
@@ -79,14 +123,19 @@ QString formatOne(const QString& pattern, const QString& value, const ScriptForm
             left = true;
             ++j;
         }
-        int width = 0, precision = -1;
-        while (j < pattern.size() && pattern[j].isDigit())
+        // Widths and precisions past the text cap are refused before anything is built.
+        qint64 width = 0, precision = -1;
+        while (j < pattern.size() && pattern[j].isDigit()) {
             width = width * 10 + pattern[j++].digitValue();
+            CheckTextSize(width);
+        }
         if (j < pattern.size() && pattern[j] == u'.') {
             precision = 0;
             ++j;
-            while (j < pattern.size() && pattern[j].isDigit())
+            while (j < pattern.size() && pattern[j].isDigit()) {
                 precision = precision * 10 + pattern[j++].digitValue();
+                CheckTextSize(precision);
+            }
         }
         if (j >= pattern.size()) {
             out += pattern.mid(i);
@@ -108,7 +157,7 @@ QString formatOne(const QString& pattern, const QString& value, const ScriptForm
         case 'f':
         case 'n':
         case 'm': {
-            piece = QString::number(std::fabs(number), 'f', precision < 0 ? 2 : precision);
+            piece = QString::number(std::fabs(number), 'f', precision < 0 ? 2 : int(precision));
             QString ip = piece.section(u'.', 0, 0), fp = piece.section(u'.', 1);
             if (conv != 'f')
                 for (qsizetype k = ip.size() - 3; k > 0; k -= 3)
@@ -118,12 +167,13 @@ QString formatOne(const QString& pattern, const QString& value, const ScriptForm
                 piece.prepend(u'-');
             break;
         }
-        case 'e': piece = QString::number(number, 'E', precision < 0 ? 15 : precision); break;
+        case 'e': piece = QString::number(number, 'E', precision < 0 ? 15 : int(precision)); break;
         case 'g': piece = FloatToStrApp(number, fs); break;
         default: piece = pattern.mid(i, j - i + 1); break;
         }
         if (piece.size() < width)
             piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        CheckTextSize(out.size() + piece.size());
         out += piece;
         i = j;
     }
@@ -164,6 +214,26 @@ QString AnsiToOemText(const QString& text)
 
 }  // namespace
 
+QString FormatNumber(const QString& pattern, double value, const FormatSettings& fs)
+{
+    return formatOne(pattern, FloatToStrApp(value, fs), fs);
+}
+
+QString FormatNumberFmt(const QString& pattern, double value, const FormatSettings& fs)
+{
+    if (!pattern.contains(u'.')) {
+        try {
+            return formatOne(pattern, FloatToStrApp(value, fs), fs);
+        } catch (const EScriptError&) {
+            return QStringLiteral("<format error>");
+        }
+    }
+    const QChar fifth = pattern.size() > 4 ? pattern.at(4) : QChar();
+    const int decimals = fifth.isDigit() && fifth.unicode() < 128 ? std::min(fifth.digitValue(), 6) : 0;
+    const double scale = std::pow(10.0, decimals);
+    return formatOne(pattern, FloatToStrApp(RoundHalfEven(value * scale) / scale, fs), fs);
+}
+
 void RegisterTextFunctions(ScriptEngine& engine)
 {
     auto& f = engine.functions();
@@ -174,24 +244,30 @@ void RegisterTextFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("len"), length);
     f.add(QStringLiteral("Length"), length);
     f.add(QStringLiteral("Left"),
-          [](FunctionCall& c) { c.result = c.args.at(0).left(std::max(0, int32Arg(c.args.at(1), 0))); });
+          [](FunctionCall& c) { c.result = c.args.at(0).left(std::max(0, IntArg(c.args.at(1), 0))); });
     f.add(QStringLiteral("Copy"), [](FunctionCall& c) {
-        const qint32 from = int32Arg(c.args.at(1), 0), count = int32Arg(c.args.at(2), 0);
+        const qint32 from = IntArg(c.args.at(1), 0), count = IntArg(c.args.at(2), 0);
         const QString& s = c.args.at(0);
         const int start = std::max(from, 1) - 1;
         c.result = count > 0 && start < s.size() ? s.mid(start, count) : QString();
     });
     f.add(QStringLiteral("Char"), [](FunctionCall& c) {
-        const qint32 i = int32Arg(c.args.at(1), 0);
+        const qint32 i = IntArg(c.args.at(1), 0);
         if (i < 1 || i > c.args.at(0).size())
             throw ERangeError();
         c.result = c.args.at(0).at(i - 1);
     });
     f.add(QStringLiteral("Pos"),
           [](FunctionCall& c) { c.result = QString::number(c.args.at(1).indexOf(c.args.at(0)) + 1); });
-    f.add(QStringLiteral("strcat"), [](FunctionCall& c) { c.result = c.args.joined(c.count); });
-    f.add(QStringLiteral("strcatln"),
-          [](FunctionCall& c) { c.result = c.args.joined(c.count) + QStringLiteral("\r\n"); });
+    const auto joined = [](FunctionCall& c) {
+        qint64 size = 0;
+        for (int i = 0; i < c.count; ++i)
+            size += c.args.at(i).size();
+        CheckTextSize(size + 2);
+        return c.args.joined(c.count);
+    };
+    f.add(QStringLiteral("strcat"), [joined](FunctionCall& c) { c.result = joined(c); });
+    f.add(QStringLiteral("strcatln"), [joined](FunctionCall& c) { c.result = joined(c) + QStringLiteral("\r\n"); });
     f.add(QStringLiteral("strcomp"),
           [](FunctionCall& c) { c.result = c.args.at(0) == c.args.at(1) ? QStringLiteral("1") : QStringLiteral("0"); });
     f.add(QStringLiteral("iif"),
@@ -202,9 +278,9 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.typeCode = tc;
     });
     f.add(QStringLiteral("Trim"),
-          [](FunctionCall& c) { c.result = QString(c.args.at(0)).remove(charArg(c.args.at(1))); });
+          [](FunctionCall& c) { c.result = QString(c.args.at(0)).remove(CharArg(c.args.at(1))); });
     f.add(QStringLiteral("LTrim"), [](FunctionCall& c) {
-        const QChar ch = charArg(c.args.at(1));
+        const QChar ch = CharArg(c.args.at(1));
         const QString& s = c.args.at(0);
         int i = 0;
         while (i < s.size() && s[i] == ch)
@@ -212,45 +288,50 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.result = s.mid(i);
     });
     f.add(QStringLiteral("RTrim"), [](FunctionCall& c) {
-        const QChar ch = charArg(c.args.at(1));
+        const QChar ch = CharArg(c.args.at(1));
         QString s = c.args.at(0);
         while (!s.isEmpty() && s.back() == ch)
             s.chop(1);
         c.result = s;
     });
+    // LeftPad fills after the text, RightPad in front of it, up to the width.
     f.add(QStringLiteral("LeftPad"), [](FunctionCall& c) {
-        c.result = c.args.at(0).leftJustified(int32Arg(c.args.at(2), 0), charArg(c.args.at(1)));
+        const qint32 width = IntArg(c.args.at(2), 0);
+        CheckTextSize(width);
+        c.result = c.args.at(0).leftJustified(width, CharArg(c.args.at(1)));
     });
     f.add(QStringLiteral("RightPad"), [](FunctionCall& c) {
-        c.result = c.args.at(0).rightJustified(int32Arg(c.args.at(2), 0), charArg(c.args.at(1)));
+        const qint32 width = IntArg(c.args.at(2), 0);
+        CheckTextSize(width);
+        c.result = c.args.at(0).rightJustified(width, CharArg(c.args.at(1)));
     });
     f.add(QStringLiteral("LeftChars"), [](FunctionCall& c) {
-        const qint32 n = int32Arg(c.args.at(2), 0);
-        c.result = QString(std::clamp(n, 0, 1'000'000), charArg(c.args.at(1))) + c.args.at(0);
+        const qint32 n = std::max(IntArg(c.args.at(2), 0), 0);
+        CheckTextSize(qint64(n) + c.args.at(0).size());
+        c.result = QString(n, CharArg(c.args.at(1))) + c.args.at(0);
     });
     f.add(QStringLiteral("RepeatChar"), [](FunctionCall& c) {
-        const qint32 n = int32Arg(c.args.at(1), 0);
-        if (qint64(n) * c.args.at(0).size() > 10'000'000)
-            throw ERangeError();
+        const qint32 n = IntArg(c.args.at(1), 0);
+        CheckTextSize(qint64(n) * c.args.at(0).size());
         c.result = n > 0 ? c.args.at(0).repeated(n) : QString();
     });
+    // The character and count more copies of it: count + 1 characters.
     f.add(QStringLiteral("RepeatAsciiChar"), [](FunctionCall& c) {
-        const qint32 code = int32Arg(c.args.at(0), 0), n = int32Arg(c.args.at(1), 0);
-        if (n < -1 || n > 10'000'000 || code < 0 || code > 0xFFFF)
-            throw ERangeError();
-        c.result = QString(n + 1, QChar(static_cast<char16_t>(code)));
+        const qint32 code = IntArg(c.args.at(0), 0), n = IntArg(c.args.at(1), 0);
+        CheckTextSize(qint64(n) + 1);
+        c.result = QString(std::max(n + 1, 1), codePageChar(code));
     });
-    f.add(QStringLiteral("Replace"), [](FunctionCall& c) {
-        c.result = c.args.at(1).isEmpty() ? c.args.at(0) : QString(c.args.at(0)).replace(c.args.at(1), c.args.at(2));
-    });
+    f.add(QStringLiteral("Replace"),
+          [](FunctionCall& c) { c.result = replaceAll(c.args.at(0), c.args.at(1), c.args.at(2)); });
+    // The number right-aligned in zeros as wide as the code's longest "#" run, written
+    // over every occurrence of that run; a number too wide leaves the code as it is.
     f.add(QStringLiteral("replace_in_code"), [](FunctionCall& c) {
-        QString code = c.args.at(0);
+        const QString& code = c.args.at(0);
         const auto [start, len] = longestHashRun(code);
-        if (start >= 0) {
-            QString digits = QString::number(int32Arg(c.args.at(1), 0)).rightJustified(len, u'0');
-            code.replace(start, len, digits.right(len));
-        }
-        c.result = code;
+        const QString number = QString::number(IntArg(c.args.at(1), 0));
+        c.result = start < 0 || number.size() > len
+                       ? code
+                       : replaceAll(code, QString(len, u'#'), number.rightJustified(len, u'0'));
     });
     f.add(QStringLiteral("get_str_from_code"), [](FunctionCall& c) {
         const auto [start, len] = longestHashRun(c.args.at(1));
@@ -270,18 +351,10 @@ void RegisterTextFunctions(ScriptEngine& engine)
         const qsizetype at = c.args.at(1).isEmpty() ? -1 : c.args.at(0).indexOf(c.args.at(1));
         c.result = at < 0 ? QString() : removeBlanks(c.args.at(0).mid(at + c.args.at(1).size(), 1000));
     });
-    const auto argumentNo = [](const QString& text, const QString& sep, qint64 n) {
-        if (n < 1 || sep.isEmpty())
-            return QString();
-        const QStringList items = text.split(sep);
-        return n <= items.size() ? items[static_cast<int>(n - 1)] : QString();
-    };
-    f.add(QStringLiteral("GetStrArgumentNo"), [argumentNo](FunctionCall& c) {
-        c.result = argumentNo(c.args.at(0), c.args.at(1), int32Arg(c.args.at(2), 1));
-    });
-    f.add(QStringLiteral("GetSQLSelectItem"), [argumentNo](FunctionCall& c) {
-        c.result = argumentNo(c.args.at(0), QString(QChar(1)), int32Arg(c.args.at(1), 1));
-    });
+    f.add(QStringLiteral("GetStrArgumentNo"),
+          [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), c.args.at(1), IntArg(c.args.at(2), 1)); });
+    f.add(QStringLiteral("GetSQLSelectItem"),
+          [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), QString(QChar(1)), IntArg(c.args.at(1), 1)); });
     f.add(QStringLiteral("MatchPattern1"), [](FunctionCall& c) {
         const QString& text = c.args.at(0);
         const QString& pattern = c.args.at(1);
@@ -307,19 +380,23 @@ void RegisterTextFunctions(ScriptEngine& engine)
         QString s;
         for (int i = 0; i < 8; ++i) {
             const qint64 code = StrToInt64Safe(c.args.at(i), -1);
-            if (code == -1 || code >= 256 || code < 0)
+            if (code < 0 || code >= 256)
                 break;
-            s += QChar(static_cast<char16_t>(code));
+            s += codePageChar(code);
         }
         c.result = s;
     });
     f.add(QStringLiteral("StringToHex"), [](FunctionCall& c) {
+        CheckTextSize(qint64(c.args.at(0).size()) * 4);
         QString s;
         for (QChar ch : c.args.at(0))
             s += QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         c.result = s;
     });
-    f.add(QStringLiteral("AnsiToUtf8"), [](FunctionCall& c) { c.result = QString::fromLatin1(c.args.at(0).toUtf8()); });
+    f.add(QStringLiteral("AnsiToUtf8"), [](FunctionCall& c) {
+        CheckTextSize(qint64(c.args.at(0).size()) * 3);
+        c.result = QString::fromLatin1(c.args.at(0).toUtf8());
+    });
     f.add(QStringLiteral("format"), [](FunctionCall& c) {
         const QString& p = c.args.at(0);
         const QString& v = c.args.at(1);
@@ -360,27 +437,22 @@ void RegisterTextFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("RGBToColor"), [](FunctionCall& c) {
         qint64 rgb[3];
         for (int i = 0; i < 3; ++i) {
-            rgb[i] = int32Arg(c.args.at(i), 0);
+            rgb[i] = IntArg(c.args.at(i), 0);
             if (rgb[i] < 0 || rgb[i] > 255)
                 throw ERangeError();
         }
         c.result = QString::number(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
     });
-    // Amounts in Greek words and the OEM code page belong to the built-in library layer.
+    // The amounts in Greek words ("script", "script1", "script2") are the built-in
+    // library's (builtins/greek_words.h).
     f.add(QStringLiteral("AnsiToOem"), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
-    for (const char* name : {"script", "script1", "script2"}) {
-        const QString n = QString::fromLatin1(name);
-        f.add(n, [n](FunctionCall&) {
-            throw EScriptError(QStringLiteral("The function %1 (amounts in words) is not available yet").arg(n));
-        });
-    }
     f.add(QStringLiteral("getvar"), [](FunctionCall& c) {
         if (!c.procedure)
             return;
         try {
             std::array<qint32, 10> idx{};
             for (int i = 0; i < 10; ++i)
-                idx[static_cast<std::size_t>(i)] = int32Arg(c.args.at(i + 1), 0);
+                idx[static_cast<std::size_t>(i)] = IntArg(c.args.at(i + 1), 0);
             c.result = c.procedure->GetArrayElement(c.args.at(0), idx);
         } catch (const std::exception&) {
             c.result.clear();

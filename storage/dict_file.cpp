@@ -1,4 +1,5 @@
 #include "storage/dict_file.h"
+#include "storage/dict_file_rows.h"
 
 #include "core/user_interaction.h"
 #include "core/zthread.h"
@@ -121,45 +122,57 @@ LoadedPart loadPart(const DictPart& part, const TSTable& table, const QString& f
     const QString path = partFile(folder, table, part);
     TZFlatTable file;
     file.loadFromFile(path);
+    const TDictRowCheck check{table.name, QLatin1String(part.selector),
+                              part.counter ? QString::fromLatin1(part.counter) : QString(), context->SqlFlavour, path};
+    return {&part, sql::Bracketed(dict.name), ReadDictionaryRows(file, dict, check, AppFormatSettings())};
+}
+
+}  // namespace
+
+std::vector<QList<sql::TypedValue>> ReadDictionaryRows(TZFlatTable& file, const TSTable& dictionary,
+                                                       const TDictRowCheck& check, const FormatSettings& settings)
+{
     SetDataSetActive(file, true);
-    TZFlatField* selector = file.findField(QLatin1String(part.selector));
+    TZFlatField* selector = file.findField(check.selector);
     if (!selector)
-        throw EReadError(QStringLiteral("\"%1\" has no column %2").arg(path, QLatin1String(part.selector)));
+        throw EReadError(QStringLiteral("\"%1\" has no column %2").arg(check.path, check.selector));
 
     std::vector<std::pair<const TSField*, TZFlatField*>> columns;
-    for (int i = 0; i < dict.fldcount; ++i) {
-        const TSField* field = dict.FieldAt(i);
-        if (!field || (part.counter && field->name == QLatin1String(part.counter)))
+    for (int i = 0; i < dictionary.fldcount; ++i) {
+        const TSField* field = dictionary.FieldAt(i);
+        if (!field || (!check.counter.isEmpty() && field->name == check.counter))
             continue;
         if (TZFlatField* source = file.findField(field->name))
             columns.emplace_back(field, source);
     }
 
-    LoadedPart loaded{&part, sql::Bracketed(dict.name), {}};
-    const FormatSettings& settings = AppFormatSettings();
+    std::vector<QList<sql::TypedValue>> rows;
     int row = 0;
     for (file.first(); !file.eof(); file.next()) {
         ++row;
         const QString owner = selector->isNull() ? QString() : selector->asString();
-        if (owner.compare(table.name, Qt::CaseInsensitive) != 0)
-            throw EReadError(
-                QStringLiteral("Row %1 of \"%2\" belongs to table '%3', not %4").arg(row).arg(path, owner, table.name));
+        if (owner.compare(check.table, Qt::CaseInsensitive) != 0)
+            throw EReadError(QStringLiteral("Row %1 of \"%2\" belongs to table '%3', not %4")
+                                 .arg(row)
+                                 .arg(check.path, owner, check.table));
         QList<sql::TypedValue> values;
         for (const auto& [field, source] : columns) {
             sql::TypedValue value{field->name, field->dtype, source->isNull() ? QString() : source->asString()};
             try {
-                sql::RenderValue(context->SqlFlavour, value, true, settings);
+                sql::RenderValue(check.flavour, value, true, settings);
             } catch (const std::exception&) {
                 throw EReadError(QStringLiteral("Row %1 of \"%2\" holds no value of column %3: '%4'")
                                      .arg(row)
-                                     .arg(path, field->name, value.value));
+                                     .arg(check.path, field->name, value.value));
             }
             values.append(std::move(value));
         }
-        loaded.rows.push_back(std::move(values));
+        rows.push_back(std::move(values));
     }
-    return loaded;
+    return rows;
 }
+
+namespace {
 
 void importParts(std::span<const DictPart> parts, const TSTable& table, const QString& folder, TZThread* context)
 {

@@ -9,11 +9,7 @@
 
 namespace zentra {
 
-namespace {
-
-// The file's statement blocks; lines outside a block are ignored and a block the file
-// ends inside runs up to the end.
-QList<QStringList> ReadBlocks(QFile& file)
+QList<QStringList> ReadTransactionBlocks(QIODevice& file)
 {
     QList<QStringList> blocks;
     bool inBlock = false;
@@ -40,8 +36,6 @@ QList<QStringList> ReadBlocks(QFile& file)
     return blocks;
 }
 
-}  // namespace
-
 void RunTransactionFile(TDAppl& appl, TZThread* mainContext)
 {
     appl.WriteTrace(QStringLiteral("RUN TRANSACTION FILE : START"));
@@ -49,7 +43,7 @@ void RunTransactionFile(TDAppl& appl, TZThread* mainContext)
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(
             QStringLiteral("Cannot open the transaction file %1: %2").arg(file.fileName(), file.errorString()));
-    for (const QStringList& block : ReadBlocks(file)) {
+    for (const QStringList& block : ReadTransactionBlocks(file)) {
         if (block.isEmpty())
             continue;
         TZQuery query(mainContext);

@@ -259,6 +259,14 @@ int pageSize(const TZQuery& query)
 
 }  // namespace
 
+QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const TClientModeTransport sender = transport();
+    if (!sender)
+        throw Exception(QStringLiteral("\"%1\" needs the remote service, which is not running in this process").arg(action));
+    return sender(session, action, parameters);
+}
+
 void RegisterClientModePaging(TClientModeTransport transportFunction)
 {
     const bool on = bool(transportFunction);

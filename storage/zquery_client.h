@@ -31,6 +31,9 @@ using TClientModeTransport =
 // Makes client-mode queries of this process page through `transport` (the remote layer
 // registers it at start-up); an empty transport switches client mode off again.
 void RegisterClientModePaging(TClientModeTransport transport);
+// Sends any action of the server agent through the registered transport (a form's rows
+// and saves travel this way too). Raises when no transport is registered.
+QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters);
 
 // The parameter arrays of the two requests: session key, action, "synch", user name,
 // this computer's address, the line count and lines, the value count and values and, for

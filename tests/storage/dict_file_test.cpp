@@ -6,6 +6,7 @@
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
 #include "tests/storage/dat_fixture.h"
+#include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,20 @@ TEST_F(DictFile, ImportChecksEveryFileBeforeDeletingAnything)
         EXPECT_EQ(row("SELECT DTYPE FROM OV_ESYS22 WHERE FLDNAME = 'CODE'"), "99");
         sql("UPDATE OV_ESYS22 SET DTYPE = 1 WHERE FLDNAME = 'CODE'");
         EXPECT_EQ(dictionary(), before);
+    }
+}
+
+// Writes the seed corpus of the fuzz target fuzz_dict_rows from real exports:
+//   test_storage --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzCorpus*'
+TEST_F(DictFile, DISABLED_WriteFuzzCorpus)
+{
+    ExportTableDictionary("CUST", "sys", dir.path(), ctx);
+    ExportTableDictionary("ITEM", "sys", dir.path(), ctx);
+    const QString corpus = QDir::cleanPath(fixturePath(QStringLiteral("../fuzz/corpus/fuzz_dict_rows"))) + u'/';
+    ASSERT_TRUE(QDir().mkpath(corpus));
+    for (const char* name : {"CUST.ESYS22.DAT", "CUST.ESYS23.DAT", "ITEM.ESYS22.DAT"}) {
+        QFile::remove(corpus + name);
+        EXPECT_TRUE(QFile::copy(dir.filePath(name), corpus + name)) << name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tools/verbs/demo_installer.h"
+#include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_pictures.h"
 
 #include "core/appl_settings.h"
@@ -220,6 +221,9 @@ private:
             WriteDemoApplicationFile(resources);
             m_result.lines.append(QStringLiteral("application file %1 in \"%2\"").arg(applicationFile, resources));
         }
+        const QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
+        if (!forms.isEmpty())
+            m_result.lines.append(QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(

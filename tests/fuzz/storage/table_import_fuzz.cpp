@@ -15,8 +15,7 @@
 #include "storage/schema_model.h"
 #include "storage/sql_builder.h"
 #include "storage/table_export.h"
-
-#include <zlib.h>
+#include "tests/fuzz/storage/sealed_flat_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,12 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     exercise(bytes);
-    if (bytes.size() > 4) {
-        QByteArray sealed = bytes;
-        const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(sealed.constData()), uInt(sealed.size() - 4));
-        for (int i = 0; i < 4; ++i)
-            sealed[sealed.size() - 4 + i] = char(crc >> (8 * i));
-        exercise(sealed);
-    }
+    if (bytes.size() > 4)
+        exercise(fuzz::Sealed(bytes));
     return 0;
 }

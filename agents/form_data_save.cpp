@@ -1,0 +1,409 @@
+#include "agents/form_data_save.h"
+
+#include "agents/agent_messages.h"
+#include "agents/query_services_rules.h"
+#include "comm/command.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/format/marked_number.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/session_transaction.h"
+#include "storage/sql_literal.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+// The programmatic table events around a save.
+constexpr int kLastInGroup = 3011;
+constexpr int kStartUpdates = 3012;
+constexpr int kEndUpdates = 3013;
+constexpr int kBeforeTableRows = 3015;
+
+constexpr int kTimeType = 10;  // the framework's time fields
+constexpr int kCurrencyType = 7;
+
+const QString kDeleteMark = QStringLiteral("_delkey");
+const QString kUserTable = QStringLiteral("OV_USER");
+const QString kPasswordField = QStringLiteral("UPASSWORD");
+
+// A working copy of a schema table for this save, closed (pending changes cancelled)
+// when the save is done with it, whatever happened.
+class WorkingCopy {
+public:
+    WorkingCopy(TRdb& schema, const TSTable& entry, TZThread* session) : m_copy(NewTable(schema, 0, session))
+    {
+        TSTable& t = m_copy->Entry();
+        t.CopyDictionaryAttributes(entry);
+        m_copy->Table()->SetTableName(entry.name);
+        rows::SetEventHooks(t, true);
+        rows::Activate(t, true);
+        if (!rows::IsOpen(t))
+            throw Exception(QStringLiteral("The table %1 could not be opened").arg(entry.name));
+    }
+    ~WorkingCopy()
+    {
+        try {
+            m_copy->Table()->Cancel();
+            m_copy->Table()->Activate(false);
+        } catch (...) {
+            LogCurrentError();
+        }
+    }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    TSTable& Entry() { return m_copy->Entry(); }
+    TZTable& Data() { return *m_copy->Table(); }
+
+private:
+    std::unique_ptr<TSessionTable> m_copy;
+};
+
+// One save: the request, the session it runs on and what it has opened so far.
+class FormDataSave {
+public:
+    FormDataSave(TActionCall& call, FormSaveRequest request)
+        : m_call(call), m_session(call.session), m_request(std::move(request))
+    {}
+
+    CommandReply Run();
+
+private:
+    TSTable& checkedTable(const QString& name);
+    void checkFields(const QStringList& fields) const;
+    QStringList decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const;
+    void setFields(TSTable& t, const QStringList& fields, const QStringList& values, bool withKey);
+    void saveMaster(WorkingCopy& table, const FormSaveTable& block);
+    void saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values);
+    void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
+    void notify(int code, WorkingCopy& table);
+    void writeLog();
+    void setEventStatus(bool on);
+
+    TActionCall& m_call;
+    TZThread* m_session;
+    FormSaveRequest m_request;
+    TRdb* m_schema = nullptr;
+    QString m_masterKey;
+    QString m_masterMode;  // the master table's posting kind
+    QString m_masterTable;
+    QString m_job;
+};
+
+QString callerItem(const QString& caller, int item)
+{
+    return caller.section(u';', item, item);
+}
+
+TSTable& FormDataSave::checkedTable(const QString& name)
+{
+    TSTable* entry = m_schema->FindTable(name);
+    if (!entry)
+        throw Exception(QStringLiteral("The table \"%1\" is not in the data dictionary").arg(name));
+    if (entry->rodata)
+        throw Exception(
+            TranslateText(m_session, QStringLiteral("Data Update is forbidden in this Table (") + entry->name + u')'));
+    // The rules for statements from the network hold for forms too: the user table and
+    // the columns that grant rights change through the administrator's actions only.
+    if (m_call.identity && !m_call.identity->isAdmin && entry->name.compare(kUserTable, Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral("OV_USER changes through the administrator's actions only"));
+    return *entry;
+}
+
+void FormDataSave::checkFields(const QStringList& fields) const
+{
+    for (const QString& name : fields)
+        if (name.compare(kPasswordField, Qt::CaseInsensitive) == 0)
+            throw Exception(QStringLiteral("The password is not saved through a form"));
+}
+
+// The values of a row as the table's fields take them: dates, times and numbers come
+// marked, in the sender's neutral form; names the table lacks keep the plain item.
+QStringList FormDataSave::decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const
+{
+    QStringList values;
+    values.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& item = row.value(i);
+        const TSField* field = entry.FindFieldDef(fields[i]);
+        const int type = field ? field->dtype : 0;
+        if (type == ftype::Date || type == ftype::DateTime)
+            values << MarkedToDateText(item);
+        else if (type == kTimeType)
+            values << MarkedToTimeText(item);
+        else if (type == ftype::Float || type == kCurrencyType)
+            values << UnmarkNumberText(item);
+        else
+            values << item;
+    }
+    return values;
+}
+
+// Sets every field of the row that the table has; the key field only with `withKey`.
+void FormDataSave::setFields(TSTable& t, const QStringList& fields, const QStringList& values, bool withKey)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const TSField* def = t.FindFieldDef(fields[i]);
+        if (!def || (!withKey && def == t.keyField))
+            continue;
+        TFieldRef field = rows::FieldByName(t, def->name);
+        if (!field)
+            continue;
+        if (values[i].isEmpty() && !ftype::IsText(def->dtype))
+            field.setValue(QVariant());
+        else
+            field.setAsString(values[i]);
+    }
+}
+
+void FormDataSave::seekOrFail(WorkingCopy& table, const QString& key, const QString& message)
+{
+    if (!rows::SeekKey(table.Entry(), key))
+        throw Exception(message);
+}
+
+void FormDataSave::notify(int code, WorkingCopy& table)
+{
+    NotifyTableEvent(m_schema, code, &table.Entry(), m_session);
+}
+
+void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
+{
+    if (block.rows.size() > 1)
+        throw Exception(QStringLiteral("No more than one (1) record in master data panel!"));
+    TSTable& t = table.Entry();
+    TZTable& data = table.Data();
+    for (const QStringList& row : block.rows) {
+        const QStringList values = decodedRow(t, block.fields, row);
+        const QString keyName = t.keyField ? t.keyField->name : QString();
+        switch (m_request.mode) {
+        case 2: {  // a new record; a counted key is the database's to make
+            data.OperationMarker = QStringLiteral("append");
+            rows::Append(t);
+            setFields(t, block.fields, values, !(t.keyField && ftype::IsNumericKey(t.keyField->dtype)));
+            rows::Post(t);
+            m_masterKey = data.LastKeyText;
+            break;
+        }
+        case 1:
+            seekOrFail(table, m_masterKey,
+                       QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            data.LastKeyText = m_masterKey;
+            data.OperationMarker = QStringLiteral("edit");
+            rows::Edit(t);
+            setFields(t, block.fields, values, false);
+            rows::Post(t);
+            m_masterKey = data.LastKeyText;
+            break;
+        case 3:
+            seekOrFail(table, m_masterKey,
+                       QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            data.LastKeyText = m_masterKey;
+            data.OperationMarker = QStringLiteral("delete");
+            rows::DeleteRecord(t);
+            m_masterKey.clear();
+            break;
+        default:  // a browse-edit form saves its lists only
+            break;
+        }
+    }
+    m_masterMode = data.OperationMarker;
+}
+
+void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values)
+{
+    TSTable& t = table.Entry();
+    TZTable& data = table.Data();
+    const int deletePosition = int(block.fields.lastIndexOf(kDeleteMark));
+    const int keyPosition = t.keyField ? int(block.fields.lastIndexOf(t.keyField->name)) : -1;
+    const QString key = keyPosition < 0 ? QString() : values.value(keyPosition).trimmed();
+
+    if (deletePosition >= 0 && values.value(deletePosition) == u"1") {
+        seekOrFail(table, key, QStringLiteral("Unique field %1 not found in table %2").arg(key, t.name));
+        data.LastKeyText = key;
+        data.OperationMarker = QStringLiteral("delete");
+        rows::DeleteRecord(t);
+        return;
+    }
+    if (!key.isEmpty() && key != u"0") {
+        if (!rows::SeekKey(t, key))
+            return;  // a row that is gone meanwhile is not made again
+        data.LastKeyText = key;
+        data.OperationMarker = QStringLiteral("edit");
+        rows::Edit(t);
+        setFields(t, block.fields, values, false);
+        rows::Post(t);
+        return;
+    }
+    data.OperationMarker = QStringLiteral("append");
+    rows::Append(t);
+    setFields(t, block.fields, values, false);
+    if (!block.linkField.isEmpty()) {
+        const TSField* link = t.FindFieldDef(block.linkField);
+        if (!link)
+            throw Exception(QStringLiteral("The link field \"%1\" is not in table %2").arg(block.linkField, t.name));
+        rows::FieldByName(t, link->name).setAsString(m_masterKey);
+    }
+    rows::Post(t);
+}
+
+void FormDataSave::setEventStatus(bool on)
+{
+    // What the record triggers of the tables read while the save runs: the workflow
+    // agent, its process, the fiscal year and the company of the sending client.
+    const FormSaveWorkflow& a = m_request.agent;
+    SetThrVal(m_session, QStringLiteral("__event_agent"), on ? a.agentName : QString());
+    SetThrVal(m_session, QStringLiteral("__event_agent_id"), on ? a.agentId : QString());
+    SetThrVal(m_session, QStringLiteral("__event_process"), on ? a.process : QString());
+    SetThrVal(m_session, QStringLiteral("__event_year"), on ? m_request.fiscalYear : QString());
+    SetThrVal(m_session, QStringLiteral("__event_company"), on ? m_request.company : QString());
+}
+
+void FormDataSave::writeLog()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString& dialect = m_session->SqlFlavour;
+    const QString userKey = m_call.identity ? m_call.identity->userKey : m_request.userKey;
+    const double minutes = MarkedTextToFloat(m_request.openDays) * 24 * 60;
+    TZQuery query(m_session);
+    query.SQL = QStringList{
+        QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UTIME, UDATE, DURATION_MIN, KEY1, KEY2, "
+                       "KEY3, OV_PROCESS, UMODE, OV_USER, HOST)"),
+        QStringLiteral("VALUES (:REC_ID, :REC_NAME, '%1', '%2', :DURATION_MIN, :KEY1, :KEY2, :KEY3, :OV_PROCESS, "
+                       ":UMODE, :OV_USER, :HOST)")
+            .arg(sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())),
+                 sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())))};
+    query.ParamValues = {m_masterKey,
+                         m_masterTable,
+                         QString::number(minutes, 'g', 15),
+                         QString::number(m_request.keysTyped),
+                         QString::number(m_request.backspaces),
+                         QString::number(m_request.controlKeys),
+                         m_request.workflow ? m_request.agent.process : QString(),
+                         m_masterMode,
+                         userKey,
+                         callerItem(m_call.caller, 1)};
+    query.Execute();
+}
+
+CommandReply FormDataSave::Run()
+{
+    if (!m_session || !m_session->Connection || !m_session->Application)
+        throw Exception(QStringLiteral("Forms are saved by the instance that hosts the application"));
+    m_schema = m_session->Application->Schema.get();
+    if (!m_schema)
+        throw Exception(QStringLiteral("The application has no data dictionary"));
+    if (m_request.tables.isEmpty())
+        throw Exception(QStringLiteral("The form sent no table"));
+    m_masterKey = m_request.masterKey.trimmed();
+
+    std::unique_ptr<NetworkStatementScope> rules;
+    if (m_call.identity)
+        rules = std::make_unique<NetworkStatementScope>(*m_session, m_call.identity->isAdmin);
+    TSessionTransaction transaction(m_session);
+    {
+        // Declared after the transaction: closed before it ends either way.
+        std::vector<std::unique_ptr<WorkingCopy>> tables;
+        for (const FormSaveTable& block : m_request.tables) {
+            TSTable& entry = checkedTable(block.name);
+            checkFields(block.fields);
+            tables.push_back(std::make_unique<WorkingCopy>(*m_schema, entry, m_session));
+        }
+        WorkingCopy& master = *tables.front();
+        m_masterTable = master.Entry().name;
+        setEventStatus(true);
+        struct EventStatusEnd {
+            FormDataSave* save;
+            ~EventStatusEnd() { save->setEventStatus(false); }
+        } eventStatusEnd{this};
+        master.Data().OperationMarker.clear();
+        master.Data().LastKeyText = m_masterKey;
+        notify(kStartUpdates, master);
+        for (int i = 0; i < m_request.tables.size(); ++i) {
+            const FormSaveTable& block = m_request.tables[i];
+            WorkingCopy& table = *tables[size_t(i)];
+            notify(kBeforeTableRows, table);
+            if (i == 0) {
+                saveMaster(table, block);
+            } else {
+                for (const QStringList& row : block.rows)
+                    saveChild(table, block, decodedRow(table.Entry(), block.fields, row));
+            }
+            notify(kLastInGroup, table);
+            if (i == 0 && m_request.workflow)
+                LogTrace(QStringLiteral("SaveFormData: the job of agent %1.%2 is moved on by the workflow, "
+                                        "which is not available yet")
+                             .arg(m_request.agent.agentName, m_request.agent.agentId));
+        }
+        notify(kEndUpdates, master);
+        writeLog();
+    }
+    transaction.Commit();
+
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, m_masterKey);
+    AddCommandString(*reply, m_job);
+    return reply;
+}
+
+}  // namespace
+
+CommandReply ServerSaveFormData(TActionCall& call)
+{
+    try {
+        FormDataSave save(call, DecodeFormSaveRequest(call.parameters));
+        return save.Run();
+    } catch (const std::exception& e) {
+        if (call.session)
+            call.session->LastError = ExceptionMessage(e);
+        LogTrace(QStringLiteral("SERVER SaveFormData"));
+        LogError(e);
+        return ActionErrorReply(ExceptionMessage(e));
+    }
+}
+
+FormSaveReply SendFormData(TZThread& session, FormSaveRequest request)
+{
+    if (request.caller.isEmpty())
+        request.caller = session.SessionKey;
+    if (request.userKey.isEmpty())
+        request.userKey = session.UserKey;
+    QStringList parameters;
+    try {
+        parameters = EncodeFormSaveRequest(request);
+    } catch (const std::exception& e) {
+        FormSaveReply refused;
+        refused.error = ExceptionMessage(e);
+        return refused;
+    }
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("SaveFormData"), parameters,
+                                                QString(), request.caller, true, false, session);
+    return ReadFormSaveReply(reply.get());
+}
+
+void RegisterFormDataSave()
+{
+    RegisterServerAgentHandler(QStringLiteral("SaveFormData"), ServerSaveFormData);
+}
+
+void UnregisterFormDataSave()
+{
+    RegisterServerAgentHandler(QStringLiteral("SaveFormData"), {});
+}
+
+}  // namespace zentra

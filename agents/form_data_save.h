@@ -1,0 +1,29 @@
+#pragma once
+// "SaveFormData": the server stores the whole content of one client form (its master
+// record and the rows of its child lists, the layout of form_data_request.h) in one
+// transaction of the request's session, through working copies of the schema tables so
+// that the tables' own events (2001-2005) and the programmatic ones around the updates
+// (3012 start, 3015 before a table's rows, 3011 after them, 3013 end) run on the server;
+// then it records the update in OV_DATAUPDATE_LOG and answers the master record's key.
+//
+// Only tables and fields of the data dictionary are written, every value through the
+// dataset's bound parameters; a table flagged read-only is refused. A request from the
+// network runs for the user of its session token (the log's user and host, the grants)
+// and is held to the rules for statements from the network. Any failure rolls the whole
+// save back and answers "error" with the reason; the database stays as it was.
+
+#include "agents/agent_execute.h"
+#include "agents/form_data_request.h"
+
+namespace zentra {
+
+// The handler: never raises; every failure is an "error" reply.
+CommandReply ServerSaveFormData(TActionCall& call);
+
+// The client's side: sends the form to the server agent and waits for the answer.
+FormSaveReply SendFormData(TZThread& session, FormSaveRequest request);
+
+void RegisterFormDataSave();
+void UnregisterFormDataSave();
+
+}  // namespace zentra

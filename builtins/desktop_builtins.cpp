@@ -1,0 +1,325 @@
+#include "builtins/desktop_builtins.h"
+
+#include "builtins/ini_files.h"
+#include "core/appl.h"
+#include "core/appl_hook_ports.h"
+#include "core/gui_mode.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/ui/application.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "script/property_bridge.h"
+#include "script/script_error.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace zentra {
+
+namespace {
+
+TDAppl& appl()
+{
+    TDAppl* a = TDAppl::Instance();
+    if (!a)
+        throw EScriptError(QStringLiteral("There is no application object"));
+    return *a;
+}
+
+TZThread* mainSession()
+{
+    TDAppl* a = TDAppl::Instance();
+    return a ? a->MainContext : nullptr;
+}
+
+void openWithShell(const QString& target)
+{
+    if (target.isEmpty())
+        return;
+    TDAppl& a = appl();
+    if (a.Services.OpenWithShell)
+        a.Services.OpenWithShell(target);
+}
+
+// The file-open dialog starting in the folder; empty when nothing was chosen.
+QString chooseFile(const QString& folder)
+{
+    TOpenDialog dialog(Application());
+    dialog.SetInitialDir(folder);
+    return dialog.Execute() ? dialog.FileName() : QString();
+}
+
+TCanvas& canvasArg(ScriptEngine& engine, const QString& handle)
+{
+    return *static_cast<TCanvas*>(engine.objects().Require(handle, QStringLiteral("TCanvas")));
+}
+
+// The properties GetInfo and SetInfo know, by exact name; others do nothing.
+const QStringList kInfoProperties{"Tag",   "Visible", "Width", "Height", "Left",        "Top",          "Hint",
+                                  "Color", "Name",    "Align", "Size",   "ButtonWidth", "ButtonHeight", "Caption",
+                                  "Pen",   "Brush",   "Font",  "ComStr", "Res"};
+
+QString applicationInfo(const QString& property)
+{
+    TDAppl& a = appl();
+    TZThread* main = a.MainContext;
+    if (property == u"Resource")
+        return main && main->Application ? main->Application->ResourceFolder : QString();
+    if (property == u"UserName")
+        return main ? main->UserName : QString();
+    return QString();
+}
+
+QStringList wordDocuments(const QString& folder, const QString& mask)
+{
+    return QDir(folder).entryList({mask}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+}
+
+}  // namespace
+
+QStringList DistillDirectory(const QString& sourceFolder, const QString& mask, const QString& outputFolder)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        throw EScriptError(QStringLiteral("DistillDirectory: turning Word documents into PDF needs LibreOffice "
+                                          "(the program soffice, Debian package libreoffice-writer-nogui), "
+                                          "which is not installed"));
+    if (!QDir(outputFolder).exists())
+        throw EScriptError(QStringLiteral("DistillDirectory: the output folder %1 does not exist").arg(outputFolder));
+    QStringList written;
+    for (const QString& name : wordDocuments(sourceFolder, mask)) {
+        // LibreOffice writes <stem>.pdf into a folder of its own; the result is renamed to
+        // the name cut at its first point, with ".PDF".
+        QTemporaryDir work;
+        QProcess process;
+        process.start(soffice,
+                      {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                       QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), work.path(),
+                       QDir(sourceFolder).filePath(name)});
+        if (!process.waitForFinished(300000) || process.exitCode() != 0)
+            throw EScriptError(QStringLiteral("DistillDirectory: LibreOffice could not convert %1").arg(name));
+        const QStringList pdfs = QDir(work.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        if (pdfs.isEmpty())
+            throw EScriptError(QStringLiteral("DistillDirectory: LibreOffice wrote no PDF for %1").arg(name));
+        const QString base = name.contains(u'.') ? name.left(name.indexOf(u'.')) : name;
+        const QString target = QDir(outputFolder).filePath(base + QStringLiteral(".PDF"));
+        QFile::remove(target);
+        if (!QFile::copy(QDir(work.path()).filePath(pdfs.front()), target))
+            throw EScriptError(QStringLiteral("DistillDirectory: cannot write %1").arg(target));
+        written << target;
+    }
+    return written;
+}
+
+void RegisterDesktopBuiltins(ScriptEngine& engine)
+{
+    auto& f = engine.functions();
+    auto& c = engine.commands();
+
+    // The folder dialog; cancelled (or without a display) the start folder comes back.
+    f.add(QStringLiteral("SelectDir"), [](FunctionCall& call) {
+        const QString& start = call.args.at(0);
+        QString chosen;
+        if (IsGuiMode())
+            chosen = QFileDialog::getExistingDirectory(nullptr, QString(), start);
+        call.result = chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen);
+        call.typeCode = 1;
+    });
+    f.add(QStringLiteral("SelectFile"), [](FunctionCall& call) {
+        call.result = chooseFile(call.args.at(0));
+        call.typeCode = 1;
+    });
+    c.add(QStringLiteral("SelectAndOpenFile"), [](CommandCall& call) { openWithShell(chooseFile(call.args.at(0))); });
+
+    // Help: the web site the application parameters name, and the demo help document.
+    c.add(QStringLiteral("ShowHelp"), [](CommandCall& call) {
+        TDAppl& a = appl();
+        TZThread* session = call.session ? call.session : a.MainContext;
+        if (!session || !a.Services.GetAppParam)
+            return;
+        if (!a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
+            openWithShell(a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_WEBSITE")));
+    });
+    c.add(QStringLiteral("FlashDemoHelp"), [](CommandCall&) { openWithShell(appl().Settings.FlashHelpUrl); });
+    c.add(QStringLiteral("zentravel"), [](CommandCall&) {
+        MessageDlgCaption(
+            QStringLiteral("About Zentra"),
+            QStringLiteral("Zentra\nA platform for business database applications.\n\n%1").arg(Application()->Title()),
+            mtInformation, MsgButton(mbOK));
+    });
+
+    // The active form saved as a picture: JPEG for the first filter, bitmap for the second,
+    // the extension always appended; an existing file is overwritten only after a yes.
+    c.add(QStringLiteral("TopFormAsImage"), [](CommandCall&) {
+        TCustomForm* form = Screen()->ActiveForm();
+        if (!form)
+            return;
+        TSaveDialog dialog(Application());
+        dialog.SetTitle(QStringLiteral("Save Form as Picture"));
+        if (TZThread* main = mainSession(); main && main->Application)
+            dialog.SetInitialDir(main->Application->ResourceFolder);
+        if (TDAppl* a = TDAppl::Instance(); a && a->Services.HookTopForm)
+            if (HookFormPort* top = a->Services.HookTopForm(); top && top->FormWindow() == form)
+                dialog.SetFileName(top->ResourceName());
+        dialog.SetFilter(QStringLiteral("Files (*.JPG)|*.JPG|Files (*.BMP)|*.BMP"));
+        if (!dialog.Execute())
+            return;
+        const QString chosen = dialog.FileName();
+        if (QFile::exists(chosen)
+            && MessageDlg(QStringLiteral("Overwrite %1 ; ").arg(chosen, 30), mtConfirmation, mbYesNoCancel) != mrYes)
+            return;
+        const bool jpeg = dialog.FilterIndex() != 2;
+        const QString target = chosen + (jpeg ? QStringLiteral(".JPG") : QStringLiteral(".BMP"));
+        if (!form->RenderImage().save(target, jpeg ? "JPG" : "BMP"))
+            throw EScriptError(QStringLiteral("TopFormAsImage: cannot write %1").arg(target));
+    });
+
+    f.add(QStringLiteral("GetCursorPosX"),
+          [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().x() : 0); });
+    f.add(QStringLiteral("GetCursorPosY"),
+          [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().y() : 0); });
+
+    // A running timer owned by the application; its ticks run nothing, and it is never
+    // stopped or freed by a built-in.
+    c.add(QStringLiteral("SetTimer"), [](CommandCall& call) {
+        auto* timer = new TTimer(Application());
+        timer->SetName(call.args.at(0));
+        timer->SetInterval(int(std::clamp<qint64>(qint64(IntArg(call.args.at(1), 0)) * 1000, 0, INT32_MAX)));
+        timer->SetEnabled(true);
+    });
+
+    // Drawing on a canvas by its handle; every number is a whole number, strictly.
+    const auto strict = [](CommandCall& call, int i, const char* name) {
+        return int(StrictInt(call.args.at(i), QString::fromLatin1(name), i + 1));
+    };
+    c.add(QStringLiteral("Ellipse"), [strict](CommandCall& call) {
+        if (call.args.at(0).isEmpty())
+            return;
+        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
+        canvas.Ellipse(strict(call, 1, "Ellipse"), strict(call, 2, "Ellipse"), strict(call, 3, "Ellipse"),
+                       strict(call, 4, "Ellipse"));
+    });
+    c.add(QStringLiteral("Line"), [strict](CommandCall& call) {
+        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
+        const int x1 = strict(call, 1, "Line"), y1 = strict(call, 2, "Line");
+        const int x2 = strict(call, 3, "Line"), y2 = strict(call, 4, "Line");
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    });
+    c.add(QStringLiteral("DrawText"), [strict](CommandCall& call) {
+        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
+        TRect rect{strict(call, 1, "DrawText"), strict(call, 2, "DrawText"), strict(call, 3, "DrawText"),
+                   strict(call, 4, "DrawText")};
+        canvas.DrawText(call.args.at(5), rect, dtSingleLine | dtCenter | dtVCenter);
+    });
+
+    // A few properties of any object by handle; names compare exactly, and a property
+    // the object does not have gives an empty text (GetInfo) or does nothing (SetInfo).
+    f.add(QStringLiteral("GetInfo"), [](FunctionCall& call) {
+        call.typeCode = 1;
+        call.result.clear();
+        const QString& property = call.args.at(1);
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+            return;
+        if (object == call.engine.objects().application()) {
+            call.result = applicationInfo(property);
+            return;
+        }
+        if (!kInfoProperties.contains(property) || !cls->findProperty(property))
+            return;
+        QString text = call.engine.properties().GetPropTextByName(object, *cls, property);
+        if (property == u"Visible")
+            text = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == u"1" ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0");
+        call.result = text;
+    });
+    c.add(QStringLiteral("SetInfo"), [](CommandCall& call) {
+        const QString& property = call.args.at(1);
+        const QString& value = call.args.at(2);
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+            return;
+        if (object == call.engine.objects().application()) {
+            if (property == u"on_help" && (value == u"1" || value == u"0"))
+                appl().HelpMode = value == u"1";
+            return;
+        }
+        if (!kInfoProperties.contains(property) || !cls->findProperty(property))
+            return;
+        QString text = value;
+        if (property == u"Visible")
+            text = value == u"1" ? QStringLiteral("True") : QStringLiteral("False");
+        else if (property != u"Hint" && property != u"Name" && property != u"Caption" && property != u"ComStr")
+            text = QString::number(StrictInt(value, QStringLiteral("SetInfo"), 3));
+        call.engine.properties().SetPropTextByName(object, *cls, property, text);
+    });
+
+    // Optical mark reading: no reader exists on this system. The table of marks is
+    // never filled, so every mark reads unset.
+    const auto noReader = [](const QString& name) {
+        return [name](CommandCall&) {
+            throw EScriptError(QStringLiteral("%1: optical mark reading has no reader on this system").arg(name));
+        };
+    };
+    c.add(QStringLiteral("OpenOmrTemplate"), noReader(QStringLiteral("OpenOmrTemplate")));
+    c.add(QStringLiteral("OpenOmrReader"), noReader(QStringLiteral("OpenOmrReader")));
+    f.add(QStringLiteral("OpenOmrReader"), [](FunctionCall&) {
+        throw EScriptError(QStringLiteral("OpenOmrReader: optical mark reading has no reader on this system"));
+    });
+    f.add(QStringLiteral("GetOmrItem"), [](FunctionCall& call) {
+        const qint32 mark = IntArg(call.args.at(0), 0);
+        if (mark > 100)
+            throw ERangeError();
+        SetFlagResult(call, false);
+    });
+
+    // The built-ins on a form's own elements: a form handle of 0 does nothing; the field
+    // texts, picture elements, list refreshes and the edited field are the form runtime's
+    // and answer through it once it registers its forms with the engine.
+    const auto needsForms = [](const QString& name, const QString& what) {
+        return [name, what](CommandCall& call) {
+            const qint64 form = name == u"LoadFormFromIni" || name == u"SaveFormToIni"
+                                    ? StrictInt(call.args.at(0), name, 1)
+                                    : StrToInt64Safe(call.args.at(0), 0);
+            if (form == 0)
+                return;
+            throw EScriptError(QStringLiteral("%1: %2 of a form need the form runtime's forms").arg(name, what));
+        };
+    };
+    c.add(QStringLiteral("LoadFormFromIni"),
+          needsForms(QStringLiteral("LoadFormFromIni"), QStringLiteral("the fields")));
+    c.add(QStringLiteral("SaveFormToIni"), needsForms(QStringLiteral("SaveFormToIni"), QStringLiteral("the fields")));
+    c.add(QStringLiteral("SetPictBitmap"),
+          needsForms(QStringLiteral("SetPictBitmap"), QStringLiteral("the picture elements")));
+    c.add(QStringLiteral("SetRefreshTimer"),
+          needsForms(QStringLiteral("SetRefreshTimer"), QStringLiteral("the lists")));
+    // The edited field of the top form and its binding; errors are ignored, so without a
+    // form runtime that gives them nothing happens.
+    c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});
+
+    c.add(QStringLiteral("DistillDirectory"), [](CommandCall& call) {
+        const QStringList folders = ApplicationFolders(call.session);
+        const QString source =
+            ConfinedScriptPath(call.args.at(0) + QStringLiteral("/x"), folders, QStringLiteral("DistillDirectory"));
+        const QString output =
+            ConfinedScriptPath(call.args.at(2) + QStringLiteral("/x"), folders, QStringLiteral("DistillDirectory"));
+        DistillDirectory(QFileInfo(source).path(), call.args.at(1), QFileInfo(output).path());
+    });
+}
+
+}  // namespace zentra

@@ -1,0 +1,276 @@
+#include "builtins/erp_helpers.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/sql_literal.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxCompositionLines = 21;
+
+QString key(const QString& text)
+{
+    return QString::number(StrToInt64Safe(text, 0));
+}
+
+QString quoted(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The first column of the first row, empty when there is none.
+QString selectValue(TZThread& session, const QString& sql)
+{
+    TZQuery q(&session);
+    q.SQL = {sql};
+    q.Activate(true);
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+qint64 fixed(double value)
+{
+    return static_cast<qint64>(RoundHalfEven(value * 10000.0));
+}
+
+QString numberText(double value)
+{
+    return FloatToStrApp(value, sql::ProcessFormatSettings());
+}
+
+double number(const QString& text)
+{
+    return StrToFloatApp(text, 0, sql::ProcessFormatSettings());
+}
+
+}  // namespace
+
+qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
+{
+    const QString from =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(currency))));
+    const QString to =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(base))));
+    const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    TZQuery q(&session);
+    QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
+    if (session.SqlFlavour == u"MSACCESS")
+        todayLiteral = QStringLiteral("CDATE(%1)").arg(todayLiteral);
+    q.SQL = {QStringLiteral("SELECT * FROM ISAXIA WHERE (AXIA = %1) AND (NOM = %2)").arg(from, to),
+             QStringLiteral("AND (ISAXIA.DATE <= %1)").arg(todayLiteral), QStringLiteral("ORDER BY ISAXIA.DATE")};
+    q.Activate(true);
+    if (q.isEmpty())
+        return 0;
+    q.last();
+    return fixed(q.fieldByName(QStringLiteral("ISOT")).asFloat());
+}
+
+QString CalcItemUnitCost(const QString& item, TZThread& session)
+{
+    TZQuery row(&session), lines(&session);
+    row.SQL = {QStringLiteral("SELECT * FROM EIDH0 WHERE (EIDH0 = %1)").arg(key(item))};
+    lines.SQL = {QStringLiteral("SELECT * FROM E_SYNT WHERE EIDH0 = %1").arg(key(item))};
+    row.Activate(true);
+    lines.Activate(true);
+    const bool simple = lines.isEmpty()
+                        || lines.fieldByName(QStringLiteral("EIDH01")).asString()
+                               == lines.fieldByName(QStringLiteral("EIDH0")).asString();
+    if (simple) {
+        const QString currency = row.isEmpty() ? QString() : row.fieldByName(QStringLiteral("NOM")).asString();
+        if (currency.isEmpty())
+            return lines.isEmpty() ? QString() : lines.fieldByName(QStringLiteral("COST")).asString();
+        TZQuery nom(&session);
+        nom.SQL = {QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(key(currency))};
+        nom.Activate(true);
+        const qint64 rate =
+            GetIsotNearest(nom.isEmpty() ? QString() : nom.field(0).asString(), QStringLiteral("EU"), session);
+        const double cost = row.fieldByName(QStringLiteral("LKOST")).asFloat();
+        return numberText(RoundHalfEven(cost * double(rate)) / 10000.0);
+    }
+    std::vector<std::pair<QString, qint64>> parts;
+    for (; !lines.eof(); lines.next()) {
+        if (int(parts.size()) == kMaxCompositionLines)
+            throw ERangeError();
+        parts.emplace_back(lines.fieldByName(QStringLiteral("EIDH01")).asString().left(10),
+                           fixed(lines.fieldByName(QStringLiteral("UN1")).asFloat()));
+    }
+    qint64 sum = 0;
+    for (const auto& [component, quantity] : parts) {
+        const double cost = number(CalcItemUnitCost(component, session));
+        sum = static_cast<qint64>(RoundHalfEven(cost * double(quantity) + double(sum)));
+    }
+    return numberText(double(sum) / 10000.0);
+}
+
+QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session)
+{
+    const QString currency =
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM EIDH0 WHERE (EIDH0=%1)").arg(key(item))));
+    const QString code = selectValue(session, QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(currency));
+    const QString base = selectValue(session, QStringLiteral("SELECT [CODE] FROM NOM WHERE ([CODE]='EU')"));
+    const qint64 rate = GetIsotNearest(code, base, session);
+    const qint64 cost = fixed(number(CalcItemUnitCost(item, session)));
+    if (rate == 0)
+        throw EDivByZero();
+    return numberText(double(cost) / double(rate));
+}
+
+namespace {
+
+constexpr int kMaxTelephones = 10;
+
+// The owner's table name (as a quoted literal) and key value (as a number).
+std::pair<QString, QString> ownerOf(TSessionTable& owner)
+{
+    TSTable& entry = owner.Entry();
+    const QString keyName = entry.keyField ? entry.keyField->name : entry.name;
+    const QString keyValue = owner.Table() ? owner.Table()->fieldByName(keyName).asString() : QString();
+    return {quoted(entry.name), key(keyValue)};
+}
+
+}  // namespace
+
+namespace {
+
+// The column of the company's row in the first of the two tables that has it; none when
+// neither has (or the name is no plain column name).
+std::optional<QString> companyValue(TZThread& session, const QString& table, const QString& second,
+                                    const QString& column, const QString& company)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(column).hasMatch())
+        return std::nullopt;
+    for (const QString& t : {table, second}) {
+        TZQuery q(&session);
+        // VADOD1 is found through VADOD's index, OV_COMPANY1 through its own.
+        const QString keyColumn = t == u"OV_COMPANY1" ? t : table;
+        q.SQL = {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(column, t, keyColumn, key(company))};
+        try {
+            q.Activate(true);
+        } catch (const std::exception&) {
+            continue;  // no such table or column: the next one
+        }
+        if (!q.IsOpen() || !q.LastError.isEmpty())
+            continue;
+        return q.isEmpty() ? QString() : q.field(0).asString();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString GetActiveVadod(const QString& column, TZThread& session)
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl || appl->HelpMode)
+        return QString();
+    const QString company = appl->Login.CompanyKey;
+    const TZServer* application = session.Application;
+    QString value;
+    if (application && application->UseLocalERP)
+        value = companyValue(session, QStringLiteral("VADOD"), QStringLiteral("VADOD1"), column, company)
+                    .value_or(QString());
+    if (application && application->UseVudovud)
+        if (auto v =
+                companyValue(session, QStringLiteral("OV_COMPANY"), QStringLiteral("OV_COMPANY1"), column, company))
+            value = *v;
+    return value;
+}
+
+void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& name, TZThread& session)
+{
+    if (numbers.isEmpty())
+        return;
+    const auto [table, ownerKey] = ownerOf(owner);
+    const QStringList items = numbers.split(u',');
+    for (int i = 0; i < std::min<int>(kMaxTelephones, int(items.size())); ++i) {
+        const QString& number = items[i];
+        if (number.isEmpty())
+            break;
+        QString telef =
+            selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+        if (telef.isEmpty()) {
+            ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(quoted(number)), &session);
+            telef = selectValue(session,
+                                QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+        }
+        const QString links = selectValue(
+            session,
+            QStringLiteral("SELECT COUNT(TELEF_OWNER.TELEF) AS CNT FROM TELEF_OWNER WHERE (TELEF_OWNER.TELEF = %1)"
+                           " AND (TELEF_OWNER.OWNER_TABLE = %2) AND (TELEF_OWNER.OWNER_ID = %3)")
+                .arg(key(telef), table, ownerKey));
+        if (StrToInt64Safe(links, 0) == 0)
+            ExecuteSQL(
+                QStringLiteral("INSERT INTO TELEF_OWNER (TELEF, OWNER_TABLE, OWNER_ID, CNAME) VALUES (%1, %2, %3, %4)")
+                    .arg(key(telef), table, ownerKey, quoted(name)),
+                &session);
+    }
+}
+
+void RemoveTelephons(TSessionTable& owner, TZThread& session)
+{
+    const auto [table, ownerKey] = ownerOf(owner);
+    ExecuteSQL(
+        QStringLiteral("DELETE FROM TELEF_OWNER WHERE (OWNER_TABLE = %1) AND (OWNER_ID = %2)").arg(table, ownerKey),
+        &session);
+}
+
+void RegisterErpHelpers(ScriptEngine& engine)
+{
+    // Both do nothing unless the handle names a working copy of a schema table.
+    engine.commands().add(QStringLiteral("SaveTelephons"), [](CommandCall& c) {
+        if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
+            SaveTelephons(*owner, c.args.at(1), c.args.at(2), *c.session);
+    });
+    engine.commands().add(QStringLiteral("RemoveTelephons"), [](CommandCall& c) {
+        if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
+            RemoveTelephons(*owner, *c.session);
+    });
+    engine.functions().add(QStringLiteral("GetIsotNearest"), [](FunctionCall& c) {
+        if (!c.session)
+            throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));
+        SetNumberResult(c, double(GetIsotNearest(c.args.at(0), c.args.at(1), *c.session)) / 10000.0);
+    });
+    engine.libRoutines().add(QStringLiteral("calcUNCOST"), [](FunctionCall& c) {
+        if (!c.session)
+            throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
+        c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
+    });
+    // These read fields of the top form (its item price, its event type): they answer once
+    // the form runtime gives them.
+    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), [](FunctionCall& c) {
+        TDAppl* appl = TDAppl::Instance();
+        TZThread* session = c.session ? c.session : appl ? appl->MainContext : nullptr;
+        c.result = session ? GetActiveVadod(c.args.at(0), *session) : QString();
+    });
+    for (const char* name : {"GetUnitLast", "T_EVENTAuto"}) {
+        const QString n = QString::fromLatin1(name);
+        engine.libRoutines().add(n, [n](FunctionCall& c) {
+            if (n == u"T_EVENTAuto" && !c.args.at(0).isEmpty()) {
+                c.result = c.args.at(0);
+                return;
+            }
+            throw EScriptError(
+                QStringLiteral("%1 reads the fields of the top form, which the form runtime gives").arg(n));
+        });
+    }
+}
+
+}  // namespace zentra

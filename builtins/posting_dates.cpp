@@ -1,0 +1,170 @@
+#include "builtins/posting_dates.h"
+
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/db/dataset.h"
+#include "script/format_bridge.h"
+#include "storage/sql_literal.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+
+#include <optional>
+
+namespace zentra {
+
+namespace {
+
+using Row = QHash<QString, QString>;
+
+// A date column's value as a day number: a date field gives its day number, a text its
+// date, a number itself.
+double dayNumber(db::Field& field)
+{
+    const QString text = field.asString();
+    if (text.isEmpty())
+        return 0;
+    double value = 0;
+    if (TryStrToFloatApp(text, value, AppFormatSettings()))
+        return value;
+    return field.asFloat();
+}
+
+struct Query {
+    explicit Query(TZThread& session, QStringList sql) : q(&session)
+    {
+        q.SQL = std::move(sql);
+        q.Activate(true);
+    }
+    bool atRow() const { return !q.isEmpty() && !q.eof(); }
+    double day(const char* name) { return dayNumber(q.fieldByName(QString::fromLatin1(name))); }
+    QString text(const char* name) { return q.fieldByName(QString::fromLatin1(name)).asString(); }
+    TZQuery q;
+};
+
+[[noreturn]] void refuse(const QString& message, TZThread& session)
+{
+    raise_exception(message, &session);
+    throw Exception(message);  // not reached: raise_exception raises for a message
+}
+
+QString key(const QString& text)
+{
+    return QString::number(StrToInt64Safe(text, 0));
+}
+
+// The literal of a date for the session's dialect.
+QString dateLiteral(double date, TZThread& session)
+{
+    const QString& dialect = session.SqlFlavour;
+    if (dialect == u"ORACLE")
+        return QStringLiteral("TO_DATE('%1','yyyy/mm/dd')")
+            .arg(daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")));
+    if (dialect == u"MSSQLSERVER")
+        return u'\'' + daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")) + u'\'';
+    if (dialect == u"MSACCESS")
+        return QStringLiteral("CDATE('%1')").arg(sql::SqlDateLiteral(dialect, date));
+    return QString();
+}
+
+}  // namespace
+
+bool IsDateInLockRanges(double date, TZThread& session)
+{
+    Query locks(session, {QStringLiteral("SELECT * FROM EVENT_LCK")});
+    if (!locks.atRow())
+        return true;
+    for (int i = 1; i <= 5; ++i) {
+        const double d1 = dayNumber(locks.q.fieldByName(QStringLiteral("DRANGE%1_D1").arg(i)));
+        const double d2 = dayNumber(locks.q.fieldByName(QStringLiteral("DRANGE%1_D2").arg(i)));
+        if (d1 > 0 && d2 > 0 && d1 <= date && date <= d2)
+            return false;
+    }
+    return true;
+}
+
+bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& session)
+{
+    Query type(session, {QStringLiteral("SELECT OIKONOM_FLAG FROM T_EVENT WHERE T_EVENT = %1").arg(key(eventType))});
+    if (type.atRow() && StrToInt64Safe(type.text("OIKONOM_FLAG"), 0) == 0)
+        return true;
+    if (!IsDateInLockRanges(eventDate, session))
+        refuse(QStringLiteral("Η ημερομηνία του γεγονότος είναι εκτός ορίων !"), session);
+    return true;
+}
+
+bool CheckDocumentPeriod(db::Dataset& record, const QString& fiscalUse, TZThread& session)
+{
+    const QString dateColumn = session.SqlFlavour == u"ORACLE" ? QStringLiteral("DATE_ORCL") : QStringLiteral("DATE");
+    const double date = dayNumber(record.fieldByName(dateColumn));
+    const qint64 period = StrToInt64Safe(record.fieldByName(QStringLiteral("PER")).asString(), 0);
+    if (fiscalUse != u"0") {
+        Query use(session, {QStringLiteral("SELECT D1, D2 FROM XRHSH WHERE XRHSH = %1").arg(key(fiscalUse))});
+        const double d1 = use.atRow() ? use.day("D1") : 0, d2 = use.atRow() ? use.day("D2") : 0;
+        if (date > d2 || date < d1)
+            refuse(QStringLiteral("Η ημερομηνία είναι εκτός χρήσης !"), session);
+    } else if (period >= 1) {
+        refuse(QStringLiteral("Δεν έχει ορισθεί χρήση !"), session);
+    } else if (period == 0) {
+        refuse(QStringLiteral("Δέν έχει καθορισθεί Περίοδος !"), session);
+    }
+    if (period > 0) {
+        Query per(session, {QStringLiteral("SELECT D1, D2 FROM PER WHERE PER = %1").arg(period)});
+        const double d1 = per.atRow() ? per.day("D1") : 0, d2 = per.atRow() ? per.day("D2") : 0;
+        if (d1 <= date && date <= d2)
+            return true;
+        refuse(QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"), session);
+    }
+    // Choose the period: the last row of the fiscal use whose period holds the date and
+    // is not special.
+    const QString literal = dateLiteral(date, session);
+    Query periods(session, {QStringLiteral("SELECT PER.PER, PER.XRHSH, XRHSH.D1, XRHSH.D2,"),
+                            QStringLiteral("PER.SPEC_FLAG FROM PER, XRHSH"),
+                            QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.D2 >= %1)").arg(literal),
+                            QStringLiteral("AND (PER.D1 <= %1)").arg(literal)});
+    std::optional<QString> chosen;
+    int position = 0;
+    for (; periods.atRow(); periods.q.next(), ++position) {
+        if (periods.text("XRHSH") != fiscalUse)
+            continue;
+        if (position > 10)
+            throw Exception(QStringLiteral("Range check error"));
+        const QString flag = periods.text("SPEC_FLAG").left(20);
+        if (flag != u"1" && flag != u"2" && flag != u"3")
+            chosen = periods.text("PER").left(20);
+    }
+    if (!chosen)
+        refuse(QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"), session);
+    if (record.state() != db::Dataset::State::Edit && record.state() != db::Dataset::State::Insert)
+        record.edit();
+    record.fieldByName(QStringLiteral("PER")).setAsString(*chosen);
+    if (StrToInt64Safe(*chosen, 0) == 0)
+        refuse(QStringLiteral("Δέν έχει καθορισθεί Περίοδος !"), session);
+    return true;
+}
+
+void CheckJournalOpen(const QString& fiscalUse, const QString& journal, const QString& date1, const QString& date2,
+                      TZThread& session)
+{
+    if (StrToInt64Safe(journal, 0) == 0)
+        return;
+    const FormatSettings& fs = AppFormatSettings();
+    Query state(session, {QStringLiteral("SELECT APO, EOS, KLEISIMO"), QStringLiteral("FROM HMER_XRHSHS"),
+                          QStringLiteral("WHERE (XRHSH = %1) AND ( HMER = %2)").arg(key(fiscalUse), key(journal))});
+    if (!state.atRow())
+        return;
+    const double from = state.day("APO"), to = state.day("EOS"), closing = state.day("KLEISIMO");
+    const QString texts[] = {date1, date2};
+    for (const QString& text : texts) {
+        const double d = StrToDateApp(text, 0, fs);
+        if (d > 0 && from > 0 && to > 0 && from <= d && d <= to)
+            refuse(QStringLiteral("Το Ημερολόγιο έχει εκτυπωμένη την ") + text + QStringLiteral(" !"), session);
+    }
+    for (const QString& text : texts) {
+        const double d = StrToDateApp(text, 0, fs);
+        if (d > 0 && from > 0 && closing > 0 && closing - d > 15)
+            refuse(QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την ") + text + QStringLiteral(" !"), session);
+    }
+}
+
+}  // namespace zentra

@@ -1,0 +1,322 @@
+#include "builtins/print_grid.h"
+
+#include "core/appl.h"
+#include "core/appl_hook_ports.h"
+#include "core/gui_mode.h"
+#include "core/translations.h"
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/grids.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "script/text_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kLeft = 50;
+constexpr int kTop = 100;
+const QColor kCream(255, 251, 240);
+
+// One print run: the pages laid out one after another, drawn only when printed.
+class GridPrinter {
+public:
+    GridPrinter(const PrintGridSource& source, const PrintGridOptions& options, QPrinter& printer)
+        : m_src(source), m_opt(options), m_printer(printer)
+    {
+        m_sx = std::max(1, printer.logicalDpiX() / std::max(1, source.formPixelsPerInch));
+        m_sy = std::max(1, printer.logicalDpiY() / std::max(1, source.formPixelsPerInch));
+        if (!source.listMode) {
+            m_sx = std::max(1, m_sx / 3 * 2);
+            m_sy = std::max(1, m_sy / 3 * 2);
+        }
+        const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        m_maxBottom = landscape ? 850 : 950;
+        m_titleFont = source.font;
+        m_titleFont.setBold(true);
+        const double base = source.font.pointSizeF() > 0 ? source.font.pointSizeF() : 9;
+        m_titleFont.setPointSizeF(base * (source.listMode ? 2.0 : 1.5));
+        m_bodyFont = source.font;
+        m_bodyFont.setPointSizeF(m_titleFont.pointSizeF() / 2);
+        int left = kLeft;
+        for (int c = 1; c < source.columnCount; ++c) {
+            const int width = source.columnWidth(c);
+            m_columns.push_back({left, left + width});
+            left += width;
+        }
+    }
+
+    int Run()
+    {
+        if (printed(1)) {
+            startPrintedPage();
+            drawTitle();
+        }
+        bool stopped = false;
+        for (int row = 0; row <= m_src.lastRow; ++row) {
+            if (m_top + m_src.rowHeight > m_maxBottom && m_top > 0) {
+                finishPage();
+                ++m_page;
+                if (m_page > m_opt.toPage) {
+                    stopped = true;
+                    break;
+                }
+                if (printed(m_page))
+                    startPrintedPage();
+                m_top = 0;
+                layoutRow(0);
+            }
+            layoutRow(row);
+        }
+        if (!stopped)
+            finishPage();
+        if (!m_painter.isActive())
+            throw Exception(
+                QStringLiteral("PrintGrid: the first page to print (%1) lies beyond the grid's last page (%2)")
+                    .arg(m_opt.fromPage)
+                    .arg(m_page));
+        m_painter.end();
+        return m_printedPages;
+    }
+
+private:
+    bool printed(int page) const { return page >= m_opt.fromPage && page <= m_opt.toPage; }
+
+    void startPrintedPage()
+    {
+        if (!m_painter.isActive()) {
+            if (!m_painter.begin(&m_printer))
+                throw Exception(QStringLiteral("PrintGrid: the printer cannot start the document"));
+        } else if (!m_printer.newPage()) {
+            throw Exception(QStringLiteral("PrintGrid: the printer cannot start a new page"));
+        }
+        ++m_printedPages;
+    }
+
+    void drawTitle()
+    {
+        m_painter.setFont(m_titleFont);
+        const QRect rect(QPoint(kLeft * m_sx + 5, 10 * m_sy + 5), QPoint(1500 * m_sx - 5, kTop * m_sy - 5));
+        m_painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_src.title);
+    }
+
+    void layoutRow(int row)
+    {
+        const bool draw = printed(m_page);
+        const int top = (kTop + m_top) * m_sy;
+        int bottom = (kTop + m_top + m_src.rowHeight) * m_sy;
+        std::vector<QString> texts;
+        for (int c = 1; c < m_src.columnCount; ++c)
+            texts.push_back(m_src.cellText(c, row));
+        QFont font = m_bodyFont;
+        font.setBold(row == 0);
+        if (draw) {
+            m_painter.setFont(font);
+            if (m_src.measureRows)
+                for (std::size_t i = 0; i < m_columns.size(); ++i) {
+                    const QRect measured =
+                        m_painter.boundingRect(cell(i, top, bottom).adjusted(5, 5, -5, -5),
+                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
+                    bottom = std::max(bottom, measured.bottom() + 5);
+                }
+            for (std::size_t i = 0; i < m_columns.size(); ++i) {
+                const QRect rect = cell(i, top, bottom);
+                if (row % 2 == 1)
+                    m_painter.fillRect(rect, kCream);
+                m_painter.drawText(rect.adjusted(5, 5, -5, -5), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                   texts[i]);
+                if (m_src.listMode)
+                    m_painter.drawRect(rect);
+            }
+        }
+        m_top += (bottom - top + 5) / m_sy;
+    }
+
+    QRect cell(std::size_t i, int top, int bottom) const
+    {
+        return QRect(QPoint(m_columns[i].first * m_sx, top), QPoint(m_columns[i].second * m_sx - 1, bottom - 1));
+    }
+
+    // The footer and the rule line, on printed pages only (device units).
+    void finishPage()
+    {
+        if (!printed(m_page) || !m_painter.isActive())
+            return;
+        const int width = m_painter.device()->width(), height = m_painter.device()->height();
+        m_painter.setFont(m_bodyFont);
+        m_painter.drawText(QRect(QPoint(width - 600, height - 100), QPoint(width - 1, height - 1)),
+                           Qt::AlignRight | Qt::AlignTop, m_opt.pageWord + u' ' + QString::number(m_page));
+        if (m_opt.printDateTime)
+            m_painter.drawText(
+                QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)), Qt::AlignLeft | Qt::AlignTop,
+                FormatDateTime(m_opt.dateTimePattern, daynum::fromDateTime(m_opt.now), AppFormatSettings()));
+        QPen pen = m_painter.pen();
+        pen.setWidth(2);
+        m_painter.setPen(pen);
+        m_painter.drawLine(kLeft * m_sx, 150, width, 150);
+        pen.setWidth(1);
+        m_painter.setPen(pen);
+    }
+
+    const PrintGridSource& m_src;
+    const PrintGridOptions& m_opt;
+    QPrinter& m_printer;
+    QPainter m_painter;
+    QFont m_titleFont, m_bodyFont;
+    std::vector<std::pair<int, int>> m_columns;  // left and right edge of columns 1 ...
+    int m_sx = 1, m_sy = 1, m_maxBottom = 950;
+    int m_top = 0;  // of the next row, below the top margin
+    int m_page = 1;
+    int m_printedPages = 0;
+};
+
+}  // namespace
+
+int PrintGridPages(const PrintGridSource& source, const PrintGridOptions& options)
+{
+    if (source.columnCount < 2 || !source.cellText || !source.columnWidth)
+        throw Exception(QStringLiteral("PrintGrid: the grid has no column to print"));
+    QPrinter printer(QPrinter::HighResolution);
+    QString temporary;
+    if (!options.pdfFile.isEmpty()) {
+        const QFileInfo target(options.pdfFile);
+        if (!target.absoluteDir().exists())
+            throw Exception(QStringLiteral("PrintGrid: the folder of %1 does not exist").arg(options.pdfFile));
+        temporary = target.absoluteFilePath() + QStringLiteral(".part");
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(options.resolution);
+        printer.setOutputFileName(temporary);
+    } else {
+        const QPrinterInfo info = options.printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                                : QPrinterInfo::printerInfo(options.printerName);
+        if (info.isNull())
+            throw Exception(options.printerName.isEmpty()
+                                ? QStringLiteral("PrintGrid: no printer is installed")
+                                : QStringLiteral("PrintGrid: there is no printer \"%1\"").arg(options.printerName));
+        printer.setPrinterName(info.printerName());
+    }
+    printer.setDocName(source.title);
+    int pages = 0;
+    try {
+        GridPrinter run(source, options, printer);
+        pages = run.Run();
+    } catch (...) {
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        throw;
+    }
+    if (!temporary.isEmpty()) {
+        QFile::remove(options.pdfFile);
+        if (!QFile::rename(temporary, options.pdfFile)) {
+            QFile::remove(temporary);
+            throw Exception(QStringLiteral("PrintGrid: cannot write %1").arg(options.pdfFile));
+        }
+    }
+    return pages;
+}
+
+QString PrintedCellText(const QString& value, int typeCode, const QString& columnFormat, int width, int decimals)
+{
+    const FormatSettings& fs = AppFormatSettings();
+    if (value.isEmpty())
+        return value;
+    if (typeCode == 9 || typeCode == 11) {
+        double day = StrToDateApp(value, -1, fs);
+        if (day < 0)
+            day = StrToFloatApp(value, 0, fs);
+        return FormatDateTime(fs.shortDateFormat, day, fs);
+    }
+    if (typeCode != 6)
+        return value;
+    // As a four-decimal amount, the way the list holds money.
+    const double amount = RoundHalfEven(StrToFloatApp(value, 0, fs) * 10000.0) / 10000.0;
+    const QString pattern =
+        columnFormat.isEmpty()
+            ? QStringLiteral("%%1.%2n").arg(std::clamp(width, 0, 1000)).arg(std::clamp(decimals, 0, 18))
+            : columnFormat;
+    const QString text = FormatNumber(pattern, amount, fs);
+    double shown = 0;
+    if (TryStrToFloatApp(text.trimmed(), shown, fs) && shown == 0)
+        return QString();
+    return text;
+}
+
+PrintGridSource StringGridSource(const TStringGrid& grid, const QString& title, const QFont& font)
+{
+    PrintGridSource source;
+    source.title = title;
+    source.font = font;
+    source.columnCount = grid.ColCount();
+    source.lastRow = grid.RowCount() - 1;
+    source.rowHeight = grid.DefaultRowHeight();
+    source.formPixelsPerInch = PixelsPerInch;
+    source.columnWidth = [&grid](int column) { return grid.ColWidths(column); };
+    source.cellText = [&grid](int column, int row) { return grid.Cells(column, row); };
+    return source;
+}
+
+void RegisterPrintGridBuiltins(ScriptEngine& engine)
+{
+    // A named string grid of the top form. The list of the top form's first data group
+    // is printed once the form runtime gives its lists' cell texts.
+    engine.commands().add(QStringLiteral("PrintGrid"), [](CommandCall& c) {
+        TDAppl* appl = TDAppl::Instance();
+        HookFormPort* top = appl && appl->Services.HookTopForm ? appl->Services.HookTopForm() : nullptr;
+        TCustomForm* form = top ? top->FormWindow() : nullptr;
+        if (!form)
+            throw EScriptError(QStringLiteral("PrintGrid: there is no form to print from"));
+        const QString& name = c.args.at(0);
+        if (name.isEmpty())
+            throw EScriptError(QStringLiteral("PrintGrid: printing a form's list needs the list's cell texts, "
+                                              "which the form runtime's lists give; name a string grid"));
+        auto* grid = dynamic_cast<TStringGrid*>(form->FindComponent(name));
+        if (!grid)
+            throw EScriptError(QStringLiteral("PrintGrid: the form has no string grid \"%1\"").arg(name));
+        const PrintGridSource source = StringGridSource(*grid, form->Caption(), form->Font()->ToQFont());
+        PrintGridOptions options;
+        options.printDateTime = appl->Settings.PrintDateTime == 1;
+        if (appl->MainContext && appl->MainContext->Translations)
+            if (const TUMessagesPtr table = appl->MainContext->Translations->Get())
+                options.pageWord = table->Translate(QStringLiteral("Page"));
+        // The dialog chooses the printer (or a PDF file) and the pages; printing goes
+        // ahead with pages 1 to 1000 whatever it answers.
+        if (IsGuiMode()) {
+            QPrinter chosen(QPrinter::HighResolution);
+            QPrintDialog dialog(&chosen);
+            dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection);
+            dialog.setMinMax(1, 100000);
+            chosen.setFromTo(1, 1000);
+            if (dialog.exec() == QDialog::Accepted) {
+                if (chosen.fromPage() > 0) {
+                    options.fromPage = chosen.fromPage();
+                    options.toPage = chosen.toPage();
+                }
+                if (chosen.outputFormat() == QPrinter::PdfFormat)
+                    options.pdfFile = chosen.outputFileName();
+                else
+                    options.printerName = chosen.printerName();
+            }
+        }
+        PrintGridPages(source, options);
+    });
+}
+
+}  // namespace zentra

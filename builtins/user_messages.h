@@ -1,0 +1,44 @@
+#pragma once
+// User messages: the one way code of every layer tells the user something without a
+// question. A message key and its arguments are translated with the main session's
+// message table and shown as a pop-up to the main session's user: here when that user
+// works on this computer, else through the server agent at the user's terminal.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zentra {
+
+class TDAppl;
+class TZThread;
+
+// How a translated message reaches the user; the program body fills it from the layers
+// that show windows and send agent messages.
+struct UserMessageDelivery {
+    // The pop-up on this computer (the attention box over "A_USERS_MESSAGE").
+    std::function<void(const QString& text)> showHere;
+    // The action "show_popup_to_user" to the server agent, not waiting for a reply.
+    std::function<void(const QString& caller, const QString& text, TZThread& main)> sendToServer;
+};
+
+// The message text: the key's template in the main session's language formatted with
+// the first four arguments; a key without a row gives the key and each argument after a
+// blank; without a message table, the key alone. A template that asks for more
+// arguments than it receives raises the format error.
+QString UserMessageText(const TZThread* main, const QString& key, const QStringList& args);
+
+// Translates and shows the message to the user of the application's main session (shown
+// here, untranslated, while no user is logged in). On
+// the server, the application parameter "OV_SHOWPOPUPS_TO_SERVER" set to "FALSE" keeps
+// local pop-ups from showing.
+void ShowUserMessage(TDAppl& appl, const QString& key, const QStringList& args, const UserMessageDelivery& delivery);
+
+// The conversion helpers that tell the user about a text that is no number: the default
+// for a bad text, and, when message is not empty, the message shown under
+// "A_USERS_MESSAGE". They read the process-wide (not the application's) number format.
+double StrToFloatMsg(const QString& text, const QString& message, double def);
+qint32 StrToIntMsg(const QString& text, qint32 def, const QString& message);
+
+}  // namespace zentra

@@ -1,0 +1,268 @@
+#include "forms/dform.h"
+
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "core/translations.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dpanel.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/application.h"
+#include "script/procedure.h"
+
+namespace zentra {
+
+namespace {
+
+// The form as the application's message hook reads it.
+class FormHookView final : public HookFormPort {
+public:
+    explicit FormHookView(TDForm& form) : m_form(form) {}
+    TCustomForm* FormWindow() override { return &m_form; }
+    TDForm* RunForm() override { return &m_form; }
+    QString ResourceName() const override { return m_form.ResName; }
+    int Mode() const override { return int(m_form.Task); }
+    bool DesignMode() const override { return m_form.IsDesigning; }
+    HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
+    HookFieldPort* CurrentField() override { return nullptr; }
+    HookPanelPort* OpenSelectionList() override { return nullptr; }
+    bool HasDataList() const override { return false; }
+    QString FirstGroupSourceName() const override
+    {
+        return m_form.DataGroups.empty() ? QString() : m_form.DataGroups.front()->Table;
+    }
+    void SetKeywordHelp(const QString& helpFile) override { m_form.HelpFile = helpFile; }
+    void HandleKeyMessage(TAppMessage&, bool&) override {}
+
+private:
+    TDForm& m_form;
+};
+
+}  // namespace
+
+const TClassInfo* TDForm::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TDForm, TZForm>("TDForm", [](PropBuilder<TDForm>&) {});
+    return info;
+}
+
+TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
+    : TZForm(owner), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this))
+{
+    SetVisible(false);
+    if (m_runtime) {
+        TDAppl& appl = m_runtime->Appl();
+        CommandLine = appl.RunCommandText();
+        appl.WriteTrace(QStringLiteral("COMPLINE=") + CommandLine);
+        if (appl.MainForm) {
+            if (FormDock* dock = appl.MainForm->Dock())
+                dock->DockForm(this, [](TObject* sender) {
+                    if (auto* form = dynamic_cast<TDForm*>(sender); form && form->Runtime())
+                        if (TDAppl& a = form->Runtime()->Appl(); a.MainForm)
+                            if (FormDock* d = a.MainForm->Dock())
+                                d->TabbedFormShow(form);
+                });
+        }
+        if (!CallerForm)
+            CallerForm = appl.FormOpenedLast;
+    }
+    SetPosition(poDefault);
+    OpenedAt = QDateTime::currentDateTime();
+    OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
+}
+
+TDForm::~TDForm()
+{
+    // The pagers tidy up before the form's parts go.
+    if (m_runtime) {
+        if (m_runtime->FormFreed)
+            m_runtime->FormFreed(*this);
+        TDAppl& appl = m_runtime->Appl();
+        if (appl.FormOpenedLast == this)
+            appl.FormOpenedLast = nullptr;
+        if (appl.MainForm)
+            if (FormDock* dock = appl.MainForm->Dock())
+                dock->UndockForm(this);
+    }
+}
+
+void TDForm::AddDataGroup(TDataPanel* group)
+{
+    DataGroups.push_back(group);
+}
+
+TDataPanel* TDForm::FindDataGroup(const QString& name) const
+{
+    for (TDataPanel* group : DataGroups) {
+        if (group->Table == name)
+            return group;
+        if (Task == TTask::ptBrowse)
+            continue;
+        for (TDataPanel* child : group->Children())
+            if (child->Table == name)
+                return child;
+    }
+    return nullptr;
+}
+
+TDPanel* TDForm::GroupPanel(int index) const
+{
+    if (index < 0 || index >= int(DataGroups.size()))
+        return nullptr;
+    return dynamic_cast<TDPanel*>(DataGroups[std::size_t(index)]->View());
+}
+
+TDataPanel* TDForm::Group(int index)
+{
+    return index >= 0 && index < int(DataGroups.size()) ? DataGroups[std::size_t(index)] : nullptr;
+}
+
+bool TDForm::ConfirmClose()
+{
+    try {
+        const bool recordMode = Task == TTask::ptEdit || Task == TTask::ptAppend || Task == TTask::ptBrowseEdit;
+        if (!recordMode || !Modified || DataGroups.empty() || DataGroups.front()->TableCount() == 0)
+            return true;
+        const QString table = DataGroups.front()->Table.toUpper();
+        if (table.isEmpty() || table == u"PARAMV" || table == u"OV_PARAM")
+            return true;
+        const bool yes = UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"),
+                                            {}, QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
+        if (!yes)
+            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(ResName));
+        return yes;
+    } catch (...) {
+        LogCurrentError();
+        return true;
+    }
+}
+
+void TDForm::FormClose(TCloseAction& action)
+{
+    action = caFree;
+    IsDesigning = false;
+    FireFormEvent(QStringLiteral("Form_Close"));
+    if (ModalForm)
+        return;
+    try {
+        FormCode.reset();
+        CodeLines.clear();
+        OldStartLines.clear();
+        OldEndLines.clear();
+        HelpToUser.clear();
+        HelpToDeveloper.clear();
+    } catch (...) {
+        LogCurrentError();
+    }
+}
+
+void TDForm::ShowAllGroups()
+{
+    for (TDataPanel* group : DataGroups) {
+        std::vector<TDPanel*> panels;
+        for (TDataPanel* child : group->Children())
+            if (auto* p = dynamic_cast<TDPanel*>(child->View()))
+                panels.push_back(p);
+        if (auto* p = dynamic_cast<TDPanel*>(group->View()))
+            panels.push_back(p);
+        for (TDPanel* panel : panels) {
+            for (int i = 0; i < panel->ControlCount(); ++i) {
+                TControl* child = panel->Controls(i);
+                // Scroll bars show only where the content needs them.
+                if (dynamic_cast<TBrowseBar*>(child))
+                    continue;
+                child->SetVisible(true);
+            }
+            panel->SetVisible(true);
+        }
+    }
+}
+
+void TDForm::Docking()
+{
+    if (m_runtime && !CallerForm)
+        CallerForm = m_runtime->Appl().FormOpenedLast;
+}
+
+TCustomForm* TDForm::DockCaller() const
+{
+    return CallerForm.get();
+}
+
+bool TDForm::CloseFromPage()
+{
+    if (!m_runtime) {
+        Close();
+        return true;
+    }
+    return m_runtime->CloseForm(this, FormCloseRequest{});
+}
+
+// --- The form as its data groups' host ---
+
+TZThread* TDForm::Session()
+{
+    return m_runtime ? m_runtime->Session() : nullptr;
+}
+
+bool TDForm::NoUserInterface() const
+{
+    return m_runtime && m_runtime->NoUserInterface();
+}
+
+bool TDForm::Interactive() const
+{
+    return m_runtime && m_runtime->Appl().MainForm != nullptr;
+}
+
+bool TDForm::DataOpeningOff() const
+{
+    return m_runtime && m_runtime->Appl().Settings.SaveForm == 1;
+}
+
+void TDForm::SetCaptionAndTitle(const QString& caption, const QString& title)
+{
+    SetCaption(caption);
+    FormTitle = title;
+}
+
+TDataPanel* TDForm::FindLinkedGroup(const TDataPanel& asking, const QString& table)
+{
+    if (!Interactive())
+        return nullptr;
+    for (TDataPanel* group : DataGroups)
+        if (group != &asking && group->Table == table)
+            return group;
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+        auto* other = dynamic_cast<TDForm*>(Screen()->Forms(i));
+        if (!other || other == this)
+            continue;
+        for (TDataPanel* group : other->DataGroups)
+            if (group->Table == table)
+                return group;
+    }
+    return nullptr;
+}
+
+db::Dataset* TDForm::FormDataset(const QString&)
+{
+    // Dataset components on forms come with the form's designable controls.
+    return nullptr;
+}
+
+QString TDForm::Translate(const QString& key)
+{
+    TZThread* session = Session();
+    if (!session || !session->Translations)
+        return key;
+    return TranslateWith(session->Translations->Get().get(), key);
+}
+
+void TDForm::ShowUserMessage(const QString& key, const QStringList& arguments)
+{
+    LogNotice(QStringLiteral("%1: %2 %3").arg(ResName, key, arguments.join(u' ')));
+    UserAtScreen().ShowMessage(key, arguments.join(u' '));
+}
+
+}  // namespace zentra

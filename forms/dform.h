@@ -1,0 +1,149 @@
+#pragma once
+// TDForm: the window of every application form at run time. It is built from a form file
+// and its overlays (form_file.h), holds the form's data groups (TDataPanel) with their
+// panels (TDPanel) and the form's compiled code, fires the code's procedures as form
+// events (form_code.cpp), and is opened and closed by the form services (form_runtime.h)
+// in their fixed order of steps. It is the host its data groups work through.
+
+#include "core/appl_hook_ports.h"
+#include "core/form_dock.h"
+#include "forms/data_group_host.h"
+#include "forms/form_task.h"
+#include "forms/zcontrols.h"
+#include "script/lexer.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+class FormRuntime;
+class TDPanel;
+class TProcedure;
+
+class TDForm : public TZForm, public TDockedForm, public TDataGroupHost {
+    ZENTRA_CLASS
+public:
+    // Creates the form hidden and docks it as the runtime's pagers say (a form made with
+    // no runtime stays a window of its own and runs no services).
+    TDForm(TComponent* owner, FormRuntime* runtime);
+    explicit TDForm(TComponent* owner) : TDForm(owner, nullptr) {}
+    ~TDForm() override;
+
+    FormRuntime* Runtime() const { return m_runtime; }
+
+    // --- Data groups ---
+    void AddDataGroup(TDataPanel* group);
+    // The group named so (its "Table", exact); in modes other than ptBrowse the child
+    // groups are searched too, each after its parent.
+    TDataPanel* FindDataGroup(const QString& name) const;
+    TDPanel* GroupPanel(int index) const;
+    // The first field bound to a field of that name (letter case ignored).
+    TEdit1* FindFieldEdit(const QString& name);
+
+    // --- Code and events (form_code.cpp) ---
+    // Compiles the code lines (converting the layout of files of version 2 and older)
+    // and hands the open arguments to the code as "_PARAM" and "__params".
+    void CompileFormCode(int fileVersion);
+    // Runs the form's procedure of that name with `count` arguments; the procedure that
+    // ran, or null (no such procedure, no user interface, a failure inside).
+    TProcedure* FireFormEvent(const QString& name, int count, const Arguments& arguments);
+    bool HasFormEvent(const QString& name) const;
+
+    // --- State steps ---
+    void MarkStarted() { Started = true; }
+    void BeforeCloseHook() {}
+    // Whether a form closed without saving may close: asks when edited data would be lost.
+    bool ConfirmClose();
+    // The close handler: fires "Form_Close" and frees the code of a form that is not modal.
+    void FormClose(TCloseAction& action);
+    // Makes every group's panel and its elements visible.
+    void ShowAllGroups();
+
+    // The form as the application's message hook sees it.
+    HookFormPort* HookView() const { return m_hookView.get(); }
+    TDPanel* FirstGroupPanel() const { return GroupPanel(0); }
+
+    // --- TDockedForm ---
+    void Docking() override;
+    TCustomForm* DockCaller() const override;
+    QString DockResourceName() const override { return ResName; }
+    bool CloseFromPage() override;
+
+    // --- TDataGroupHost ---
+    TZThread* Session() override;
+    TComponent* FormComponent() override { return this; }
+    bool NoUserInterface() const override;
+    bool Interactive() const override;
+    bool DataOpeningOff() const override;
+    QString ResourceName() const override { return ResName; }
+    TTask Mode() const override { return Task; }
+    void SetMode(TTask mode) override { Task = mode; }
+    bool Designing() const override { return IsDesigning; }
+    bool NoUiBrowse() const override { return m_noUiBrowse; }
+    void SetNoUiBrowse(bool on) override { m_noUiBrowse = on; }
+    QString Title() const override { return FormTitle; }
+    void SetCaptionAndTitle(const QString& caption, const QString& title) override;
+    QStringList OpenArguments() const override { return OpenArgs; }
+    int GroupCount() const override { return int(DataGroups.size()); }
+    TDataPanel* Group(int index) override;
+    TDataPanel* FindLinkedGroup(const TDataPanel& asking, const QString& table) override;
+    db::Dataset* FormDataset(const QString& name) override;
+    std::vector<TEdit1*> DataFields() override;
+    TEdit1* CurrentField() override { return CurrentEdit; }
+    bool OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value) override;
+    QString AgentValue(const QString& name) override { return {}; }
+    void FireFormEvent(const QString& name) override { FireFormEvent(name, 0, Arguments{}); }
+    QString Translate(const QString& key) override;
+    void ShowUserMessage(const QString& key, const QStringList& arguments) override;
+
+    // --- Fields ---
+    void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
+    bool Modified = false;
+    TTask Task = TTask::ptBrowse;
+    bool Opened = false;
+    bool Opening = false;  // while the open service runs its steps
+    bool CloseRequest = false;
+    QStringList OpenArgs;  // at most 31: 0 mode word, 1 options, 2 source, 3, 4 link
+    qint32 Emp = 0;
+    QString FormTitle;
+    bool IsDesigning = false;
+    QString ResName;
+    quint8 FileVersion = 4;
+    TRef<TDForm> CallerForm;
+    bool ModalForm = false;
+    qint32 ActiveModal = 0;
+    bool Saved = false;
+    // The tab pager's placement as read (tags 6 to 11); the pager itself comes later.
+    qint32 TabTop = 0, TabLeft = 0, TabWidth = 0, TabHeight = 0;
+    quint8 TabAlign = 0;
+    bool HasTabPager = false;
+    qint32 OlderPagerValue = 0;
+    std::vector<TDataPanel*> DataGroups;  // owned by the form as components
+    qint32 ReportParamsFlag = 0, ProcedureParamsFlag = 0;
+    QStringList OldEndLines, OldStartLines, CodeLines;
+    std::unique_ptr<TProcedure> FormCode;
+    QString CommandLine;
+    QStringList HelpToUser, HelpToDeveloper;
+    qint32 Maximized = 1;
+    qint32 Center = 0;
+    QString DsValue;
+    QString AgentName;
+    bool PostDisabled = false;
+    QDateTime OpenedAt;
+    bool Started = false;
+    QString PendingAppendValue;
+    QString HelpFile;
+    qint32 HelpContext = 0;
+    TEdit1* CurrentEdit = nullptr;
+
+private:
+    FormRuntime* m_runtime;
+    std::unique_ptr<HookFormPort> m_hookView;
+    bool m_noUiBrowse = false;
+};
+
+}  // namespace zentra

@@ -1,0 +1,53 @@
+// The data-entry fields of a run-time form, as its data groups and the embedded SQL find them.
+
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "storage/schema_model.h"
+
+#include <functional>
+
+namespace zentra {
+
+std::vector<TEdit1*> TDForm::DataFields()
+{
+    std::vector<TEdit1*> fields;
+    std::function<void(TComponent*)> collect = [&](TComponent* owner) {
+        for (int i = 0; i < owner->ComponentCount(); ++i) {
+            TComponent* c = owner->Components(i);
+            if (auto* field = dynamic_cast<TEdit1*>(c))
+                fields.push_back(field);
+            else if (dynamic_cast<TWinControl*>(c))
+                collect(c);
+        }
+    };
+    collect(this);
+    return fields;
+}
+
+TEdit1* TDForm::FindFieldEdit(const QString& name)
+{
+    for (TEdit1* field : DataFields()) {
+        const TDSource& source = field->Source();
+        if (source.FieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return nullptr;
+}
+
+bool TDForm::OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value)
+{
+    if (ownFormFirst)
+        if (TEdit1* field = FindFieldEdit(name)) {
+            value = field->Source().GetFieldText();
+            return true;
+        }
+    if (TDForm* caller = CallerForm.get())
+        if (TEdit1* field = caller->FindFieldEdit(name)) {
+            value = field->Source().GetFieldText();
+            return true;
+        }
+    return false;
+}
+
+}  // namespace zentra

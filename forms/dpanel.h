@@ -1,0 +1,92 @@
+#pragma once
+// TDPanel: the form panel, the container in which a run-time form shows the fields,
+// buttons, labels and other elements of one data group. Panels nest. A panel reads and
+// writes its form-file record (kind 11002) with its children, scrolls when its content is
+// larger than itself (TBrowseBar) and shows several records at once when its fields sit on
+// record lines.
+
+#include "core/appl_hook_ports.h"
+#include "forms/data_group_host.h"
+#include "forms/form_elements.h"
+#include "forms/panel1.h"
+
+namespace zentra {
+
+class TDataPanel;
+class TDForm;
+class TDPanel;
+
+// The scroll bar of a form panel: it scrolls the panel's pixels, or, on a panel of record
+// lines, steps the group's records.
+class TBrowseBar : public TZScrollBar {
+    ZENTRA_CLASS
+public:
+    explicit TBrowseBar(TComponent* owner) : TZScrollBar(owner) {}
+    // Scroll codes: 0 line up, 1 line down, 2 page up, 3 page down, 4 position, 5 track,
+    // 6 top, 7 bottom, 8 end of scroll. `position` is in and out.
+    void Scroll(int code, int& position);
+};
+
+class TDPanel : public TPanel1, public HookPanelPort, public TDataGroupView {
+    ZENTRA_CLASS
+public:
+    explicit TDPanel(TComponent* owner);
+    ~TDPanel() override;
+
+    // --- The record (kind 11002) and its children ---
+    void LoadFromRes(TRes& res);
+    void SaveToRes(TRes& res) const;
+    // Puts the panel and its children (nested panels of the same group included) into or
+    // out of design mode; both offsets go back to 0.
+    void SetDesigning(bool on);
+
+    // --- Scrolling and record lines ---
+    void UpdateScrollBars();
+
+    // The form that owns the panel (its owner), when it is one.
+    TDForm* Form() const;
+
+    QString DataGroupName;
+    qint32 PrintPercent = 0;
+    QString Title;
+    quint8 ShowTitle = 0;
+    QString PictureFile;
+    qint32 TabNumber = 0;
+    qint32 LastTabNumber = -1;
+    TBrowseBar* VertBar = nullptr;  // owned by the form
+    TBrowseBar* HorzBar = nullptr;
+    qint32 ContentWidth = 0;
+    qint32 ContentHeight = 0;
+    quint8 DetailZone = 0;
+    qint32 LineExtraHeight = 0;
+    TDataPanel* Group = nullptr;  // not owned: the form owns its groups
+    TPanel* TitleBar = nullptr;      // owned by the panel
+
+    // --- TDataGroupView ---
+    QString Caption() const override { return Title; }
+    void SetCaption(const QString& caption) override;
+    void SetSourceName(const QString& name) override { DataGroupName = name; }
+    std::vector<TEdit1*> Fields() override;
+    TDataPanel* ParentPanelGroup() override;
+    void PrepareLines(int expand) override;
+    void LoadLines(int line) override;
+    void SetRowRange(int maximum) override;
+
+    // --- HookPanelPort ---
+    TWinControl* PanelControl() override { return this; }
+    int GroupMode() const override;
+    int GroupShowType() const override { return 0; }
+    HookListPort* GroupList() override { return nullptr; }
+    void HandleKeyMessage(TAppMessage& message, bool& handled) override;
+    void FocusNextField(HookFieldPort* field, quint16 key, bool& handled, int tabNumber) override;
+
+protected:
+    void PlaceScrollBars() override;
+
+private:
+    void readChild(TRes& res, quint16 kind);
+    void bindGroup();
+    void addTitleBar();
+};
+
+}  // namespace zentra

@@ -1,0 +1,92 @@
+#pragma once
+// TDSource: the data binding of one data-entry field. It holds the field's value twice,
+// the value text that goes into the record and the shown text the field displays, ties
+// the field to a field of its data group's tables, and moves the value between the
+// group's current record (the main table's offline copy in an editing form, the group's
+// query in a browse) and the field: load, post, show.
+//
+// Lookup kinds: 0 a field of the group's main table (or unbound); 1 a field of a related
+// table with an index that makes it searchable; 2 one without. For 1 and 2 the value
+// text is the key in the main table's link field and the shown text is the joined column
+// "F_" + link field + "_" + field that the group's SELECT provides.
+//
+// Built here: binding, load, post, show and the typed value's acceptance without a
+// format check. A later issue adds the display formats and decimals of numbers, memo,
+// picture and code editors, the drop-down list query (PrepareLookupQuery), computed
+// fields (FunctionText) and variable fields (VariableName), which are stored only.
+
+#include <QString>
+#include <QStringList>
+
+namespace zentra {
+
+class TDataPanel;
+class TEdit1;
+class TSField;
+class TSTable;
+
+class TDSource {
+public:
+    explicit TDSource(TEdit1& field) : EditField(&field) {}
+
+    QString ValueText;
+    qint32 Decimals = 2;
+    QString DisplayFormat;
+    QStringList ShownLines{QString()};
+    TDataPanel* Group = nullptr;  // set by the panel that reads the field
+    QString GroupFieldName;
+    TEdit1* EditField = nullptr;
+    TSField* SchemaField = nullptr;
+    int TableEntry = -1;
+    TSTable* LookupTable = nullptr;
+    TSField* LookupEntryField = nullptr;
+    bool InListColumn = false;
+    QString FieldName;
+    QString TableName;
+    QString ColumnName;
+    int SavedTableIndex = -1;
+    QString LegacyText1, LegacyText2;  // tags 40, 41 of old records
+    qint32 LegacyNumber = -1;          // tag 42
+    quint8 LookupKind = 0;
+    quint8 FieldType = 0;
+    quint8 Editable = 1;
+    QString EditingForm;
+    QString FunctionText;
+    QString VariableName;
+    QString SelectionList;
+    QString SelectionSQL;
+    QString TblListName;
+    QString IndexName;
+    quint8 Required = 0;
+    QString EffectiveFormat;
+    int LineNumber = -1;
+
+    void SetFieldText(const QString& value);
+    void SetShownText(const QString& value);
+    QString GetFieldText() const;
+    QString GetShownText() const;
+
+    // Ties the binding to schema field `fieldIndex` (a position in the schema's field
+    // list) of table entry `tableEntry`; -1 looks them up by GroupFieldName and FieldName.
+    void Bind(int fieldIndex, int tableEntry);
+    // Reads the value from the group's current record (after moving to the field's line
+    // when `moveToLine`).
+    void LoadValue(bool moveToLine);
+    // Writes the value into the group's current record and posts.
+    void PostValue();
+    // Takes what the user typed (the field's editor text) and posts it.
+    bool AcceptEdit();
+    // Puts the value into the field's editor.
+    void ShowValue();
+
+    // The column of the group's main rows that holds the value (the key for a lookup).
+    QString ValueColumn() const;
+    // The column that holds the shown text of a lookup.
+    QString ShownColumn() const;
+
+private:
+    // Moves the group to the field's record; false when its line has no record.
+    bool moveToRecord();
+};
+
+}  // namespace zentra

@@ -1,0 +1,76 @@
+#include "forms/form_builder.h"
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_file.h"
+
+#include <memory>
+
+namespace zentra {
+
+namespace {
+
+void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDPanel* parentPanel)
+{
+    auto* group = new TDataPanel(&form, form, parentGroup ? -1 : form.GroupCount());
+    group->Table = g.Table;
+    group->Task = g.Mode;
+    group->LinkExpression = g.Link;
+    group->SetVisible(false);
+    if (parentGroup) {
+        group->SetParent(parentGroup);
+        parentGroup->AddChild(group);
+    } else {
+        form.AddDataGroup(group);
+    }
+    auto* panel = new TDPanel(&form);
+    panel->SetParent(parentPanel ? static_cast<TWinControl*>(parentPanel) : &form);
+    panel->Group = group;
+    group->SetView(panel);
+    panel->DataGroupName = g.Table;
+    panel->Title = g.Title;
+    panel->ShowTitle = g.Title.isEmpty() ? 0 : 1;
+    panel->SetBounds(g.Left, g.Top, g.Width, g.Height);
+    panel->SetAlign(TAlign(g.Align));
+    panel->DetailZone = g.DetailZone ? 1 : 0;
+    for (const FormFieldSpec& f : g.Fields) {
+        auto* field = new TEdit1(panel);
+        field->SetParent(panel);
+        TDSource& source = field->Source();
+        source.Group = group;
+        source.FieldName = f.Field;
+        source.GroupFieldName = f.Via;
+        source.TableName = f.Table.isEmpty() ? g.Table : f.Table;
+        source.LineNumber = f.Line;
+        field->LCaption = f.Prompt;
+        field->PromptWidth = f.PromptWidth;
+        field->TabNumber = f.TabNumber;
+        field->SetBounds(f.Left, f.Top, f.Width, f.Height);
+    }
+    for (const FormGroupSpec& child : g.Children)
+        AddGroup(form, child, group, panel);
+}
+
+}  // namespace
+
+TDForm* BuildForm(FormRuntime& runtime, const FormSpec& spec)
+{
+    auto* form = new TDForm(nullptr, &runtime);
+    form->FormTitle = spec.Title;
+    form->SetBounds(0, 0, spec.Width, spec.Height);
+    form->CodeLines = spec.Code;
+    for (const FormGroupSpec& g : spec.Groups)
+        AddGroup(*form, g, nullptr, nullptr);
+    return form;
+}
+
+void WriteFormFile(FormRuntime& runtime, const FormSpec& spec, const QString& path)
+{
+    const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
+    SaveFormResource(*form, path, false);
+}
+
+}  // namespace zentra

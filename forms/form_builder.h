@@ -1,0 +1,55 @@
+#pragma once
+// Builds a run-time form from a short description (its data groups, their panels and
+// fields, its code) and writes its form file through the form's own writer. The demo's
+// forms, the tests' fixtures and the benchmarks are made this way, so every form file the
+// project ships was written by the writer the runtime reads back.
+
+#include "forms/form_task.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace zentra {
+
+class FormRuntime;
+class TDForm;
+
+struct FormFieldSpec {
+    QString Field;       // the field of the group's main table (or of `Table` through `Via`)
+    QString Via;         // the main table's link field a lookup field is shown through
+    QString Table;       // the lookup table; empty for the main table
+    QString Prompt;
+    int Line = -1;       // the record line, -1 for a field that is not on a line
+    int Left = 0, Top = 0, Width = 160, Height = 21;
+    int PromptWidth = 90;
+    int TabNumber = 0;
+};
+
+struct FormGroupSpec {
+    QString Table;
+    TTask Mode = TTask::ptEdit;
+    QString Link;  // a child group's link to its parent; a top-level group takes the form's
+    QString Title;
+    int Left = 0, Top = 0, Width = 600, Height = 300;
+    int Align = 0;  // 0 none, 1 top, 2 bottom, 3 left, 4 right, 5 client
+    bool DetailZone = false;
+    std::vector<FormFieldSpec> Fields;
+    // Groups that follow this one (their link names its fields), shown on nested panels.
+    std::vector<FormGroupSpec> Children;
+};
+
+struct FormSpec {
+    QString Title;
+    int Width = 800, Height = 600;
+    QStringList Code;  // "lib", then procedures
+    std::vector<FormGroupSpec> Groups;
+};
+
+// The form, made with `runtime` and owned by the caller.
+TDForm* BuildForm(FormRuntime& runtime, const FormSpec& spec);
+// Builds the form and writes it as the form file at `path`.
+void WriteFormFile(FormRuntime& runtime, const FormSpec& spec, const QString& path);
+
+}  // namespace zentra

@@ -1,0 +1,84 @@
+// A form's own code and its events. The code is a library of procedures stored in the
+// form file; it is compiled once while the form loads, and a form event is the procedure
+// of that name, run with the form as its control.
+
+#include "forms/dform.h"
+#include "core/appl.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "script/procedure.h"
+
+namespace zentra {
+
+namespace {
+
+// Files of version 2 and older kept the start and end code as two bare blocks.
+void ConvertOldBlock(QStringList& code, QStringList block, const QString& banner, const QString& header)
+{
+    if (block.isEmpty())
+        return;
+    block.insert(0, header);
+    block.insert(0, banner);
+    block << QStringLiteral("end") << QString();
+    code << block;
+}
+
+}  // namespace
+
+void TDForm::CompileFormCode(int fileVersion)
+{
+    if (fileVersion <= 2) {
+        ConvertOldBlock(CodeLines, OldStartLines, QStringLiteral("*---------------- Form_Start -----------"),
+                        QStringLiteral("proc Form_Start()"));
+        ConvertOldBlock(CodeLines, OldEndLines, QStringLiteral("*---------------- Form_End --------------"),
+                        QStringLiteral("proc Form_End()"));
+    }
+    if (CodeLines.isEmpty() || !m_runtime)
+        return;
+    if (!FormCode) {
+        FormCode = std::make_unique<TProcedure>(m_runtime->Engine());
+        FormCode->Name = ResName;
+    }
+    FormCode->Host = this;
+    if (fileVersion <= 2)
+        CodeLines.insert(0, QStringLiteral("lib"));
+    FormCode->SetSource(CodeLines);
+    FormCode->Compile(Session());
+    // The code sees the open arguments but the last as "_PARAM" and "__params", from 1.
+    for (int i = 0; i + 1 < OpenArgs.size(); ++i) {
+        FormCode->SetVar(QStringLiteral("_PARAM"), OpenArgs[i], 1, i + 1);
+        FormCode->SetVar(QStringLiteral("__params"), OpenArgs[i], 1, i + 1);
+    }
+}
+
+bool TDForm::HasFormEvent(const QString& name) const
+{
+    if (name.isEmpty() || CodeLines.isEmpty() || !FormCode)
+        return false;
+    return FormCode->IndexOfSubProcedure(name) >= 0;
+}
+
+TProcedure* TDForm::FireFormEvent(const QString& name, int count, const Arguments& arguments)
+{
+    const Arguments copy = arguments;
+    if (!m_runtime || m_runtime->Appl().Settings.SaveForm == 1 || m_runtime->NoUserInterface())
+        return nullptr;
+    if (name.isEmpty() || CodeLines.isEmpty() || !FormCode)
+        return nullptr;
+    const int index = FormCode->IndexOfSubProcedure(name);
+    if (index < 0)
+        return nullptr;
+    TProcedure* event = FormCode->SubProcedures[std::size_t(index)].get();
+    // A failing event never reaches the code that fired it; the engine has reported it.
+    try {
+        event->SetParams(count, copy);
+        event->Control = static_cast<TDForm*>(this);
+        event->ExecLine(Session());
+        return event;
+    } catch (const std::exception& e) {
+        LogError(e);
+        return nullptr;
+    }
+}
+
+}  // namespace zentra

@@ -1,0 +1,59 @@
+#pragma once
+// The form file (".FM", record 10000) and its overlays ("E_<name>.FR", "EE_<name>.FR"):
+// reading builds a form from the file and then lets each overlay change its tags and add
+// code, help lines, data groups, panels and controls; writing stores the form whole in
+// the current format (version 4). Files of versions 1 to 3 are read as they were written.
+
+#include "forms/form_task.h"
+#include "platform/base/exception.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zentra {
+
+class TDForm;
+class TRes;
+
+// A form file that cannot be read: which file and what is wrong with it.
+class EFormFileError : public Exception {
+public:
+    EFormFileError(QString file, QString fault);
+    const QString& File() const { return m_file; }
+    const QString& Fault() const { return m_fault; }
+
+private:
+    QString m_file;
+    QString m_fault;
+};
+
+inline constexpr quint8 kFormFileVersion = 4;
+
+// Where the files of a form lie: the resource name ("CUSTOMERS_B.FM") is looked up in
+// `folder` whatever the letter case of the names on disk.
+struct FormFileLocation {
+    QString Folder;
+    QString ResourceName;
+    // The overlay paths that exist ("E_" first, then "EE_"); none for a name without ".FM".
+    QStringList OverlayPaths() const;
+    QString FormPath() const;  // empty when the form file is missing
+};
+
+// Builds `form` from its file and overlays. The open arguments (from the data source on)
+// and the link expression go to every data group. Raises EFormFileError naming the file
+// and the fault when the form file is missing, truncated or malformed; nothing the form
+// built before the fault is kept by the caller.
+void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
+                      const QString& linkExpression);
+
+// Reads one form file's stream into the form (the pass of one file).
+void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& openArguments,
+                    const QString& linkExpression, bool& compiled);
+
+// Writes the form to `res` in the current format. With `contentsOnly` the form's own
+// geometry, colour, tab placement, title, help context and form-level controls are left out.
+void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly);
+// Writes the form file at `path` (through a temporary file and a rename).
+void SaveFormResource(const TDForm& form, const QString& path, bool contentsOnly);
+
+}  // namespace zentra

@@ -1,0 +1,394 @@
+#include "forms/form_records.h"
+
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_group_host.h"
+#include "forms/data_panel.h"
+#include "forms/edit_field.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/format/marked_number.h"
+#include "storage/flat_table.h"
+#include "storage/schema_model.h"
+#include "storage/table_builtins_datasets.h"
+#include "storage/zquery.h"
+#include "storage/zquery_client.h"
+#include "storage/ztable.h"
+
+namespace zentra {
+
+namespace {
+
+const QString kEdited = QStringLiteral("xxEdited");
+const QString kOrder = QStringLiteral("_order");
+const QString kDelKey = QStringLiteral("_delkey");
+const QString kSeparator = QStringLiteral("&@$");
+
+void collectGrids(TDataPanel* group, std::vector<TEditableTable>& list)
+{
+    for (TDataPanel* child : group->Children()) {
+        if (child->Task == TTask::ptBrowseEdit && child->OfflineRows())
+            list.push_back({child, child->MainTable(), child->OfflineRows(), child->Task, child->TableAt(0)->name,
+                            child->OwnLinkField});
+        collectGrids(child, list);
+    }
+}
+
+bool servedRemotely(TZThread* session)
+{
+    return session && session->Application && !session->Application->Local;
+}
+
+void setMarker(db::Dataset& rows, const QString& name, qint64 value)
+{
+    if (db::Field* field = rows.findField(name))
+        field->setAsInteger(value);
+}
+
+// The rows of a query that ran here, appended to the offline copy in their order.
+void fillFromQuery(TZQuery& query, TZFlatTable& rows)
+{
+    query.Activate(true);
+    if (!query.IsOpen())
+        throw Exception(query.LastError.isEmpty() ? QStringLiteral("The form's records could not be read")
+                                                  : query.LastError);
+    int order = rows.recordCount();
+    for (query.first(); !query.eof(); query.next()) {
+        rows.append();
+        CopyMatchingFields(rows, query);
+        setMarker(rows, kOrder, ++order);
+        setMarker(rows, kEdited, 0);
+        rows.post();
+    }
+    query.Close();
+}
+
+// A value of the server's reply in the column's own form.
+void assignMarked(db::Field& field, const QString& text)
+{
+    const db::FieldType type = field.dataType();
+    if (db::isDateType(type)) {
+        text.isEmpty() || text == u"0" ? field.clear() : field.setAsFloat(MarkedTextToFloat(text));
+    } else if (type == db::FieldType::Float) {
+        text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
+    } else if (!db::isTextType(type) && text.isEmpty()) {
+        field.clear();
+    } else {
+        field.setAsString(text);
+    }
+}
+
+// One "ExecuteArrayOfQueries" exchange for every query, each filling its table.
+void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*, TZFlatTable*>>& work)
+{
+    const TDAppl* appl = TDAppl::Instance();
+    QStringList request{session.SessionKey, QStringLiteral("ExecuteArrayOfQueries"), QStringLiteral("synch"),
+                        session.UserName,   appl ? appl->LocalIP : QString(),        QString::number(work.size())};
+    for (const auto& [query, rows] : work) {
+        request << QString::number(query->SQL.size()) << query->SQL << QString::number(query->ParamValues.size())
+                << query->ParamValues;
+        // Every row in one page: the page size, the first row, and a number of our own.
+        request << QStringLiteral("1000000") << QStringLiteral("1") << QStringLiteral("0");
+    }
+    if (request.size() > kClientRequestLastIndex + 1)
+        throw Exception(QStringLiteral("Range check error: the form's queries need more than %1 request texts")
+                            .arg(kClientRequestLastIndex + 1));
+    while (request.size() <= kClientRequestLastIndex)
+        request << QString();
+    const QStringList reply = SendServerAgentAction(session, QStringLiteral("ExecuteArrayOfQueries"), request);
+    if (reply.size() < 2 || reply[1] != QLatin1String("ok"))
+        throw Exception(reply.size() > 2 ? reply[2] : QStringLiteral("The server did not send the form's records"));
+    qsizetype next = 2;
+    const auto text = [&]() -> const QString& {
+        if (next >= reply.size())
+            throw Exception(QStringLiteral("The server's reply to \"ExecuteArrayOfQueries\" is incomplete"));
+        return reply[next++];
+    };
+    const auto number = [&]() {
+        bool ok = false;
+        const int value = text().toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("The server's reply to \"ExecuteArrayOfQueries\" is damaged"));
+        return value;
+    };
+    for (const auto& [query, rows] : work) {
+        const int count = number();
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << text();
+        number();  // the total
+        const int first = number(), last = number();
+        int order = rows->recordCount();
+        for (int row = first; row <= last && first > 0; ++row) {
+            const QStringList values = text().split(kSeparator);
+            rows->append();
+            for (int i = 0; i < names.size() && i < values.size(); ++i)
+                if (db::Field* field = rows->findField(names[i]))
+                    assignMarked(*field, values[i]);
+            setMarker(*rows, kOrder, ++order);
+            setMarker(*rows, kEdited, 0);
+            rows->post();
+        }
+    }
+}
+
+QString keyOf(TZFlatTable& rows, const TZTable& table)
+{
+    db::Field* key = table.KeyField.isEmpty() ? nullptr : rows.findField(table.KeyField);
+    return key ? key->asString() : QString();
+}
+
+// A value as the server reads it: dates (with their time of day) as marked day numbers, numbers with marked separators.
+QString wireValue(const db::Field& field)
+{
+    if (field.isNull())
+        return {};
+    switch (field.dataType()) {
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: return MarkedNumberText(field.asFloat());
+    case db::FieldType::Float: return MarkNumberText(field.asString());
+    default: return field.asString();
+    }
+}
+
+}  // namespace
+
+std::vector<TEditableTable> EditableTables(TDataGroupHost& host)
+{
+    std::vector<TEditableTable> list;
+    TDataPanel* first = host.GroupCount() > 0 ? host.Group(0) : nullptr;
+    if (!first || !first->OfflineRows())
+        return list;
+    list.push_back(
+        {first, first->MainTable(), first->OfflineRows(), first->Task, first->TableAt(0)->name, first->OwnLinkField});
+    for (int g = 0; g < host.GroupCount(); ++g)
+        if (TDataPanel* group = host.Group(g); group->GroupIndex() <= 0)
+            collectGrids(group, list);
+    return list;
+}
+
+TTransDocument FormTransDocument(TDataGroupHost& host)
+{
+    TTransDocument document;
+    document.mode = int(host.Mode());
+    const std::vector<TEditableTable> list = EditableTables(host);
+    if (list.empty())
+        return document;
+    const std::vector<TEdit1*> fields = host.DataFields();
+    const auto table = [&fields](const TEditableTable& entry) {
+        TDataPanel* group = entry.group;
+        return TTransTable{entry.table, [group, fields](const QString& column) {
+                               for (TEdit1* field : fields) {
+                                   const TDSource& source = field->Source();
+                                   if (source.Group == group && (field->TabNumber == -1 || !field->Enabled())
+                                       && source.ValueColumn().compare(column, Qt::CaseInsensitive) == 0)
+                                       return true;
+                               }
+                               return false;
+                           }};
+    };
+    document.master = table(list[0]);
+    for (size_t i = 1; i < list.size(); ++i)
+        document.children.push_back(table(list[i]));
+    document.editedKey = list[0].group->LinkValue;
+    return document;
+}
+
+void FetchRecords(TDataGroupHost& host)
+{
+    const TTask mode = host.Mode();
+    if (host.NoUserInterface() || !IsEditingTask(mode))
+        return;
+    const std::vector<TEditableTable> list = EditableTables(host);
+    if (list.empty())
+        return;
+    if (mode == TTask::ptAppend) {
+        TZFlatTable& rows = *list[0].rows;
+        rows.append();
+        setMarker(rows, kEdited, 1);
+        setMarker(rows, kOrder, 1);
+        rows.post();
+    } else {
+        std::vector<std::pair<TZQuery*, TZFlatTable*>> work;
+        for (const TEditableTable& entry : list)
+            if (TZQuery* query = entry.group->SqlQuery())
+                work.emplace_back(query, entry.rows);
+        try {
+            const BusyCursorScope busy;
+            TZThread* session = host.Session();
+            if (servedRemotely(session)) {
+                fetchThroughServer(*session, work);
+            } else {
+                for (const auto& [query, rows] : work)
+                    fillFromQuery(*query, *rows);
+            }
+        } catch (const std::exception& error) {
+            LogError(error);
+            LogTrace(host.ResourceName() + QStringLiteral(": the form's records were not all read: ")
+                     + ExceptionMessage(error));
+        }
+    }
+    if (mode == TTask::ptDelete) {
+        TZTable& main = *list[0].table;
+        main.DeletedKeys = QStringList{keyOf(*list[0].rows, main)};
+        main.DeletedKeyCount = 1;
+        for (size_t i = 1; i < list.size(); ++i) {
+            const TEditableTable& grid = list[i];
+            const auto& children = list[0].group->Children();
+            if (std::find(children.begin(), children.end(), grid.group) == children.end())
+                continue;
+            grid.table->DeletedKeys.clear();
+            for (grid.rows->first(); !grid.rows->eof(); grid.rows->next())
+                grid.table->DeletedKeys << keyOf(*grid.rows, *grid.table);
+            grid.table->DeletedKeyCount = int(grid.table->DeletedKeys.size());
+        }
+    }
+    for (const TEditableTable& entry : list) {
+        entry.rows->setIndexName(kOrder);
+        entry.rows->first();
+    }
+}
+
+QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThread& session)
+{
+    QStringList args{session.SessionKey,
+                     QStringLiteral("SaveFormData"),
+                     QStringLiteral("synch"),
+                     QString::number(int(request.mode)),
+                     request.key,
+                     request.formFile,
+                     request.process,
+                     request.positionName,
+                     GetThrVal(&session, QStringLiteral("XRHSH")),
+                     GetThrVal(&session, QStringLiteral("VADOD")),
+                     MarkedNumberText(0),
+                     QStringLiteral("0"),
+                     QStringLiteral("0"),
+                     QStringLiteral("0"),
+                     session.UserKey,
+                     QStringLiteral("0"),
+                     QString::number(request.tables.size())};
+    for (const TEditableTable& entry : request.tables) {
+        TZFlatTable& rows = *entry.rows;
+        args << entry.tableName << entry.linkField << QString::number(rows.fieldCount());
+        for (int i = 0; i < rows.fieldCount(); ++i)
+            args << rows.field(i).fieldName();
+        args << QString::number(rows.recordCount());
+        const int remembered = rows.recNo();
+        for (rows.first(); !rows.eof(); rows.next()) {
+            QString row;
+            for (int i = 0; i < rows.fieldCount(); ++i)
+                row += wireValue(rows.field(i)) + kSeparator;
+            args << row;
+        }
+        if (remembered > 0)
+            rows.setRecNo(remembered);
+        if (args.size() > kClientRequestLastIndex + 1)
+            break;
+    }
+    if (args.size() > kClientRequestLastIndex + 1)
+        throw Exception(QStringLiteral("Range check error: the form's data needs more than %1 request texts; "
+                                       "nothing was saved")
+                            .arg(kClientRequestLastIndex + 1));
+    while (args.size() <= kClientRequestLastIndex)
+        args << QString();
+    return args;
+}
+
+TSaveResult ReadSaveFormDataReply(const QStringList& reply)
+{
+    TSaveResult result;
+    const QString status = reply.value(1);
+    if (status == QLatin1String("ok")) {
+        result.saved = true;
+        result.key = reply.value(2);
+        result.text = reply.value(3);
+    } else {
+        result.text =
+            status == QLatin1String("error") ? reply.value(2) : QStringLiteral("The server did not answer the save");
+    }
+    return result;
+}
+
+bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
+{
+    const TTask mode = host.Mode();
+    if (!IsEditingTask(mode))
+        return false;
+    std::vector<TEditableTable> list = EditableTables(host);
+    TZThread* session = host.Session();
+    if (list.empty() || !session)
+        return false;
+    // The backup files are written before anything is sent, whatever the save then does.
+    if (GetAppParam(session->Application, QStringLiteral("OV_KEEPRECBACKONSAVE")) == QLatin1String("TRUE")) {
+        try {
+            CopyTrans(FormTransDocument(host), *session);
+        } catch (const std::exception& error) {
+            LogError(error);
+        }
+    }
+    // Rows that stand for deletions: the remembered keys of every table.
+    for (const TEditableTable& entry : list) {
+        TZTable& table = *entry.table;
+        TZFlatTable& rows = *entry.rows;
+        for (int l = 0; l < table.DeletedKeyCount && l < table.DeletedKeys.size(); ++l) {
+            if (entry.mode != TTask::ptBrowseEdit || mode == TTask::ptDelete) {
+                rows.setRecNo(l + 1);
+                rows.edit();
+            } else {
+                rows.append();
+            }
+            setMarker(rows, kDelKey, 1);
+            if (db::Field* keyField = rows.findField(table.KeyField))
+                keyField->setAsString(table.DeletedKeys[l]);
+            rows.post();
+        }
+        // The rows stand for the deletions now: a second save must not add them again.
+        table.DeletedKeys.clear();
+        table.DeletedKeyCount = 0;
+    }
+    for (size_t i = 1; i < list.size(); ++i) {
+        TZFlatTable& rows = *list[i].rows;
+        db::Field* keyField = rows.findField(list[i].table->KeyField);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            if (mode == TTask::ptDelete) {
+                rows.edit();
+                setMarker(rows, kDelKey, 1);
+                rows.post();
+            } else if (mode == TTask::ptAppend && keyField) {
+                rows.edit();
+                keyField->clear();
+                rows.post();
+            }
+        }
+    }
+    TSaveFormDataRequest request;
+    request.mode = mode;
+    key = list[0].group->LinkValue;
+    request.key = key;
+    request.formFile = host.ResourceName();
+    request.process = host.AgentValue(QStringLiteral("OV_PROCESS"));
+    request.positionName = host.AgentValue(QStringLiteral("RNAME"));
+    request.tables = list;
+    TSaveResult result;
+    try {
+        const QStringList arguments = BuildSaveFormDataRequest(request, *session);
+        result = ReadSaveFormDataReply(SendServerAgentAction(*session, QStringLiteral("SaveFormData"), arguments));
+    } catch (const std::exception& error) {
+        LogError(error);
+        result.text = ExceptionMessage(error);
+    }
+    resultText = result.text;
+    if (!result.saved) {
+        host.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), {result.text});
+        return false;
+    }
+    key = result.key;
+    list[0].group->LinkValue = key;
+    return true;
+}
+
+}  // namespace zentra

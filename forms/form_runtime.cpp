@@ -1,0 +1,432 @@
+#include "forms/form_runtime.h"
+
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_file.h"
+#include "forms/form_records.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/format/number_text.h"
+#include "platform/ui/application.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+#include "storage/schema_model.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxOpenArguments = 31;
+constexpr qint64 kOpenFormTag = -111;  // the message hook acts only on forms with it
+constexpr TColor kSkyBlue = TColor(0xF0CAA6);
+
+// A keyed item of an option text ("X.FM;CP=Title;EMP=1"): the text after the first
+// "KEY=" up to the next ";"; empty when the key is absent.
+QString OptionValue(const QString& options, const QString& key)
+{
+    const QString marker = key + QLatin1Char('=');
+    const qsizetype at = options.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + marker.size();
+    const qsizetype end = options.indexOf(QLatin1Char(';'), from);
+    return options.mid(from, end < 0 ? -1 : end - from);
+}
+
+bool ReportLike(TTask task)
+{
+    return task == TTask::ptReport || task == TTask::ptPrint || task == TTask::ptGeneral;
+}
+
+// The screen-update bracket of the form services, closed on every path.
+class ScreenUpdateScope {
+public:
+    explicit ScreenUpdateScope(TDAppl& appl) : m_appl(appl)
+    {
+        if (m_appl.Services.ScreenUpdate)
+            m_appl.Services.ScreenUpdate(m_appl, true);
+    }
+    ~ScreenUpdateScope()
+    {
+        if (m_appl.Services.ScreenUpdate)
+            m_appl.Services.ScreenUpdate(m_appl, false);
+    }
+    ScreenUpdateScope(const ScreenUpdateScope&) = delete;
+    ScreenUpdateScope& operator=(const ScreenUpdateScope&) = delete;
+
+private:
+    TDAppl& m_appl;
+};
+
+// A form names only what the schema has: the tables of its groups and the fields, link
+// fields and lookup tables of its data-entry fields. Names that reach SQL are checked here
+// before any group opens.
+void CheckSchema(TDForm& form, const TRdb& schema)
+{
+    auto table = [&](const QString& name) {
+        TSTable* found = schema.FindTable(name);
+        if (!found)
+            throw EFormData(QStringLiteral("the table %1 is not in the schema").arg(name));
+        return found;
+    };
+    auto field = [](TSTable* owner, const QString& name) {
+        if (!name.isEmpty() && !owner->FindFieldDef(name))
+            throw EFormData(QStringLiteral("the field %1.%2 is not in the schema").arg(owner->name, name));
+    };
+    for (TEdit1* edit : form.DataFields()) {
+        const TDSource& source = edit->Source();
+        if (!source.Group || source.Group->SourceKind == TGroupSource::Query || source.Group->Table.isEmpty())
+            continue;
+        TSTable* main = table(source.Group->Table);
+        field(main, source.GroupFieldName);
+        field(source.TableName.isEmpty() ? main : table(source.TableName), source.FieldName);
+    }
+}
+
+bool IsPlainForm(const TCustomForm* form)
+{
+    return form && form->ClassName() == u"TDForm";
+}
+
+}  // namespace
+
+FormRuntime::FormRuntime(TDAppl& appl, ScriptEngine& engine) : m_appl(appl), m_engine(engine)
+{
+    // The runtime's own elements; the layers above add theirs.
+    Elements.AddClass<TEdit1>(form_kind::EditField, ElementOwner::Panel, false);
+}
+
+FormRuntime::~FormRuntime()
+{
+    // Forms still open go before the engine their code was compiled with.
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->Runtime() == this)
+            delete form;
+}
+
+TZThread* FormRuntime::Session() const
+{
+    return m_appl.MainContext;
+}
+
+bool FormRuntime::NoUserInterface() const
+{
+    return m_appl.HelpMode;
+}
+
+void FormRuntime::SetCurrentPanel(TDPanel* panel)
+{
+    m_currentPanel = panel;
+}
+
+bool FormRuntime::dispatch(int event, TDForm& form)
+{
+    return !TableEvent || TableEvent(event, form);
+}
+
+void FormRuntime::refuse(TDForm* form, const QString& file, const QString& fault)
+{
+    const QString text = QStringLiteral("The form %1 cannot open: %2").arg(file, fault);
+    LogNotice(text);
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+    if (m_appl.FormOpenedLast == form)
+        m_appl.FormOpenedLast = nullptr;
+    delete form;
+}
+
+TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
+{
+    const QStringList& s = request.Arguments;
+    if (s.size() > kMaxOpenArguments || s.size() < 2)
+        throw ERangeError();
+    ScreenUpdateScope bracket(m_appl);
+    m_appl.FormsRunning = true;
+    const std::optional<TTask> mode = TaskFromModeWord(s[0]);
+    const QString resourceName = s[1].section(QLatin1Char(';'), 0, 0);
+    if (!mode) {
+        // A word that names no mode opens nothing.
+        refuse(nullptr, resourceName, QStringLiteral("\"%1\" is not a mode").arg(s[0]));
+        return nullptr;
+    }
+    TDForm* top = FindTopForm();
+    if (!request.Modal && m_appl.MainForm)
+        if (FormDock* dock = m_appl.MainForm->Dock())
+            dock->ChooseDockSide(request.Right ? DockSide::Right : DockSide::Main);
+    auto* form = new TDForm(Application(), this);
+    form->ModalForm = request.Modal;
+    form->SetBorderStyle(bsNone);
+    form->SetBorderIcons(biSystemMenu);
+    if (IsPlainForm(top))
+        form->CallerForm = top;
+    form->SetTag(kOpenFormTag);
+    form->CallerProcedure = request.CallerProcedure;
+    form->OpenArgs = s;
+    const QString& options = s[1];
+    form->SetCaption(OptionValue(options, QStringLiteral("CP")));
+    form->ResName = resourceName;
+    form->DsValue = OptionValue(options, QStringLiteral("DS"));
+    form->ReportParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("RF")), 0));
+    form->ProcedureParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("CF")), 0));
+    form->Emp = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("EMP")), 0));
+    if (form->ReportParamsFlag == 1)
+        form->CallerForm = m_appl.FormOpenedLast;
+    form->Task = *mode;
+    form->SetColor(kSkyBlue);
+    m_appl.FormOpenedLast = form;
+    const TRef<TDForm> alive(form);
+    try {
+        form->Opening = true;
+        openSteps(*form, request, *mode);
+        if (alive)
+            form->Opening = false;
+    } catch (const EFormFileError& e) {
+        refuse(alive.get(), e.File(), e.Fault());
+        return nullptr;
+    } catch (const EFormData& e) {
+        refuse(alive.get(), resourceName, e.message());
+        return nullptr;
+    }
+    return alive.get();
+}
+
+void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask task)
+{
+    const QStringList& s = request.Arguments;
+    const bool reportLike = ReportLike(task);
+    TZThread* session = Session();
+    FormFileLocation location;
+    location.ResourceName = form.ResName;
+    if (session && session->Application)
+        location.Folder = session->Application->ResourceFolder;
+    const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
+    LoadFormResource(form, task, location, groupArguments, reportLike ? QString() : s.value(4));
+    if (session && session->Application && session->Application->Schema)
+        CheckSchema(form, *session->Application->Schema);
+
+    const TRef<TDForm> alive(&form);
+    // Data groups open, fetch and show; a fault of the data is logged and the form opens
+    // with what it has, but a form that names what the schema lacks does not open.
+    try {
+        for (TDataPanel* group : form.DataGroups) {
+            if (group->OpenArgumentList().isEmpty()) {
+                QStringList arguments = s.mid(2);
+                arguments << QString() << QString();
+                group->SetOpenArguments(arguments);
+            }
+            group->OpenData(true, false, s.value(4), group->OpenArgumentList(), QString());
+        }
+        FetchRecords(form);
+        for (TDataPanel* group : form.DataGroups)
+            group->ShowData(true, false);
+    } catch (const EFormData&) {
+        throw;
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    form.MarkStarted();
+    if (!m_appl.HelpMode && task != TTask::ptBrowse)
+        for (TDataPanel* group : form.DataGroups)
+            group->ResetFields(1);
+
+    m_appl.FormOpenedLast = &form;
+    Arguments arguments;
+    arguments[0] = QString::number(reinterpret_cast<quintptr>(&form));
+    form.FireFormEvent(QStringLiteral("Form_Start"), 1, arguments);
+    if (!alive)
+        return;
+    form.Modified = false;
+    // A start event may ask for the close: the form goes at once, before anything else runs.
+    auto closeRequested = [&] {
+        if (!form.CloseRequest)
+            return false;
+        form.Opening = false;
+        CloseForm(&form, FormCloseRequest{});
+        return true;
+    };
+    if (closeRequested())
+        return;
+    form.FireFormEvent(QStringLiteral("Rep_Start"), 0, arguments);
+    if (!alive || closeRequested())
+        return;
+    if (int(task) < int(TTask::ptSelect))
+        SetCurrentPanel(form.GroupPanel(0));
+    if (int(task) < int(TTask::ptSelect))
+        form.ShowAllGroups();
+    dispatch(form_event::Opened, form);
+    if ((task == TTask::ptEdit || task == TTask::ptDelete) && !m_appl.HelpMode) {
+        try {
+            LoadEditFields(&form, -1);
+        } catch (...) {
+        }
+    }
+    if (!m_appl.HelpMode)
+        form.FireFormEvent(QStringLiteral("Form_Prepared"), 0, Arguments{});
+    if (!alive)
+        return;
+    form.Modified = false;
+    if (request.Modal) {
+        try {
+            form.ShowModal();
+        } catch (...) {
+            LogCurrentError();
+        }
+        return;
+    }
+    const bool shown = int(task) <= int(TTask::ptDelete) || task == TTask::ptReport || task == TTask::ptGeneral;
+    if (shown) {
+        form.SetWindowState(wsMaximized);
+        form.SetVisible(true);
+    }
+    if (task == TTask::ptPrint) {
+        // Printing belongs to the report engine; the form closes as after printing.
+        form.Opening = false;
+        CloseForm(&form, FormCloseRequest{});
+        return;
+    }
+    form.Opened = true;
+    if (m_appl.HelpMode)
+        form.SetVisible(true);
+}
+
+bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
+{
+    if (!form)
+        return false;
+    if (form->Opening) {
+        // Its own start closes it: the open service does so once the event has returned.
+        form->CloseRequest = true;
+        return false;
+    }
+    ScreenUpdateScope bracket(m_appl);
+    UserInteraction& user = UserAtScreen();
+    const TRef<TDForm> alive(form);
+    form->IsDesigning = false;
+    TRef<TDForm> caller = form->CallerForm.get();
+    bool save = request.Save;
+    if (save && form->PostDisabled) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), form->Translate(QStringLiteral("Does not permitted data saving!")));
+        return false;
+    }
+    if (save && !form->Started) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         QStringLiteral("Data will not saved, because they are not locked for that!"));
+        save = false;
+    }
+    QString key;
+    if (request.Ask
+        && !user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"), {},
+                     QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+        return false;
+    const bool confirmed = save || form->ConfirmClose();
+    if (save && form->Saved) {
+        user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("FORM_HAS_UPDATED_DATABASE"), {},
+                 QStringLiteral("DLG_CONTINUE"), QString());
+        return false;
+    }
+    if (!confirmed)
+        return false;
+    if (form->Task == TTask::ptDelete && save)
+        save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
+                        QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
+    bool savedNow = false;
+    if (save) {
+        if (form->CurrentEdit)
+            form->CurrentEdit->Source().AcceptEdit();
+        if (!dispatch(form_event::CloseQuery, *form))
+            return false;
+        QString resultText;
+        savedNow = SaveRecords(*form, key, resultText);
+        form->Saved = savedNow;
+        if (!savedNow) {
+            // The form stays open with its data; the user learns why.
+            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(form->ResName, resultText);
+            LogNotice(text);
+            user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+            return false;
+        }
+    }
+    Arguments keyArgument;
+    keyArgument[0] = key;
+    if (save && request.Forward)
+        form->FireFormEvent(QStringLiteral("Form_AfterForward"), 1, keyArgument);
+    const bool stay = request.Stay && form->Task == TTask::ptAppend;
+    if (!stay)
+        for (auto it = form->DataGroups.rbegin(); it != form->DataGroups.rend(); ++it)
+            (*it)->CloseData();
+    if (save)
+        dispatch(form_event::ClosedSaved, *form);
+    dispatch(form_event::Closed, *form);
+    if (save && alive)
+        form->FireFormEvent(QStringLiteral("Form_End"), 1, keyArgument);
+    if (stay && alive)
+        form->FireFormEvent(QStringLiteral("Form_AfterStay"), 0, Arguments{});
+    if (!alive)
+        return true;
+    form->BeforeCloseHook();
+    if (stay) {
+        form->Saved = false;
+        caller = nullptr;
+    } else {
+        TCloseAction action = caFree;
+        form->FormClose(action);
+        form->SetVisible(false);
+        if (m_appl.FormOpenedLast == form)
+            m_appl.FormOpenedLast = nullptr;
+        if (CurrentPanel() && CurrentPanel()->Owner() == form)
+            SetCurrentPanel(nullptr);
+        // A form whose own script is running goes when the script has returned.
+        if (RunState().ScriptRunning)
+            form->Release();
+        else
+            delete form;
+    }
+    // A browse that called the form shows what was saved.
+    if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->Task == TTask::ptBrowse
+        && !caller->DataGroups.empty()) {
+        TDataPanel* group = caller->DataGroups.front();
+        try {
+            group->CloseData();
+            group->OpenData(true, false, caller->OpenArgs.value(4), group->OpenArgumentList(), QString());
+            group->ShowData(true, false);
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
+    }
+    return true;
+}
+
+TDForm* FormRuntime::FindTopForm() const
+{
+    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && last->Visible())
+        return last;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && form->Visible())
+            return form;
+    return nullptr;
+}
+
+TDForm* FormRuntime::FByResName(const QString& name) const
+{
+    const QString upper = name.toUpper();
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->ResName.toUpper() == upper)
+            return form;
+    return nullptr;
+}
+
+void FormRuntime::LoadEditFields(TDForm* form, int line)
+{
+    Q_UNUSED(form);
+    Q_UNUSED(line);
+    // Function fields come with the fields' computed values; nothing to recompute yet.
+}
+
+}  // namespace zentra

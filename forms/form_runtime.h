@@ -1,0 +1,114 @@
+#pragma once
+// The form runtime of a process: what its forms share (the application object, the script
+// engine that compiles their code, the table of element kinds) and the application's form
+// services: opening a form in every mode, closing it with or without saving, the top form,
+// finding a form by its resource name and recomputing function fields. One object per
+// process, made by the composition root, which also binds the application object's slots
+// of "the form runtime" to it (RegisterFormServices).
+
+#include "forms/form_elements.h"
+#include "forms/form_task.h"
+#include "platform/ui/component.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zentra {
+
+class ScriptEngine;
+class TDAppl;
+class TDForm;
+class TDPanel;
+class TZThread;
+
+// An open request: the mode word, the option text and the data arguments, as the open
+// built-ins pass them (at most 31 texts).
+struct FormOpenRequest {
+    QStringList Arguments;
+    bool Modal = false;
+    bool Top = false;    // no effect on the form
+    bool Right = false;  // docked in the right pager
+    void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
+};
+
+// How a close goes: save the data, ask first, stay open for the next record (ptAppend),
+// forward the record in the workflow.
+struct FormCloseRequest {
+    bool Save = false;
+    bool Ask = false;
+    bool Stay = false;
+    bool Forward = false;
+};
+
+// The form-level events of the table-event protocol.
+namespace form_event {
+constexpr int Opened = 4001;
+constexpr int CloseQuery = 4002;
+constexpr int ClosedSaved = 4003;
+constexpr int Closed = 4004;
+}  // namespace form_event
+
+class FormRuntime {
+public:
+    FormRuntime(TDAppl& appl, ScriptEngine& engine);
+    ~FormRuntime();
+    FormRuntime(const FormRuntime&) = delete;
+    FormRuntime& operator=(const FormRuntime&) = delete;
+
+    TDAppl& Appl() const { return m_appl; }
+    ScriptEngine& Engine() const { return m_engine; }
+    // The main session context of the application; none in a bare process.
+    TZThread* Session() const;
+    // Scripts set the application's "no user interface" flag: forms then fire no events.
+    bool NoUserInterface() const;
+
+    // Which class reads each record kind of a form file.
+    FormElementKinds Elements;
+
+    // --- The form services ---
+    // Creates, loads, opens and shows a form; the form when it is still open afterwards
+    // (a form closed by its own start, a printed form or a refused one gives null). A form
+    // file that cannot be read is refused with one message naming the file and the fault.
+    TDForm* OpenForm(const FormOpenRequest& request);
+    // Saves and closes a form, or keeps it open when a check refuses; true when it closed.
+    bool CloseForm(TDForm* form, const FormCloseRequest& request);
+    // The form of the main pager's active page, else the first plain run-time form.
+    TDForm* FindTopForm() const;
+    // The open form loaded from that resource (letter case ignored).
+    TDForm* FByResName(const QString& name) const;
+    // Recomputes the fields whose value is a function expression.
+    void LoadEditFields(TDForm* form, int line);
+
+    // The panel of the data group that has the keyboard.
+    TDPanel* CurrentPanel() const { return m_currentPanel.get(); }
+    void SetCurrentPanel(TDPanel* panel);
+
+    // The table-event dispatcher of form events (4001 to 4004); false refuses. Unset:
+    // every event passes.
+    std::function<bool(int event, TDForm& form)> TableEvent;
+    // Told when a form goes, so that what the form owned elsewhere (the queries of its
+    // code's "start_sql" blocks) goes with it.
+    std::function<void(TDForm& form)> FormFreed;
+
+private:
+    bool dispatch(int event, TDForm& form);
+    void openSteps(TDForm& form, const FormOpenRequest& request, TTask task);
+    void refuse(TDForm* form, const QString& file, const QString& fault);
+
+    TDAppl& m_appl;
+    ScriptEngine& m_engine;
+    TRef<TDPanel> m_currentPanel;
+};
+
+// A form reaches scripts as its TDForm pointer (the engine's ControlRef); the live form a
+// reference names, or none.
+TDForm* LiveForm(const void* reference);
+
+// Binds the application object's slots of the form runtime to `runtime`, the built-ins
+// that open, close and copy forms to its script engine, and the reader of form fields to
+// embedded SQL.
+void RegisterFormServices(TDAppl& appl, FormRuntime& runtime);
+
+}  // namespace zentra

@@ -1,0 +1,112 @@
+// The form runtime's place in the running program: the application object's slots that
+// ask for forms, and the script built-ins that open and close them.
+
+#include "core/appl.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_runtime.h"
+#include "forms/form_trans.h"
+#include "platform/ui/application.h"
+#include "script/engine.h"
+#include "storage/emb_sql.h"
+
+namespace zentra {
+
+TDForm* LiveForm(const void* reference)
+{
+    if (!reference)
+        return nullptr;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && static_cast<const void*>(form) == reference)
+            return form;
+    return nullptr;
+}
+
+namespace {
+
+void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top, bool right)
+{
+    runtime.Engine().commands().add(QString::fromLatin1(name), [&runtime, modal, top, right](CommandCall& call) {
+        FormOpenRequest request;
+        request.Modal = modal;
+        request.Top = top;
+        request.Right = right;
+        request.CallerProcedure = call.procedure;
+        // The built-ins pass their arguments as they come; trailing empty ones are not kept.
+        int count = std::min(call.count, 31);
+        while (count > 2 && call.args.at(count - 1).isEmpty())
+            --count;
+        for (int i = 0; i < count; ++i)
+            request.Arguments << call.args.at(i);
+        while (request.Arguments.size() < 5)
+            request.Arguments << QString();
+        runtime.OpenForm(request);
+    });
+}
+
+}  // namespace
+
+void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
+{
+    ApplServices& s = appl.Services;
+    s.FindFormByResName = [&runtime](const QString& name) { return runtime.FByResName(name); };
+    s.BringFormToFront = [](TDForm* form) {
+        if (form)
+            form->SetVisible(true);
+    };
+    s.ShowForm = [](TDForm* form) {
+        if (form)
+            form->SetVisible(true);
+    };
+    s.FormFieldValue = [](TDForm* form, const QString& field) {
+        TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
+        return edit ? edit->Source().GetFieldText() : QString();
+    };
+    s.CloseForm = [&runtime](TDForm* form) { runtime.CloseForm(form, FormCloseRequest{}); };
+    s.FormResourceName = [](TDForm* form) { return form ? form->ResName : QString(); };
+    s.HookTopForm = [&runtime]() -> HookFormPort* {
+        TDForm* top = runtime.FindTopForm();
+        return top ? top->HookView() : nullptr;
+    };
+    s.HookCurrentPanel = [&runtime]() -> HookPanelPort* { return runtime.CurrentPanel(); };
+
+    // OpenForm(mode, options, source, argument, link, ...) and its siblings; CloseForm(save,
+    // ask, stay, forward) closes the form of the call, or the form whose reference is its
+    // first argument with every flag off.
+    AddOpenCommand(runtime, "OpenForm", false, false, false);
+    AddOpenCommand(runtime, "OpenFormTop", false, true, false);
+    AddOpenCommand(runtime, "OpenFormRight", false, true, true);
+    AddOpenCommand(runtime, "OpenFormModal", true, false, false);
+    RegisterFormTransBuiltins(runtime);
+    // Embedded SQL reads a parameter from the field of that name on the form.
+    RegisterFormFieldReader([](void* reference, const QString&, const QString& field, QString& value, int& type) {
+        TDForm* form = LiveForm(reference);
+        TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
+        if (!edit)
+            return false;
+        value = edit->Source().GetFieldText();
+        type = 0;
+        return true;
+    });
+    runtime.Engine().commands().add(QStringLiteral("CloseForm"), [&runtime](CommandCall& call) {
+        bool isNumber = false;
+        const quintptr reference = call.args.at(0).toULongLong(&isNumber);
+        if (TDForm* named = isNumber && reference > 1 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr) {
+            runtime.CloseForm(named, FormCloseRequest{});
+            return;
+        }
+        TDForm* form = LiveForm(call.form);
+        if (!form)
+            form = runtime.FindTopForm();
+        FormCloseRequest request;
+        request.Save = call.args.at(0) == u"1";
+        request.Ask = call.args.at(1) == u"1";
+        request.Stay = call.args.at(2) == u"1";
+        request.Forward = call.args.at(3) == u"1";
+        runtime.CloseForm(form, request);
+    });
+}
+
+}  // namespace zentra

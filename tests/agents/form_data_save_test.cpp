@@ -1,0 +1,181 @@
+// "SaveFormData" on a real SQLite file: a form's master and child rows in one
+// transaction, in process and from a client over loopback; every refusal answers "error"
+// and leaves the database as it was.
+
+#include "form_data_fixture.h"
+
+#include "comm/command.h"
+#include "storage/schema_model.h"
+
+namespace zentra::test {
+namespace {
+
+class FormDataSaveTest : public FormDataFixture {
+protected:
+    // The hosting instance's own save, through the server agent.
+    FormSaveReply saveHere(const FormSaveRequest& request)
+    {
+        const CommandReply reply =
+            AgentExecute(*application->ServerAgent, request.caller, QStringLiteral("SaveFormData"),
+                         EncodeFormSaveRequest(request), nullptr, db);
+        return ReadFormSaveReply(reply.get());
+    }
+
+    QStringList everything()
+    {
+        return serverRows("SELECT * FROM ORDERS ORDER BY ORD_ID") + serverRows("SELECT * FROM LINES ORDER BY LINE_ID")
+               + serverRows("SELECT * FROM FROZEN") + serverRows("SELECT * FROM OV_USER")
+               + serverRows("SELECT REC_ID, UMODE FROM OV_DATAUPDATE_LOG");
+    }
+
+    static QStringList line(const char* key, const char* item, const char* qty, const char* del = "0")
+    {
+        return {QString::fromLatin1(key), QString::fromUtf8(item), QString::fromLatin1(qty),
+                QString::fromLatin1(del), QStringLiteral("1"),     QStringLiteral("0")};
+    }
+};
+
+TEST_F(FormDataSaveTest, NewMasterGetsTheDatabaseKeyAndItsLinesAreLinked)
+{
+    serverExecute("INSERT INTO ORDERS (ORD_ID, CODE) VALUES (40, 'older')");
+    const FormSaveReply reply = saveHere(orderForm(
+        2, QString(), {"A-1", "12_ds_5"},
+        {line("", "bolt", "3"), line("0", "nut 'quoted'", "1_ds_25"), line("", "x'); DROP TABLE LINES;--", "")}));
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(reply.key, "41");
+    EXPECT_EQ(reply.job, "");
+    EXPECT_EQ(serverRows("SELECT CODE, AMOUNT FROM ORDERS WHERE ORD_ID = 41"), QStringList{"A-1|12.5"});
+    EXPECT_EQ(serverRows("SELECT ORD_ID, ITEM, QTY FROM LINES ORDER BY LINE_ID"),
+              (QStringList{"41|bolt|3", "41|nut 'quoted'|1.25", "41|x'); DROP TABLE LINES;--|"}));
+    EXPECT_EQ(serverRows("SELECT REC_ID, REC_NAME, DURATION_MIN, KEY1, KEY2, KEY3, UMODE, OV_USER, HOST "
+                         "FROM OV_DATAUPDATE_LOG"),
+              QStringList{"41|ORDERS|720|12|2|3|append|7|10.0.0.9"});
+}
+
+TEST_F(FormDataSaveTest, EditUpdatesDeletesAndAppendsLinesAndSkipsOnesThatAreGone)
+{
+    serverExecute("INSERT INTO ORDERS (ORD_ID, CODE, AMOUNT) VALUES (5, 'old', 1)");
+    serverExecute("INSERT INTO LINES (LINE_ID, ORD_ID, ITEM, QTY) VALUES (1, 5, 'keep', 1)");
+    serverExecute("INSERT INTO LINES (LINE_ID, ORD_ID, ITEM, QTY) VALUES (2, 5, 'drop', 1)");
+    const FormSaveReply reply = saveHere(orderForm(
+        1, "5", {"new", "2"},
+        {line("1", "kept", "4"), line("2", "drop", "1", "1"), line("99", "gone", "1"), line("", "added", "6")}));
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(reply.key, "5");
+    EXPECT_EQ(serverRows("SELECT CODE, AMOUNT FROM ORDERS"), QStringList{"new|2"});
+    EXPECT_EQ(serverRows("SELECT LINE_ID, ORD_ID, ITEM, QTY FROM LINES ORDER BY LINE_ID"),
+              (QStringList{"1|5|kept|4", "2|5|added|6"}));
+    EXPECT_EQ(serverRows("SELECT REC_ID, UMODE FROM OV_DATAUPDATE_LOG"), QStringList{"5|edit"});
+}
+
+TEST_F(FormDataSaveTest, DeleteAnswersAnEmptyKey)
+{
+    serverExecute("INSERT INTO ORDERS (ORD_ID, CODE) VALUES (8, 'bye')");
+    const FormSaveReply reply = saveHere(orderForm(3, "8", {"bye", ""}, {}));
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(reply.key, "");
+    EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
+    EXPECT_EQ(serverRows("SELECT REC_ID, UMODE FROM OV_DATAUPDATE_LOG"), QStringList{"|delete"});
+}
+
+TEST_F(FormDataSaveTest, EveryRefusalAnswersErrorAndLeavesTheDatabaseAsItWas)
+{
+    serverExecute("INSERT INTO ORDERS (ORD_ID, CODE) VALUES (5, 'old')");
+    serverExecute("INSERT INTO LINES (LINE_ID, ORD_ID, ITEM) VALUES (1, 5, 'one')");
+    const QStringList before = everything();
+
+    struct Case {
+        const char* name;
+        FormSaveRequest request;
+        const char* reason;
+    };
+    FormSaveRequest twoMasters = orderForm(2, "", {"a", "1"}, {});
+    twoMasters.tables[0].rows << QStringList{"b", "2"};
+    // The master is written first; the failing line must take it back with it.
+    FormSaveRequest lateFailure = orderForm(2, "", {"a", "1"}, {line("", "ok", "1"), line("77", "x", "1", "1")});
+    FormSaveRequest unknownTable = orderForm(2, "", {"a", "1"}, {});
+    unknownTable.tables[1].name = "NOWHERE";
+    FormSaveRequest frozen = orderForm(2, "", {"a", "1"}, {});
+    frozen.tables << FormSaveTable{"FROZEN", "", {"NAME"}, {{"x"}}};
+    FormSaveRequest badLink = orderForm(2, "", {"a", "1"}, {line("", "x", "1")});
+    badLink.tables[1].linkField = "ORD_ID] = 0; --";
+    FormSaveRequest users = orderForm(2, "", {"a", "1"}, {});
+    users.tables << FormSaveTable{"OV_USER", "", {"UNAME", "UPASSWORD"}, {{"eve", "x"}}};
+    const Case cases[] = {
+        {"two master rows", twoMasters, "No more than one (1) record in master data panel!"},
+        {"a line to delete is gone", lateFailure, "Unique field 77 not found in table LINES"},
+        {"edit of a missing master", orderForm(1, "6", {"a", "1"}, {}),
+         "Unique field ORD_ID=6 not found in table ORDERS"},
+        {"delete of a missing master", orderForm(3, "6", {"a", "1"}, {}),
+         "Unique field ORD_ID=6 not found in table ORDERS"},
+        {"a table the dictionary lacks", unknownTable, "The table \"NOWHERE\" is not in the data dictionary"},
+        {"read-only data", frozen, "Data Update is forbidden in this Table (FROZEN)"},
+        {"a link field the table lacks", badLink, "The link field \"ORD_ID] = 0; --\" is not in table LINES"},
+        {"the password through a form", users, "The password is not saved through a form"},
+    };
+    for (const Case& c : cases) {
+        const FormSaveReply reply = saveHere(c.request);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(everything(), before) << c.name;
+    }
+}
+
+TEST_F(FormDataSaveTest, ARequestBeyondTheLastParameterIsARangeError)
+{
+    QStringList parameters = EncodeFormSaveRequest(orderForm(2, "", {"a", "1"}, {}));
+    parameters[16] = "1";
+    parameters[17] = "ORDERS";
+    parameters[18] = "";
+    parameters[19] = "2000";  // field names would run past position 1000
+    const CommandReply reply =
+        AgentExecute(*application->ServerAgent, "maria;10.0.0.9", "SaveFormData", parameters, nullptr, db);
+    const FormSaveReply answer = ReadFormSaveReply(reply.get());
+    EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(answer.error.startsWith("Range error")) << answer.error.toStdString();
+    EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
+
+    FormSaveRequest tooBig = orderForm(2, "", {"a", "1"}, {});
+    for (int i = 0; i < 1000; ++i)
+        tooBig.tables[1].rows << line("", "x", "1");
+    EXPECT_ANY_THROW(EncodeFormSaveRequest(tooBig));
+}
+
+TEST_F(FormDataSaveTest, TableEventsSurroundTheRowsOfEachTable)
+{
+    QStringList events;
+    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
+        if (code >= 3011)
+            events << QStringLiteral("%1 %2").arg(code).arg(table->name);
+        return true;
+    });
+    saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1")}));
+    SetTableEventDispatcher(previous);
+    EXPECT_EQ(events,
+              (QStringList{"3012 ORDERS", "3015 ORDERS", "3011 ORDERS", "3015 LINES", "3011 LINES", "3013 ORDERS"}));
+}
+
+TEST_F(FormDataSaveTest, AClientSavesThroughTheServerAsTheUserOfItsToken)
+{
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false, "31"}));
+    FormSaveRequest request = orderForm(2, "", {"remote", "2_ds_5"}, {line("", "over the wire", "1")});
+    request.caller = "mallory;10.0.0.66";
+    request.userKey = "1";  // claims somebody else's key
+    const FormSaveReply reply = SendFormData(client, request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(serverRows("SELECT CODE, AMOUNT FROM ORDERS"), QStringList{"remote|2.5"});
+    EXPECT_EQ(serverRows("SELECT ORD_ID, ITEM FROM LINES"), QStringList{reply.key + "|over the wire"});
+    EXPECT_EQ(serverRows("SELECT OV_USER, HOST FROM OV_DATAUPDATE_LOG"), QStringList{"31|10.0.0.66"});
+
+    // The user table changes through the administrator's actions only.
+    FormSaveRequest users = orderForm(2, "", {"a", "1"}, {});
+    users.tables << FormSaveTable{"OV_USER", "", {"UNAME", "ISADMIN"}, {{"maria", "1"}}};
+    const FormSaveReply refused = SendFormData(client, users);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "OV_USER changes through the administrator's actions only");
+    EXPECT_TRUE(serverRows("SELECT * FROM OV_USER").isEmpty());
+    EXPECT_TRUE(everyContextFree());
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,99 @@
+// The ERP helpers on a real database: the latest exchange rate, the unit cost of simple
+// and composed items, and the cost in the item's own currency.
+
+#include "builtins/erp_helpers.h"
+#include "tests/builtins/builtins_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+class ErpHelpersTest : public test::BuiltinsFixture {
+protected:
+    void SetUp() override
+    {
+        BuiltinsFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        exec("CREATE TABLE NOM (NOM INTEGER PRIMARY KEY, CODE VARCHAR(5))");
+        exec("INSERT INTO NOM VALUES (1, 'EU')");
+        exec("INSERT INTO NOM VALUES (2, 'USD')");
+        exec("CREATE TABLE ISAXIA (ISAXIA INTEGER PRIMARY KEY, AXIA INTEGER, NOM INTEGER, DATE DATETIME, ISOT FLOAT)");
+        exec("INSERT INTO ISAXIA VALUES (1, 2, 1, '2020-01-01', 0.25)");
+        exec("INSERT INTO ISAXIA VALUES (2, 2, 1, '2021-01-01', 0.3)");
+        exec("INSERT INTO ISAXIA VALUES (3, 2, 1, '2999-01-01', 0.9)");  // not yet valid
+        exec("CREATE TABLE EIDH0 (EIDH0 INTEGER PRIMARY KEY, NOM INTEGER, LKOST FLOAT)");
+        exec("INSERT INTO EIDH0 VALUES (10, 2, 10)");
+        exec("INSERT INTO EIDH0 VALUES (11, 2, 40 / 3.0)");
+        exec("INSERT INTO EIDH0 VALUES (20, 1, 0)");
+        exec("CREATE TABLE E_SYNT (E_SYNT INTEGER PRIMARY KEY, EIDH0 INTEGER, EIDH01 INTEGER, UN1 FLOAT, COST FLOAT)");
+        exec("INSERT INTO E_SYNT VALUES (1, 20, 10, 2, 0)");
+        exec("INSERT INTO E_SYNT VALUES (2, 20, 11, 0.5, 0)");
+    }
+};
+
+TEST_F(ErpHelpersTest, RatesAndUnitCosts)
+{
+    EXPECT_EQ(GetIsotNearest("USD", "EU", *ctx), 3000);
+    EXPECT_EQ(GetIsotNearest("EU", "USD", *ctx), 0);
+    EXPECT_EQ(CalcItemUnitCost("10", *ctx), QStringLiteral("3"));
+    EXPECT_EQ(CalcItemUnitCost("11", *ctx), QStringLiteral("4"));
+    EXPECT_EQ(CalcItemUnitCost("20", *ctx), QStringLiteral("8"));  // 2 x 3 + 0.5 x 4
+    EXPECT_EQ(CalcUnitCostInItemCurrency("10", *ctx), QStringLiteral("10"));
+    run(QStringLiteral("r = GetIsotNearest(\"USD\", \"EU\", 0)\nc = calcUNCOST(\"10\", \"\")\nt = T_EVENTAuto(\"5\")"));
+    EXPECT_EQ(var(QStringLiteral("r")), QStringLiteral("0.3"));
+    EXPECT_EQ(var(QStringLiteral("c")), QStringLiteral("10"));
+    EXPECT_EQ(var(QStringLiteral("t")), QStringLiteral("5"));
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST_F(ErpHelpersTest, TelephonesOfARecord)
+{
+    exec("CREATE TABLE TELEF (TELEF INTEGER PRIMARY KEY AUTOINCREMENT, TNUMBER VARCHAR(20))");
+    exec("CREATE TABLE TELEF_OWNER (TELEF_OWNER INTEGER PRIMARY KEY AUTOINCREMENT, TELEF INTEGER, "
+         "OWNER_TABLE VARCHAR(30), OWNER_ID INTEGER, CNAME VARCHAR(40))");
+    run(QStringLiteral("t = OpenTable(\"CUST\")\n"
+                       "call SaveTelephons(t, \"210,210,,99\", \"Ann\")\n"
+                       "call SaveTelephons(t, \"1,2,3,4,5,6,7,8,9,10,11,12\", \"Ann\")"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF"), QStringLiteral("11"));  // 210 once, then ten of twelve
+    EXPECT_EQ(row("SELECT COUNT(*), MIN(OWNER_TABLE), MIN(CNAME) FROM TELEF_OWNER"), QStringLiteral("11|CUST|Ann"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF WHERE TNUMBER IN ('99', '11', '12')"), QStringLiteral("0"));
+    run(QStringLiteral("t = OpenTable(\"CUST\")\ncall RemoveTelephons(t)"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF_OWNER"), QStringLiteral("0"));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM TELEF"), QStringLiteral("11"));
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+TEST_F(ErpHelpersTest, ColumnsOfTheActiveCompany)
+{
+    exec("CREATE TABLE VADOD (VADOD INTEGER PRIMARY KEY, FORMAT_VAL1 VARCHAR(10), NAME VARCHAR(20))");
+    exec("INSERT INTO VADOD VALUES (1, '%12.2n', 'Alpha')");
+    exec("CREATE TABLE OV_COMPANY (OV_COMPANY INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+    exec("INSERT INTO OV_COMPANY VALUES (1, 'Alpha SA')");
+    app.Login.CompanyKey = QStringLiteral("1");
+    server->UseLocalERP = true;
+    EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));
+    EXPECT_EQ(GetActiveVadod("NO_SUCH", *ctx), QString());
+    server->UseVudovud = true;
+    EXPECT_EQ(GetActiveVadod("NAME", *ctx), QStringLiteral("Alpha SA"));
+    EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));  // OV_COMPANY lacks it
+    run(QStringLiteral("f = GetActiveVadod(\"FORMAT_VAL1\")"));
+    EXPECT_EQ(var(QStringLiteral("f")), QStringLiteral("%12.2n"));
+    app.HelpMode = true;
+    EXPECT_EQ(GetActiveVadod("NAME", *ctx), QString());
+    app.HelpMode = false;
+}
+
+}  // namespace
+}  // namespace zentra

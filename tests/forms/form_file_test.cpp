@@ -1,0 +1,222 @@
+// The form file and its overlays: what our writer writes reads back the same, older
+// versions read as they were written, overlays change and extend the form, and a bad file
+// is refused with its name and its fault.
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_file.h"
+#include "script/procedure.h"
+#include "storage/res_stream.h"
+#include "tests/forms/form_fixture.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace zentra::test {
+namespace {
+
+class FormFile : public FormFixture {
+protected:
+    // The form built from `name` in the resource folder (and its overlays).
+    std::unique_ptr<TDForm> load(const QString& name, TTask mode = TTask::ptEdit)
+    {
+        auto form = std::make_unique<TDForm>(nullptr, runtime.get());
+        form->Task = mode;
+        LoadFormResource(*form, mode, FormFileLocation{dir.path(), name}, {}, {});
+        return form;
+    }
+    QByteArray written(const TDForm& form)
+    {
+        TRes res;
+        WriteFormStream(form, res, false);
+        return res.Memory();
+    }
+    void writeBytes(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // A form stream begun by hand: version byte and kind word.
+    static std::unique_ptr<TRes> begin(quint8 version, quint16 kind = 10000)
+    {
+        auto res = std::make_unique<TRes>();
+        res->WriteVersionByte(version);
+        res->WriteKindWord(kind);
+        return res;
+    }
+    // The fault a form file is refused with ("" when it reads).
+    QString fault(const QString& name)
+    {
+        try {
+            load(name);
+        } catch (const EFormFileError& e) {
+            EXPECT_EQ(e.File(), name);
+            return e.Fault();
+        }
+        return {};
+    }
+};
+
+TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
+{
+    FormSpec spec = customerForm(TTask::ptEdit, {"lib", "proc Form_Start(ref)", "  call Note(\"start\")", "end"});
+    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), TTask::ptBrowseEdit,
+                                                    QStringLiteral("CUST_ID=CUSTOMER.CUST_ID"), QStringLiteral("Orders"),
+                                                    0, 120, 600, 200, 0, true,
+                                                    {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), 0, 10, 0,
+                                                      300}},
+                                                    {}});
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    QFile file(dir.filePath(QStringLiteral("CUSTOMER_E.FM")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+
+    // (An editing form measures its panels' content when it loads: a browse keeps them.)
+    const auto form = load(QStringLiteral("CUSTOMER_E.FM"), TTask::ptBrowse);
+    EXPECT_EQ(written(*form), original);
+    EXPECT_EQ(form->FormTitle, "Customer");
+    ASSERT_EQ(form->GroupCount(), 1);
+    ASSERT_EQ(form->DataGroups[0]->Children().size(), 1u);
+    TDataPanel* ordersGroup = form->DataGroups[0]->Children()[0];
+    EXPECT_EQ(ordersGroup->LinkExpression, "CUST_ID=CUSTOMER.CUST_ID");
+    auto* orders = dynamic_cast<TDPanel*>(ordersGroup->View());
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->Parent(), form->GroupPanel(0));
+    EXPECT_EQ(orders->Title, "Orders");
+    EXPECT_EQ(orders->DetailZone, 1);
+    ASSERT_EQ(orders->Fields().size(), 1u);
+    EXPECT_EQ(orders->Fields()[0]->Source().Group, ordersGroup);
+    EXPECT_EQ(orders->Fields()[0]->Source().LineNumber, 0);
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("form_start")));
+}
+
+TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)
+{
+    auto res = begin(1);
+    res->WriteHeader(1, 2);
+    const qint16 top = 77;
+    res->Write(&top, 2);
+    res->WriteString(12, QStringLiteral("Old"));
+    res->WriteString(15, QStringLiteral("call Note(\"started\")"));
+    res->WriteString(16, QStringLiteral("call Note(\"ended\")"));
+    res->WriteEndTag();
+    writeBytes(QStringLiteral("OLD.FM"), res->Memory());
+
+    const auto form = load(QStringLiteral("OLD.FM"));
+    EXPECT_EQ(form->Top(), 77);
+    EXPECT_EQ(form->FormTitle, "Old");
+    ASSERT_FALSE(form->CodeLines.isEmpty());
+    EXPECT_EQ(form->CodeLines.first(), "lib");
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_End")));
+
+    // Written back it is a version-4 file of the current layout: no tag 16.
+    writeBytes(QStringLiteral("OLD2.FM"), written(*form));
+    const auto again = load(QStringLiteral("OLD2.FM"));
+    EXPECT_EQ(again->FileVersion, 4);
+    EXPECT_EQ(again->Top(), 77);
+    EXPECT_TRUE(again->OldEndLines.isEmpty());
+    EXPECT_EQ(again->CodeLines, form->CodeLines);
+}
+
+TEST_F(FormFile, OverlaysChangeTagsAndAddCodeAfterTheFormFile)
+{
+    FormSpec spec;
+    spec.Title = QStringLiteral("Base");
+    spec.Code = QStringList{"lib", "proc Form_Start(ref)", "end"};
+    writeForm(QStringLiteral("PLAIN.FM"), spec);
+    auto titleOnly = begin(4);
+    titleOnly->WriteString(12, QStringLiteral("Adapted"));
+    titleOnly->WriteEndTag();
+    writeBytes(QStringLiteral("E_PLAIN.FR"), titleOnly->Memory());
+    auto moreCode = begin(4);
+    for (const char* line : {"proc Form_Prepared()", "end"})
+        moreCode->WriteString(15, QString::fromLatin1(line));
+    moreCode->WriteEndTag();
+    writeBytes(QStringLiteral("EE_PLAIN.FR"), moreCode->Memory());
+
+    const auto form = load(QStringLiteral("PLAIN.FM"));
+    EXPECT_EQ(form->FormTitle, "Adapted");
+    // Without a data group the code is compiled after the last overlay: both procedures.
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Prepared")));
+}
+
+TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
+{
+    auto res = begin(4);
+    res->WriteString(12, QStringLiteral("Before"));
+    res->WriteKindWord(10099);  // unknown, with a nested unknown record inside
+    res->WriteInt(1, 5);
+    res->WriteKindWord(10098);
+    res->WriteString(2, QStringLiteral("inner"));
+    res->WriteEndTag();
+    res->WriteEndTag();
+    res->WriteInt(3, 640);
+    res->WriteInt(999, 1);  // an unknown tag
+    res->WriteEndTag();
+    writeBytes(QStringLiteral("SKIP.FM"), res->Memory());
+
+    const auto form = load(QStringLiteral("SKIP.FM"));
+    EXPECT_EQ(form->FormTitle, "Before");
+    EXPECT_EQ(form->Width(), 640);
+}
+
+TEST_F(FormFile, ABadFileIsRefusedNamingItsFault)
+{
+    writeForm(QStringLiteral("GOOD.FM"), customerForm(TTask::ptEdit, {}));
+    QFile good(dir.filePath(QStringLiteral("GOOD.FM")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    writeBytes(QStringLiteral("CUT.FM"), bytes.left(bytes.size() - 7));
+
+    auto deep = begin(4);
+    for (int i = 0; i < 200; ++i) {
+        deep->WriteKindWord(11002);
+        deep->WriteInt(22, 1);
+    }
+    for (int i = 0; i < 200; ++i)
+        deep->WriteEndTag();
+    deep->WriteEndTag();
+    writeBytes(QStringLiteral("DEEP.FM"), deep->Memory());
+
+    auto menu = begin(4, 20000);
+    menu->WriteEndTag();
+    writeBytes(QStringLiteral("MENU.FM"), menu->Memory());
+
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {
+        {"CUT.FM", "the file ends before its last record"},
+        {"DEEP.FM", "Stream read error: objects nested more than 128 deep"},
+        {"MENU.FM", "it holds a resource of kind 20000, not a form"},
+        {"MISSING.FM", "the file is missing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fault(QString::fromLatin1(c.file)), QString::fromLatin1(c.fault)) << c.file;
+    EXPECT_EQ(fault(QStringLiteral("GOOD.FM")), QString());
+}
+
+TEST_F(FormFile, APanelKeepsItsFieldsInOrderWithTheirBindings)
+{
+    // A panel written and read again keeps its own tags and its fields in order.
+    writeForm(QStringLiteral("C.FM"), customerForm(TTask::ptEdit, {}));
+    const auto form = load(QStringLiteral("C.FM"));
+    TDPanel* panel = form->GroupPanel(0);
+    ASSERT_TRUE(panel);
+    QStringList names;
+    for (TEdit1* field : panel->Fields())
+        names << field->Source().FieldName;
+    EXPECT_EQ(names, (QStringList{"NAME", "CITY", "CNAME"}));
+    EXPECT_EQ(panel->Fields()[2]->Source().GroupFieldName, "COUNTRY_ID");
+    EXPECT_EQ(panel->DataGroupName, "CUSTOMER");
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,180 @@
+// Opening and closing run-time forms: every mode word, the order of the steps as the
+// form's own code and the table events see them, a form its start closes, unsaved data
+// on closing, and forms that cannot open.
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/ui/application.h"
+#include "storage/zquery_client.h"
+#include "tests/forms/form_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+// Each event procedure notes its own name.
+QStringList RecordingCode(const QStringList& extraFormStart = {})
+{
+    QStringList code{"lib"};
+    for (const char* event :
+         {"Panels_Start()", "Rep_Start()", "Form_Prepared()", "Form_End(key)", "Form_AfterStay()", "Form_Close()"}) {
+        const QString header = QString::fromLatin1(event);
+        code << QStringLiteral("proc ") + header << QStringLiteral("  call Note(\"%1\")").arg(header.section(u'(', 0, 0))
+             << QStringLiteral("end");
+    }
+    code << QStringLiteral("proc Form_Start(ref)") << QStringLiteral("  call Note(\"Form_Start\")") << extraFormStart
+         << QStringLiteral("end");
+    return code;
+}
+
+class FormOpen : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        // The server's answer to a save: stored, with the record's key.
+        RegisterClientModePaging([this](TZThread&, const QString& action, const QStringList&) {
+            saves << action;
+            return QStringList{"1", "ok", "1", ""};
+        });
+    }
+    void TearDown() override
+    {
+        RegisterClientModePaging(nullptr);
+        FormFixture::TearDown();
+    }
+    static QStringList args(const char* mode, const QString& link = QStringLiteral("1=CUST_ID"))
+    {
+        return {QString::fromLatin1(mode), QStringLiteral("CUSTOMER_E.FM;CP=Customer"), QStringLiteral("WORK.CUSTOMER"),
+                QStringLiteral("1"), link};
+    }
+    int openForms() const
+    {
+        int count = 0;
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            count += dynamic_cast<TDForm*>(Screen()->Forms(i)) ? 1 : 0;
+        return count;
+    }
+    QStringList saves;
+};
+
+TEST_F(FormOpen, TheStepsOfOpeningAndClosingRunInTheirOrder)
+{
+    const QStringList opening{"Panels_Start", "Form_Start", "Rep_Start", "4001", "Form_Prepared"};
+    const struct {
+        const char* mode;
+        FormCloseRequest close;
+        QStringList closing;
+        bool staysOpen;
+    } cases[] = {
+        {"ptEdit", {true, false, false, false}, {"4002", "4003", "4004", "Form_End", "Form_Close"}, false},
+        {"ptEdit", {}, {"4004", "Form_Close"}, false},
+        {"ptAppend", {true, false, true, false}, {"4002", "4003", "4004", "Form_End", "Form_AfterStay"}, true},
+        {"ptBrowse", {}, {"4004", "Form_Close"}, false},
+    };
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, RecordingCode()));
+    for (const auto& c : cases) {
+        events.clear();
+        TDForm* form = open(args(c.mode));
+        ASSERT_TRUE(form) << c.mode;
+        EXPECT_EQ(events, opening) << c.mode;
+        EXPECT_TRUE(form->Opened);
+        events.clear();
+        EXPECT_TRUE(runtime->CloseForm(form, c.close));
+        EXPECT_EQ(events, c.closing) << c.mode;
+        EXPECT_EQ(openForms(), c.staysOpen ? 1 : 0) << c.mode;
+        if (c.staysOpen) {
+            EXPECT_FALSE(form->Saved);  // it may save again
+            runtime->CloseForm(form, {});
+        }
+    }
+}
+
+TEST_F(FormOpen, EveryModeWordOpensHeadless)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    const struct {
+        const char* mode;
+        bool open;
+        bool shown;
+    } cases[] = {
+        {"ptBrowse", true, true},     {"ptEdit", true, true},     {"ptAppend", true, true},
+        {"ptDelete", true, true},     {"ptBrowseEdit", true, false}, {"ptReport", true, true},
+        {"ptGeneral", true, true},    {"ptPrint", false, false},  {"ptbrowse", false, false},
+    };
+    for (const auto& c : cases) {
+        user->shown.clear();
+        TDForm* form = open(args(c.mode));
+        EXPECT_EQ(form != nullptr, c.open) << c.mode;
+        if (form) {
+            EXPECT_EQ(form->Task, *TaskFromModeWord(QString::fromLatin1(c.mode)));
+            EXPECT_EQ(form->Visible(), c.shown) << c.mode;
+            if (int(form->Task) < int(TTask::ptSelect))  // the caption of the option text, with the mode's word
+                EXPECT_TRUE(form->Caption().startsWith(u"Customer")) << form->Caption().toStdString();
+            EXPECT_EQ(form->Tag(), -111);
+            EXPECT_EQ(runtime->FByResName(QStringLiteral("customer_e.fm")), form);
+            runtime->CloseForm(form, {});
+        }
+        EXPECT_EQ(openForms(), 0) << c.mode;
+    }
+    // A word that names no mode opens nothing and says so.
+    EXPECT_EQ(user->shown.size(), 1);
+}
+
+TEST_F(FormOpen, AFormItsStartClosesGoesBeforeAnythingElseRuns)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"),
+              customerForm(TTask::ptEdit, RecordingCode({QStringLiteral("  call CloseForm()")})));
+    EXPECT_EQ(open(args("ptEdit")), nullptr);
+    EXPECT_EQ(events, (QStringList{"Panels_Start", "Form_Start", "4004", "Form_Close"}));
+    EXPECT_EQ(openForms(), 0);
+}
+
+TEST_F(FormOpen, EditedDataIsNeverDroppedSilently)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = open(args("ptEdit"));
+    ASSERT_TRUE(form);
+    form->Modified = true;  // the user typed into a field
+
+    // Asked, the user keeps the form; nobody to ask (a headless run) keeps it too.
+    user->answer = false;
+    EXPECT_FALSE(runtime->CloseForm(form, {}));
+    EXPECT_EQ(user->asked, QStringList{"QUESTION_TO_CLOSE_FORM"});
+    app.User.reset();
+    EXPECT_FALSE(runtime->CloseForm(form, {}));
+    EXPECT_EQ(openForms(), 1);
+    EXPECT_TRUE(saves.isEmpty());
+
+    // Saving closes it.
+    app.User = user;
+    EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
+    EXPECT_EQ(saves, QStringList{"SaveFormData"});
+    EXPECT_EQ(openForms(), 0);
+}
+
+TEST_F(FormOpen, AFormThatCannotOpenSaysWhyOnceAndLeavesNothingBehind)
+{
+    FormSpec wrongField = customerForm(TTask::ptEdit, {});
+    wrongField.Groups[0].Fields[1].Field = QStringLiteral("NO_SUCH_FIELD");
+    writeForm(QStringLiteral("WRONG_E.FM"), wrongField);
+    FormSpec wrongTable = customerForm(TTask::ptEdit, {});
+    wrongTable.Groups[0].Table = QStringLiteral("NO_SUCH_TABLE");
+    writeForm(QStringLiteral("NOTABLE_E.FM"), wrongTable);
+
+    for (const char* file : {"WRONG_E.FM", "NOTABLE_E.FM", "ABSENT_E.FM"}) {
+        user->shown.clear();
+        QStringList arguments = args("ptEdit");
+        arguments[1] = QString::fromLatin1(file);
+        EXPECT_EQ(open(arguments), nullptr) << file;
+        ASSERT_EQ(user->shown.size(), 1) << file;
+        EXPECT_TRUE(user->shown[0].contains(QString::fromLatin1(file))) << user->shown[0].toStdString();
+        EXPECT_EQ(openForms(), 0);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER")), "3");
+}
+
+}  // namespace
+}  // namespace zentra::test

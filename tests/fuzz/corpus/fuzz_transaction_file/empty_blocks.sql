@@ -1,0 +1,7 @@
+<query
+/>
+ <query
+/>
+<query
+
+/>

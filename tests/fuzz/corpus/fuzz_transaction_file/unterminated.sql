@@ -1,0 +1,3 @@
+noise
+<query
+SELECT TOP 5 * FROM ITEM

@@ -1,0 +1,112 @@
+#include "tools/verbs/demo_install_forms.h"
+
+#include "core/appl.h"
+#include "forms/form_builder.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "script/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zentra::demo {
+
+namespace {
+
+[[noreturn]] void fail(const QString& fault)
+{
+    throw Exception(QStringLiteral("forms.json: %1").arg(fault));
+}
+
+// A group's fields, repeated on its record lines when it has them.
+std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
+{
+    const int lines = group.value(QStringLiteral("lines")).toInt(0);
+    const int lineHeight = group.value(QStringLiteral("lineHeight")).toInt(28);
+    std::vector<FormFieldSpec> fields;
+    for (int line = lines > 0 ? 0 : -1; line < std::max(lines, 0); ++line) {
+        int tab = 0;
+        for (const QJsonValue& value : group.value(QStringLiteral("fields")).toArray()) {
+            const QJsonObject f = value.toObject();
+            FormFieldSpec field;
+            field.Field = f.value(QStringLiteral("field")).toString();
+            if (field.Field.isEmpty())
+                fail(QStringLiteral("a field of %1 has no \"field\"").arg(group.value(QStringLiteral("table")).toString()));
+            field.Via = f.value(QStringLiteral("via")).toString();
+            field.Table = f.value(QStringLiteral("table")).toString();
+            field.Prompt = f.value(QStringLiteral("prompt")).toString();
+            field.PromptWidth = field.Prompt.isEmpty() ? 0 : 90;
+            field.Line = line;
+            field.Left = f.value(QStringLiteral("left")).toInt();
+            field.Top = f.value(QStringLiteral("top")).toInt() + std::max(line, 0) * lineHeight;
+            field.Width = f.value(QStringLiteral("width")).toInt(160);
+            field.TabNumber = std::max(line, 0) * 100 + tab++;
+            fields.push_back(field);
+        }
+    }
+    return fields;
+}
+
+FormGroupSpec groupOf(const QJsonObject& g)
+{
+    FormGroupSpec group;
+    group.Table = g.value(QStringLiteral("table")).toString();
+    const std::optional<TTask> mode = TaskFromModeWord(g.value(QStringLiteral("mode")).toString());
+    if (group.Table.isEmpty() || !mode)
+        fail(QStringLiteral("a group needs a \"table\" and a \"mode\" word (\"%1\")").arg(group.Table));
+    group.Mode = *mode;
+    group.Link = g.value(QStringLiteral("link")).toString();
+    group.Title = g.value(QStringLiteral("title")).toString();
+    group.Left = g.value(QStringLiteral("left")).toInt();
+    group.Top = g.value(QStringLiteral("top")).toInt();
+    group.Width = g.value(QStringLiteral("width")).toInt(600);
+    group.Height = g.value(QStringLiteral("height")).toInt(300);
+    group.DetailZone = g.value(QStringLiteral("detailZone")).toBool();
+    group.Fields = fieldsOf(g);
+    for (const QJsonValue& child : g.value(QStringLiteral("children")).toArray())
+        group.Children.push_back(groupOf(child.toObject()));
+    return group;
+}
+
+}  // namespace
+
+QStringList WriteDemoForms(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
+{
+    QFile file(QDir(descriptionFolder).filePath(QStringLiteral("forms.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};  // a description without forms
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (document.isNull())
+        fail(error.errorString());
+    // The writer needs the form runtime, which needs an application object and an engine.
+    TDAppl appl;
+    ScriptEngine engine(nullptr);
+    FormRuntime runtime(appl, engine);
+    QStringList written;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("forms")).toArray()) {
+        const QJsonObject f = value.toObject();
+        const QString name = f.value(QStringLiteral("file")).toString();
+        if (!name.endsWith(QStringLiteral(".FM")))
+            fail(QStringLiteral("a form's \"file\" must end with .FM (\"%1\")").arg(name));
+        const QString path = QDir(resourceFolder).filePath(name);
+        if (!rewrite && QFile::exists(path))
+            continue;
+        FormSpec spec;
+        spec.Title = f.value(QStringLiteral("title")).toString();
+        spec.Width = f.value(QStringLiteral("width")).toInt(800);
+        spec.Height = f.value(QStringLiteral("height")).toInt(600);
+        for (const QJsonValue& line : f.value(QStringLiteral("code")).toArray())
+            spec.Code << line.toString();
+        for (const QJsonValue& group : f.value(QStringLiteral("groups")).toArray())
+            spec.Groups.push_back(groupOf(group.toObject()));
+        WriteFormFile(runtime, spec, path);
+        written << name;
+    }
+    return written;
+}
+
+}  // namespace zentra::demo
