@@ -12,6 +12,8 @@
 #include "builtins/os_builtins.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
+#include "builtins/script_classes.h"
+#include "builtins/table_event_scripts.h"
 #include "builtins/user_messages.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
@@ -209,9 +211,11 @@ struct AgentServices {
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
+        UnregisterTableEventScripts();
     }
     FormsScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
+    TScriptClasses classes{engine};  // goes before the engine
     TApplRemote remote;
     FormRuntime forms;  // its forms go before the engine that compiled their code
 };
@@ -226,6 +230,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
+    RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -1,10 +1,15 @@
 #include "builtins/appl_script_host.h"
 
+#include "builtins/script_form_data.h"
+#include "builtins/table_event_scripts.h"
+#include "builtins/table_object_handles.h"
+
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
@@ -206,6 +211,77 @@ bool TApplScriptHost::ReadLookupTable(const QString& code, QString& fields, qint
     return true;
 }
 
+QString TApplScriptHost::AppHandle() const
+{
+    return m_appHandle;
+}
+
+QString TApplScriptHost::DataSetByName(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    QString handle;
+    if (m_queries->Find(nullptr, name, &handle))
+        return handle;
+    {
+        std::lock_guard lock(m_namesLock);
+        handle = m_namedDataSets.value(name.toUpper());
+    }
+    if (!handle.isEmpty()) {
+        if (FindTableObject(handle))
+            return handle;
+        std::lock_guard lock(m_namesLock);
+        m_namedDataSets.remove(name.toUpper());  // freed since it was named
+    }
+    if (const ControlRef form = CurrentForm(); form && m_queries->Find(form, name, &handle))
+        return handle;
+    if (ScriptFormData* forms = FormData())
+        return forms->ComponentDataSet(name);
+    return {};
+}
+
+void TApplScriptHost::NameDataSet(const QString& name, const QString& handle)
+{
+    std::lock_guard lock(m_namesLock);
+    m_namedDataSets.insert(name.toUpper(), handle);
+}
+
+void TApplScriptHost::AddSeek(const QString& tableHandle, const QString& field, const QString& value)
+{
+    std::lock_guard lock(m_namesLock);
+    // Lists of tables freed since are dropped, so the lists do not outgrow the live tables.
+    for (auto it = m_seekLists.begin(); it != m_seekLists.end();)
+        it = it.key() != tableHandle && !FindTableObject(it.key()) ? m_seekLists.erase(it) : std::next(it);
+    m_seekLists[tableHandle].append({field, value});
+}
+
+QList<std::pair<QString, QString>> TApplScriptHost::SeekList(const QString& tableHandle)
+{
+    std::lock_guard lock(m_namesLock);
+    return m_seekLists.value(tableHandle);
+}
+
+bool TApplScriptHost::ReadFieldRef(const QString& name, QString& value, int& typeCode)
+{
+    if (const qsizetype bang = name.indexOf(u'!'); bang >= 0) {
+        if (name.indexOf(u'!', bang + 1) >= 0)
+            return false;
+        ScriptFormData* forms = FormData();
+        return forms && forms->TableFieldValue(name.left(bang).toUpper(), name.mid(bang + 1), value, typeCode);
+    }
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0)
+        return false;
+    const TableObject object = FindTableObject(DataSetByName(name.left(dot)));
+    db::Dataset* rows = object ? object.Rows() : nullptr;
+    db::Field* field = rows ? rows->findField(name.mid(dot + 1)) : nullptr;
+    if (!field)
+        return false;
+    value = field->asString();
+    typeCode = field->typeCode();
+    return true;
+}
+
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
 {
     return dynamic_cast<TApplScriptHost*>(&engine.host());
@@ -213,6 +289,7 @@ TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
 
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
 {
+    RegisterTableEventScripts(engine);
     ApplServices& s = appl.Services;
     s.RunScript = [&engine](const QString& command, TZThread& context, TDForm* form) {
         engine.RunCommandText(command, static_cast<ControlRef>(form), &context);

@@ -7,12 +7,16 @@
 #include "builtins/embedded_queries.h"
 #include "script/host.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace zentra {
 
 class ScriptEngine;
+class ScriptFormData;
 class TDAppl;
 
 class TApplScriptHost : public ScriptHost {
@@ -58,6 +62,26 @@ public:
     bool ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
                          TZThread* session) override;
 
+    // "_app": the application object's handle in the engine's registry.
+    QString AppHandle() const override;
+    void SetAppHandle(const QString& handle) { m_appHandle = handle; }
+    // "COMPONENT.FIELD": a field of a named data set (DataSetByName); "TABLE!FIELD": a
+    // field of the top form's first data group (through the form data, none without it).
+    bool ReadFieldRef(const QString& name, QString& value, int& typeCode) override;
+
+    // What scripts read of the run-time forms; none until the form runtime gives it.
+    ScriptFormData* FormData() const { return m_formData.load(); }
+    void SetFormData(ScriptFormData* forms) { m_formData.store(forms); }
+    // The handle of the data set scripts name by `name`: a named query or in-memory table
+    // of the application, a named query of the current form, else a component of the
+    // top form; empty when none is live.
+    QString DataSetByName(const QString& name);
+    // An in-memory table found by name from now on (TSetName).
+    void NameDataSet(const QString& name, const QString& handle);
+    // The seek list of a schema table (TSeek): field names and values in order.
+    void AddSeek(const QString& tableHandle, const QString& field, const QString& value);
+    QList<std::pair<QString, QString>> SeekList(const QString& tableHandle);
+
     TDAppl& Appl() const { return m_appl; }
     TEmbeddedQueries& Queries() { return *m_queries; }
     // The handle of the query behind a "start_sql" block's query; empty for another kind.
@@ -68,6 +92,11 @@ private:
 
     TDAppl& m_appl;
     std::atomic<ControlRef> m_currentForm{nullptr};
+    std::atomic<ScriptFormData*> m_formData{nullptr};
+    QString m_appHandle = QStringLiteral("0");  // set once at start-up
+    std::mutex m_namesLock;
+    QHash<QString, QString> m_namedDataSets;  // name in upper case -> handle
+    QHash<QString, QList<std::pair<QString, QString>>> m_seekLists;
     // Shared so that a block query a procedure still holds can tell whether the registry
     // is gone (procedures may outlive this host).
     std::shared_ptr<TEmbeddedQueries> m_queries = std::make_shared<TEmbeddedQueries>();
@@ -76,8 +105,9 @@ private:
 // The engine's host when it is the application's; none otherwise.
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine);
 
-// The application's script services on the engine: running command texts, and the
-// start and end of the procedure cache (the end frees the application's named queries).
+// The application's script services on the engine: running command texts, the start and
+// end of the procedure cache (the end frees the application's named queries), and the
+// table event scripts (UnregisterTableEventScripts before the engine goes).
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine);
 
 }  // namespace zentra

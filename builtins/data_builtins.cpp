@@ -1,5 +1,6 @@
 #include "builtins/data_builtins.h"
 
+#include "builtins/table_object_handles.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -64,11 +65,12 @@ void RegisterTableBuiltins(ScriptEngine& engine)
 {
     auto& f = engine.functions();
     f.add(QStringLiteral("OpenTable"), [](FunctionCall& call) {
-        call.result = OpenTable(call.args.at(0), call.session);
+        call.result = KeepWithRun(OpenTable(call.args.at(0), call.session), call.procedure);
         call.typeCode = 6;
     });
     f.add(QStringLiteral("SaveToClientDataSet"), [](FunctionCall& call) {
-        call.result = SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session);
+        call.result =
+            KeepWithRun(SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session), call.procedure);
     });
 
     auto& c = engine.commands();
@@ -129,15 +131,15 @@ void RegisterConnectionBuiltins(ScriptEngine& engine)
 {
     auto& f = engine.functions();
     f.add(QStringLiteral("OpenDBConnection"), [](FunctionCall& call) {
-        call.result = OpenDBConnectionHandle(call.args.at(0));
+        call.result = KeepWithRun(OpenDBConnectionHandle(call.args.at(0)), call.procedure);
         call.typeCode = 3;
     });
     f.add(QStringLiteral("OpenConnTable"), [](FunctionCall& call) {
-        call.result = OpenConnTable(call.args.at(0), call.args.at(1), call.session);
+        call.result = KeepWithRun(OpenConnTable(call.args.at(0), call.args.at(1), call.session), call.procedure);
         call.typeCode = 6;
     });
     f.add(QStringLiteral("OpenClientTable"), [](FunctionCall& call) {
-        call.result = OpenClientTable(call.args.at(0), call.session);
+        call.result = KeepWithRun(OpenClientTable(call.args.at(0), call.session), call.procedure);
         call.typeCode = 6;
     });
 

@@ -4,6 +4,9 @@
 #include "builtins/data_builtins.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
+#include "builtins/table_object_functions.h"
+#include "builtins/table_objects.h"
+#include "builtins/tree_data.h"
 #include "builtins/erp_helpers.h"
 #include "builtins/greek_words.h"
 #include "builtins/ini_files.h"
@@ -24,6 +27,9 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     // Each family adds its own line here.
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
+    RegisterTableObjectFunctions(engine);
+    RegisterTableObjectCommands(engine);
+    RegisterTreeDataBuiltins(engine);
     RegisterOfflineBuiltins(engine);
     RegisterUserBuiltins(engine);
     RegisterGreekWordsBuiltins(engine);

@@ -585,11 +585,13 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
     }
     QString v;
     int tc = 1;
-    if (owner) {
-        if (name.contains(u'!') && m_engine.host().ReadFieldRef(name, v, tc)) {
+    if (owner && name.contains(u'!')) {
+        // A table reference is no variable of the procedure.
+        if (m_engine.host().ReadFieldRef(name, v, tc)) {
             value = v;
             typeCode = tc;
         }
+    } else if (owner) {
         const int element = elementOfIndex(index);
         const bool found =
             m_mode == 1 ? owner->GetVar(name, v, tc, element) : owner->GetVarByIndex(tokenIndex, v, tc, element);

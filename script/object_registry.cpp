@@ -2,6 +2,7 @@
 
 #include "script/format_bridge.h"
 #include "script/script_error.h"
+#include "storage/table_builtins.h"
 
 namespace zentra {
 
@@ -51,7 +52,9 @@ qint64 ObjectRegistry::Register(void* object, const ScriptClass* cls)
     const auto it = m_byObject.constFind(object);
     if (it != m_byObject.cend())
         return *it;
-    const qint64 handle = m_next++;
+    // Ids come from the storage layer's handle map, so a handle never names both a
+    // registered object and a data set.
+    const qint64 handle = storage_handles::PutObject(typeid(ObjectRegistry), nullptr).toLongLong();
     m_byHandle.insert(handle, Entry{object, cls});
     m_byObject.insert(object, handle);
     return handle;
@@ -63,6 +66,7 @@ void ObjectRegistry::Unregister(void* object)
     const auto it = m_byObject.find(object);
     if (it == m_byObject.end())
         return;
+    storage_handles::Release(QString::number(*it));
     m_byHandle.remove(*it);
     m_byObject.erase(it);
     if (m_app == object) {
@@ -83,15 +87,29 @@ bool ObjectRegistry::Lookup(const QString& handle, void*& object, const ScriptCl
     qint64 h = 0;
     if (!TryStrToInt64(handle, h) || h <= 0)
         return false;
-    std::lock_guard lock(m_lock);
-    const auto it = m_byHandle.constFind(h);
-    if (it == m_byHandle.cend())
+    Entry found{nullptr, nullptr};
+    ForeignLookup foreign;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_byHandle.constFind(h);
+        if (it != m_byHandle.cend())
+            found = *it;
+        else
+            foreign = m_foreign;
+    }
+    if (!found.object && !(foreign && foreign(h, found.object, found.cls)))
         return false;
-    if (!expectedClass.isEmpty() && !(it->cls && it->cls->inherits(expectedClass)))
+    if (!expectedClass.isEmpty() && !(found.cls && found.cls->inherits(expectedClass)))
         return false;
-    object = it->object;
-    cls = it->cls;
+    object = found.object;
+    cls = found.cls;
     return true;
+}
+
+void ObjectRegistry::SetForeignLookup(ForeignLookup lookup)
+{
+    std::lock_guard lock(m_lock);
+    m_foreign = std::move(lookup);
 }
 
 void* ObjectRegistry::Require(const QString& handle, const QString& expectedClass, const ScriptClass** cls) const

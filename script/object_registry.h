@@ -78,6 +78,11 @@ public:
     // As Lookup; raises EScriptError naming the handle when there is no such object.
     void* Require(const QString& handle, const QString& expectedClass, const ScriptClass** cls = nullptr) const;
 
+    // Objects another layer keeps under handles of its own (the data sets of the storage
+    // layer), with the class they show scripts; asked for a handle not registered here.
+    using ForeignLookup = std::function<bool(qint64 handle, void*& object, const ScriptClass*& cls)>;
+    void SetForeignLookup(ForeignLookup lookup);
+
     // The application object, which "_app" paths start from.
     void SetApplication(void* object, const ScriptClass* cls);
     void* application() const;
@@ -94,11 +99,11 @@ private:
         const ScriptClass* cls;
     };
     mutable std::mutex m_lock;
-    qint64 m_next = 1;
     QHash<qint64, Entry> m_byHandle;
     QHash<void*, qint64> m_byObject;
     QHash<QString, std::shared_ptr<ScriptClass>> m_classes;
     QHash<QString, Factory> m_factories;
+    ForeignLookup m_foreign;
     void* m_app = nullptr;
     const ScriptClass* m_appClass = nullptr;
 };

@@ -242,6 +242,10 @@ public:
     // one's). Shared with the host: dropping them lets the host free what only they kept.
     std::shared_ptr<ScriptQuery> Query;
     std::shared_ptr<ScriptQuery> DefaultQuery;
+    // What the built-ins of a run opened (tables, queries, lists by handle), kept by the
+    // run's outermost procedure and let go with it: a script that does not free what it
+    // opened does not make the process grow.
+    std::vector<std::shared_ptr<void>> RunObjects;
     QStringList PopupLines, MainMenuLines;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;

@@ -378,8 +378,20 @@ void TProcedure::SetVarClass(const QString& name, const QString& className)
         v->ClassName = className;
 }
 
+namespace {
+bool IsAppPrefix(const QString& name)
+{
+    return name.compare(QLatin1String("_app"), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 void TProcedure::GetVarClass(const QString& name, QString& className)
 {
+    // "_app" is no variable: it always names the application object.
+    if (IsAppPrefix(name)) {
+        className = QStringLiteral("TDAppl");
+        return;
+    }
     if (SharedScope()) {
         Owner->GetVarClass(name, className);
         return;
@@ -390,6 +402,10 @@ void TProcedure::GetVarClass(const QString& name, QString& className)
 
 QString TProcedure::GetMemberValue(const QString& member, const Arguments& args)
 {
+    if (IsAppPrefix(member.section(u'.', 0, 0))) {
+        MemberBridge* bridge = m_engine.memberBridge();
+        return bridge ? bridge->GetMember(QStringLiteral("_app"), member, args) : QString();
+    }
     QString handle;
     int tc = 0;
     GetVar(member.section(u'.', 0, 0), handle, tc, 0);
@@ -401,6 +417,11 @@ QString TProcedure::GetMemberValue(const QString& member, const Arguments& args)
 
 void TProcedure::SetMemberValue(const QString& member, const QString& value, const Arguments& args)
 {
+    if (IsAppPrefix(member.section(u'.', 0, 0))) {
+        if (MemberBridge* bridge = m_engine.memberBridge())
+            bridge->SetMember(QStringLiteral("_app"), member, value, args);
+        return;
+    }
     QString handle;
     int tc = 0;
     GetVar(member.section(u'.', 0, 0), handle, tc, 0);

@@ -68,6 +68,25 @@ std::shared_ptr<void> FindObject(std::type_index kind, const QString& handle)
     return it->object;
 }
 
+std::shared_ptr<void> FindAnyObject(const QString& handle, std::type_index& kind)
+{
+    bool ok = false;
+    const qint64 id = handle.toLongLong(&ok);
+    return ok ? FindAnyObject(id, kind) : std::shared_ptr<void>();
+}
+
+std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
+{
+    if (id == 0)
+        return {};
+    std::lock_guard lock(MapLock());
+    const auto it = Map().constFind(id);
+    if (it == Map().constEnd())
+        return {};
+    kind = it->kind;
+    return it->object;
+}
+
 void Release(const QString& handle)
 {
     bool ok = false;

@@ -22,6 +22,9 @@ class TZThread;
 namespace storage_handles {
 QString PutObject(std::type_index kind, std::shared_ptr<void> object);
 std::shared_ptr<void> FindObject(std::type_index kind, const QString& handle);
+// The object of a handle whatever its kind, with the kind; none as FindObject.
+std::shared_ptr<void> FindAnyObject(const QString& handle, std::type_index& kind);
+std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind);
 // Forgets the handle; the object goes once no caller holds it.
 void Release(const QString& handle);
 

@@ -4,12 +4,23 @@
 // compile (the file is then not run), a statement that fails, and a call of a name that
 // no command, procedure or library routine answers (the language lets such a call do
 // nothing, so without this report a mistyped command would go unnoticed).
+//
+// With --session NAME the script runs in the session of the installed application NAME,
+// opened headless (its database, schema and resources folder): the data built-ins, the
+// table objects, "_app" and the registered classes act as in the running program.
 
+#include "builtins/appl_script_host.h"
+#include "builtins/register_builtins.h"
+#include "builtins/script_classes.h"
+#include "builtins/table_event_scripts.h"
+#include "core/appl.h"
+#include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_file.h"
 #include "tools/dev_verb.h"
+#include "tools/verbs/script_run_session.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -19,8 +30,9 @@ namespace {
 
 using namespace zentra;
 
-class HeadlessHost : public ScriptHost {
+class HeadlessHost : public TApplScriptHost {
 public:
+    using TApplScriptHost::TApplScriptHost;
     QStringList folders;
     TProcedure* main = nullptr;
     bool compiling = false;
@@ -29,8 +41,18 @@ public:
     void remember(const QString& procedure, const QString& path) { m_files.insert(procedure.toLower(), path); }
 
     void ShowMessage(const QString& text) override { dev::out(text); }
-    QStringList LoadScriptFile(const QString& name, TZThread*) override
+    // What the user would be told (a refused table event, a missing query) is printed.
+    void ShowUserMessage(const QString& key, const QString& arg) override
     {
+        dev::out(arg.isEmpty() ? key : QStringLiteral("%1: %2").arg(key, arg));
+    }
+    // Procedures load from the folders on the line even without a session.
+    bool HasSchema(TZThread*) const override { return true; }
+    QStringList LoadScriptFile(const QString& name, TZThread* session) override
+    {
+        // The session's own resources come first, then the folders named on the line.
+        if (QStringList lines = TApplScriptHost::LoadScriptFile(name, session); !lines.isEmpty())
+            return lines;
         for (const QString& folder : folders) {
             const QString path = FindScriptFile(folder, name);
             if (path.isEmpty())
@@ -111,18 +133,42 @@ private:
     }
 };
 
+// The engine with the built-in library, the application's script services and classes;
+// the table event scripts end with it.
+struct HeadlessEngine {
+    HeadlessEngine(TDAppl& appl, HeadlessHost& host) : engine(&host)
+    {
+        RegisterLibraryBuiltins(engine);
+        RegisterScriptServices(appl, engine);
+        RegisterScriptClasses(engine, appl, classes);
+    }
+    ~HeadlessEngine() { UnregisterTableEventScripts(); }
+    ScriptEngine engine;
+    TScriptClasses classes{engine};
+};
+
 int scriptRun(const QStringList& args)
 {
     QStringList rest = args;
-    HeadlessHost host;
-    if (rest.size() >= 2 && rest[0] == u"--app") {
-        host.folders << rest[1] << rest[1] + QStringLiteral("/RESOURCES");
+    TDAppl appl;
+    appl.Settings.ShowErrorHistory = 1;
+    HeadlessSession session(appl);
+    HeadlessHost host(appl);
+    while (rest.size() >= 2 && (rest[0] == u"--app" || rest[0] == u"--session")) {
+        if (rest[0] == u"--app") {
+            host.folders << rest[1] << rest[1] + QStringLiteral("/RESOURCES");
+        } else if (const QString failure = session.Open(rest[1]); !failure.isEmpty()) {
+            dev::err(QStringLiteral("script-run: %1").arg(failure));
+            return 2;
+        }
         rest = rest.mid(2);
     }
     if (rest.isEmpty()) {
-        dev::err(QStringLiteral("usage: zentra-dev script-run [--app DIR] FILE.cd [PROCEDURE] [ARGS...]"));
+        dev::err(QStringLiteral(
+            "usage: zentra-dev script-run [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"));
         return 2;
     }
+    TZThread* context = session.Context();
     const QString file = rest.takeFirst();
     const QStringList lines = ReadScriptFile(file);
     if (lines.isEmpty()) {
@@ -130,15 +176,15 @@ int scriptRun(const QStringList& args)
         return 2;
     }
     host.folders << QFileInfo(file).absolutePath();
-    host.setSetting(QStringLiteral("Show error History"), 1);
-    ScriptEngine engine(&host);
+    HeadlessEngine headless(appl, host);
+    ScriptEngine& engine = headless.engine;
     TProcedure main(engine);
     main.Name = QFileInfo(file).completeBaseName();
     host.main = &main;
     host.remember(main.Name, file);
     main.SetSource(lines);
     host.compiling = true;
-    main.Compile(nullptr);
+    main.Compile(context);
     host.compiling = false;
     if (host.mistakes > 0)
         return 1;
@@ -165,7 +211,7 @@ int scriptRun(const QStringList& args)
         arguments[i] = rest[i];
     try {
         target->SetParams(static_cast<int>(rest.size()), arguments);
-        target->ExecLine(nullptr);
+        target->ExecLine(context);
     } catch (const Exception& e) {
         dev::err(QStringLiteral("%1: error: %2").arg(file, e.message()));
         return 1;
@@ -180,8 +226,9 @@ int scriptRun(const QStringList& args)
 }
 
 static dev::VerbRegistration reg({QStringLiteral("script-run"),
-                                  QStringLiteral("[--app DIR] FILE.cd [PROCEDURE] [ARGS...]"),
-                                  QStringLiteral("run a script procedure headless, printing its messages; "
+                                  QStringLiteral("[--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
+                                  QStringLiteral("run a script procedure headless (in an installed application's "
+                                                 "session with --session), printing its messages; "
                                                  "mistakes as FILE:LINE (exit 1)"),
                                   scriptRun});
 

@@ -1,0 +1,96 @@
+// A script that walks 100,000 rows of a query with TFirst, TNext and TGetFld and sums a
+// column, against the same loop in C++ over the TZQuery, in the same run. Prints
+// "script data loop / C++ loop: <ratio>" (aim: under 5).
+
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/sqlite_baseline.h"
+#include "builtins/register_builtins.h"
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+
+#include <QTemporaryDir>
+
+namespace zentra {
+namespace {
+
+const char* const kScript = R"(n = TRecordCount(q)
+sum = 0
+call TFirst(q)
+for i = 1 to n
+sum = sum + TGetFld(q, "AMOUNT")
+call TNext(q)
+next)";
+
+struct Fixture {
+    QTemporaryDir dir;
+    TZThread session;
+    std::shared_ptr<TZQuery> query;
+    QString handle;
+    ScriptEngine engine;
+    TProcedure procedure{engine};
+
+    Fixture()
+    {
+        session.Connection = std::make_unique<db::Connection>();
+        db::Connection& db = *session.Connection;
+        db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("bench.mdb"));
+        db.open();
+        session.SqlFlavour = db::sqlFlavourOf(db.provider());
+        bench::FillBenchDatabase(db);
+        query = std::make_shared<TZQuery>(&session);
+        query->SQL = QStringList{QString::fromLatin1(bench::kSelect)};
+        query->Activate(true);
+        handle = storage_handles::Put(query);
+        RegisterLibraryBuiltins(engine);
+        procedure.SetSource(QString::fromLatin1(kScript).split(u'\n'));
+        procedure.Compile(&session);
+    }
+    ~Fixture() { storage_handles::Release(handle); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void ScriptDataLoop(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.procedure.SetVar(QStringLiteral("q"), f.handle, 6, 0);
+        f.procedure.ExecLine(&f.session);
+    }
+    QString sum;
+    int type = 0;
+    f.procedure.GetVar(QStringLiteral("sum"), sum, type, 0);
+    state.counters["rows"] = f.query->recordCount();
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(ScriptDataLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void CppDataLoop(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        TZQuery& q = *f.query;
+        double sum = 0;
+        for (q.first(); !q.eof(); q.next())
+            sum += q.fieldByName(QStringLiteral("AMOUNT")).asFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(CppDataLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace zentra
+
+int main(int argc, char** argv)
+{
+    return zentra::bench::RunAndPrintRatio(argc, argv, "ScriptDataLoop", "CppDataLoop", "script data loop / C++ loop");
+}

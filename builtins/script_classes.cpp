@@ -1,0 +1,431 @@
+#include "builtins/script_classes.h"
+
+#include "builtins/appl_script_host.h"
+#include "builtins/table_object_handles.h"
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/component.h"
+#include "platform/ui/control.h"
+#include "platform/ui/strings.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "script/script_error.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+// The classes scripts find by name, in the order they are registered.
+const char* const kRegisteredClasses[] = {
+    "TDAppl",        "TControlScrollBar", "TTreeView",       "TTreeNodes",  "TTreeNode",      "TMemo",
+    "TStrings",      "TPanel",            "TFont",           "TLabel",      "TCanvas",        "TBrush",
+    "TExcelApplication", "TZQuery",       "TDataSource",     "TField",      "TChart",         "TChartWall",
+    "TChartAxis",    "TChartDepthAxis",   "TChartTitle",     "TChartLegend", "TBarSeries",    "TPieSeries",
+    "TLineSeries",   "TGanttSeries",      "TChartPen",       "TSeriesMarks", "TChartValueList", "TAbLED",
+    "TAbCompass",    "TAb120Meter",       "TArrowSettings",  "TMinMax",     "TScaleSettings", "TSectorSettings",
+    "TSignalSettings", "TDForm",          "TDPanel",         "TStringGrid1"};
+
+// Controls CreateObject makes with a name, an owner and a parent.
+const char* const kCreatableControls[] = {"TPanel", "TMemo", "TLabel", "TTreeView", "TStringGrid1",
+                                          "TChart", "TAbLED", "TAbCompass", "TAb120Meter"};
+
+PropValue IntValue(qint64 i)
+{
+    PropValue v;
+    v.i = i;
+    return v;
+}
+
+ScriptProperty IntProperty(const char* name, std::function<qint64(TDAppl&)> get, std::function<void(TDAppl&, qint64)> set)
+{
+    ScriptProperty p;
+    p.name = QLatin1String(name);
+    p.kind = PropKind::Integer;
+    p.typeName = QStringLiteral("Integer");
+    p.get = [get](void* o) { return IntValue(get(*static_cast<TDAppl*>(o))); };
+    if (set)
+        p.set = [set](void* o, const PropValue& v) { set(*static_cast<TDAppl*>(o), v.i); };
+    return p;
+}
+
+// The members of the application object scripts read and write through "_app".
+std::shared_ptr<ScriptClass> ApplicationClass()
+{
+    auto cls = std::make_shared<ScriptClass>();
+    cls->name = QStringLiteral("TDAppl");
+    cls->properties = {
+        IntProperty("FetchTimeout", [](TDAppl& a) { return a.Settings.FetchTimeout; },
+                    [](TDAppl& a, qint64 v) { a.Settings.FetchTimeout = qint32(v); }),
+        IntProperty("FetchRecCount", [](TDAppl& a) { return a.Settings.QueryPageSize; },
+                    [](TDAppl& a, qint64 v) { a.Settings.QueryPageSize = qint32(v); }),
+        IntProperty("ShowErrorHistory", [](TDAppl& a) { return a.Settings.ShowErrorHistory; },
+                    [](TDAppl& a, qint64 v) { a.Settings.ShowErrorHistory = qint32(v); }),
+        IntProperty("ShowCodeHistory", [](TDAppl& a) { return a.Settings.ShowCodeHistory; },
+                    [](TDAppl& a, qint64 v) { a.Settings.ShowCodeHistory = qint32(v); }),
+        IntProperty("DatabaseRecording", [](TDAppl& a) { return a.Settings.DatabaseRecording; },
+                    [](TDAppl& a, qint64 v) { a.Settings.DatabaseRecording = qint32(v); }),
+        // The no-user-interface flag: forms fire no events and fetch no rows while it is set.
+        IntProperty("on_help", [](TDAppl& a) { return a.HelpMode.load() ? 1 : 0; },
+                    [](TDAppl& a, qint64 v) { a.HelpMode.store(v != 0); }),
+    };
+    return cls;
+}
+
+// A query as scripts see it through the property bridge: its SQL text and its rows.
+std::shared_ptr<ScriptClass> QueryClass()
+{
+    auto cls = std::make_shared<ScriptClass>();
+    cls->name = QStringLiteral("TZQuery");
+    const auto q = [](void* o) { return static_cast<TZQuery*>(o); };
+    ScriptProperty sql;
+    sql.name = QStringLiteral("SQL");
+    sql.kind = PropKind::String;
+    sql.typeName = QStringLiteral("TStrings");
+    sql.get = [q](void* o) {
+        PropValue v;
+        v.s = q(o)->SQL.join(QStringLiteral("\r\n"));
+        return v;
+    };
+    sql.set = [q](void* o, const PropValue& v) { q(o)->SQL = v.s.split(QStringLiteral("\r\n")); };
+    ScriptProperty active;
+    active.name = QStringLiteral("Active");
+    active.kind = PropKind::Enum;
+    active.typeName = QStringLiteral("Boolean");
+    active.elementNames = {QStringLiteral("False"), QStringLiteral("True")};
+    active.get = [q](void* o) { return IntValue(q(o)->IsOpen() ? 1 : 0); };
+    active.set = [q](void* o, const PropValue& v) { q(o)->Activate(v.i != 0); };
+    ScriptProperty count;
+    count.name = QStringLiteral("RecordCount");
+    count.kind = PropKind::Integer;
+    count.typeName = QStringLiteral("Integer");
+    count.get = [q](void* o) { return IntValue(q(o)->recordCount()); };
+    ScriptProperty fetch;
+    fetch.name = QStringLiteral("FetchRowCount");
+    fetch.kind = PropKind::Integer;
+    fetch.typeName = QStringLiteral("Integer");
+    fetch.get = [q](void* o) { return IntValue(q(o)->FetchRowCount); };
+    fetch.set = [q](void* o, const PropValue& v) { q(o)->FetchRowCount = int(v.i); };
+    cls->properties = {sql, active, count, fetch};
+    return cls;
+}
+
+}  // namespace
+
+// Classes of the component model as scripts see them: each published property reads and
+// writes through the component model's own text forms, an object property leads on to the
+// object it holds. Components made or reached by scripts stay registered until they are
+// freed (a free notification), and the objects reached through them until they go.
+class TScriptClasses::Watcher final : public TComponent {
+public:
+    explicit Watcher(TScriptClasses& owner) : TComponent(nullptr), m_owner(owner) {}
+    ~Watcher() override { Destroying(); }
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove)
+            m_owner.forget(component);
+    }
+
+private:
+    TScriptClasses& m_owner;
+};
+
+TScriptClasses::TScriptClasses(ScriptEngine& engine) : m_engine(engine), m_watcher(std::make_unique<Watcher>(*this))
+{
+    // A node's data is a number scripts keep with it (a record key).
+    m_nodeClass = std::make_shared<ScriptClass>();
+    m_nodeClass->name = QStringLiteral("TTreeNode");
+    m_nodeClass->members.push_back({QStringLiteral("Data"), QStringLiteral("Data : TObject"),
+                                    [this](void* o, const Arguments&, void*& next) {
+                                        next = nullptr;
+                                        return QString::number(liveNode(o)->Data());
+                                    },
+                                    [this](void* o, const QString& value, const Arguments&) {
+                                        liveNode(o)->SetData(StrToInt64Safe(value, 0));
+                                    }});
+    m_engine.objects().RegisterClass(m_nodeClass);
+}
+
+TScriptClasses::~TScriptClasses()
+{
+    // Objects made without an owner go with the classes; nothing stays registered.
+    m_unowned.clear();
+    std::lock_guard lock(m_lock);
+    for (auto it = m_reachedVia.begin(); it != m_reachedVia.end(); ++it)
+        m_engine.objects().Unregister(it.key());
+    for (TComponent* c : std::as_const(m_components))
+        m_engine.objects().Unregister(static_cast<TObject*>(c));
+}
+
+const ScriptClass* TScriptClasses::ClassFor(const TClassInfo* info)
+{
+    if (!info)
+        return nullptr;
+    std::lock_guard lock(m_lock);
+    return classForLocked(info);
+}
+
+const ScriptClass* TScriptClasses::classForLocked(const TClassInfo* info)
+{
+    if (const auto it = m_classes.constFind(info); it != m_classes.cend())
+        return it->get();
+    auto cls = std::make_shared<ScriptClass>();
+    cls->name = info->Name();
+    cls->parent = info->Parent() ? classForLocked(info->Parent()) : nullptr;
+    for (const TPropInfo* prop : info->Properties()) {
+        if (prop->name.isEmpty() || cls->parent && cls->parent->findProperty(prop->name))
+            continue;  // the ancestor's entry serves
+        ScriptProperty p;
+        p.name = prop->name;
+        p.typeName = prop->typeName;
+        const QString name = prop->name;
+        if (prop->kind == TTypeKind::Class) {
+            p.kind = PropKind::Class;
+            p.get = [this, name](void* o) {
+                PropValue v;
+                auto* held = qvariant_cast<TObject*>(GetPropValue(static_cast<TObject*>(o), name));
+                v.object = held ? Reach(held, static_cast<TObject*>(o)) : nullptr;
+                return v;
+            };
+        } else if (prop->kind == TTypeKind::Method) {
+            p.kind = PropKind::Method;
+            p.signature = EventSignatureText(*prop);
+            p.get = [name](void* o) {
+                PropValue v;
+                v.object = GetPropValue(static_cast<TObject*>(o), name).toBool() ? o : nullptr;
+                return v;
+            };
+        } else {
+            // The component model's text form already is the script's (colour names,
+            // enumeration names, sets in brackets).
+            p.kind = PropKind::String;
+            p.get = [name](void* o) {
+                PropValue v;
+                v.s = GetPropTextByName(static_cast<TObject*>(o), name);
+                return v;
+            };
+            if (prop->set)
+                p.set = [name](void* o, const PropValue& v) { SetPropTextByName(static_cast<TObject*>(o), name, v.s); };
+        }
+        cls->properties.push_back(std::move(p));
+    }
+    addMembers(*cls);
+    m_classes.insert(info, cls);
+    m_engine.objects().RegisterClass(cls);
+    return cls.get();
+}
+
+QString TScriptClasses::nodeHandle(TTreeNode* node, TTreeNodes* nodes, TObject* via)
+{
+    if (!node)
+        return QStringLiteral("0");
+    {
+        std::lock_guard lock(m_lock);
+        m_nodeLists.insert(node, nodes);
+        if (auto* holder = dynamic_cast<TComponent*>(via))
+            m_reachedVia.insert(node, holder);
+        else if (const auto it = m_reachedVia.constFind(via); it != m_reachedVia.cend())
+            m_reachedVia.insert(node, *it);
+    }
+    return QString::number(m_engine.objects().Register(node, m_nodeClass.get()));
+}
+
+TTreeNode* TScriptClasses::liveNode(void* object)
+{
+    std::lock_guard lock(m_lock);
+    TTreeNodes* nodes = m_nodeLists.value(object);
+    // The node may be gone: it is looked for among the list's nodes, never read first.
+    TTreeNode* node = nullptr;
+    for (int i = 0; nodes && !node && i < nodes->Count(); ++i)
+        if (nodes->Item(i) == object)
+            node = nodes->Item(i);
+    if (!node)
+        throw EScriptError(QStringLiteral("The tree node %1 was deleted")
+                               .arg(m_engine.objects().HandleOf(object)));
+    return node;
+}
+
+void TScriptClasses::addMembers(ScriptClass& cls)
+{
+    if (cls.name == u"TTreeNodes") {
+        for (const bool first : {false, true}) {
+            const QString name = first ? QStringLiteral("AddChildFirst") : QStringLiteral("AddChild");
+            cls.members.push_back({name, name + QStringLiteral("(node,caption)"),
+                                   [this, first](void* o, const Arguments& args, void*& next) {
+                                       auto* nodes = static_cast<TTreeNodes*>(static_cast<TObject*>(o));
+                                       TTreeNode* parent = nullptr;
+                                       void* object = nullptr;
+                                       const ScriptClass* c = nullptr;
+                                       const QString text = args.at(0);
+                                       if (StrToInt64Safe(text, 0) != 0) {
+                                           if (!m_engine.objects().Lookup(text, object, c, QStringLiteral("TTreeNode")))
+                                               throw EScriptError(QStringLiteral("%1 is no tree node").arg(text));
+                                           parent = liveNode(object);
+                                       }
+                                       TTreeNode* made = first ? nodes->AddChildFirst(parent, args.at(1))
+                                                               : nodes->AddChild(parent, args.at(1));
+                                       const QString handle = nodeHandle(made, nodes, static_cast<TObject*>(o));
+                                       next = made;
+                                       return handle;
+                                   },
+                                   nullptr});
+        }
+        return;
+    }
+    if (cls.name == u"TTreeView") {
+        cls.members.push_back({QStringLiteral("Selected"), QStringLiteral("Selected : TTreeNode"),
+                               [this](void* o, const Arguments&, void*& next) {
+                                   auto* view = static_cast<TTreeView*>(static_cast<TObject*>(o));
+                                   next = view->Selected();
+                                   return nodeHandle(view->Selected(), view->Items(), view);
+                               },
+                               nullptr});
+        return;
+    }
+
+    const auto lines = [](void* o) { return static_cast<TStrings*>(static_cast<TObject*>(o)); };
+    const auto textGet = [lines](void* o, const Arguments&, void*& next) {
+        next = nullptr;
+        return lines(o)->Text();
+    };
+    const auto textSet = [lines](void* o, const QString& value, const Arguments&) { lines(o)->SetText(value); };
+    if (cls.name == u"TStringList") {
+        cls.members.push_back({QStringLiteral("Strings"), QStringLiteral("Strings : String"), textGet, textSet});
+        cls.members.push_back({QStringLiteral("Text"), QString(), textGet, textSet});
+    } else if (cls.name == u"TStrings" || cls.name == u"TMemoStrings") {
+        cls.members.push_back({QStringLiteral("Text"), QStringLiteral("Text : String"), textGet, textSet});
+        cls.members.push_back({QStringLiteral("Clear"), QStringLiteral("Clear()"),
+                               [lines](void* o, const Arguments&, void*& next) {
+                                   next = nullptr;
+                                   lines(o)->Clear();
+                                   return QString();
+                               },
+                               textSet});
+        cls.members.push_back({QStringLiteral("Add"), QStringLiteral("Add(txt)"),
+                               [lines](void* o, const Arguments& args, void*& next) {
+                                   next = nullptr;
+                                   lines(o)->Add(args.at(0));
+                                   return QString();
+                               },
+                               textSet});
+    }
+}
+
+void* TScriptClasses::Reach(TObject* object, TObject* via)
+{
+    const ScriptClass* cls = ClassFor(object->ClassInfo());
+    void* key = object;
+    if (auto* component = dynamic_cast<TComponent*>(object)) {
+        std::lock_guard lock(m_lock);
+        if (!m_components.contains(component)) {
+            m_components.insert(component);
+            component->FreeNotification(m_watcher.get());
+        }
+    } else if (auto* holder = dynamic_cast<TComponent*>(via)) {
+        std::lock_guard lock(m_lock);
+        m_reachedVia.insert(key, holder);
+    } else {
+        std::lock_guard lock(m_lock);
+        if (const auto it = m_reachedVia.constFind(via); it != m_reachedVia.cend())
+            m_reachedVia.insert(key, *it);  // held by what held its holder
+    }
+    m_engine.objects().Register(key, cls);
+    return key;
+}
+
+QString TScriptClasses::HandleOf(TObject* object)
+{
+    return object ? QString::number(m_engine.objects().HandleOf(Reach(object, nullptr))) : QStringLiteral("0");
+}
+
+void TScriptClasses::forget(TComponent* component)
+{
+    std::lock_guard lock(m_lock);
+    m_components.remove(component);
+    m_engine.objects().Unregister(static_cast<TObject*>(component));
+    for (auto it = m_reachedVia.begin(); it != m_reachedVia.end();) {
+        if (it.value() == component) {
+            m_engine.objects().Unregister(it.key());
+            m_nodeLists.remove(it.key());
+            it = m_reachedVia.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QString TScriptClasses::CreateControl(const QString& className, const QStringList& texts)
+{
+    const TClassInfo* info = FindClass(className);
+    if (!info)
+        return QStringLiteral("-1");
+    const auto objectOf = [this](const QString& text) -> TObject* {
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        const qint64 id = StrToInt64Safe(text, 0);
+        if (id == 0 || !m_engine.objects().Lookup(QString::number(id), object, cls))
+            return nullptr;
+        return static_cast<TObject*>(object);
+    };
+    auto* owner = dynamic_cast<TComponent*>(objectOf(texts.value(1)));
+    TComponent* made = info->Create(owner);
+    if (!made)
+        return QStringLiteral("-1");
+    if (!owner)
+        m_unowned.emplace_back(made);
+    if (!texts.value(0).isEmpty())
+        made->SetName(texts.value(0));
+    if (auto* control = dynamic_cast<TControl*>(made))
+        if (auto* parent = dynamic_cast<TWinControl*>(objectOf(texts.value(2))))
+            control->SetParent(parent);
+    return HandleOf(made);
+}
+
+void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& classes)
+{
+    ObjectRegistry& registry = engine.objects();
+    auto app = ApplicationClass();
+    registry.RegisterClass(app);
+    registry.SetApplication(&appl, app.get());
+    if (TApplScriptHost* host = ApplScriptHost(engine))
+        host->SetAppHandle(QString::number(registry.HandleOf(&appl)));
+    auto query = QueryClass();
+    registry.RegisterClass(query);
+    for (const char* name : kRegisteredClasses)
+        classes.ClassFor(FindClass(QString::fromLatin1(name)));
+    classes.ClassFor(FindClass(QStringLiteral("TStringList")));
+
+    // Data sets live in the storage layer's handle map: queries show their class there.
+    const ScriptClass* queryClass = query.get();
+    registry.SetForeignLookup([queryClass](qint64 id, void*& object, const ScriptClass*& cls) {
+        const auto found = storage_handles::Find<TZQuery>(QString::number(id));
+        if (!found)
+            return false;
+        object = found.get();
+        cls = queryClass;
+        return true;
+    });
+
+    for (const char* name : kCreatableControls) {
+        const QString className = QLatin1String(name);
+        registry.RegisterFactory(className, [&classes, className](const QStringList& texts) {
+            return classes.CreateControl(className, texts);
+        });
+    }
+    // A query on the main session's connection, owned by the handle map.
+    registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {
+        auto made = std::make_shared<TZQuery>(appl.MainContext);
+        made->UseClientMode();
+        return KeepWithRun(storage_handles::Put(std::move(made)), nullptr);
+    });
+}
+
+}  // namespace zentra

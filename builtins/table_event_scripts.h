@@ -1,0 +1,26 @@
+#pragma once
+// Table event scripts: an application attaches behaviour to the writes of a table by a
+// script file <TABLE>_<EVENT>.CD in its resources folder (BEFOREINSERT, BEFOREEDIT,
+// BEFOREDELETE, BEFOREPOST, AFTERPOST and the series events). The script gets the table's
+// handle as its first argument and refuses the operation by leaving "0" in its variable
+// "result". The file is read and compiled anew for every event, so an edited script
+// counts at once; a table without files pays one file test per event.
+
+namespace zentra {
+
+class ScriptEngine;
+class TSTable;
+class TZThread;
+
+// Runs the script of the event on the table; true for "accept". A table whose event
+// hooks are off, an event without a word and a missing file accept.
+bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThread* session);
+
+// Schema tables hand their events to the scripts from now on: a refused "before" event
+// fails the operation with the script's message (its raise_exception text, else one that
+// names the table and the event), which the user is shown. The engine must stay until
+// UnregisterTableEventScripts.
+void RegisterTableEventScripts(ScriptEngine& engine);
+void UnregisterTableEventScripts();
+
+}  // namespace zentra

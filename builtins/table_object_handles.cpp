@@ -1,0 +1,133 @@
+#include "builtins/table_object_handles.h"
+
+#include "platform/db/dataset.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+#include "storage/flat_table.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+
+namespace zentra {
+
+db::Dataset* TableObject::Rows() const
+{
+    if (schemaTable) {
+        TSTable& t = *schemaTable;
+        if (t.TableData && t.TableData->Offline && t.TableData->OfflineCopy)
+            return t.TableData->OfflineCopy.get();
+        if (t.TableData)
+            return t.TableData;
+        return t.ClientQuery;
+    }
+    if (query)
+        return query;
+    if (flat)
+        return flat;
+    if (table)
+        return table;
+    return other;
+}
+
+db::Field& TableObject::Field(const QString& name) const
+{
+    db::Dataset* rows = Rows();
+    if (!rows)
+        throw EScriptError(QStringLiteral("%1 has no rows").arg(handle));
+    return rows->fieldByName(name);
+}
+
+namespace {
+
+TableObject FindById(qint64 id)
+{
+    TableObject found;
+    if (id == 0)
+        return found;
+    std::type_index kind = typeid(void);
+    std::shared_ptr<void> object = storage_handles::FindAnyObject(id, kind);
+    if (!object)
+        return found;
+    if (kind == typeid(TSessionTable))
+        found.schemaTable = &static_cast<TSessionTable*>(object.get())->Entry();
+    else if (kind == typeid(TSTable))
+        found.schemaTable = static_cast<TSTable*>(object.get());
+    else if (kind == typeid(TZQuery))
+        found.query = static_cast<TZQuery*>(object.get());
+    else if (kind == typeid(TZFlatTable))
+        found.flat = static_cast<TZFlatTable*>(object.get());
+    else if (kind == typeid(TZTable))
+        found.table = static_cast<TZTable*>(object.get());
+    else if (kind == typeid(db::Dataset))
+        found.other = static_cast<db::Dataset*>(object.get());
+    else
+        return found;
+    found.handle = QString::number(id);
+    found.keep = std::move(object);
+    return found;
+}
+
+TableObject Required(TableObject found, const QString& text, const QString& builtin)
+{
+    if (!found)
+        throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
+    return found;
+}
+
+}  // namespace
+
+TableObject FindTableObject(const QString& text)
+{
+    bool ok = false;
+    qint64 id = text.toLongLong(&ok);
+    if (!ok)
+        id = text.trimmed().toLongLong(&ok);  // blanks around the number
+    return ok ? FindById(id) : TableObject{};
+}
+
+TableObject RequireTableObject(const QString& text, const QString& builtin)
+{
+    return Required(FindTableObject(text), text, builtin);
+}
+
+TableObject StrictTableObject(const QString& text, const QString& builtin)
+{
+    const qint64 id = StrToInt64Strict(text);
+    return Required(FindById(id), QString::number(id), builtin);
+}
+
+namespace {
+class RunHandle {
+public:
+    explicit RunHandle(QString handle) : m_handle(std::move(handle)) {}
+    RunHandle(const RunHandle&) = delete;
+    RunHandle& operator=(const RunHandle&) = delete;
+    ~RunHandle() { storage_handles::Release(m_handle); }
+
+private:
+    QString m_handle;
+};
+}  // namespace
+
+QString KeepWithRun(const QString& handle, TProcedure* caller)
+{
+    if (handle.isEmpty() || handle == u"0" || handle == u"-1")
+        return handle;
+    const ScriptRunState& rs = RunState();
+    TProcedure* root = rs.CallStack.empty() ? caller : rs.CallStack.front();
+    if (root)
+        root->RunObjects.push_back(std::make_shared<RunHandle>(handle));
+    return handle;
+}
+
+QString LendSchemaTable(TSTable& table)
+{
+    // Not owned: the lender releases the handle before the table goes.
+    return storage_handles::Put(std::shared_ptr<TSTable>(&table, [](TSTable*) {}));
+}
+
+}  // namespace zentra

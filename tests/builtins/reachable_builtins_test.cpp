@@ -1,0 +1,68 @@
+// Every data function and table-object command is answered by its own handler: called
+// with arguments that make most of them fail, none says it is not available. The server
+// action of ExecuteServerFun goes to the server agent with the user, this computer and the
+// values, and its reply comes back as a handle.
+
+#include "comm/command.h"
+#include "storage/table_builtins.h"
+#include "tests/builtins/builtins_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+using ReachableBuiltins = BuiltinsFixture;
+
+// The functions on data sets, tables and lookups, and the table-object commands.
+const char* const kFunctions =
+    "SelectFrom SelectIdentity SelectLastId InsertInto LookUp LookUpId GetApplParameter GetParameter "
+    "GetDBConnTableNames SysDbGet ExecuteServerFun DSum VSum AutoNum GetEventAutoNum CurrentPnlRow OpenApplTable "
+    "TableByName OpenTable OpenConnTable OpenClientTable TGetConnection OpenDBConnection LoadDatFile "
+    "TCreateClientStart SaveToClientDataSet QueryByName QueryRecNo AdjustPanelRow TEOF TBOF TRecordCount TFieldCount "
+    "TRecNo TGetFldName TGetFld TGetFldTbl TGetFldNum TGetMemoFld get_datafield FByName TByName TLocate SeekUIndex "
+    "TSeek TGetBookmark TGetCurRow TOnUpdateUniqueValue TOnUpdateTask error_message GetLst GetLstItem GetLstCount "
+    "get_form_sql DataSetCount CursorTableName CursorRecordID GetDataCName GetDataValue GetXRHSH_ID GetVADOD_ID "
+    "CreateTreeData";
+const char* const kCommands =
+    "TAppend TEdit TPost TDelete TAddLine_sl TSetFld TSetFldTbl TSetMemoFld TFirst TLast TNext TPrior TGotoCurRow "
+    "TIndexName TSetDataEvents TSetUniqueField TSaveToFile TAddFld TAddIndex TCreateClientEnd TSetName "
+    "TFreeClientDataSet TEmptyData TMoveData SetFetchRowCount TOpenEdit TOpenDelete TOpenAppend TFreeConnection "
+    "CloseApplTable CloseTable CloseApplTables CloseConnTable CloseClientTable TSQLType TSelClear FreeLst FreeObject "
+    "LoadTableSchema SetDBConnection fixabc";
+
+TEST_F(ReachableBuiltins, NoneSaysItIsNotAvailable)
+{
+    app.Services.SendAgentRequest = [](TZThread&, const QString&, const QString&, const QStringList&,
+                                       const QString&) { return std::shared_ptr<TCommand>(); };
+    const auto check = [this](const QString& line) {
+        RunState() = ScriptRunState{};
+        run(line);
+        EXPECT_FALSE(RunState().LastError.contains(QLatin1String("not available"))) << line.toStdString();
+    };
+    for (const QString& name : QString::fromLatin1(kFunctions).split(u' '))
+        check(QStringLiteral("x = %1(\"987654\", \"CUST\", \"1\")").arg(name));
+    for (const QString& name : QString::fromLatin1(kCommands).split(u' '))
+        check(QStringLiteral("call %1(\"987654\", \"CUST\", \"1\")").arg(name));
+}
+
+TEST_F(ReachableBuiltins, ExecuteServerFunAsksTheServerAgent)
+{
+    ctx->UserName = QStringLiteral("maria");
+    app.LocalIP = QStringLiteral("10.0.0.5");
+    server->ServerAddress = QStringLiteral("10.0.0.1");
+    QStringList sent;
+    app.Services.SendAgentRequest = [&sent](TZThread&, const QString& agent, const QString& action,
+                                            const QStringList& arguments, const QString& address) {
+        sent << agent << action << arguments.mid(0, 4) << QString::number(arguments.size()) << address;
+        auto reply = std::make_shared<TCommand>();
+        reply->applicationName = QStringLiteral("reply");
+        return reply;
+    };
+    run(QStringLiteral("r = ExecuteServerFun(\"get_servers_statuses\", \"a\", \"b\")"));
+    EXPECT_EQ(sent, (QStringList{"SERVER_AG", "get_servers_statuses", "maria", "10.0.0.5", "a", "b", "16", "10.0.0.1"}));
+    const auto reply = storage_handles::Find<TCommand>(var("r"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->applicationName, "reply");
+}
+
+}  // namespace
+}  // namespace zentra::test

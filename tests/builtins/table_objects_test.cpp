@@ -1,0 +1,309 @@
+// Scripts walk, read and write data sets held by handle: queries of "start_sql" blocks,
+// working copies of schema tables, statement-building table queries and in-memory
+// tables, on the session's SQLite file. Wrong handles are script errors naming them.
+
+#include "builtins/script_form_data.h"
+#include "builtins/table_object_handles.h"
+#include "storage/flat_table.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+#include "tests/builtins/builtins_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+using TableObjects = BuiltinsFixture;
+
+TEST_F(TableObjects, AQueryIsWalkedAndReadByNameAndByComponentField)
+{
+    exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C3', 'Cy', 2.5)"));
+    run(QStringLiteral(R"(start_sql "Q" "ZENTRA"
+  SELECT CODE, NAME, AMOUNT FROM CUST ORDER BY CODE
+end_sql
+call RunEmbSQL("Q")
+q = QueryByName("Q")
+n = TRecordCount(q)
+f = TFieldCount(q)
+second = TGetFldName(q, 1)
+call TFirst(q)
+first = Q.CODE
+total = 0
+names = ""
+for i = 1 to n + 1
+  eof = TEOF(q)
+  if eof = 0 then
+    total = total + TGetFld(q, "AMOUNT")
+    names = strcat(names, Q.NAME)
+    call TNext(q)
+  endif
+next
+atend = TEOF(q)
+call TLast(q)
+last = TGetFld(q, "code")
+rec = TRecNo(q)
+call TPrior(q)
+prior = Q.CODE
+moved = QueryRecNo(q, 1)
+num = TGetFldNum(q, "AMOUNT")
+missing = TGetFld(q, "NOPE"))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("n"), "3");
+    EXPECT_EQ(var("f"), "3");
+    EXPECT_EQ(var("second"), "NAME");
+    EXPECT_EQ(var("first"), "A1");
+    EXPECT_EQ(var("total"), "14.5");
+    EXPECT_EQ(var("names"), "AnnBobCy");
+    EXPECT_EQ(var("atend"), "1");
+    EXPECT_EQ(var("last"), "C3");
+    EXPECT_EQ(var("rec"), "3");
+    EXPECT_EQ(var("prior"), "B2");
+    EXPECT_EQ(var("moved"), "1");
+    EXPECT_EQ(var("num"), "00000000000000005.000000000000000");
+    EXPECT_EQ(var("missing"), "");
+}
+
+TEST_F(TableObjects, AWorkingCopyIsEditedAppendedAndDeleted)
+{
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+call TFirst(t)
+code = TGetFld(t, "CODE")
+found = SeekUIndex(t, 2)
+call TEdit(t)
+call TSetFld(t, "NAME", "Bobby")
+call TPost(t)
+call TAppend(t)
+call TSetFld(t, "CODE", "D4")
+call TSetFld(t, "NAME", "Dee")
+call TSetFld(t, "AMOUNT", "3")
+call TPost(t)
+n = TRecordCount(t)
+call TFirst(t)
+call TDelete(t)
+call CloseTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("code"), "A1");
+    EXPECT_EQ(var("found"), "1");
+    EXPECT_EQ(var("n"), "3");
+    EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CODE = 'B2'"), "Bobby");
+    EXPECT_EQ(row("SELECT NAME, AMOUNT FROM CUST WHERE CODE = 'D4'"), "Dee|3");
+    EXPECT_EQ(countOutside("CUST"), 2);  // A1 deleted
+}
+
+TEST_F(TableObjects, ATableQueryBuildsInsertsAndUpdatesFromPairs)
+{
+    run(QStringLiteral(R"(t = OpenApplTable("CUST")
+call TAppend(t)
+call TSetFld(t, "CODE", "E5")
+call TSetFld(t, "NAME", "O'Neil")
+call TSetFld(t, "AMOUNT", "8")
+call TPost(t)
+call TEdit(t)
+call TSetFld(t, "CUST_ID", "1")
+call TSetFldTbl(t, "NAME", "Annie")
+call TPost(t)
+call CloseApplTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(row("SELECT NAME, AMOUNT FROM CUST WHERE CODE = 'E5'"), "O'Neil|8");
+    EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CUST_ID = 1"), "Annie");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM CUST"), "3");
+}
+
+TEST_F(TableObjects, NamesFromScriptsAreCheckedAgainstTheSchema)
+{
+    // An unknown table opens nothing; an unknown field is logged and builds no statement.
+    run(QStringLiteral(R"(bad = OpenApplTable("CUST; DROP TABLE CUST")
+t = OpenApplTable("CUST")
+call TAppend(t)
+call TSetFld(t, "CODE) VALUES ('x'); DROP TABLE CUST; --", "1")
+call TPost(t)
+call CloseApplTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 1);
+    EXPECT_TRUE(RunState().LastError.contains("no table")) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("bad"), "");
+    EXPECT_EQ(countOutside("CUST"), 2);
+}
+
+TEST_F(TableObjects, AnInMemoryTableIsDefinedFilledAndFoundByName)
+{
+    run(QStringLiteral(R"(m = TCreateClientStart(0)
+call TAddFld(m, "CODE", 1, 10)
+call TAddFld(m, "QTY", 3)
+call TAddIndex(m, "BYCODE", "CODE")
+call TCreateClientEnd(m)
+call TAppend(m)
+call TSetFld(m, "CODE", "x")
+call TSetFld(m, "QTY", "4")
+call TPost(m)
+call TAppend(m)
+call TSetFld(m, "CODE", "y")
+call TSetFld(m, "QTY", "6")
+call TPost(m)
+call TSetName(m, "MEM")
+hit = TLocate(m, "CODE", "y")
+qty = MEM.QTY
+dq = get_datafield("MEM", "QTY")
+n = TRecordCount(m)
+call TEmptyData(m)
+empty = TRecordCount(m)
+call TFreeClientDataSet(m)
+gone = MEM.QTY)"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("hit"), "1");
+    EXPECT_EQ(var("qty"), "6");
+    EXPECT_EQ(var("dq"), "6");
+    EXPECT_EQ(var("n"), "2");
+    EXPECT_EQ(var("empty"), "0");
+    EXPECT_EQ(var("gone"), "");
+}
+
+TEST_F(TableObjects, TextListsCarryMemoFields)
+{
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+call TFirst(t)
+call TEdit(t)
+call TSetFld(t, "NAME", "line one")
+call TPost(t)
+l = TGetMemoFld(t, "NAME")
+c = GetLst(l)
+n = GetLstCount(c)
+first = GetLstItem(c, 0)
+beyond = GetLstItem(c, 5)
+call FreeLst(c)
+call FreeLst(l)
+call CloseTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("n"), "1");
+    EXPECT_EQ(var("first"), "line one");
+    EXPECT_EQ(var("beyond"), "");
+    EXPECT_FALSE(storage_handles::Find<QStringList>(var("c")));
+}
+
+// Each call names a handle that is stale, freed, of another class or no number: the
+// statement fails with an error naming the handle, and the run goes on.
+TEST_F(TableObjects, WrongHandlesAreScriptErrorsNamingThem)
+{
+    struct Case {
+        const char* statement;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"x = TEOF(987654)", "987654"},
+        {"call TNext(987654)", "987654"},
+        {"x = TGetFld(0, \"CODE\")", "0"},
+        {"call TNext(freed)", ""},
+        {"call TAddFld(t, \"A\", 1)", ""},  // a working copy is no in-memory table
+        {"call TFirst(\"abc\")", "abc"},
+        {"x = GetLstCount(t)", ""},
+    };
+    for (const Case& c : cases) {
+        RunState() = ScriptRunState{};
+        run(QStringLiteral("t = OpenTable(\"CUST\")\nfreed = OpenTable(\"CUST\")\ncall CloseTable(freed)\n")
+            + QLatin1String(c.statement) + QStringLiteral("\ndone = 1\ncall CloseTable(t)"));
+        EXPECT_EQ(RunState().ErrorCount, 1) << c.statement;
+        const QString statement = QLatin1String(c.statement);
+        const QString named = *c.named ? QString::fromLatin1(c.named)
+                                       : var(statement.contains(QLatin1String("freed")) ? "freed" : "t");
+        EXPECT_TRUE(RunState().LastError.contains(named)) << c.statement << ": " << RunState().LastError.toStdString();
+        EXPECT_EQ(var("done"), "1") << c.statement;
+    }
+}
+
+TEST_F(TableObjects, QueriesAProcedureLeavesOpenGoWithIt)
+{
+    const int before = host->Queries().Count();
+    for (int i = 0; i < 20; ++i)
+        run(QStringLiteral(R"(start_sql "*" "ZENTRA"
+  SELECT CODE FROM CUST
+end_sql
+q = QueryByName()
+call TExecute(q)
+c = TGetFld(q, "CODE"))"));
+    procedure.reset();
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(host->Queries().Count(), before);
+}
+
+TEST_F(TableObjects, WhatARunLeavesOpenGoesWithIt)
+{
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+a = OpenApplTable("CUST")
+m = TCreateClientStart(0)
+call TFirst(t)
+l = TGetMemoFld(t, "NAME")
+code = TGetFld(t, "CODE"))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("code"), "A1");
+    const QStringList handles{var("t"), var("a"), var("m"), var("l")};
+    for (const QString& handle : handles)
+        EXPECT_TRUE(FindTableObject(handle) || storage_handles::Find<QStringList>(handle)) << handle.toStdString();
+    procedure.reset();
+    for (const QString& handle : handles)
+        EXPECT_FALSE(FindTableObject(handle) || storage_handles::Find<QStringList>(handle)) << handle.toStdString();
+}
+
+// The form runtime's side, as far as these built-ins ask it: one top form with the table
+// CUST in its first data group and a component "GRID" holding a query.
+class FakeForms : public ScriptFormData {
+public:
+    QString gridHandle;
+    bool TableFieldValue(const QString& table, const QString& field, QString& value, int& typeCode) override
+    {
+        if (table != u"CUST" || field.compare(QLatin1String("NAME"), Qt::CaseInsensitive) != 0)
+            return false;
+        value = QStringLiteral("Ann");
+        typeCode = 1;
+        return true;
+    }
+    QString ComponentDataSet(const QString& name) override { return name == u"GRID" ? gridHandle : QString(); }
+    QString PanelTable(const QString&, const QString&) override { return {}; }
+    bool ClearSelection(const QString&) override { return false; }
+    bool SumColumn(const QString&, const QString&, const QString&, const QString&, const QString&, double& sum) override
+    {
+        sum = 125000;
+        return true;
+    }
+    QString FormSql(const QString&) override { return {}; }
+    bool CurrentRecord(QString& table, QString& key) override
+    {
+        table = QStringLiteral("CUST");
+        key = QStringLiteral("2");
+        return true;
+    }
+    bool FieldsSum(const QString&, int, int, double&) override { return false; }
+    bool FieldPanelRow(void*, int&) override { return false; }
+    bool AdjustPanelRow(const QString&, const QString&, int&) override { return false; }
+    QString EventAutoNum() override { return {}; }
+    bool DataField(const QString&, QString&, QString&) override { return false; }
+};
+
+TEST_F(TableObjects, FieldReferencesAndFormSumsGoThroughTheFormRuntime)
+{
+    const QString script = QStringLiteral(R"(name = CUST!NAME
+other = CUST!CODE
+g = GRID.CODE
+s = DSum("G", "CUST", "AMOUNT", "", "")
+t = CursorTableName()
+k = CursorRecordID())");
+    // Without the form runtime the form parts read empty.
+    run(script);
+    EXPECT_EQ(var("name") + var("g") + var("s") + var("t"), "");
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+
+    FakeForms forms;
+    auto grid = std::make_shared<TZQuery>(ctx);
+    grid->SQL = QStringList{QStringLiteral("SELECT CODE FROM CUST ORDER BY CODE DESC")};
+    grid->Activate(true);
+    forms.gridHandle = storage_handles::Put(grid);
+    host->SetFormData(&forms);
+    run(script);
+    host->SetFormData(nullptr);
+    EXPECT_EQ(var("name"), "Ann");
+    EXPECT_EQ(var("other"), "");
+    EXPECT_EQ(var("g"), "B2");
+    EXPECT_EQ(var("s"), "12.5");
+    EXPECT_EQ(var("t") + var("k"), "CUST2");
+    storage_handles::Release(forms.gridHandle);
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,186 @@
+// Scripts reaching the demo application's data, run by zentra-dev script-run in the
+// session of a freshly installed demo (real processes, a real SQLite file): each case
+// is a script, what it prints, and the database state a second script reads afterwards.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* resourceFile;  // a script put into the resources folder first, or none
+    const char* resourceText;
+    const char* script;
+    const char* stdout_;
+    const char* stateQuery;  // a SELECT whose first row is printed afterwards
+    const char* state;       // that row, fields joined by "|"
+    int exitCode;
+    const char* stderrPattern;  // what the report says when the exit code is not 0
+};
+
+const Case kCases[] = {
+    {"a query walked with TFirst, TNext and TEOF, fields by name and by Q.FIELD", nullptr, nullptr,
+     R"(start_sql "Q" "ZENTRA"
+  SELECT ORDER_NO, TOTAL FROM ORDERS ORDER BY ORDER_NO
+end_sql
+call RunEmbSQL("Q")
+q = QueryByName("Q")
+n = TRecordCount(q)
+sum = 0
+call TFirst(q)
+first = Q.ORDER_NO
+for i = 1 to n
+sum = sum + TGetFld(q, "TOTAL")
+call TNext(q)
+next
+e = TEOF(q)
+call message(n, " ", first, " ", sum, " ", e)
+)",
+     "3 ORD-0001 538.99 1\n", "SELECT COUNT(*) FROM ORDERS", "3", 0, nullptr},
+    {"insert and update through table objects inside a transaction", nullptr, nullptr,
+     R"(call ExecuteSQL("BEGIN TRANSACTION")
+t = OpenTable("PRODUCT")
+call TAppend(t)
+call TSetFld(t, "CODE", "P-900")
+call TSetFld(t, "DESCR", "Test item")
+call TSetFld(t, "PRICE", "1.5")
+call TPost(t)
+call CloseTable(t)
+c = OpenApplTable("CUSTOMER")
+call TEdit(c)
+call TSetFld(c, "CUSTOMER", "3")
+call TSetFld(c, "CITY", "Bremen")
+call TPost(c)
+call CloseApplTable(c)
+call ExecuteSQL("COMMIT")
+)",
+     "", "SELECT P.DESCR, P.PRICE, C.CITY FROM PRODUCT P, CUSTOMER C WHERE P.CODE = 'P-900' AND C.CODE = 'C003'",
+     "Test item|1.5|Bremen", 0, nullptr},
+    {"a rolled-back transaction leaves the table as it was", nullptr, nullptr,
+     R"(call ExecuteSQL("BEGIN TRANSACTION")
+t = OpenTable("PRODUCT")
+call TAppend(t)
+call TSetFld(t, "CODE", "P-901")
+call TPost(t)
+call ExecuteSQL("ROLLBACK")
+)",
+     "", "SELECT COUNT(*) FROM PRODUCT", "5", 0, nullptr},
+    {"_app members read and written, a registered object made and set", nullptr, nullptr,
+     R"(before = _app.FetchTimeout
+_app.FetchTimeout = 45
+after = _app.FetchTimeout
+q = CreateObject("TZQuery")
+call SetClass("q", "TZQuery")
+q.SQL = "SELECT CODE FROM CUSTOMER ORDER BY CODE DESC"
+q.Active = "True"
+n = q.RecordCount
+call TFirst(q)
+c = TGetFld(q, "CODE")
+bad = CreateObject("TNoSuchClass")
+call message(before, " ", after, " ", n, " ", c, " ", bad)
+)",
+     "30 45 5 C005 -1\n", nullptr, nullptr, 0, nullptr},
+    {"a table event script refuses a post with its message", "PRODUCT_BEFOREPOST.CD",
+     R"(proc PRODUCT_BEFOREPOST(t)
+p = TGetFld(t, "PRICE")
+if p = 0 then
+result = 0
+call raise_exception("A product needs a price")
+endif
+end
+)",
+     R"(t = OpenTable("PRODUCT")
+call TAppend(t)
+call TSetFld(t, "CODE", "P-902")
+call TSetFld(t, "PRICE", "0")
+call TPost(t)
+call TAppend(t)
+call TSetFld(t, "CODE", "P-903")
+call TSetFld(t, "PRICE", "2")
+call TPost(t)
+call CloseTable(t)
+)",
+     "A_USERS_MESSAGE: A product needs a price\n",
+     "SELECT COUNT(*) FROM PRODUCT WHERE CODE IN ('P-902', 'P-903')", "1", 1,
+     // The raise_exception line of the event script is reported as a failed statement.
+     "error: A product needs a price"},
+    {"a freed handle is an error naming it", nullptr, nullptr,
+     R"(t = OpenTable("PRODUCT")
+call CloseTable(t)
+call TNext(t)
+call message("after")
+)",
+     "after\n", nullptr, nullptr, 1, "case.cd:3: error: TNext: \\d+ is no data set"},
+};
+
+class ScriptRunSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("ZENTRA_REGISTRY_ROOT", m_dir.filePath("registry"));
+        m_env.insert("ZENTRA_DEMO_PASSWORD", "demo password");
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Run dev(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(ZENTRA_DEV_PATH, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString write(const QString& path, const QString& text)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString install = m_dir.filePath("installed");
+        QDir(install).removeRecursively();
+        const Run installed = dev({"demo-install", "--root", install, "--force"});
+        ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+        if (c.resourceFile)
+            write(install + "/RESOURCES/" + c.resourceFile, c.resourceText);
+
+        const QString script = write(m_dir.filePath("case.cd"), c.script);
+        const Run run = dev({"script-run", "--session", "DEMO", script});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.stdout_);
+        if (c.exitCode == 0)
+            EXPECT_EQ(run.err.toStdString(), "");
+        else
+            EXPECT_TRUE(run.err.contains(QRegularExpression(c.stderrPattern))) << run.err.toStdString();
+
+        if (!c.stateQuery)
+            continue;
+        const QString check = write(m_dir.filePath("state.cd"),
+                                    QStringLiteral("r = SelectFrom(\"%1\")\ncall message(r)\n").arg(c.stateQuery));
+        const Run state = dev({"script-run", "--session", "DEMO", check});
+        EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state) << state.err.toStdString();
+    }
+}
+
+}  // namespace
