@@ -1,8 +1,11 @@
 #include "builtins/os_builtins.h"
 
+#include "core/local_ip.h"
+
 #include "builtins/file_builtins.h"
 #include "builtins/office_servers.h"
 #include "core/appl.h"
+#include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
@@ -13,12 +16,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
-#include <QNetworkInterface>
 #include <QPainter>
 #include <QProcess>
 #include <QSysInfo>
@@ -55,24 +57,12 @@ bool RunProcessAndWait(const QString& program, const QStringList& arguments, boo
 
 bool GetLocalIP(QString& address)
 {
-    QString loopback;
-    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
-        if (a.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        if (!a.isLoopback()) {
-            address = a.toString();
-            return true;
-        }
-        loopback = a.toString();
-    }
-    address = loopback;
-    return !loopback.isEmpty();
-}
-
-QString LocalIPText()
-{
-    QString address;
-    return GetLocalIP(address) ? address : QString();
+    // The address the application object knows this computer by; the loopback only when
+    // the computer has no other.
+    address = LocalIPText();
+    if (address.isEmpty())
+        address = QStringLiteral("127.0.0.1");
+    return true;
 }
 
 QString GetOSNameVersion()
@@ -187,7 +177,8 @@ void RegisterOsBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("ExecuteExternal"), [](CommandCall& call) {
         QString path;
         try {
-            path = office::ConfinedPath(ResourcesOf(call.engine, call.session) + QStringLiteral("/HTML"), call.args.at(0));
+            path =
+                office::ConfinedPath(ResourcesOf(call.engine, call.session) + QStringLiteral("/HTML"), call.args.at(0));
         } catch (const office::EOfficeError& error) {
             throw EScriptError(error.message());
         }
@@ -206,7 +197,8 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         });
     }
     c.add(QStringLiteral("DistillDirectory"), [](CommandCall&) {
-        throw EScriptError(QStringLiteral("DistillDirectory: there is no PDF distiller on this system; print to PDF instead"));
+        throw EScriptError(
+            QStringLiteral("DistillDirectory: there is no PDF distiller on this system; print to PDF instead"));
     });
 }
 

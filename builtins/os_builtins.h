@@ -22,7 +22,6 @@ void ShellOpenFile(const QString& file, const QString& parameters = {}, const QS
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, bool show, int* exitCode = nullptr);
 // The first IPv4 address of this computer (not the loopback when another exists).
 bool GetLocalIP(QString& address);
-QString LocalIPText();
 // "<system name> <kernel version>", "?" when unknown.
 QString GetOSNameVersion();
 QString ParentDir(const QString& folder);
