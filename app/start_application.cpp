@@ -2,9 +2,9 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_services.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
-#include "agents/form_data_save.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
@@ -211,7 +211,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
-    RegisterFormDataSave();
+    // The server agent's other services and the terminal agent's client side.
+    RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());

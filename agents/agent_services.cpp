@@ -1,0 +1,26 @@
+#include "agents/agent_services.h"
+
+#include "agents/client_messages.h"
+#include "agents/form_data_save.h"
+#include "agents/terminal_agent.h"
+#include "agents/user_messaging.h"
+
+namespace zentra {
+
+void RegisterAgentServiceFamilies(TDAppl& appl)
+{
+    RegisterFormDataSave();
+    RegisterClientMessages();
+    RegisterUserMessaging();
+    RegisterTerminalAgentActions(appl);
+}
+
+void UnregisterAgentServiceFamilies()
+{
+    UnregisterFormDataSave();
+    UnregisterClientMessages();
+    UnregisterUserMessaging();
+    UnregisterTerminalAgentActions();
+}
+
+}  // namespace zentra
