@@ -3,6 +3,7 @@
 #include "agents/client_messages.h"
 #include "agents/form_data_save.h"
 #include "agents/terminal_agent.h"
+#include "agents/unread_items.h"
 #include "agents/user_messaging.h"
 
 namespace zentra {
@@ -13,6 +14,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterClientMessages();
     RegisterUserMessaging();
     RegisterTerminalAgentActions(appl);
+    RegisterUnreadItems(appl);
 }
 
 void UnregisterAgentServiceFamilies()
@@ -21,6 +23,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterClientMessages();
     UnregisterUserMessaging();
     UnregisterTerminalAgentActions();
+    UnregisterUnreadItems();
 }
 
 }  // namespace zentra
