@@ -1,6 +1,7 @@
 #include "agents/agent_services.h"
 
 #include "agents/client_messages.h"
+#include "agents/file_transfer.h"
 #include "agents/form_data_save.h"
 #include "agents/terminal_agent.h"
 #include "agents/unread_items.h"
@@ -15,6 +16,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterUserMessaging();
     RegisterTerminalAgentActions(appl);
     RegisterUnreadItems(appl);
+    RegisterFileTransfer(appl);
 }
 
 void UnregisterAgentServiceFamilies()
@@ -24,6 +26,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterUserMessaging();
     UnregisterTerminalAgentActions();
     UnregisterUnreadItems();
+    UnregisterFileTransfer();
 }
 
 }  // namespace zentra
