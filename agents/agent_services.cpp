@@ -1,6 +1,10 @@
 #include "agents/agent_services.h"
 
+#include "agents/activity_data.h"
+#include "agents/agent_admin.h"
+#include "agents/claim_services.h"
 #include "agents/client_messages.h"
+#include "agents/expert_services.h"
 #include "agents/file_transfer.h"
 #include "agents/form_data_save.h"
 #include "agents/terminal_agent.h"
@@ -17,6 +21,10 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterTerminalAgentActions(appl);
     RegisterUnreadItems(appl);
     RegisterFileTransfer(appl);
+    RegisterClaimServices();
+    RegisterExpertServices();
+    RegisterActivityData();
+    RegisterAgentAdmin();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -27,6 +35,10 @@ void UnregisterAgentServiceFamilies()
     UnregisterTerminalAgentActions();
     UnregisterUnreadItems();
     UnregisterFileTransfer();
+    UnregisterClaimServices();
+    UnregisterExpertServices();
+    UnregisterActivityData();
+    UnregisterAgentAdmin();
 }
 
 }  // namespace zentra
