@@ -8,6 +8,7 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
+#include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "core/appl.h"
@@ -185,6 +186,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
+    RegisterAgentCommands(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     SetAgentEngine(&agents->engine);
     if (sessions) {
