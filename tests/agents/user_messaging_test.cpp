@@ -144,6 +144,25 @@ TEST_F(UserMessagingTest, AContactBelongsToTheTokensUserAndIsKeptOncePerEntry)
     EXPECT_EQ(query.Field(2).asString(), "1");
 }
 
+TEST_F(UserMessagingTest, AForwardedMessageCarriesTheSourcesParametersAsTheyAre)
+{
+    TCommand source = NewCommand(0);
+    AddCommandString(source, "first");
+    const QByteArray bytes("\0\x01binary\xff", 9);
+    AddCommandBytes(source, bytes.constData(), qint32(bytes.size()));
+    AddCommandString(source, "");
+    ForwardAgentMessage("TERMINAL_AG.maria", "show_popup", source, QString(), "server", false, true, *db);
+    const std::optional<TCommand> queued = remote->OutgoingQueue(*application).Collect("maria");
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(GetCommandString(*queued, 2), "agent_execute");
+    EXPECT_EQ(GetCommandString(*queued, 3), "TERMINAL_AG");
+    EXPECT_EQ(GetCommandString(*queued, 4), "maria");
+    EXPECT_EQ(GetCommandString(*queued, 6), "show_popup");
+    EXPECT_EQ(GetCommandString(*queued, 7), "first");
+    EXPECT_EQ(GetCommandBytes(*queued, 8), bytes);
+    EXPECT_EQ(queued->count, 9);
+}
+
 TEST_F(UserMessagingTest, UserHostRaisesWhenItCannotBeRead)
 {
     EXPECT_EQ(GetUserHost("Maria", "", *db), "10.0.0.9");
