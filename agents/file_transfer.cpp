@@ -232,7 +232,7 @@ CommandReply ServerGetFile(TActionCall& call)
     if (folder.isEmpty())
         return errorFile(QStringLiteral("the folder kind \"%1\" is not served").arg(kind));
     const QString path = confinedPath(folder, name);
-    if (path.isEmpty())
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return errorFile(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -86,8 +86,18 @@ TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
     useToken(true);
     const QString local = dir.filePath("local.txt");
     write(local, "payload");
-    const char* names[] = {"../outside/secret.txt", "..",        ".", "sub/x.txt", "sub\\x.txt",
-                           "/etc/passwd",           "C:\\x.txt", "",  "leak.txt",  "a\nb"};
+    QDir().mkpath(dir.filePath("RESOURCES/TEMP"));
+    const char* names[] = {"../outside/secret.txt",
+                           "..",
+                           ".",
+                           "sub/x.txt",
+                           "sub\\x.txt",
+                           "/etc/passwd",
+                           "C:\\x.txt",
+                           "",
+                           "leak.txt",
+                           "a\nb",
+                           "TEMP"};  // a folder is no file
     for (const char* name : names) {
         EXPECT_FALSE(GetFileFromServer(client, "Resource", QString::fromUtf8(name), dir.filePath("got"))) << name;
         EXPECT_FALSE(send("Resource", local, QString::fromUtf8(name)).startsWith("ok")) << name;
@@ -99,6 +109,7 @@ TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
     EXPECT_FALSE(QFile::exists(dir.filePath("got")));
     EXPECT_EQ(read(dir.filePath("outside/secret.txt")), "secret");
     EXPECT_EQ(QDir(dir.filePath("RESOURCES")).entryList(QDir::Files | QDir::System).size(), 2);  // form and link
+    EXPECT_TRUE(QDir(dir.filePath("RESOURCES/TEMP")).isEmpty());
 }
 
 TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoes)
