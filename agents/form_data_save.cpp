@@ -1,6 +1,7 @@
 #include "agents/form_data_save.h"
 
 #include "agents/agent_messages.h"
+#include "agents/document_permissions.h"
 #include "agents/query_services_rules.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
@@ -93,6 +94,7 @@ private:
     void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
     void notify(int code, WorkingCopy& table);
     void writeLog();
+    void traceDocuments(const QString& table);
     void setEventStatus(bool on);
 
     TActionCall& m_call;
@@ -223,6 +225,26 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
         }
     }
     m_masterMode = data.OperationMarker;
+    if (!block.rows.isEmpty() && (m_request.mode == 1 || m_request.mode == 2 || m_request.mode == 3))
+        traceDocuments(t.name);
+}
+
+// A table whose document catalogue names fields keeps a document of each record; the
+// document store makes and updates it, and is not there yet: the trace says so.
+void FormDataSave::traceDocuments(const QString& table)
+{
+    const int kind = DocumentKind(table);
+    const QString catalogue = kind == 1   ? QStringLiteral("OV_SYS_DOC")
+                              : kind == 3 ? QStringLiteral("OV_LOC_DOC")
+                                          : QStringLiteral("OV_ZEN_DOC");
+    if (!m_schema->FindTable(catalogue))
+        return;
+    const QString fields =
+        QueryValue(m_session, QStringLiteral("SELECT DOCFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue), {table});
+    if (!fields.trimmed().isEmpty())
+        LogTrace(QStringLiteral("SaveFormData: the document of %1 %2 is kept by the document store, which is not "
+                                "available yet")
+                     .arg(table, m_masterKey));
 }
 
 void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values)
