@@ -10,19 +10,9 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "storage/zquery.h"
 
 namespace zentra {
-
-namespace {
-
-QString quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
-}
-
-}  // namespace
 
 QString GetAgentNamePart(const QString& fullName)
 {
@@ -62,21 +52,44 @@ void AddReplyString(TCommand& command, const QString& text)
 
 QString GetUserHost(const QString& userName, const QString& loginName, TZThread& session)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || !appl->Services.SelectRows)
+    // A client-mode query: on the hosting instance it runs on the session's own
+    // connection, elsewhere it asks the server. Each session has its connection, so no
+    // lock of the pool is needed; a failing query raises for the caller to report.
+    TZQuery query(&session);
+    query.UseClientMode();
+    query.SQL = QStringList{!userName.isEmpty() ? QStringLiteral("SELECT HOST FROM OV_USER WHERE (UNAME = :UNAME)")
+                                                : QStringLiteral("SELECT HOST FROM OV_USER WHERE (NUNAME = :NUNAME)")};
+    query.ParamValues = {!userName.isEmpty() ? userName : loginName};
+    query.Activate(true);
+    if (!query.IsOpen())
+        throw Exception(
+            query.LastError.isEmpty()
+                ? QStringLiteral("The host of \"%1\" could not be read").arg(!userName.isEmpty() ? userName : loginName)
+                : query.LastError);
+    query.First();
+    if (query.Eof())
         return {};
-    const QString condition = !userName.isEmpty() ? QStringLiteral("(UNAME = ") + quoted(userName) + u')'
-                                                  : QStringLiteral("(NUNAME = ") + quoted(loginName) + u')';
-    try {
-        std::lock_guard<std::recursive_mutex> guard(appl->PoolLock);
-        const QList<ResultRow> rows =
-            appl->Services.SelectRows(session, {QStringLiteral("SELECT HOST FROM OV_USER WHERE ") + condition});
-        return rows.size() == 1 ? rows.first().value(QStringLiteral("HOST")) : QString();
-    } catch (const std::exception& e) {
-        appl->LogException(e);
-        return {};
-    }
+    const QString host = query.FieldByName(QStringLiteral("HOST")).asString();
+    query.Next();
+    return query.Eof() ? host : QString();  // two rows name no one computer
 }
+
+namespace {
+
+// The computer an agent's message goes to (see SendAgentMessage) and the user name the
+// transport queues it under.
+QString agentHost(const QString& fullName, TZThread& session, QString& userName)
+{
+    if (fullName.startsWith(u"TERMINAL_AG")) {
+        userName = GetAgentIdPart(fullName);
+        return GetUserHost(QString(), userName, session);
+    }
+    if (fullName.startsWith(u"OV_SCHEDULER"))
+        return GetUserHost(session.UserName, QString(), session);
+    return session.Application ? session.Application->ServerAddress : QString();
+}
+
+}  // namespace
 
 CommandReply SendAgentMessage(const QString& fullName, const QString& action, const QStringList& parameters,
                               const QString& host, const QString& caller, bool replyWanted, bool queued,
@@ -88,17 +101,47 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
         LogTrace(QStringLiteral("SendAgentMessage: the remote service is not available"));
         return nullptr;
     }
-    QString target;
     QString userName;
-    if (fullName.startsWith(u"TERMINAL_AG")) {
+    // A queued command waits for its user's poll: no computer is looked up for it.
+    const QString target = queued ? QString() : agentHost(fullName, session, userName);
+    if (queued && fullName.startsWith(u"TERMINAL_AG"))
         userName = GetAgentIdPart(fullName);
-        target = GetUserHost(QString(), userName, session);
-    } else if (fullName.startsWith(u"OV_SCHEDULER")) {
-        target = GetUserHost(session.UserName, QString(), session);
-    } else if (session.Application) {
-        target = session.Application->ServerAddress;
-    }
     TCommand command = BuildAgentExecuteCommand(fullName, action, parameters, caller);
+    return remote->Send(target, userName, command, session, queued, replyWanted);
+}
+
+CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, const TCommand& source,
+                                 const QString& host, const QString& caller, bool replyWanted, bool queued,
+                                 TZThread& session)
+{
+    Q_UNUSED(host);
+    TApplRemote* remote = TApplRemote::Current();
+    if (!remote) {
+        LogTrace(QStringLiteral("ForwardAgentMessage: the remote service is not available"));
+        return nullptr;
+    }
+    QString userName;
+    QString target;
+    // The scheduler agent has no computer of its own here: it is the application's.
+    if (fullName.startsWith(u"OV_SCHEDULER"))
+        target = session.Application ? session.Application->ServerAddress : QString();
+    else if (!queued)
+        target = agentHost(fullName, session, userName);
+    if (queued && fullName.startsWith(u"TERMINAL_AG"))
+        userName = GetAgentIdPart(fullName);
+    TCommand command = NewCommand(0);
+    AddCommandString(command, QStringLiteral("agent_execute"));
+    AddCommandString(command, GetAgentNamePart(fullName));
+    AddCommandString(command, GetAgentIdPart(fullName));
+    AddCommandString(command, caller);
+    AddCommandString(command, action);
+    // The source's parameters 2 on, byte runs as they are (a file's bytes among them).
+    for (qint32 i = 2; i <= source.count; ++i) {
+        const qint32 length = GetCommandLength(source, i);
+        const qsizetype start = length > 0 ? qsizetype(source.starts[size_t(i)]) - 1 : 0;
+        const bool inside = length > 0 && start >= 0 && start + length <= source.payload.size();
+        AddCommandBytes(command, inside ? source.payload.constData() + start : nullptr, inside ? length : 0);
+    }
     return remote->Send(target, userName, command, session, queued, replyWanted);
 }
 

@@ -34,6 +34,13 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
                               const QString& host, const QString& caller, bool replyWanted, bool queued,
                               TZThread& session);
 
+// ForwardAgentMessage: the same, with the source command's parameters 2 on as the
+// action's parameters (copied as byte runs, so a file's bytes pass unchanged); the
+// scheduler agent's messages go to the application's server.
+CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, const TCommand& source,
+                                 const QString& host, const QString& caller, bool replyWanted, bool queued,
+                                 TZThread& session);
+
 // TAgent.SendUpdateInfo: the agent's changed elements to the server's copy of the agent,
 // with a reply wanted (dropped). The marks stay as they are.
 void SendUpdateInfo(TAgent& agent, TZThread& session);
@@ -42,7 +49,8 @@ void SendUpdateInfo(TAgent& agent, TZThread& session);
 void FetchAllVars(TAgent& agent, const QString& fullName);
 
 // The computer a user last logged in from (OV_USER.HOST), by user name or by login name;
-// empty unless exactly one row answers.
+// empty unless exactly one row answers. Read through the server on a client; a query
+// that fails raises.
 QString GetUserHost(const QString& userName, const QString& loginName, TZThread& session);
 
 // Shows a text to the user named by a caller identity ("login;host"): here when the host

@@ -1,7 +1,9 @@
 #include "agents/form_data_save.h"
 
 #include "agents/agent_messages.h"
+#include "agents/document_permissions.h"
 #include "agents/query_services_rules.h"
+#include "agents/service_queries.h"
 #include "comm/command.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -92,6 +94,7 @@ private:
     void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
     void notify(int code, WorkingCopy& table);
     void writeLog();
+    void traceDocuments(const QString& table);
     void setEventStatus(bool on);
 
     TActionCall& m_call;
@@ -222,6 +225,26 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
         }
     }
     m_masterMode = data.OperationMarker;
+    if (!block.rows.isEmpty() && (m_request.mode == 1 || m_request.mode == 2 || m_request.mode == 3))
+        traceDocuments(t.name);
+}
+
+// A table whose document catalogue names fields keeps a document of each record; the
+// document store makes and updates it, and is not there yet: the trace says so.
+void FormDataSave::traceDocuments(const QString& table)
+{
+    const int kind = DocumentKind(table);
+    const QString catalogue = kind == 1   ? QStringLiteral("OV_SYS_DOC")
+                              : kind == 3 ? QStringLiteral("OV_LOC_DOC")
+                                          : QStringLiteral("OV_ZEN_DOC");
+    if (!m_schema->FindTable(catalogue))
+        return;
+    const QString fields =
+        QueryValue(m_session, QStringLiteral("SELECT DOCFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue), {table});
+    if (!fields.trimmed().isEmpty())
+        LogTrace(QStringLiteral("SaveFormData: the document of %1 %2 is kept by the document store, which is not "
+                                "available yet")
+                     .arg(table, m_masterKey));
 }
 
 void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values)
@@ -279,25 +302,35 @@ void FormDataSave::writeLog()
     const QString& dialect = m_session->SqlFlavour;
     const QString userKey = m_call.identity ? m_call.identity->userKey : m_request.userKey;
     const double minutes = MarkedTextToFloat(m_request.openDays) * 24 * 60;
-    TZQuery query(m_session);
-    query.SQL = QStringList{
-        QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UTIME, UDATE, DURATION_MIN, KEY1, KEY2, "
-                       "KEY3, OV_PROCESS, UMODE, OV_USER, HOST)"),
-        QStringLiteral("VALUES (:REC_ID, :REC_NAME, '%1', '%2', :DURATION_MIN, :KEY1, :KEY2, :KEY3, :OV_PROCESS, "
-                       ":UMODE, :OV_USER, :HOST)")
-            .arg(sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())),
-                 sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())))};
-    query.ParamValues = {m_masterKey,
-                         m_masterTable,
-                         QString::number(minutes, 'g', 15),
-                         QString::number(m_request.keysTyped),
-                         QString::number(m_request.backspaces),
-                         QString::number(m_request.controlKeys),
-                         m_request.workflow ? m_request.agent.process : QString(),
-                         m_masterMode,
-                         userKey,
-                         callerItem(m_call.caller, 1)};
-    query.Execute();
+    const QList<std::pair<QString, QString>> columns{
+        {QStringLiteral("REC_ID"), m_masterKey},
+        {QStringLiteral("REC_NAME"), m_masterTable},
+        {QStringLiteral("DURATION_MIN"), QString::number(minutes, 'g', 15)},
+        {QStringLiteral("KEY1"), QString::number(m_request.keysTyped)},
+        {QStringLiteral("KEY2"), QString::number(m_request.backspaces)},
+        {QStringLiteral("KEY3"), QString::number(m_request.controlKeys)},
+        {QStringLiteral("OV_PROCESS"), m_request.workflow ? m_request.agent.process : QString()},
+        {QStringLiteral("UMODE"), m_masterMode},
+        {QStringLiteral("OV_USER"), userKey},
+        {QStringLiteral("HOST"), callerItem(m_call.caller, 1)},
+    };
+    // An older dictionary's log has fewer columns: only those it has are written.
+    const TSTable* log = m_schema->FindTable(QStringLiteral("OV_DATAUPDATE_LOG"));
+    QStringList names{QStringLiteral("UTIME"), QStringLiteral("UDATE")};
+    QStringList marks{u'\'' + sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())) + u'\'',
+                      u'\'' + sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())) + u'\''};
+    QStringList values;
+    for (const auto& [name, value] : columns) {
+        if (log && !log->FindFieldDef(name))
+            continue;
+        names << name;
+        marks << u':' + name;
+        values << value;
+    }
+    ExecuteStatement(m_session,
+                     QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (%1) VALUES (%2)")
+                         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     values);
 }
 
 CommandReply FormDataSave::Run()

@@ -30,8 +30,11 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         }
         QStringList parameters;
         parameters.reserve(kActionParameterCount);
+        // The bytes of a sent file (parameter 8 of "SendFile") stay in the command, where
+        // its handler reads them: as text they would be held twice more.
+        const int fileBytes = action == u"SendFile" ? 8 : -1;
         for (int i = 0; i < kActionParameterCount; ++i)
-            parameters.append(GetCommandString(command, 7 + i));
+            parameters.append(i == fileBytes ? QString() : GetCommandString(command, 7 + i));
         CommandReply reply = AgentExecute(*agent, caller, action, std::move(parameters), &command, &context);
         if (!reply) {
             reply = std::make_shared<TCommand>(NewReplyCommand());

@@ -2,14 +2,15 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_services.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
-#include "agents/form_data_save.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
+#include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
@@ -229,6 +230,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
 {
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
+    RegisterAgentCommands(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
@@ -258,7 +260,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
-    RegisterFormDataSave();
+    // The server agent's other services and the terminal agent's client side.
+    RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());

@@ -59,6 +59,9 @@ public:
     // (opening the screen-update bracket its change handler closes, as a press on its
     // button would), and its shown "__NAVBAR" tree is remembered with every node folded.
     virtual void FoldNavigationBar() {}
+    // The user's unread counters (activities, info, support, warnings), written from any
+    // thread; the window shows them when their posted notices arrive.
+    virtual void SetUnreadCounters(int activities, int info, int support, int warnings) {}
 };
 
 // A row of a query, each field's value as text.
@@ -175,7 +178,7 @@ struct ApplServices : RequiredSlots {
     // The rows parameters and translations load, through the context's queries.
     Required<std::unique_ptr<class RowSource>(TZThread&)> MakeRowSource{this, "MakeRowSource"};
     // Asks the server for the user's unread counters.
-    Optional<void(TZThread&)> CheckForUnreadItems{"the workflow"};
+    Required<void(TZThread&)> CheckForUnreadItems{this, "CheckForUnreadItems"};
     // The application updater's offer of a newer client (modal).
     Optional<void(const QString& version, bool forced, const QString& clientUrl, const QString& clientPath,
                   const QString& serverUrl)>

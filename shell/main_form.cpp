@@ -556,6 +556,14 @@ void TZMainForm::refreshCounterCaption(TTreeNode* node, const QString& word, int
     node->SetBold(count > 0);
 }
 
+void TZMainForm::SetUnreadCounters(int activities, int info, int support, int warnings)
+{
+    ActivitiesCount = activities;
+    InfoCount = info;
+    SupportCount = support;
+    WarningsCount = warnings;
+}
+
 void TZMainForm::HandleUserMessage(qintptr wParam, qintptr /*lParam*/)
 {
     switch (wParam) {

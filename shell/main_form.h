@@ -65,6 +65,7 @@ public:
     FormDock* Dock() override;
     void LockRedraw(bool begin) override;
     void FoldNavigationBar() override;
+    void SetUnreadCounters(int activities, int info, int support, int warnings) override;
 
     TZPagers* Pagers() const { return m_pagers; }
 

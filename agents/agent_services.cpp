@@ -1,0 +1,44 @@
+#include "agents/agent_services.h"
+
+#include "agents/activity_data.h"
+#include "agents/agent_admin.h"
+#include "agents/claim_services.h"
+#include "agents/client_messages.h"
+#include "agents/expert_services.h"
+#include "agents/file_transfer.h"
+#include "agents/form_data_save.h"
+#include "agents/terminal_agent.h"
+#include "agents/unread_items.h"
+#include "agents/user_messaging.h"
+
+namespace zentra {
+
+void RegisterAgentServiceFamilies(TDAppl& appl)
+{
+    RegisterFormDataSave();
+    RegisterClientMessages();
+    RegisterUserMessaging();
+    RegisterTerminalAgentActions(appl);
+    RegisterUnreadItems(appl);
+    RegisterFileTransfer(appl);
+    RegisterClaimServices();
+    RegisterExpertServices();
+    RegisterActivityData();
+    RegisterAgentAdmin();
+}
+
+void UnregisterAgentServiceFamilies()
+{
+    UnregisterFormDataSave();
+    UnregisterClientMessages();
+    UnregisterUserMessaging();
+    UnregisterTerminalAgentActions();
+    UnregisterUnreadItems();
+    UnregisterFileTransfer();
+    UnregisterClaimServices();
+    UnregisterExpertServices();
+    UnregisterActivityData();
+    UnregisterAgentAdmin();
+}
+
+}  // namespace zentra

@@ -1,0 +1,51 @@
+#pragma once
+// Whole files between a client and its server's application folders, each in one message:
+// "GetFile" answers the bytes of a server file (parameter 2, or the text "error"), and
+// "SendFile" stores the bytes a client sends (reply "ok" and the document key).
+//
+// Folder kinds: "Resource" (the resource folder), "Agents" and "Temp" (its AGENTS and
+// TEMP folders), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
+// OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
+// and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
+// sender and the importer take them over once they exist). "Path", the mail summaries
+// and every other kind are refused.
+//
+// File names are plain names: no folder part, no "..", nothing that leads out of the
+// kind's folder (a link included). Sizes are bounded by the registry value
+// FILE_TRANSFER_MAX_BYTES of the application (64 MB when unset). A file is read straight
+// into the reply and written straight from the request, so it is never held twice.
+//
+// Request layouts (agent-message form, action parameters from 0): GetFile 3 kind, 4 name,
+// 5 document key, 6 backup number; SendFile 3 kind, 4 the client's own name, 5 the target
+// name, 6 document key, 7 user name, 8 the bytes (a byte run, read from the received
+// command, never as text).
+
+#include "agents/agent_execute.h"
+
+#include <QByteArray>
+
+namespace zentra {
+
+class TDAppl;
+
+inline constexpr qint64 kDefaultFileTransferMaxBytes = 64LL * 1024 * 1024;
+
+CommandReply ServerGetFile(TActionCall& call);
+CommandReply ServerSendFile(TActionCall& call);
+
+// Why a name a peer sent cannot be used as a file of a folder; empty when it can.
+QString FileNameRefusal(const QString& name);
+
+// The client's side. GetFileFromServer writes the server's file to `localPath` (through a
+// temporary file, renamed once whole) and tells whether it did; SendFileToServer reads
+// `localPath` and answers the document key, or raises with the server's reason.
+bool GetFileFromServer(TZThread& session, const QString& kind, const QString& name, const QString& localPath,
+                       const QString& documentKey = {});
+QString SendFileToServer(TZThread& session, const QString& kind, const QString& localPath, const QString& targetName,
+                         const QString& documentKey = {});
+
+// Registers both handlers and the resource file transfer of the project layer.
+void RegisterFileTransfer(TDAppl& appl);
+void UnregisterFileTransfer();
+
+}  // namespace zentra

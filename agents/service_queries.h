@@ -1,0 +1,24 @@
+#pragma once
+// The statements the server agent's services run on the request's session: texts with
+// their values bound in order (":NAME" marks), rows read back as texts by column name.
+// A statement that cannot run raises with the database's reason.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zentra {
+
+class TZThread;
+
+using ServiceRow = QHash<QString, QString>;  // column name (as the database gives it) -> value
+
+QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values = {});
+// The first column of the first row; empty when there is none.
+QString QueryValue(TZThread* session, const QString& sql, const QStringList& values = {});
+void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& values = {});
+// The key the database gave the row just inserted on this session.
+QString LastInsertedKey(TZThread* session);
+
+}  // namespace zentra

@@ -1,0 +1,30 @@
+#pragma once
+// The terminal agent's actions, run on the client for commands its server pushed (queued
+// for the user and fetched by the idle poll) or, for a pop-up to a caller who sits at this
+// computer, called directly. A window an action names that this program does not have yet
+// (the chat window, the job windows, the pop-up information form) is not shown: the
+// action is served and the trace says what it could not show.
+//
+//   "terminate"            ends the client application (nothing on the hosting instance)
+//   "show_popup"           shows argument 0, or argument 0 + " : " + argument 1
+//   "pupupinfo_message"    opens the OV_POPUPINFO record of argument 1 in its edit form
+//   "show_chat_window"     the chat of argument 0 (traced until the chat exists)
+//   "unlock_edit_form"     the form of argument 0 holding record argument 1 (traced until
+//                          the form runtime holds record locks)
+//   "refresh_jobs_windows" refreshes the unread counters and traces the alert argument 1
+//   "refresh_user_window"  brings the open form of file argument 0 to the front
+
+#include "agents/agent_execute.h"
+
+namespace zentra {
+
+class TDAppl;
+
+// Registers the handlers; they reach the user and the windows through `appl`'s services.
+void RegisterTerminalAgentActions(TDAppl& appl);
+void UnregisterTerminalAgentActions();
+
+// The text "show_popup" shows for its parameters.
+QString PopupText(const QStringList& parameters);
+
+}  // namespace zentra

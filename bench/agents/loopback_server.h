@@ -1,0 +1,94 @@
+#pragma once
+// A server hosting "DEMO" on a SQLite file, its remote service on 127.0.0.1 with the
+// server agent's service families, and a logged-in client session of the same
+// application: what the agents' benchmarks measure a client's requests through.
+
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_services.h"
+#include "agents/appl_remote.h"
+#include "core/appl.h"
+#include "core/appl_commands.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "script/engine.h"
+#include "storage/zquery.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zentra::bench {
+
+struct LoopbackServer {
+    LoopbackServer()
+    {
+        SetAgentEngine(&engine);
+        application = appl.AddServer(QStringLiteral("DEMO"));
+        application->HostedHere = true;
+        application->Local = true;
+        application->DbConnection =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
+        application->ResourceFolder = dir.filePath(QStringLiteral("RESOURCES"));
+        application->MainContext = std::make_unique<TZThread>();
+        application->MainContext->Application = application;
+        application->ServerAgent =
+            CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
+        pool = std::make_unique<TSessionPool>(appl);
+        server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
+
+        remote = std::make_unique<TApplRemote>(appl);
+        remote->ListenAddress = QStringLiteral("127.0.0.1");
+        remote->FetchTimeoutSeconds = 120;
+        remote->AcquireContext = [this](TZServer& app) {
+            return pool->AcquireSessionContext(app.Name, QStringLiteral("exe"));
+        };
+        remote->ReleaseContext = [this](TZThread* context) { pool->ReleaseSessionContext(context); };
+        remote->Install();
+        application->ServerPort = QStringLiteral("0");
+        StartRemoteService(appl, *application->MainContext);
+        RegisterAgentServiceFamilies(appl);
+
+        clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
+        clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
+        clientApplication->ServerPort = QString::number(remote->Host().Server().Port());
+        client.Application = clientApplication.get();
+        client.UserName = QStringLiteral("Maria");
+        client.LoginName = QStringLiteral("maria");
+        client.SessionKey = QStringLiteral("maria;127.0.0.1");
+        client.SqlFlavour = QStringLiteral("MSACCESS");
+        remote->SetClientToken(QStringLiteral("DEMO"),
+                               remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), QStringLiteral("Maria"),
+                                                       QStringLiteral("maria"), false, false, QStringLiteral("1")}));
+    }
+    ~LoopbackServer()
+    {
+        UnregisterAgentServiceFamilies();
+        remote.reset();
+        pool->ReleaseSessionContext(server);
+        pool.reset();
+        FreeAgent(application->ServerAgent, false, nullptr);
+        application->ServerAgent = nullptr;
+        SetAgentEngine(nullptr);
+    }
+
+    void execute(const QString& sql)
+    {
+        TZQuery query(server);
+        query.SQL = QStringList{sql};
+        query.Execute();
+    }
+
+    QTemporaryDir dir;
+    ScriptEngine engine;
+    TDAppl appl;
+    TZServer* application = nullptr;
+    std::unique_ptr<TSessionPool> pool;
+    TZThread* server = nullptr;
+    std::unique_ptr<TApplRemote> remote;
+    std::unique_ptr<TZServer> clientApplication;
+    TZThread client;
+};
+
+}  // namespace zentra::bench

@@ -1,0 +1,143 @@
+#include "builtins/agent_commands.h"
+
+#include "core/appl.h"
+#include "core/appl_idle.h"
+#include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "script/engine.h"
+
+namespace zentra {
+
+namespace {
+
+TZThread* sessionOf(const CommandCall& call)
+{
+    if (call.session)
+        return call.session;
+    TDAppl* appl = TDAppl::Instance();
+    return appl ? appl->MainContext : nullptr;
+}
+
+// Sends an action to the server agent with the given parameters and waits for its reply,
+// which the commands drop (the server reports its own errors).
+void askServer(const CommandCall& call, const QString& action, const QStringList& parameters)
+{
+    TDAppl* appl = TDAppl::Instance();
+    TZThread* session = sessionOf(call);
+    if (!appl || !session || !session->Application
+        || !appl->HasService(appl->Services.SendAgentRequest, action.toLatin1().constData(), "the server agent"))
+        return;
+    appl->Services.SendAgentRequest(*session, QStringLiteral("SERVER_AG"), action, parameters,
+                                    session->Application->ServerAddress);
+}
+
+// The values of arguments first .. first + count - 1.
+QStringList values(const CommandCall& call, int first, int count)
+{
+    QStringList list;
+    for (int i = first; i < first + count; ++i)
+        list << call.args.at(i);
+    return list;
+}
+
+QString userName(const CommandCall& call)
+{
+    const TZThread* session = sessionOf(call);
+    return session ? session->UserName : QString();
+}
+
+QString localAddress()
+{
+    TDAppl* appl = TDAppl::Instance();
+    return appl ? appl->LocalIP : QString();
+}
+
+void executeServer(CommandCall& call)
+{
+    askServer(call, call.args.at(0), QStringList{userName(call), localAddress()} + values(call, 1, 14));
+}
+
+}  // namespace
+
+void RegisterAgentCommands(ScriptEngine& engine)
+{
+    auto& commands = engine.commands();
+    commands.add(QStringLiteral("ExecuteServer"), executeServer);
+    // The transport has one way to send an action: this one waits for the reply too.
+    commands.add(QStringLiteral("ExecuteServerAsynch"), executeServer);
+    for (const char* name : {"agent_startexpert", "bpm_startfsm"})
+        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+            const TZThread* session = sessionOf(call);
+            const QString caller = session ? session->SessionKey : QString();
+            askServer(
+                call, QStringLiteral("AskExpert"),
+                QStringList{caller, QStringLiteral("AskExpert"), QStringLiteral("synch"), call.args.at(0), QString()}
+                    + values(call, 1, 10));
+        });
+    commands.add(QStringLiteral("agent_executeexpert"), [](CommandCall& call) {
+        const TZThread* session = sessionOf(call);
+        askServer(call, QStringLiteral("ExecuteExpert"),
+                  QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
+                              QStringLiteral("synch"), call.args.at(0)}
+                      + values(call, 1, 10));
+    });
+    for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
+        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+            const TZThread* session = sessionOf(call);
+            askServer(call, QStringLiteral("RunScheduler"),
+                      {session ? session->SessionKey : QString(), QString(), QStringLiteral("synch"), call.args.at(0)});
+        });
+    commands.add(QStringLiteral("agent_free"), [](CommandCall& call) {
+        const QString agent = call.args.at(0);
+        const qsizetype dot = agent.indexOf(u'.');
+        askServer(call, QStringLiteral("delete_active_agent"),
+                  {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
+    });
+    commands.add(QStringLiteral("SendPopupMessage"), [](CommandCall& call) {
+        QString text;
+        for (int i = 1; i < call.count; ++i)
+            text += call.args.at(i);
+        const QString target = call.args.at(0);
+        const qsizetype semicolon = target.indexOf(u';');
+        const QString user = semicolon < 0 ? target : target.left(semicolon);
+        const QString host = semicolon < 0 ? QString() : target.mid(semicolon + 1);
+        TDAppl* appl = TDAppl::Instance();
+        if (appl && !host.isEmpty() && host == appl->LocalIP && appl->Services.ShowUserMessage) {
+            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), user + QStringLiteral(" : ") + text);
+            return;
+        }
+        askServer(call, QStringLiteral("show_popup_to_user"), {user, text, host});
+    });
+    commands.add(QStringLiteral("InviteUsers"), [](CommandCall& call) {
+        askServer(call, QStringLiteral("invite_users"), {call.args.at(0) == u"1" ? userName(call) : QString()});
+    });
+    commands.add(QStringLiteral("BroadcastUsers"), [](CommandCall& call) {
+        askServer(call, QStringLiteral("broadcast_users"), {userName(call), call.args.at(0)});
+    });
+    commands.add(QStringLiteral("TerminateUsers"), [](CommandCall& call) {
+        if (UserAtScreen().Ask(QStringLiteral("Are you sure?"), QStringLiteral("All Users will Terminate!"), {},
+                               QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+            askServer(call, QStringLiteral("terminate_users"), {});
+    });
+    commands.add(QStringLiteral("DeleteActiveAgent"), [](CommandCall& call) {
+        const QString agent = call.args.at(0);
+        if (!UserAtScreen().Confirm(QStringLiteral("Are you sure? Agent ") + agent
+                                    + QStringLiteral(" will be deleted!")))
+            return;
+        const qsizetype dot = agent.indexOf(u'.');
+        askServer(call, QStringLiteral("delete_active_agent"),
+                  {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
+    });
+    commands.add(QStringLiteral("SupportUser"), [](CommandCall& call) {
+        if (TDAppl* appl = TDAppl::Instance())
+            SupportUser(*appl, call.args.at(0));
+    });
+    commands.add(QStringLiteral("Terminate"), [](CommandCall&) {
+        TDAppl* appl = TDAppl::Instance();
+        if (appl && appl->MainContext)
+            appl->TerminateSession(*appl->MainContext);
+    });
+}
+
+}  // namespace zentra

@@ -1,0 +1,17 @@
+#pragma once
+// The script commands that reach the server agent and the user sessions: ExecuteServer and
+// ExecuteServerAsynch (any action, with the session's user, this computer's address and
+// up to 14 values), the experts and planners (agent_startexpert, bpm_startfsm,
+// agent_executeexpert, agent_runscheduler and its three other names), agent_free,
+// SendPopupMessage, InviteUsers, BroadcastUsers, TerminateUsers and DeleteActiveAgent
+// (each after the user's yes), SupportUser and Terminate. They send through the
+// application object's agent services on the calling session (the main session for a
+// command text), so the server takes the user from the session's token.
+
+namespace zentra {
+
+class ScriptEngine;
+
+void RegisterAgentCommands(ScriptEngine& engine);
+
+}  // namespace zentra

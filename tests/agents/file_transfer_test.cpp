@@ -1,0 +1,183 @@
+// "GetFile" and "SendFile" between a client and its server over 127.0.0.1: whole files of
+// the application's folders by plain names only, within the size the installation allows,
+// documents registered in OV_DOC; a file of 50 MB goes both ways.
+
+#include "agents/agent_services.h"
+#include "agents/file_transfer.h"
+#include "platform/base/registry.h"
+#include "query_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace zentra::test {
+namespace {
+
+class FileTransferTest : public QueryFixture {
+protected:
+    FileTransferTest() { rows = 0; }
+
+    void SetUp() override
+    {
+        QueryFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        application->ResourceFolder = dir.filePath("RESOURCES");
+        application->DocumentsFolder = dir.filePath("DOCS");
+        application->RegistryKeyName = "DEMO";
+        {
+            RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
+            key.WriteString("FILE_TRANSFER_MAX_BYTES", "");  // the default, whatever an earlier run left
+        }
+        QDir().mkpath(dir.filePath("RESOURCES"));
+        QDir().mkpath(dir.filePath("outside"));
+        write(dir.filePath("RESOURCES/Orders.FM"), "form bytes");
+        write(dir.filePath("outside/secret.txt"), "secret");
+        QFile::link(dir.filePath("outside/secret.txt"), dir.filePath("RESOURCES/leak.txt"));
+        serverExecute("CREATE TABLE OV_DOC (OV_DOC INTEGER PRIMARY KEY, FILE_NAME TEXT(100), STORED_FILE_NAME "
+                      "TEXT(200), DDIR TEXT(200), ISEDITED TEXT(1), EDITING_USER TEXT(40))");
+        RegisterAgentServiceFamilies(*appl);
+    }
+
+    void TearDown() override
+    {
+        UnregisterAgentServiceFamilies();
+        QueryFixture::TearDown();
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    void useToken(bool developer)
+    {
+        remote->SetClientToken("DEMO",
+                               remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, developer, "1"}));
+    }
+    // SendFile's reason, or "ok:<key>".
+    QString send(const QString& kind, const QString& localPath, const QString& target, const QString& key = {})
+    {
+        try {
+            return "ok:" + SendFileToServer(client, kind, localPath, target, key);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+};
+
+TEST_F(FileTransferTest, AResourceComesByItsPlainNameInAnyLetterCase)
+{
+    const QString local = dir.filePath("local.FM");
+    ASSERT_TRUE(GetFileFromServer(client, "Resource", "orders.fm", local));
+    EXPECT_EQ(read(local), "form bytes");
+    EXPECT_FALSE(GetFileFromServer(client, "Resource", "missing.fm", local));
+}
+
+TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
+{
+    useToken(true);
+    const QString local = dir.filePath("local.txt");
+    write(local, "payload");
+    QDir().mkpath(dir.filePath("RESOURCES/TEMP"));
+    const char* names[] = {"../outside/secret.txt",
+                           "..",
+                           ".",
+                           "sub/x.txt",
+                           "sub\\x.txt",
+                           "/etc/passwd",
+                           "C:\\x.txt",
+                           "",
+                           "leak.txt",
+                           "a\nb",
+                           "TEMP"};  // a folder is no file
+    for (const char* name : names) {
+        EXPECT_FALSE(GetFileFromServer(client, "Resource", QString::fromUtf8(name), dir.filePath("got"))) << name;
+        EXPECT_FALSE(send("Resource", local, QString::fromUtf8(name)).startsWith("ok")) << name;
+    }
+    for (const char* kind : {"Path", "Mail_INI", "Bogus", ""}) {
+        EXPECT_FALSE(GetFileFromServer(client, QString::fromLatin1(kind), "Orders.FM", dir.filePath("got"))) << kind;
+        EXPECT_FALSE(send(QString::fromLatin1(kind), local, "x.txt").startsWith("ok")) << kind;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("got")));
+    EXPECT_EQ(read(dir.filePath("outside/secret.txt")), "secret");
+    EXPECT_EQ(QDir(dir.filePath("RESOURCES")).entryList(QDir::Files | QDir::System).size(), 2);  // form and link
+    EXPECT_TRUE(QDir(dir.filePath("RESOURCES/TEMP")).isEmpty());
+}
+
+TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoes)
+{
+    write(dir.filePath("RESOURCES/empty.cd"), "");
+    EXPECT_FALSE(GetFileFromServer(client, "Resource", "empty.cd", dir.filePath("got")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("RESOURCES/empty.cd")));
+}
+
+TEST_F(FileTransferTest, OnlyDevelopersStoreTheApplicationsCode)
+{
+    const QString local = dir.filePath("script.cd");
+    write(local, "call Anything()");
+    useToken(false);
+    EXPECT_EQ(send("Resource", local, "script.cd"), "Only developers store files of the kind \"Resource\"");
+    EXPECT_EQ(send("Temp", local, "script.cd"), "ok:");
+    EXPECT_EQ(read(dir.filePath("RESOURCES/TEMP/script.cd")), "call Anything()");
+    useToken(true);
+    EXPECT_EQ(send("Resource", local, "script.cd"), "ok:");
+    EXPECT_EQ(read(dir.filePath("RESOURCES/script.cd")), "call Anything()");
+}
+
+TEST_F(FileTransferTest, ADocumentGetsItsRowAndIsReplacedUnderItsKey)
+{
+    const QString local = dir.filePath("letter.txt");
+    write(local, "first");
+    EXPECT_EQ(send("Documents", local, "letter.txt", "0"), "ok:1");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC1/letter.txt")), "first");
+    write(local, "second");
+    EXPECT_EQ(send("Documents", local, "letter.txt", "1"), "ok:1");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC1/letter.txt")), "second");
+    TZQuery query(db);
+    query.SQL = QStringList{"SELECT FILE_NAME FROM OV_DOC"};
+    query.Activate(true);
+    EXPECT_EQ(query.RecordCount(), 1);
+    ASSERT_TRUE(GetFileFromServer(client, "Documents", "letter.txt", dir.filePath("back.txt"), "1"));
+    EXPECT_EQ(read(dir.filePath("back.txt")), "second");
+    EXPECT_EQ(send("Documents", local, "letter.txt", "1 OR 1=1"), "\"1 OR 1=1\" is not a document key");
+}
+
+TEST_F(FileTransferTest, SizesAreBoundedByTheInstallationsSetting)
+{
+    {
+        RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("FILE_TRANSFER_MAX_BYTES", "5");
+    }
+    const QString local = dir.filePath("big.txt");
+    write(local, "123456");
+    EXPECT_EQ(send("Temp", local, "big.txt"), "The file is larger than the transfer allows");
+    EXPECT_FALSE(GetFileFromServer(client, "Resource", "Orders.FM", dir.filePath("got")));
+    write(local, "12345");
+    EXPECT_EQ(send("Temp", local, "big.txt"), "ok:");
+}
+
+TEST_F(FileTransferTest, AFileOf50MegabytesGoesBothWays)
+{
+    remote->Host().Service().SetLimits({80 * 1024 * 1024, 256 * 1024});
+    QByteArray bytes(50 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    const QString local = dir.filePath("large.bin");
+    write(local, bytes);
+    const QString sent = send("Temp", local, "large.bin");
+    ASSERT_EQ(sent, "ok:") << sent.toStdString() << traceText().right(600).toStdString();
+    EXPECT_TRUE(read(dir.filePath("RESOURCES/TEMP/large.bin")) == bytes);
+    ASSERT_TRUE(GetFileFromServer(client, "Temp", "large.bin", dir.filePath("large-back.bin")));
+    EXPECT_TRUE(read(dir.filePath("large-back.bin")) == bytes);
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,190 @@
+// The server agent's services between two processes on 127.0.0.1: a hosting instance of
+// the program with the demo, and this test as a logged-in client. A pop-up sent to the
+// client's user waits on the host until the client's idle poll fetches it and its
+// terminal agent shows it; a form's master and child rows are saved on the host.
+
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/agent_services.h"
+#include "agents/appl_remote.h"
+#include "agents/form_data_save.h"
+#include "app/start_application.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/appl_idle.h"
+#include "core/local_ip.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/registry.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kPassword = QStringLiteral("Two-Process-Services-Pw");
+
+class TwoProcessServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        const QString runtime = root.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("ZENTRA_REGISTRY_ROOT", root.filePath("host-registry"));
+        env.insert("ZENTRA_DEMO_PASSWORD", kPassword);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("host"), "--dialog-free-login",
+                                              "--description", ZENTRA_DEMO_DESCRIPTION});
+        ASSERT_TRUE(install.waitForFinished(kWaitMs));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        RegistryStore store(root.filePath("host-registry"));
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("DovaRuzirServerPort", QString::number(port));
+        key.Close();
+
+        host.setProcessEnvironment(env);
+        host.start(ZENTRA_EXECUTABLE, {"DEMO"});
+        ASSERT_TRUE(host.waitForStarted(kWaitMs));
+        ASSERT_TRUE(waitForPort()) << host.readAllStandardError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (host.state() != QProcess::NotRunning) {
+            host.terminate();
+            if (!host.waitForFinished(kWaitMs)) {
+                host.kill();
+                host.waitForFinished(kWaitMs);
+            }
+        }
+    }
+
+    bool waitForPort()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs && host.state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // One value of the hosting side's database.
+    QString hostValue(const QString& sql) const
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        db::SqlDataset data;
+        data.setConnection(&connection);
+        data.setCommandText(sql);
+        data.open();
+        return data.eof() ? QString() : data.field(0).asString();
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    QProcess host;
+    int port = 0;
+};
+
+TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormIsSaved)
+{
+    // This test is the client, logged in as the demo's administrator.
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+    RegisterStartUpSession(appl, sessions);
+    QStringList shown;
+    appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { shown << key + ": " + text; };
+    TZServer* application = appl.AddServer("DEMO");
+    application->RegistryKeyName = "DEMO";
+    application->ServerAddress = "127.0.0.1";
+    application->ServerPort = QString::number(port);
+    application->Remote = true;
+    application->ResourceFolder = root.filePath("client");
+    application->MainContext = std::make_unique<TZThread>();
+    TZThread& context = *application->MainContext;
+    context.Application = application;
+    context.Language = "ENGLISH";
+    appl.MainContext = &context;
+    appl.ClientRole = true;
+    appl.LocalIP = LocalIPText();
+    context.LoginName = "admin";
+    context.SessionKey = "admin;" + appl.LocalIP;
+    context.Password = kPassword;
+    appl.LoginUser(true, context);
+    ASSERT_EQ(appl.Login.Result, 1);
+    application->TerminalAgent = CreateAgent(*application, {1, "TERMINAL_AG", context.UserName, false});
+
+    // Nothing waits: the poll brings nothing to show.
+    ApplicationIdleAfter(appl, 10);
+    EXPECT_TRUE(shown.isEmpty());
+
+    const CommandReply sent = SendAgentMessage("SERVER_AG", "show_popup_to_user", {"admin", "from the host", ""},
+                                               QString(), context.SessionKey, true, false, context);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(GetCommandString(*sent, 1), "ok");
+    EXPECT_TRUE(shown.isEmpty());  // queued on the host until the client asks
+    ApplicationIdleAfter(appl, 10);
+    EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: from the host"});
+    ApplicationIdleAfter(appl, 10);
+    EXPECT_EQ(shown.size(), 1);  // one delivery
+
+    // A form of ORDERS with two lines, saved on the host in one go.
+    const QString customer = hostValue("SELECT MIN(CUSTOMER) FROM CUSTOMER");
+    const QString product = hostValue("SELECT MIN(PRODUCT) FROM PRODUCT");
+    FormSaveRequest form;
+    form.mode = 2;
+    form.formFile = "ORDERS.FM";
+    form.tables << FormSaveTable{"ORDERS", "", {"ORDER_NO", "CUSTOMER", "TOTAL"}, {{"TP-1", customer, "30_ds_5"}}};
+    form.tables << FormSaveTable{
+        "ORDER_LINE",
+        "ORDERS",
+        {"ORDER_LINE", "PRODUCT", "QTY", "PRICE", "_delkey", "xxEdited", "_order"},
+        {{"", product, "1", "10", "0", "1", "1"}, {"0", product, "2", "10_ds_25", "0", "1", "2"}}};
+    const FormSaveReply saved = SendFormData(context, form);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(hostValue("SELECT TOTAL FROM ORDERS WHERE ORDER_NO = 'TP-1'"), "30.5");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM ORDER_LINE WHERE ORDERS = " + saved.key), "2");
+    EXPECT_EQ(hostValue("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'ORDERS'"), "append");
+
+    appl.EndSession();
+    FreeAgent(application->TerminalAgent, false, nullptr);
+    application->TerminalAgent = nullptr;
+}
+
+}  // namespace
+}  // namespace zentra
