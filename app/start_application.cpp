@@ -8,10 +8,11 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
-#include "builtins/office_servers.h"
-#include "builtins/os_builtins.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/form_script_data.h"
+#include "builtins/office_servers.h"
+#include "builtins/os_builtins.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
 #include "builtins/table_event_scripts.h"
@@ -212,13 +213,15 @@ struct AgentServices {
     {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
+        host.SetFormData(nullptr);
         UnregisterTableEventScripts();
     }
     FormsScriptHost host;  // the engine's host; outlives it
     ScriptEngine engine{&host};
     TScriptClasses classes{engine};  // goes before the engine
     TApplRemote remote;
-    FormRuntime forms;  // its forms go before the engine that compiled their code
+    FormRuntime forms;                // its forms go before the engine that compiled their code
+    TFormScriptData formData{forms};  // what scripts read of the forms
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -234,6 +237,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
     if (sessions) {

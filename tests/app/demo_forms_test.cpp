@@ -64,8 +64,8 @@ std::map<int, std::map<QString, QString>> shownLines(TDPanel& panel)
     std::map<int, std::map<QString, QString>> lines;
     for (TEdit1* field : panel.Fields()) {
         const TDSource& source = field->Source();
-        const QString name = source.TableName == panel.Group->Table ? source.FieldName
-                                                                    : source.TableName + u'.' + source.FieldName;
+        const QString name =
+            source.TableName == panel.Group->Table ? source.FieldName : source.TableName + u'.' + source.FieldName;
         lines[source.LineNumber][name] = field->EditorText();
     }
     return lines;
@@ -120,7 +120,8 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         // The main window's new menu holds the demo's "Customers" action.
         TCommandMenuItem* customers = nullptr;
         for (int i = 0; i < window->ComponentCount(); ++i)
-            if (auto* item = dynamic_cast<TCommandMenuItem*>(window->Components(i)); item && item->Caption() == u"Customers")
+            if (auto* item = dynamic_cast<TCommandMenuItem*>(window->Components(i));
+                item && item->Caption() == u"Customers")
                 customers = item;
         if (!customers) {
             ADD_FAILURE() << "no \"Customers\" item in the main window";
@@ -171,7 +172,8 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_EQ(values[-1]["NAME"], "Nordwind Handel GmbH");
         EXPECT_EQ(values[-1]["CITY"], "Hamburg");
         EXPECT_EQ(values[-1]["COUNTRY.NAME"], "Deutschland");
-        TDataPanel* ordersGroup = record->DataGroups[0]->Children().empty() ? nullptr : record->DataGroups[0]->Children()[0];
+        TDataPanel* ordersGroup =
+            record->DataGroups[0]->Children().empty() ? nullptr : record->DataGroups[0]->Children()[0];
         auto* orders = ordersGroup ? dynamic_cast<TDPanel*>(ordersGroup->View()) : nullptr;
         if (orders) {
             auto orderLines = shownLines(*orders);
@@ -191,6 +193,11 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         city->SetEditorText("Bremen");
         record->FocusControl(fieldNamed(fields, "PHONE")->Editor());  // the user moves on
         EXPECT_TRUE(record->Modified);
+        // Scripts read the top form's fields by table: the main table's and a related one's.
+        appl.Services.RunScript("call SetThrVal(\"city\", CUSTOMER!CITY)\ncall SetThrVal(\"country\", COUNTRY!NAME)",
+                                *appl.MainContext, record);
+        EXPECT_EQ(GetThrVal(appl.MainContext, "city"), "Bremen");
+        EXPECT_EQ(GetThrVal(appl.MainContext, "country"), "Deutschland");
         const QImage recordShot = record->RenderImage();
         EXPECT_TRUE(recordShot.save(test::outputFolder() + "/demo_customer_record.png"));
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
