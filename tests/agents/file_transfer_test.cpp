@@ -167,6 +167,9 @@ TEST_F(FileTransferTest, SizesAreBoundedByTheInstallationsSetting)
 TEST_F(FileTransferTest, AFileOf50MegabytesGoesBothWays)
 {
     remote->Host().Service().SetLimits({80 * 1024 * 1024, 256 * 1024});
+    // Compressing 50 MB of noise each way is slow on a loaded test machine: what is tested
+    // is that the file arrives whole, not how fast.
+    remote->FetchTimeoutSeconds = 300;
     QByteArray bytes(50 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(7);
     generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
