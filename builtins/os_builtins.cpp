@@ -188,18 +188,6 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         if (call.engine.host().IsGuiMode() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QGuiApplication::clipboard()->setText(call.args.at(0));
     });
-    // What Linux has nothing to stand in for fails with a text that says so.
-    for (const char* name : {"AccessReport", "AccessCommand"}) {
-        c.add(QString::fromLatin1(name), [name](CommandCall&) {
-            throw EScriptError(QStringLiteral("%1: Microsoft Access does not run on this system; use the platform's "
-                                              "reports and SQL instead")
-                                   .arg(QString::fromLatin1(name)));
-        });
-    }
-    c.add(QStringLiteral("DistillDirectory"), [](CommandCall&) {
-        throw EScriptError(
-            QStringLiteral("DistillDirectory: there is no PDF distiller on this system; print to PDF instead"));
-    });
 }
 
 void RegisterOsServices(TDAppl& appl)
