@@ -7,6 +7,7 @@
 // reason: a sender is never told "ok" for work that was not done.
 
 #include "agents/action_table.h"
+#include "comm/command.h"
 #include "core/appl_commands.h"
 
 #include <QString>
@@ -53,9 +54,6 @@ private:
 // The caller identity an action runs for: for a request from another instance the login
 // is the token's, the host part the one the command gives; otherwise the command's own.
 QString AuthenticatedCaller(const QString& claimed);
-
-// Parameters of an action: 1001 texts, 0 to 1000.
-inline constexpr int kActionParameterCount = 1001;
 
 struct TActionCall {
     TAgent& agent;
