@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 namespace zentra {
 
@@ -79,6 +80,15 @@ using ActionHandler = std::function<CommandReply(TActionCall& call)>;
 // agent's or of user-defined agents'. Raises for a name the table does not hold.
 // Registering again replaces; an empty handler unregisters.
 void RegisterServerAgentHandler(const QString& action, ActionHandler handler);
+// A family of server-agent actions: one table registers its handlers and takes them away.
+struct ServerAgentHandlerRow {
+    const char* action;
+    CommandReply (*handler)(TActionCall& call);
+};
+void RegisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
+void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
+// The session an action runs in; raises, naming the action, when it has none.
+TZThread& ActionSession(const TActionCall& call);
 void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler);
 void RegisterAssistantHandler(const QString& action, ActionHandler handler);
 void RegisterSchedulerRun(ActionHandler handler);
