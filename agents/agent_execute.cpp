@@ -179,6 +179,25 @@ void RegisterServerAgentHandler(const QString& action, ActionHandler handler)
     put(handlers().server, action, std::move(handler));
 }
 
+void RegisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows)
+{
+    for (const ServerAgentHandlerRow& row : rows)
+        RegisterServerAgentHandler(QString::fromLatin1(row.action), row.handler);
+}
+
+void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows)
+{
+    for (const ServerAgentHandlerRow& row : rows)
+        RegisterServerAgentHandler(QString::fromLatin1(row.action), {});
+}
+
+TZThread& ActionSession(const TActionCall& call)
+{
+    if (!call.session)
+        throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
+    return *call.session;
+}
+
 void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler)
 {
     if (!FindTerminalAgentAction(action))

@@ -7,12 +7,14 @@
 // reason: a sender is never told "ok" for work that was not done.
 
 #include "agents/action_table.h"
+#include "comm/command.h"
 #include "core/appl_commands.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 namespace zentra {
 
@@ -54,9 +56,6 @@ private:
 // is the token's, the host part the one the command gives; otherwise the command's own.
 QString AuthenticatedCaller(const QString& claimed);
 
-// Parameters of an action: 1001 texts, 0 to 1000.
-inline constexpr int kActionParameterCount = 1001;
-
 struct TActionCall {
     TAgent& agent;
     // The caller identity "login;host". For a request from another instance its login is
@@ -81,6 +80,15 @@ using ActionHandler = std::function<CommandReply(TActionCall& call)>;
 // agent's or of user-defined agents'. Raises for a name the table does not hold.
 // Registering again replaces; an empty handler unregisters.
 void RegisterServerAgentHandler(const QString& action, ActionHandler handler);
+// A family of server-agent actions: one table registers its handlers and takes them away.
+struct ServerAgentHandlerRow {
+    const char* action;
+    CommandReply (*handler)(TActionCall& call);
+};
+void RegisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
+void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
+// The session an action runs in; raises, naming the action, when it has none.
+TZThread& ActionSession(const TActionCall& call);
 void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler);
 void RegisterAssistantHandler(const QString& action, ActionHandler handler);
 void RegisterSchedulerRun(ActionHandler handler);

@@ -11,13 +11,6 @@ namespace zentra {
 
 namespace {
 
-TZThread& sessionOf(const TActionCall& call)
-{
-    if (!call.session)
-        throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
-    return *call.session;
-}
-
 QString stepKey(const QString& text)
 {
     bool ok = false;
@@ -45,7 +38,7 @@ void refreshPosition(TActionCall& call)
 
 CommandReply TakeIt_Ov(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QString step = stepKey(call.parameters[3]);
     const QString user = call.identity ? call.identity->userName : call.parameters[4];
     auto reply = returnInfo(call);
@@ -63,7 +56,7 @@ CommandReply TakeIt_Ov(TActionCall& call)
 
 CommandReply LeaveIt_Ov(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QString step = stepKey(call.parameters[3]);
     auto reply = returnInfo(call);
     // From the network only the holder gives a step back.
@@ -81,7 +74,7 @@ CommandReply LeaveIt_Ov(TActionCall& call)
 
 CommandReply AppendOutlookMail_Ov(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QStringList& p = call.parameters;
     const QString user = call.identity ? call.identity->userName : p[3];
     TSessionTransaction transaction(&session);
@@ -102,17 +95,20 @@ CommandReply AppendOutlookMail_Ov(TActionCall& call)
     return reply;
 }
 
+const ServerAgentHandlerRow kClaimActions[] = {
+    {"TakeIt", TakeIt_Ov},
+    {"LeaveIt", LeaveIt_Ov},
+    {"AppendOutlookMail", AppendOutlookMail_Ov},
+};
+
 void RegisterClaimServices()
 {
-    RegisterServerAgentHandler(QStringLiteral("TakeIt"), TakeIt_Ov);
-    RegisterServerAgentHandler(QStringLiteral("LeaveIt"), LeaveIt_Ov);
-    RegisterServerAgentHandler(QStringLiteral("AppendOutlookMail"), AppendOutlookMail_Ov);
+    RegisterServerAgentHandlers(kClaimActions);
 }
 
 void UnregisterClaimServices()
 {
-    for (const char* action : {"TakeIt", "LeaveIt", "AppendOutlookMail"})
-        RegisterServerAgentHandler(QString::fromLatin1(action), {});
+    UnregisterServerAgentHandlers(kClaimActions);
 }
 
 }  // namespace zentra

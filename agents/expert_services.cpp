@@ -15,17 +15,10 @@ namespace zentra {
 
 namespace {
 
-TZThread& sessionOf(const TActionCall& call)
-{
-    if (!call.session)
-        throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
-    return *call.session;
-}
-
 // Wakes the named agent (empty id) with the parameters; none when there is no agent.
 CommandReply wake(TActionCall& call, const QString& name, const QStringList& parameters, TAgent** found = nullptr)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     TSessionTransaction transaction(&session);
     TAgent* agent = FindAgent(name, QString(), session);
     if (found)
@@ -82,7 +75,7 @@ CommandReply RunScheduler_Ov(TActionCall& call)
 
 CommandReply GetAgentVar(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     bool ok = false;
     const int element = call.parameters[5].trimmed().toInt(&ok);
     if (!ok)
@@ -96,18 +89,21 @@ CommandReply GetAgentVar(TActionCall& call)
     return reply;
 }
 
+const ServerAgentHandlerRow kExpertActions[] = {
+    {"AskExpert", AskExpert_Ov},
+    {"ExecuteExpert", ExecuteExpert_Ov},
+    {"RunScheduler", RunScheduler_Ov},
+    {"GetAgentVar", GetAgentVar},
+};
+
 void RegisterExpertServices()
 {
-    RegisterServerAgentHandler(QStringLiteral("AskExpert"), AskExpert_Ov);
-    RegisterServerAgentHandler(QStringLiteral("ExecuteExpert"), ExecuteExpert_Ov);
-    RegisterServerAgentHandler(QStringLiteral("RunScheduler"), RunScheduler_Ov);
-    RegisterServerAgentHandler(QStringLiteral("GetAgentVar"), GetAgentVar);
+    RegisterServerAgentHandlers(kExpertActions);
 }
 
 void UnregisterExpertServices()
 {
-    for (const char* action : {"AskExpert", "ExecuteExpert", "RunScheduler", "GetAgentVar"})
-        RegisterServerAgentHandler(QString::fromLatin1(action), {});
+    UnregisterServerAgentHandlers(kExpertActions);
 }
 
 }  // namespace zentra

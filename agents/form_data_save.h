@@ -13,7 +13,7 @@
 // save back and answers "error" with the reason; the database stays as it was.
 
 #include "agents/agent_execute.h"
-#include "agents/form_data_request.h"
+#include "comm/form_data_request.h"
 
 namespace zentra {
 

@@ -9,20 +9,9 @@
 
 namespace zentra {
 
-namespace {
-
-TZThread& sessionOf(const TActionCall& call)
-{
-    if (!call.session)
-        throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
-    return *call.session;
-}
-
-}  // namespace
-
 CommandReply ServerShowPopupToUser(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QString user = call.parameters[0];
     const QString text = call.parameters[1];
     // The terminal agent of a user is known by the login name its client polls with.
@@ -42,7 +31,7 @@ CommandReply ServerShowPopupToUser(TActionCall& call)
 
 CommandReply ServerBroadcastUsers(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QString text = call.parameters[1];
     for (const ServiceRow& row :
          QueryRows(&session, QStringLiteral("SELECT NUNAME, HOST FROM OV_USER WHERE (USTATUS = 'Logged In')"))) {
@@ -55,7 +44,7 @@ CommandReply ServerBroadcastUsers(TActionCall& call)
 
 CommandReply ServerInviteUsers(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QString user = call.parameters[0];
     const QList<ServiceRow> rows =
         user.isEmpty()
@@ -67,7 +56,7 @@ CommandReply ServerInviteUsers(TActionCall& call)
 
 CommandReply ServerAppendOutlookContact(TActionCall& call)
 {
-    TZThread& session = sessionOf(call);
+    TZThread& session = ActionSession(call);
     const QStringList& p = call.parameters;
     const QString userName = call.identity ? call.identity->userName : p[3];
     TSessionTransaction transaction(&session);
@@ -96,18 +85,21 @@ CommandReply ServerAppendOutlookContact(TActionCall& call)
     return nullptr;
 }
 
+const ServerAgentHandlerRow kMessagingActions[] = {
+    {"show_popup_to_user", ServerShowPopupToUser},
+    {"broadcast_users", ServerBroadcastUsers},
+    {"invite_users", ServerInviteUsers},
+    {"AppendOutlookContact", ServerAppendOutlookContact},
+};
+
 void RegisterUserMessaging()
 {
-    RegisterServerAgentHandler(QStringLiteral("show_popup_to_user"), ServerShowPopupToUser);
-    RegisterServerAgentHandler(QStringLiteral("broadcast_users"), ServerBroadcastUsers);
-    RegisterServerAgentHandler(QStringLiteral("invite_users"), ServerInviteUsers);
-    RegisterServerAgentHandler(QStringLiteral("AppendOutlookContact"), ServerAppendOutlookContact);
+    RegisterServerAgentHandlers(kMessagingActions);
 }
 
 void UnregisterUserMessaging()
 {
-    for (const char* action : {"show_popup_to_user", "broadcast_users", "invite_users", "AppendOutlookContact"})
-        RegisterServerAgentHandler(QString::fromLatin1(action), {});
+    UnregisterServerAgentHandlers(kMessagingActions);
 }
 
 }  // namespace zentra

@@ -12,6 +12,9 @@
 
 namespace zentra {
 
+// Parameters of an agent action: 1001 texts, 0 to 1000.
+inline constexpr int kActionParameterCount = 1001;
+
 class TCommand {
 public:
     // "untyped", "standard0" or "standard1"; set by the encoder and the decoder.

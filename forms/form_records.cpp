@@ -1,5 +1,7 @@
 #include "forms/form_records.h"
 
+#include "comm/command.h"
+#include "comm/form_data_request.h"
 #include "core/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -25,7 +27,6 @@ namespace {
 const QString kEdited = QStringLiteral("xxEdited");
 const QString kOrder = QStringLiteral("_order");
 const QString kDelKey = QStringLiteral("_delkey");
-const QString kSeparator = QStringLiteral("&@$");
 
 void collectGrids(TDataPanel* group, std::vector<TEditableTable>& list)
 {
@@ -123,7 +124,7 @@ void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*,
         const int first = number(), last = number();
         int order = rows->recordCount();
         for (int row = first; row <= last && first > 0; ++row) {
-            const QStringList values = text().split(kSeparator);
+            const QStringList values = text().split(kRowValueSeparator);
             rows->append();
             for (int i = 0; i < names.size() && i < values.size(); ++i)
                 if (db::Field* field = rows->findField(names[i]))
@@ -254,63 +255,51 @@ void FetchRecords(TDataGroupHost& host)
 
 QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThread& session)
 {
-    QStringList args{session.SessionKey,
-                     QStringLiteral("SaveFormData"),
-                     QStringLiteral("synch"),
-                     QString::number(int(request.mode)),
-                     request.key,
-                     request.formFile,
-                     request.process,
-                     request.positionName,
-                     GetThrVal(&session, QStringLiteral("XRHSH")),
-                     GetThrVal(&session, QStringLiteral("VADOD")),
-                     MarkedNumberText(0),
-                     QStringLiteral("0"),
-                     QStringLiteral("0"),
-                     QStringLiteral("0"),
-                     session.UserKey,
-                     QStringLiteral("0"),
-                     QString::number(request.tables.size())};
+    FormSaveRequest form;
+    form.caller = session.SessionKey;
+    form.mode = int(request.mode);
+    form.masterKey = request.key;
+    form.formFile = request.formFile;
+    form.process = request.process;
+    form.positionName = request.positionName;
+    form.fiscalYear = GetThrVal(&session, QStringLiteral("XRHSH"));
+    form.company = GetThrVal(&session, QStringLiteral("VADOD"));
+    form.openDays = MarkedNumberText(0);
+    form.userKey = session.UserKey;
     for (const TEditableTable& entry : request.tables) {
         TZFlatTable& rows = *entry.rows;
-        args << entry.tableName << entry.linkField << QString::number(rows.fieldCount());
+        FormSaveTable table{entry.tableName, entry.linkField, {}, {}};
         for (int i = 0; i < rows.fieldCount(); ++i)
-            args << rows.field(i).fieldName();
-        args << QString::number(rows.recordCount());
+            table.fields << rows.field(i).fieldName();
         const int remembered = rows.recNo();
         for (rows.first(); !rows.eof(); rows.next()) {
-            QString row;
+            QStringList values;
             for (int i = 0; i < rows.fieldCount(); ++i)
-                row += wireValue(rows.field(i)) + kSeparator;
-            args << row;
+                values << wireValue(rows.field(i));
+            table.rows << values;
         }
         if (remembered > 0)
             rows.setRecNo(remembered);
-        if (args.size() > kClientRequestLastIndex + 1)
-            break;
+        form.tables << std::move(table);
     }
-    if (args.size() > kClientRequestLastIndex + 1)
+    QStringList args;
+    try {
+        args = EncodeFormSaveRequest(form);
+    } catch (const Exception&) {
+        // The user is told that nothing left the form.
         throw Exception(QStringLiteral("Range check error: the form's data needs more than %1 request texts; "
                                        "nothing was saved")
-                            .arg(kClientRequestLastIndex + 1));
-    while (args.size() <= kClientRequestLastIndex)
+                            .arg(kActionParameterCount));
+    }
+    while (args.size() < kActionParameterCount)
         args << QString();
     return args;
 }
 
 TSaveResult ReadSaveFormDataReply(const QStringList& reply)
 {
-    TSaveResult result;
-    const QString status = reply.value(1);
-    if (status == QLatin1String("ok")) {
-        result.saved = true;
-        result.key = reply.value(2);
-        result.text = reply.value(3);
-    } else {
-        result.text =
-            status == QLatin1String("error") ? reply.value(2) : QStringLiteral("The server did not answer the save");
-    }
-    return result;
+    const FormSaveReply answer = ReadFormSaveReply(reply);
+    return {answer.ok, answer.key, answer.ok ? answer.job : answer.error};
 }
 
 bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)

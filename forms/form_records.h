@@ -38,7 +38,8 @@ std::vector<TEditableTable> EditableTables(TDataGroupHost& host);
 
 // The form's document as the copy and paste of offline tables see it (CopyTrans,
 // PasteTrans): group 0's main table, the editable grids, the form's mode and the edited
-// key. A column shown in a disabled field of its group is protected from a paste.
+// key. A column shown in a disabled field of its group is protected from a paste. The
+// backups of a save and the CopyTrans and PasteTrans built-ins (form_trans) read this one.
 TTransDocument FormTransDocument(TDataGroupHost& host);
 
 // Fills the offline copies: a new marked row for ptAppend, else the groups' SELECTs run
@@ -61,8 +62,9 @@ struct TSaveFormDataRequest {
     QString process, positionName;  // the agent's "OV_PROCESS" and "RNAME"
     std::vector<TEditableTable> tables;
 };
-// The argument block (1001 texts) the server's "SaveFormData" reads. Raises a range
-// error when the form's rows need a position above 1000.
+// The argument block (1001 texts, laid out by comm/form_data_request.h) the server's
+// "SaveFormData" reads. Raises a range error when the form's rows need a position above
+// 1000.
 QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThread& session);
 // Reads the reply parameters (from parameter 1 on): "ok" with the key and job id, or
 // "error" with the message.

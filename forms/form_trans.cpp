@@ -1,13 +1,11 @@
-// A form's business document as the storage layer copies it between forms (CopyTrans,
-// PasteTrans) and numbers it (EventAutoNum): the main tables of the form's first data
-// group and of its editable grids, with the columns a paste must leave alone.
+// The script built-ins over a form's business document (FormTransDocument, with the
+// form's records): CopyTrans and PasteTrans between forms, and EventAutoNum.
 
 #include "forms/form_trans.h"
 
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "forms/edit_field.h"
-#include "forms/field_source.h"
+#include "forms/form_records.h"
 #include "forms/form_runtime.h"
 #include "script/engine.h"
 #include "script/script_error.h"
@@ -18,22 +16,6 @@ namespace zentra {
 
 namespace {
 
-// A column shown in a disabled field of the group is not the paste's to write.
-TTransTable TransTable(TDForm& form, TDataPanel& group)
-{
-    TTransTable table;
-    table.table = group.MainTable();
-    TDataPanel* owner = &group;
-    table.isProtected = [&form, owner](const QString& column) {
-        for (TEdit1* field : form.DataFields())
-            if (field->Source().Group == owner && field->TabNumber == -1
-                && field->Source().FieldName.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-    return table;
-}
-
 TDForm& TopFormOrRaise(FormRuntime& runtime)
 {
     TDForm* form = runtime.FindTopForm();
@@ -43,22 +25,6 @@ TDForm& TopFormOrRaise(FormRuntime& runtime)
 }
 
 }  // namespace
-
-TTransDocument FormTransDocument(TDForm& form)
-{
-    TTransDocument document;
-    if (form.DataGroups.empty())
-        return document;
-    TDataPanel& first = *form.DataGroups.front();
-    document.master = TransTable(form, first);
-    for (TDataPanel* group : form.DataGroups)
-        for (TDataPanel* child : group->Children())
-            if (child->Task == TTask::ptBrowseEdit && child->MainTable())
-                document.children.push_back(TransTable(form, *child));
-    document.mode = int(form.Task);
-    document.editedKey = first.LinkValue;
-    return document;
-}
 
 void RegisterFormTransBuiltins(FormRuntime& runtime)
 {

@@ -1,16 +1,10 @@
 #pragma once
-// A run-time form's business document for the storage layer's copy, paste and numbering
-// of documents, and the script built-ins that reach them through the top form.
-
-#include "storage/offline_copy.h"
+// The script built-ins that copy, paste and number the top form's business document
+// (FormTransDocument in form_records.h).
 
 namespace zentra {
 
 class FormRuntime;
-class TDForm;
-
-// The form's first data group's main table and the main tables of its editable grids.
-TTransDocument FormTransDocument(TDForm& form);
 
 // CopyTrans and PasteTrans (commands) and EventAutoNum (function), on the top form.
 void RegisterFormTransBuiltins(FormRuntime& runtime);

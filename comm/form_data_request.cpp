@@ -1,6 +1,5 @@
-#include "agents/form_data_request.h"
+#include "comm/form_data_request.h"
 
-#include "agents/agent_execute.h"
 #include "comm/command.h"
 #include "platform/base/exception.h"
 
@@ -138,24 +137,32 @@ FormSaveRequest DecodeFormSaveRequest(const QStringList& parameters)
     return r;
 }
 
-FormSaveReply ReadFormSaveReply(const TCommand* reply)
+FormSaveReply ReadFormSaveReply(const QStringList& reply)
 {
     FormSaveReply answer;
-    if (!reply) {
-        answer.error = QStringLiteral("The server did not answer the save");
-        return answer;
-    }
-    const QString status = GetCommandString(*reply, 2);
+    const QString status = reply.value(1);
     answer.ok = status == u"ok";
     if (answer.ok) {
-        answer.key = GetCommandString(*reply, 3);
-        answer.job = GetCommandString(*reply, 4);
+        answer.key = reply.value(2);
+        answer.job = reply.value(3);
+    } else if (status == u"error") {
+        answer.error = reply.value(2);
+    } else if (status.isEmpty()) {
+        answer.error = QStringLiteral("The server did not answer the save");
     } else {
-        answer.error = status == u"error" ? GetCommandString(*reply, 3)
-                                          : QStringLiteral("The server did not save the form: ") + status + u' '
-                                                + GetCommandString(*reply, 1);
+        answer.error = QStringLiteral("The server did not save the form: ") + status + u' ' + reply.value(0);
     }
     return answer;
+}
+
+FormSaveReply ReadFormSaveReply(const TCommand* reply)
+{
+    if (!reply)
+        return ReadFormSaveReply(QStringList());
+    QStringList parameters;
+    for (int i = 1; i <= 4; ++i)
+        parameters << GetCommandString(*reply, i);
+    return ReadFormSaveReply(parameters);
 }
 
 }  // namespace zentra

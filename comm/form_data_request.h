@@ -55,7 +55,7 @@ struct FormSaveRequest {
     QList<FormSaveTable> tables;  // the master table first
 };
 
-// The action's parameters; raises when the form does not fit in the 1001 positions.
+// The action's parameters (as many as the form needs, up to 1001); raises when the form does not fit in the 1001 positions.
 QStringList EncodeFormSaveRequest(const FormSaveRequest& request);
 // Reads the parameters back; an item beyond position 1000 or a count that is no number
 // raises.
@@ -71,6 +71,9 @@ struct FormSaveReply {
     QString job;
     QString error;  // the reason of an "error" reply, or why there was no reply
 };
+// The reply as a command (none when nothing came back) or as its parameters from 1 on,
+// the form in which a client's sender hands them over.
 FormSaveReply ReadFormSaveReply(const TCommand* reply);
+FormSaveReply ReadFormSaveReply(const QStringList& reply);
 
 }  // namespace zentra
