@@ -10,7 +10,10 @@ namespace zentra::test {
 inline QList<TableSpec> OrderFormTables()
 {
     return {
-        {"ORDERS", "ORD_ID", {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}}, {{"ORDERS_KEY", "ORD_ID"}}},
+        {"ORDERS",
+         "ORD_ID",
+         {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}},
+         {{"ORDERS_KEY", "ORD_ID"}}},
         {"LINES",
          "LINE_ID",
          {{"LINE_ID", 14}, {"ORD_ID", 3, 0, "ORDERS"}, {"ITEM", 1, 40}, {"QTY", 6}},
