@@ -1,5 +1,6 @@
 #include "tests/forms/data_fixture.h"
 
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
 namespace zentra::test {
