@@ -4,7 +4,7 @@
 // the transfer as a share of the bare one (1 = as fast).
 
 #include "agents/file_transfer.h"
-#include "bench/agents/loopback_server.h"
+#include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "agents/agent_execute.h"
 #include "agents/form_data_save.h"
-#include "bench/agents/loopback_server.h"
+#include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 #include "storage/schema_build.h"
 

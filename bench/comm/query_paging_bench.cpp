@@ -9,6 +9,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/appl_remote.h"
 #include "agents/query_services.h"
+#include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/appl.h"
 #include "core/appl_commands.h"
@@ -40,87 +41,25 @@ QStringList selectRows(int rows)
     return {QStringLiteral("SELECT ID, CODE, NAME, PRICE, D FROM ITEMS WHERE ID <= %1 ORDER BY ID").arg(rows)};
 }
 
-void execute(TZThread* session, const QString& sql)
-{
-    TZQuery query(session);
-    query.SQL = QStringList{sql};
-    query.Execute();
-}
-
-// A server hosting "DEMO" on a SQLite file with ITEMS, its remote service on 127.0.0.1
-// with the query services, and a logged-in client session of the same application.
-struct Loopback {
-    Loopback()
+// The loopback server answering the query services, with ITEMS.
+struct Loopback : bench::LoopbackServer {
+    Loopback() : LoopbackServer({[](TDAppl&) { RegisterQueryServices(); }, [] { UnregisterQueryServices(); }})
     {
-        SetAgentEngine(&engine);
-        application = appl.AddServer(QStringLiteral("DEMO"));
-        application->HostedHere = true;
-        application->Local = true;
-        application->DbConnection =
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
-        application->ServerAgent =
-            CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
-        pool = std::make_unique<TSessionPool>(appl);
-        server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
         fill();
-
-        remote = std::make_unique<TApplRemote>(appl);
-        remote->ListenAddress = QStringLiteral("127.0.0.1");
-        remote->AcquireContext = [this](TZServer& app) {
-            return pool->AcquireSessionContext(app.Name, QStringLiteral("exe"));
-        };
-        remote->ReleaseContext = [this](TZThread* context) { pool->ReleaseSessionContext(context); };
-        remote->Install();
-        application->ServerPort = QStringLiteral("0");
-        StartRemoteService(appl, *application->MainContext);
-        RegisterQueryServices();
-
-        clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
-        clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
-        clientApplication->ServerPort = QString::number(remote->Host().Server().Port());
-        client.Application = clientApplication.get();
-        client.UserName = QStringLiteral("Maria");
-        client.SessionKey = QStringLiteral("maria;127.0.0.1");
-        client.SqlFlavour = QStringLiteral("MSACCESS");
-        remote->SetClientToken(QStringLiteral("DEMO"),
-                               remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), QStringLiteral("Maria"),
-                                                       QStringLiteral("maria"), false, false}));
-    }
-    ~Loopback()
-    {
-        UnregisterQueryServices();
-        remote.reset();
-        pool->ReleaseSessionContext(server);
-        pool.reset();
-        FreeAgent(application->ServerAgent, false, nullptr);
-        application->ServerAgent = nullptr;
-        SetAgentEngine(nullptr);
     }
 
     void fill()
     {
-        execute(server, QStringLiteral("CREATE TABLE ITEMS (ID INTEGER, CODE TEXT(10), NAME TEXT(40), PRICE FLOAT, "
-                                       "D DATETIME)"));
+        execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER, CODE TEXT(10), NAME TEXT(40), PRICE FLOAT, "
+                               "D DATETIME)"));
         SessionBeginTrans(server);
         for (int n = 1; n <= kRows; ++n)
-            execute(server, QStringLiteral("INSERT INTO ITEMS (ID, CODE, NAME, PRICE, D) VALUES "
-                                           "(%1, 'IT-%1', 'Προϊόν αριθμός %1', %1.5, #%2#)")
-                                .arg(n)
-                                .arg(QDate(2020, 1, 1).addDays(n % 2000).toString(QStringLiteral("MM/dd/yyyy"))));
+            execute(QStringLiteral("INSERT INTO ITEMS (ID, CODE, NAME, PRICE, D) VALUES "
+                                   "(%1, 'IT-%1', 'Προϊόν αριθμός %1', %1.5, #%2#)")
+                        .arg(n)
+                        .arg(QDate(2020, 1, 1).addDays(n % 2000).toString(QStringLiteral("MM/dd/yyyy"))));
         SessionCommitTrans(server);
     }
-
-    QTemporaryDir dir;
-    ScriptEngine engine;
-    TDAppl appl;
-    TZServer* application = nullptr;
-    std::unique_ptr<TSessionPool> pool;
-    TZThread* server = nullptr;
-    std::unique_ptr<TApplRemote> remote;
-    std::unique_ptr<TZServer> clientApplication;
-    TZThread client;
 };
 
 Loopback& loopback()

@@ -2,6 +2,7 @@
 // rows with the bare query the group holds, in the same run: the figure is the group's
 // time over the bare dataset's.
 
+#include "bench/support/bare_rows.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -126,12 +127,7 @@ void BM_BareDataset(benchmark::State& state)
 {
     TZQuery& rows = *fixture().bare;
     for (auto _ : state) {
-        int seen = 0;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            benchmark::DoNotOptimize(rows.FieldByName(QStringLiteral("NAME")).asString());
-            ++seen;
-        }
-        if (seen != kRows)
+        if (bench::WalkNames(rows) != kRows)
             state.SkipWithError("the bare query did not see every row");
     }
 }

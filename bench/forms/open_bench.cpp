@@ -3,6 +3,7 @@
 // against reading the same rows through a bare query, in the same run: the figure is the
 // form's time over the query's.
 
+#include "bench/support/bare_rows.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/appl.h"
 #include "core/session_pool.h"
@@ -140,12 +141,7 @@ void BM_BareQuery(benchmark::State& state)
         TZQuery rows(f.session);
         rows.SQL = QStringList{QStringLiteral("SELECT * FROM CUSTOMER")};
         rows.Activate(true);
-        int seen = 0;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            benchmark::DoNotOptimize(rows.FieldByName(QStringLiteral("NAME")).asString());
-            ++seen;
-        }
-        if (seen != kRows)
+        if (bench::WalkNames(rows) != kRows)
             state.SkipWithError("the bare query did not see every row");
     }
 }

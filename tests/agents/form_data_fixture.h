@@ -5,7 +5,7 @@
 
 #include "agents/form_data_save.h"
 #include "query_fixture.h"
-#include "tests/storage/schema_fixture.h"
+#include "tests/agents/order_form_tables.h"
 
 namespace zentra::test {
 
@@ -19,21 +19,13 @@ protected:
         if (HasFatalFailure())
             return;
         schema = std::make_shared<TRdb>();
-        BuildSchema(*schema, {
-                                 {"ORDERS",
-                                  "ORD_ID",
-                                  {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}},
-                                  {{"ORDERS_KEY", "ORD_ID"}}},
-                                 {"LINES",
-                                  "LINE_ID",
-                                  {{"LINE_ID", 14}, {"ORD_ID", 3, 0, "ORDERS"}, {"ITEM", 1, 40}, {"QTY", 6}},
-                                  {{"LINES_KEY", "LINE_ID"}}},
-                                 {"FROZEN", "F_ID", {{"F_ID", 14}, {"NAME", 1, 20}}, {{"FROZEN_KEY", "F_ID"}}},
-                                 {"OV_USER",
-                                  "OV_USER",
-                                  {{"OV_USER", 14}, {"UNAME", 1, 40}, {"ISADMIN", 1, 1}},
-                                  {{"OV_USER_KEY", "OV_USER"}}},
-                             });
+        QList<TableSpec> tables = OrderFormTables();
+        tables.append({"FROZEN", "F_ID", {{"F_ID", 14}, {"NAME", 1, 20}}, {{"FROZEN_KEY", "F_ID"}}});
+        tables.append({"OV_USER",
+                       "OV_USER",
+                       {{"OV_USER", 14}, {"UNAME", 1, 40}, {"ISADMIN", 1, 1}},
+                       {{"OV_USER_KEY", "OV_USER"}}});
+        BuildSchema(*schema, tables);
         schema->FindTable(QStringLiteral("FROZEN"))->rodata = true;
         application->Schema = schema;
         for (const char* sql : {

@@ -21,6 +21,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "tests/support/demo_host_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,87 +38,20 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 30000;
 const QString kPassword = QStringLiteral("Two-Process-Services-Pw");
 
-class TwoProcessServicesTest : public ::testing::Test {
+// The hosting instance runs for the whole test and is asked to quit at its end.
+class TwoProcessServicesTest : public test::DemoHostFixture {
 protected:
+    TwoProcessServicesTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        const QString runtime = root.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("ZENTRA_REGISTRY_ROOT", root.filePath("host-registry"));
-        env.insert("ZENTRA_DEMO_PASSWORD", kPassword);
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
-
-        QProcess install;
-        install.setProcessEnvironment(env);
-        install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("host"), "--dialog-free-login",
-                                              "--description", ZENTRA_DEMO_DESCRIPTION});
-        ASSERT_TRUE(install.waitForFinished(kWaitMs));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-        RegistryStore store(root.filePath("host-registry"));
-        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
-        key.WriteString("DovaRuzirServerPort", QString::number(port));
-        key.Close();
-
-        host.setProcessEnvironment(env);
-        host.start(ZENTRA_EXECUTABLE, {"DEMO"});
-        ASSERT_TRUE(host.waitForStarted(kWaitMs));
-        ASSERT_TRUE(waitForPort()) << host.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        QProcess* host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
     }
-
-    void TearDown() override
-    {
-        if (host.state() != QProcess::NotRunning) {
-            host.terminate();
-            if (!host.waitForFinished(kWaitMs)) {
-                host.kill();
-                host.waitForFinished(kWaitMs);
-            }
-        }
-    }
-
-    bool waitForPort()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs && host.state() == QProcess::Running) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (socket.waitForConnected(200))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    // One value of the hosting side's database.
-    QString hostValue(const QString& sql) const
-    {
-        db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                       + root.filePath("host/DEMO.sqlite"));
-        connection.open();
-        db::SqlDataset data;
-        data.setConnection(&connection);
-        data.setCommandText(sql);
-        data.open();
-        return data.eof() ? QString() : data.field(0).asString();
-    }
-
-    QTemporaryDir root;
-    QProcessEnvironment env;
-    QProcess host;
-    int port = 0;
 };
 
 TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormIsSaved)

@@ -7,22 +7,13 @@
 #include "comm/command.h"
 #include "core/posting.h"
 #include "query_fixture.h"
+#include "tests/support/idle_main_form.h"
 
 namespace zentra::test {
 namespace {
 
-class CountingWindow : public MainFormPort {
+class CountingWindow : public IdleMainForm {
 public:
-    void SetCaption(const QString&) override {}
-    void LoadIcon(const QString&) override {}
-    void LoadWallpaper(const QString&) override {}
-    void EnableHints() override {}
-    void Show() override {}
-    void Close() override {}
-    void SetPagersVisible(bool) override {}
-    int MainPagerPageCount() const override { return 0; }
-    void FreeFirstMainPage() override {}
-    void RightPagerClosePage() override {}
     void SetUnreadCounters(int a, int i, int s, int w) override { counters = {a, i, s, w}; }
     std::vector<int> counters;
 };

@@ -10,6 +10,7 @@
 #include "script/engine.h"
 #include "script/lexer.h"
 #include "shell/copy_data.h"
+#include "tests/support/idle_main_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,19 +27,7 @@ namespace {
 const QString kPrefixAppend = "ptAppend|OV_DOC_E.FM|WORK.OV_DOC|1|?=OV_DOC|||";
 
 // The main window, as far as copy-data texts need one: they are dropped while there is none.
-class StubMainForm : public MainFormPort {
-public:
-    void SetCaption(const QString&) override {}
-    void LoadIcon(const QString&) override {}
-    void LoadWallpaper(const QString&) override {}
-    void EnableHints() override {}
-    void Show() override {}
-    void Close() override {}
-    void SetPagersVisible(bool) override {}
-    int MainPagerPageCount() const override { return 0; }
-    void FreeFirstMainPage() override {}
-    void RightPagerClosePage() override {}
-};
+using StubMainForm = test::IdleMainForm;
 
 class CopyDataTest : public ::testing::Test {
 protected:

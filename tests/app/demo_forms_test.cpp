@@ -21,6 +21,7 @@
 #include "platform/db/sql_dataset.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
+#include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -84,19 +85,11 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString registry = root.filePath("registry");
-    const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
-    const std::shared_ptr<void> restoreRoot(nullptr,
-                                            [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
-    qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
-    QProcess install;
+    const auto restoreRoot = test::UseRegistryRoot(registry);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZENTRA_REGISTRY_ROOT", registry);
     env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Forms-Pw");
-    install.setProcessEnvironment(env);
-    install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("demo"), "--dialog-free-login",
-                                          "--description", ZENTRA_DEMO_DESCRIPTION});
-    ASSERT_TRUE(install.waitForFinished(kWaitMs));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
     const QString database = root.filePath("demo/DEMO.sqlite");
 
     SetGuiMode(true);

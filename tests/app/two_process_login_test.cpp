@@ -24,6 +24,7 @@
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
+#include "tests/support/demo_host_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,100 +42,12 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = test::DemoHostFixture::kWaitMs;
 const QString kPassword = QStringLiteral("Two-Process-Pw");
 
-class TwoProcessLoginTest : public ::testing::Test {
+class TwoProcessLoginTest : public test::DemoHostFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        const QString runtime = root.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("ZENTRA_REGISTRY_ROOT", hostRegistry());
-        env.insert("ZENTRA_DEMO_PASSWORD", kPassword);
-        port = freePort();
-        ASSERT_GT(port, 0);
-
-        // The hosting side: the demo, logging in without the dialog, on our port.
-        QProcess install;
-        install.setProcessEnvironment(env);
-        install.start(ZENTRA_DEV_EXECUTABLE, {"demo-install", "--root", root.filePath("host"), "--dialog-free-login",
-                                              "--description", ZENTRA_DEMO_DESCRIPTION});
-        ASSERT_TRUE(install.waitForFinished(kWaitMs));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-        RegistryStore store(hostRegistry());
-        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
-        key.WriteString("DovaRuzirServerPort", QString::number(port));
-        key.Close();
-    }
-
-    void TearDown() override
-    {
-        for (auto& p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(kWaitMs);
-            }
-        }
-    }
-
-    QString hostRegistry() const { return root.filePath("host-registry"); }
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return 0;
-        return probe.serverPort();
-    }
-
-    QProcess* startZentra(const QProcessEnvironment& environment)
-    {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess* p = processes.back().get();
-        p->setProcessEnvironment(environment);
-        p->start(ZENTRA_EXECUTABLE, {"DEMO"});
-        EXPECT_TRUE(p->waitForStarted(kWaitMs));
-        return p;
-    }
-
-    bool waitForPort(QProcess* process) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (socket.waitForConnected(200))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    // One value of the hosting side's database.
-    QString hostValue(const QString& sql) const
-    {
-        db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                       + root.filePath("host/DEMO.sqlite"));
-        connection.open();
-        db::SqlDataset data;
-        data.setConnection(&connection);
-        data.setCommandText(sql);
-        data.open();
-        return data.eof() ? QString() : data.field(0).asString();
-    }
-
-    QTemporaryDir root;
-    QProcessEnvironment env;
-    int port = 0;
-    std::vector<std::unique_ptr<QProcess>> processes;
+    TwoProcessLoginTest() : DemoHostFixture(kPassword, Ending::Kill) {}
 };
 
 // The answer's reason ("error" replies), or the kind of answer.
@@ -247,10 +160,7 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
 TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
 {
     // This test is the hosting instance of the demo, with the demo's registry.
-    const QByteArray savedRoot = qgetenv("ZENTRA_REGISTRY_ROOT");
-    const std::shared_ptr<void> restoreRoot(nullptr,
-                                            [savedRoot](void*) { qputenv("ZENTRA_REGISTRY_ROOT", savedRoot); });
-    qputenv("ZENTRA_REGISTRY_ROOT", hostRegistry().toUtf8());
+    const auto restoreRoot = test::UseRegistryRoot(hostRegistry());
     TDAppl appl;
     TSessionPool sessions(appl);
     RegisterSessionServices(appl, &sessions);

@@ -1,9 +1,7 @@
 #include "tests/forms/data_fixture.h"
 
-#include "platform/db/connection.h"
-#include "storage/schema_ddl.h"
-#include "storage/zquery.h"
-#include "tests/storage/schema_fixture.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 
 namespace zentra::test {
 
@@ -24,46 +22,26 @@ TDataPanel* FakeHost::FindLinkedGroup(const TDataPanel& asking, const QString& t
 
 void DataFixture::SetUp()
 {
-    ASSERT_TRUE(dir.isValid());
-    server = app.AddServer(QStringLiteral("demo"));
-    server->Local = true;
-    server->ResourceFolder = dir.path();
-    server->DbConnection =
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
-    server->MainContext = std::make_unique<TZThread>();
-    app.MainContext = server->MainContext.get();
-
-    schema = std::make_shared<TRdb>();
-    BuildSchema(*schema, {
-                             {"CUSTOMER",
-                              "CUST_ID",
-                              {{"CUST_ID", 14}, {"NAME", 1, 40}, {"CITY", 1, 30}},
-                              {{"CUSTOMER_KEY", "CUST_ID"}, {"CUSTOMER_NAME", "NAME", "Asc"}}},
-                             {"ITEMS", "ITEM_ID", {{"ITEM_ID", 3}, {"DESCR", 1, 40}}, {{"ITEMS_KEY", "ITEM_ID"}}},
-                             {"ORDERS",
-                              "ORDER_ID",
-                              {{"ORDER_ID", 14},
-                               {"CUSTOMER_ID", 3, 0, "CUSTOMER"},
-                               {"ITEM_ID", 3, 0, "ITEMS"},
-                               {"NOTE", 1, 40},
-                               {"CODE", 1, 10},
-                               {"REMARKS", 16, 10}},
-                              {{"ORDERS_KEY", "ORDER_ID"}}},
-                             {"ORDER_LINES",
-                              "LINE_ID",
-                              {{"LINE_ID", 14}, {"ORDER_ID", 3, 0, "ORDERS"}, {"QTY", 6}},
-                              {{"ORDER_LINES_KEY", "LINE_ID"}}},
-                         });
-    server->Schema = schema;
-    pool = std::make_unique<TSessionPool>(app);
-    ctx = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->MainContext.get());
-    ASSERT_TRUE(ctx && ctx->Connection && ctx->Connection->isConnected());
-    for (const char* name : {"CUSTOMER", "ITEMS", "ORDERS", "ORDER_LINES"}) {
-        TSTable* table = schema->FindTable(QString::fromLatin1(name));
-        TZQuery create(ctx);
-        create.SQL = ddl::CreateTableLines(ctx->SqlFlavour, *table, table->keyField->name);
-        create.Execute();
-    }
+    ASSERT_NO_FATAL_FAILURE(openApplication({
+        {"CUSTOMER",
+         "CUST_ID",
+         {{"CUST_ID", 14}, {"NAME", 1, 40}, {"CITY", 1, 30}},
+         {{"CUSTOMER_KEY", "CUST_ID"}, {"CUSTOMER_NAME", "NAME", "Asc"}}},
+        {"ITEMS", "ITEM_ID", {{"ITEM_ID", 3}, {"DESCR", 1, 40}}, {{"ITEMS_KEY", "ITEM_ID"}}},
+        {"ORDERS",
+         "ORDER_ID",
+         {{"ORDER_ID", 14},
+          {"CUSTOMER_ID", 3, 0, "CUSTOMER"},
+          {"ITEM_ID", 3, 0, "ITEMS"},
+          {"NOTE", 1, 40},
+          {"CODE", 1, 10},
+          {"REMARKS", 16, 10}},
+         {{"ORDERS_KEY", "ORDER_ID"}}},
+        {"ORDER_LINES",
+         "LINE_ID",
+         {{"LINE_ID", 14}, {"ORDER_ID", 3, 0, "ORDERS"}, {"QTY", 6}},
+         {{"ORDER_LINES_KEY", "LINE_ID"}}},
+    }));
     host.session = ctx;
 }
 
@@ -71,15 +49,7 @@ void DataFixture::TearDown()
 {
     for (TDataPanel* group : host.groups)
         group->CloseData();
-    if (pool && ctx)
-        pool->ReleaseSessionContext(ctx);
-}
-
-void DataFixture::exec(const QString& sql)
-{
-    TZQuery query(ctx);
-    query.SQL = QStringList{sql};
-    query.Execute();
+    SqliteAppFixture::TearDown();
 }
 
 TDataPanel* DataFixture::addGroup(TTask task, const QString& table, FakeView& view, const QString& link)

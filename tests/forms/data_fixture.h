@@ -8,21 +8,11 @@
 //           REMARKS memo);
 //   ORDER_LINES (LINE_ID counter key, ORDER_ID -> ORDERS, QTY float).
 
-#include "core/appl.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
 #include "platform/ui/component.h"
-#include "storage/schema_model.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "tests/forms/sqlite_app_fixture.h"
 
 namespace zentra::test {
 
@@ -104,13 +94,11 @@ public:
 // The rows of a dataset as "a|b|…" texts, for the named columns.
 QStringList RowTexts(db::Dataset& rows, const QStringList& columns);
 
-class DataFixture : public testing::Test {
+class DataFixture : public SqliteAppFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs a statement on the session's connection.
-    void exec(const QString& sql);
     // A top-level group of the host's form on `view`.
     TDataPanel* addGroup(TTask task, const QString& table, FakeView& view, const QString& link = {});
     // A field of `group` showing `table`.`field` through the group's entry field `via`.
@@ -118,12 +106,6 @@ protected:
                      const QString& table = {}, int line = -1);
     static QStringList rowsOf(db::Dataset& rows, const QStringList& columns) { return RowTexts(rows, columns); }
 
-    QTemporaryDir dir;
-    TDAppl app;
-    TZServer* server = nullptr;
-    std::unique_ptr<TSessionPool> pool;
-    TZThread* ctx = nullptr;
-    std::shared_ptr<TRdb> schema;
     FakeHost host;
 };
 

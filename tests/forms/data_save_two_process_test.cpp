@@ -9,8 +9,8 @@
 #include "forms/form_records.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
+#include "tests/agents/order_form_tables.h"
 #include "tests/forms/data_fixture.h"
-#include "tests/storage/schema_fixture.h"
 
 #include <QProcess>
 
@@ -40,14 +40,7 @@ protected:
         application->ServerAddress = QStringLiteral("127.0.0.1");
         application->ServerPort = QString::fromLatin1(lines[0].mid(5).trimmed());
         application->Schema = std::make_shared<TRdb>();
-        BuildSchema(*application->Schema, {{"ORDERS",
-                                            "ORD_ID",
-                                            {{"ORD_ID", 14}, {"CODE", 1, 20}, {"AMOUNT", 6}, {"ODATE", 9}},
-                                            {{"ORDERS_KEY", "ORD_ID"}}},
-                                           {"LINES",
-                                            "LINE_ID",
-                                            {{"LINE_ID", 14}, {"ORD_ID", 3, 0, "ORDERS"}, {"ITEM", 1, 40}, {"QTY", 6}},
-                                            {{"LINES_KEY", "LINE_ID"}}}});
+        BuildSchema(*application->Schema, OrderFormTables());
         remote = std::make_unique<TApplRemote>(*appl);
         remote->FetchTimeoutSeconds = 30;
         remote->Install();

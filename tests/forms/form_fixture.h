@@ -8,22 +8,12 @@
 //   CUSTOMER (CUST_ID counter key, NAME, CITY, COUNTRY_ID -> COUNTRY);
 //   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE).
 
-#include "core/appl.h"
-#include "core/session_pool.h"
 #include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
 #include "script/engine.h"
 #include "script/host.h"
-#include "storage/schema_model.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "tests/forms/sqlite_app_fixture.h"
 
 namespace zentra::test {
 
@@ -41,25 +31,17 @@ public:
     void ShowMessage(const QString& code, const QString& text) override { shown << (code + u':' + text); }
 };
 
-class FormFixture : public testing::Test {
+class FormFixture : public SqliteAppFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    void exec(const QString& sql);
-    QString value(const QString& sql);
     // Writes a form file into the application's resource folder.
     void writeForm(const QString& name, const FormSpec& spec);
     // A form of the customer table with the given code and mode of its group.
     static FormSpec customerForm(TTask mode, const QStringList& code);
     TDForm* open(const QStringList& arguments, bool modal = false);
 
-    QTemporaryDir dir;
-    TDAppl app;
-    TZServer* server = nullptr;
-    std::unique_ptr<TSessionPool> pool;
-    TZThread* ctx = nullptr;
-    std::shared_ptr<TRdb> schema;
     ScriptHost host;
     std::unique_ptr<ScriptEngine> engine;
     std::unique_ptr<FormRuntime> runtime;

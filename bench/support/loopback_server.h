@@ -1,7 +1,8 @@
 #pragma once
-// A server hosting "DEMO" on a SQLite file, its remote service on 127.0.0.1 with the
-// server agent's service families, and a logged-in client session of the same
-// application: what the agents' benchmarks measure a client's requests through.
+// A server hosting "DEMO" on a SQLite file, its remote service on 127.0.0.1 with a set of
+// services (the server agent's service families unless told), and a logged-in client
+// session of the same application: what the benchmarks measure a client's requests
+// through.
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
@@ -22,7 +23,14 @@
 namespace zentra::bench {
 
 struct LoopbackServer {
-    LoopbackServer()
+    // The services the server answers: added once it listens, removed before it stops.
+    struct Services {
+        void (*add)(TDAppl&);
+        void (*remove)();
+    };
+    static constexpr Services kAgentServiceFamilies{RegisterAgentServiceFamilies, UnregisterAgentServiceFamilies};
+
+    explicit LoopbackServer(Services services = kAgentServiceFamilies) : services(services)
     {
         SetAgentEngine(&engine);
         application = appl.AddServer(QStringLiteral("DEMO"));
@@ -48,7 +56,7 @@ struct LoopbackServer {
         remote->Install();
         application->ServerPort = QStringLiteral("0");
         StartRemoteService(appl, *application->MainContext);
-        RegisterAgentServiceFamilies(appl);
+        services.add(appl);
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
@@ -64,7 +72,7 @@ struct LoopbackServer {
     }
     ~LoopbackServer()
     {
-        UnregisterAgentServiceFamilies();
+        services.remove();
         remote.reset();
         pool->ReleaseSessionContext(server);
         pool.reset();
@@ -80,6 +88,7 @@ struct LoopbackServer {
         query.Execute();
     }
 
+    Services services;
     QTemporaryDir dir;
     ScriptEngine engine;
     TDAppl appl;

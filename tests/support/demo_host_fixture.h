@@ -1,0 +1,139 @@
+#pragma once
+// The hosting side of the tests between two processes on 127.0.0.1: the demo installed
+// by `zentra-dev demo-install` in a temporary root (logging in without the dialog, with
+// `password` for its administrator, on a free port of its own), `zentra` processes
+// started on it, and reads of the hosting side's database.
+//
+// Header only: the test target defines ZENTRA_EXECUTABLE, ZENTRA_DEV_EXECUTABLE and
+// ZENTRA_DEMO_DESCRIPTION, and links Qt's network module.
+
+#include "platform/base/registry.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
+#include "tests/support/demo_install.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zentra::test {
+
+class DemoHostFixture : public ::testing::Test {
+public:
+    // The longest wait for a process to start, answer or end.
+    static constexpr int kWaitMs = 30000;
+
+protected:
+    // How TearDown ends the processes still running: asked to quit first, or killed.
+    enum class Ending { Terminate, Kill };
+
+    DemoHostFixture(QString password, Ending ending) : password(std::move(password)), ending(ending) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        const QString runtime = root.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("ZENTRA_REGISTRY_ROOT", hostRegistry());
+        env.insert("ZENTRA_DEMO_PASSWORD", password);
+        port = freePort();
+        ASSERT_GT(port, 0);
+
+        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath("host"), kWaitMs));
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("DovaRuzirServerPort", QString::number(port));
+        key.Close();
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : processes) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            if (ending == Ending::Terminate) {
+                p->terminate();
+                if (p->waitForFinished(kWaitMs))
+                    continue;
+            }
+            p->kill();
+            p->waitForFinished(kWaitMs);
+        }
+    }
+
+    QString hostRegistry() const { return root.filePath("host-registry"); }
+
+    static int freePort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return probe.serverPort();
+    }
+
+    // `zentra DEMO` in `environment`; it ends with the test.
+    QProcess* startZentra(const QProcessEnvironment& environment)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* p = processes.back().get();
+        p->setProcessEnvironment(environment);
+        p->start(ZENTRA_EXECUTABLE, {"DEMO"});
+        EXPECT_TRUE(p->waitForStarted(kWaitMs));
+        return p;
+    }
+
+    // Whether the port accepts a connection before `process` stops or the wait ends.
+    bool waitForPort(QProcess* process) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // One value of the hosting side's database.
+    QString hostValue(const QString& sql) const
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        db::SqlDataset data;
+        data.setConnection(&connection);
+        data.setCommandText(sql);
+        data.open();
+        return data.eof() ? QString() : data.field(0).asString();
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    int port = 0;
+    std::vector<std::unique_ptr<QProcess>> processes;
+
+private:
+    QString password;
+    Ending ending;
+};
+
+}  // namespace zentra::test

@@ -1,0 +1,37 @@
+#pragma once
+// The demo installed for a test by `zentra-dev demo-install`, logging in without the
+// dialog. Header only: the test target defines ZENTRA_DEV_EXECUTABLE and
+// ZENTRA_DEMO_DESCRIPTION.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra::test {
+
+// Installs the demo into `folder`; `environment` names its registry root
+// (ZENTRA_REGISTRY_ROOT) and its administrator's password (ZENTRA_DEMO_PASSWORD).
+// Call with ASSERT_NO_FATAL_FAILURE.
+inline void InstallDemo(const QProcessEnvironment& environment, const QString& folder, int waitMs = 30000)
+{
+    QProcess install;
+    install.setProcessEnvironment(environment);
+    install.start(ZENTRA_DEV_EXECUTABLE,
+                  {"demo-install", "--root", folder, "--dialog-free-login", "--description", ZENTRA_DEMO_DESCRIPTION});
+    ASSERT_TRUE(install.waitForFinished(waitMs));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+}
+
+// This process reads its registry under `registry` until the returned guard ends.
+[[nodiscard]] inline std::shared_ptr<void> UseRegistryRoot(const QString& registry)
+{
+    const QByteArray saved = qgetenv("ZENTRA_REGISTRY_ROOT");
+    qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
+    return {nullptr, [saved](void*) { qputenv("ZENTRA_REGISTRY_ROOT", saved); }};
+}
+
+}  // namespace zentra::test
