@@ -24,17 +24,49 @@ namespace zentra {
 namespace {
 
 // The classes scripts find by name, in the order they are registered.
-const char* const kRegisteredClasses[] = {
-    "TDAppl",        "TControlScrollBar", "TTreeView",       "TTreeNodes",  "TTreeNode",      "TMemo",
-    "TStrings",      "TPanel",            "TFont",           "TLabel",      "TCanvas",        "TBrush",
-    "TExcelApplication", "TZQuery",       "TDataSource",     "TField",      "TChart",         "TChartWall",
-    "TChartAxis",    "TChartDepthAxis",   "TChartTitle",     "TChartLegend", "TBarSeries",    "TPieSeries",
-    "TLineSeries",   "TGanttSeries",      "TChartPen",       "TSeriesMarks", "TChartValueList", "TAbLED",
-    "TAbCompass",    "TAb120Meter",       "TArrowSettings",  "TMinMax",     "TScaleSettings", "TSectorSettings",
-    "TSignalSettings", "TDForm",          "TDPanel",         "TStringGrid1"};
+const char* const kRegisteredClasses[] = {"TDAppl",
+                                          "TControlScrollBar",
+                                          "TTreeView",
+                                          "TTreeNodes",
+                                          "TTreeNode",
+                                          "TMemo",
+                                          "TStrings",
+                                          "TPanel",
+                                          "TFont",
+                                          "TLabel",
+                                          "TCanvas",
+                                          "TBrush",
+                                          "TExcelApplication",
+                                          "TZQuery",
+                                          "TDataSource",
+                                          "TField",
+                                          "TChart",
+                                          "TChartWall",
+                                          "TChartAxis",
+                                          "TChartDepthAxis",
+                                          "TChartTitle",
+                                          "TChartLegend",
+                                          "TBarSeries",
+                                          "TPieSeries",
+                                          "TLineSeries",
+                                          "TGanttSeries",
+                                          "TChartPen",
+                                          "TSeriesMarks",
+                                          "TChartValueList",
+                                          "TAbLED",
+                                          "TAbCompass",
+                                          "TAb120Meter",
+                                          "TArrowSettings",
+                                          "TMinMax",
+                                          "TScaleSettings",
+                                          "TSectorSettings",
+                                          "TSignalSettings",
+                                          "TDForm",
+                                          "TDPanel",
+                                          "TStringGrid1"};
 
 // Controls CreateObject makes with a name, an owner and a parent.
-const char* const kCreatableControls[] = {"TPanel", "TMemo", "TLabel", "TTreeView", "TStringGrid1",
+const char* const kCreatableControls[] = {"TPanel", "TMemo",  "TLabel",     "TTreeView",  "TStringGrid1",
                                           "TChart", "TAbLED", "TAbCompass", "TAb120Meter"};
 
 PropValue IntValue(qint64 i)
@@ -44,7 +76,8 @@ PropValue IntValue(qint64 i)
     return v;
 }
 
-ScriptProperty IntProperty(const char* name, std::function<qint64(TDAppl&)> get, std::function<void(TDAppl&, qint64)> set)
+ScriptProperty IntProperty(const char* name, std::function<qint64(TDAppl&)> get,
+                           std::function<void(TDAppl&, qint64)> set)
 {
     ScriptProperty p;
     p.name = QLatin1String(name);
@@ -62,19 +95,25 @@ std::shared_ptr<ScriptClass> ApplicationClass()
     auto cls = std::make_shared<ScriptClass>();
     cls->name = QStringLiteral("TDAppl");
     cls->properties = {
-        IntProperty("FetchTimeout", [](TDAppl& a) { return a.Settings.FetchTimeout; },
-                    [](TDAppl& a, qint64 v) { a.Settings.FetchTimeout = qint32(v); }),
-        IntProperty("FetchRecCount", [](TDAppl& a) { return a.Settings.QueryPageSize; },
-                    [](TDAppl& a, qint64 v) { a.Settings.QueryPageSize = qint32(v); }),
-        IntProperty("ShowErrorHistory", [](TDAppl& a) { return a.Settings.ShowErrorHistory; },
-                    [](TDAppl& a, qint64 v) { a.Settings.ShowErrorHistory = qint32(v); }),
-        IntProperty("ShowCodeHistory", [](TDAppl& a) { return a.Settings.ShowCodeHistory; },
-                    [](TDAppl& a, qint64 v) { a.Settings.ShowCodeHistory = qint32(v); }),
-        IntProperty("DatabaseRecording", [](TDAppl& a) { return a.Settings.DatabaseRecording; },
-                    [](TDAppl& a, qint64 v) { a.Settings.DatabaseRecording = qint32(v); }),
+        IntProperty(
+            "FetchTimeout", [](TDAppl& a) { return a.Settings.FetchTimeout; },
+            [](TDAppl& a, qint64 v) { a.Settings.FetchTimeout = qint32(v); }),
+        IntProperty(
+            "FetchRecCount", [](TDAppl& a) { return a.Settings.QueryPageSize; },
+            [](TDAppl& a, qint64 v) { a.Settings.QueryPageSize = qint32(v); }),
+        IntProperty(
+            "ShowErrorHistory", [](TDAppl& a) { return a.Settings.ShowErrorHistory; },
+            [](TDAppl& a, qint64 v) { a.Settings.ShowErrorHistory = qint32(v); }),
+        IntProperty(
+            "ShowCodeHistory", [](TDAppl& a) { return a.Settings.ShowCodeHistory; },
+            [](TDAppl& a, qint64 v) { a.Settings.ShowCodeHistory = qint32(v); }),
+        IntProperty(
+            "DatabaseRecording", [](TDAppl& a) { return a.Settings.DatabaseRecording; },
+            [](TDAppl& a, qint64 v) { a.Settings.DatabaseRecording = qint32(v); }),
         // The no-user-interface flag: forms fire no events and fetch no rows while it is set.
-        IntProperty("on_help", [](TDAppl& a) { return a.HelpMode.load() ? 1 : 0; },
-                    [](TDAppl& a, qint64 v) { a.HelpMode.store(v != 0); }),
+        IntProperty(
+            "on_help", [](TDAppl& a) { return a.HelpMode.load() ? 1 : 0; },
+            [](TDAppl& a, qint64 v) { a.HelpMode.store(v != 0); }),
     };
     return cls;
 }
@@ -143,14 +182,13 @@ TScriptClasses::TScriptClasses(ScriptEngine& engine) : m_engine(engine), m_watch
     // A node's data is a number scripts keep with it (a record key).
     m_nodeClass = std::make_shared<ScriptClass>();
     m_nodeClass->name = QStringLiteral("TTreeNode");
-    m_nodeClass->members.push_back({QStringLiteral("Data"), QStringLiteral("Data : TObject"),
-                                    [this](void* o, const Arguments&, void*& next) {
-                                        next = nullptr;
-                                        return QString::number(liveNode(o)->Data());
-                                    },
-                                    [this](void* o, const QString& value, const Arguments&) {
-                                        liveNode(o)->SetData(StrToInt64Safe(value, 0));
-                                    }});
+    m_nodeClass->members.push_back(
+        {QStringLiteral("Data"), QStringLiteral("Data : TObject"),
+         [this](void* o, const Arguments&, void*& next) {
+             next = nullptr;
+             return QString::number(liveNode(o)->Data());
+         },
+         [this](void* o, const QString& value, const Arguments&) { liveNode(o)->SetData(StrToInt64Safe(value, 0)); }});
     m_engine.objects().RegisterClass(m_nodeClass);
 }
 
@@ -181,7 +219,7 @@ const ScriptClass* TScriptClasses::classForLocked(const TClassInfo* info)
     cls->name = info->Name();
     cls->parent = info->Parent() ? classForLocked(info->Parent()) : nullptr;
     for (const TPropInfo* prop : info->Properties()) {
-        if (prop->name.isEmpty() || cls->parent && cls->parent->findProperty(prop->name))
+        if (prop->name.isEmpty() || (cls->parent && cls->parent->findProperty(prop->name)))
             continue;  // the ancestor's entry serves
         ScriptProperty p;
         p.name = prop->name;
@@ -248,8 +286,7 @@ TTreeNode* TScriptClasses::liveNode(void* object)
         if (nodes->Item(i) == object)
             node = nodes->Item(i);
     if (!node)
-        throw EScriptError(QStringLiteral("The tree node %1 was deleted")
-                               .arg(m_engine.objects().HandleOf(object)));
+        throw EScriptError(QStringLiteral("The tree node %1 was deleted").arg(m_engine.objects().HandleOf(object)));
     return node;
 }
 

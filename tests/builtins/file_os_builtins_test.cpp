@@ -44,7 +44,8 @@ call CopyFile("%2\b.txt", "%2\B2.txt")
 call DeleteFile("%2\b.txt"))")
             .arg(from, to));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
-    EXPECT_EQ(QDir(to).entryList(QDir::Files, QDir::Name), QStringList({QStringLiteral("B2.txt"), QStringLiteral("a.TXT")}));
+    EXPECT_EQ(QDir(to).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("B2.txt"), QStringLiteral("a.TXT")}));
     EXPECT_EQ(QFileInfo(to + QStringLiteral("/a.TXT")).size(), 45000);
     EXPECT_EQ(QDir(from).entryList(QDir::Files), QStringList{QStringLiteral("c.dat")});
     EXPECT_EQ(var(QStringLiteral("n")), QStringLiteral("2"));
@@ -129,7 +130,8 @@ call PutShortcut("3", "/opt/zentra/zentra", "DEMO", "/opt/zentra", "Nowhere"))")
     QFile file(desktop);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/zentra/zentra\" \"DEMO\" \"--flag\" \"100%%\"\n"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/zentra/zentra\" \"DEMO\" \"--flag\" \"100%%\"\n")))
+        << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("Path=/opt/zentra\nIcon=/opt/zentra/zentra.ico\n")));
     EXPECT_TRUE(QFileInfo(desktop).permissions() & QFileDevice::ExeOwner);
     run(QStringLiteral(R"(call DropShortcut("1", "Zentra Demo")
@@ -155,7 +157,8 @@ TEST_F(FileBuiltins, RegistryKeysOfTheStore)
 call WriteRegistry("Software\zentravel\NEWAPP\Sub", "X", "1")
 call DeleteFromRegistry("Software\zentravel\OTHER"))"));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
-    EXPECT_EQ(RegistryKey(app.Registry, QStringLiteral("software\\ZENTRAVEL\\newapp"), false).ReadString(QStringLiteral("port")),
+    EXPECT_EQ(RegistryKey(app.Registry, QStringLiteral("software\\ZENTRAVEL\\newapp"), false)
+                  .ReadString(QStringLiteral("port")),
               QStringLiteral("8091"));
     run(QStringLiteral("call DeleteFromRegistry(\"Software\\zentravel\\NEWAPP\")"));
     EXPECT_FALSE(app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\NEWAPP\\Sub")));
@@ -179,7 +182,9 @@ TEST(OsUtilities, ProgramRunAndWaitedForWithItsExitCode)
 {
     int code = -1;
     // The argument reaches the program as one argument: no shell splits or expands it.
-    ASSERT_TRUE(RunProcessAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 7"), QStringLiteral("; exit 9")}, false, &code));
+    ASSERT_TRUE(RunProcessAndWait(QStringLiteral("/bin/sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("exit 7"), QStringLiteral("; exit 9")}, false,
+                                  &code));
     EXPECT_EQ(code, 7);
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("x; echo hi > injected-by-a-shell"));
@@ -208,8 +213,9 @@ TEST(OsUtilities, FreeNumberedNamesParentsAndMissingFiles)
     }
     EXPECT_FALSE(GetOSNameVersion().isEmpty());
     QString address;
-    if (GetLocalIP(address))
+    if (GetLocalIP(address)) {
         EXPECT_EQ(address.count(u'.'), 3);
+    }
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ QStringList RecordingCode(const QStringList& extraFormStart = {})
     for (const char* event :
          {"Panels_Start()", "Rep_Start()", "Form_Prepared()", "Form_End(key)", "Form_AfterStay()", "Form_Close()"}) {
         const QString header = QString::fromLatin1(event);
-        code << QStringLiteral("proc ") + header << QStringLiteral("  call Note(\"%1\")").arg(header.section(u'(', 0, 0))
-             << QStringLiteral("end");
+        code << QStringLiteral("proc ") + header
+             << QStringLiteral("  call Note(\"%1\")").arg(header.section(u'(', 0, 0)) << QStringLiteral("end");
     }
     code << QStringLiteral("proc Form_Start(ref)") << QStringLiteral("  call Note(\"Form_Start\")") << extraFormStart
          << QStringLiteral("end");
@@ -103,9 +103,9 @@ TEST_F(FormOpen, EveryModeWordOpensHeadless)
         bool open;
         bool shown;
     } cases[] = {
-        {"ptBrowse", true, true},     {"ptEdit", true, true},     {"ptAppend", true, true},
-        {"ptDelete", true, true},     {"ptBrowseEdit", true, false}, {"ptReport", true, true},
-        {"ptGeneral", true, true},    {"ptPrint", false, false},  {"ptbrowse", false, false},
+        {"ptBrowse", true, true},  {"ptEdit", true, true},        {"ptAppend", true, true},
+        {"ptDelete", true, true},  {"ptBrowseEdit", true, false}, {"ptReport", true, true},
+        {"ptGeneral", true, true}, {"ptPrint", false, false},     {"ptbrowse", false, false},
     };
     for (const auto& c : cases) {
         user->shown.clear();
@@ -114,8 +114,9 @@ TEST_F(FormOpen, EveryModeWordOpensHeadless)
         if (form) {
             EXPECT_EQ(form->Task, *TaskFromModeWord(QString::fromLatin1(c.mode)));
             EXPECT_EQ(form->Visible(), c.shown) << c.mode;
-            if (int(form->Task) < int(TTask::ptSelect))  // the caption of the option text, with the mode's word
+            if (int(form->Task) < int(TTask::ptSelect)) {  // the caption of the option text, with the mode's word
                 EXPECT_TRUE(form->Caption().startsWith(u"Customer")) << form->Caption().toStdString();
+            }
             EXPECT_EQ(form->Tag(), -111);
             EXPECT_EQ(runtime->FByResName(QStringLiteral("customer_e.fm")), form);
             runtime->CloseForm(form, {});
