@@ -9,8 +9,7 @@
 #include "platform/format/format_settings.h"
 #include "storage/dict_file_rows.h"
 #include "storage/flat_table.h"
-#include "storage/schema_build.h"
-#include "storage/schema_model.h"
+#include "tests/fuzz/storage/fuzz_dictionary.h"
 #include "tests/fuzz/storage/sealed_flat_file.h"
 
 #include <cstddef>
@@ -22,28 +21,11 @@ namespace {
 
 const TSTable& fieldList()
 {
-    static TRdb* schema = [] {
-        auto* rdb = new TRdb;
-        QStringList report;
-        TSchemaBuilder builder(*rdb, report);
-        TSysTableRow row;
-        row.filename = QStringLiteral("OV_ESYS22");
-        row.ufield = QStringLiteral("FIELD");
-        builder.BeginTable(row, SysList::Zen);
-        for (const auto& [name, type, length] : {std::tuple{"FIELD", 14, 0}, std::tuple{"TABLE", 1, 30},
-                                                 std::tuple{"FLDNAME", 1, 30}, std::tuple{"DTYPE", 3, 0}}) {
-            TSysFieldRow field;
-            field.fldname = QString::fromLatin1(name);
-            field.dtype = type;
-            field.len = length;
-            builder.AddField(field);
-        }
-        builder.AddIndex({QStringLiteral("ESYS22_KEY"), QString(), QStringLiteral("FIELD"), QStringLiteral("Asc;Un")});
-        builder.EndTable();
-        builder.Finish();
-        rdb->ResolveKeys(QStringList());
-        return rdb;
-    }();
+    static const TRdb* schema =
+        fuzz::BuildDictionary({{"OV_ESYS22",
+                                "FIELD",
+                                {{"FIELD", 14, 0}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3, 0}},
+                                {{"ESYS22_KEY", "FIELD"}}}});
     return *schema->FindTable(QStringLiteral("OV_ESYS22"));
 }
 

@@ -11,10 +11,9 @@
 #include "platform/db/db_error.h"
 #include "platform/format/format_settings.h"
 #include "storage/flat_table.h"
-#include "storage/schema_build.h"
-#include "storage/schema_model.h"
 #include "storage/sql_builder.h"
 #include "storage/table_export.h"
+#include "tests/fuzz/storage/fuzz_dictionary.h"
 #include "tests/fuzz/storage/sealed_flat_file.h"
 
 #include <cstddef>
@@ -26,45 +25,20 @@ namespace {
 
 const TRdb& dictionary()
 {
-    static TRdb* schema = [] {
-        auto* rdb = new TRdb;
-        QStringList report;
-        TSchemaBuilder builder(*rdb, report);
-        auto table = [&](const char* name, const char* key,
-                         std::initializer_list<std::tuple<const char*, int, int>> fields,
-                         std::initializer_list<std::pair<const char*, const char*>> indexes) {
-            TSysTableRow row;
-            row.filename = QString::fromLatin1(name);
-            row.ufield = QString::fromLatin1(key);
-            builder.BeginTable(row, SysList::Zen);
-            for (const auto& [field, type, length] : fields) {
-                TSysFieldRow f;
-                f.fldname = QString::fromLatin1(field);
-                f.dtype = type;
-                f.len = length;
-                builder.AddField(f);
-            }
-            for (const auto& [index, on] : indexes)
-                builder.AddIndex(
-                    {QString::fromLatin1(index), QString(), QString::fromLatin1(on), QStringLiteral("Asc;Un")});
-            builder.EndTable();
-        };
-        table("ACT", "ACT_ID", {{"ACT_ID", 14, 0}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}});
-        table("HELP", "HELP_ID",
-              {{"HELP_ID", 14, 0},
-               {"HCODE", 1, 10},
-               {"ACT_ID", 3, 0},
-               {"TXT", 24, 40},
-               {"AMOUNT", 6, 0},
-               {"NOTE", 16, 0},
-               {"DONE", 9, 0},
-               {"STAMP", 11, 0},
-               {"PIC", 15, 0}},
-              {{"HELP_KEY", "HELP_ID"}});
-        builder.Finish();
-        rdb->ResolveKeys(QStringList());
-        return rdb;
-    }();
+    static const TRdb* schema =
+        fuzz::BuildDictionary({{"ACT", "ACT_ID", {{"ACT_ID", 14, 0}, {"ACODE", 1, 10}}, {{"ACT_KEY", "ACT_ID"}}},
+                               {"HELP",
+                                "HELP_ID",
+                                {{"HELP_ID", 14, 0},
+                                 {"HCODE", 1, 10},
+                                 {"ACT_ID", 3, 0},
+                                 {"TXT", 24, 40},
+                                 {"AMOUNT", 6, 0},
+                                 {"NOTE", 16, 0},
+                                 {"DONE", 9, 0},
+                                 {"STAMP", 11, 0},
+                                 {"PIC", 15, 0}},
+                                {{"HELP_KEY", "HELP_ID"}}}});
     return *schema;
 }
 
