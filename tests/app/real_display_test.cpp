@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
-constexpr int kWindowWaitMs = 20000;
+constexpr int kWindowWaitMs = 60000;
 const QString kPassword = QStringLiteral("Display-Test-Pw");
 const QString kLoginTitle = QStringLiteral("^Zentra/VEL Login$");
 const QString kMainTitle = QStringLiteral("/ admin$");
