@@ -27,8 +27,9 @@ TEdit1::TEdit1(TComponent* owner) : TCustomControl(owner)
 TEdit1::~TEdit1()
 {
     Destroying();
-    // The editor and the prompt go with the field when the field goes first.
-    if (Owner() && !Owner()->IsDestroying()) {
+    // The editor and the prompt go with the field when the field goes first, or when the
+    // field has no owner that would free them.
+    if (!Owner() || !Owner()->IsDestroying()) {
         delete m_editor.get();
         delete m_prompt.get();
     }

@@ -12,8 +12,8 @@
 #include "forms/form_file.h"
 #include "forms/form_records.h"
 #include "platform/base/exception_message.h"
-#include "platform/db/dataset.h"
 #include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/application.h"
 #include "script/engine.h"
@@ -107,9 +107,11 @@ FormRuntime::FormRuntime(TDAppl& appl, ScriptEngine& engine) : m_appl(appl), m_e
 
 FormRuntime::~FormRuntime()
 {
-    // Forms still open go before the engine their code was compiled with.
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->Runtime() == this)
+    // Forms still open go before the engine their code was compiled with. A process
+    // without a screen (a server, a tool) has no forms.
+    TScreen* screen = Screen();
+    for (int i = screen ? screen->FormCount() - 1 : -1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TDForm*>(screen->Forms(i)); form && form->Runtime() == this)
             delete form;
 }
 
@@ -327,7 +329,8 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     TRef<TDForm> caller = form->CallerForm.get();
     bool save = request.Save;
     if (save && form->PostDisabled) {
-        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), form->Translate(QStringLiteral("Does not permitted data saving!")));
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         form->Translate(QStringLiteral("Does not permitted data saving!")));
         return false;
     }
     if (save && !form->Started) {
