@@ -67,21 +67,6 @@ void fillFromQuery(TZQuery& query, TZFlatTable& rows)
     query.Close();
 }
 
-// A value of the server's reply in the column's own form.
-void assignMarked(db::Field& field, const QString& text)
-{
-    const db::FieldType type = field.dataType();
-    if (db::isDateType(type)) {
-        text.isEmpty() || text == u"0" ? field.clear() : field.setAsFloat(MarkedTextToFloat(text));
-    } else if (type == db::FieldType::Float) {
-        text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
-    } else if (!db::isTextType(type) && text.isEmpty()) {
-        field.clear();
-    } else {
-        field.setAsString(text);
-    }
-}
-
 // One "ExecuteArrayOfQueries" exchange for every query, each filling its table.
 void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*, TZFlatTable*>>& work)
 {
@@ -128,7 +113,7 @@ void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*,
             rows->append();
             for (int i = 0; i < names.size() && i < values.size(); ++i)
                 if (db::Field* field = rows->findField(names[i]))
-                    assignMarked(*field, values[i]);
+                    AssignMarkedValue(*field, values[i]);
             setMarker(*rows, kOrder, ++order);
             setMarker(*rows, kEdited, 0);
             rows->post();

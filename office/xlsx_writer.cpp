@@ -2,13 +2,13 @@
 
 #include "office/cell_ref.h"
 #include "office/office_error.h"
+#include "office/replaced_file.h"
 #include "office/workbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -29,16 +29,11 @@ lxw_color_t RgbOf(qint64 excelColor)
 uint8_t BorderOf(int weight)
 {
     switch (weight) {
-    case 1:
-        return LXW_BORDER_HAIR;
-    case 2:
-        return LXW_BORDER_THIN;
-    case -4138:
-        return LXW_BORDER_MEDIUM;
-    case 4:
-        return LXW_BORDER_THICK;
-    default:
-        return weight != 0 ? LXW_BORDER_THIN : LXW_BORDER_NONE;
+    case 1: return LXW_BORDER_HAIR;
+    case 2: return LXW_BORDER_THIN;
+    case -4138: return LXW_BORDER_MEDIUM;
+    case 4: return LXW_BORDER_THICK;
+    default: return weight != 0 ? LXW_BORDER_THIN : LXW_BORDER_NONE;
     }
 }
 
@@ -114,17 +109,10 @@ private:
         if (s.fontSize > 0)
             format_set_font_size(format, s.fontSize);
         switch (s.align) {
-        case HAlign::Left:
-            format_set_align(format, LXW_ALIGN_LEFT);
-            break;
-        case HAlign::Center:
-            format_set_align(format, LXW_ALIGN_CENTER);
-            break;
-        case HAlign::Right:
-            format_set_align(format, LXW_ALIGN_RIGHT);
-            break;
-        case HAlign::General:
-            break;
+        case HAlign::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
+        case HAlign::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
+        case HAlign::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
+        case HAlign::General: break;
         }
         if (s.borderWeight != 0)
             format_set_border(format, BorderOf(s.borderWeight));
@@ -222,8 +210,10 @@ private:
         const QString sheet = QuotedSheet(m_chartSheetName);
         for (int column = spec.firstColumn; column <= spec.lastColumn; ++column) {
             const QString letters = QStringLiteral("$%1$").arg(ColumnLetters(column));
-            const QString values = QStringLiteral("=%1!%2%3:%2%4").arg(sheet, letters).arg(spec.firstRow + 1).arg(
-                std::max(spec.lastRow, spec.firstRow + 1));
+            const QString values = QStringLiteral("=%1!%2%3:%2%4")
+                                       .arg(sheet, letters)
+                                       .arg(spec.firstRow + 1)
+                                       .arg(std::max(spec.lastRow, spec.firstRow + 1));
             lxw_chart_series* series = chart_add_series(chart, nullptr, values.toUtf8().constData());
             const QString title = QStringLiteral("=%1!%2%3").arg(sheet, letters).arg(spec.firstRow);
             chart_series_set_name(series, title.toUtf8().constData());
@@ -255,26 +245,7 @@ QString SafeSheetName(const QString& name)
 
 void WriteXlsx(const Workbook& workbook, const QString& path)
 {
-    const QFileInfo info(path);
-    QString temporary;
-    {
-        QTemporaryFile placeholder(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        placeholder.setAutoRemove(false);
-        if (!placeholder.open())
-            Fail(info.fileName(), QStringLiteral("cannot be written (%1)").arg(placeholder.errorString()));
-        temporary = placeholder.fileName();
-    }
-    try {
-        Writer(workbook, path).Write(temporary);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        Fail(info.fileName(), QStringLiteral("cannot be replaced"));
-    }
+    WriteReplacing(path, [&](const QString& temporary) { Writer(workbook, path).Write(temporary); });
 }
 
 }  // namespace zentra::office

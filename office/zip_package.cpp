@@ -1,11 +1,11 @@
 #include "office/zip_package.h"
 
 #include "office/office_error.h"
+#include "office/replaced_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <zip.h>
 
@@ -31,8 +31,8 @@ QString ZipErrorText(zip_error_t* error)
 
 bool IsPlainRelativeName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':') ||
-        name.contains(QChar(0)))
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(u':')
+        || name.contains(QChar(0)))
         return false;
     for (const QString& part : name.split(u'/')) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -102,7 +102,8 @@ ZipPackage ZipPackage::ReadBytes(const QByteArray& bytes, const QString& documen
             if (n == 0)
                 break;
             if (data.size() + n > limits.maxEntryBytes)
-                Fail(document, QStringLiteral("entry \"%1\" unpacks to more than %2 bytes").arg(name).arg(limits.maxEntryBytes));
+                Fail(document,
+                     QStringLiteral("entry \"%1\" unpacks to more than %2 bytes").arg(name).arg(limits.maxEntryBytes));
             total += n;
             if (total > limits.maxTotalBytes)
                 Fail(document, QStringLiteral("unpacks to more than %1 bytes").arg(limits.maxTotalBytes));
@@ -145,43 +146,29 @@ void ZipPackage::Put(const QString& name, QByteArray bytes)
 
 void ZipPackage::WriteFile(const QString& path) const
 {
-    const QFileInfo info(path);
-    QString temporary;
-    {
-        QTemporaryFile placeholder(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        placeholder.setAutoRemove(false);
-        if (!placeholder.open())
-            Fail(info.fileName(), QStringLiteral("cannot be written (%1)").arg(placeholder.errorString()));
-        temporary = placeholder.fileName();
-    }
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        QFile::remove(temporary);
-        Fail(info.fileName(), QStringLiteral("cannot be written (zip error %1)").arg(code));
-    }
-    for (const auto& [name, bytes] : m_entries) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (source)
-                zip_source_free(source);
+    const QString document = QFileInfo(path).fileName();
+    WriteReplacing(path, [&](const QString& temporary) {
+        int code = 0;
+        zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!archive)
+            Fail(document, QStringLiteral("cannot be written (zip error %1)").arg(code));
+        for (const auto& [name, bytes] : m_entries) {
+            zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+            if (!source
+                || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+                if (source)
+                    zip_source_free(source);
+                const QString text = QString::fromUtf8(zip_strerror(archive));
+                zip_discard(archive);
+                Fail(document, QStringLiteral("cannot be written (%1)").arg(text));
+            }
+        }
+        if (zip_close(archive) < 0) {
             const QString text = QString::fromUtf8(zip_strerror(archive));
             zip_discard(archive);
-            QFile::remove(temporary);
-            Fail(info.fileName(), QStringLiteral("cannot be written (%1)").arg(text));
+            Fail(document, QStringLiteral("cannot be written (%1)").arg(text));
         }
-    }
-    if (zip_close(archive) < 0) {
-        const QString text = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        QFile::remove(temporary);
-        Fail(info.fileName(), QStringLiteral("cannot be written (%1)").arg(text));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        Fail(info.fileName(), QStringLiteral("cannot be replaced"));
-    }
+    });
 }
 
 }  // namespace zentra::office

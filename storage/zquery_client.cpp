@@ -190,24 +190,6 @@ std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescri
     return target;
 }
 
-void assignValue(TZFlatField& field, const QString& text)
-{
-    const db::FieldType type = field.dataType();
-    if (db::isDateType(type)) {
-        // A marked day number; its fraction, if any, is the time of day.
-        if (text.isEmpty() || text == u"0")
-            field.clear();
-        else
-            field.setAsDateTime(daynum::toDateTime(MarkedTextToFloat(text)));
-    } else if (type == db::FieldType::Float) {
-        text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
-    } else if (!db::isTextType(type) && text.isEmpty()) {
-        field.clear();
-    } else {
-        field.setAsString(text);
-    }
-}
-
 void loadPage(TZQuery& query, const QStringList& reply)
 {
     PageReader reader(reply);
@@ -236,7 +218,7 @@ void loadPage(TZQuery& query, const QStringList& reply)
             if (c < 0)
                 continue;
             try {
-                assignValue(cache.field(c), value);
+                AssignMarkedValue(cache.field(c), value);
             } catch (const std::exception&) {  // a value the column cannot take stays empty
             }
         }
@@ -259,11 +241,30 @@ int pageSize(const TZQuery& query)
 
 }  // namespace
 
+void AssignMarkedValue(db::Field& field, const QString& text)
+{
+    const db::FieldType type = field.dataType();
+    if (db::isDateType(type)) {
+        // A marked day number; its fraction, if any, is the time of day.
+        if (text.isEmpty() || text == u"0")
+            field.clear();
+        else
+            field.setAsDateTime(daynum::toDateTime(MarkedTextToFloat(text)));
+    } else if (type == db::FieldType::Float) {
+        text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
+    } else if (!db::isTextType(type) && text.isEmpty()) {
+        field.clear();
+    } else {
+        field.setAsString(text);
+    }
+}
+
 QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters)
 {
     const TClientModeTransport sender = transport();
     if (!sender)
-        throw Exception(QStringLiteral("\"%1\" needs the remote service, which is not running in this process").arg(action));
+        throw Exception(
+            QStringLiteral("\"%1\" needs the remote service, which is not running in this process").arg(action));
     return sender(session, action, parameters);
 }
 

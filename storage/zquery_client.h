@@ -16,6 +16,10 @@
 
 namespace zentra {
 
+namespace db {
+class Field;
+}
+
 class TZQuery;
 class TZThread;
 
@@ -34,6 +38,11 @@ void RegisterClientModePaging(TClientModeTransport transport);
 // Sends any action of the server agent through the registered transport (a form's rows
 // and saves travel this way too). Raises when no transport is registered.
 QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters);
+
+// Sets a field from a value as the server sends rows: dates as marked day numbers (their
+// fraction the time of day; "0" or empty for none), floating-point numbers as marked
+// number texts, an empty value of a column that is not text as null.
+void AssignMarkedValue(db::Field& field, const QString& text);
 
 // The parameter arrays of the two requests: session key, action, "synch", user name,
 // this computer's address, the line count and lines, the value count and values and, for
