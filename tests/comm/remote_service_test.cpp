@@ -80,6 +80,8 @@ protected:
             {
                 std::lock_guard<std::mutex> guard(seenLock);
                 seen = call;
+                for (QString* text : {&seen.sessionToken, &seen.peerAddress, &seen.encodingType, &seen.applicationName})
+                    *text = QString(text->constData(), text->size());
                 ++executed;
             }
             TCommand reply = NewCommand(0);
@@ -126,6 +128,25 @@ protected:
     }
 
     LogSink sink;
+    // The handler runs on a server thread; the reply reaches the test over a socket, an
+    // ordering the thread sanitizer cannot see, so the test reads these under the lock too,
+    // and takes deep copies: the reference counts of shared texts live in Qt's own code,
+    // which the sanitizer does not see either.
+    TRemoteCall seenCall()
+    {
+        const auto deep = [](const QString& text) { return QString(text.constData(), text.size()); };
+        std::lock_guard<std::mutex> guard(seenLock);
+        TRemoteCall copy = seen;
+        for (QString* text : {&copy.sessionToken, &copy.peerAddress, &copy.encodingType, &copy.applicationName})
+            *text = deep(*text);
+        return copy;
+    }
+    int executedCount()
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return executed;
+    }
+
     std::mutex seenLock;
     TRemoteCall seen;
     int executed = 0;
@@ -147,10 +168,10 @@ TEST_F(RemoteServiceTest, EachEncodingRoundTripsAndTheReplyKeepsTheRequestEncodi
         EXPECT_EQ(reply->encodingType, encoding);
         EXPECT_EQ(GetCommandString(*reply, 2), QStringLiteral("ok"));
         EXPECT_EQ(parametersOf(*reply).mid(2), parameters);
-        EXPECT_EQ(seen.encodingType, encoding);
-        EXPECT_EQ(seen.replyFlag, 1);
+        EXPECT_EQ(seenCall().encodingType, encoding);
+        EXPECT_EQ(seenCall().replyFlag, 1);
         if (encoding != kEncodingUntyped) {
-            EXPECT_EQ(seen.applicationName, QStringLiteral("APP"));
+            EXPECT_EQ(seenCall().applicationName, QStringLiteral("APP"));
             EXPECT_EQ(reply->applicationName, QStringLiteral("APP"));
         }
     }
@@ -203,12 +224,12 @@ TEST_F(RemoteServiceTest, IncompressibleMegabytesTravelAsStandard1)
 TEST_F(RemoteServiceTest, TokenAndPeerReachTheHandler)
 {
     ASSERT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("tok-9f2Ab_0")));
-    EXPECT_EQ(seen.sessionToken, QStringLiteral("tok-9f2Ab_0"));
-    EXPECT_EQ(seen.peerAddress, QStringLiteral("127.0.0.1"));
-    EXPECT_GT(seen.peerPort, 0);
+    EXPECT_EQ(seenCall().sessionToken, QStringLiteral("tok-9f2Ab_0"));
+    EXPECT_EQ(seenCall().peerAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_GT(seenCall().peerPort, 0);
 
     ASSERT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1));
-    EXPECT_TRUE(seen.sessionToken.isEmpty()) << "no token sent, none received";
+    EXPECT_TRUE(seenCall().sessionToken.isEmpty()) << "no token sent, none received";
 
     // A token that could end the header line never leaves the client.
     EXPECT_THROW(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("a\r\nX-Evil: 1")),
@@ -239,8 +260,8 @@ TEST_F(RemoteServiceTest, FailingExecutionAnswersErrorWithTheReasonNeverOk)
 TEST_F(RemoteServiceTest, ReplyFlagZeroExecutesButAnswersNothing)
 {
     EXPECT_FALSE(roundTrip(commandOf({"update_info"}), kEncodingStandard1, 0));
-    EXPECT_EQ(executed, 1);
-    EXPECT_EQ(seen.replyFlag, 0);
+    EXPECT_EQ(executedCount(), 1);
+    EXPECT_EQ(seenCall().replyFlag, 0);
 }
 
 TEST_F(RemoteServiceTest, RequestWithoutApplicationIsForTheMainApplication)
@@ -248,7 +269,7 @@ TEST_F(RemoteServiceTest, RequestWithoutApplicationIsForTheMainApplication)
     TCommand command = commandOf({"x"});
     const QByteArray request = EncodeCommand(kEncodingStandard1, QString(), command, 1, 0);
     const QByteArray reply = pool.Acquire(endpoint)->Call(endpoint, request, true, 10);
-    EXPECT_EQ(seen.applicationName, QStringLiteral("MAIN"));
+    EXPECT_EQ(seenCall().applicationName, QStringLiteral("MAIN"));
     TCommand decoded;
     int flag = 0, queue = 0;
     DecodeCommand(reply, decoded, flag, queue);
@@ -260,7 +281,7 @@ TEST_F(RemoteServiceTest, ClosingServiceAnswersNothingAndExecutesNothing)
 {
     service.SetClosing(true);
     EXPECT_FALSE(roundTrip(commandOf({"x"}), kEncodingStandard1));
-    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(executedCount(), 0);
     service.SetClosing(false);
     EXPECT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1));
 }
@@ -284,7 +305,7 @@ TEST_F(RemoteServiceTest, MalformedBodiesAreRefusedAndTheServerServesOn)
         EXPECT_TRUE(refusal.contains(QStringLiteral("HTTP 400"))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("Malformed command message"))) << refusal.toStdString();
     }
-    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(executedCount(), 0);
     EXPECT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1));
 }
 
@@ -298,7 +319,7 @@ TEST_F(RemoteServiceTest, OversizedBodyIsRefusedBeforeItIsRead)
     const QByteArray request = EncodeCommand(kEncodingStandard0, QStringLiteral("APP"), big, 1, 0);
     const QString refusal = refusalOf(request);
     EXPECT_TRUE(refusal.contains(QStringLiteral("HTTP 413"))) << refusal.toStdString();
-    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(executedCount(), 0);
 }
 
 TEST_F(RemoteServiceTest, OtherPathsAndBrokenRequestsGetHttpAnswers)
@@ -312,7 +333,7 @@ TEST_F(RemoteServiceTest, OtherPathsAndBrokenRequestsGetHttpAnswers)
     EXPECT_TRUE(other.startsWith("HTTP/1.1 404")) << other.toStdString();
     // A sender that promises a body and hangs up halfway leaves the server as it was.
     test::rawExchange(endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n0000000010", true);
-    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(executedCount(), 0);
     EXPECT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1));
 }
 
@@ -463,8 +484,8 @@ TEST_F(RemoteServiceTest, SendCommandOverwritesTheCommandWithTheReplyOrLogsTheFa
     ASSERT_TRUE(SendCommand(pool, target, command, true, sink.log()));
     EXPECT_EQ(GetCommandString(command, 2), QStringLiteral("ok"));
     EXPECT_EQ(GetCommandString(command, 4), QStringLiteral("SERVER_AG"));
-    EXPECT_EQ(seen.sessionToken, QStringLiteral("s1"));
-    EXPECT_EQ(seen.encodingType, kEncodingStandard1);
+    EXPECT_EQ(seenCall().sessionToken, QStringLiteral("s1"));
+    EXPECT_EQ(seenCall().encodingType, kEncodingStandard1);
 
     TCommand quiet = commandOf({"update_info"});
     EXPECT_FALSE(SendCommand(pool, target, quiet, false, sink.log()));
