@@ -5,6 +5,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -27,10 +28,11 @@ QStringList Values(const Arguments& args, int from, int count)
     return values;
 }
 
-// An object argument converted strictly: a text that is no whole number is a script error.
-QString StrictHandle(const QString& text)
+// An object argument converted strictly: a text that is no whole number is a script error
+// naming the command.
+QString StrictHandle(const CommandCall& call, int index)
 {
-    return QString::number(StrToInt64Strict(text));
+    return QString::number(StrictIntArg(call, index));
 }
 
 void LogFailure(ScriptEngine& engine, const std::exception& error)
@@ -75,7 +77,7 @@ void RegisterTableBuiltins(ScriptEngine& engine)
 
     auto& c = engine.commands();
     c.add(QStringLiteral("CloseTable"), [](CommandCall& call) {
-        const QString handle = StrictHandle(call.args.at(0));
+        const QString handle = StrictHandle(call, 0);
         try {
             CloseTable(handle, call.session);
         } catch (const std::exception&) {
@@ -83,10 +85,10 @@ void RegisterTableBuiltins(ScriptEngine& engine)
         }
     });
     c.add(QStringLiteral("TMoveData"), [](CommandCall& call) {
-        TMoveData(StrictHandle(call.args.at(0)), StrictHandle(call.args.at(1)), call.session);
+        TMoveData(StrictHandle(call, 0), StrictHandle(call, 1), call.session);
     });
     c.add(QStringLiteral("TSetUniqueField"), [](CommandCall& call) {
-        const QString handle = StrictHandle(call.args.at(0));
+        const QString handle = StrictHandle(call, 0);
         try {
             TSetUniqueField(handle, call.session);
         } catch (const std::exception& error) {
@@ -118,7 +120,7 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
         if (what == QLatin1String("TableCount1")) {
             call.result = QString::number(count);
         } else if (what == QLatin1String("TABLENAME")) {
-            const qint64 i = StrToInt64Strict(call.args.at(1));
+            const qint64 i = StrictIntArg(call, 1);
             if (i < 0 || i >= count)
                 throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(i));
             call.result = schema->tables[std::size_t(i)]->name;
@@ -146,13 +148,13 @@ void RegisterConnectionBuiltins(ScriptEngine& engine)
     auto& c = engine.commands();
     // The connection is the second argument; the first is not read.
     c.add(QStringLiteral("CloseDBConnection"),
-          [](CommandCall& call) { CloseDBConnection(StrictHandle(call.args.at(1))); });
+          [](CommandCall& call) { CloseDBConnection(StrictHandle(call, 1)); });
     c.add(QStringLiteral("CloseConnTable"),
-          [](CommandCall& call) { CloseConnTable(StrictHandle(call.args.at(0)), call.session); });
+          [](CommandCall& call) { CloseConnTable(StrictHandle(call, 0), call.session); });
     c.add(QStringLiteral("CloseClientTable"),
-          [](CommandCall& call) { CloseClientTable(StrictHandle(call.args.at(0)), call.session); });
+          [](CommandCall& call) { CloseClientTable(StrictHandle(call, 0), call.session); });
     c.add(QStringLiteral("TSaveToFile"),
-          [](CommandCall& call) { TSaveToFile(StrictHandle(call.args.at(0)), call.args.at(1), call.session); });
+          [](CommandCall& call) { TSaveToFile(StrictHandle(call, 0), call.args.at(1), call.session); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
@@ -83,9 +84,10 @@ NamedQuery FindNamed(ScriptEngine& engine, const QString& name, bool callerForm)
 
 // A query given by handle: a text that is no whole number is a script error; a handle
 // of no live query gives none.
-std::shared_ptr<TZQuery> QueryByHandle(const QString& text, QString& handle)
+template <class Call>
+std::shared_ptr<TZQuery> QueryByHandle(const Call& call, QString& handle)
 {
-    handle = QString::number(StrToInt64Strict(text));
+    handle = QString::number(StrictIntArg(call, 0));
     return storage_handles::Find<TZQuery>(handle);
 }
 
@@ -113,9 +115,9 @@ TZThread* MainContextOr(TZThread* session)
 }
 
 // The owner RunSQL gives its query: an object scripts can name, else the application.
-ControlRef OwnerByHandle(ScriptEngine& engine, const QString& text)
+ControlRef OwnerByHandle(ScriptEngine& engine, const CommandCall& call)
 {
-    const qint64 id = StrToInt64Strict(text);
+    const qint64 id = StrictIntArg(call, 0);
     void* object = nullptr;
     const ScriptClass* cls = nullptr;
     if (id != 0 && engine.objects().Lookup(QString::number(id), object, cls))
@@ -173,7 +175,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("FreeEmbSQL"), [](CommandCall& call) {
         const QString text = call.args.at(0);
-        const qint64 id = StrToInt64Safe(text, 0);
+        const qint64 id = HandleArg(text);
         if (id != 0) {
             const QString handle = QString::number(id);
             if (storage_handles::Find<TZQuery>(handle)) {
@@ -207,7 +209,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host)
             return;
-        const ControlRef owner = OwnerByHandle(call.engine, call.args.at(0));
+        const ControlRef owner = OwnerByHandle(call.engine, call);
         const EmbSqlEnvironment env = Environment(call.engine);
         TZThread* context = call.session ? call.session : MainContextOr(nullptr);
         auto query = std::make_shared<TZQuery>(context);
@@ -231,28 +233,28 @@ void RegisterHandleCommands(ScriptEngine& engine)
     auto& c = engine.commands();
     c.add(QStringLiteral("TSetParam"), [](CommandCall& call) {
         QString handle;
-        if (const auto query = QueryByHandle(call.args.at(0), handle))
+        if (const auto query = QueryByHandle(call, handle))
             TSetParam(*query, call.args.at(1), call.args.at(2), Environment(call.engine));
     });
     c.add(QStringLiteral("TSetKParam"), [](CommandCall& call) {
         QString handle;
-        if (const auto query = QueryByHandle(call.args.at(0), handle))
+        if (const auto query = QueryByHandle(call, handle))
             TSetKParam(*query, call.args.at(1), call.args.at(2));
     });
     c.add(QStringLiteral("TExecute"), [](CommandCall& call) {
         QString handle;
-        if (const auto query = QueryByHandle(call.args.at(0), handle))
+        if (const auto query = QueryByHandle(call, handle))
             if (!TExecute(*query, Environment(call.engine)))
                 FreeQuery(call.engine, handle);
     });
     c.add(QStringLiteral("TSetRemote"), [](CommandCall& call) {
         QString handle;
-        if (const auto query = QueryByHandle(call.args.at(0), handle))
+        if (const auto query = QueryByHandle(call, handle))
             query->ForceClientMode();
     });
     c.add(QStringLiteral("TPrepare"), [](CommandCall& call) {
         QString handle;
-        if (const auto query = QueryByHandle(call.args.at(0), handle))
+        if (const auto query = QueryByHandle(call, handle))
             query->NormalizeSQL();
     });
 }
@@ -278,7 +280,7 @@ void RegisterQueryFunctions(ScriptEngine& engine)
     });
     f.add(QStringLiteral("error_message"), [](FunctionCall& call) {
         QString handle;
-        const auto query = QueryByHandle(call.args.at(0), handle);
+        const auto query = QueryByHandle(call, handle);
         if (!query)
             throw EScriptError(QStringLiteral("error_message: %1 is no query").arg(call.args.at(0)));
         call.result = query->LastError;

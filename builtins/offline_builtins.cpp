@@ -3,13 +3,10 @@
 // event number read from the top form belong with the forms, which call the storage
 // routines behind them.
 
-#include "platform/format/number_text.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
-#include "script/script_error.h"
 #include "storage/auto_num.h"
 #include "storage/table_export.h"
-
-#include <limits>
 
 namespace zentra {
 
@@ -25,9 +22,7 @@ void RegisterOfflineBuiltins(ScriptEngine& engine)
     });
     // AutoNum(table, field, increment): the increment must fit in 32 bits.
     engine.functions().add(QStringLiteral("AutoNum"), [](FunctionCall& call) {
-        const qint64 increment = StrToInt64Safe(call.args.at(2), 0);
-        if (increment < std::numeric_limits<qint32>::min() || increment > std::numeric_limits<qint32>::max())
-            throw ERangeError();
+        const qint32 increment = IntArg(call.args.at(2), 0);
         call.result = AutoNum(call.args.at(0), call.args.at(1), increment, call.session);
     });
 }

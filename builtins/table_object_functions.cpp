@@ -14,6 +14,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -174,12 +175,12 @@ void RegisterNavigation(ScriptEngine& engine)
     f.add(QStringLiteral("QueryRecNo"), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("QueryRecNo"));
         db::Dataset* rows = o.Rows();
-        rows->setRecNo(int(StrToInt64Safe(call.args.at(1), 1)));
+        rows->setRecNo(IntArg(call.args.at(1), 1));
         SetNumber(call, rows->recNo());
     });
     f.add(QStringLiteral("TGetBookmark"), [](FunctionCall& call) {
         call.typeCode = 6;
-        if (StrToInt64Safe(call.args.at(0), 0) == 0) {
+        if (HandleArg(call.args.at(0)) == 0) {
             call.result = QStringLiteral("0");
             return;
         }
@@ -204,7 +205,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
     auto& f = engine.functions();
     f.add(QStringLiteral("TGetFldName"), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldName"));
-        const int i = int(StrToInt64Safe(call.args.at(1), 0));
+        const int i = IntArg(call.args.at(1), 0);
         TSTable* t = o.schemaTable;
         if (t && !t->offline) {
             const TSField* field = t->FieldAt(i);
@@ -301,7 +302,7 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
     for (const QString& name : {QStringLiteral("TOnUpdateUniqueValue"), QStringLiteral("TOnUpdateTask")}) {
         const bool task = name == u"TOnUpdateTask";
         f.add(name, [name, task](FunctionCall& call) {
-            if (StrToInt64Safe(call.args.at(0), 0) == 0)
+            if (HandleArg(call.args.at(0)) == 0)
                 return;
             const TableObject o = RequireTableObject(call.args.at(0), name);
             TZTable* data = o.schemaTable ? o.schemaTable->TableData : nullptr;
@@ -322,7 +323,7 @@ void RegisterTextLists(ScriptEngine& engine)
     });
     f.add(QStringLiteral("GetLstItem"), [](FunctionCall& call) {
         if (const auto lines = storage_handles::Find<QStringList>(call.args.at(0)))
-            call.result = lines->value(int(StrToInt64Safe(call.args.at(1), -1)));
+            call.result = lines->value(IntArg(call.args.at(1), -1));
     });
     f.add(QStringLiteral("GetLstCount"), [](FunctionCall& call) {
         const auto lines = storage_handles::Find<QStringList>(call.args.at(0));
@@ -348,7 +349,7 @@ void RegisterFormDataFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("TByName"), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result = QStringLiteral("0");
-        if (StrToInt64Safe(call.args.at(0), 0) == 0)
+        if (HandleArg(call.args.at(0)) == 0)
             return;
         if (ScriptFormData* forms = FormData(call.engine)) {
             const QString handle = forms->PanelTable(call.args.at(0), call.args.at(1));
@@ -381,8 +382,8 @@ void RegisterEntryFunctions(ScriptEngine& engine)
         call.typeCode = 6;
         double sum = 0;
         if (ScriptFormData* forms = FormData(call.engine))
-            forms->FieldsSum(call.args.at(0), int(StrToInt64Safe(call.args.at(1), 1)),
-                             int(StrToInt64Safe(call.args.at(2), 1)), sum);
+            forms->FieldsSum(call.args.at(0), IntArg(call.args.at(1), 1),
+                             IntArg(call.args.at(2), 1), sum);
         call.result = FloatToStrApp(sum, call.engine.format());
     });
     f.add(QStringLiteral("GetEventAutoNum"), [](FunctionCall& call) {

@@ -15,6 +15,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -190,7 +191,7 @@ void RegisterRowCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("TSetMemoFld"), [](CommandCall& call) {
         const TableObject o = Object(call, "TSetMemoFld");
-        const QString source = QString::number(StrToInt64Strict(call.args.at(2)));
+        const QString source = QString::number(StrictIntArg(call, 2));
         Logged(call, [&] {
             const auto lines = storage_handles::Find<QStringList>(source);
             if (!lines)
@@ -228,7 +229,7 @@ void RegisterNavigationCommands(ScriptEngine& engine)
         });
     c.add(QStringLiteral("TGotoCurRow"), [](CommandCall& call) {
         const TableObject o = Object(call, "TGotoCurRow");
-        const int recNo = int(StrToInt64Strict(call.args.at(1)));
+        const int recNo = int(StrictIntArg(call, 1));
         if (o.schemaTable)
             rows::GotoRecNo(*o.schemaTable, recNo);
         else if (o.flat)
@@ -253,7 +254,7 @@ void RegisterNavigationCommands(ScriptEngine& engine)
     c.add(QStringLiteral("SetFetchRowCount"), [](CommandCall& call) {
         const TableObject o = Object(call, "SetFetchRowCount");
         if (o.query)
-            o.query->FetchRowCount = int(StrToInt64Safe(call.args.at(1), 1));
+            o.query->FetchRowCount = IntArg(call.args.at(1), 1);
     });
     for (const char* name : {"TOpenEdit", "TOpenDelete", "TOpenAppend"})
         c.add(QLatin1String(name), [](CommandCall&) {});
@@ -270,8 +271,8 @@ void RegisterFlatTableCommands(ScriptEngine& engine)
     };
     c.add(QStringLiteral("TAddFld"), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TAddFld");
-        o.flat->addFieldDef(call.args.at(1), db::FieldType(StrToInt64Safe(call.args.at(2), 1)),
-                            int(StrToInt64Safe(call.args.at(3), 0)));
+        o.flat->addFieldDef(call.args.at(1), db::FieldType(IntArg(call.args.at(2), 1)),
+                            IntArg(call.args.at(3), 0));
     });
     c.add(QStringLiteral("TAddIndex"), [flatOf](CommandCall& call) {
         flatOf(call, "TAddIndex").flat->addIndexDef(call.args.at(1), call.args.at(2));
@@ -321,7 +322,7 @@ void RegisterFreeing(ScriptEngine& engine)
     });
     // Text lists and any other object a script was handed.
     c.add(QStringLiteral("FreeLst"), [](CommandCall& call) {
-        const qint64 id = StrToInt64Strict(call.args.at(0));
+        const qint64 id = StrictIntArg(call, 0);
         if (id != 0)
             storage_handles::Release(QString::number(id));
     });
@@ -348,7 +349,7 @@ void RegisterQueryCommands(ScriptEngine& engine)
             o.query->Prepare = false;
     });
     c.add(QStringLiteral("TSelClear"), [](CommandCall& call) {
-        StrToInt64Strict(call.args.at(0));
+        StrictIntArg(call, 0);
         ScriptFormData* forms = ApplScriptHost(call.engine) ? ApplScriptHost(call.engine)->FormData() : nullptr;
         if (!forms || !forms->ClearSelection(call.args.at(0)))
             throw EScriptError(QStringLiteral("TSelClear: %1 is no form panel").arg(call.args.at(0)));

@@ -50,6 +50,12 @@ inline bool FlagArg(const QString& text)
 // A whole number in the run time's integer syntax, or a conversion error that names the
 // built-in, the argument's position (from 1) and its text.
 qint64 StrictInt(const QString& text, const QString& builtin, int position);
+// StrictInt of the call's argument at index (from 0), named by the called built-in.
+template <class Call>
+qint64 StrictIntArg(const Call& call, int index)
+{
+    return StrictInt(call.args.at(index), call.name.toString(), index + 1);
+}
 
 // Results: a number in general format with the application's decimal separator (type 6),
 // a whole number as its digits (type 1 unless given), a flag as "1" or "0".

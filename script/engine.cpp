@@ -221,7 +221,7 @@ void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef co
         return;
     }
     if (auto handler = m_commands.find(name)) {
-        CommandCall call{*this, args, count, lexer, procedure, form, windowForm, session, waitFlag};
+        CommandCall call{*this, args, count, lexer, procedure, form, windowForm, session, waitFlag, name};
         (*handler)(call);
         return;
     }
@@ -252,7 +252,7 @@ void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& t
         return;
     }
     if (auto handler = m_functions.find(name)) {
-        FunctionCall call{*this, args, count, lexer, procedure, lexer.session, lexer.control, result, typeCode};
+        FunctionCall call{*this, args, count, lexer, procedure, lexer.session, lexer.control, result, typeCode, name};
         (*handler)(call);
         return;
     }

@@ -91,6 +91,7 @@ struct CommandCall {
     ControlRef windowForm;
     TZThread* session;
     int waitFlag;
+    QStringView name = {};  // the command as the script called it, for error texts
 };
 using CommandHandler = std::function<void(CommandCall&)>;
 
@@ -105,6 +106,7 @@ struct FunctionCall {
     ControlRef control;
     QString& result;
     int& typeCode;
+    QStringView name = {};  // the function as the script called it, for error texts
 };
 using FunctionHandler = std::function<void(FunctionCall&)>;
 

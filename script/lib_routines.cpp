@@ -34,7 +34,7 @@ void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Argum
     const auto handler = kNames.contains(name) ? m_libRoutines.find(name) : nullptr;
     if (handler) {
         int typeCode = 1;
-        FunctionCall call{*this, args, argCount, lexer, lexer.owner, session, form, result, typeCode};
+        FunctionCall call{*this, args, argCount, lexer, lexer.owner, session, form, result, typeCode, name};
         try {
             (*handler)(call);
         } catch (const std::exception& e) {

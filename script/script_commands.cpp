@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
@@ -12,14 +13,6 @@
 namespace zentra {
 
 namespace {
-
-qint32 toInt32(const QString& text, qint32 def)
-{
-    const qint64 v = StrToInt64Safe(text, def);
-    if (v < INT32_MIN || v > INT32_MAX)
-        throw ERangeError();
-    return static_cast<qint32>(v);
-}
 
 void copyVariable(TProcedure& from, TProcedure& to, const QString& name)
 {
@@ -71,11 +64,11 @@ void RegisterScriptCommands(ScriptEngine& engine)
         throw EScriptError(message);
     });
     c.add(QStringLiteral("SetErrorFlag"),
-          [](CommandCall& call) { RunState().ErrorFlag = toInt32(call.args.at(0), 0); });
+          [](CommandCall& call) { RunState().ErrorFlag = IntArg(call.args.at(0), 0); });
     c.add(QStringLiteral("SetDebugOnErrorFlag"),
-          [](CommandCall& call) { RunState().DebugOnErrorFlag = toInt32(call.args.at(0), 0); });
+          [](CommandCall& call) { RunState().DebugOnErrorFlag = IntArg(call.args.at(0), 0); });
     c.add(QStringLiteral("Sleep"), [](CommandCall& call) {
-        const qint32 ms = toInt32(call.args.at(0), 0);
+        const qint32 ms = IntArg(call.args.at(0), 0);
         if (ms > 0)
             QThread::msleep(static_cast<unsigned long>(ms));
     });
@@ -100,7 +93,7 @@ void RegisterScriptCommands(ScriptEngine& engine)
             return;
         std::array<qint32, 10> idx{};
         for (int i = 0; i < 10; ++i)
-            idx[static_cast<std::size_t>(i)] = toInt32(call.args.at(i + 2), 0);
+            idx[static_cast<std::size_t>(i)] = IntArg(call.args.at(i + 2), 0);
         call.procedure->SetArrayElement(call.args.at(0), idx, call.args.at(1));
     });
     c.add(QStringLiteral("setdims"), [](CommandCall& call) {
@@ -108,7 +101,7 @@ void RegisterScriptCommands(ScriptEngine& engine)
             return;
         std::vector<qint32> sizes;
         for (int i = 1; i <= 10; ++i)
-            sizes.push_back(toInt32(call.args.at(i), 0));
+            sizes.push_back(IntArg(call.args.at(i), 0));
         call.procedure->SetArrayDims(call.args.at(0), sizes);
     });
     c.add(QStringLiteral("SetClass"), [](CommandCall& call) {

@@ -90,13 +90,23 @@ call TSetKParam(%1, "K", "V"))")
 
 TEST_F(EmbSqlBuiltins, AHandleThatIsNoNumberIsAScriptError)
 {
-    for (const char* command : {"TSetParam(\"abc\", \"C\", \"1\")", "TExecute(\"1x\")",
-                                "TSetKParam(\"\", \"K\", \"V\")", "TPrepare(\"q\")", "TSetRemote(\"q\")"}) {
+    // The error names the command, the argument and its text.
+    const struct {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"TSetParam(\"abc\", \"C\", \"1\")", "TSetParam, argument 1: 'abc' is not a valid integer value"},
+        {"TExecute(\"1x\")", "TExecute, argument 1: '1x' is not a valid integer value"},
+        {"TSetKParam(\"\", \"K\", \"V\")", "TSetKParam, argument 1: '' is not a valid integer value"},
+        {"TPrepare(\"q\")", "TPrepare, argument 1: 'q' is not a valid integer value"},
+        {"TSetRemote(\"q\")", "TSetRemote, argument 1: 'q' is not a valid integer value"},
+        {"CloseTable(\"t1\")", "CloseTable, argument 1: 't1' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
         RunState() = ScriptRunState{};
-        run(QStringLiteral("call ") + QString::fromLatin1(command));
-        EXPECT_EQ(RunState().ErrorCount, 1) << command;
-        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("not a valid integer")))
-            << RunState().LastError.toStdString();
+        run(QStringLiteral("call ") + QString::fromLatin1(c.command));
+        EXPECT_EQ(RunState().ErrorCount, 1) << c.command;
+        EXPECT_TRUE(RunState().LastError.contains(QLatin1String(c.error))) << RunState().LastError.toStdString();
     }
     // FreeEmbSQL reads a text that is no number as a query's name.
     RunState() = ScriptRunState{};
