@@ -48,13 +48,20 @@ QDateTime toDateTime(double dayNumber)
     return QDateTime(origin().addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
+// A day number is a wall-clock value without a time zone: its date and time come from
+// the number alone, not through a local QDateTime, whose making asks the C library for
+// the zone (a stat of its file) on every call; formatting rows of dates did little else.
 QDate toDate(double dayNumber)
 {
-    return toDateTime(dayNumber).date();
+    qint64 days, msecs;
+    split(dayNumber, days, msecs);
+    return origin().addDays(days);
 }
 QTime toTime(double dayNumber)
 {
-    return toDateTime(dayNumber).time();
+    qint64 days, msecs;
+    split(dayNumber, days, msecs);
+    return QTime::fromMSecsSinceStartOfDay(int(msecs));
 }
 
 }  // namespace zentra::daynum

@@ -26,9 +26,8 @@ Parts decompose(double dayNumber)
     // corrupt stored value still shows (as 00/00/0000) instead of breaking the caller.
     if (!std::isfinite(dayNumber) || dayNumber <= kMinDayNumber - 1 || dayNumber >= kMaxDayNumber)
         return p;
-    const QDateTime dt = daynum::toDateTime(dayNumber);
-    const QDate date = dt.date();
-    const QTime time = dt.time();
+    const QDate date = daynum::toDate(dayNumber);
+    const QTime time = daynum::toTime(dayNumber);
     p.year = date.year();
     p.month = date.month();
     p.day = date.day();
