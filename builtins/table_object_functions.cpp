@@ -381,7 +381,7 @@ void RegisterEntryFunctions(ScriptEngine& engine)
         call.typeCode = 6;
         double sum = 0;
         if (ScriptFormData* forms = FormData(call.engine))
-            forms->FieldsSum(call.args.at(0), int(StrToInt64Safe(call.args.at(1), 1)),
+            forms->FieldsSum(call.control, call.args.at(0), int(StrToInt64Safe(call.args.at(1), 1)),
                              int(StrToInt64Safe(call.args.at(2), 1)), sum);
         call.result = FloatToStrApp(sum, call.engine.format());
     });
