@@ -11,6 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
