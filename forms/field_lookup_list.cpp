@@ -4,12 +4,18 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "forms/field_interaction.h"
 #include "forms/form_runtime.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/std_controls.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 namespace zentra {
 
@@ -66,27 +72,34 @@ public:
                           rowsShown * m_list->ItemHeight() + 4);
         m_list->BringToFront();
         m_list->SetVisible(true);
+        // A double click chooses the row, as Enter in the field does.
+        const TRef<TEdit1> alive(&field);
+        m_list->OnDblClick = [alive](TObject*) {
+            if (TEdit1* f = alive.get())
+                if (TDForm* form = FieldForm(*f))
+                    CloseFieldList(*form, true);
+        };
     }
     ~PlainFieldList() override
     {
-        if (TListBox* list = m_list.get(); list && !(list->Owner() && list->Owner()->IsDestroying()))
-            delete list;
+        TListBox* list = m_list.get();
+        if (!list || (list->Owner() && list->Owner()->IsDestroying()))
+            return;
+        list->SetVisible(false);
+        // The list may be ending from its own click: it goes once the event has returned.
+        auto* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
+            QTimer::singleShot(0, app, [alive = m_list] { delete alive.get(); });
+            return;
+        }
+        delete list;
     }
     void Reload() override
     {
         if (!m_list)
             return;
-        QStringList lines;
-        const int count = m_rows.RowCount();
-        lines.reserve(count);
-        for (int row = 0; row < count; ++row) {
-            QStringList cells;
-            for (const QString& column : m_rows.ShownColumns())
-                cells << m_rows.Value(row, column);
-            lines << cells.join(QStringLiteral("  |  "));
-        }
-        m_list->Items()->SetList(lines);
-        m_list->SetItemIndex(count > 0 ? 0 : -1);
+        m_list->Items()->SetList(LookupListLines(m_rows));
+        m_list->SetItemIndex(m_rows.RowCount() > 0 ? 0 : -1);
     }
     int CurrentRow() const override { return m_list ? m_list->ItemIndex() : -1; }
     void SetCurrentRow(int row) override
@@ -108,16 +121,27 @@ private:
 std::unique_ptr<FieldLookupRows> FieldLookupRows::ForField(TEdit1& field, TZThread* session)
 {
     TSTable* table = relatedTable(field);
-    if (!table || !table->keyField || !table->FindFieldDef(field.Source().FieldName))
+    if (!table)
         return nullptr;
-    std::unique_ptr<FieldLookupRows> rows(new FieldLookupRows);
-    rows->m_key = table->keyField->name;
-    rows->m_shown << table->FindFieldDef(field.Source().FieldName)->name;
+    QStringList others;
     if (TDForm* form = dynamic_cast<TDForm*>(field.Source().Group->Host().FormComponent()))
         for (TEdit1* other : sameRecordFields(*form, field))
-            if (const TSField* def = table->FindFieldDef(other->Source().FieldName);
-                def && !rows->m_shown.contains(def->name, Qt::CaseInsensitive))
-                rows->m_shown << def->name;
+            others << other->Source().FieldName;
+    return ForTable(*table, field.Source().FieldName, others, session);
+}
+
+std::unique_ptr<FieldLookupRows> FieldLookupRows::ForTable(const TSTable& table, const QString& searched,
+                                                           const QStringList& others, TZThread* session)
+{
+    const TSField* searchedDef = table.FindFieldDef(searched);
+    if (!table.keyField || !searchedDef)
+        return nullptr;
+    std::unique_ptr<FieldLookupRows> rows(new FieldLookupRows);
+    rows->m_key = table.keyField->name;
+    rows->m_shown << searchedDef->name;
+    for (const QString& other : others)
+        if (const TSField* def = table.FindFieldDef(other); def && !rows->m_shown.contains(def->name, Qt::CaseInsensitive))
+            rows->m_shown << def->name;
     QStringList columns{bracket(rows->m_key)};
     for (const QString& column : rows->m_shown)
         if (column.compare(rows->m_key, Qt::CaseInsensitive) != 0)
@@ -127,7 +151,7 @@ std::unique_ptr<FieldLookupRows> FieldLookupRows::ForField(TEdit1& field, TZThre
     rows->m_query->Silent = true;
     rows->m_query->SQL = QStringList{
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")),
-        QStringLiteral("FROM ") + bracket(table->name),
+        QStringLiteral("FROM ") + bracket(table.name),
         QStringLiteral("WHERE ") + bracket(rows->m_shown.front()) + QStringLiteral(" LIKE :SEARCH"),
         QStringLiteral("ORDER BY ") + bracket(rows->m_shown.front()),
     };
@@ -171,6 +195,20 @@ int FieldLookupRows::RowOfKey(const QString& key) const
 QString FieldLookupRows::SqlText() const
 {
     return m_query->SqlText();
+}
+
+QStringList LookupListLines(const FieldLookupRows& rows)
+{
+    QStringList lines;
+    const int count = rows.RowCount();
+    lines.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QStringList cells;
+        for (const QString& column : rows.ShownColumns())
+            cells << rows.Value(row, column);
+        lines << cells.join(QStringLiteral("  |  "));
+    }
+    return lines;
 }
 
 QString LookupSearchPattern(const QString& typed, bool fromStart)

@@ -33,6 +33,10 @@ public:
     // The rows of `field`'s related table; none when the field is no lookup of a table
     // the schema has (or a name it uses is not the schema's).
     static std::unique_ptr<FieldLookupRows> ForField(TEdit1& field, TZThread* session);
+    // The rows of `table` searched by its field `searched`, with its key and `others`
+    // (names the table does not have are left out).
+    static std::unique_ptr<FieldLookupRows> ForTable(const TSTable& table, const QString& searched,
+                                                     const QStringList& others, TZThread* session);
     ~FieldLookupRows();
 
     // Reopens the rows whose looked-up field is LIKE `pattern` (wildcards "%" and "_").
@@ -55,6 +59,9 @@ private:
     QStringList m_shown;
     QString m_pattern;
 };
+
+// The lines a plain list shows of the rows: each row's shown columns side by side.
+QStringList LookupListLines(const FieldLookupRows& rows);
 
 // The search pattern for what the user typed: "*" stands for "%"; the text matches from
 // its start when the application searches so ("Search From Start" 1), else anywhere.

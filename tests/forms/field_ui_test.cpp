@@ -182,6 +182,22 @@ TEST_F(FieldUi, DropDownButtonOpensTheWholeListOnTheCurrentRow)
     EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
 }
 
+TEST_F(FieldUi, DoubleClickInThePlainListChooses)
+{
+    TDForm* form = openCustomer();
+    TEdit1* country = field(form, "CNAME");
+    FieldEnter(*country);
+    type(*country, QStringLiteral("Cy"));
+    ASSERT_TRUE(form->FieldUi.ListOpen());
+    auto* list = dynamic_cast<TListBox*>(form->FieldUi.OpenList->ListControl());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items()->List(), QStringList{"Cyprus  |  CY"});
+    list->OnDblClick(list);
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
+    EXPECT_FALSE(list->Visible());
+}
+
 TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
 {
     FormSpec countryForm;
