@@ -19,6 +19,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 #include "storage/flat_table.h"
+#include "storage/zquery_client.h"
 #include "tests/forms/field_world.h"
 #include "tests/support/test_support.h"
 
@@ -234,6 +235,41 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
     EXPECT_EQ(field(form, "CODE")->EditorText(), "AL");
     EXPECT_EQ(storedCountry(form), "4");
     EXPECT_FALSE(form->FieldUi.ForeignFormFlag);
+}
+
+// A customer without a country: "..." appends a country, and the key the save reports
+// comes back into the customer's country fields.
+TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
+{
+    RegisterClientModePaging([](TZThread&, const QString& action, const QStringList&) {
+        return action == u"SaveFormData" ? QStringList{"1", "ok", "5", ""} : QStringList{};
+    });
+    const std::shared_ptr<void> unregister(nullptr, [](void*) { RegisterClientModePaging(nullptr); });
+    FormSpec countryForm;
+    FormGroupSpec group;
+    group.Table = QStringLiteral("COUNTRY");
+    group.Key = QStringLiteral("COUNTRY_ID");
+    group.Fields = {{QStringLiteral("CNAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0}};
+    countryForm.Groups.push_back(group);
+    writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Gamma', 'Patras')"));
+
+    TDForm* form = openCustomer({}, QStringLiteral("3"));
+    ASSERT_NE(form, nullptr);
+    TEdit1* country = field(form, "CNAME");
+    EXPECT_EQ(country->EditorText(), "");
+    country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
+    FieldEnter(*country);
+    form->FieldUi.EllipsisButton->Click();
+    TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Task, TTask::ptAppend);
+    FormCloseRequest save;
+    save.Save = true;
+    EXPECT_TRUE(runtime->CloseForm(opened, save));
+    EXPECT_EQ(country->EditorText(), "Aberdonia");
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
+    EXPECT_EQ(storedCountry(form), "5");
 }
 
 TEST_F(FieldUi, FormRoutineForTheForeignKeyRunsInsteadOfTheForm)
