@@ -9,6 +9,7 @@
 #include "forms/field_buttons.h"
 #include "forms/field_lookup_list.h"
 #include "forms/form_runtime.h"
+#include "forms/panel1.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -98,6 +99,19 @@ QString changeEventName(const TEdit1& field)
     return (bound.isEmpty() ? field.Name() : bound) + QStringLiteral("_OnChange");
 }
 
+// A field entered outside its panel's visible frame scrolls the panel until it stands at
+// the frame's edge.
+void scrollIntoView(TEdit1& field)
+{
+    auto* panel = dynamic_cast<TPanel1*>(field.Parent());
+    if (!panel)
+        return;
+    if (field.Top() < 1 || field.Top() >= panel->Height())
+        panel->ScrollVertTo(panel->VOffset() + field.Top());
+    if (field.Left() < 1 || field.Left() >= panel->Width())
+        panel->ScrollHorzTo(panel->HOffset() + field.Left());
+}
+
 // The current field for the application's message hook.
 class CurrentFieldPort final : public HookFieldPort {
 public:
@@ -148,6 +162,7 @@ void FieldEnter(TEdit1& field)
     if (form->IsDesigning || !source.Editable || source.FieldType == ftype::Blob)
         return;
     ShowSideButtons(*form, field);
+    scrollIntoView(field);
     if (source.LineNumber >= 0 && source.Group) {
         source.Group->First();
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);

@@ -12,6 +12,7 @@
 #include "forms/field_buttons.h"
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
+#include "forms/panel1.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
@@ -340,6 +341,25 @@ TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
     TEdit1 explained(&owner);
     explained.NowTime = explained.ExplainValue = 1;
     EXPECT_EQ(PlanSideButtons(explained, true).front().action, SideButtonAction::Explain);
+}
+
+TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    auto* panel = dynamic_cast<TPanel1*>(city->Parent());
+    ASSERT_NE(panel, nullptr);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->VertScrolling = panel->HorzScrolling = 1;
+    TEdit1* name = field(form, "NAME");
+    const int top = name->Top();
+    FieldEnter(*name);  // inside the frame: nothing moves
+    EXPECT_EQ(name->Top(), top);
+    EXPECT_EQ(panel->VOffset(), 0);
+    city->SetTop(520);
+    FieldEnter(*city);
+    EXPECT_EQ(city->Top(), 0);
+    EXPECT_EQ(panel->VOffset(), 520);
 }
 
 TEST_F(FieldUi, NowPhoneAndLinkButtons)
