@@ -368,7 +368,14 @@ void AcceptFieldLine(TEdit1& field)
         for (int rows = copy->recordCount(); rows <= target; ++rows) {
             copy->append();
             copy->post();
-            group->WriteLinkKey(group->TableAt(0));
+            if (group->LinkRelation) {
+                group->WriteLinkKey(group->TableAt(0));
+            } else if (db::Field* link = copy->findField(group->OwnLinkField)) {
+                // A group tied by its link expression carries the parent's value itself.
+                copy->edit();
+                link->setAsString(group->LinkValue);
+                copy->post();
+            }
         }
     }
     if (source.LookupKind == 0 || source.LookupKind == 1)

@@ -297,6 +297,46 @@ TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
     EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("NAME"))->asString(), "Alphas");
 }
 
+// Typing on the third record line of a customer without orders appends three order rows,
+// each carrying the group's link value, and the text lands on the third.
+TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
+{
+    FormSpec spec = customerForm({});
+    FormGroupSpec orders;
+    orders.Table = QStringLiteral("ORDERS");
+    orders.Key = QStringLiteral("ORDER_ID");
+    orders.Mode = TTask::ptBrowseEdit;
+    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+    orders.Top = 140;
+    orders.Height = 120;
+    for (int line = 0; line < 3; ++line)
+        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+    spec.Groups.front().Children.push_back(orders);
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    TDForm* form = openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
+                            QStringLiteral("CUST_ID"));
+    ASSERT_NE(form, nullptr);
+    TEdit1* third = nullptr;
+    for (TEdit1* f : form->DataFields())
+        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == 2)
+            third = f;
+    ASSERT_NE(third, nullptr);
+    TDataPanel* group = third->Source().Group;
+    ASSERT_TRUE(group && group->OfflineRows());
+    EXPECT_EQ(group->OfflineRows()->recordCount(), 0);
+
+    FieldEnter(*third);
+    type(*third, QStringLiteral("Third"), 'D');
+    db::Dataset* rows = group->OfflineRows();
+    ASSERT_EQ(rows->recordCount(), 3);
+    QStringList seen;
+    for (rows->first(); !rows->eof(); rows->next())
+        seen << rows->findField(QStringLiteral("CUST_ID"))->asString() + u'/'
+                    + rows->findField(QStringLiteral("NOTE"))->asString();
+    const QString link = group->LinkValue;
+    EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
+}
+
 TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
 {
     TComponent owner(nullptr);

@@ -15,6 +15,10 @@ void FieldWorld::SetUp()
          "CUST_ID",
          {{"CUST_ID", 14}, {"NAME", 1, 10}, {"CITY", 1, 30}, {"COUNTRY_ID", 3, 0, "COUNTRY"}},
          {{"CUSTOMER_KEY", "CUST_ID"}}},
+        {"ORDERS",
+         "ORDER_ID",
+         {{"ORDER_ID", 14}, {"CUST_ID", 3, 0, "CUSTOMER"}, {"NOTE", 1, 40}},
+         {{"ORDERS_KEY", "ORDER_ID"}}},
     }));
     const char* countries[][3] = {{"1", "Greece", "GR"},   {"2", "Cyprus", "CY"},     {"3", "Abkhazia", "AB"},
                                   {"4", "Albania", "AL"},  {"5", "Aberdonia", "ABD"}, {"6", "Ab'quote", "AQ"},

@@ -4,7 +4,8 @@
 // code is shown beside it through the same link. Countries include names with a quote,
 // "%" and "_" in them, so a search that spliced its text into SQL would show it.
 //   COUNTRY (COUNTRY_ID integer key, CNAME indexed, CODE);
-//   CUSTOMER (CUST_ID counter key, NAME 10 characters, CITY, COUNTRY_ID -> COUNTRY).
+//   CUSTOMER (CUST_ID counter key, NAME 10 characters, CITY, COUNTRY_ID -> COUNTRY);
+//   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE), the customer's record lines.
 // The form's code may use the built-in "Note(text)", which writes into `events`.
 
 #include "core/user_interaction.h"
