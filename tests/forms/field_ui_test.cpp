@@ -409,6 +409,10 @@ TEST_F(FieldUi, NowPhoneAndLinkButtons)
     TEdit1* city = field(form, "CITY");
     NowClick(*city);  // a text field takes the time
     EXPECT_EQ(city->EditorText(), "09:05:30");
+    city->Source().FieldType = 9;  // a date field takes the day
+    NowClick(*city);
+    EXPECT_EQ(city->EditorText(), "07/03/2026");
+    city->Source().FieldType = 1;
 
     city->Editor()->SetText(QStringLiteral("+30 210-123.45,6"));
     city->ShowText(city->EditorText());

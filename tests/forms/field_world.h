@@ -24,8 +24,8 @@ protected:
     // The engine's host; a fixture that needs the application's host makes its own.
     virtual std::unique_ptr<ScriptHost> makeHost() { return std::make_unique<ScriptHost>(); }
 
-    // The customer form "CUSTOMER_E.FM" (NAME, CITY, the country's CNAME and CODE, and a
-    // computed field when `function` is given), with `code`.
+    // The customer form "CUSTOMER_E.FM" (NAME, CITY, the country's CNAME and CODE) with
+    // `code`.
     FormSpec customerForm(const QStringList& code) const;
     void writeForm(const QString& name, const FormSpec& spec);
     // Opens `form` in ptEdit on customer `key`.
