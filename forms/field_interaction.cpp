@@ -285,7 +285,6 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         editor->SetText(text);
         editor->SetSelStart(1000);
     }
-    field.ShowText(text);
     source.SetShownText(text);
     if (key == Tab || key == Enter || key == Ctrl)
         return;
@@ -333,9 +332,13 @@ void RunFieldFunction(TEdit1& field)
         const TRef<TEdit1> before = form->FieldUi.Computing;
         form->FieldUi.Computing = &field;
         struct Restore {
-            TDForm* form;
+            TRef<TDForm> form;
             TRef<TEdit1> field;
-            ~Restore() { form->FieldUi.Computing = field; }
+            ~Restore()
+            {
+                if (TDForm* alive = form.get())
+                    alive->FieldUi.Computing = field;
+            }
         } restore{form, before};
         form->Runtime()->Engine().EvaluateExpression(code, expression, false, result, form->Runtime()->Session(),
                                                      static_cast<TDForm*>(form), typeCode);
