@@ -10,6 +10,7 @@
 #include "agents/user_actions.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/form_field_values.h"
 #include "builtins/form_script_data.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
@@ -237,6 +238,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -3,9 +3,14 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/edit_field.h"
 #include "forms/form_runtime.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
+#include "script/format_bridge.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 
@@ -74,6 +79,71 @@ bool TFormScriptData::CurrentRecord(QString& table, QString& key)
     table = main->name;
     key.clear();
     ReadColumn(*group, main->keyField->name, key);
+    return true;
+}
+
+bool TFormScriptData::SumColumn(const QString& groupName, const QString& table, const QString& field,
+                                const QString& format, const QString& defaultFormat, double& sum)
+{
+    TDForm* top = m_forms.FindTopForm();
+    TDataPanel* group = top ? top->FindDataGroup(groupName) : nullptr;
+    if (!group)
+        return false;
+    sum = group->SumColumn(table, field, format, defaultFormat) * 10000;
+    return true;
+}
+
+QString TFormScriptData::FormSql(const QString& formHandle)
+{
+    bool number = false;
+    const quintptr reference = formHandle.toULongLong(&number);
+    TDForm* form = number ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
+    if (!form || form->Task != TTask::ptBrowse || form->DataGroups.empty())
+        return {};
+    if (auto* query = dynamic_cast<TZQuery*>(form->DataGroups.front()->MainRows()))
+        return query->SqlText();
+    return {};
+}
+
+bool TFormScriptData::FieldsSum(void* control, const QString& name, int from, int to, double& sum)
+{
+    // The fields beside the computed field being evaluated; in a script procedure, every
+    // field of its form (or of the top form).
+    TDForm* form = LiveForm(control);
+    if (!form)
+        form = m_forms.FindTopForm();
+    if (!form)
+        return false;
+    TEdit1* computing = form->FieldUi.Computing.get();
+    const FormatSettings& settings = m_forms.Engine().format();
+    sum = 0;
+    for (TEdit1* field : form->DataFields()) {
+        if (computing && field->Parent() != computing->Parent())
+            continue;
+        const QString dataName = field->Source().FieldName.isEmpty() ? field->Name() : field->Source().FieldName;
+        const qsizetype open = dataName.indexOf(u'[');
+        if (open < 0 || dataName.left(open) != name)
+            continue;
+        const qsizetype close = dataName.indexOf(u']', open);
+        const qint64 index = StrToInt64Safe(dataName.mid(open + 1, close < 0 ? -1 : close - open - 1), 0);
+        if (index < from || index > to)
+            continue;
+        QString text = field->ShownValue();
+        if (field->Source().DisplayFormat.contains(settings.thousandSeparator))
+            text.remove(settings.thousandSeparator);
+        sum += StrToFloatApp(text, 0, settings);
+    }
+    return true;
+}
+
+bool TFormScriptData::DataField(const QString& name, QString& caption, QString& value)
+{
+    TDForm* top = m_forms.FindTopForm();
+    TEdit1* field = top ? top->FindFieldEdit(name) : nullptr;
+    if (!field)
+        return false;
+    caption = field->LCaption;
+    value = field->Source().GetFieldText();
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What scripts read of the run-time forms, over the form runtime: the fields of the top
-// form's first data group ("TABLE!FIELD") and the current record of the data group that
-// has the keyboard. The other readings of `ScriptFormData` (a form's components, panel
-// tables and selections, sums of groups and fields, record lines, the form's SQL) wait
-// for the list and field controls that hold what they read; until then they find nothing.
+// form's first data group ("TABLE!FIELD"), the current record of the data group that has
+// the keyboard, column sums of a data group (DSum), sums of numbered fields (VSum), a
+// field's caption and value, and a browse form's SQL. The readings that need the data
+// list control (components' data sets, panel tables and selections, panel rows) or the
+// workflow's numbering find nothing yet.
 
 #include "builtins/script_form_data.h"
 
@@ -22,16 +23,14 @@ public:
     QString ComponentDataSet(const QString&) override { return {}; }
     QString PanelTable(const QString&, const QString&) override { return {}; }
     bool ClearSelection(const QString&) override { return false; }
-    bool SumColumn(const QString&, const QString&, const QString&, const QString&, const QString&, double&) override
-    {
-        return false;
-    }
-    QString FormSql(const QString&) override { return {}; }
-    bool FieldsSum(const QString&, int, int, double&) override { return false; }
+    bool SumColumn(const QString& group, const QString& table, const QString& field, const QString& format,
+                   const QString& defaultFormat, double& sum) override;
+    QString FormSql(const QString& formHandle) override;
+    bool FieldsSum(void* control, const QString& name, int from, int to, double& sum) override;
     bool FieldPanelRow(void*, int&) override { return false; }
     bool AdjustPanelRow(const QString&, const QString&, int&) override { return false; }
     QString EventAutoNum() override { return {}; }
-    bool DataField(const QString&, QString&, QString&) override { return false; }
+    bool DataField(const QString& field, QString& caption, QString& value) override;
 
 private:
     TDataPanel* topFirstGroup() const;

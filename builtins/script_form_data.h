@@ -29,8 +29,9 @@ public:
     virtual QString FormSql(const QString& formHandle) = 0;
     // The table and key value of the current record of the top form's current data group.
     virtual bool CurrentRecord(QString& table, QString& key) = 0;
-    // The sum of the data-entry fields bound to name[from] .. name[to] on a form (VSum).
-    virtual bool FieldsSum(const QString& name, int from, int to, double& sum) = 0;
+    // The sum of the data-entry fields named name[from] .. name[to] beside the field that
+    // `control` (the calling form or field) computes (VSum).
+    virtual bool FieldsSum(void* control, const QString& name, int from, int to, double& sum) = 0;
     // The row number of the record line a data-entry field stands on (CurrentPnlRow).
     virtual bool FieldPanelRow(void* owner, int& row) = 0;
     // Moves the query to the row of the panel's first table; that table's row number.

@@ -382,8 +382,8 @@ void RegisterEntryFunctions(ScriptEngine& engine)
         call.typeCode = 6;
         double sum = 0;
         if (ScriptFormData* forms = FormData(call.engine))
-            forms->FieldsSum(call.args.at(0), IntArg(call.args.at(1), 1),
-                             IntArg(call.args.at(2), 1), sum);
+            forms->FieldsSum(call.control, call.args.at(0), IntArg(call.args.at(1), 1), IntArg(call.args.at(2), 1),
+                             sum);
         call.result = FloatToStrApp(sum, call.engine.format());
     });
     f.add(QStringLiteral("GetEventAutoNum"), [](FunctionCall& call) {

@@ -6,6 +6,7 @@
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
+#include "forms/field_interaction.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
@@ -25,7 +26,7 @@ public:
     int Mode() const override { return int(m_form.Task); }
     bool DesignMode() const override { return m_form.IsDesigning; }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
-    HookFieldPort* CurrentField() override { return nullptr; }
+    HookFieldPort* CurrentField() override { return CurrentFieldHook(m_form); }
     HookPanelPort* OpenSelectionList() override { return nullptr; }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override

@@ -8,6 +8,7 @@
 #include "core/appl_hook_ports.h"
 #include "core/form_dock.h"
 #include "forms/data_group_host.h"
+#include "forms/field_ui_state.h"
 #include "forms/form_task.h"
 #include "forms/zcontrols.h"
 #include "script/lexer.h"
@@ -142,6 +143,8 @@ public:
     QString HelpFile;
     qint32 HelpContext = 0;
     TEdit1* CurrentEdit = nullptr;
+    // The side buttons, the open drop-down list and the typing state of the current field.
+    TFieldUiState FieldUi;
 
 private:
     FormRuntime* m_runtime;

@@ -2,6 +2,7 @@
 
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "forms/field_interaction.h"
 #include "forms/field_source.h"
 #include "platform/ui/std_controls.h"
 #include "storage/schema_model.h"
@@ -44,6 +45,7 @@ void TDForm::TrackFieldEditing()
             Modified = true;
         };
     }
+    AttachFieldInteraction(*this);  // side buttons, lists, change routines, computed fields
 }
 
 TEdit1* TDForm::FindFieldEdit(const QString& name)

@@ -55,6 +55,8 @@ public:
     std::vector<qint32> SelectionWidths;  // … and their widths in percent
     qint32 CallPhone = 0, NowTime = 0, Hyperlink = 0, ExplainValue = 0, ExclZone = 0;
     QString MultiSelectSep;
+    // The texts its drop-down offers, filled by scripts (CbLoad and its kin).
+    QStringList DropDownItems;
     // Appearance as the record keeps it.
     QString FontName;
     qint32 FontColor = 0, FontSize = 0, FontHeight = 0;

@@ -8,6 +8,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/field_buttons.h"
+#include "forms/field_interaction.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
 #include "forms/form_records.h"
@@ -406,6 +408,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         else
             delete form;
     }
+    // A form opened by a field's "..." button gives its saved record's key to that field.
+    if (savedNow && caller)
+        ReturnForeignKey(*caller, key);
     // A browse that called the form shows what was saved.
     if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->Task == TTask::ptBrowse
         && !caller->DataGroups.empty()) {
@@ -443,9 +448,9 @@ TDForm* FormRuntime::FByResName(const QString& name) const
 
 void FormRuntime::LoadEditFields(TDForm* form, int line)
 {
-    Q_UNUSED(form);
     Q_UNUSED(line);
-    // Function fields come with the fields' computed values; nothing to recompute yet.
+    if (form)
+        RunFormFunctions(*form);
 }
 
 }  // namespace zentra

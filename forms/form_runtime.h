@@ -6,6 +6,7 @@
 // process, made by the composition root, which also binds the application object's slots
 // of "the form runtime" to it (RegisterFormServices).
 
+#include "forms/field_ui_state.h"
 #include "forms/form_elements.h"
 #include "forms/form_task.h"
 #include "platform/ui/component.h"
@@ -92,6 +93,8 @@ public:
     // Told when a form goes, so that what the form owned elsewhere (the queries of its
     // code's "start_sql" blocks) goes with it.
     std::function<void(TDForm& form)> FormFreed;
+    // Makes the visible list of a field's drop-down; unset: a plain list of the rows.
+    FieldSelectionListFactory SelectionLists;
 
 private:
     bool dispatch(int event, TDForm& form);

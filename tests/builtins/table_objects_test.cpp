@@ -269,7 +269,7 @@ public:
         key = QStringLiteral("2");
         return true;
     }
-    bool FieldsSum(const QString&, int, int, double&) override { return false; }
+    bool FieldsSum(void*, const QString&, int, int, double&) override { return false; }
     bool FieldPanelRow(void*, int&) override { return false; }
     bool AdjustPanelRow(const QString&, const QString&, int&) override { return false; }
     QString EventAutoNum() override { return {}; }

@@ -1,0 +1,432 @@
+#include "forms/field_interaction.h"
+
+#include "core/appl.h"
+#include "core/appl_hook_ports.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_buttons.h"
+#include "forms/field_lookup_list.h"
+#include "forms/form_runtime.h"
+#include "forms/panel1.h"
+#include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/std_controls.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "storage/flat_table.h"
+#include "storage/schema_model.h"
+
+namespace zentra {
+
+bool field_keys::IsNonEditing(quint16 key)
+{
+    switch (key) {
+    case Backspace: case Tab: case Enter: case Esc: case PageUp: case PageDown: case End: case Home: case Up:
+    case Down: case Delete: return true;
+    default: return false;
+    }
+}
+
+bool field_keys::StopsSearch(quint16 key)
+{
+    switch (key) {
+    case Tab: case Esc: case End: case Home: case Up: case Down: case Delete: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+using namespace field_keys;
+
+bool refusesTyping(const TEdit1& field)
+{
+    return !field.Enabled() || field.TabNumber == -1;
+}
+
+// A refused key is sounded and goes no further.
+void refuseKey(TFieldUiState* ui, TAppMessage& message, bool& handled)
+{
+    if (ui)
+        ++ui->Beeps;
+    message.Key = 0;
+    message.Char = QChar();
+    message.Shift = 0;
+    handled = true;
+}
+
+bool held(const TAppMessage& message, TShiftStateBit bit)
+{
+    return (message.Shift & ShiftBit(bit)) != 0;
+}
+
+bool recordLines(const TEdit1& field)
+{
+    const TDataPanel* group = field.Source().Group;
+    return group && group->Task == TTask::ptBrowseEdit;
+}
+
+// The width a text column of the group's rows allows; 0 for no limit.
+int columnWidth(const TEdit1& field)
+{
+    const TDSource& source = field.Source();
+    if (source.LookupKind != 0 || source.InListColumn || source.FieldName.isEmpty() || !source.Group)
+        return 0;
+    if (source.FieldType != ftype::String && source.FieldType != ftype::WideString)
+        return 0;
+    db::Dataset* rows = source.Group->MainRows();
+    const db::Field* column = rows && rows->isActive() ? rows->findField(source.FieldName) : nullptr;
+    return column ? column->size() : 0;
+}
+
+// Puts the binding's value into the editor without taking it for typing.
+void showValue(TDForm* form, TEdit1& field)
+{
+    if (form)
+        form->FieldUi.Showing = true;
+    field.Source().ShowValue();
+    if (form)
+        form->FieldUi.Showing = false;
+}
+
+QString changeEventName(const TEdit1& field)
+{
+    const QString& bound = field.Source().FieldName;
+    return (bound.isEmpty() ? field.Name() : bound) + QStringLiteral("_OnChange");
+}
+
+// A field entered outside its panel's visible frame scrolls the panel until it stands at
+// the frame's edge.
+void scrollIntoView(TEdit1& field)
+{
+    auto* panel = dynamic_cast<TPanel1*>(field.Parent());
+    if (!panel)
+        return;
+    if (field.Top() < 1 || field.Top() >= panel->Height())
+        panel->ScrollVertTo(panel->VOffset() + field.Top());
+    if (field.Left() < 1 || field.Left() >= panel->Width())
+        panel->ScrollHorzTo(panel->HOffset() + field.Left());
+}
+
+// The current field for the application's message hook.
+class CurrentFieldPort final : public HookFieldPort {
+public:
+    explicit CurrentFieldPort(TDForm& form) : m_form(form) {}
+    TWinControl* FieldControl() override { return field() ? field()->Editor() : nullptr; }
+    int TabNumber() const override { return field() ? field()->TabNumber : 0; }
+    bool HasMemoEditor() const override { return field() && field()->Typ == TEdType::etMemo; }
+    bool HasCodeEditor() const override { return field() && field()->Typ == TEdType::etCode; }
+    void HandleEditKey(TAppMessage& message, bool& handled) override
+    {
+        if (TEdit1* f = field())
+            FieldKeyDown(*f, message, handled);
+    }
+    void HandleKeyPress(TAppMessage& message, bool& handled) override
+    {
+        if (TEdit1* f = field())
+            FieldKeyUp(*f, message, handled);
+    }
+
+private:
+    TEdit1* field() const { return m_form.CurrentEdit; }
+    TDForm& m_form;
+};
+
+}  // namespace
+
+TDForm* FieldForm(const TEdit1& field)
+{
+    if (const TDataPanel* group = field.Source().Group)
+        if (auto* form = dynamic_cast<TDForm*>(group->Host().FormComponent()))
+            return form;
+    for (TComponent* owner = field.Owner(); owner; owner = owner->Owner())
+        if (auto* form = dynamic_cast<TDForm*>(owner))
+            return form;
+    return nullptr;
+}
+
+void FieldEnter(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form)
+        return;
+    form->CurrentEdit = &field;
+    if (FormRuntime* runtime = form->Runtime())
+        if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
+            runtime->SetCurrentPanel(panel);
+    TDSource& source = field.Source();
+    if (form->IsDesigning || !source.Editable || source.FieldType == ftype::Blob)
+        return;
+    ShowSideButtons(*form, field);
+    scrollIntoView(field);
+    if (source.LineNumber >= 0 && source.Group) {
+        source.Group->First();
+        source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
+    }
+    showValue(form, field);
+    if (TEdit* editor = field.Editor(); editor && field.Typ == TEdType::etEdit)
+        editor->SelectAll();
+    // What a dismissed list or a lookup left without a choice gives back.
+    form->FieldUi.EnteredText = field.EditorText();
+    form->FieldUi.SavedValue = source.ValueText;
+    form->FieldUi.SavedShown = source.GetShownText();
+}
+
+void FieldExit(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form || form->IsDesigning)
+        return;
+    TFieldUiState& ui = form->FieldUi;
+    TDSource& source = field.Source();
+    const bool changed = field.EditorText() != ui.EnteredText;
+    if (source.InListColumn)
+        return;
+    if (source.LookupKind == 1 || source.LookupKind == 2) {
+        // A looked-up value changes through its list; what was typed without choosing a
+        // row gives way to the record's own text again (an open list keeps it).
+        // Emptying the text takes the related record away.
+        if (changed && !(ui.ListOpen() && ui.LookupField.get() == &field)) {
+            CarryLookupKey(*form, field, field.EditorText().isEmpty() ? QString() : ui.SavedValue);
+            form->Modified = true;
+        }
+        return;
+    }
+    if (!changed)
+        return;
+    source.AcceptEdit();
+    form->Modified = true;
+    ui.EnteredText = field.EditorText();
+    RunFormFunctions(*form);
+}
+
+void FieldChanged(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (form && form->FieldUi.Showing)
+        return;
+    const QString text = field.EditorText();
+    if (text == field.ShownValue())
+        return;
+    field.ShowText(text);
+    if (!form || form->IsDesigning || form->CurrentEdit != &field)
+        return;
+    if (recordLines(field)
+        && (field.Source().FieldType == ftype::Memo || field.Typ == TEdType::etCheck || field.Typ == TEdType::etDate
+            || field.Typ == TEdType::etTime))
+        AcceptFieldLine(field);
+    Arguments arguments;
+    arguments[0] = text;
+    form->FireFormEvent(changeEventName(field), 1, arguments);
+}
+
+void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
+{
+    TDForm* form = FieldForm(field);
+    if (!form || form->IsDesigning || handled)
+        return;
+    TFieldUiState& ui = form->FieldUi;
+    const quint16 key = message.Key;
+    // The plain list has no keyboard of its own: the field steers it.
+    if (ui.ListOpen() && ui.LookupField.get() == &field) {
+        switch (key) {
+        case Up: MoveInOpenList(*form, -1); handled = true; return;
+        case Down: MoveInOpenList(*form, 1); handled = true; return;
+        case PageUp: MoveInOpenList(*form, -8); handled = true; return;
+        case PageDown: MoveInOpenList(*form, 8); handled = true; return;
+        case Enter: CloseFieldList(*form, true); handled = true; return;
+        case Esc: CloseFieldList(*form, false); handled = true; return;
+        default: break;
+        }
+    }
+    if (key == Tab || key == Enter || key == Esc || (key >= PageUp && key <= Down))
+        return;
+    if (refusesTyping(field)) {
+        refuseKey(&ui, message, handled);
+        return;
+    }
+    if (held(message, ssShift) || held(message, ssCtrl))
+        return;
+    if (TEdit* editor = field.Editor(); editor && editor->SelLength() > 0)
+        field.Source().ValueText.clear();  // the key replaces the selection
+}
+
+void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
+{
+    TDForm* form = FieldForm(field);
+    if (!form)
+        return;
+    form->Modified = true;
+    TEdit* editor = field.Editor();
+    if (form->IsDesigning || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())
+        return;
+    TFieldUiState& ui = form->FieldUi;
+    if (refusesTyping(field)) {
+        refuseKey(&ui, message, handled);
+        return;
+    }
+    const quint16 key = message.Key;
+    if (key >= 32)
+        ++ui.TypedKeys;
+    else if (key == Backspace)
+        ++ui.Backspaces;
+    else
+        ++ui.OtherKeys;
+
+    TDSource& source = field.Source();
+    QString text = field.EditorText();
+    if (const int width = columnWidth(field); width > 0 && text.size() > width) {
+        ++ui.Beeps;
+        text = text.left(width);
+        editor->SetText(text);
+        editor->SetSelStart(1000);
+    }
+    source.SetShownText(text);
+    if (key == Tab || key == Enter || key == Ctrl)
+        return;
+    if (recordLines(field) && !source.InListColumn && !IsNonEditing(key))
+        AcceptFieldLine(field);
+    if (key == Alt || held(message, ssAlt) || held(message, ssShift) || held(message, ssCtrl))
+        return;
+    if (text.isEmpty()) {
+        source.ValueText.clear();
+        source.SetShownText(QString());
+    }
+    if (StopsSearch(key))
+        return;
+    if (source.LookupKind != 1 && source.SelectionList.isEmpty())
+        return;
+    if (key == Backspace || key == Delete) {
+        handled = false;
+        return;
+    }
+    const bool fromStart = form->Runtime() && form->Runtime()->Appl().Settings.SearchFromStart == 1;
+    const QString pattern = LookupSearchPattern(text, fromStart);
+    if (!ui.ListOpen())
+        OpenFieldList(*form, field, pattern);
+    else if (ui.LookupField.get() == &field)
+        SearchOpenList(*form, pattern);
+}
+
+void RunFieldFunction(TEdit1& field)
+{
+    TDSource& source = field.Source();
+    if (source.FunctionText.isEmpty())
+        return;
+    TDForm* form = FieldForm(field);
+    try {
+        if (!form || !form->Runtime())
+            throw std::runtime_error("a computed field needs its form");
+        TProcedure* code = form->FormCode.get();
+        if (code)
+            code->SetVar(QStringLiteral("__caller_box"), QString::number(quintptr(&field)), 6, 0);
+        QString expression = source.FunctionText.trimmed();
+        if (!expression.startsWith(u'='))
+            expression.prepend(u'=');
+        QString result;
+        int typeCode = 0;
+        const TRef<TEdit1> before = form->FieldUi.Computing;
+        form->FieldUi.Computing = &field;
+        struct Restore {
+            TRef<TDForm> form;
+            TRef<TEdit1> field;
+            ~Restore()
+            {
+                if (TDForm* alive = form.get())
+                    alive->FieldUi.Computing = field;
+            }
+        } restore{form, before};
+        form->Runtime()->Engine().EvaluateExpression(code, expression, false, result, form->Runtime()->Session(),
+                                                     static_cast<TDForm*>(form), typeCode);
+        source.SetFieldText(result);
+    } catch (...) {
+        source.SetFieldText(QString());  // a failing expression leaves the field empty
+    }
+    try {
+        source.PostValue();
+        showValue(form, field);
+    } catch (...) {
+    }
+}
+
+void RunFormFunctions(TDForm& form)
+{
+    for (TEdit1* field : form.DataFields())
+        RunFieldFunction(*field);
+}
+
+void AcceptFieldLine(TEdit1& field)
+{
+    TDSource& source = field.Source();
+    TDataPanel* group = source.Group;
+    if (!group || group->Task != TTask::ptBrowseEdit)
+        return;
+    TZFlatTable* copy = group->OfflineRows();
+    if (copy && !field.ShownValue().isEmpty()) {
+        const int target = group->TopLine() + std::max(source.LineNumber, 0);
+        for (int rows = copy->recordCount(); rows <= target; ++rows) {
+            copy->append();
+            copy->post();
+            if (group->LinkRelation) {
+                group->WriteLinkKey(group->TableAt(0));
+            } else if (db::Field* link = copy->findField(group->OwnLinkField)) {
+                // A group tied by its link expression carries the parent's value itself.
+                copy->edit();
+                link->setAsString(group->LinkValue);
+                copy->post();
+            }
+        }
+    }
+    if (source.LookupKind == 0 || source.LookupKind == 1)
+        source.AcceptEdit();
+}
+
+void PasteIntoField(TEdit1& field, const QString& text)
+{
+    TEdit* editor = field.Editor();
+    if (!editor || editor->ReadOnly())
+        return;
+    editor->SetSelText(text);
+    const QString pasted = editor->Text();
+    field.Source().SetShownText(pasted);
+    field.ShowText(pasted);
+    if (recordLines(field) && !field.Source().InListColumn)
+        AcceptFieldLine(field);
+}
+
+void AttachFieldInteraction(TDForm& form)
+{
+    for (TEdit1* field : form.DataFields()) {
+        TEdit* editor = field->Editor();
+        if (!editor)
+            continue;
+        const TRef<TEdit1> alive(field);
+        editor->OnEnter = [alive](TObject*) {
+            if (TEdit1* f = alive.get())
+                FieldEnter(*f);
+        };
+        editor->OnExit = [alive](TObject*) {
+            if (TEdit1* f = alive.get())
+                FieldExit(*f);
+        };
+        editor->OnChange = [alive](TObject*) {
+            if (TEdit1* f = alive.get())
+                FieldChanged(*f);
+        };
+    }
+}
+
+HookFieldPort* CurrentFieldHook(TDForm& form)
+{
+    if (!form.CurrentEdit)
+        return nullptr;
+    if (!form.FieldUi.Hook)
+        form.FieldUi.Hook = std::make_unique<CurrentFieldPort>(form);
+    return form.FieldUi.Hook.get();
+}
+
+}  // namespace zentra

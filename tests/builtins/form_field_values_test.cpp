@@ -1,0 +1,204 @@
+// What scripts read of an open customer form (field values by name, by form and through
+// the forms that called it, TABLE!FIELD, sums of numbered fields and of a group's column,
+// a field's caption), the item lists scripts fill, computed fields after a change routine,
+// and the small text operations on option strings and display values.
+
+#include "builtins/appl_script_host.h"
+#include "builtins/form_field_values.h"
+#include "builtins/form_script_data.h"
+#include "builtins/register_builtins.h"
+#include "core/gui_mode.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "platform/format/format_settings.h"
+#include "script/procedure.h"
+#include "tests/forms/field_world.h"
+
+namespace zentra::test {
+namespace {
+
+class FormFieldValues : public FieldWorld {
+protected:
+    std::unique_ptr<ScriptHost> makeHost() override { return std::make_unique<TApplScriptHost>(app); }
+    void SetUp() override
+    {
+        FieldWorld::SetUp();
+        RegisterLibraryBuiltins(*engine);
+        RegisterFormFieldValueBuiltins(*engine, *runtime);
+        formData = std::make_unique<TFormScriptData>(*runtime);
+        static_cast<TApplScriptHost&>(*host).SetFormData(formData.get());
+        SetGuiMode(true);
+    }
+    void TearDown() override
+    {
+        SetGuiMode(false);
+        static_cast<TApplScriptHost&>(*host).SetFormData(nullptr);
+        FieldWorld::TearDown();
+    }
+    TDForm* openCustomer(const QStringList& code = {})
+    {
+        writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(code));
+        return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
+                        QStringLiteral("CUST_ID"));
+    }
+    // An unbound field with that data name beside the form's fields, showing `text`.
+    static TEdit1* addUnbound(TDForm* form, const QString& name, const QString& text, const QString& format = {})
+    {
+        TEdit1* anchor = form->FindFieldEdit(QStringLiteral("NAME"));
+        auto* field = new TEdit1(form);
+        field->SetParent(anchor->Parent());
+        field->Source().FieldName = name;
+        field->Source().DisplayFormat = format;
+        field->ShowText(text);
+        field->SetEditorText(text);
+        return field;
+    }
+    QString eval(const QString& expression, TDForm* form)
+    {
+        QString result;
+        int type = 0;
+        engine->EvaluateExpression(nullptr, u'=' + expression, false, result, ctx, static_cast<TDForm*>(form), type);
+        return result;
+    }
+    static QString handle(TDForm* form) { return QString::number(quintptr(form)); }
+
+    std::unique_ptr<TFormScriptData> formData;
+};
+
+TEST_F(FormFieldValues, ScriptsReadTheFieldsOfForms)
+{
+    TDForm* customer = openCustomer();
+    ASSERT_NE(customer, nullptr);
+    addUnbound(customer, QStringLiteral("QTY[1]"), QStringLiteral("1,234.50"), QStringLiteral("#,##0.00"));
+    addUnbound(customer, QStringLiteral("QTY[2]"), QStringLiteral("2"));
+    addUnbound(customer, QStringLiteral("QTY[4]"), QStringLiteral("100"));
+    addUnbound(customer, QStringLiteral("PRICE[1]"), QStringLiteral("7"));
+    addUnbound(customer, QStringLiteral("MEMO_ONLY"), QStringLiteral("kept"));
+
+    struct Case {
+        QString expression;
+        QString value;
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(eval(c.expression, customer), c.value) << c.expression.toStdString();
+    };
+    check({
+        {"getfprevfield(\"NAME\")", "Alpha"},
+        {"getfprevfield(\"MEMO_ONLY\")", "kept"},             // an unbound field
+        {"getfprevfield(\"CUSTOMER\", \"CITY\")", "Athens"},  // the form of that table
+        {"getfprevfield(\"VADOD\", \"NAME\")", ""},
+        {"getfprevfield(\"a\", \"b\", \"c\")", ""},
+        {"CUSTOMER!CITY", "Athens"},
+        {"COUNTRY!CODE", "GR"},  // through the customer's link
+        {"VSum(\"QTY\", 1, 3)", "1236.5"},
+        {"VSum(\"QTY\", 1, 4)", "1336.5"},
+        {"VSum(\"QTY\", \"\", \"\")", "1234.5"},  // empty bounds: 1 to 1
+        {"VSum(\"qty\", 1, 3)", "0"},             // the name matches exactly
+        {"GetDataValue(\"CITY\")", "Athens"},
+        {"GetDataCName(\"CITY\")", "City"},
+        {"DSum(\"CUSTOMER\", \"CUSTOMER\", \"CUST_ID\", \"\", \"\")", "1"},
+    });
+
+    // A country form opened from the customer form is the top form now; what it lacks
+    // comes from the form that called it.
+    FormSpec countryForm;
+    FormGroupSpec group;
+    group.Table = QStringLiteral("COUNTRY");
+    group.Key = QStringLiteral("COUNTRY_ID");
+    group.Fields = {{QStringLiteral("CNAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0}};
+    countryForm.Groups.push_back(group);
+    writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
+    TDForm* country = openEdit(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QStringLiteral("2"),
+                               QStringLiteral("COUNTRY_ID"));
+    ASSERT_NE(country, nullptr);
+    country->CallerForm = customer;
+    check({
+        {"getfprevfield(\"CNAME\")", "Cyprus"},
+        {"getfprevfield(\"NAME\")", "Alpha"},  // from the caller
+        {"getfprevfield(\"COUNTRY\", \"CNAME\")", "Cyprus"},
+        {"getfprevfield(\"CUSTOMER\", \"COUNTRY_ID\")", "1"},
+        {"getfprevfield(" + handle(country) + ", \"CODE\")", "CY"},    // a column of its own table
+        {"getfprevfield(" + handle(customer) + ", \"CITY\")", "Athens"},
+        {"getfprevfield(" + handle(country) + ", \"NOWHERE\")", ""},
+        {"COUNTRY!CODE", "CY"},
+        {"CUSTOMER!CITY", ""},  // no table of the top form's group
+    });
+
+    // Without a screen the fields are not read.
+    SetGuiMode(false);
+    EXPECT_EQ(eval(QStringLiteral("getfprevfield(\"NAME\")"), customer), "");
+}
+
+TEST_F(FormFieldValues, ScriptsFillTheItemListsOfFields)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = form->FindFieldEdit(QStringLiteral("CITY"));
+    auto run = [&](const QString& line) { engine->RunCommandText(line, static_cast<TDForm*>(form), ctx); };
+    run(QStringLiteral("call CbLoad(\"CITY\", \"Athens\", \"\", \"Patras\")"));
+    EXPECT_EQ(city->DropDownItems, (QStringList{"Athens", "Patras"}));
+    run(QStringLiteral("call CbLoad(\"CITY\", \"Volos\")"));  // appends
+    EXPECT_EQ(city->DropDownItems, (QStringList{"Athens", "Patras", "Volos"}));
+    run(QStringLiteral("call CbLoad(\"CITY\", \"\", \"Larisa\")"));  // an empty first value starts over
+    EXPECT_EQ(city->DropDownItems, QStringList{"Larisa"});
+    run(QStringLiteral("call CbLoad(\"CITY\")"));
+    EXPECT_TRUE(city->DropDownItems.isEmpty());
+    run(QStringLiteral("call CbLoad(\"NO_SUCH\", \"x\")"));  // nothing matches: nothing happens
+}
+
+TEST_F(FormFieldValues, ChangeRoutineRunsAndComputedFieldFollows)
+{
+    TDForm* form = openCustomer({"lib", "proc NAME_OnChange(text)", "  call Note(text)", "end"});
+    TEdit1* label = addUnbound(form, QStringLiteral("LABEL"), QString());
+    label->Source().FunctionText = QStringLiteral("getfprevfield(\"NAME\")");
+    runtime->LoadEditFields(form, -1);
+    EXPECT_EQ(label->EditorText(), "Alpha");
+
+    TEdit1* name = form->FindFieldEdit(QStringLiteral("NAME"));
+    FieldEnter(*name);
+    name->Editor()->SetText(QStringLiteral("Gamma"));
+    EXPECT_EQ(events, QStringList{"Gamma"});
+    FieldExit(*name);
+    EXPECT_EQ(label->EditorText(), "Gamma");
+
+    label->Source().FunctionText = QStringLiteral("NoSuchFunction(1)");  // a failure empties it
+    RunFieldFunction(*label);
+    EXPECT_EQ(label->EditorText(), "");
+}
+
+TEST(FormTextOperations, OptionValues)
+{
+    const QString options = QStringLiteral("N=5 ;D=X;RS=1;ED=7");
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"D", "X"}, {"N", "N=5"}, {"RS", "N=5 "}, {"", "N=5 "}, {"ED", "7"}, {"Q", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetOptionValue(options, QString::fromLatin1(c.key)), QString::fromLatin1(c.value)) << c.key;
+    EXPECT_EQ(GetOptionValue(QStringLiteral("ED=7;D=1"), QStringLiteral("D")), "7");  // D inside ED= matches there
+}
+
+TEST(FormTextOperations, TextBeforeLastCharAndDisplayValues)
+{
+    EXPECT_EQ(TextBeforeLastChar(QStringLiteral("a.b.c"), u'.'), "a.b");
+    EXPECT_EQ(TextBeforeLastChar(QStringLiteral("abc"), u'.'), "");
+
+    FormatSettings settings;
+    settings.decimalSeparator = u',';
+    settings.thousandSeparator = u'.';
+    QString text;
+    EXPECT_TRUE(FormatValueText(QStringLiteral("1.234,5"), QStringLiteral("%10.2n"), 6, settings, text));
+    EXPECT_EQ(text, "  1.234,50");  // the format's width is kept
+    EXPECT_TRUE(FormatValueText(QStringLiteral("abc"), QStringLiteral("xx"), 1, settings, text));
+    EXPECT_EQ(text, "abc");
+    EXPECT_FALSE(FormatValueText(QStringLiteral("abc"), QStringLiteral("%8.2f"), 6, settings, text));
+    EXPECT_FALSE(FormatValueText(QStringLiteral("not a date"), QString(), 11, settings, text));
+}
+
+}  // namespace
+}  // namespace zentra::test

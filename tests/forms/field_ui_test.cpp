@@ -1,0 +1,536 @@
+// Typing into the fields of an open customer form: the country's drop-down list opens as
+// the user types, filters by what was typed (bound, never spliced), and Enter carries the
+// chosen country into every field that shows it; the "..." button opens the country's
+// form (or the form's own routine); the side buttons' places; the key filters, pasting,
+// and the multi-select filter's texts.
+
+#include "core/appl.h"
+#include "core/appl_settings.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_buttons.h"
+#include "forms/field_interaction.h"
+#include "forms/field_lookup_list.h"
+#include "forms/panel1.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
+#include "storage/flat_table.h"
+#include "storage/zquery_client.h"
+#include "tests/forms/field_world.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace zentra::test {
+namespace {
+
+using namespace field_keys;
+
+class FieldUi : public FieldWorld {
+protected:
+    TDForm* openCustomer(const QStringList& code = {}, const QString& key = QStringLiteral("1"))
+    {
+        writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(code));
+        return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), key, QStringLiteral("CUST_ID"));
+    }
+    static TEdit1* field(TDForm* form, const char* name)
+    {
+        for (TEdit1* f : form->DataFields())
+            if (f->Source().FieldName == QLatin1String(name))
+                return f;
+        return nullptr;
+    }
+    // The user types `text` into the field (as the editor's peer reports it) and lets go of
+    // the last key.
+    static void type(TEdit1& f, const QString& text, quint16 lastKey = 'A')
+    {
+        TAppMessage down{TAppMessageKind::KeyDown, lastKey};
+        bool handled = false;
+        FieldKeyDown(f, down, handled);
+        if (handled)
+            return;
+        f.Editor()->SetText(text);
+        TAppMessage up{TAppMessageKind::KeyUp, lastKey};
+        FieldKeyUp(f, up, handled);
+    }
+    static bool press(TEdit1& f, quint16 key, TShiftState shift = 0)
+    {
+        TAppMessage down{TAppMessageKind::KeyDown, key};
+        down.Shift = shift;
+        bool handled = false;
+        FieldKeyDown(f, down, handled);
+        return handled;
+    }
+    static QStringList listed(TDForm* form)
+    {
+        QStringList names;
+        FieldLookupRows* rows = form->FieldUi.ListRows.get();
+        for (int row = 0; rows && row < rows->RowCount(); ++row)
+            names << rows->Value(row, QStringLiteral("CNAME"));
+        return names;
+    }
+    QString storedCountry(TDForm* form)
+    {
+        db::Dataset* rows = form->DataGroups.front()->OfflineRows();
+        return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
+    }
+};
+
+TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
+{
+    app.Settings.SearchFromStart = 1;
+    TDForm* form = openCustomer();
+    ASSERT_NE(form, nullptr);
+    TEdit1* country = field(form, "CNAME");
+    TEdit1* code = field(form, "CODE");
+    ASSERT_TRUE(country && code);
+    EXPECT_EQ(country->EditorText(), "Greece");
+    EXPECT_EQ(country->Source().LookupKind, 1);
+
+    FieldEnter(*country);
+    type(*country, QStringLiteral("ab%"));
+    ASSERT_TRUE(form->FieldUi.ListOpen());
+    EXPECT_EQ(form->FieldUi.LookupField.get(), country);
+    EXPECT_EQ(listed(form), (QStringList{"Ab%sign", "Ab'quote", "Ab_under", "Aberdonia", "Abkhazia"}));
+
+    // A screenshot of the open list over the form.
+    form->SetBounds(0, 0, 420, 300);
+    QDir().mkpath(outputFolder());
+    const QImage shot = form->RenderImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_dropdown_open.png")));
+
+    EXPECT_TRUE(press(*country, Down));
+    EXPECT_TRUE(press(*country, Down));  // the third row, "Ab_under"
+    EXPECT_TRUE(press(*country, Enter));
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(country->EditorText(), "Ab_under");
+    EXPECT_EQ(code->EditorText(), "AU");
+    EXPECT_EQ(country->Source().ValueText, "8");
+    EXPECT_EQ(storedCountry(form), "8");
+    EXPECT_TRUE(form->Modified);
+}
+
+// What the user types is a LIKE pattern bound as a parameter: "%" and "_" are wildcards,
+// a quote is a letter, and nothing reaches the SQL text.
+TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
+{
+    struct Case {
+        const char* typed;
+        int fromStart;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"ab'", 1, {"Ab'quote"}},
+        {"ab_u", 1, {"Ab_under"}},
+        {"ab*k", 1, {"Abkhazia"}},         // "*" stands for "%"
+        {"abi", 0, {"Zabia"}},             // anywhere in the name
+        {"abi", 1, {}},
+        {"x' OR '1'='1", 1, {}},
+        {"ab%sign", 1, {"Ab%sign"}},
+    };
+    for (const Case& c : cases) {
+        app.Settings.SearchFromStart = c.fromStart;
+        TDForm* form = openCustomer();
+        ASSERT_NE(form, nullptr);
+        TEdit1* country = field(form, "CNAME");
+        FieldEnter(*country);
+        type(*country, QString::fromLatin1(c.typed));
+        EXPECT_EQ(listed(form), c.names) << c.typed;
+        ASSERT_TRUE(form->FieldUi.ListRows);
+        EXPECT_FALSE(form->FieldUi.ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_TRUE(form->FieldUi.ListRows->SqlText().contains(QStringLiteral("LIKE :SEARCH")));
+        // Esc dismisses the list and gives the field back its record's text.
+        EXPECT_TRUE(press(*country, Esc));
+        EXPECT_FALSE(form->FieldUi.ListOpen());
+        EXPECT_EQ(country->EditorText(), "Greece");
+        EXPECT_EQ(storedCountry(form), "1");
+        runtime->CloseForm(form, FormCloseRequest{});
+    }
+}
+
+TEST_F(FieldUi, LeavingALookupWithoutAChoiceShowsTheRecordAgain)
+{
+    TDForm* form = openCustomer();
+    TEdit1* country = field(form, "CNAME");
+    FieldEnter(*country);
+    type(*country, QStringLiteral("Cy"));
+    ASSERT_TRUE(form->FieldUi.ListOpen());
+    press(*country, Esc);
+    country->Editor()->SetText(QStringLiteral("Cyp"));  // typed, no list, left
+    FieldExit(*country);
+    EXPECT_EQ(country->EditorText(), "Greece");
+    EXPECT_EQ(storedCountry(form), "1");
+}
+
+TEST_F(FieldUi, DropDownButtonOpensTheWholeListOnTheCurrentRow)
+{
+    TDForm* form = openCustomer({}, QStringLiteral("2"));
+    TEdit1* country = field(form, "CNAME");
+    FieldEnter(*country);
+    ASSERT_TRUE(form->FieldUi.DropDownButton);
+    form->FieldUi.DropDownButton->Click();
+    ASSERT_TRUE(form->FieldUi.ListOpen());
+    EXPECT_EQ(listed(form).size(), 9);
+    EXPECT_EQ(form->FieldUi.ListRows->Value(form->FieldUi.OpenList->CurrentRow(), QStringLiteral("CNAME")), "Cyprus");
+    form->FieldUi.DropDownButton->Click();  // a second click takes the row
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
+}
+
+TEST_F(FieldUi, DoubleClickInThePlainListChooses)
+{
+    TDForm* form = openCustomer();
+    TEdit1* country = field(form, "CNAME");
+    FieldEnter(*country);
+    type(*country, QStringLiteral("Cy"));
+    ASSERT_TRUE(form->FieldUi.ListOpen());
+    auto* list = dynamic_cast<TListBox*>(form->FieldUi.OpenList->ListControl());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Items()->List(), QStringList{"Cyprus  |  CY"});
+    list->OnDblClick(list);
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
+    EXPECT_FALSE(list->Visible());
+}
+
+TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
+{
+    FormSpec countryForm;
+    countryForm.Title = QStringLiteral("Country");
+    FormGroupSpec group;
+    group.Table = QStringLiteral("COUNTRY");
+    group.Key = QStringLiteral("COUNTRY_ID");
+    group.Fields = {{QStringLiteral("CNAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0}};
+    countryForm.Groups.push_back(group);
+    writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
+
+    TDForm* form = openCustomer();
+    TEdit1* country = field(form, "CNAME");
+    country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
+    EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QStringLiteral("1"),
+                                 QStringLiteral("COUNTRY_ID")),
+              "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1=COUNTRY_ID\")");
+    EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QString(),
+                                 QStringLiteral("COUNTRY_ID")),
+              "call OpenFormTop(\"ptAppend\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"=COUNTRY_ID\")");
+
+    FieldEnter(*country);
+    ASSERT_TRUE(form->FieldUi.EllipsisButton);
+    form->FieldUi.EllipsisButton->Click();
+    TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Task, TTask::ptEdit);
+    EXPECT_EQ(opened->DataGroups.front()->GetFieldText(QStringLiteral("CNAME")), "Greece");
+    EXPECT_TRUE(form->FieldUi.ForeignFormFlag);
+
+    // The country form was saved with another record: its key comes back.
+    ReturnForeignKey(*form, QStringLiteral("4"));
+    EXPECT_EQ(country->EditorText(), "Albania");
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "AL");
+    EXPECT_EQ(storedCountry(form), "4");
+    EXPECT_FALSE(form->FieldUi.ForeignFormFlag);
+}
+
+// A customer without a country: "..." appends a country, and the key the save reports
+// comes back into the customer's country fields.
+TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
+{
+    RegisterClientModePaging([](TZThread&, const QString& action, const QStringList&) {
+        return action == u"SaveFormData" ? QStringList{"1", "ok", "5", ""} : QStringList{};
+    });
+    const std::shared_ptr<void> unregister(nullptr, [](void*) { RegisterClientModePaging(nullptr); });
+    FormSpec countryForm;
+    FormGroupSpec group;
+    group.Table = QStringLiteral("COUNTRY");
+    group.Key = QStringLiteral("COUNTRY_ID");
+    group.Fields = {{QStringLiteral("CNAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0}};
+    countryForm.Groups.push_back(group);
+    writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Gamma', 'Patras')"));
+
+    TDForm* form = openCustomer({}, QStringLiteral("3"));
+    ASSERT_NE(form, nullptr);
+    TEdit1* country = field(form, "CNAME");
+    EXPECT_EQ(country->EditorText(), "");
+    country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
+    FieldEnter(*country);
+    form->FieldUi.EllipsisButton->Click();
+    TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Task, TTask::ptAppend);
+    FormCloseRequest save;
+    save.Save = true;
+    EXPECT_TRUE(runtime->CloseForm(opened, save));
+    EXPECT_EQ(country->EditorText(), "Aberdonia");
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
+    EXPECT_EQ(storedCountry(form), "5");
+}
+
+TEST_F(FieldUi, FormRoutineForTheForeignKeyRunsInsteadOfTheForm)
+{
+    TDForm* form = openCustomer({"lib", "proc Form_OpenFK_CNAME(key, editing)", "  call Note(key)",
+                                 "  call Note(editing)",
+                                 "end"});
+    TEdit1* country = field(form, "CNAME");
+    country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
+    OpenForeignForm(*country);
+    EXPECT_EQ(events, (QStringList{"1", "COUNTRY_E.FM"}));
+    EXPECT_EQ(runtime->FByResName(QStringLiteral("COUNTRY_E.FM")), nullptr);
+}
+
+TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
+{
+    TDForm* form = openCustomer({"lib", "proc NAME_OnChange(text)", "  call Note(text)", "end"});
+    TEdit1* name = field(form, "NAME");
+    FieldEnter(*name);
+    EXPECT_TRUE(events.isEmpty());  // showing the value is no change
+    name->Editor()->SetText(QStringLiteral("Alphas"));
+    EXPECT_EQ(events, QStringList{"Alphas"});
+    FieldExit(*name);
+    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("NAME"))->asString(), "Alphas");
+}
+
+// Typing on the third record line of a customer without orders appends three order rows,
+// each carrying the group's link value, and the text lands on the third.
+TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
+{
+    FormSpec spec = customerForm({});
+    FormGroupSpec orders;
+    orders.Table = QStringLiteral("ORDERS");
+    orders.Key = QStringLiteral("ORDER_ID");
+    orders.Mode = TTask::ptBrowseEdit;
+    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+    orders.Top = 140;
+    orders.Height = 120;
+    for (int line = 0; line < 3; ++line)
+        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+    spec.Groups.front().Children.push_back(orders);
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    TDForm* form = openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
+                            QStringLiteral("CUST_ID"));
+    ASSERT_NE(form, nullptr);
+    TEdit1* third = nullptr;
+    for (TEdit1* f : form->DataFields())
+        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == 2)
+            third = f;
+    ASSERT_NE(third, nullptr);
+    TDataPanel* group = third->Source().Group;
+    ASSERT_TRUE(group && group->OfflineRows());
+    EXPECT_EQ(group->OfflineRows()->recordCount(), 0);
+
+    FieldEnter(*third);
+    type(*third, QStringLiteral("Third"), 'D');
+    db::Dataset* rows = group->OfflineRows();
+    ASSERT_EQ(rows->recordCount(), 3);
+    QStringList seen;
+    for (rows->first(); !rows->eof(); rows->next())
+        seen << rows->findField(QStringLiteral("CUST_ID"))->asString() + u'/'
+                    + rows->findField(QStringLiteral("NOTE"))->asString();
+    const QString link = group->LinkValue;
+    EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
+}
+
+TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
+{
+    TComponent owner(nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(TEdit1&)> set;
+        std::vector<std::pair<SideButtonSlot, TRect>> places;
+    };
+    const Case cases[] = {
+        {"lookup with its form",
+         [](TEdit1& f) {
+             f.Source().LookupKind = 1;
+             f.ForeignEdit = 1;
+         },
+         {{SideButtonSlot::DropDown, Bounds(158, 11, 21, 20)}, {SideButtonSlot::Ellipsis, Bounds(179, 11, 21, 20)}}},
+        {"lookup without its form",
+         [](TEdit1& f) {
+             f.Source().LookupKind = 1;
+             f.ForeignEdit = 0;
+         },
+         {{SideButtonSlot::DropDown, Bounds(179, 11, 21, 20)}}},
+        {"explain takes the now button's place",
+         [](TEdit1& f) {
+             f.NowTime = 1;
+             f.ExplainValue = 1;
+             f.ForeignEdit = 0;
+         },
+         {{SideButtonSlot::NowExplain, Bounds(179, 11, 21, 20)}}},
+        {"multi-select", [](TEdit1& f) { f.MultiSelectSep = QStringLiteral(";"); f.ForeignEdit = 0; },
+         {{SideButtonSlot::DropDown, Bounds(179, 10, 21, 20)}}},
+        {"plain field", [](TEdit1& f) { f.ForeignEdit = 0; }, {}},
+    };
+    for (const Case& c : cases) {
+        TEdit1 f(&owner);
+        f.SetBounds(100, 10, 100, 21);
+        c.set(f);
+        std::vector<std::pair<SideButtonSlot, TRect>> places;
+        for (const SideButtonPlace& p : PlanSideButtons(f, true))
+            places.emplace_back(p.slot, p.bounds);
+        EXPECT_EQ(places, c.places) << c.what;
+    }
+    TEdit1 explained(&owner);
+    explained.NowTime = explained.ExplainValue = 1;
+    EXPECT_EQ(PlanSideButtons(explained, true).front().action, SideButtonAction::Explain);
+}
+
+TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    auto* panel = dynamic_cast<TPanel1*>(city->Parent());
+    ASSERT_NE(panel, nullptr);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->VertScrolling = panel->HorzScrolling = 1;
+    TEdit1* name = field(form, "NAME");
+    const int top = name->Top();
+    FieldEnter(*name);  // inside the frame: nothing moves
+    EXPECT_EQ(name->Top(), top);
+    EXPECT_EQ(panel->VOffset(), 0);
+    city->SetTop(520);
+    FieldEnter(*city);
+    EXPECT_EQ(city->Top(), 0);
+    EXPECT_EQ(panel->VOffset(), 520);
+}
+
+TEST_F(FieldUi, NowPhoneAndLinkButtons)
+{
+    app.Clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30)); };
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    NowClick(*city);  // a text field takes the time
+    EXPECT_EQ(city->EditorText(), "09:05:30");
+    city->Source().FieldType = 9;  // a date field takes the day
+    NowClick(*city);
+    EXPECT_EQ(city->EditorText(), "07/03/2026");
+    city->Source().FieldType = 1;
+
+    city->Editor()->SetText(QStringLiteral("+30 210-123.45,6"));
+    city->ShowText(city->EditorText());
+    city->Source().SetShownText(city->EditorText());
+    CallPhoneClick(*city);
+    HyperlinkClick(*city);
+    EXPECT_EQ(shellOpened, (QStringList{"skype:+30210123456?call", "+30 210-123.45,6"}));
+    ExplainClick(*city);
+    EXPECT_EQ(userMessages, QStringList{"A_USERS_MESSAGE:There is no explaination!"});
+
+    city->TabNumber = -1;
+    city->SetEnabled(false);
+    CallPhoneClick(*city);  // a disabled field calls no one
+    EXPECT_EQ(shellOpened.size(), 2);
+}
+
+// Pasting and typing as the key filters let them through.
+TEST_F(FieldUi, PasteAndTypingFilters)
+{
+    struct Case {
+        const char* what;
+        const char* before;
+        int selectFrom, selectLength;
+        const char* pasted;
+        bool disabled;
+        const char* shown;  // the editor afterwards
+        int beeps;
+    };
+    const Case cases[] = {
+        {"appended", "Al", 2, 0, "pha", false, "Alpha", 0},
+        {"replaces the selection", "Alpha", 1, 3, "XY", false, "AXYa", 0},
+        {"cut to the column's ten characters", "Alpha", 5, 0, "Centauri!", false, "AlphaCenta", 1},
+        {"refused by a disabled field", "Alpha", 5, 0, "Beta", true, "Alpha", 1},
+    };
+    for (const Case& c : cases) {
+        TDForm* form = openCustomer();
+        TEdit1* name = field(form, "NAME");
+        FieldEnter(*name);
+        name->Editor()->SetText(QString::fromLatin1(c.before));
+        name->Editor()->SetSelStart(c.selectFrom);
+        name->Editor()->SetSelLength(c.selectLength);
+        if (c.disabled)
+            name->TabNumber = -1;
+        // Ctrl+V: the key-down filter, the paste, the key release.
+        TAppMessage down{TAppMessageKind::KeyDown, 'V'};
+        down.Shift = ShiftBit(ssCtrl);
+        bool handled = false;
+        FieldKeyDown(*name, down, handled);
+        if (!handled)
+            PasteIntoField(*name, QString::fromLatin1(c.pasted));
+        TAppMessage up{TAppMessageKind::KeyUp, 'V'};
+        up.Shift = ShiftBit(ssCtrl);
+        bool upHandled = false;
+        if (!handled)
+            FieldKeyUp(*name, up, upHandled);
+        EXPECT_EQ(name->EditorText(), QString::fromLatin1(c.shown)) << c.what;
+        EXPECT_EQ(form->FieldUi.Beeps, c.beeps) << c.what;
+        if (!c.disabled)
+            EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown)) << c.what;
+        runtime->CloseForm(form, FormCloseRequest{});
+    }
+}
+
+TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
+{
+    TDForm* form = openCustomer();
+    TEdit1* name = field(form, "NAME");
+    FieldEnter(*name);
+    type(*name, QStringLiteral("A"), 'A');
+    type(*name, QString(), Backspace);
+    type(*name, QStringLiteral("A"), Left);
+    EXPECT_EQ((std::array{form->FieldUi.TypedKeys, form->FieldUi.Backspaces, form->FieldUi.OtherKeys}),
+              (std::array{2, 1, 0}));  // Left (37) counts with the typed keys
+    name->TabNumber = -1;
+    EXPECT_FALSE(press(*name, Tab));  // navigation passes a disabled field
+    EXPECT_FALSE(press(*name, Down));
+    EXPECT_TRUE(press(*name, 'X'));
+    EXPECT_EQ(form->FieldUi.Beeps, 1);
+}
+
+TEST(FieldButtons, MultiSelectFilterTexts)
+{
+    FormatSettings format;
+    format.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    format.dateSeparator = u'/';
+    const QDate today(2026, 3, 10);
+    struct Case {
+        int type;
+        std::vector<int> rows;
+        QStringList values;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {1, {2, 5}, {"Athens", "Patras"}, "=\"Athens\" OR =\"Patras\""},
+        {1, {0, 2}, {"(All)", "Athens"}, ""},
+        {3, {1, 4}, {"7", "12"}, "=7 OR =12"},
+        {9, {3, 1, 2}, {}, ">= 04/03/2026"},
+        {9, {1}, {}, ">= 10/03/2026"},
+        {9, {7}, {}, ">= 11/03/2025"},
+        {9, {0, 3}, {}, ""},
+        {15, {1}, {"x"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MultiSelectFilter(c.type, c.rows, c.values, today, format), QString::fromLatin1(c.filter))
+            << c.type << ' ' << c.rows.front();
+}
+
+TEST(FieldButtons, PhoneAddressKeepsDigitsAlone)
+{
+    EXPECT_EQ(PhoneCallAddress(QStringLiteral("210 12-34.56,7")), "skype:2101234567?call");
+    EXPECT_EQ(PhoneCallAddress(QString()), "skype:?call");
+}
+
+TEST(FieldLookup, SearchPattern)
+{
+    EXPECT_EQ(LookupSearchPattern(QStringLiteral("ab*c"), true), "ab%c%");
+    EXPECT_EQ(LookupSearchPattern(QStringLiteral("ab*c"), false), "%ab%c%");
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,86 @@
+#include "tests/forms/field_world.h"
+
+#include "platform/ui/forms.h"
+
+namespace zentra::test {
+
+void FieldWorld::SetUp()
+{
+    ASSERT_NO_FATAL_FAILURE(openApplication({
+        {"COUNTRY",
+         "COUNTRY_ID",
+         {{"COUNTRY_ID", 3}, {"CNAME", 1, 40}, {"CODE", 1, 3}},
+         {{"COUNTRY_KEY", "COUNTRY_ID"}, {"COUNTRY_NAME", "CNAME", "Asc"}}},
+        {"CUSTOMER",
+         "CUST_ID",
+         {{"CUST_ID", 14}, {"NAME", 1, 10}, {"CITY", 1, 30}, {"COUNTRY_ID", 3, 0, "COUNTRY"}},
+         {{"CUSTOMER_KEY", "CUST_ID"}}},
+        {"ORDERS",
+         "ORDER_ID",
+         {{"ORDER_ID", 14}, {"CUST_ID", 3, 0, "CUSTOMER"}, {"NOTE", 1, 40}},
+         {{"ORDERS_KEY", "ORDER_ID"}}},
+    }));
+    const char* countries[][3] = {{"1", "Greece", "GR"},   {"2", "Cyprus", "CY"},     {"3", "Abkhazia", "AB"},
+                                  {"4", "Albania", "AL"},  {"5", "Aberdonia", "ABD"}, {"6", "Ab'quote", "AQ"},
+                                  {"7", "Ab%sign", "AP"},  {"8", "Ab_under", "AU"},   {"9", "Zabia", "ZA"}};
+    for (const auto& c : countries)
+        exec(QStringLiteral("INSERT INTO COUNTRY (COUNTRY_ID, CNAME, CODE) VALUES (%1, '%2', '%3')")
+                 .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]).replace(u'\'', QStringLiteral("''")),
+                      QString::fromLatin1(c[2])));
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Alpha', 'Athens', 1)"));
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Beta', 'Nicosia', 2)"));
+
+    host = makeHost();
+    engine = std::make_unique<ScriptEngine>(host.get());
+    engine->commands().add(QStringLiteral("Note"), [this](CommandCall& call) { events << call.args.at(0); });
+    runtime = std::make_unique<FormRuntime>(app, *engine);
+    RegisterFormServices(app, *runtime);
+    app.Services.OpenWithShell = [this](const QString& target) { shellOpened << target; };
+    app.Services.ShowUserMessage = [this](const QString& key, const QString& text) {
+        userMessages << (key + u':' + text);
+    };
+}
+
+void FieldWorld::TearDown()
+{
+    ui::ProcessReleases();
+    runtime.reset();
+    engine.reset();
+    SqliteAppFixture::TearDown();
+}
+
+void FieldWorld::writeForm(const QString& name, const FormSpec& spec)
+{
+    WriteFormFile(*runtime, spec, dir.filePath(name));
+}
+
+FormSpec FieldWorld::customerForm(const QStringList& code) const
+{
+    FormSpec spec;
+    spec.Title = QStringLiteral("Customer");
+    spec.Code = code;
+    FormGroupSpec group;
+    group.Table = QStringLiteral("CUSTOMER");
+    group.Key = QStringLiteral("CUST_ID");
+    group.Mode = TTask::ptEdit;
+    group.Fields = {
+        {QStringLiteral("NAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0},
+        {QStringLiteral("CITY"), {}, {}, QStringLiteral("City"), -1, 100, 40, 200, 21, 90, 1},
+        {QStringLiteral("CNAME"), QStringLiteral("COUNTRY_ID"), QStringLiteral("COUNTRY"), QStringLiteral("Country"),
+         -1, 100, 70, 200, 21, 90, 2},
+        {QStringLiteral("CODE"), QStringLiteral("COUNTRY_ID"), QStringLiteral("COUNTRY"), QStringLiteral("Code"), -1,
+         100, 100, 60, 21, 90, 3},
+    };
+    spec.Groups.push_back(group);
+    return spec;
+}
+
+TDForm* FieldWorld::openEdit(const QString& form, const QString& table, const QString& key, const QString& keyField)
+{
+    FormOpenRequest request;
+    request.Arguments = {QStringLiteral("ptEdit"), form, QStringLiteral("WORK.") + table, QStringLiteral("1"),
+                         key + u'=' + keyField};
+    return runtime->OpenForm(request);
+}
+
+}  // namespace zentra::test

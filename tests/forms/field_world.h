@@ -1,0 +1,40 @@
+#pragma once
+// A customer form to type into, on a SQLite database: the customer's country is looked up
+// by name in a table that has an index on the name (so the field is searchable) and its
+// code is shown beside it through the same link. Countries include names with a quote,
+// "%" and "_" in them, so a search that spliced its text into SQL would show it.
+//   COUNTRY (COUNTRY_ID integer key, CNAME indexed, CODE);
+//   CUSTOMER (CUST_ID counter key, NAME 10 characters, CITY, COUNTRY_ID -> COUNTRY);
+//   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE), the customer's record lines.
+// The form's code may use the built-in "Note(text)", which writes into `events`.
+
+#include "core/user_interaction.h"
+#include "forms/form_builder.h"
+#include "forms/form_runtime.h"
+#include "script/engine.h"
+#include "script/host.h"
+#include "tests/forms/sqlite_app_fixture.h"
+
+namespace zentra::test {
+
+class FieldWorld : public SqliteAppFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The engine's host; a fixture that needs the application's host makes its own.
+    virtual std::unique_ptr<ScriptHost> makeHost() { return std::make_unique<ScriptHost>(); }
+
+    // The customer form "CUSTOMER_E.FM" (NAME, CITY, the country's CNAME and CODE) with
+    // `code`.
+    FormSpec customerForm(const QStringList& code) const;
+    void writeForm(const QString& name, const FormSpec& spec);
+    // Opens `form` in ptEdit on customer `key`.
+    TDForm* openEdit(const QString& form, const QString& table, const QString& key, const QString& keyField);
+
+    std::unique_ptr<ScriptHost> host;
+    std::unique_ptr<ScriptEngine> engine;
+    std::unique_ptr<FormRuntime> runtime;
+    QStringList events, shellOpened, userMessages;
+};
+
+}  // namespace zentra::test
