@@ -34,7 +34,8 @@ endfunction()
 
 # zentra_add_test(NAME SOURCES ... [DEPS ...] [MOC])
 # One GoogleTest executable, registered with CTest as one test. Tests run without a
-# display and with their own registry root, so they never touch the user's.
+# display and each executable with a registry root of its own, so they never touch the
+# user's and tests running side by side never see each other's settings.
 function(zentra_add_test name)
   cmake_parse_arguments(ARG "MOC" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -44,7 +45,7 @@ function(zentra_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTRA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTRA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
     TIMEOUT 300)
 endfunction()
 

@@ -20,6 +20,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+#include <limits>
+
 namespace zentra::test {
 namespace {
 
@@ -233,12 +236,20 @@ TEST_F(NetworkHardening, AnUnknownNameCostsWhatAKnownOneDoes)
     remote->Tokens().Throttle().SetOptions({100, 1, 300});
     addUser(3, "Slow", "slow", HashPassword(QStringLiteral("slow-pw")), "0");
     networkLogin(QStringLiteral("nobody-at-all"), QStringLiteral("x"));  // the dummy hash is made once
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(networkLogin(QStringLiteral("slow"), QStringLiteral("wrong")).value("login1_flag"), "0");
-    const qint64 known = timer.restart();
-    EXPECT_EQ(networkLogin(QStringLiteral("ghost"), QStringLiteral("wrong")).value("login1_flag"), "0");
-    const qint64 unknown = timer.elapsed();
+    // The fastest of a few tries of each, so that a busy machine slowing one try does not
+    // decide: what is compared is the work a login does, a hash or none.
+    const auto fastest = [&](const QString& name) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(networkLogin(name, QStringLiteral("wrong")).value("login1_flag"), "0");
+            best = std::min(best, timer.elapsed());
+        }
+        return best;
+    };
+    const qint64 known = fastest(QStringLiteral("slow"));
+    const qint64 unknown = fastest(QStringLiteral("ghost"));
     EXPECT_GE(unknown * 2, known) << "known " << known << " ms, unknown " << unknown << " ms";
 }
 
