@@ -190,8 +190,23 @@ TEST_F(MainMenuTest, AMenuFileSitsBetweenMyWorkspaceAndTheSystemEntriesAndFeedsT
     menu()->Items()->Items(1)->Items(2)->Click();
     EXPECT_EQ(commands.mid(commands.size() - 2), (QStringList{"call OpenCustomers()", "call Cities()"}));
 
-    // Saving writes only the file's own items back.
+    // Saving writes the file's own items back, with one added, but no system entry.
+    auto* added = new TMenuItem1(menu());
+    added->SetCaption("Added");
+    added->Command = "call Added()";
+    menu()->Items()->Add(added);
+    appl->ResourceSavePermission = true;
     SaveMenuFile(*context, *menu());
+    QFile saved(ResolvePath(JoinPath(JoinPath(context->Application->ResourceFolder, context->Application->ServerAddress),
+                                     "USER.MN")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const MenuFileContent back = ReadMenuFile(saved.readAll());
+    EXPECT_TRUE(back.Problem.isEmpty()) << back.Problem.toStdString();
+    QStringList savedTop;
+    for (const MenuNode& node : back.Menu.Items)
+        savedTop << node.Caption;
+    EXPECT_EQ(savedTop, (QStringList{"Customers", "Added"}));
+    EXPECT_EQ(back.Menu.Items[0], customersMenu().Items[0]);
 }
 
 TEST_F(MainMenuTest, AMissingFileLeavesTheMenuEmptyAndADamagedOneGivesItsValidPart)
