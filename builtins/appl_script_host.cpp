@@ -6,9 +6,11 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
@@ -19,6 +21,7 @@
 #include "storage/zquery.h"
 
 #include <QRegularExpression>
+#include <QTextStream>
 
 namespace zentra {
 
@@ -94,6 +97,16 @@ void TApplScriptHost::ShowUserMessage(const QString& key, const QString& arg)
 {
     if (m_appl.Services.ShowUserMessage)
         m_appl.Services.ShowUserMessage(key, arg);
+}
+
+void TApplScriptHost::ShowMessage(const QString& text)
+{
+    if (zentra::IsGuiMode()) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        return;
+    }
+    LogNotice(QStringLiteral("message: ") + text);
+    QTextStream(stdout) << text << Qt::endl;
 }
 
 void TApplScriptHost::RequestTerminate()

@@ -28,6 +28,9 @@ public:
     int Setting(const QString& name) const override;
     void WriteTrace(const QString& line) override;
     void ShowUserMessage(const QString& key, const QString& arg) override;
+    // `message` without an output target: the user's box in the windowed client; without
+    // a screen the log and standard output, so a headless run still shows the text.
+    void ShowMessage(const QString& text) override;
     void RequestTerminate() override;
     bool IsGuiMode() const override;
 

@@ -10,6 +10,7 @@
 #include "builtins/erp_helpers.h"
 #include "builtins/greek_words.h"
 #include "builtins/ini_files.h"
+#include "builtins/menu_builtins.h"
 #include "builtins/print_grid.h"
 #include "builtins/excel_builtins.h"
 #include "builtins/file_builtins.h"
@@ -42,6 +43,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterWordBuiltins(engine);
     RegisterFileBuiltins(engine);
     RegisterOsBuiltins(engine);
+    RegisterMenuBuiltins(engine);
 }
 
 }  // namespace zentra

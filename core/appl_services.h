@@ -146,9 +146,12 @@ struct ApplServices : RequiredSlots {
     Optional<void(TDAppl&)> FreeDesignTools{"the designer"};
     // The main menu (from the user's menu file, else the fixed system menu and the
     // navigation bar) and the tool bars.
-    Optional<void(TDAppl&)> BuildMainMenu{"the menu builder"};
+    Required<void(TDAppl&)> BuildMainMenu{this, "BuildMainMenu"};
+    // Replaces the main menu by the one of that menu file (empty: the system menu alone).
+    Required<void(TDAppl&, const QString& menuFile)> SetMainMenu{this, "SetMainMenu"};
     Required<void(TDAppl&)> PrepareToolbars{this, "PrepareToolbars"};
-    Optional<void(TDAppl&, const QString& action)> RunMenuAction{"the menu builder"};
+    // Runs the command the action map gives an action code.
+    Required<void(TDAppl&, const QString& action)> RunMenuAction{this, "RunMenuAction"};
     Required<void(TDAppl&, bool begin)> ScreenUpdate{this, "ScreenUpdate"};
     Optional<void(TZThread&)> CheckProjectUpgrade{"the project updater"};
     Required<TDForm*(const QString& resourceName)> FindFormByResName{this, "FindFormByResName"};

@@ -17,6 +17,7 @@
 #include "shell/main_form_menu_item.h"
 #include "shell/main_form_tray_icon.h"
 #include "shell/main_pagers.h"
+#include "shell/menu_main.h"
 #include "shell/nav_bar.h"
 #include "shell/shared_dialogs.h"
 #include "shell/tool_bars.h"
@@ -620,6 +621,7 @@ void RegisterMainForm(TDAppl& appl)
         return form;
     };
     RegisterToolbars(appl);
+    RegisterMainMenu(appl);
     // The screen-update bracket nests on the window's redraw lock; the script library may
     // put its own in the slot (it skips the lock while the user interface is suppressed).
     appl.Services.ScreenUpdate = [](TDAppl& owner, bool begin) {

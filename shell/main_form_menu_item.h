@@ -1,23 +1,22 @@
 #pragma once
-// The items the main window makes for its menus, its "new" drop-down and its navigation
-// tree: each carries a script command text that a click runs with the main session context.
+// The items the main window makes for its "new" drop-down and the actions it files under
+// the main menu and the navigation tree: menu items whose command text a click runs with
+// the main session context.
 
-#include "platform/ui/menus.h"
+#include "core/menu_item.h"
 
 namespace zentra {
 
 class TDAppl;
 
-class TCommandMenuItem : public TMenuItem {
+class TCommandMenuItem : public TMenuItem1 {
 public:
-    using TMenuItem::TMenuItem;
-    QString Command;
+    using TMenuItem1::TMenuItem1;
     // Drawn to catch the eye (the "new" items and actions marked for attention).
     bool Attention = false;
 };
 
-// The click event of command items: runs the clicked item's command text through the
-// script engine with the main session context; other senders and empty texts run nothing.
+// The click event of the application's menu items (DispatchMenuClick).
 TNotifyEvent CommandItemClick(TDAppl& appl);
 
 }  // namespace zentra

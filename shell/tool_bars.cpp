@@ -1,6 +1,7 @@
 #include "shell/tool_bars.h"
 
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"
@@ -128,8 +129,9 @@ void fillNewMenu(Builder& b, TMenuItem* popup)
             const QString position = row.value(QStringLiteral("POS_D"));
             TCommandMenuItem* user =
                 b.item(row.value(QStringLiteral("UNAME")) + QStringLiteral(" / ") + position,
-                       QStringLiteral("call ChangeTerminalUser(\"") + row.value(QStringLiteral("OV_USER"))
-                           + QStringLiteral("\",\"") + position + QStringLiteral("\",1)"),
+                       // Names from the database go in as literals: a name never adds a statement.
+                       QStringLiteral("call ChangeTerminalUser(") + ScriptLiteral(row.value(QStringLiteral("OV_USER")))
+                           + QLatin1Char(',') + ScriptLiteral(position) + QStringLiteral(",1)"),
                        false);
             // A unique name among the window's components.
             while (b.m_window.FindComponent(QStringLiteral("m%1").arg(++n)))
@@ -183,7 +185,7 @@ void fillSupportedUsers(Builder& b, TMenuItem* popup)
     for (const ResultRow& row : b.select(supportedUsersSql(b.m_appl.MainContext->UserKey))) {
         const QString user = row.value(QStringLiteral("UNAME"));
         popup->Add(b.item(b.tr(QStringLiteral("Support for")) + QStringLiteral(" : ") + user,
-                          QStringLiteral("call SupportUser(\"") + user + QStringLiteral("\")"), false));
+                          CallCommandText(QStringLiteral("SupportUser"), {user}), false));
     }
 }
 

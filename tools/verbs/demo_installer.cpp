@@ -1,5 +1,6 @@
 #include "tools/verbs/demo_installer.h"
 #include "tools/verbs/demo_install_forms.h"
+#include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_pictures.h"
 
 #include "core/appl_settings.h"
@@ -224,6 +225,9 @@ private:
         const QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
         if (!forms.isEmpty())
             m_result.lines.append(QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
+        const QStringList menus = WriteDemoMenus(m_options.descriptionFolder, resources, rewrite);
+        if (!menus.isEmpty())
+            m_result.lines.append(QStringLiteral("menus %1 in \"%2\"").arg(menus.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(

@@ -1,0 +1,281 @@
+#include "builtins/menu_builtins.h"
+
+#include "core/appl.h"
+#include "core/appl_hook_ports.h"
+#include "core/menu_click.h"
+#include "core/menu_item.h"
+#include "core/menu_text.h"
+#include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+TDAppl& appl()
+{
+    TDAppl* a = TDAppl::Instance();
+    if (!a)
+        throw EScriptError(QStringLiteral("There is no application object"));
+    return *a;
+}
+
+TComponent* ownedBy(TComponent* owner, const void* address, int depth)
+{
+    if (owner == address)
+        return owner;
+    if (depth > 64)
+        return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (TComponent* found = ownedBy(owner->Components(i), address, depth + 1))
+            return found;
+    return nullptr;
+}
+
+// A component scripts name by its handle in the engine's registry or by its address (the
+// forms and what they own); none for a text that names no live component.
+TComponent* liveComponent(ScriptEngine& engine, const QString& text)
+{
+    const qint64 handle = HandleArg(text);
+    if (handle == 0)
+        return nullptr;
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    if (engine.objects().Lookup(QString::number(handle), object, cls) && object && cls
+        && cls->inherits(QStringLiteral("TComponent")))
+        return dynamic_cast<TComponent*>(static_cast<TObject*>(object));
+    const auto* address = reinterpret_cast<const void*>(quintptr(handle));
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
+            return found;
+    return nullptr;
+}
+
+TDForm* liveForm(ScriptEngine& engine, const QString& text)
+{
+    return dynamic_cast<TDForm*>(liveComponent(engine, text));
+}
+
+void reportProblem(ScriptEngine& engine, const char* builtin, const QString& problem)
+{
+    if (!problem.isEmpty())
+        engine.host().WriteTrace(QString::fromLatin1(builtin) + QStringLiteral(": the menu text stops early: ") + problem);
+}
+
+// A menu of the form named by the text, when it is one of that class.
+template <class Menu>
+Menu* namedMenu(TComponent* owner, const QString& name)
+{
+    if (!owner || name.isEmpty() || name.contains(u'\n'))
+        return nullptr;
+    return dynamic_cast<Menu*>(owner->FindComponent(name));
+}
+
+TDForm* topForm()
+{
+    TDAppl& a = appl();
+    HookFormPort* top = a.Services.HookTopForm ? a.Services.HookTopForm() : nullptr;
+    return top ? top->RunForm() : nullptr;
+}
+
+void runCommand(const QString& command)
+{
+    TDAppl& a = appl();
+    if (a.MainContext && a.Services.RunScript)
+        a.Services.RunScript(command, *a.MainContext, nullptr);
+}
+
+// Codes whose action is the designer's; the designer comes with a later layer.
+bool designerCode(int code)
+{
+    static const QList<int> codes{11001, 11007, 11008, 11009, 11010, 11011, 11014, 11015, 11016, 11017,
+                                  11022, 11032, 11035, 11066, 11067, 11068, 11069, 11071, 11078, 11085,
+                                  11086, 11087, 11090, 11091, 11094, 11095, 11096, 11099, 11141, 11142,
+                                  11145, 11146, 11147, 11148, 11149};
+    return codes.contains(code);
+}
+
+void menuExec(int code)
+{
+    switch (code) {
+    case 11124:
+    case 11125: {
+        TDForm* form = topForm();
+        const QString address = QString::number(quintptr(static_cast<const void*>(form)));
+        runCommand(QStringLiteral("call ") + (code == 11124 ? QStringLiteral("CopyTrans(") : QStringLiteral("PasteTrans("))
+                   + address + QLatin1Char(')'));
+        return;
+    }
+    case 11143: runCommand(QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_PROOD.FM\";\"QRY.DATA\")")); return;
+    case 11097:
+    case 11098:
+        throw EScriptError(
+            QStringLiteral("MenuExec %1: the clipboard of controls is not available until the designer exists").arg(code));
+    case 11128:
+    case 11129:
+        throw EScriptError(
+            QStringLiteral("MenuExec %1: the list filters are not available until the list layer exists").arg(code));
+    case 11029:
+        throw EScriptError(
+            QStringLiteral("MenuExec %1: default form contents are not available until they exist").arg(code));
+    case 11106:
+        throw EScriptError(
+            QStringLiteral("MenuExec %1: form configurations are not available until the designer exists").arg(code));
+    default: break;
+    }
+    if (designerCode(code))
+        throw EScriptError(QStringLiteral("MenuExec %1 is not available until the designer exists").arg(code));
+}
+
+void popupAt(TPopupMenu* menu, const QString& x, const QString& y, bool strict)
+{
+    const int px = strict ? int(StrictInt(x, QStringLiteral("PopupMenuOpen"), 2)) : IntArg(x);
+    const int py = strict ? int(StrictInt(y, QStringLiteral("PopupMenuOpen"), 3)) : IntArg(y);
+    if (menu)
+        menu->Popup(px, py);
+}
+
+// The pop-up menu of a control, made (owned by the control) when it has none.
+TPopupMenu* popupOf(TControl& control)
+{
+    if (TPopupMenu* menu = control.PopupMenu())
+        return menu;
+    auto* menu = new TPopupMenu(&control);
+    control.SetPopupMenu(menu);
+    return menu;
+}
+
+}  // namespace
+
+QStringList MenuTextLines(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+QString LoadMenuText(TMenu& menu, TComponent* owner, const QStringList& lines)
+{
+    if (!dynamic_cast<TMainMenu*>(&menu) && !dynamic_cast<TPopupMenu*>(&menu))
+        return {};
+    if (dynamic_cast<TMainMenu*>(&menu))
+        menu.Items()->Clear();
+    const MenuTextResult parsed = ParseMenuText(lines);
+    TDAppl* a = TDAppl::Instance();
+    AddMenuNodes(owner, menu.Items(), parsed.Items, a ? MenuClickEvent(*a) : TNotifyEvent{});
+    return parsed.Problem;
+}
+
+QString MenuExecCommand(int code)
+{
+    return QStringLiteral("call MenuExec(") + QString::number(code) + QLatin1Char(')');
+}
+
+void RegisterMenuBuiltins(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+
+    c.add(QStringLiteral("MenuExec"), [](CommandCall& call) { menuExec(IntArg(call.args.at(0))); });
+
+    c.add(QStringLiteral("SetMainMenu"), [](CommandCall& call) {
+        TDAppl& a = appl();
+        if (!a.HasService(a.Services.SetMainMenu, "SetMainMenu", "the main menu"))
+            return;
+        a.Services.SetMainMenu(a, call.args.at(0));
+        if (a.HasService(a.Services.PrepareToolbars, "SetMainMenu", "the tool bars"))
+            a.Services.PrepareToolbars(a);
+    });
+
+    // The form's menu of that name, a menu built from the text, or (any other text) none.
+    c.add(QStringLiteral("MainMenuSet"), [](CommandCall& call) {
+        TDForm* form = liveForm(call.engine, call.args.at(0));
+        if (!form)
+            return;
+        const QString& text = call.args.at(1);
+        if (auto* named = namedMenu<TMainMenu>(form, text)) {
+            form->SetMenu(named);
+            return;
+        }
+        if (!text.contains(u'\n') && !text.contains(u'\r')) {
+            form->SetMenu(nullptr);
+            return;
+        }
+        TMainMenu* menu = form->Menu();
+        if (!menu) {
+            menu = new TMainMenu(form);
+            form->SetMenu(menu);
+        }
+        reportProblem(call.engine, "MainMenuSet", LoadMenuText(*menu, form, MenuTextLines(text)));
+    });
+
+    // The top form's pop-up menu of that name, or one built from the text.
+    c.add(QStringLiteral("PopupMenuSet"), [](CommandCall& call) {
+        auto* control = dynamic_cast<TControl*>(liveComponent(call.engine, call.args.at(0)));
+        if (!control)
+            return;
+        const QString& text = call.args.at(1);
+        if (auto* named = namedMenu<TPopupMenu>(topForm(), text)) {
+            control->SetPopupMenu(named);
+            return;
+        }
+        TPopupMenu* menu = popupOf(*control);
+        menu->Items()->Clear();
+        reportProblem(call.engine, "PopupMenuSet", LoadMenuText(*menu, control, MenuTextLines(text)));
+    });
+
+    c.add(QStringLiteral("PopupMenuMerge"), [](CommandCall& call) {
+        TComponent* target = liveComponent(call.engine, call.args.at(0));
+        auto* menu = dynamic_cast<TPopupMenu*>(target);
+        if (!menu)
+            if (auto* control = dynamic_cast<TControl*>(target))
+                menu = control->PopupMenu();
+        if (!menu || call.args.at(1).isEmpty())
+            return;
+        reportProblem(call.engine, "PopupMenuMerge",
+                      LoadMenuText(*menu, menu->Owner(), MenuTextLines(call.args.at(1))));
+    });
+
+    c.add(QStringLiteral("PopupMenuOpen"), [](CommandCall& call) {
+        TDForm* form = liveForm(call.engine, call.args.at(0));
+        popupAt(form ? form->PopupMenu() : nullptr, call.args.at(1), call.args.at(2), true);
+    });
+
+    c.add(QStringLiteral("Popup"), [](CommandCall& call) {
+        auto* menu = dynamic_cast<TPopupMenu*>(liveComponent(call.engine, call.args.at(0)));
+        popupAt(menu, call.args.at(1), call.args.at(2), false);
+    });
+
+    const auto clear = [](CommandCall& call, bool evenForDevelopers) {
+        if (!evenForDevelopers) {
+            const TZThread* session = call.session ? call.session : appl().MainContext;
+            if (session && session->Developer)
+                return;
+        }
+        auto* control = dynamic_cast<TControl*>(liveComponent(call.engine, call.args.at(0)));
+        if (control && control->PopupMenu())
+            control->PopupMenu()->Items()->Clear();
+    };
+    c.add(QStringLiteral("PopupClear"), [clear](CommandCall& call) { clear(call, false); });
+    c.add(QStringLiteral("PopupClearFull"), [clear](CommandCall& call) { clear(call, true); });
+
+    c.add(QStringLiteral("NavClick"), [](CommandCall& call) {
+        const int index = IntArg(call.args.at(0));
+        const int button = IntArg(call.args.at(1));
+        if (button < 0 || button > 18)
+            throw ERangeError(QStringLiteral("Range check error"));
+        TDForm* form = LiveForm(call.form);
+        if (!form || index < 0 || index >= form->ComponentCount())
+            throw EScriptError(QStringLiteral("NavClick: the form has no component %1").arg(index));
+        throw EScriptError(QStringLiteral("NavClick: navigator bars are not available until the controls layer exists"));
+    });
+}
+
+}  // namespace zentra

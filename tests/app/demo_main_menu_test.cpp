@@ -1,0 +1,144 @@
+// The demo's main window after its dialog-free login: the main menu (the demo's menu file
+// inside the system menu, captions from the action map), one navigation panel per
+// top-level item, the "new" drop-down with its captions; a menu item, a navigation node
+// and a "new" item each open the customer browse. Screenshots of the window and of an
+// opened menu.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/menu_item.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "forms/dform.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/nav_bar.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QKeySequence>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QStringList captions(const TMenuItem* level)
+{
+    QStringList out;
+    for (int i = 0; i < level->Count(); ++i)
+        out << level->Items(i)->Caption();
+    return out;
+}
+
+// A menu of the items under `parent`, with their shortcuts, as the menu bar's peer makes it.
+void fillMenu(QMenu& menu, const TMenuItem* parent)
+{
+    for (int i = 0; i < parent->Count(); ++i) {
+        const TMenuItem* item = parent->Items(i);
+        if (item->IsLine()) {
+            menu.addSeparator();
+        } else if (item->Count() > 0) {
+            fillMenu(*menu.addMenu(item->Caption()), item);
+        } else {
+            QAction* action = menu.addAction(item->Caption());
+            if (const auto* own = dynamic_cast<const TMenuItem1*>(item))
+                action->setShortcut(QKeySequence(own->ShortcutText));
+        }
+    }
+}
+
+// Clicks `click`, expects the customer browse open after it, and closes it again.
+void expectBrowseOpens(TDAppl& appl, const char* what, const std::function<void()>& click)
+{
+    SCOPED_TRACE(what);
+    click();
+    TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+    ASSERT_NE(browse, nullptr) << "the customer browse did not open";
+    EXPECT_TRUE(browse->Visible());
+    appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, browse);
+    EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_B.FM"), nullptr);
+}
+
+TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTheBrowse)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString registry = root.filePath("registry");
+    const auto restoreRoot = test::UseRegistryRoot(registry);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZENTRA_REGISTRY_ROOT", registry);
+    env.insert("ZENTRA_DEMO_PASSWORD", "Main-Menu-Pw");
+    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        if (!window || !window->Menu()) {
+            ADD_FAILURE() << "no main window with a menu";
+            return 0;
+        }
+        TMenuItem* top = window->Menu()->Items();
+        EXPECT_EQ(captions(top), (QStringList{"My Workspace", "Customers", "Views", "System", "Windows", "Developer"}));
+        EXPECT_TRUE(captions(top->Items(0)).contains("My Customers")) << captions(top->Items(0)).join(", ").toStdString();
+        EXPECT_EQ(captions(top->Items(1)), (QStringList{"Customer list", "Greeting"}));
+
+        // One panel per top-level item; the file's item has its tree.
+        EXPECT_EQ(window->NavBar->PanelCount(), top->Count());
+        TNavBarPanel* customersPanel = window->NavBar->Panels(1);
+        EXPECT_EQ(customersPanel->Caption(), "Customers");
+        TTreeNodes* nodes = customersPanel->Tree()->Items();
+        EXPECT_EQ(nodes->Count(), 2);
+
+        // The "new" drop-down: every item has its caption.
+        TMenuItem* newItems = window->popup_new->Items();
+        EXPECT_EQ(newItems->Items(1)->Caption(), "Start Process");
+        for (int i = 1; i < newItems->Count(); ++i)
+            EXPECT_FALSE(newItems->Items(i)->Caption().isEmpty()) << i;
+
+        // Pictures: the window with its menu bar and navigation bar, and an opened menu.
+        window->NavBar->SetActivePanel(customersPanel);
+        const QImage shot = window->RenderImage();
+        EXPECT_TRUE(shot.save(test::outputFolder() + "/demo_main_menu_window.png"));
+        // The opened "Customers" menu as the menu bar shows it (a process without a screen
+        // makes no menu bar: the same menu is drawn from the model's items here).
+        QMenu opened;
+        fillMenu(opened, top->Items(1));
+        opened.ensurePolished();
+        opened.adjustSize();
+        EXPECT_EQ(opened.actions().size(), 2);
+        EXPECT_TRUE(opened.grab().save(test::outputFolder() + "/demo_main_menu_opened.png"));
+
+        expectBrowseOpens(appl, "menu item", [&] { top->Items(1)->Items(0)->Click(); });
+        expectBrowseOpens(appl, "navigation node", [&] { TZNavBar::ItemOf(nodes->Item(0))->Click(); });
+        expectBrowseOpens(appl, "new item", [&] { newItems->Items(1)->Click(); });
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+    if (appl.MainContext)
+        appl.TerminateSession(*appl.MainContext);
+    posting::Close();
+}
+
+}  // namespace
+}  // namespace zentra
