@@ -6,6 +6,7 @@
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
+#include "forms/edit_field.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
@@ -25,15 +26,15 @@ public:
     int Mode() const override { return int(m_form.Task); }
     bool DesignMode() const override { return m_form.IsDesigning; }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
-    HookFieldPort* CurrentField() override { return nullptr; }
-    HookPanelPort* OpenSelectionList() override { return nullptr; }
+    HookFieldPort* CurrentField() override { return dynamic_cast<HookFieldPort*>(m_form.CurrentEdit); }
+    HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel.get(); }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override
     {
         return m_form.DataGroups.empty() ? QString() : m_form.DataGroups.front()->Table;
     }
     void SetKeywordHelp(const QString& helpFile) override { m_form.HelpFile = helpFile; }
-    void HandleKeyMessage(TAppMessage&, bool&) override {}
+    void HandleKeyMessage(TAppMessage& message, bool& handled) override { m_form.HandleKeyMessage(message, handled); }
 
 private:
     TDForm& m_form;

@@ -247,6 +247,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     } catch (const std::exception& e) {
         LogError(e);
     }
+    form.BuildTabs(false);
     form.MarkStarted();
     if (!m_appl.HelpMode)
         for (TDataPanel* group : form.DataGroups)
@@ -277,6 +278,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         SetCurrentPanel(form.GroupPanel(0));
     if (int(task) < int(TTask::ptSelect))
         form.ShowAllGroups();
+    form.ApplyOpenOptions();
     dispatch(form_event::Opened, form);
     if ((task == TTask::ptEdit || task == TTask::ptDelete) && !m_appl.HelpMode) {
         try {
@@ -289,6 +291,15 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     if (!alive)
         return;
     form.Modified = false;
+    if (int(task) < int(TTask::ptSelect))
+        if (TDPanel* first = form.GroupPanel(0)) {
+            bool handled = false;
+            try {
+                form.FocusFirstField(*first, handled);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        }
     if (request.Modal) {
         try {
             form.ShowModal();
