@@ -5,6 +5,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
+#include "forms/default_file.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -249,9 +250,13 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     }
     form.BuildTabs(false);
     form.MarkStarted();
-    if (!m_appl.HelpMode)
+    if (!m_appl.HelpMode) {
         for (TDataPanel* group : form.DataGroups)
             showFields(*group);
+        // A new record starts with the values saved as the form's default content.
+        if (task == TTask::ptAppend)
+            ApplyFormDefaults(form);
+    }
     form.TrackFieldEditing();
 
     m_appl.FormOpenedLast = &form;
