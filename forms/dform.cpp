@@ -144,6 +144,10 @@ void TDForm::FormClose(TCloseAction& action)
     action = caFree;
     IsDesigning = false;
     FireFormEvent(QStringLiteral("Form_Close"));
+    // A parameter dialog closed without handing back its values stops the script that
+    // waits for them.
+    if (ProcedureParamsFlag == 1 && !ProcedureParamsSaved)
+        StopParamProcedure();
     if (ModalForm)
         return;
     try {

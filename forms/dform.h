@@ -113,6 +113,22 @@ public:
     QString ToolPanelCommand(const TToolPanel& panel);
     std::array<TToolPanelTab*, 4> ToolPanelTabs{};  // owned by the form as components
 
+    // --- Parameter dialogs (param_dialog.cpp) ---
+    // A form opened with "CF=1" asks for the variables of the procedure that opened it:
+    // only the fields bound to its variables show, stacked from the top, holding the
+    // variables' values or else the values last entered (kept in "<procedure>.ini",
+    // section "VALUES", in the resource folder). A procedure without variables is asked
+    // for its library's.
+    void ShowProcedureParams(TProcedure* procedure);
+    // The close goes ahead: the fields' texts go into the variables and the INI file.
+    void SaveProcedureParams();
+    // The dialog closed without handing back its values: the waiting script stops.
+    void StopParamProcedure();
+    // The INI file of the parameter procedure; empty without one.
+    QString ProcedureParamsFile() const;
+    TProcedure* ParamProcedure = nullptr;  // the script's frame, which outlives the dialog
+    bool ProcedureParamsSaved = false;
+
     // The form as the application's message hook sees it.
     HookFormPort* HookView() const { return m_hookView.get(); }
     TDPanel* FirstGroupPanel() const { return GroupPanel(0); }

@@ -296,6 +296,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     if (!alive)
         return;
     form.Modified = false;
+    if (form.ProcedureParamsFlag == 1)
+        form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
     if (int(task) < int(TTask::ptSelect))
         if (TDPanel* first = form.GroupPanel(0)) {
             bool handled = false;
@@ -371,9 +373,12 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
                         QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
     bool savedNow = false;
+    if (save && form->CurrentEdit)
+        form->CurrentEdit->Source().AcceptEdit();
+    // A parameter dialog hands its values back whether its data are saved or not.
+    if (form->ProcedureParamsFlag == 1)
+        form->SaveProcedureParams();
     if (save) {
-        if (form->CurrentEdit)
-            form->CurrentEdit->Source().AcceptEdit();
         if (!dispatch(form_event::CloseQuery, *form))
             return false;
         QString resultText;
