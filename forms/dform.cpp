@@ -16,17 +16,40 @@ namespace zentra {
 
 namespace {
 
+// The form's current field as the message hook reads it, for a field class that does not
+// present itself to the hook: its tab number and kind, and no key filters of its own.
+class CurrentFieldHookView final : public HookFieldPort {
+public:
+    explicit CurrentFieldHookView(TDForm& form) : m_form(form) {}
+    TWinControl* FieldControl() override { return m_form.CurrentEdit; }
+    int TabNumber() const override { return m_form.CurrentEdit ? m_form.CurrentEdit->TabNumber : 0; }
+    bool HasMemoEditor() const override { return m_form.CurrentEdit && m_form.CurrentEdit->Typ == TEdType::etMemo; }
+    bool HasCodeEditor() const override { return m_form.CurrentEdit && m_form.CurrentEdit->Typ == TEdType::etCode; }
+    void HandleEditKey(TAppMessage&, bool&) override {}
+    void HandleKeyPress(TAppMessage&, bool&) override {}
+
+private:
+    TDForm& m_form;
+};
+
 // The form as the application's message hook reads it.
 class FormHookView final : public HookFormPort {
 public:
-    explicit FormHookView(TDForm& form) : m_form(form) {}
+    explicit FormHookView(TDForm& form) : m_form(form), m_field(form) {}
     TCustomForm* FormWindow() override { return &m_form; }
     TDForm* RunForm() override { return &m_form; }
     QString ResourceName() const override { return m_form.ResName; }
     int Mode() const override { return int(m_form.Task); }
     bool DesignMode() const override { return m_form.IsDesigning; }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
-    HookFieldPort* CurrentField() override { return dynamic_cast<HookFieldPort*>(m_form.CurrentEdit); }
+    HookFieldPort* CurrentField() override
+    {
+        if (!m_form.CurrentEdit)
+            return nullptr;
+        if (auto* own = dynamic_cast<HookFieldPort*>(m_form.CurrentEdit))
+            return own;
+        return &m_field;
+    }
     HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel.get(); }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override
@@ -38,6 +61,7 @@ public:
 
 private:
     TDForm& m_form;
+    CurrentFieldHookView m_field;
 };
 
 }  // namespace

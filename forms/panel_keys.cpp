@@ -247,7 +247,10 @@ void TDPanel::FocusFieldOnLine(quint16 key, bool& handled, int delta, TEdit1* cu
             return;
         }
     }
+    // No such line on the panel: the records move under the lines instead. The arrow is
+    // the lines' even when there is nothing more to show, so the focus stays on its line.
     Group->HandleLineKey(key, handled, line + delta);
+    handled = true;
 }
 
 void TDPanel::NextLineOnTab(bool& handled)
