@@ -180,7 +180,12 @@ void TDForm::ApplyOpenOptions()
             for (TEdit1* field : boundTo(item2)) {
                 TDSource& source = field->Source();
                 source.SetFieldText(value);
-                source.SetShownText(shown.isEmpty() ? value : shown);
+                source.SetShownText(value);
+                if (!shown.isEmpty()) {
+                    // A looked-up field keeps the key and shows the text.
+                    source.SetShownText(shown);
+                    source.SetFieldText(value);
+                }
                 source.ShowValue();
                 try {
                     source.PostValue();
