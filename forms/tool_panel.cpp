@@ -133,6 +133,53 @@ void TToolPanelTab::SlideIn(TToolPanel& panel)
         OnSlideInDone(panel);
 }
 
+namespace {
+constexpr int kLetterStep = 12;
+constexpr int kSlotMargin = 8;
+}  // namespace
+
+TRect TToolPanelTab::SlotRect(int index) const
+{
+    int top = 0;
+    for (int i = 0; i < PanelCount(); ++i) {
+        const int height = kSlotMargin * 2 + kLetterStep * int(m_panels[std::size_t(i)]->Caption().size());
+        if (i == index)
+            return TRect{0, top, Width(), top + height};
+        top += height;
+    }
+    return {};
+}
+
+void TToolPanelTab::Paint(TCanvas& canvas)
+{
+    TZPanel::Paint(canvas);
+    for (int i = 0; i < PanelCount(); ++i) {
+        const TRect slot = SlotRect(i);
+        canvas.Rectangle(slot);
+        const QString caption = m_panels[std::size_t(i)]->Caption();
+        for (qsizetype c = 0; c < caption.size(); ++c) {
+            const QString letter(caption[c]);
+            canvas.TextOut((Width() - canvas.TextWidth(letter)) / 2, slot.Top + kSlotMargin + int(c) * kLetterStep,
+                           letter);
+        }
+    }
+}
+
+void TToolPanelTab::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TZPanel::MouseDown(button, shift, x, y);
+    for (int i = 0; i < PanelCount(); ++i) {
+        if (!SlotRect(i).Contains(TPoint{x, y}))
+            continue;
+        TToolPanel& panel = *m_panels[std::size_t(i)];
+        if (m_open == &panel)
+            SlideIn(panel);
+        else
+            SlideOut(panel);
+        return;
+    }
+}
+
 // --- The form's tool panels ---
 
 TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int imageIndex)

@@ -38,6 +38,11 @@ public:
     void SlideOut(TToolPanel& panel);
     void SlideIn(TToolPanel& panel);
     TToolPanel* OpenPanel() const { return m_open; }
+    // The strip shows each panel's caption letter under letter; a click on one slides it
+    // out, a second click back in.
+    TRect SlotRect(int index) const;
+    void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
     std::function<void(TToolPanel&)> OnSlideOut;
     std::function<void(TToolPanel&)> OnSlideInDone;

@@ -276,6 +276,20 @@ TEST_F(ToolPanels, ASlidOutPanelFiresItsEventAndOpensTheRecordsBrowse)
         EXPECT_EQ(opened.join(u' '), QString::fromLatin1(c.command)) << c.caption;
         EXPECT_EQ(panel->Width(), panel->OpenWidth == 1 ? 1 : 350) << c.caption;
     }
+    // A click on a panel's slot of the strip slides it out; a second click back in.
+    if (TToolPanel* open = tab->OpenPanel())
+        tab->SlideIn(*open);
+    TToolPanel* first = tab->Panels(0);
+    const TRect slot = tab->SlotRect(0);
+    events.clear();
+    tab->MouseDown(mbLeft, 0, 5, slot.Top + 3);
+    EXPECT_EQ(tab->OpenPanel(), first);
+    EXPECT_TRUE(first->Visible());
+    EXPECT_EQ(events, QStringList{first->Caption()});
+    tab->MouseDown(mbLeft, 0, 5, slot.Top + 3);
+    EXPECT_EQ(tab->OpenPanel(), nullptr);
+    EXPECT_FALSE(first->Visible());
+
     // A group name the records panel knows nothing of opens nothing.
     TToolPanel* mail = form->AddToolPanel(1, QStringLiteral("Mail"), 16);
     EXPECT_EQ(form->ToolPanelCommand(*mail), QString());
