@@ -106,11 +106,11 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
             return;
         }
         // Tab walks the grid's cells, row after row, once the cell's value is accepted.
-        if (current && !current->Source().AcceptEdit()) {
+        TEdit1* cell = List->InPlaceField();
+        if (cell && !cell->Source().AcceptEdit()) {
             handled = false;
             return;
         }
-        TEdit1* cell = List->InPlaceField();
         bool leave = !cell;
         if (cell && cell->Source().InListColumn)
             return;

@@ -209,6 +209,90 @@ TEST_F(FormKeys, ADropDownListTakesItsKeysAndGivesTypingBackToTheField)
     listPanel->List = nullptr;
 }
 
+// A grid over a browse group's rows: three columns, a row per record.
+class GridList : public RecordingList {
+public:
+    explicit GridList(TDataPanel& group) : m_group(group) {}
+    TEdit1* cell = nullptr;
+    int col = 0, row = 1;
+    void Navigate(int code) override
+    {
+        RecordingList::Navigate(code);
+        if (code == 1) {
+            m_group.Next();
+            ++row;
+        } else if (code == 7) {
+            m_group.Last();
+        }
+    }
+    TEdit1* InPlaceField() override { return cell; }
+    int Col() const override { return col; }
+    void SetCol(int c) override { col = c; }
+    int ColCount() const override { return 3; }
+    int Row() const override { return row; }
+    void SetRow(int r) override { row = r; }
+    bool RowShowsRecord(int r) const override { return r <= 3; }
+
+private:
+    TDataPanel& m_group;
+};
+
+TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
+{
+    writeForm(QStringLiteral("CUSTOMER_B.FM"), customerForm(TTask::ptBrowse, {}));
+    TDForm* form = open({"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER"});
+    ASSERT_TRUE(form);
+    TDPanel* panel = form->GroupPanel(0);
+    TDataPanel* group = form->DataGroups.front();
+    ASSERT_TRUE(group->BrowseLike());
+    group->First();
+    GridList grid(*group);
+    TEdit1 cell(form);
+    grid.cell = &cell;
+    panel->List = &grid;
+    auto tab = [&] {
+        TAppMessage m;
+        m.Key = VK_TAB;
+        bool handled = false;
+        panel->HandleKeyMessage(m, handled);
+        return handled;
+    };
+    const struct {
+        int col, row;
+        int colAfter, rowAfter;
+        QStringList calls;
+    } cases[] = {
+        {0, 1, 1, 1, {}},                // the next column
+        {2, 1, 0, 2, {"navigate 1"}},    // the last column: the first one of the next row
+        {2, 3, 0, 5, {"navigate 1", "navigate 7"}},  // the last record: past the bottom row
+    };
+    for (const auto& c : cases) {
+        grid.col = c.col;
+        grid.row = c.row;
+        grid.calls.clear();
+        if (c.row == 3)
+            group->Last();
+        EXPECT_TRUE(tab()) << c.col << "," << c.row;
+        EXPECT_EQ(grid.col, c.colAfter) << c.col << "," << c.row;
+        EXPECT_EQ(grid.row, c.rowAfter) << c.col << "," << c.row;
+        EXPECT_EQ(grid.calls, c.calls) << c.col << "," << c.row;
+    }
+    // A column of the list's own fields takes Tab and stays.
+    cell.Source().InListColumn = true;
+    grid.col = 0;
+    EXPECT_TRUE(tab());
+    EXPECT_EQ(grid.col, 0);
+    cell.Source().InListColumn = false;
+    // A row without a record: the focus leaves the grid for the field after the current one.
+    grid.col = 2;
+    grid.row = 4;
+    ASSERT_TRUE(form->CurrentEdit);
+    const int before = form->CurrentEdit->TabNumber;
+    tab();
+    EXPECT_EQ(form->CurrentEdit->TabNumber, before + 1);
+    panel->List = nullptr;
+}
+
 TEST_F(FormKeys, ADropDownListIsPlacedAroundItsFieldAndKeepsItsColumnWidths)
 {
     TDForm form(nullptr, runtime.get());
