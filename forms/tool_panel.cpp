@@ -194,7 +194,6 @@ TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int image
         tab->SetAlign(kAligns[slot]);
         if (slot >= 2)
             tab->SetHeight(24);
-        tab->OnSlideInDone = [](TToolPanel&) {};
     }
     TToolPanel* panel = tab->AddPanel();
     panel->SetCaption(caption);
