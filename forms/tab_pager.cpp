@@ -27,7 +27,7 @@ void TDForm::BuildTabs(bool fitToFirstPanel)
         TDPanel* first = GroupPanel(0);
         if (fitToFirstPanel && first) {
             m_tabPager->SetBounds(0, 0, first->Width(), first->Height());
-        } else if (TabWidth > 0 && TabHeight > 0) {
+        } else if ((TabWidth > 0 && TabHeight > 0) || DataGroups.empty()) {
             m_tabPager->SetBounds(TabLeft, TabTop, TabWidth, TabHeight);
             m_tabPager->SetAlign(TabAlign <= alClient ? TAlign(TabAlign) : alNone);
         } else {
