@@ -1,9 +1,8 @@
 #pragma once
-// INI files of scripts, read and written by our own code: code page 1253 on disk, section
-// and key names compared without regard to case, values of at most 2047 characters (the
-// rest of a longer line is ignored), files read up to 1 MiB (the rest ignored and
-// logged), every write a whole new file renamed over the old one. Script file names are
-// confined to the application's folders.
+// INI files of scripts (the reader and writer are platform/base/ini_file.h). Script file
+// names are confined to the application's folders.
+
+#include "platform/base/ini_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,16 +11,6 @@ namespace zentra {
 
 class ScriptEngine;
 class TZThread;
-
-inline constexpr qint64 kMaxIniFileBytes = 1 << 20;
-inline constexpr int kMaxIniValue = 2047;
-
-// The value of key in section, or empty when the file, section or key is missing.
-QString ReadIniValue(const QString& path, const QString& section, const QString& key);
-// Sets key in section (both added when missing), keeping every other line as it was.
-// The file is written whole to a temporary file and renamed; a failure raises and leaves
-// the old file.
-void WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 // A file name a script gave, as a real path: a relative name lies in the first folder;
 // an absolute one must lie inside one of the folders. Anything else raises a script error

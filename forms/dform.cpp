@@ -6,6 +6,7 @@
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
+#include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
@@ -27,14 +28,14 @@ public:
     bool DesignMode() const override { return m_form.IsDesigning; }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
     HookFieldPort* CurrentField() override { return CurrentFieldHook(m_form); }
-    HookPanelPort* OpenSelectionList() override { return nullptr; }
+    HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel.get(); }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override
     {
         return m_form.DataGroups.empty() ? QString() : m_form.DataGroups.front()->Table;
     }
     void SetKeywordHelp(const QString& helpFile) override { m_form.HelpFile = helpFile; }
-    void HandleKeyMessage(TAppMessage&, bool&) override {}
+    void HandleKeyMessage(TAppMessage& message, bool& handled) override { m_form.HandleKeyMessage(message, handled); }
 
 private:
     TDForm& m_form;
@@ -144,6 +145,10 @@ void TDForm::FormClose(TCloseAction& action)
     action = caFree;
     IsDesigning = false;
     FireFormEvent(QStringLiteral("Form_Close"));
+    // A parameter dialog closed without handing back its values stops the script that
+    // waits for them.
+    if (ProcedureParamsFlag == 1 && !ProcedureParamsSaved)
+        StopParamProcedure();
     if (ModalForm)
         return;
     try {

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,10 @@ namespace zentra {
 
 class FormRuntime;
 class TDPanel;
+class TPageControl;
 class TProcedure;
+class TToolPanel;
+class TToolPanelTab;
 
 class TDForm : public TZForm, public TDockedForm, public TDataGroupHost {
     ZENTRA_CLASS
@@ -66,6 +70,65 @@ public:
     // Follows the user from field to field: the field entered is the current field, and a
     // field left with a changed text posts it into its record and marks the form modified.
     void TrackFieldEditing();
+
+    // --- Keys, focus and the tab pager (tab_pager.cpp, panel_keys.cpp) ---
+    // A form of several data groups shows each group's panel on a page of its own; the
+    // open service passes false, the designer true after adding a group (the pager then
+    // takes the first panel's size). Pages are added, never removed.
+    void BuildTabs(bool fitToFirstPanel);
+    // The pager's page changed: the page's group becomes the current panel and, in the
+    // record modes, its events fire.
+    void TabChanged();
+    // Selects the page (and runs TabChanged); false for a form without that page.
+    bool SelectPage(int index);
+    // The form's own share of a key: PageUp and PageDown switch pages.
+    void HandleKeyMessage(TAppMessage& message, bool& handled);
+    // Makes `field` the current field and focuses its editor; false when it cannot take
+    // the focus (its editor hidden or disabled).
+    bool FocusField(TEdit1& field);
+    // Focuses the field with the lowest tab number on `panel` that can take it.
+    void FocusFirstField(TDPanel& panel, bool& handled);
+    TPageControl* TabPager() const { return m_tabPager; }
+    // The panel of a field's drop-down selection list while one is open.
+    TRef<TDPanel> SelectionListPanel;
+
+    // --- Open options (open_options.cpp) ---
+    // Makes the controls visible as the mode wants, applies and empties the runtime's
+    // queue of open options, and adds the tool panels. "ShowAll" runs it again.
+    void ApplyOpenOptions();
+    // Fields named in the form's data collection become editable and lime green.
+    void ApplyDataCollect();
+    bool DataCollect = false;
+    QString DataCollectId;
+
+    // --- Tool panels (tool_panel.cpp) ---
+    // Adds a slide-out panel to the tab at `position` (0 left, 1 right, 2 top, any
+    // other value bottom), making the tab when it is the first.
+    TToolPanel* AddToolPanel(int position, const QString& caption, int imageIndex);
+    // The panels of a record form, in their fixed order, as its mode and record allow.
+    void AddRecordToolPanels();
+    // A panel slid out: "Form_OnToolPanel", then the browse of the record's data it
+    // stands for.
+    void ToolPanelSlideOut(TToolPanel& panel);
+    // The command text a slide-out of that panel runs; empty when it runs none.
+    QString ToolPanelCommand(const TToolPanel& panel);
+    std::array<TToolPanelTab*, 4> ToolPanelTabs{};  // owned by the form as components
+
+    // --- Parameter dialogs (param_dialog.cpp) ---
+    // A form opened with "CF=1" asks for the variables of the procedure that opened it:
+    // only the fields bound to its variables show, stacked from the top, holding the
+    // variables' values or else the values last entered (kept in "<procedure>.ini",
+    // section "VALUES", in the resource folder). A procedure without variables is asked
+    // for its library's.
+    void ShowProcedureParams(TProcedure* procedure);
+    // The close goes ahead: the fields' texts go into the variables and the INI file.
+    void SaveProcedureParams();
+    // The dialog closed without handing back its values: the waiting script stops.
+    void StopParamProcedure();
+    // The INI file of the parameter procedure; empty without one.
+    QString ProcedureParamsFile() const;
+    TProcedure* ParamProcedure = nullptr;  // the script's frame, which outlives the dialog
+    bool ProcedureParamsSaved = false;
 
     // The form as the application's message hook sees it.
     HookFormPort* HookView() const { return m_hookView.get(); }
@@ -148,6 +211,7 @@ public:
 
 private:
     FormRuntime* m_runtime;
+    TPageControl* m_tabPager = nullptr;  // owned by the form as its component
     std::unique_ptr<HookFormPort> m_hookView;
     QString m_enteredText;  // the current field's text when the user entered it
     bool m_noUiBrowse = false;

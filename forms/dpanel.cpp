@@ -236,9 +236,6 @@ TDataPanel* TDPanel::ParentPanelGroup()
     return parent ? parent->Group : nullptr;
 }
 
-void TDPanel::HandleKeyMessage(TAppMessage&, bool&) {}
-
-void TDPanel::FocusNextField(HookFieldPort*, quint16, bool&, int) {}
 
 void TDPanel::LoadFromRes(TRes& res)
 {

@@ -15,6 +15,8 @@ namespace zentra {
 class TDataPanel;
 class TDForm;
 class TDPanel;
+class TEdit1;
+class TGroupList;
 
 // The scroll bar of a form panel: it scrolls the panel's pixels, or, on a panel of record
 // lines, steps the group's records.
@@ -82,6 +84,25 @@ public:
     HookListPort* GroupList() override { return nullptr; }
     void HandleKeyMessage(TAppMessage& message, bool& handled) override;
     void FocusNextField(HookFieldPort* field, quint16 key, bool& handled, int tabNumber) override;
+
+    // --- Keys and focus (panel_keys.cpp) ---
+    // Focuses the element whose tab number is `target`: a field, or a nested panel of
+    // record lines (its first field) or its list; past the last one, the parent panel's
+    // field after this panel. `current` is the field the key came from, or none.
+    void FocusNextField(TEdit1* current, quint16 key, bool& handled, int target);
+    // Focuses the field on the line `delta` lines away from `current`'s that shows the
+    // same value; without one, the group's line keys page the records.
+    void FocusFieldOnLine(quint16 key, bool& handled, int delta, TEdit1* current);
+    // Tab on the last field of the last line: the lines move up by one record.
+    void NextLineOnTab(bool& handled);
+    // The wheel turned (negative: towards the user); false leaves it to the control.
+    bool MouseWheelScroll(int wheelDelta);
+    // Places this panel, a field's drop-down selection list, on the form around the
+    // field, and fits the list's columns to the field's "Selection List Format".
+    void PlaceDropDownList(TEdit1& field, TWinControl& container, int width);
+    // The group's list (a grid, or the rows of a drop-down selection list); none while
+    // the group shows only fields. The list sets and clears it.
+    TGroupList* List = nullptr;
 
 protected:
     void PlaceScrollBars() override;

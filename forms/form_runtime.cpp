@@ -5,6 +5,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
+#include "forms/default_file.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -249,10 +250,15 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     } catch (const std::exception& e) {
         LogError(e);
     }
+    form.BuildTabs(false);
     form.MarkStarted();
-    if (!m_appl.HelpMode)
+    if (!m_appl.HelpMode) {
         for (TDataPanel* group : form.DataGroups)
             showFields(*group);
+        // A new record starts with the values saved as the form's default content.
+        if (task == TTask::ptAppend)
+            ApplyFormDefaults(form);
+    }
     form.TrackFieldEditing();
 
     m_appl.FormOpenedLast = &form;
@@ -279,6 +285,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         SetCurrentPanel(form.GroupPanel(0));
     if (int(task) < int(TTask::ptSelect))
         form.ShowAllGroups();
+    form.ApplyOpenOptions();
     dispatch(form_event::Opened, form);
     if ((task == TTask::ptEdit || task == TTask::ptDelete) && !m_appl.HelpMode) {
         try {
@@ -291,6 +298,17 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     if (!alive)
         return;
     form.Modified = false;
+    if (form.ProcedureParamsFlag == 1)
+        form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
+    if (int(task) < int(TTask::ptSelect))
+        if (TDPanel* first = form.GroupPanel(0)) {
+            bool handled = false;
+            try {
+                form.FocusFirstField(*first, handled);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        }
     if (request.Modal) {
         try {
             form.ShowModal();
@@ -357,9 +375,12 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
                         QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
     bool savedNow = false;
+    if (save && form->CurrentEdit)
+        form->CurrentEdit->Source().AcceptEdit();
+    // A parameter dialog hands its values back whether its data are saved or not.
+    if (form->ProcedureParamsFlag == 1)
+        form->SaveProcedureParams();
     if (save) {
-        if (form->CurrentEdit)
-            form->CurrentEdit->Source().AcceptEdit();
         if (!dispatch(form_event::CloseQuery, *form))
             return false;
         QString resultText;

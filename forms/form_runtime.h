@@ -83,6 +83,11 @@ public:
     // Recomputes the fields whose value is a function expression.
     void LoadEditFields(TDForm* form, int line);
 
+    // The open options scripts queue for the next form that opens ("HideField;NAME"):
+    // that form applies them in order and empties the queue.
+    void QueueOpenOption(const QString& entry) { OpenOptions << entry; }
+    QStringList OpenOptions;
+
     // The panel of the data group that has the keyboard.
     TDPanel* CurrentPanel() const { return m_currentPanel.get(); }
     void SetCurrentPanel(TDPanel* panel);

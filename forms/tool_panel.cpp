@@ -1,0 +1,291 @@
+#include "forms/tool_panel.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "script/engine.h"
+#include "storage/schema_model.h"
+
+namespace zentra {
+
+namespace {
+
+// The panels that only act when they slide out, by caption word.
+const QStringList& ActionPanelWords()
+{
+    static const QStringList words{"Records", "User Log", "Rec Log", "Dashboard",
+                                   "Mail",    "Categories", "Relations", "Processes"};
+    return words;
+}
+
+// What a slide-out opens, by caption word and the record's group ("" any group): the
+// built-in and the arguments before the record's own.
+struct SlideOutCommand {
+    const char* word;
+    const char* group;
+    const char* builtin;
+    QStringList fixed;
+    // The record's values that follow: k key, n group name, t first table, f its key field.
+    const char* tail;
+};
+
+const std::vector<SlideOutCommand>& SlideOutCommands()
+{
+    static const std::vector<SlideOutCommand> table = {
+        {"Records", "OV_EVENT", "OpenFormTop", {"ptBrowse", "OV_EVENT_ACCREC_B.FM", "QRY.DATA"}, "k"},
+        {"Records", "OV_BUSINESS", "OpenFormTop", {"ptBrowse", "OV_BUSINESS_ACCREC_B.FM", "QRY.DATA"}, "k"},
+        {"Records", "OV_GOOD", "OpenFormTop", {"ptBrowse", "OV_GOOD_ACCREC_B.FM", "QRY.DATA"}, "k"},
+        {"Records", "OV_SECUR", "OpenFormTop", {"ptBrowse", "OV_SECUR_ACCREC_B.FM", "QRY.DATA"}, "k"},
+        {"Records", "OV_ACCOUNT", "OpenFormTop", {"ptBrowse", "OV_ACCOUNT_ACCREC_B.FM", "QRY.DATA"}, "k"},
+        {"Mail", "OV_CONTACT", "OpenFormTop", {"ptBrowse", "OV_CONTACT_MAIL_B.FM", "QRY.DATA", "CONTACT_MODE"}, "k"},
+        {"Mail", "OV_BUSINESS", "OpenFormTop", {"ptBrowse", "OV_BUSINESS_MAIL_B.FM", "QRY.DATA", "BUSINESS_MODE"}, "k"},
+        {"Categories", "", "OpenFormTop", {"ptBrowse", "OV_CATEGORY_ENT_B.FM", "QRY.DATA"}, "tk"},
+        {"User Log", "", "OpenFormTop", {"ptBrowse", "OV_DATAUPDATELOG_B.FM", "QRY.DATA", "USER_MODE"}, "k"},
+        {"Rec Log", "", "OpenFormTop", {"ptBrowse", "OV_DATAUPDATELOG_B.FM", "QRY.DATA", "REC_MODE"}, "kn"},
+        {"Relations", "", "OpenFormTop", {"ptBrowse", "OV_RELATED_RECORD_B.FM", "QRY.DATA"}, "nkf"},
+        {"Processes", "", "OpenFormTop", {"ptBrowse", "OV_ENTITY_PROCESSES_B.FM", "QRY.DATA"}, "tk"},
+        {"Dashboard", "", "OpenMetrics", {"", "ENTITY_MODE", "NORMAL", "BLACK"}, "tk"},
+    };
+    return table;
+}
+
+// A text as the script's string literal: quotes doubled, so a key cannot end it.
+QString Quoted(const QString& text)
+{
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool OneOf(const QString& name, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+const TClassInfo* TToolPanel::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TToolPanel, TZPanel>("TToolPanel", [](PropBuilder<TToolPanel>&) {});
+    return info;
+}
+
+TToolPanel::TToolPanel(TComponent* owner) : TZPanel(owner)
+{
+    SetVisible(false);
+}
+
+const TClassInfo* TToolPanelTab::StaticClassInfo()
+{
+    static const TClassInfo* info =
+        DefineClass<TToolPanelTab, TZPanel>("TToolPanelTab", [](PropBuilder<TToolPanelTab>&) {});
+    return info;
+}
+
+TToolPanelTab::TToolPanelTab(TComponent* owner) : TZPanel(owner)
+{
+    SetVisible(false);
+    SetWidth(24);
+}
+
+TToolPanel* TToolPanelTab::FindPanel(const QString& caption) const
+{
+    for (TToolPanel* panel : m_panels)
+        if (panel->Caption() == caption)
+            return panel;
+    return nullptr;
+}
+
+TToolPanel* TToolPanelTab::AddPanel()
+{
+    auto* panel = new TToolPanel(this);
+    panel->SetParent(Parent());
+    m_panels.push_back(panel);
+    return panel;
+}
+
+void TToolPanelTab::SlideOut(TToolPanel& panel)
+{
+    if (m_open && m_open != &panel)
+        SlideIn(*m_open);
+    m_open = &panel;
+    if (TWinControl* host = Parent()) {
+        const int width = std::min(panel.OpenWidth, host->Width());
+        panel.SetBounds(Left() - width, Top(), width, Height());
+    }
+    panel.SetVisible(true);
+    panel.BringToFront();
+    if (OnSlideOut)
+        OnSlideOut(panel);
+}
+
+void TToolPanelTab::SlideIn(TToolPanel& panel)
+{
+    panel.SetVisible(false);
+    if (m_open == &panel)
+        m_open = nullptr;
+    if (OnSlideInDone)
+        OnSlideInDone(panel);
+}
+
+namespace {
+constexpr int kLetterStep = 12;
+constexpr int kSlotMargin = 8;
+}  // namespace
+
+TRect TToolPanelTab::SlotRect(int index) const
+{
+    int top = 0;
+    for (int i = 0; i < PanelCount(); ++i) {
+        const int height = kSlotMargin * 2 + kLetterStep * int(m_panels[std::size_t(i)]->Caption().size());
+        if (i == index)
+            return TRect{0, top, Width(), top + height};
+        top += height;
+    }
+    return {};
+}
+
+void TToolPanelTab::Paint(TCanvas& canvas)
+{
+    TZPanel::Paint(canvas);
+    for (int i = 0; i < PanelCount(); ++i) {
+        const TRect slot = SlotRect(i);
+        canvas.Rectangle(slot);
+        const QString caption = m_panels[std::size_t(i)]->Caption();
+        for (qsizetype c = 0; c < caption.size(); ++c) {
+            const QString letter(caption[c]);
+            canvas.TextOut((Width() - canvas.TextWidth(letter)) / 2, slot.Top + kSlotMargin + int(c) * kLetterStep,
+                           letter);
+        }
+    }
+}
+
+void TToolPanelTab::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TZPanel::MouseDown(button, shift, x, y);
+    for (int i = 0; i < PanelCount(); ++i) {
+        if (!SlotRect(i).Contains(TPoint{x, y}))
+            continue;
+        TToolPanel& panel = *m_panels[std::size_t(i)];
+        if (m_open == &panel)
+            SlideIn(panel);
+        else
+            SlideOut(panel);
+        return;
+    }
+}
+
+// --- The form's tool panels ---
+
+TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int imageIndex)
+{
+    const int slot = position >= 0 && position <= 2 ? position : 3;
+    TToolPanelTab*& tab = ToolPanelTabs[std::size_t(slot)];
+    if (!tab) {
+        tab = new TToolPanelTab(this);
+        tab->SetParent(this);
+        tab->Position = slot;
+        static constexpr TAlign kAligns[] = {alLeft, alRight, alTop, alBottom};
+        tab->SetAlign(kAligns[slot]);
+        if (slot >= 2)
+            tab->SetHeight(24);
+    }
+    TToolPanel* panel = tab->AddPanel();
+    panel->SetCaption(caption);
+    panel->ImageIndex = imageIndex;
+    panel->OpenWidth = 350;
+    panel->LockHint = Translate(QStringLiteral("Lock"));
+    panel->UnlockHint = Translate(QStringLiteral("Unlock"));
+    for (const QString& word : ActionPanelWords())
+        if (caption == Translate(word))
+            panel->OpenWidth = 1;
+    tab->OnSlideOut = [this](TToolPanel& p) { ToolPanelSlideOut(p); };
+    return panel;
+}
+
+void TDForm::AddRecordToolPanels()
+{
+    if (DataGroups.empty())
+        return;
+    TDataPanel* group = DataGroups.front();
+    const QString name = group->Table;
+    const bool edit = Task == TTask::ptEdit;
+    const bool record = edit || Task == TTask::ptAppend || Task == TTask::ptDelete;
+    const TZThread* session = Session();
+    const bool administrator = session && session->Administrator;
+    const bool developer = session && session->Developer;
+    auto add = [this](const char* word, int image) { AddToolPanel(1, Translate(QLatin1String(word)), image); };
+
+    if (record && ClassName() == u"TDForm" && !OneOf(name, {"OV_SYS_DOC", "OV_ZEN_DOC", "OV_LOC_DOC"}))
+        add("Documents", 22);
+    if (edit && !name.isEmpty() && !group->LinkValue.isEmpty() && group->LinkValue != u"0" && !group->LinkValueIsText)
+        add("Notes", 2);
+    if (edit && OneOf(name, {"OV_EVENT", "OV_ACCOUNT", "OV_BUSINESS", "OV_SECUR", "OV_GOOD"}))
+        add("Records", 3);
+    if (edit && OneOf(name, {"OV_CONTACT", "OV_BUSINESS"}))
+        add("Mail", 16);
+    if (edit && administrator) {
+        if (name == u"OV_USER")
+            add("User Log", 3);
+        add("Rec Log", 3);
+    }
+    if (edit && session && session->Application && session->Application->Schema)
+        if (const TSTable* table = session->Application->Schema->FindTable(name); table && table->process)
+            add("Processes", 3);
+    if (edit)
+        add("Dashboard", 3);
+    if (edit && !OneOf(name, {"OV_CATEGORY", "OV_CATEGORY_ENT", "OV_CATEGORY_ITEM"}))
+        add("Categories", 3);
+    if (edit && (administrator || developer))
+        add("Relations", 3);
+}
+
+QString TDForm::ToolPanelCommand(const TToolPanel& panel)
+{
+    if (DataGroups.empty())
+        return {};
+    TDataPanel* group = DataGroups.front();
+    const TSTable* first = group->TableAt(0);
+    for (const SlideOutCommand& c : SlideOutCommands()) {
+        if (panel.Caption() != Translate(QLatin1String(c.word)))
+            continue;
+        if (*c.group && group->Table != QLatin1String(c.group))
+            continue;
+        QStringList arguments;
+        for (const QString& a : c.fixed)
+            arguments << Quoted(a);
+        for (const char* t = c.tail; *t; ++t) {
+            switch (*t) {
+            case 'k': arguments << Quoted(group->LinkValue); break;
+            case 'n': arguments << Quoted(group->Table); break;
+            case 't': arguments << Quoted(first ? first->name : QString()); break;
+            case 'f': arguments << Quoted(group->KeyFieldName()); break;
+            default: break;
+            }
+        }
+        return QStringLiteral("call %1(%2)").arg(QLatin1String(c.builtin), arguments.join(u','));
+    }
+    return {};
+}
+
+void TDForm::ToolPanelSlideOut(TToolPanel& panel)
+{
+    Arguments arguments;
+    arguments[0] = panel.Caption();
+    FireFormEvent(QStringLiteral("Form_OnToolPanel"), 1, arguments);
+    const QString command = ToolPanelCommand(panel);
+    if (command.isEmpty() || !m_runtime)
+        return;
+    try {
+        m_runtime->Engine().RunCommandText(command, this, Session());
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+}
+
+}  // namespace zentra

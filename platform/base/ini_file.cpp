@@ -1,0 +1,120 @@
+#include "platform/base/ini_file.h"
+
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace zentra {
+
+namespace {
+
+// The lines of the file, decoded; a UTF-8 file (with its byte-order mark) is read as such.
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(kMaxIniFileBytes);
+    if (!file.atEnd())
+        LogTrace(
+            QStringLiteral("INI file %1 is longer than %2 bytes; the rest is ignored").arg(path).arg(kMaxIniFileBytes));
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        LogTrace(QStringLiteral("INI file %1 is UTF-8, not code page 1253; read as UTF-8").arg(path));
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        text = cp1253::decode(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isSection(const QString& line, QString* name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'[') || !t.endsWith(u']'))
+        return false;
+    if (name)
+        *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+// The key of a "key=value" line, empty for other lines.
+QString keyOf(const QString& line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq <= 0 ? QString() : line.left(eq).trimmed();
+}
+
+bool same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString ReadIniValue(const QString& path, const QString& section, const QString& key)
+{
+    bool inSection = false;
+    for (const QString& line : readLines(path)) {
+        QString name;
+        if (isSection(line, &name)) {
+            inSection = same(name, section);
+            continue;
+        }
+        if (inSection && same(keyOf(line), key)) {
+            QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            return value.left(kMaxIniValue);
+        }
+    }
+    return QString();
+}
+
+void WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    QStringList lines = readLines(path);
+    const QString entry = key + u'=' + QString(value).remove(u'\r').replace(u'\n', u' ').left(kMaxIniValue);
+    qsizetype sectionAt = -1, sectionEnd = lines.size();
+    bool written = false;
+    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+        QString name;
+        if (isSection(lines[i], &name)) {
+            if (sectionAt >= 0) {
+                sectionEnd = i;
+                break;
+            }
+            if (same(name, section))
+                sectionAt = i;
+        } else if (sectionAt >= 0 && same(keyOf(lines[i]), key)) {
+            lines[i] = entry;
+            written = true;
+        }
+    }
+    if (!written) {
+        if (sectionAt < 0) {
+            lines << QStringLiteral("[%1]").arg(section) << entry;
+        } else {
+            // After the section's last non-blank line.
+            qsizetype at = sectionEnd;
+            while (at > sectionAt + 1 && lines[at - 1].trimmed().isEmpty())
+                --at;
+            lines.insert(at, entry);
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot create the INI file %1: %2").arg(path, file.errorString()));
+    file.write(cp1253::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    if (!file.commit())
+        throw Exception(QStringLiteral("Cannot write the INI file %1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace zentra

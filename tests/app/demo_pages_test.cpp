@@ -1,0 +1,118 @@
+// The demo's customer on tab pages, the way a user reaches it in process and offscreen:
+// logged in, the "Customer on pages" item of the main window's new menu opens the form
+// with its groups on two pages; PageDown shows the contact page, whose fields take the
+// keyboard then. A picture of each page is kept in the test output folder.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/user_interaction.h"
+#include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/keys.h"
+#include "shell/appl_hook.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString textOf(TDPanel& panel, const QString& name)
+{
+    for (TEdit1* field : panel.Fields())
+        if (field->Source().FieldName == name)
+            return field->EditorText();
+    return QStringLiteral("<no field>");
+}
+
+TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString registry = root.filePath("registry");
+    const auto restoreRoot = test::UseRegistryRoot(registry);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZENTRA_REGISTRY_ROOT", registry);
+    env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Pages-Pw");
+    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    appl.User = std::make_shared<UserInteraction>();
+
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        if (!window) {
+            ADD_FAILURE() << "no main window";
+            return 0;
+        }
+        TCommandMenuItem* item = nullptr;
+        for (int i = 0; i < window->ComponentCount(); ++i)
+            if (auto* found = dynamic_cast<TCommandMenuItem*>(window->Components(i));
+                found && found->Caption() == u"Customer on pages")
+                item = found;
+        if (!item) {
+            ADD_FAILURE() << "no \"Customer on pages\" item in the main window";
+            return 0;
+        }
+        item->Click();
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_P.FM");
+        if (!form || !form->TabPager() || !form->GroupPanel(1)) {
+            ADD_FAILURE() << "the form did not open on its pages";
+            return 0;
+        }
+        TPageControl& pager = *form->TabPager();
+        EXPECT_EQ(pager.PageCount(), 2);
+        EXPECT_EQ(pager.ActivePageIndex(), 0);
+        EXPECT_EQ(textOf(*form->GroupPanel(0), "CODE"), "C001");
+        EXPECT_EQ(textOf(*form->GroupPanel(1), "PHONE"), "210 5550101");
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_pages_general.png"));
+
+        TAppMessage pageDown;
+        pageDown.Key = VK_NEXT;
+        bool handled = false;
+        HandleAppMessage(appl, pageDown, handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(pager.ActivePageIndex(), 1);
+        TEdit1* phone = nullptr;
+        for (TEdit1* field : form->GroupPanel(1)->Fields())
+            if (field->Source().FieldName == u"PHONE")
+                phone = field;
+        EXPECT_TRUE(phone && form->FocusField(*phone));
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_pages_contact.png"));
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+    if (appl.MainContext)
+        appl.TerminateSession(*appl.MainContext);
+    posting::Close();
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,153 @@
+// A form as the parameter dialog of a script procedure: it shows only the fields of the
+// procedure's variables, hands the typed values back and remembers them for next time.
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_builder.h"
+#include "forms/form_file.h"
+#include "platform/base/ini_file.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "tests/forms/form_fixture.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace zentra::test {
+namespace {
+
+class ParamDialog : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        // Fields of the variables FROM_CITY and LIMIT (twice), and one of the table.
+        FormSpec spec = customerForm(TTask::ptEdit, {});
+        std::vector<FormFieldSpec>& fields = spec.Groups.front().Fields;
+        fields = {
+            {QStringLiteral("NAME"), {}, {}, QStringLiteral("Name"), -1, 100, 200, 200, 20, 90, 0},
+            {{}, {}, {}, QStringLiteral("Limit"), -1, 100, 10, 200, 20, 90, 5},
+            {{}, {}, {}, QStringLiteral("From city"), -1, 100, 40, 200, 20, 90, 6},
+            {{}, {}, {}, QStringLiteral("Limit again"), -1, 100, 70, 200, 20, 90, 7},
+        };
+        const std::unique_ptr<TDForm> form(BuildForm(*runtime, spec));
+        const char* variables[] = {"", "LIMIT", "FROM_CITY", "LIMIT"};
+        std::vector<TEdit1*> built = form->GroupPanel(0)->Fields();
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            built[i]->Source().VariableName = QString::fromLatin1(variables[i]);
+            if (*variables[i])
+                built[i]->Source().TableName.clear();
+        }
+        SaveFormResource(*form, dir.filePath(QStringLiteral("PARAMS.FM")), false);
+
+        procedure = std::make_unique<TProcedure>(*engine);
+        procedure->Name = QStringLiteral("REPORT_SALES");
+        procedure->DeclareVar(QStringLiteral("FROM_CITY"), 1);
+        procedure->DeclareVar(QStringLiteral("LIMIT"), 1);
+        // The dialog is filled while the script that opened it waits.
+        RunState().CallStack.push_back(procedure.get());
+    }
+    void TearDown() override
+    {
+        RunState().CallStack.pop_back();
+        FormFixture::TearDown();
+    }
+    TDForm* openDialog()
+    {
+        FormOpenRequest request;
+        request.Arguments = QStringList{"ptEdit", "PARAMS.FM;CF=1", "WORK.CUSTOMER", "1", "1=CUST_ID"};
+        request.CallerProcedure = procedure.get();
+        return runtime->OpenForm(request);
+    }
+    QString variable(const char* name)
+    {
+        QString value;
+        int type = 0;
+        procedure->GetVar(QString::fromLatin1(name), value, type, 0);
+        return value;
+    }
+    static std::vector<TEdit1*> shownFields(TDForm& form)
+    {
+        std::vector<TEdit1*> shown;
+        for (TEdit1* f : form.GroupPanel(0)->Fields())
+            if (f->Editor()->Visible())
+                shown.push_back(f);
+        return shown;
+    }
+    std::unique_ptr<TProcedure> procedure;
+};
+
+TEST_F(ParamDialog, ShowsTheVariablesFieldsStackedAndReturnsWhatWasTyped)
+{
+    procedure->SetVar(QStringLiteral("FROM_CITY"), QStringLiteral("Αθήνα"), 1, 0);
+    TDForm* form = openDialog();
+    ASSERT_TRUE(form);
+    // In the order of the variables; two fields of one variable both show.
+    const std::vector<TEdit1*> shown = shownFields(*form);
+    ASSERT_EQ(shown.size(), 3u);
+    QStringList order;
+    std::vector<int> tops;
+    for (TEdit1* f : shown) {
+        order << f->Source().VariableName;
+        tops.push_back(f->Top());
+    }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, std::vector<int>({50, 69, 88}));  // 20 pixels high, sharing a border line
+    EXPECT_FALSE(form->FindFieldEdit(QStringLiteral("NAME"))->Editor()->Visible());
+    TEdit1* city = nullptr;
+    for (TEdit1* f : shown)
+        if (f->Source().VariableName == u"FROM_CITY")
+            city = f;
+    ASSERT_TRUE(city);
+    EXPECT_EQ(city->Top(), 50);
+    EXPECT_EQ(city->EditorText(), "Αθήνα");
+    EXPECT_EQ(city->TabNumber, 0);  // the variable's index
+
+    city->SetEditorText(QStringLiteral("Πάτρα"));
+    for (TEdit1* f : shown)
+        if (f->Source().VariableName == u"LIMIT")
+            f->SetEditorText(QStringLiteral("500"));
+    ASSERT_TRUE(runtime->CloseForm(form, {}));
+    EXPECT_EQ(variable("FROM_CITY"), "Πάτρα");
+    EXPECT_EQ(variable("LIMIT"), "500");
+    const QString ini = dir.filePath(QStringLiteral("REPORT_SALES.ini"));
+    EXPECT_EQ(ReadIniValue(ini, QStringLiteral("VALUES"), QStringLiteral("FROM_CITY")), "Πάτρα");
+    // The file is code page 1253 on disk.
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\xD0\xDC\xF4\xF1\xE1"));
+}
+
+TEST_F(ParamDialog, EmptyVariablesShowTheValuesRememberedLastTime)
+{
+    WriteIniValue(dir.filePath(QStringLiteral("REPORT_SALES.ini")), QStringLiteral("VALUES"),
+                  QStringLiteral("LIMIT"), QStringLiteral("250"));
+    procedure->SetVar(QStringLiteral("FROM_CITY"), QStringLiteral("Βόλος"), 1, 0);
+    TDForm* form = openDialog();
+    ASSERT_TRUE(form);
+    QStringList texts;
+    for (TEdit1* f : shownFields(*form))
+        texts << f->Source().VariableName + u'=' + f->EditorText();
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"FROM_CITY=Βόλος", "LIMIT=250", "LIMIT=250"}));
+    runtime->CloseForm(form, {});
+}
+
+TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
+{
+    TDForm* form = openDialog();
+    ASSERT_TRUE(form);
+    procedure->ActiveLine = 3;
+    TCloseAction action = caFree;
+    form->FormClose(action);  // the window's own close, not the close service
+    EXPECT_EQ(procedure->ActiveLine, 1000000);
+    EXPECT_EQ(variable("LIMIT"), "");
+    runtime->CloseForm(form, {});
+}
+
+}  // namespace
+}  // namespace zentra::test
