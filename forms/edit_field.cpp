@@ -249,7 +249,11 @@ QString TEdit1::EditorText() const
     case TEdType::etMemo:
     case TEdType::etCode: return static_cast<TMemo*>(editor)->Lines()->List().join(QLatin1String("\r\n"));
     case TEdType::etDate:
-    case TEdType::etTime: return static_cast<TBlankDateEdit*>(editor)->ValueText();
+    case TEdType::etTime: {
+        // What does not read as a date stays as typed, so the check can refuse it.
+        auto* date = static_cast<TBlankDateEdit*>(editor);
+        return date->Value() ? date->ValueText() : date->Text().trimmed();
+    }
     case TEdType::etImage: return {};
     }
     return {};
@@ -378,6 +382,8 @@ void TEdit1::FocusEditor()
     if (!editor || Typ == TEdType::etImage)
         return;
     if (m_source.Group && m_source.Group->Host().NoUserInterface())
+        return;
+    if (!editor->CanFocus())
         return;
     if (TCustomForm* form = editor->GetParentForm())
         form->FocusControl(editor);

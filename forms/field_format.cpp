@@ -63,10 +63,14 @@ FieldDisplay FormatFieldDisplay(const QString& value, const FieldDisplayInput& i
     switch (in.fieldType) {
     case field_type::Float: {
         const double number = ReadFieldNumber(value, fs).value_or(0);
-        const QString pattern =
-            formatted ? in.effectiveFormat
-                      : QStringLiteral("%%1.%2n").arg(std::max(in.fieldSize, 0)).arg(std::max(in.decimals, 0));
-        out.caption = FormatNumberFmt(pattern, number, fs);
+        if (formatted) {
+            out.caption = FormatNumberFmt(in.effectiveFormat, number, fs);
+            return out;
+        }
+        // Grouped thousands, the binding's decimals, right-aligned in the field's size.
+        const int decimals = std::clamp(in.decimals, 0, 15);
+        const QString pattern = decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0') : QStringLiteral("#,##0");
+        out.caption = FormatFloat(pattern, number, fs).rightJustified(std::clamp(in.fieldSize, 0, 255), u' ');
         return out;
     }
     case field_type::Date: {
