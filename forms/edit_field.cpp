@@ -29,6 +29,14 @@ const char* EditKindCaption(TEdType kind)
     return kKindCaptions[std::min<size_t>(size_t(kind), std::size(kKindCaptions) - 1)];
 }
 
+std::optional<TEdType> EditKindFromCaption(const QString& caption)
+{
+    for (size_t i = 0; i < std::size(kKindCaptions); ++i)
+        if (caption.compare(QLatin1String(kKindCaptions[i]), Qt::CaseInsensitive) == 0)
+            return TEdType(i);
+    return std::nullopt;
+}
+
 const TClassInfo* TEdit1::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TEdit1, TCustomControl>("TEdit1", [](PropBuilder<TEdit1>& b) {

@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -154,6 +155,9 @@ private:
     TRef<TLabel> m_prompt;
 };
 
+// The inspector's caption of an editor kind ("Edit" ... "Code Editor") and back (any
+// letter case); none for a caption that names no kind.
 const char* EditKindCaption(TEdType kind);
+std::optional<TEdType> EditKindFromCaption(const QString& caption);
 
 }  // namespace zentra

@@ -342,6 +342,9 @@ void TDSource::ShowValue()
         QString shown = ShownLines.isEmpty() ? QString() : ShownLines[0];
         // A number reads better grouped: its editor shows the display text, which the
         // check reads back with the thousand separators removed.
+        if (FieldType == field_type::Float)
+            if (TEdit* edit = EditField->LineEdit())
+                edit->SetAlignment(taRightJustify);  // numbers line up on their right
         if (FieldType == field_type::Float && !shown.isEmpty() && EditField->LineEdit() &&
             !EditField->DisplayText().trimmed().isEmpty() && EditField->Password != 1)
             shown = EditField->DisplayText().trimmed();
