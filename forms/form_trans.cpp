@@ -76,15 +76,11 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
     engine.functions().add(QStringLiteral("GetEventAutoNum"), eventNumber);
     engine.functions().add(QStringLiteral("EventAutoNum"), eventNumber);
     // AutoNum(table, field, increment): a field that already shows a number keeps it;
-    // otherwise the next number of the column, as the library's AutoNum counts it.
-    std::shared_ptr<FunctionHandler> counted = engine.functions().find(QStringLiteral("AutoNum"));
-    engine.functions().add(QStringLiteral("AutoNum"), [counted](FunctionCall& call) {
+    // otherwise the next number of the column. This replaces the library's AutoNum, which
+    // knows no fields; the increment must fit in 32 bits as there.
+    engine.functions().add(QStringLiteral("AutoNum"), [](FunctionCall& call) {
         if (const TEdit1* field = CallingField(call.control); field && !field->ShownValue().isEmpty()) {
             call.result = field->ShownValue();
-            return;
-        }
-        if (counted) {
-            (*counted)(call);
             return;
         }
         const qint64 increment = StrToInt64Safe(call.args.at(2), 0);
