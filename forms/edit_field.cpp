@@ -17,6 +17,16 @@ namespace {
 constexpr const char* kKindCaptions[] = {"Edit", "Combo", "Check", "List",       "Memo",
                                          "Date", "Image", "Time",  "Code Editor"};
 
+// A control leaves its parent before it goes: a parent told of a window control's end
+// only from the control's base destructor would count it as a graphic control.
+void freeDetached(TControl* control)
+{
+    if (!control)
+        return;
+    control->SetParent(nullptr);
+    delete control;
+}
+
 TAlignment alignmentOf(quint8 code)
 {
     return code == 1 ? taRightJustify : code == 2 ? taCenter : taLeftJustify;
@@ -60,8 +70,8 @@ TEdit1::~TEdit1()
     // The editor and the prompt go with the field when the field goes first, or when the
     // field has no owner that would free them.
     if (!Owner() || !Owner()->IsDestroying()) {
-        delete m_editor.get();
-        delete m_prompt.get();
+        freeDetached(m_editor.get());
+        freeDetached(m_prompt.get());
     }
 }
 
@@ -82,7 +92,7 @@ void TEdit1::SetEditKind(TEdType kind)
 
 void TEdit1::freeEditor()
 {
-    delete m_editor.get();
+    freeDetached(m_editor.get());
     m_editor = nullptr;
     m_editorCreated = false;
 }
@@ -397,6 +407,76 @@ void TEdit1::FocusEditor()
         form->FocusControl(editor);
     else
         editor->SetFocus();
+}
+
+void TEdit1::FitInParent()
+{
+    BringToFront();
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    const auto* scrolling = dynamic_cast<const TScrollingWinControl*>(parent);
+    const bool scrollsAcross = scrolling && scrolling->HorzScrollBar()->Visible();
+    const bool scrollsDown = scrolling && scrolling->VertScrollBar()->Visible();
+    int left = Left(), top = Top(), width = Width(), height = Height();
+    if (!scrollsAcross && left + width > parent->ClientWidth())
+        width = parent->ClientWidth() - left;
+    if (!scrollsDown && top + height > parent->ClientHeight())
+        height = parent->ClientHeight() - top;
+    if (height <= 0)
+        height = 5;
+    if (width <= 0)
+        width = 20;
+    if (!scrollsDown && top < 0)
+        top = 0;
+    if (!scrollsAcross && left < 0)
+        left = 0;
+    SetBounds(left, top, width, height);
+}
+
+TEdit1* TEdit1::CloneForLine(TEdit1& templ, int a, int gap)
+{
+    auto* copy = new TEdit1(templ.Owner());
+    copy->SetParent(templ.Parent());
+    copy->AlignmentCode = templ.AlignmentCode;
+    copy->FontName = templ.FontName;
+    copy->FontSize = templ.FontSize;
+    copy->Bold = templ.Bold;
+    copy->Italic = templ.Italic;
+    copy->Underline = templ.Underline;
+    copy->StrikeOut = templ.StrikeOut;
+    copy->PromptWidth = templ.PromptWidth;
+    copy->TabNumber = templ.TabNumber;
+    copy->SetEditKind(templ.Typ);
+    copy->SetBounds(templ.Left(), templ.Top() + a * (templ.Height() + gap - 1), templ.Width(), templ.Height());
+    copy->ShowText(templ.ShownValue());
+    const TDSource& from = templ.Source();
+    TDSource& to = copy->Source();
+    to.Group = from.Group;
+    to.SavedTableIndex = from.SavedTableIndex;
+    to.FieldName = from.FieldName;
+    to.TableName = from.TableName;
+    to.GroupFieldName = from.GroupFieldName;
+    to.LookupKind = from.LookupKind;
+    to.FieldType = from.FieldType;
+    to.EditingForm = from.EditingForm;
+    to.FunctionText = from.FunctionText;
+    to.SetFormat(from.DisplayFormat);
+    to.VariableName = from.VariableName;
+    to.SelectionList = from.SelectionList;
+    to.IndexName = from.IndexName;
+    to.LineNumber = from.LineNumber + a;
+    copy->SetPrompt(templ.LCaption);
+    copy->SetEditorVisible(true);
+    try {
+        if (to.Group && to.SavedTableIndex != -1)
+            to.Bind(-1, to.SavedTableIndex);
+        else
+            to.Bind(-1, -1);
+    } catch (const std::exception&) {
+        // A copy that cannot be bound stays unbound, as its template would.
+    }
+    return copy;
 }
 
 void TEdit1::SetParent(TWinControl* parent)

@@ -128,6 +128,14 @@ public:
     const QString& RefusalReason() const { return m_refusal; }
     void SetRefusalReason(const QString& reason);
 
+    // Keeps the field inside its parent after a move or resize: cut to the parent's
+    // width and height where the parent does not scroll that way, at least 20 x 5, never
+    // above or left of it where it does not scroll.
+    void FitInParent();
+    // A copy of `line`'s template `a` lines further down, `gap` pixels apart: the same
+    // kind, text, font, prompt and binding (bound again on its own line).
+    static TEdit1* CloneForLine(TEdit1& templ, int a, int gap);
+
     // Record 10003, after its kind word up to and including the end tag / whole
     // (field_record.cpp). A record that ends early (a bad value, a truncated stream) is
     // logged and left: the steps after loading do not run and LoadFromRes returns false.

@@ -117,6 +117,54 @@ TEST_F(FieldEditors, PasswordAndPromptShowAsTheySay)
     EXPECT_EQ(prompt->Parent(), &panel);
 }
 
+TEST_F(FieldEditors, FitInParentKeepsTheFieldInsideItsPanel)
+{
+    TPanel panel(&form);
+    panel.SetBounds(0, 0, 300, 200);
+    struct Case {
+        std::array<int, 4> given, fitted;  // left, top, width, height
+    };
+    const Case cases[] = {
+        {{10, 10, 100, 0}, {10, 10, 100, 5}},      // no height: 5 high
+        {{-30, 10, 100, 21}, {0, 10, 100, 21}},    // left of the edge: moved in
+        {{250, 10, 100, 21}, {250, 10, 50, 21}},   // past the right edge: cut
+        {{10, 190, 100, 21}, {10, 190, 100, 10}},  // past the bottom: cut
+        {{300, 10, 100, 21}, {300, 10, 20, 21}},   // nothing left of its width: 20 wide
+    };
+    for (const Case& c : cases) {
+        TEdit1 field(&form);
+        field.SetParent(&panel);
+        field.SetBounds(c.given[0], c.given[1], c.given[2], c.given[3]);
+        field.FitInParent();
+        EXPECT_EQ((std::array{field.Left(), field.Top(), field.Width(), field.Height()}), c.fitted)
+            << c.given[0] << "," << c.given[1];
+    }
+}
+
+TEST_F(FieldEditors, CloneForLineMovesDownByLinesAndKeepsTheBinding)
+{
+    auto* panel = new TPanel(&form);
+    auto& templ = *new TEdit1(&form);
+    templ.SetParent(panel);
+    templ.SetBounds(40, 100, 80, 21);
+    templ.SetEditKind(TEdType::etDate);
+    templ.SetPrompt(u"Ημερομηνία"_s);
+    templ.Source().FieldName = u"ODATE"_s;
+    templ.Source().TableName = u"ORDERS"_s;
+    templ.Source().LineNumber = 0;
+    templ.Source().SetFormat(u"dd/mm/yyyy"_s);
+    TEdit1* copy = TEdit1::CloneForLine(templ, 2, 5);
+    EXPECT_EQ((std::array{copy->Left(), copy->Top(), copy->Width(), copy->Height()}), (std::array{40, 150, 80, 21}));
+    EXPECT_EQ(copy->Typ, TEdType::etDate);
+    EXPECT_NE(copy->DateEditor(), nullptr);
+    EXPECT_EQ(copy->Parent(), panel);
+    EXPECT_EQ(copy->Source().LineNumber, 2);
+    EXPECT_EQ(copy->Source().FieldName, u"ODATE"_s);
+    EXPECT_EQ(copy->Source().EditField, copy);
+    EXPECT_EQ(copy->Source().DisplayFormat, u"dd/mm/yyyy"_s);
+    EXPECT_EQ(copy->PromptLabel()->Caption(), u"Ημερομηνία"_s);
+}
+
 TEST_F(FieldEditors, BlankDateEditorHoldsNoValue)
 {
     TBlankDateEdit date(&form);
