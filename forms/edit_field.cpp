@@ -7,8 +7,11 @@
 #include "forms/field_format.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "storage/param_lookup.h"
 #include "storage/schema_model.h"
 #include "platform/ui/std_controls.h"
+
+#include <QRegularExpression>
 
 namespace zentra {
 
@@ -407,6 +410,21 @@ void TEdit1::FocusEditor()
         form->FocusControl(editor);
     else
         editor->SetFocus();
+}
+
+void TEdit1::LoadTblList(TZThread* session)
+{
+    if (m_source.TblListName.isEmpty())
+        return;
+    SetEditKind(TEdType::etCombo);
+    const QString values =
+        LookUp(QStringLiteral("TBL"), QStringLiteral("TBL_C"), {m_source.TblListName}, QStringLiteral("VALUES1"), {}, session);
+    m_source.TblValues = values.isEmpty() ? QStringList() : values.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    if (TComboBox* combo = ComboEditor()) {
+        combo->Items()->Clear();
+        for (const QString& line : m_source.TblValues)
+            combo->Items()->Add(line);
+    }
 }
 
 void TEdit1::FitInParent()

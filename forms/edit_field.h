@@ -47,6 +47,7 @@ class TLabel;
 class TListBox;
 class TMemo;
 class TRes;
+class TZThread;
 
 enum class TEdType : quint8 { etEdit, etCombo, etCheck, etList, etMemo, etDate, etImage, etTime, etCode };
 
@@ -127,6 +128,10 @@ public:
     bool LeaveEditing();
     const QString& RefusalReason() const { return m_refusal; }
     void SetRefusalReason(const QString& reason);
+
+    // A binding with a "TBL List" makes the field a combo whose items are the lines of
+    // that code's VALUES1 in the lookup table TBL (read through its index TBL_C).
+    void LoadTblList(TZThread* session);
 
     // Keeps the field inside its parent after a move or resize: cut to the parent's
     // width and height where the parent does not scroll that way, at least 20 x 5, never

@@ -145,6 +145,7 @@ void TDSource::Bind(int fieldIndex, int tableEntry)
     SchemaField = schema->Field(fieldIndex);
     FieldType = quint8(SchemaField->dtype);
     Editable = 1;
+    EditField->LoadTblList(Group->Host().Session());
     if (InListColumn) {
         LookupKind = 1;
     } else if (tableEntry == 0) {

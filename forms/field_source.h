@@ -62,6 +62,7 @@ public:
     QString SelectionList;
     QString SelectionSQL;
     QString TblListName;
+    QStringList TblValues;  // the lines of the TBL row, once loaded (TEdit1::LoadTblList)
     QString IndexName;
     quint8 Required = 0;
     QString EffectiveFormat;

@@ -41,6 +41,8 @@ protected:
              "INV_ID",
              {{"INV_ID", 14}, {"TOTAL", 6, 10}, {"IDATE", 9}, {"QTY", 3}, {"CODE", 1, 20}, {"NOTES", 16, 10}},
              {{"INVOICE_KEY", "INV_ID"}}},
+            {"TBL", "TBL_ID", {{"TBL_ID", 14}, {"TBL_C", 1, 20}, {"VALUES1", 16, 10}},
+             {{"TBL_KEY", "TBL_ID"}, {"TBL_C", "TBL_C", "Asc"}}},
         }));
         host.session = ctx;
     }
@@ -162,6 +164,22 @@ TEST_F(FieldBinding, MemoAndGreekTextTravelWhole)
     code.SetEditorText(u"Ωμέγα  "_s);
     ASSERT_TRUE(code.Source().AcceptEdit());
     EXPECT_EQ(column(u"CODE"_s).asString(), u"Ωμέγα"_s);  // trailing blanks go
+}
+
+TEST_F(FieldBinding, TblListMakesTheFieldAComboOfItsLines)
+{
+    exec(u"INSERT INTO TBL (TBL_C, VALUES1) VALUES ('PAY', 'Μετρητά' || char(13) || char(10) || 'Κάρτα')"_s);
+    ASSERT_NO_FATAL_FAILURE(open(u"NULL, NULL, 3, 'Α1', NULL"_s));
+    TEdit1& code = field("CODE");
+    code.Source().TblListName = u"PAY"_s;
+    code.Source().Bind(-1, 0);  // binding loads the list
+    ASSERT_NE(code.ComboEditor(), nullptr);
+    EXPECT_EQ(code.ComboEditor()->Items()->Count(), 2);
+    EXPECT_EQ(code.Source().TblValues, (QStringList{u"Μετρητά"_s, u"Κάρτα"_s}));
+    code.Source().TblListName = u"NONE'; DROP TABLE TBL; --"_s;  // a code with quotes finds nothing
+    code.LoadTblList(ctx);
+    EXPECT_EQ(code.ComboEditor()->Items()->Count(), 0);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM TBL"_s), u"1"_s);
 }
 
 }  // namespace
