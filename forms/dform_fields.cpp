@@ -30,7 +30,7 @@ std::vector<TEdit1*> TDForm::DataFields()
 void TDForm::TrackFieldEditing()
 {
     for (TEdit1* field : DataFields()) {
-        TEdit* editor = field->Editor();
+        TWinControl* editor = field->Editor();
         if (!editor)
             continue;
         editor->OnEnter = [this, field](TObject*) {

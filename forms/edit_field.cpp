@@ -1,27 +1,70 @@
 #include "forms/edit_field.h"
 
+#include "forms/data_group_host.h"
+#include "forms/data_panel.h"
+#include "forms/edit_code.h"
+#include "forms/edit_date.h"
+#include "forms/field_format.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
+#include "storage/param_lookup.h"
+#include "storage/schema_model.h"
 #include "platform/ui/std_controls.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
 
-#include <array>
+#include <QRegularExpression>
 
 namespace zentra {
 
+namespace {
+
+constexpr const char* kKindCaptions[] = {"Edit", "Combo", "Check", "List",       "Memo",
+                                         "Date", "Image", "Time",  "Code Editor"};
+
+// A control leaves its parent before it goes: a parent told of a window control's end
+// only from the control's base destructor would count it as a graphic control.
+void freeDetached(TControl* control)
+{
+    if (!control)
+        return;
+    control->SetParent(nullptr);
+    delete control;
+}
+
+TAlignment alignmentOf(quint8 code)
+{
+    return code == 1 ? taRightJustify : code == 2 ? taCenter : taLeftJustify;
+}
+
+}  // namespace
+
+const char* EditKindCaption(TEdType kind)
+{
+    return kKindCaptions[std::min<size_t>(size_t(kind), std::size(kKindCaptions) - 1)];
+}
+
+std::optional<TEdType> EditKindFromCaption(const QString& caption)
+{
+    for (size_t i = 0; i < std::size(kKindCaptions); ++i)
+        if (caption.compare(QLatin1String(kKindCaptions[i]), Qt::CaseInsensitive) == 0)
+            return TEdType(i);
+    return std::nullopt;
+}
+
 const TClassInfo* TEdit1::StaticClassInfo()
 {
-    static const TClassInfo* info = DefineClass<TEdit1, TCustomControl>("TEdit1", [](PropBuilder<TEdit1>&) {});
+    static const TClassInfo* info = DefineClass<TEdit1, TCustomControl>("TEdit1", [](PropBuilder<TEdit1>& b) {
+        b.Str("Text", &TEdit1::ShownValue, &TEdit1::ShowText)
+            .Str("Text1", &TEdit1::EditorText, &TEdit1::SetEditorText)
+            .Str("LCaption", &TEdit1::PromptText, &TEdit1::SetPrompt)
+            .Bool("ReadOnly", &TEdit1::ReadOnly, &TEdit1::SetReadOnly);
+    });
     return info;
 }
 
 TEdit1::TEdit1(TComponent* owner) : TCustomControl(owner)
 {
     SetVisible(false);
-    // The editor belongs to the field's owner, as the field's other parts do, and lies on
-    // the field's parent; its Tag leads handlers back to the field.
-    m_editor = new TEdit(owner);
-    m_editor->SetTag(qint64(reinterpret_cast<quintptr>(this)));
-    m_editor->SetVisible(false);
+    createEditor();
 }
 
 TEdit1::~TEdit1()
@@ -30,46 +73,428 @@ TEdit1::~TEdit1()
     // The editor and the prompt go with the field when the field goes first, or when the
     // field has no owner that would free them.
     if (!Owner() || !Owner()->IsDestroying()) {
-        delete m_editor.get();
-        delete m_prompt.get();
+        freeDetached(m_editor.get());
+        freeDetached(m_prompt.get());
     }
 }
 
-void TEdit1::ShowText(const QString& text)
+// --- Editor kinds ---
+
+void TEdit1::SetEditKind(TEdType kind)
 {
-    m_shown = text;
-    SetCaption(text);
+    if (kind != Typ)
+        freeEditor();
+    Typ = kind;
+    if (kind == TEdType::etCheck) {
+        SetBounds(Left(), Top(), 15, 15);
+        m_source.SetDecimals(0);
+    }
+    if (!m_editorCreated)
+        createEditor();
+}
+
+void TEdit1::freeEditor()
+{
+    freeDetached(m_editor.get());
+    m_editor = nullptr;
+    m_editorCreated = false;
+}
+
+void TEdit1::createEditor()
+{
+    TComponent* owner = Owner();
+    TControl* editor = nullptr;
+    switch (Typ) {
+    case TEdType::etEdit: {
+        auto* edit = new TEdit(owner);
+        edit->SetAlignment(alignmentOf(AlignmentCode));
+        editor = edit;
+        break;
+    }
+    case TEdType::etCombo: editor = new TComboBox(owner); break;
+    case TEdType::etCheck: {
+        auto* check = new TCheckBox(owner);
+        AlignmentCode = 2;
+        editor = check;
+        break;
+    }
+    case TEdType::etList: {
+        auto* list = new TListBox(owner);
+        list->SetMultiSelect(true);
+        editor = list;
+        break;
+    }
+    case TEdType::etMemo: {
+        auto* memo = new TMemo(owner);
+        memo->SetWordWrap(true);
+        memo->SetScrollBars(ssVertical);
+        memo->SetWantReturns(true);
+        memo->SetWantTabs(WantTabs);
+        editor = memo;
+        break;
+    }
+    case TEdType::etDate: editor = new TBlankDateEdit(owner, TBlankDateEdit::Date); break;
+    case TEdType::etTime: editor = new TBlankDateEdit(owner, TBlankDateEdit::Time); break;
+    case TEdType::etImage: {
+        auto* image = new TImage(owner);
+        image->SetStretch(true);
+        editor = image;
+        break;
+    }
+    case TEdType::etCode: {
+        auto* code = new TCodeEditor(owner);
+        code->SetWantTabs(WantTabs);
+        editor = code;
+        break;
+    }
+    }
+    editor->SetTag(qint64(reinterpret_cast<quintptr>(this)));
+    editor->SetVisible(false);
+    editor->SetShowHint(true);
+    applyFont(*editor);
+    m_editor = editor;
+    m_editorCreated = true;
+    if (Parent())
+        editor->SetParent(Parent());
+    placeEditor();
+    if (TWinControl* focusable = Editor())
+        if (auto* edit = dynamic_cast<TCustomEdit*>(focusable))
+            edit->SetReadOnly(m_readOnly);
+}
+
+void TEdit1::applyFont(TControl& control) const
+{
+    TFont* font = control.Font();
+    if (!FontName.isEmpty() && FontName != u"System")
+        font->SetName(FontName);
+    if (FontSize > 0)
+        font->SetSize(FontSize);
+    TFontStyles style = 0;
+    if (Bold)
+        style |= FontStyle(fsBold);
+    if (Italic)
+        style |= FontStyle(fsItalic);
+    if (Underline)
+        style |= FontStyle(fsUnderline);
+    if (StrikeOut)
+        style |= FontStyle(fsStrikeOut);
+    if (style)
+        font->SetStyle(style);
+}
+
+TWinControl* TEdit1::Editor() const
+{
+    return dynamic_cast<TWinControl*>(m_editor.get());
+}
+TEdit* TEdit1::LineEdit() const
+{
+    return Typ == TEdType::etEdit ? dynamic_cast<TEdit*>(m_editor.get()) : nullptr;
+}
+TComboBox* TEdit1::ComboEditor() const
+{
+    return dynamic_cast<TComboBox*>(m_editor.get());
+}
+TCheckBox* TEdit1::CheckEditor() const
+{
+    return dynamic_cast<TCheckBox*>(m_editor.get());
+}
+TListBox* TEdit1::ListEditor() const
+{
+    return dynamic_cast<TListBox*>(m_editor.get());
+}
+TMemo* TEdit1::MemoEditor() const
+{
+    return dynamic_cast<TMemo*>(m_editor.get());
+}
+TBlankDateEdit* TEdit1::DateEditor() const
+{
+    return dynamic_cast<TBlankDateEdit*>(m_editor.get());
+}
+TImage* TEdit1::ImageEditor() const
+{
+    return dynamic_cast<TImage*>(m_editor.get());
+}
+TCodeEditor* TEdit1::CodeEditor() const
+{
+    return dynamic_cast<TCodeEditor*>(m_editor.get());
+}
+
+// --- Texts ---
+
+void TEdit1::ShowText(const QString& value)
+{
+    if (TDataPanel* group = m_source.Group) {
+        if (group->Host().DataOpeningOff())
+            return;
+        if (group->Host().NoUserInterface()) {
+            m_shown.clear();
+            SetCaption(QString());
+            return;
+        }
+    }
+    m_shown = value;
+    FieldDisplayInput in;
+    in.fieldType = m_source.FieldType;
+    in.displayFormat = m_source.DisplayFormat;
+    in.effectiveFormat = m_source.EffectiveFormat;
+    in.decimals = m_source.Decimals;
+    in.fieldSize = m_source.SchemaField ? m_source.SchemaField->width : 0;
+    in.textEditor = Typ != TEdType::etMemo && Typ != TEdType::etCode;
+    const FieldDisplay shown = FormatFieldDisplay(value, in, AppFormatSettings());
+    if (shown.clearValue)
+        m_shown.clear();
+    if (!shown.keepCaption)
+        SetCaption(Password == 1 ? PasswordStars(shown.caption) : shown.caption);
+    if (m_source.FieldType != field_type::Memo)
+        SetHint(Caption());
 }
 
 QString TEdit1::EditorText() const
 {
-    return m_editor ? m_editor->Text() : QString();
+    TControl* editor = m_editor.get();
+    if (!editor)
+        return {};
+    switch (Typ) {
+    case TEdType::etEdit:
+    case TEdType::etCombo: return editor->Text();
+    case TEdType::etCheck: return static_cast<TCheckBox*>(editor)->Checked() ? QStringLiteral("1") : QStringLiteral("0");
+    case TEdType::etList: {
+        auto* list = static_cast<TListBox*>(editor);
+        QStringList parts{QString()};
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            if (list->Selected(i))
+                parts << QString::number(i);
+        parts[0] = QString::number(parts.size() - 1);
+        return parts.join(u' ');
+    }
+    case TEdType::etMemo:
+    case TEdType::etCode: return static_cast<TMemo*>(editor)->Lines()->List().join(QLatin1String("\r\n"));
+    case TEdType::etDate:
+    case TEdType::etTime: {
+        // What does not read as a date stays as typed, so the check can refuse it.
+        auto* date = static_cast<TBlankDateEdit*>(editor);
+        return date->Value() ? date->ValueText() : date->Text().trimmed();
+    }
+    case TEdType::etImage: return {};
+    }
+    return {};
 }
 
 void TEdit1::SetEditorText(const QString& text)
 {
-    if (m_editor)
-        m_editor->SetText(text);
+    m_editorValue = text;
+    TControl* editor = m_editor.get();
+    if (!editor)
+        return;
+    switch (Typ) {
+    case TEdType::etEdit:
+    case TEdType::etCombo: editor->SetText(text); break;
+    case TEdType::etCheck: static_cast<TCheckBox*>(editor)->SetChecked(text.startsWith(u'1')); break;
+    case TEdType::etList: {
+        auto* list = static_cast<TListBox*>(editor);
+        const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+        const int count = parts.isEmpty() ? 0 : parts.front().toInt();
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            list->SetSelected(i, false);
+        for (int i = 1; i <= count && i < parts.size(); ++i) {
+            bool ok = false;
+            const int index = parts[i].toInt(&ok);
+            if (ok && index >= 0 && index < list->Items()->Count())
+                list->SetSelected(index, true);
+        }
+        break;
+    }
+    case TEdType::etMemo:
+    case TEdType::etCode:
+        static_cast<TMemo*>(editor)->Lines()->Clear();
+        editor->SetText(text);
+        break;
+    case TEdType::etDate:
+    case TEdType::etTime: static_cast<TBlankDateEdit*>(editor)->SetValueText(text); break;
+    case TEdType::etImage: break;
+    }
 }
 
 void TEdit1::SetReadOnly(bool on)
 {
     m_readOnly = on;
-    if (m_editor)
-        m_editor->SetReadOnly(on);
+    if (auto* edit = dynamic_cast<TCustomEdit*>(m_editor.get()))
+        edit->SetReadOnly(on);
 }
+
+void TEdit1::SetWantTabs(bool on)
+{
+    WantTabs = on;
+    if (TMemo* memo = MemoEditor())
+        memo->SetWantTabs(on);
+}
+
+void TEdit1::SetRefusalReason(const QString& reason)
+{
+    m_refusal = reason;
+    if (TControl* editor = m_editor.get())
+        editor->SetHint(reason.isEmpty() ? Caption() : reason);
+}
+
+bool TEdit1::LeaveEditing()
+{
+    if (m_source.AcceptEdit())
+        return true;
+    FocusEditor();
+    return false;
+}
+
+// --- Prompt, visibility and geometry ---
 
 void TEdit1::SetPrompt(const QString& prompt)
 {
     LCaption = prompt;
-    if (prompt.isEmpty() && !m_prompt)
+    if (prompt.isEmpty())
         return;
     if (!m_prompt) {
-        m_prompt = new TLabel(Owner());
-        m_prompt->SetParent(Parent());
+        auto* label = new TLabel(Owner());
+        label->SetTag(-10);
+        label->SetTransparent(true);
+        label->SetAutoSize(false);
+        label->SetVisible(m_editor && m_editor->Visible());
+        m_prompt = label;
     }
-    m_prompt->SetCaption(prompt);
+    TLabel* label = m_prompt.get();
+    label->SetParent(Parent());
+    applyFont(*label);
+    if (m_source.Required)
+        label->Font()->SetStyle(label->Font()->Style() | (FontStyle(fsBold)));
+    label->SetCaption(prompt);
+    label->SetAlignment(taRightJustify);
     placeEditor();
+    label->BringToFront();
+}
+
+void TEdit1::SetEditorVisible(bool show)
+{
+    TControl* editor = m_editor.get();
+    if (editor) {
+        editor->SetVisible(show);
+        if (TabNumber >= 0)
+            if (TWinControl* focusable = Editor()) {
+                focusable->SetTabOrder(std::min(TabNumber, 32767));
+                if (Typ != TEdType::etMemo && Typ != TEdType::etCode)
+                    focusable->SetEnabled(true);
+                SetTabStop(false);
+            }
+        if (TEdit* edit = LineEdit()) {
+            edit->SetAlignment(alignmentOf(AlignmentCode));
+            edit->SetPasswordChar(Password == 1 ? QChar(u'*') : QChar());
+        }
+    }
+    if (m_prompt)
+        m_prompt->SetVisible(show);
+    placeEditor();
+}
+
+bool TEdit1::IsEditorVisible() const
+{
+    return m_editor && Typ != TEdType::etImage && m_editor->Visible();
+}
+
+void TEdit1::FocusEditor()
+{
+    TWinControl* editor = Editor();
+    if (!editor || Typ == TEdType::etImage)
+        return;
+    if (m_source.Group && m_source.Group->Host().NoUserInterface())
+        return;
+    if (!editor->CanFocus())
+        return;
+    if (TCustomForm* form = editor->GetParentForm())
+        form->FocusControl(editor);
+    else
+        editor->SetFocus();
+}
+
+void TEdit1::LoadTblList(TZThread* session)
+{
+    if (m_source.TblListName.isEmpty())
+        return;
+    SetEditKind(TEdType::etCombo);
+    const QString values =
+        LookUp(QStringLiteral("TBL"), QStringLiteral("TBL_C"), {m_source.TblListName}, QStringLiteral("VALUES1"), {}, session);
+    m_source.TblValues = values.isEmpty() ? QStringList() : values.split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    if (TComboBox* combo = ComboEditor()) {
+        combo->Items()->Clear();
+        for (const QString& line : m_source.TblValues)
+            combo->Items()->Add(line);
+    }
+}
+
+void TEdit1::FitInParent()
+{
+    BringToFront();
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    const auto* scrolling = dynamic_cast<const TScrollingWinControl*>(parent);
+    const bool scrollsAcross = scrolling && scrolling->HorzScrollBar()->Visible();
+    const bool scrollsDown = scrolling && scrolling->VertScrollBar()->Visible();
+    int left = Left(), top = Top(), width = Width(), height = Height();
+    if (!scrollsAcross && left + width > parent->ClientWidth())
+        width = parent->ClientWidth() - left;
+    if (!scrollsDown && top + height > parent->ClientHeight())
+        height = parent->ClientHeight() - top;
+    if (height <= 0)
+        height = 5;
+    if (width <= 0)
+        width = 20;
+    if (!scrollsDown && top < 0)
+        top = 0;
+    if (!scrollsAcross && left < 0)
+        left = 0;
+    SetBounds(left, top, width, height);
+}
+
+TEdit1* TEdit1::CloneForLine(TEdit1& templ, int a, int gap)
+{
+    auto* copy = new TEdit1(templ.Owner());
+    copy->SetParent(templ.Parent());
+    copy->AlignmentCode = templ.AlignmentCode;
+    copy->FontName = templ.FontName;
+    copy->FontSize = templ.FontSize;
+    copy->Bold = templ.Bold;
+    copy->Italic = templ.Italic;
+    copy->Underline = templ.Underline;
+    copy->StrikeOut = templ.StrikeOut;
+    copy->PromptWidth = templ.PromptWidth;
+    copy->TabNumber = templ.TabNumber;
+    copy->SetEditKind(templ.Typ);
+    copy->SetBounds(templ.Left(), templ.Top() + a * (templ.Height() + gap - 1), templ.Width(), templ.Height());
+    copy->ShowText(templ.ShownValue());
+    const TDSource& from = templ.Source();
+    TDSource& to = copy->Source();
+    to.Group = from.Group;
+    to.SavedTableIndex = from.SavedTableIndex;
+    to.FieldName = from.FieldName;
+    to.TableName = from.TableName;
+    to.GroupFieldName = from.GroupFieldName;
+    to.LookupKind = from.LookupKind;
+    to.FieldType = from.FieldType;
+    to.EditingForm = from.EditingForm;
+    to.FunctionText = from.FunctionText;
+    to.SetFormat(from.DisplayFormat);
+    to.VariableName = from.VariableName;
+    to.SelectionList = from.SelectionList;
+    to.IndexName = from.IndexName;
+    to.LineNumber = from.LineNumber + a;
+    copy->SetPrompt(templ.LCaption);
+    copy->SetEditorVisible(true);
+    try {
+        if (to.Group && to.SavedTableIndex != -1)
+            to.Bind(-1, to.SavedTableIndex);
+        else
+            to.Bind(-1, -1);
+    } catch (const std::exception&) {
+        // A copy that cannot be bound stays unbound, as its template would.
+    }
+    return copy;
 }
 
 void TEdit1::SetParent(TWinControl* parent)
@@ -89,233 +514,18 @@ void TEdit1::SetBounds(int left, int top, int width, int height)
 
 void TEdit1::placeEditor()
 {
-    if (m_editor)
-        m_editor->SetBounds(Left(), Top(), Width(), Height());
-    if (m_prompt) {
-        const int width = PromptWidth > 0 ? PromptWidth : m_prompt->Width();
-        m_prompt->SetBounds(Left() - width - 4, Top() + 2, width, m_prompt->Height());
-    }
-}
-
-// --- Record 10003 ---
-
-namespace {
-
-enum class Kind { Int, Long, Byte, Str };
-
-// One tag of the record: how it is stored and the member it fills. The order is the
-// order the writer follows.
-struct FieldTag {
-    quint16 tag;
-    Kind kind;
-    std::function<QVariant(const TEdit1&)> get;
-    std::function<void(TEdit1&, const QVariant&)> set;
-};
-
-template <typename M>
-FieldTag own(quint16 tag, Kind kind, M TEdit1::*member)
-{
-    return {tag, kind, [member](const TEdit1& f) { return QVariant::fromValue(f.*member); },
-            [member](TEdit1& f, const QVariant& v) { f.*member = v.value<M>(); }};
-}
-
-template <typename M>
-FieldTag bound(quint16 tag, Kind kind, M TDSource::*member)
-{
-    return {tag, kind, [member](const TEdit1& f) { return QVariant::fromValue(f.Source().*member); },
-            [member](TEdit1& f, const QVariant& v) { f.Source().*member = v.value<M>(); }};
-}
-
-FieldTag geometry(quint16 tag, int which)
-{
-    return {tag, Kind::Int,
-            [which](const TEdit1& f) {
-                const std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                return QVariant(values[size_t(which)]);
-            },
-            [which](TEdit1& f, const QVariant& v) {
-                std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                values[size_t(which)] = v.toInt();
-                f.SetBounds(values[1], values[0], values[2], values[3]);
-            }};
-}
-
-FieldTag flag(quint16 tag, bool TEdit1::*member)
-{
-    return {tag, Kind::Byte, [member](const TEdit1& f) { return QVariant(int(f.*member ? 1 : 0)); },
-            [member](TEdit1& f, const QVariant& v) { f.*member = v.toInt() != 0; }};
-}
-
-const std::vector<FieldTag>& fieldTags()
-{
-    static const std::vector<FieldTag> tags{
-        geometry(1, 0),
-        geometry(2, 1),
-        geometry(3, 2),
-        geometry(4, 3),
-        own(5, Kind::Str, &TEdit1::LCaption),
-        bound(6, Kind::Byte, &TDSource::LookupKind),
-        own(9, Kind::Int, &TEdit1::TabNumber),
-        own(10, Kind::Str, &TEdit1::FontName),
-        own(11, Kind::Long, &TEdit1::FontColor),
-        own(12, Kind::Int, &TEdit1::FontSize),
-        own(13, Kind::Int, &TEdit1::FontHeight),
-        flag(14, &TEdit1::Bold),
-        flag(15, &TEdit1::Italic),
-        flag(16, &TEdit1::Underline),
-        flag(17, &TEdit1::StrikeOut),
-        bound(18, Kind::Str, &TDSource::EditingForm),
-        bound(19, Kind::Str, &TDSource::FunctionText),
-        bound(21, Kind::Int, &TDSource::Decimals),
-        bound(22, Kind::Str, &TDSource::VariableName),
-        own(23, Kind::Int, &TEdit1::Printed),
-        own(24, Kind::Int, &TEdit1::BorderWidth),
-        {25, Kind::Str, [](const TEdit1& f) { return QVariant(f.Name()); },
-         [](TEdit1& f, const QVariant& v) {
-             if (!v.toString().isEmpty())
-                 f.SetName(v.toString());
-         }},
-        own(27, Kind::Int, &TEdit1::PromptWidth),
-        // A generated lookup query's name is made again at run time, never stored.
-        {28, Kind::Str,
-         [](const TEdit1& f) {
-             const QString& list = f.Source().SelectionList;
-             return QVariant(list.startsWith(QStringLiteral("_L")) ? QString() : list);
-         },
-         [](TEdit1& f, const QVariant& v) { f.Source().SelectionList = v.toString(); }},
-        bound(29, Kind::Byte, &TDSource::Required),
-        {30, Kind::Byte, [](const TEdit1& f) { return QVariant(int(f.Typ)); },
-         [](TEdit1& f, const QVariant& v) { f.Typ = TEdType(std::min(v.toInt(), int(TEdType::etCode))); }},
-        own(31, Kind::Int, &TEdit1::Password),
-        own(32, Kind::Str, &TEdit1::BeforeExit),
-        bound(33, Kind::Int, &TDSource::LineNumber),
-        own(34, Kind::Int, &TEdit1::AuxNumber),
-        own(35, Kind::Int, &TEdit1::PrintCol),
-        bound(36, Kind::Str, &TDSource::DisplayFormat),
-        bound(37, Kind::Str, &TDSource::FieldName),
-        bound(38, Kind::Str, &TDSource::TableName),
-        bound(39, Kind::Str, &TDSource::GroupFieldName),
-        own(43, Kind::Int, &TEdit1::PanelColor),
-        own(44, Kind::Int, &TEdit1::BorderColor),
-        bound(45, Kind::Str, &TDSource::TblListName),
-        own(46, Kind::Byte, &TEdit1::BevelInner),
-        own(47, Kind::Byte, &TEdit1::BevelOuter),
-        own(48, Kind::Int, &TEdit1::BevelWidth),
-        {49, Kind::Byte, [](const TEdit1& f) { return QVariant(f.BorderWidth); },
-         [](TEdit1& f, const QVariant& v) { f.BorderWidth = v.toInt(); }},
-        // 50 to 52, the selection list format, are written apart (pairs).
-        own(53, Kind::Str, &TEdit1::EditMask),
-        own(54, Kind::Int, &TEdit1::ForeignEdit),
-        own(55, Kind::Byte, &TEdit1::AlignmentCode),
-        bound(56, Kind::Str, &TDSource::SelectionSQL),
-        own(58, Kind::Int, &TEdit1::NowTime),
-        own(59, Kind::Str, &TEdit1::MultiSelectSep),
-        own(60, Kind::Int, &TEdit1::ExclZone),
-        own(61, Kind::Int, &TEdit1::ExplainValue),
-        own(62, Kind::Int, &TEdit1::Hyperlink),
-        own(63, Kind::Int, &TEdit1::CallPhone),
-    };
-    return tags;
-}
-
-const FieldTag* findTag(quint16 tag)
-{
-    for (const FieldTag& t : fieldTags())
-        if (t.tag == tag)
-            return &t;
-    return nullptr;
-}
-
-QVariant readValue(TRes& res, Kind kind, qint32 size)
-{
-    switch (kind) {
-    case Kind::Int: return res.ReadInt();
-    case Kind::Long: return res.ReadLongint();
-    case Kind::Byte: return int(res.ReadByte());
-    case Kind::Str: return res.ReadString(size);
-    }
-    return {};
-}
-
-void writeValue(TRes& res, quint16 tag, Kind kind, const QVariant& value)
-{
-    switch (kind) {
-    case Kind::Int: res.WriteInt(tag, value.toInt()); break;
-    case Kind::Long: res.WriteLongint(tag, value.toInt()); break;
-    case Kind::Byte: res.WriteByte(tag, quint8(value.toInt())); break;
-    case Kind::Str: res.WriteString(tag, value.toString()); break;
-    }
-}
-
-}  // namespace
-
-void TEdit1::LoadFromRes(TRes& res)
-{
-    Bold = Italic = Underline = StrikeOut = false;
-    int pair = 0;
-    ReadResObject(res, {[&](quint16 tag, qint32 size) {
-                            if (const FieldTag* known = findTag(tag)) {
-                                known->set(*this, readValue(res, known->kind, size));
-                                return true;
-                            }
-                            switch (tag) {
-                            case 8: m_source.SavedTableIndex = res.ReadInt(); return true;
-                            case 40: m_source.LegacyText1 = res.ReadString(size); return true;
-                            case 41: m_source.LegacyText2 = res.ReadString(size); return true;
-                            case 42: m_source.LegacyNumber = res.ReadInt(); return true;
-                            case 50: {
-                                const int n = res.ReadInt();
-                                if (n > 0 && n < 1000) {
-                                    SelectionColumns = QStringList(n, QString());
-                                    SelectionWidths.assign(size_t(n), 0);
-                                    pair = 0;
-                                }
-                                return true;
-                            }
-                            case 51: {
-                                const QString name = res.ReadString(size);
-                                if (pair < SelectionColumns.size())
-                                    SelectionColumns[pair] = name;
-                                return true;
-                            }
-                            case 52: {
-                                const int width = res.ReadInt();
-                                if (size_t(pair) < SelectionWidths.size())
-                                    SelectionWidths[size_t(pair++)] = width;
-                                return true;
-                            }
-                            default: return false;
-                            }
-                        },
-                        nullptr});
-    SetPrompt(LCaption);
-    m_source.EffectiveFormat = m_source.DisplayFormat;
-    if (!m_source.VariableName.isEmpty())
-        m_source.SavedTableIndex = -1;
-    SetEnabled(TabNumber != -1);
-    SetVisible(false);
-    if (m_editor)
-        m_editor->SetVisible(true);
-    if (ExclZone == 1)
-        SetAnchors(AnchorBit(akLeft) | AnchorBit(akTop) | AnchorBit(akRight));
-}
-
-void TEdit1::SaveToRes(TRes& res) const
-{
-    if (m_source.InListColumn)
-        return;
-    res.WriteKindWord(10003);
-    for (const FieldTag& t : fieldTags()) {
-        writeValue(res, t.tag, t.kind, t.get(*this));
-        if (t.tag == 49) {
-            res.WriteInt(50, int(SelectionColumns.size()));
-            for (int i = 0; i < SelectionColumns.size(); ++i) {
-                res.WriteString(51, SelectionColumns[i]);
-                res.WriteInt(52, size_t(i) < SelectionWidths.size() ? SelectionWidths[size_t(i)] : 0);
-            }
+    if (TControl* editor = m_editor.get()) {
+        switch (Typ) {
+        case TEdType::etCheck: editor->SetBounds(Left(), Top(), Height(), Height()); break;
+        case TEdType::etList: editor->SetBounds(Left(), Top(), Width(), Height() * 4); break;
+        default: editor->SetBounds(Left(), Top(), Width(), Height());
         }
     }
-    res.WriteEndTag();
+    if (TLabel* label = m_prompt.get()) {
+        const int size = std::max(label->Font()->Size(), 1);
+        const int width = PromptWidth != 0 ? PromptWidth : (size + 1) * int(label->Caption().size());
+        label->SetBounds(Left() - width - 10, Top() + 1, width, 2 * size);
+    }
 }
 
 }  // namespace zentra

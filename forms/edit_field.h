@@ -1,16 +1,29 @@
 #pragma once
 // TEdit1: the data-entry field of a run-time form. A hidden panel that carries an inner
-// editor (placed on the same parent, at the field's bounds: what the user sees and types
-// into), a prompt label to its left, and its data binding TDSource. Form panels make
-// fields from records 10003 of the form file.
+// editor of one of nine kinds (placed on the same parent, at the field's bounds: what the
+// user sees and types into), a prompt label to its left, and its data binding TDSource.
+// The panel's own caption holds the value's display text, formatted by the binding's
+// type with the application's format settings. Form panels make fields from records
+// 10003 of the form file (field_record.cpp); the designer's inspector reads and sets a
+// field through the rows of field_inspector.h.
 //
-// Built here: the record read and written whole (every tag is kept, so a file our writer
-// made reads back equal), the one-line text editor, the prompt, and the value loaded,
-// shown and posted through the binding. A later issue adds the other editor kinds (combo,
-// check, list, memo, date, image, time, code: their kind is stored and they show as a
-// one-line editor), the side buttons and drop-down lists, focus and keys, the inspector
-// rows and design mode, copying a field for record lines, and the view the application's
-// key hook reads of the focused field (HookFieldPort, core/appl_hook_ports.h).
+// The editors, by kind: etEdit a one-line edit (TEdit), etCombo a combo box, etCheck a
+// check box, etList a multi-selection list box, etMemo a memo, etDate and etTime a date
+// or time editor that can be blank (TBlankDateEdit), etImage a picture (TImage; a picture
+// column of the record is shown through QImage), etCode a script editor with line numbers
+// and highlighting (TCodeEditor). Every editor's Tag holds the field.
+//
+// For the field's interaction (entering and leaving, keys, change routines, side buttons
+// and drop-down lists) the stable calls are: Source(), Editor() (the focusable editor of
+// the current kind), EditorControl(), Kind-typed getters (LineEdit() ... CodeEditor()),
+// EditorText()/SetEditorText(), ShowText()/ShownValue()/DisplayText(), SetEditKind(),
+// SetEditorVisible(), FocusEditor(), SetReadOnly(), and LeaveEditing(), which takes what
+// was typed and keeps the focus with a reason when the text does not read for the type.
+// A computed field passes itself (the TEdit1*) as the control of the expression it
+// evaluates, so AutoNum can read the field's own text.
+//
+// Design mode itself (the panel shown, the editor hidden, the designer's mouse) and the
+// inspector's dialogs (font and colours) wait for the designer.
 
 #include "forms/field_source.h"
 #include "platform/ui/control.h"
@@ -19,13 +32,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace zentra {
 
+class TBlankDateEdit;
+class TCheckBox;
+class TCodeEditor;
+class TComboBox;
 class TEdit;
+class TImage;
 class TLabel;
+class TListBox;
+class TMemo;
 class TRes;
+class TZThread;
 
 enum class TEdType : quint8 { etEdit, etCombo, etCheck, etList, etMemo, etDate, etImage, etTime, etCode };
 
@@ -39,7 +61,7 @@ public:
     const TDSource& Source() const { return m_source; }
 
     QString LCaption;
-    TEdType Typ = TEdType::etEdit;
+    TEdType Typ = TEdType::etEdit;  // read; change through SetEditKind
     bool WantTabs = false;
     qint32 TabNumber = 0;  // -1: the field is disabled
     qint32 Printed = 1;
@@ -54,6 +76,7 @@ public:
     QStringList SelectionColumns;         // "Selection List Format": column field names …
     std::vector<qint32> SelectionWidths;  // … and their widths in percent
     qint32 CallPhone = 0, NowTime = 0, Hyperlink = 0, ExplainValue = 0, ExclZone = 0;
+    QString Explanation;
     QString MultiSelectSep;
     // The texts its drop-down offers, filled by scripts (CbLoad and its kin).
     QStringList DropDownItems;
@@ -63,34 +86,93 @@ public:
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
     qint32 BorderWidth = 0, PanelColor = 0, BevelWidth = 1;
     quint8 BevelInner = 0, BevelOuter = 0, AlignmentCode = 0;
+    // The binding's field type when the value was last shown.
+    quint8 ShownType = 0;
 
-    // The raw value last shown ("Text").
+    // The editor kind: a new kind frees the editor of the old one and makes its own; a
+    // check box makes the field 15 x 15 and its value whole.
+    void SetEditKind(TEdType kind);
+
+    // The raw value last shown ("Text"); the display text made of it (the panel's caption).
     const QString& ShownValue() const { return m_shown; }
-    void ShowText(const QString& text);
-    // The editor's text ("Text1").
+    QString DisplayText() const { return Caption(); }
+    void ShowText(const QString& value);
+    // The editor's text ("Text1"), by kind (see edit_field.cpp).
     QString EditorText() const;
     void SetEditorText(const QString& text);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
+    void SetWantTabs(bool on);
     void SetPrompt(const QString& prompt);
-    TEdit* Editor() const { return m_editor.get(); }
+    QString PromptText() const { return LCaption; }
+    // Shows or hides the current editor and the prompt (the editor takes the tab order).
+    void SetEditorVisible(bool show);
+    bool IsEditorVisible() const;
+    void FocusEditor();
+
+    // The current kind's editor; Editor() is the one that takes the focus (none for a
+    // picture).
+    TControl* EditorControl() const { return m_editor.get(); }
+    TWinControl* Editor() const;
+    TEdit* LineEdit() const;
+    TComboBox* ComboEditor() const;
+    TCheckBox* CheckEditor() const;
+    TListBox* ListEditor() const;
+    TMemo* MemoEditor() const;  // the memo, or the code editor
+    TBlankDateEdit* DateEditor() const;
+    TImage* ImageEditor() const;
+    TCodeEditor* CodeEditor() const;
     TLabel* PromptLabel() const { return m_prompt.get(); }
 
-    // Record 10003, after its kind word up to and including the end tag / whole.
-    void LoadFromRes(TRes& res);
+    // Takes what the user typed into the binding. When the text does not read for the
+    // field's type the field keeps the focus, shows why (RefusalReason, also the editor's
+    // hint) and nothing is stored but an empty value.
+    bool LeaveEditing();
+    const QString& RefusalReason() const { return m_refusal; }
+    void SetRefusalReason(const QString& reason);
+
+    // A binding with a "TBL List" makes the field a combo whose items are the lines of
+    // that code's VALUES1 in the lookup table TBL (read through its index TBL_C).
+    void LoadTblList(TZThread* session);
+
+    // Keeps the field inside its parent after a move or resize: cut to the parent's
+    // width and height where the parent does not scroll that way, at least 20 x 5, never
+    // above or left of it where it does not scroll.
+    void FitInParent();
+    // A copy of `line`'s template `a` lines further down, `gap` pixels apart: the same
+    // kind, text, font, prompt and binding (bound again on its own line).
+    static TEdit1* CloneForLine(TEdit1& templ, int a, int gap);
+
+    // Record 10003, after its kind word up to and including the end tag / whole
+    // (field_record.cpp). A record that ends early (a bad value, a truncated stream) is
+    // logged and left: the steps after loading do not run and LoadFromRes returns false.
+    bool LoadFromRes(TRes& res);
     void SaveToRes(TRes& res) const;
+    // The steps that make a loaded field ready: prompt, format, visibility, anchors.
+    void FinishLoading();
 
     void SetParent(TWinControl* parent) override;
     void SetBounds(int left, int top, int width, int height) override;
 
 private:
+    void createEditor();
+    void freeEditor();
     void placeEditor();
+    void applyFont(TControl& control) const;
 
     TDSource m_source{*this};
     QString m_shown;
+    QString m_editorValue;
+    QString m_refusal;
     bool m_readOnly = false;
-    TRef<TEdit> m_editor;
+    bool m_editorCreated = false;
+    TRef<TControl> m_editor;
     TRef<TLabel> m_prompt;
 };
+
+// The inspector's caption of an editor kind ("Edit" ... "Code Editor") and back (any
+// letter case); none for a caption that names no kind.
+const char* EditKindCaption(TEdType kind);
+std::optional<TEdType> EditKindFromCaption(const QString& caption);
 
 }  // namespace zentra

@@ -4,9 +4,20 @@
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
+#include "forms/field_format.h"
+#include "forms/field_lookup_sql.h"
+#include "platform/format/number_text.h"
+#include "platform/ui/ext_controls.h"
+#include "script/text_format.h"
 #include "platform/db/dataset.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cmath>
 
 namespace zentra {
 
@@ -24,7 +35,10 @@ QString columnText(db::Dataset* rows, const QString& column)
 
 void TDSource::SetFieldText(const QString& value)
 {
-    ValueText = value;
+    if (FieldType == field_type::Float && !value.isEmpty())
+        ValueText = FloatValueText(value, DisplayFormat, Decimals, AppFormatSettings());
+    else
+        ValueText = value;
     if (LookupKind != 1 && LookupKind != 2) {
         if (ShownLines.isEmpty())
             ShownLines.append(QString());
@@ -57,6 +71,51 @@ QString TDSource::GetShownText() const
     return ValueText;
 }
 
+void TDSource::SetValueScaled(qint64 scaled)
+{
+    const FormatSettings& fs = AppFormatSettings();
+    const QString pattern = Decimals > 0 ? QStringLiteral("0.") + QString(std::min(Decimals, 15), u'0') : QStringLiteral("0");
+    ValueText = FormatFloat(pattern, double(scaled) / 10000.0, fs);
+    if (ShownLines.isEmpty())
+        ShownLines.append(QString());
+    ShownLines[0] = ValueText;
+    if (SchemaField) {
+        if (FieldType == field_type::Float)
+            if (TEdit* edit = EditField->LineEdit())
+                edit->SetAlignment(taRightJustify);
+        EditField->ShowText(ValueText);
+    }
+}
+
+void TDSource::SetDecimals(int decimals)
+{
+    Decimals = decimals;
+    if (GetFieldText().isEmpty())
+        SetFieldText(QStringLiteral("0"));
+    const double value = ReadFieldNumber(GetFieldText(), AppFormatSettings()).value_or(0);
+    SetValueScaled(qint64(std::nearbyint(value * 10000.0)));
+}
+
+void TDSource::SetFormat(const QString& format)
+{
+    DisplayFormat = format;
+    EffectiveFormat = EffectiveFieldFormat(format);
+    if (format.isEmpty())
+        return;
+    const FormatSettings& fs = AppFormatSettings();
+    if (!VariableName.isEmpty()) {
+        const TypedValue formatted = CheckTypedValue(GetShownText(), EffectiveFormat, FieldType, fs);
+        if (formatted.accepted) {
+            ValueText = formatted.text;
+            SetShownText(formatted.text);
+        }
+        return;
+    }
+    // Only a number takes a number format; any other value keeps its text.
+    if (EffectiveFormat.contains(u'%') && ReadFieldNumber(GetFieldText(), fs))
+        SetFieldText(FormatNumberFmt(EffectiveFormat, *ReadFieldNumber(GetFieldText(), fs), fs));
+}
+
 void TDSource::Bind(int fieldIndex, int tableEntry)
 {
     if (!Group || Group->Host().DataOpeningOff() || Group->Host().NoUserInterface())
@@ -86,6 +145,7 @@ void TDSource::Bind(int fieldIndex, int tableEntry)
     SchemaField = schema->Field(fieldIndex);
     FieldType = quint8(SchemaField->dtype);
     Editable = 1;
+    EditField->LoadTblList(Group->Host().Session());
     if (InListColumn) {
         LookupKind = 1;
     } else if (tableEntry == 0) {
@@ -109,6 +169,42 @@ QString TDSource::ValueColumn() const
 QString TDSource::ShownColumn() const
 {
     return QStringLiteral("F_") + GroupFieldName + u'_' + FieldName;
+}
+
+void TDSource::postText(db::Field& column, QString text) const
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    if (field_type::IsNumber(FieldType) || field_type::IsDateOrTime(FieldType)) {
+        if (text.trimmed().isEmpty()) {
+            column.clear();
+            return;
+        }
+        // A number's text may carry thousand separators (a format's or the editor's).
+        if (field_type::IsNumber(FieldType))
+            if (const std::optional<double> number = ReadFieldNumber(text, AppFormatSettings())) {
+                column.setAsFloat(*number);
+                return;
+            }
+    }
+    column.setAsString(text);
+}
+
+void TDSource::loadPicture(db::Dataset* rows)
+{
+    // An Access OLE object carries a 78-byte header before the bitmap; other columns hold
+    // the picture file as it is.
+    db::Field* column = rows && rows->isActive() ? rows->findField(SchemaField->name) : nullptr;
+    TImage* image = EditField->ImageEditor();
+    if (!image)
+        return;
+    QImage picture;
+    if (column && !column->isNull()) {
+        const QByteArray bytes = column->value().toByteArray();
+        if (!picture.loadFromData(bytes) && bytes.size() > 78)
+            picture.loadFromData(bytes.mid(78));
+    }
+    image->Picture()->SetImage(picture);
 }
 
 bool TDSource::moveToRecord()
@@ -136,9 +232,19 @@ void TDSource::LoadValue(bool moveToLine)
         if (!SchemaField)
             return;
         FieldType = quint8(SchemaField->dtype);
-        if (FieldType == ftype::Blob || FieldType == 17)
+        if (FieldType == field_type::Graphic)
             return;
-        SetFieldText(columnText(rows, SchemaField->name));
+        if (FieldType == field_type::Memo) {
+            const QString text = columnText(rows, SchemaField->name);
+            ShownLines = text.isEmpty() ? QStringList{QString()} : text.split(QRegularExpression(QStringLiteral("\r?\n")));
+            SetFieldText(ShownLines.front());
+        } else if (FieldType == field_type::Binary) {
+            loadPicture(rows);
+        } else {
+            SetFieldText(columnText(rows, SchemaField->name));
+        }
+        if (!ShownLines.isEmpty() && FieldType != field_type::Memo)
+            ShownLines[0] = GetFieldText();
         ColumnName = FieldName;
     } else {
         LookupTable = Group->TableAt(TableEntry);
@@ -172,12 +278,8 @@ void TDSource::PostValue()
                 if (db::Field* f = rows->findField(SchemaField->name))
                     f->setAsString(ShownLines.join(u'\n'));
             } else if (FieldType != ftype::Blob) {
-                if (db::Field* f = rows->findField(SchemaField->name)) {
-                    QString text = GetFieldText();
-                    while (text.endsWith(u' '))
-                        text.chop(1);
-                    f->setAsString(text);
-                }
+                if (db::Field* f = rows->findField(SchemaField->name))
+                    postText(*f, GetFieldText());
             }
         } else {
             if (db::Field* key = rows->findField(ValueColumn()))
@@ -193,12 +295,29 @@ void TDSource::PostValue()
 
 bool TDSource::AcceptEdit()
 {
-    if (FieldType == ftype::Blob)
+    if (FieldType == field_type::Binary)
         return true;
-    const QString typed = EditField->EditorText();
-    if (LookupKind == 0)
-        SetFieldText(typed);
-    SetShownText(typed);
+    if (FieldType == field_type::Memo) {
+        const TMemo* memo = EditField->MemoEditor();
+        ShownLines = memo ? memo->Lines()->List() : QStringList{EditField->EditorText()};
+        if (ShownLines.isEmpty())
+            ShownLines.append(QString());
+        ValueText = ShownLines.front();
+    } else {
+        const QString typed = EditField->EditorText();
+        const TypedValue checked = CheckTypedValue(typed, EffectiveFormat, FieldType, AppFormatSettings());
+        if (!checked.accepted) {
+            // Nothing wrong reaches the record: the value is emptied and the field says why.
+            ValueText.clear();
+            ShownLines = QStringList{QString()};
+            EditField->SetRefusalReason(checked.reason);
+            return false;
+        }
+        if (LookupKind == 0)
+            SetFieldText(checked.text);
+        SetShownText(LookupKind == 0 ? ValueText : checked.text);
+    }
+    EditField->SetRefusalReason(QString());
     try {
         PostValue();
     } catch (const std::exception&) {
@@ -209,9 +328,84 @@ bool TDSource::AcceptEdit()
 
 void TDSource::ShowValue()
 {
-    EditField->SetEditorText(QString());
-    EditField->SetEditorText(LookupKind == 0 ? (ShownLines.isEmpty() ? QString() : ShownLines[0]) : GetShownText());
+    EditField->ShownType = FieldType;
+    if (FieldType == field_type::Binary)
+        return;
+    if (FieldType == field_type::Memo && (EditField->Typ == TEdType::etMemo || EditField->Typ == TEdType::etCode)) {
+        EditField->SetEditorText(ShownLines.join(QLatin1String("\r\n")));
+    } else if (LookupKind == 1 || LookupKind == 2) {
+        EditField->SetEditorText(QString());
+        EditField->SetEditorText(GetShownText());
+    } else if (EditField->Typ == TEdType::etCheck) {
+        EditField->SetEditorText(ShownLines.isEmpty() ? QString() : ShownLines[0]);
+    } else {
+        EditField->SetEditorText(QString());
+        QString shown = ShownLines.isEmpty() ? QString() : ShownLines[0];
+        // A number reads better grouped: its editor shows the display text, which the
+        // check reads back with the thousand separators removed.
+        if (FieldType == field_type::Float)
+            if (TEdit* edit = EditField->LineEdit())
+                edit->SetAlignment(taRightJustify);  // numbers line up on their right
+        if (FieldType == field_type::Float && !shown.isEmpty() && EditField->LineEdit() &&
+            !EditField->DisplayText().trimmed().isEmpty() && EditField->Password != 1)
+            shown = EditField->DisplayText().trimmed();
+        EditField->SetEditorText(shown);
+    }
     EditField->SetReadOnly(!Editable);
+}
+
+QString TDSource::GeneratedListName() const
+{
+    static std::atomic<qint64> next{1};
+    if (m_listNumber == 0)
+        m_listNumber = next++;
+    return QStringLiteral("_L") + QString::number(m_listNumber);
+}
+
+QStringList TDSource::LookupQueryLines()
+{
+    if (LookupKind == 0) {
+        if (!SelectionSQL.isEmpty())
+            return SelectionSQL.split(u'\n');
+        return SelectionList.isEmpty() ? QStringList() : SelectionListSql(SelectionList);
+    }
+    if (!Group)
+        return {};
+    LookupTable = Group->TableAt(TableEntry);
+    LookupEntryField = Group->EntryField(TableEntry);
+    if (!LookupTable || !LookupEntryField || !LookupTable->keyField)
+        return {};
+    GroupFieldName = LookupEntryField->name;
+    LookupListSpec spec;
+    spec.field = FieldName;
+    for (TEdit1* other : Group->Host().DataFields()) {
+        const TDSource& s = other->Source();
+        if (other != EditField && s.Group == Group && s.LookupTable == LookupTable && s.LineNumber == LineNumber &&
+            (s.LookupKind == 1 || s.LookupKind == 2))
+            spec.otherFields << s.FieldName;
+    }
+    spec.keyField = LookupTable->keyField->name;
+    spec.linkField = LookupEntryField->name;
+    spec.table = LookupTable->name;
+    spec.searchable = FieldType == field_type::String || FieldType == field_type::WideString;
+    return LookupListSql(spec);
+}
+
+QString TDSource::GetTableName() const
+{
+    if (!Group)
+        return {};
+    if (LookupKind == 0) {
+        TSTable* main = Group->TableAt(0);
+        return main ? main->name : QString();
+    }
+    TSTable* table = Group->TableAt(TableEntry);
+    return table ? table->name : QString();
+}
+
+QString TDSource::GetSchemaFieldName() const
+{
+    return SchemaField ? SchemaField->name : QString();
 }
 
 }  // namespace zentra

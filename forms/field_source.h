@@ -10,16 +10,22 @@
 // text is the key in the main table's link field and the shown text is the joined column
 // "F_" + link field + "_" + field that the group's SELECT provides.
 //
-// Built here: binding, load, post, show and the typed value's acceptance without a
-// format check. A later issue adds the display formats and decimals of numbers, memo,
-// picture and code editors, the drop-down list query (PrepareLookupQuery), computed
-// fields (FunctionText) and variable fields (VariableName), which are stored only.
+// Numbers keep their value text in fixed notation with the binding's decimals (or its
+// display format) in the application's format settings; what the user types is checked
+// for the field's type before it is taken (field_format.h). A picture column is shown
+// through the field's image. The drop-down list's SQL is made here (LookupQueryLines);
+// the list that runs it, computed fields (FunctionText) and variable fields
+// (VariableName) belong to the field's interaction.
 
 #include <QString>
 #include <QStringList>
 
 namespace zentra {
 
+namespace db {
+class Dataset;
+class Field;
+}  // namespace db
 class TDataPanel;
 class TEdit1;
 class TSField;
@@ -56,15 +62,22 @@ public:
     QString SelectionList;
     QString SelectionSQL;
     QString TblListName;
+    QStringList TblValues;  // the lines of the TBL row, once loaded (TEdit1::LoadTblList)
     QString IndexName;
     quint8 Required = 0;
     QString EffectiveFormat;
     int LineNumber = -1;
 
+    // The value text (a float is written with the decimals or the format).
     void SetFieldText(const QString& value);
     void SetShownText(const QString& value);
     QString GetFieldText() const;
     QString GetShownText() const;
+    // The value from a whole number holding it times 10000.
+    void SetValueScaled(qint64 scaled);
+    void SetDecimals(int decimals);
+    // The display format; the value is written again with it.
+    void SetFormat(const QString& format);
 
     // Ties the binding to schema field `fieldIndex` (a position in the schema's field
     // list) of table entry `tableEntry`; -1 looks them up by GroupFieldName and FieldName.
@@ -74,10 +87,23 @@ public:
     void LoadValue(bool moveToLine);
     // Writes the value into the group's current record and posts.
     void PostValue();
-    // Takes what the user typed (the field's editor text) and posts it.
+    // Takes what the user typed (the field's editor text) and posts it. A text that does
+    // not read for the field's type is refused: the value is emptied, the field is told
+    // why (TEdit1::SetRefusalReason) and false is returned.
     bool AcceptEdit();
     // Puts the value into the field's editor.
     void ShowValue();
+
+    // The SQL lines of the field's drop-down list: its Selection SQL, the query of its
+    // selection list, or for a lookup the query of the related table with the other
+    // fields the group shows from it on the same line. Empty when the field has none.
+    QStringList LookupQueryLines();
+    // The name of the field's generated lookup query, "_L" and a number unique to the
+    // binding for the life of the program.
+    QString GeneratedListName() const;
+    // The table of the binding (the main table for a plain one) and the schema field's name.
+    QString GetTableName() const;
+    QString GetSchemaFieldName() const;
 
     // The column of the group's main rows that holds the value (the key for a lookup).
     QString ValueColumn() const;
@@ -85,6 +111,11 @@ public:
     QString ShownColumn() const;
 
 private:
+    mutable qint64 m_listNumber = 0;
+    // Writes a value text into its column: numbers read with the format settings, a
+    // blank number or date as null.
+    void postText(db::Field& column, QString text) const;
+    void loadPicture(db::Dataset* rows);
     // Moves the group to the field's record; false when its line has no record.
     bool moveToRecord();
 };

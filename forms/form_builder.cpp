@@ -49,6 +49,8 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         field->PromptWidth = f.PromptWidth;
         field->TabNumber = f.TabNumber;
         field->SetBounds(f.Left, f.Top, f.Width, f.Height);
+        if (const std::optional<TEdType> kind = EditKindFromCaption(f.Kind))
+            field->SetEditKind(*kind);
     }
     for (const FormGroupSpec& child : g.Children)
         AddGroup(form, child, group, panel);

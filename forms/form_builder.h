@@ -25,6 +25,7 @@ struct FormFieldSpec {
     int Left = 0, Top = 0, Width = 160, Height = 21;
     int PromptWidth = 90;
     int TabNumber = 0;
+    QString Kind;  // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
 };
 
 struct FormGroupSpec {

@@ -172,6 +172,18 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
             auto orderLines = shownLines(*orders);
             EXPECT_EQ(orderLines[0]["ORDER_NO"], "ORD-0002");
             EXPECT_EQ(orderLines[1]["ORDER_NO"], "");
+            EXPECT_FALSE(orderLines[0]["ODATE"].isEmpty());
+            // The order's date has a date editor, blank on a line without an order.
+            TEdit1* date = nullptr;
+            for (TEdit1* field : orders->Fields())
+                if (field->Source().FieldName == "ODATE" && field->Source().LineNumber == 1)
+                    date = field;
+            if (date) {
+                EXPECT_EQ(date->Typ, TEdType::etDate);
+                EXPECT_EQ(date->EditorText(), "");
+            } else {
+                ADD_FAILURE() << "no ODATE field on the second order line";
+            }
         } else {
             ADD_FAILURE() << "the record form has no detail zone of orders";
         }

@@ -152,12 +152,13 @@ TEST_F(DataNavigation, LinesShowTheRowsFromTheTopLineAndShiftWhenItMoves)
             texts << f->EditorText();
         return texts;
     };
-    EXPECT_EQ(shown(), (QStringList{"20", "30", "40"}));
+    // QTY is a float: it shows the binding's two decimals.
+    EXPECT_EQ(shown(), (QStringList{"20.00", "30.00", "40.00"}));
     group->SetTopLine(2);
     group->ShiftLines(1, 2);  // the rows move up: what line 1 showed goes to line 0
-    EXPECT_EQ(shown(), (QStringList{"30", "40", "40"}));
+    EXPECT_EQ(shown(), (QStringList{"30.00", "40.00", "40.00"}));
     group->ShowLine(2);
-    EXPECT_EQ(shown(), (QStringList{"30", "40", ""}));  // beyond the last row: empty
+    EXPECT_EQ(shown(), (QStringList{"30.00", "40.00", ""}));  // beyond the last row: empty
 }
 
 TEST_F(DataNavigation, MarkingAKeyTwiceUnmarksItAndTheListGrowsByTen)

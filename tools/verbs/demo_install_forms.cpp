@@ -44,6 +44,7 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             field.Top = f.value(QStringLiteral("top")).toInt() + std::max(line, 0) * lineHeight;
             field.Width = f.value(QStringLiteral("width")).toInt(160);
             field.TabNumber = std::max(line, 0) * 100 + tab++;
+            field.Kind = f.value(QStringLiteral("type")).toString();
             fields.push_back(field);
         }
     }
