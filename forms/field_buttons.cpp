@@ -158,7 +158,7 @@ void ExplainClick(TEdit1& field)
     FormRuntime* runtime = runtimeOf(field);
     if (designing(field) || !runtime)
         return;
-    const QString text = field.Hint().isEmpty() ? QStringLiteral("There is no explaination!") : field.Hint();
+    const QString text = field.Explanation.isEmpty() ? QStringLiteral("There is no explaination!") : field.Explanation;
     runtime->Appl().Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
 }
 

@@ -168,7 +168,7 @@ void FieldEnter(TEdit1& field)
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
     }
     showValue(form, field);
-    if (TEdit* editor = field.Editor(); editor && field.Typ == TEdType::etEdit)
+    if (TEdit* editor = field.LineEdit(); editor && field.Typ == TEdType::etEdit)
         editor->SelectAll();
     // What a dismissed list or a lookup left without a choice gives back.
     form->FieldUi.EnteredText = field.EditorText();
@@ -198,7 +198,10 @@ void FieldExit(TEdit1& field)
     }
     if (!changed)
         return;
-    source.AcceptEdit();
+    // Text that does not read for the field's type is not taken: the field keeps the
+    // focus and says why, and the record keeps its value.
+    if (!field.LeaveEditing())
+        return;
     form->Modified = true;
     ui.EnteredText = field.EditorText();
     RunFormFunctions(*form);
@@ -251,7 +254,7 @@ void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
     }
     if (held(message, ssShift) || held(message, ssCtrl))
         return;
-    if (TEdit* editor = field.Editor(); editor && editor->SelLength() > 0)
+    if (TEdit* editor = field.LineEdit(); editor && editor->SelLength() > 0)
         field.Source().ValueText.clear();  // the key replaces the selection
 }
 
@@ -261,7 +264,7 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
     if (!form)
         return;
     form->Modified = true;
-    TEdit* editor = field.Editor();
+    TEdit* editor = field.LineEdit();
     if (form->IsDesigning || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())
         return;
     TFieldUiState& ui = form->FieldUi;
@@ -387,7 +390,7 @@ void AcceptFieldLine(TEdit1& field)
 
 void PasteIntoField(TEdit1& field, const QString& text)
 {
-    TEdit* editor = field.Editor();
+    TEdit* editor = field.LineEdit();
     if (!editor || editor->ReadOnly())
         return;
     editor->SetSelText(text);
@@ -401,7 +404,7 @@ void PasteIntoField(TEdit1& field, const QString& text)
 void AttachFieldInteraction(TDForm& form)
 {
     for (TEdit1* field : form.DataFields()) {
-        TEdit* editor = field->Editor();
+        TWinControl* editor = field->Editor();
         if (!editor)
             continue;
         const TRef<TEdit1> alive(field);
@@ -413,10 +416,11 @@ void AttachFieldInteraction(TDForm& form)
             if (TEdit1* f = alive.get())
                 FieldExit(*f);
         };
-        editor->OnChange = [alive](TObject*) {
-            if (TEdit1* f = alive.get())
-                FieldChanged(*f);
-        };
+        if (TEdit* line = field->LineEdit())
+            line->OnChange = [alive](TObject*) {
+                if (TEdit1* f = alive.get())
+                    FieldChanged(*f);
+            };
     }
 }
 

@@ -25,7 +25,7 @@ namespace {
 void ShowEditor(TEdit1& field, bool toFront)
 {
     field.SetVisible(false);
-    if (TEdit* editor = field.Editor()) {
+    if (TWinControl* editor = field.Editor()) {
         editor->SetVisible(true);
         if (toFront)
             editor->BringToFront();
@@ -37,14 +37,14 @@ void ShowEditor(TEdit1& field, bool toFront)
 void HideWithEditor(TEdit1& field)
 {
     field.SetVisible(false);
-    if (TEdit* editor = field.Editor())
+    if (TWinControl* editor = field.Editor())
         editor->SetVisible(false);
 }
 
 void SetFieldEnabled(TEdit1& field, bool on)
 {
     field.SetEnabled(on);
-    if (TEdit* editor = field.Editor())
+    if (TWinControl* editor = field.Editor())
         editor->SetEnabled(on);
 }
 
@@ -148,7 +148,7 @@ void TDForm::ApplyOpenOptions()
                 HideWithEditor(*field);
         } else if (word == u"ShowField") {
             for (TEdit1* field : boundTo(item2))
-                if (TEdit* editor = field->Editor()) {
+                if (TWinControl* editor = field->Editor()) {
                     editor->SetVisible(true);
                     editor->BringToFront();
                 }

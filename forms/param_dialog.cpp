@@ -38,7 +38,7 @@ std::vector<TEdit1*> DialogFields(const TDForm& form)
 void HideField(TEdit1& field)
 {
     field.SetVisible(false);
-    if (TEdit* editor = field.Editor())
+    if (TWinControl* editor = field.Editor())
         editor->SetVisible(false);
     if (TLabel* prompt = field.PromptLabel())
         prompt->SetVisible(false);
@@ -95,7 +95,7 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
             field->Source().SetShownText(text);
             field->Source().SetFieldText(text);
             field->TabNumber = index;
-            if (TEdit* editor = field->Editor()) {
+            if (TWinControl* editor = field->Editor()) {
                 editor->SetVisible(true);
                 editor->BringToFront();
             }

@@ -452,8 +452,8 @@ TEST_F(FieldUi, PasteAndTypingFilters)
         TEdit1* name = field(form, "NAME");
         FieldEnter(*name);
         name->Editor()->SetText(QString::fromLatin1(c.before));
-        name->Editor()->SetSelStart(c.selectFrom);
-        name->Editor()->SetSelLength(c.selectLength);
+        name->LineEdit()->SetSelStart(c.selectFrom);
+        name->LineEdit()->SetSelLength(c.selectLength);
         if (c.disabled)
             name->TabNumber = -1;
         // Ctrl+V: the key-down filter, the paste, the key release.
