@@ -138,13 +138,33 @@ void TDList::Navigate(int code, bool fillAll)
     case list_move::LineUp: lineUp(); break;
     case list_move::LineDown: lineDown(); break;
     case list_move::PageUp:
-        for (int i = 0; i < m_rowsPerPage - 1; ++i)
-            lineUp();
+    case list_move::PageDown: {
+        // As many line moves as the page has rows but one, done at once: the cursor goes
+        // that far (less at either end of the rows), keeps its row while the page
+        // scrolls, and the page is filled from its new first record.
+        const int record = RecordOfRow(current);
+        if (record <= 0)
+            break;
+        const int step = m_rowsPerPage - 1;
+        const int target = code == list_move::PageDown ? std::min(record + step, rows->recordCount())
+                                                       : std::max(record - step, 1);
+        const int offset = current - m_topDataRow;
+        const int newOffset = code == list_move::PageDown ? std::min(offset + (target - record), m_filledRows - 1)
+                                                          : std::max(offset - (record - target), 0);
+        const int top = target - newOffset;
+        const int pageEnd = m_topDataRow + m_filledRows - 1;
+        if (top == RecordOfRow(m_topDataRow) || (code == list_move::PageDown && target <= RecordOfRow(pageEnd))) {
+            // The cursor stays within the page.
+            current = m_topDataRow + (target - RecordOfRow(m_topDataRow));
+        } else {
+            rows->setRecNo(top);
+            fillPage(true);
+            current = m_topDataRow + newOffset;
+        }
+        if (const int shown = RecordOfRow(current); shown > 0)
+            rows->setRecNo(shown);
         break;
-    case list_move::PageDown:
-        for (int i = 0; i < m_rowsPerPage - 1; ++i)
-            lineDown();
-        break;
+    }
     case list_move::Reload:
     case list_move::First:
     case list_move::Last: {

@@ -36,10 +36,10 @@ struct FormGroupSpec {
     int Left = 0, Top = 0, Width = 600, Height = 300;
     int Align = 0;  // 0 none, 1 top, 2 bottom, 3 left, 4 right, 5 client
     bool DetailZone = false;
-    int DisplayType = 0;  // 1: the group shows as a grid list
     std::vector<FormFieldSpec> Fields;
     // Groups that follow this one (their link names its fields), shown on nested panels.
     std::vector<FormGroupSpec> Children;
+    int DisplayType = 0;  // 1: the group shows as a grid list
 };
 
 struct FormSpec {
