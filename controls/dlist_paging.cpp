@@ -94,7 +94,6 @@ void TDList::Navigate(int code, bool fillAll)
     if (code == list_move::Reload && m_filledRows == 0)
         code = list_move::First;
     int current = std::clamp(m_grid->Row(), m_topDataRow, m_lastRow);
-    const int lastFilled = m_topDataRow + std::max(m_filledRows, 1) - 1;
 
     const auto lineUp = [&] {
         const int before = rows->recNo();
@@ -201,7 +200,6 @@ void TDList::Navigate(int code, bool fillAll)
     }
     default: break;
     }
-    (void)lastFilled;
     m_cursorRow = current;
     setBar();
     RefreshCounter();

@@ -390,9 +390,4 @@ void TListGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
-void TListGrid::DblClick()
-{
-    TCustomControl::DblClick();
-}
-
 }  // namespace zentra

@@ -56,7 +56,6 @@ public:
 
     void DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void DblClick() override;
     bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     bool WantsKey(quint16 key, TShiftState shift) const override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;

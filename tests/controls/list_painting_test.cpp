@@ -79,8 +79,9 @@ TEST_F(ListPainting, FormDrawCellFramesTheCellItsScriptChooses)
         EXPECT_NE(frameSpot(image, grid, 2, top), QColor(Qt::red));
         EXPECT_NE(frameSpot(image, grid, 1, top + 1), QColor(Qt::red));
         EXPECT_NE(frameSpot(image, grid, 2, top + 2), QColor(Qt::red));
-        if (repaint == 0)
+        if (repaint == 0) {
             EXPECT_TRUE(image.save(outputFolder() + "/list_draw_cell.png"));
+        }
     }
     EXPECT_EQ(grid.DrawCellLookups(), 1);
     // The script sees the cell's record: the rows stand on it while the script runs and
