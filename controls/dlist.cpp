@@ -342,6 +342,12 @@ void TDList::ShowGroupRows()
     if (!m_grid) {
         BuildColumns(false, HideLastField);
         BuildGrid();
+    } else {
+        // The group opened its rows again in their own order: no column is sorted.
+        for (int c = 0; c < ColCount(); ++c) {
+            Columns[size_t(c)].SortState = 0;
+            m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+        }
     }
     const bool keepPage = m_filledRows > 0;
     if (!keepPage)
