@@ -8,6 +8,7 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
+#include "controls/register_controls.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_field_values.h"
@@ -239,6 +240,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
+    RegisterFormControls(agents->forms);
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -19,6 +19,7 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
     group->Table = g.Table;
     group->Task = g.Mode;
     group->LinkExpression = g.Link;
+    group->DisplayType = quint8(g.DisplayType);
     group->SetVisible(false);
     if (parentGroup) {
         group->SetParent(parentGroup);

@@ -40,6 +40,7 @@ struct FormGroupSpec {
     std::vector<FormFieldSpec> Fields;
     // Groups that follow this one (their link names its fields), shown on nested panels.
     std::vector<FormGroupSpec> Children;
+    int DisplayType = 0;  // 1: the group shows as a grid list
 };
 
 struct FormSpec {

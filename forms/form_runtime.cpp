@@ -150,10 +150,19 @@ void FormRuntime::refuse(TDForm* form, const QString& file, const QString& fault
 
 void FormRuntime::showFields(TDataPanel& group)
 {
-    // Every group shows its fields; a browse shows its records on the record lines of its
-    // panel (its list comes with the form controls), with a bar that steps through them.
-    group.ResetFields(1);
+    // A group shown as a grid pages through its rows in its list; the others show their
+    // fields, a browse without a list on the record lines of its panel.
     auto* panel = dynamic_cast<TDPanel*>(group.View());
+    if (group.DisplayType == 1 && panel) {
+        TDataListPort* list = FindGroupList(*panel);
+        if (!list && Lists)
+            list = Lists(group, *panel);
+        if (list) {
+            list->ShowGroupRows();
+            return;
+        }
+    }
+    group.ResetFields(1);
     db::Dataset* rows = group.MainRows();
     if (group.Task == TTask::ptBrowse && panel && rows && group.MaxLine() > 0)
         panel->SetRowRange(rows->recordCount() - 1);

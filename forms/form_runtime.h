@@ -6,6 +6,7 @@
 // process, made by the composition root, which also binds the application object's slots
 // of "the form runtime" to it (RegisterFormServices).
 
+#include "forms/data_list_port.h"
 #include "forms/field_ui_state.h"
 #include "forms/form_elements.h"
 #include "forms/form_task.h"
@@ -68,6 +69,8 @@ public:
 
     // Which class reads each record kind of a form file.
     FormElementKinds Elements;
+    // How the list of a group that shows as a grid is made when its form file has none.
+    DataListMaker Lists;
 
     // --- The form services ---
     // Creates, loads, opens and shows a form; the form when it is still open afterwards

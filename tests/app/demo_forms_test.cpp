@@ -1,8 +1,10 @@
 // The demo's customer forms the way a user works with them, in process and offscreen:
 // logged in (dialog-free), the "Customers" item of the main window's new menu opens the
-// browse, the user moves through its record lines, opens one customer, changes the city,
+// browse, a list paging through more than 10,000 customers; the user scrolls, searches and
+// sorts it, opens one customer, changes the city,
 // saves, and sees the change in the browse and in the SQLite database. Pictures of the
-// browse and the record form are kept in the test output folder.
+// browse (sorted, and with the cell its script frames) and the record form are kept in the
+// test output folder.
 
 #include "app/start_application.h"
 #include "core/appl.h"
@@ -10,6 +12,8 @@
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/user_interaction.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -19,6 +23,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "tests/support/demo_install.h"
@@ -128,27 +134,58 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         }
         EXPECT_TRUE(browse->Visible());
         EXPECT_EQ(browse->Task, TTask::ptBrowse);
-        TDPanel& lines = *browse->GroupPanel(0);
-
-        auto shown = shownLines(lines);
-        EXPECT_EQ(shown[0]["CODE"], "C001");
-        EXPECT_EQ(shown[2]["NAME"], "Nordwind Handel GmbH");
-        EXPECT_EQ(shown[2]["PHONE"], "+49 40 5550303");
-        EXPECT_EQ(shown[4]["CITY"], "Dublin");
-        EXPECT_EQ(shown[5]["CODE"], "");  // five customers on twelve lines
-
-        // Moving down a record shifts the lines; back up restores them.
-        if (TBrowseBar* bar = lines.VertBar) {
-            int position = bar->Position();
-            bar->Scroll(1, position);
-            EXPECT_EQ(shownLines(lines)[0]["CODE"], "C002");
-            bar->Scroll(0, position);
-            EXPECT_EQ(shownLines(lines)[0]["CODE"], "C001");
-        } else {
-            ADD_FAILURE() << "the browse has no scroll bar for its records";
+        TDList* list = FirstDataList(*browse);
+        if (!list || !list->Grid()) {
+            ADD_FAILURE() << "the browse shows no list";
+            return 0;
         }
+        TListGrid& grid = *list->Grid();
+        const auto topCode = [&] { return grid.Cells(1, list->TopDataRow()); };
+        EXPECT_EQ(grid.Cells(0, 0), "");
+        EXPECT_EQ(grid.Cells(1, 0), "Code");
+        EXPECT_EQ(topCode(), "C001");
+        EXPECT_EQ(grid.Cells(2, 3), "Nordwind Handel GmbH");
+        EXPECT_EQ(grid.Cells(4, 3), "+49 40 5550303");
+        EXPECT_EQ(grid.Cells(3, 5), "Dublin");
+        EXPECT_EQ(list->Counter()->Caption(), "10005");  // five described customers and the generated ones
+        const int page = list->RowsPerPage();
+        EXPECT_GT(page, 5);
+
+        // The form's "Form_DrawCell" frames Dublin in red; alternate rows are tinted.
         const QImage browseShot = browse->RenderImage();
         EXPECT_TRUE(browseShot.save(test::outputFolder() + "/demo_customers_browse.png"));
+        const QImage gridShot = grid.RenderImage();
+        const TRect dublin = grid.CellRect(3, 5);
+        EXPECT_EQ(gridShot.pixelColor(dublin.Left + 2, (dublin.Top + dublin.Bottom) / 2), QColor(255, 0, 0));
+        const TRect plain = grid.CellRect(3, 4);
+        EXPECT_NE(gridShot.pixelColor(plain.Left + 2, (plain.Top + plain.Bottom) / 2), QColor(255, 0, 0));
+        EXPECT_EQ(grid.DrawCellLookups(), 1);
+
+        // Line, page, end, home and the thumb move the page; the list holds one page only.
+        for (int i = 0; i < page; ++i)
+            grid.DefaultKeyDown(VK_DOWN, 0);
+        EXPECT_EQ(topCode(), "C002");
+        grid.DefaultKeyDown(VK_NEXT, 0);
+        EXPECT_EQ(grid.Cells(1, list->CursorRow()), QStringLiteral("C%1").arg(page + 1 + page - 1, 5, 10, QChar('0')));
+        grid.DefaultKeyDown(VK_END, 0);
+        EXPECT_EQ(grid.Cells(1, list->LastRow()), "C10005");
+        EXPECT_EQ(list->Rows()->recNo(), 10005);
+        grid.DefaultKeyDown(VK_HOME, 0);
+        EXPECT_EQ(topCode(), "C001");
+        list->VertBar()->SetPosition(5000);
+        EXPECT_EQ(topCode(), "C05000");
+
+        // Typing in the search field above the code finds the customer.
+        list->SearchField(0)->SetText("c0077");
+        EXPECT_EQ(topCode(), "C00770");
+        EXPECT_EQ(list->Rows()->fieldByName("CODE").asString(), "C00770");
+        list->SearchField(0)->SetText("");
+
+        // The user stands on customer 3 before opening it.
+        grid.DefaultKeyDown(VK_HOME, 0);
+        grid.DefaultKeyDown(VK_DOWN, 0);
+        grid.DefaultKeyDown(VK_DOWN, 0);
+        EXPECT_EQ(list->CursorRow(), list->TopDataRow() + 2);
 
         // Customer 3 opened from the browse, as a button's command would.
         appl.Services.RunScript(
@@ -210,7 +247,19 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_EQ(cityInDatabase(database, "C003"), "Bremen");
         EXPECT_EQ(cityInDatabase(database, "C001"), "Αθήνα");  // the other rows stay as they were
-        EXPECT_EQ(shownLines(lines)[2]["CITY"], "Bremen");
+        // The browse shows the saved city, on the row the user stood on.
+        EXPECT_EQ(grid.Cells(3, list->TopDataRow() + 2), "Bremen");
+        EXPECT_EQ(list->CursorRow(), list->TopDataRow() + 2);
+        // A title click sorts: ascending, then descending.
+        list->SortByColumn(1);
+        EXPECT_EQ(grid.Cells(2, list->TopDataRow()).left(5), "Atlan");
+        list->SortByColumn(0);
+        list->SortByColumn(0);
+        EXPECT_EQ(topCode(), "C10005");
+        EXPECT_TRUE(grid.RenderImage().save(test::outputFolder() + "/demo_customers_browse_sorted.png"));
+        list->SortByColumn(0);
+        EXPECT_EQ(topCode(), "C00006");  // codes compare as texts
+
         EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_customers_browse_saved.png"));
         return 0;
     };

@@ -32,6 +32,30 @@ TEST(DemoDescription, TheRepositoryDescriptionReads)
     EXPECT_EQ(demo.Table("ORDERS")->Field("CUSTOMER")->related, "CUSTOMER");
 }
 
+TEST(DemoDescription, GeneratedRowsFollowTheirPatterns)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"application.json", "dictionary.json", "forms.json"})
+        QFile::copy(QDir(ZENTRA_DEMO_DESCRIPTION_DIR).filePath(name), dir.filePath(name));
+    const auto writeRows = [&](const QByteArray& generate) {
+        QFile rows(dir.filePath("rows.json"));
+        rows.remove();
+        ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
+        rows.write(R"({"tables": [{"table": "COUNTRY", "columns": ["COUNTRY", "NAME"], "rows": [[1, "Ελλάδα"]],
+                      "generate": )" + generate + "}]}");
+    };
+    writeRows(R"({"count": 3, "values": ["{n}", "{pick:A|B} {n:3} ok"]})");
+    const DemoDescription demo = ReadDemoDescription(dir.path());
+    const RowsDescription& rows = demo.rows.last();
+    ASSERT_EQ(rows.rows.size(), 4);
+    EXPECT_EQ(rows.rows[1][0].toDouble(), 2);
+    EXPECT_EQ(rows.rows[1][1].toString(), "A 002 ok");
+    EXPECT_EQ(rows.rows[3][1].toString(), "A 004 ok");
+    EXPECT_EQ(rows.rows[2][1].toString(), "B 003 ok");
+    writeRows(R"({"count": 3, "values": ["{n}"]})");  // one pattern for two columns
+    EXPECT_THROW(ReadDemoDescription(dir.path()), Exception);
+}
+
 TEST(DemoDescription, FieldTypes)
 {
     struct Case {

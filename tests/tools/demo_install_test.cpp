@@ -174,8 +174,9 @@ TEST_F(DemoInstall, DatabaseHoldsTheTablesAndRows)
                               "CUSTOMER", "PRODUCT", "ORDERS", "ORDER_LINE"})
         EXPECT_TRUE(tables.contains(table, Qt::CaseInsensitive)) << table;
 
-    EXPECT_EQ(column(*db, "SELECT NAME FROM CUSTOMER ORDER BY CODE").value(0), "Αλφα Εμπορική Α.Ε.");
-    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM CUSTOMER").value(0), "5");
+    EXPECT_EQ(column(*db, "SELECT NAME FROM CUSTOMER ORDER BY CUSTOMER").value(0), "Αλφα Εμπορική Α.Ε.");
+    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM CUSTOMER").value(0), "10005");  // five described, the rest generated
+    EXPECT_EQ(column(*db, "SELECT CODE FROM CUSTOMER WHERE CUSTOMER = 10005").value(0), "C10005");
     // A join over the relations, with the names compared without regard to case.
     EXPECT_EQ(column(*db, "SELECT CUSTOMER.NAME FROM ORDERS INNER JOIN CUSTOMER ON ORDERS.CUSTOMER = CUSTOMER.CUSTOMER "
                           "WHERE ORDERS.ORDER_NO = 'ord-0002'"),
@@ -310,7 +311,7 @@ TEST_F(DemoInstall, SecondRunKeepsTheInstallationAndItsData)
     EXPECT_TRUE(forced.created);
     auto db = connect();
     EXPECT_TRUE(column(*db, "SELECT NAME FROM CUSTOMER WHERE CODE = 'C900'").isEmpty());
-    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM CUSTOMER").value(0), "5");
+    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM CUSTOMER").value(0), "10005");
     EXPECT_FALSE(QFile::exists(m_install + "/DEMO.sqlite.building"));
 }
 

@@ -86,7 +86,7 @@ c = TGetFld(q, "CODE")
 bad = CreateObject("TNoSuchClass")
 call message(before, " ", after, " ", n, " ", c, " ", bad)
 )",
-     "30 45 5 C005 -1\n", nullptr, nullptr, 0, nullptr},
+     "30 45 10005 C10005 -1\n", nullptr, nullptr, 0, nullptr},  // with the generated customers
     {"a table event script refuses a post with its message", "PRODUCT_BEFOREPOST.CD",
      R"(proc PRODUCT_BEFOREPOST(t)
 p = TGetFld(t, "PRICE")

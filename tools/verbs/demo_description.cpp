@@ -124,6 +124,49 @@ void readDictionary(DemoDescription& demo, const QJsonObject& root)
                                .arg(table.name, field.name, field.related));
 }
 
+// One generated value: "{n}" is the row's number, "{n:5}" the number with at least five
+// digits, "{pick:a|b|c}" one of the items in turn. A value of digits only is a number.
+QJsonValue generatedValue(const QString& pattern, int n)
+{
+    static const QRegularExpression field(QStringLiteral("\\{(n(?::(\\d+))?|pick:([^}]*))\\}"));
+    QString text;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : field.globalMatch(pattern)) {
+        text += pattern.mid(from, m.capturedStart() - from);
+        if (m.captured(1).startsWith(u'n')) {
+            text += QStringLiteral("%1").arg(n, m.captured(2).toInt(), 10, QLatin1Char('0'));
+        } else {
+            const QStringList items = m.captured(3).split(u'|');
+            text += items[n % items.size()];
+        }
+        from = m.capturedEnd();
+    }
+    text += pattern.mid(from);
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && !text.startsWith(u'0') ? QJsonValue(value) : QJsonValue(text);
+}
+
+// "generate": {"count": N, "values": [one pattern per column]} adds N rows numbered on
+// from the listed ones (the demo's large tables, written in the same transaction).
+void generateRows(RowsDescription& rows, const QJsonObject& generate, const QString& file)
+{
+    if (generate.isEmpty())
+        return;
+    const int count = generate.value(QStringLiteral("count")).toInt();
+    const QJsonArray patterns = generate.value(QStringLiteral("values")).toArray();
+    if (count < 0 || count > 1000000 || patterns.size() != rows.columns.size())
+        fail(file, QStringLiteral("the generated rows of %1 need a count up to 1000000 and one value per column")
+                       .arg(rows.table));
+    const int first = int(rows.rows.size()) + 1;
+    for (int n = first; n < first + count; ++n) {
+        QList<QJsonValue> row;
+        for (const QJsonValue& pattern : patterns)
+            row.append(generatedValue(pattern.toString(), n));
+        rows.rows.append(row);
+    }
+}
+
 void readRows(DemoDescription& demo, const QJsonObject& root)
 {
     const QString file = QStringLiteral("rows.json");
@@ -148,6 +191,7 @@ void readRows(DemoDescription& demo, const QJsonObject& root)
                                .arg(rows.columns.size()));
             rows.rows.append(QList<QJsonValue>(cells.begin(), cells.end()));
         }
+        generateRows(rows, object.value(QStringLiteral("generate")).toObject(), file);
         demo.rows.append(rows);
     }
 }

@@ -1,6 +1,12 @@
 #include "tools/verbs/demo_install_forms.h"
 
+#include "controls/dlist.h"
+#include "controls/register_controls.h"
 #include "core/appl.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/form_file.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
@@ -11,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace zentra::demo {
 
@@ -68,9 +76,36 @@ FormGroupSpec groupOf(const QJsonObject& g)
     group.Height = g.value(QStringLiteral("height")).toInt(300);
     group.DetailZone = g.value(QStringLiteral("detailZone")).toBool();
     group.Fields = fieldsOf(g);
+    if (g.contains(QStringLiteral("list")))
+        group.DisplayType = 1;
     for (const QJsonValue& child : g.value(QStringLiteral("children")).toArray())
         group.Children.push_back(groupOf(child.toObject()));
     return group;
+}
+
+// A group shown as a grid gets its list with the described columns.
+void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
+{
+    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
+        const QJsonArray columns = groups[i].toObject().value(QStringLiteral("list")).toArray();
+        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups[size_t(i)]->View());
+        if (columns.isEmpty() || !panel || !runtime.Lists)
+            continue;
+        auto* list = dynamic_cast<TDList*>(runtime.Lists(*form.DataGroups[size_t(i)], *panel));
+        if (!list)
+            continue;
+        list->SetName(QStringLiteral("List%1").arg(i + 1));
+        for (const QJsonValue& value : columns) {
+            const QJsonObject c = value.toObject();
+            TListColumn column;
+            column.DataField = c.value(QStringLiteral("field")).toString();
+            column.Caption = c.value(QStringLiteral("caption")).toString(column.DataField);
+            column.Width = c.value(QStringLiteral("width")).toInt(100);
+            column.Format = c.value(QStringLiteral("format")).toString();
+            column.Alignment = quint8(c.value(QStringLiteral("alignment")).toInt());
+            list->Columns.push_back(column);
+        }
+    }
 }
 
 }  // namespace
@@ -88,6 +123,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
     TDAppl appl;
     ScriptEngine engine(nullptr);
     FormRuntime runtime(appl, engine);
+    RegisterFormControls(runtime);
     QStringList written;
     for (const QJsonValue& value : document.object().value(QStringLiteral("forms")).toArray()) {
         const QJsonObject f = value.toObject();
@@ -105,7 +141,9 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
             spec.Code << line.toString();
         for (const QJsonValue& group : f.value(QStringLiteral("groups")).toArray())
             spec.Groups.push_back(groupOf(group.toObject()));
-        WriteFormFile(runtime, spec, path);
+        const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
+        addLists(*form, runtime, f.value(QStringLiteral("groups")).toArray());
+        SaveFormResource(*form, path, false);
         written << name;
     }
     return written;

@@ -1,0 +1,257 @@
+// The data list over 100,000 customers of twelve columns, against bare work on the same
+// data in the same run:
+//   - opening the browse (form, group, query, the list's first page of 40 rows) against
+//     opening the bare query and reading 40 rows;
+//   - paging from the first record to the last against walking the bare query;
+//   - repainting a page of 40 rows by 12 columns against a bare QTableView of the same
+//     texts rendered to an image.
+// The list holds one page whatever the table's size: the grid's cell count is reported,
+// and equals the page's for a table of 1,000 rows and of 100,000.
+
+#include "bench/support/ratio_reporter.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "controls/register_controls.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/form_builder.h"
+#include "forms/form_file.h"
+#include "forms/form_runtime.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "script/engine.h"
+#include "storage/schema_build.h"
+#include "storage/zquery.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kPageRows = 40;
+constexpr int kColumns = 12;
+const QStringList kSelect{"SELECT [CUSTOMER].*", "FROM [CUSTOMER]", "ORDER BY [CUSTOMER].[CUST_ID]"};
+
+struct World {
+    QTemporaryDir dir;
+    TDAppl appl;
+    TZServer application{QStringLiteral("BENCH")};
+    TZThread session;
+    ScriptEngine engine{nullptr};
+    std::unique_ptr<FormRuntime> runtime;
+    int rows = 0;
+
+    explicit World(int rowCount) : rows(rowCount)
+    {
+        application.Local = true;
+        application.ResourceFolder = dir.path();
+        application.Schema = std::make_shared<TRdb>();
+        QStringList report;
+        TSchemaBuilder builder(*application.Schema, report, [](const QString&) {});
+        builder.BeginTable({QStringLiteral("CUSTOMER"), QStringLiteral("Customers"), QStringLiteral("CUST_ID")},
+                           SysList::Zen);
+        QStringList columns{QStringLiteral("CUST_ID INTEGER PRIMARY KEY")};
+        QStringList values{QStringLiteral("I")};
+        TSysFieldRow key;
+        key.fldname = QStringLiteral("CUST_ID");
+        key.dtype = 3;
+        builder.AddField(key);
+        for (int c = 1; c <= kColumns; ++c) {
+            TSysFieldRow field;
+            field.fldname = QStringLiteral("F%1").arg(c);
+            field.dtype = 1;
+            field.len = 30;
+            builder.AddField(field);
+            columns << field.fldname + QStringLiteral(" TEXT(30)");
+            values << QStringLiteral("'Value %1 of ' || I").arg(c);
+        }
+        builder.AddIndex({QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
+        builder.EndTable();
+        builder.Finish();
+        application.Schema->ResolveKeys(QStringList());
+
+        session.Application = &application;
+        session.Connection = std::make_unique<db::Connection>();
+        session.Connection->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                                + dir.filePath("bench.mdb"));
+        session.Connection->open();
+        session.SqlFlavour = db::sqlFlavourOf(session.Connection->provider());
+        run(QStringLiteral("CREATE TABLE CUSTOMER (%1)").arg(columns.join(u',')));
+        run(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                           "INSERT INTO CUSTOMER SELECT %2 FROM N")
+                .arg(rows)
+                .arg(values.join(u',')));
+        appl.MainContext = &session;
+        runtime = std::make_unique<FormRuntime>(appl, engine);
+        RegisterFormControls(*runtime);
+
+        FormSpec spec;
+        spec.Width = 1400;
+        spec.Height = 1400;
+        FormGroupSpec group;
+        group.Table = QStringLiteral("CUSTOMER");
+        group.Key = QStringLiteral("CUST_ID");
+        group.Mode = TTask::ptBrowse;
+        group.DisplayType = 1;
+        group.Width = 1380;
+        group.Height = 1380;
+        spec.Groups.push_back(group);
+        const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
+        auto* list = static_cast<TDList*>(
+            runtime->Lists(*built->DataGroups[0], *dynamic_cast<TDPanel*>(built->DataGroups[0]->View())));
+        list->FixedRowCount = kPageRows + 1;
+        for (int c = 1; c <= kColumns; ++c) {
+            TListColumn column;
+            column.DataField = QStringLiteral("F%1").arg(c);
+            column.Caption = column.DataField;
+            column.Width = 100;
+            list->Columns.push_back(column);
+        }
+        SaveFormResource(*built, dir.filePath(QStringLiteral("LIST.FM")), false);
+    }
+    void run(const QString& sql)
+    {
+        TZQuery statement(&session);
+        statement.SQL = QStringList{sql};
+        statement.Execute();
+    }
+    TDForm* open()
+    {
+        FormOpenRequest request;
+        request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("LIST.FM"), QStringLiteral("WORK.CUSTOMER")};
+        return runtime->OpenForm(request);
+    }
+};
+
+World& world()
+{
+    static World w(100'000);
+    return w;
+}
+
+void BM_BareFirstPage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TZQuery query(&world().session);
+        query.SQL = kSelect;
+        query.Activate(true);
+        int n = 0;
+        for (query.first(); !query.eof() && n < kPageRows; query.next(), ++n)
+            for (int c = 1; c <= kColumns; ++c)
+                benchmark::DoNotOptimize(query.field(c).asString());
+    }
+}
+BENCHMARK(BM_BareFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ListOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TDForm* form = world().open();
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        if (!list || list->FilledRows() != kPageRows)
+            state.SkipWithError("the list did not show its first page");
+        delete form;
+    }
+}
+BENCHMARK(BM_ListOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_BareScan(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TZQuery query(&world().session);
+        query.SQL = kSelect;
+        query.Activate(true);
+        int n = 0;
+        for (query.first(); !query.eof(); query.next(), ++n)
+            for (int c = 1; c <= kColumns; ++c)
+                benchmark::DoNotOptimize(query.field(c).asString());
+        if (n != world().rows)
+            state.SkipWithError("the bare query did not see every row");
+    }
+}
+BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ListOpenAndPageToEnd(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TDForm* form = world().open();
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        if (!list) {
+            state.SkipWithError("no list");
+            break;
+        }
+        while (list->RecordOfRow(list->CursorRow()) < world().rows)
+            list->Navigate(list_move::PageDown);
+        state.counters["grid_cells"] = double(list->Grid()->RowCount() * list->Grid()->ColCount());
+        delete form;
+    }
+}
+BENCHMARK(BM_ListOpenAndPageToEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ListRepaint(benchmark::State& state)
+{
+    TDForm* form = world().open();
+    TDList* list = form ? FirstDataList(*form) : nullptr;
+    if (!list) {
+        state.SkipWithError("no list");
+        return;
+    }
+    TListGrid& grid = *list->Grid();
+    QImage image(grid.Width(), grid.Height(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        grid.PaintTo(image);
+    delete form;
+}
+BENCHMARK(BM_ListRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_QTableViewRepaint(benchmark::State& state)
+{
+    QStandardItemModel model(kPageRows, kColumns);
+    for (int r = 0; r < kPageRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("Value %1 of %2").arg(c + 1).arg(r + 1)));
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1380, 1360);
+    for (int c = 0; c < kColumns; ++c)
+        view.setColumnWidth(c, 100);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        view.render(&image);
+}
+BENCHMARK(BM_QTableViewRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace zentra
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zentra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* measured, const char* baseline, const char* label) {
+        const double top = reporter.times[measured], bottom = reporter.times[baseline];
+        if (top > 0 && bottom > 0)
+            std::printf("%s: %.2f\n", label, top / bottom);
+    };
+    ratio("BM_ListOpen", "BM_BareFirstPage", "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
+    ratio("BM_ListOpenAndPageToEnd", "BM_BareScan", "ratio list paged to the end / bare scan (100,000 rows)");
+    ratio("BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,432 @@
+// The list's columns, the controls it makes on its group's panel and their layout,
+// searching and sorting. Paging is in dlist_paging.cpp, row filling in dlist_fill.cpp,
+// the record in dlist_record.cpp.
+
+#include "controls/dlist.h"
+
+#include "controls/list_grid.h"
+#include "forms/data_group_host.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/std_controls.h"
+#include "storage/schema_model.h"
+#include "storage/sql_text.h"
+#include "storage/zquery.h"
+
+#include <algorithm>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kBarWidth = 17;
+constexpr int kDefaultRowHeight = 28;
+
+// The schema caption of a field of the group's main table, else the field's own name.
+QString captionOf(TDataPanel& group, const QString& field)
+{
+    if (TSTable* main = group.TableAt(0))
+        if (TSField* f = main->FindFieldDef(field); f && !f->caption.isEmpty())
+            return f->caption;
+    return field;
+}
+
+}  // namespace
+
+const TClassInfo* TDList::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TDList, TCustomControl>("TDList", [](PropBuilder<TDList>&) {});
+    return info;
+}
+
+TDList::TDList(TComponent* owner) : TCustomControl(owner)
+{
+    SetVisible(false);
+}
+
+TDList::~TDList()
+{
+    Destroying();
+    freeControls();
+}
+
+void TDList::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == m_grid)
+        m_grid = nullptr;
+    if (component == m_captionPanel) {
+        m_captionPanel = nullptr;
+        m_counter = nullptr;
+    }
+    if (component == m_counter)
+        m_counter = nullptr;
+    if (component == m_vertBar)
+        m_vertBar = nullptr;
+    for (TEdit*& field : m_searchFields)
+        if (field == component)
+            field = nullptr;
+}
+
+void TDList::freeControls()
+{
+    // Each pointer is cleared by Notification as its control goes.
+    delete m_grid;
+    delete m_vertBar;
+    delete m_counter;
+    delete m_captionPanel;
+    for (TEdit* field : std::vector<TEdit*>(m_searchFields))
+        delete field;
+    m_grid = nullptr;
+    m_vertBar = nullptr;
+    m_captionPanel = nullptr;
+    m_counter = nullptr;
+    m_searchFields.clear();
+}
+
+void TDList::EnsureColumns(int index)
+{
+    if (index >= ColCount())
+        Columns.resize(size_t(index) + 1);
+}
+
+TDPanel* TDList::Panel() const
+{
+    return dynamic_cast<TDPanel*>(Parent());
+}
+
+TDataPanel* TDList::Group() const
+{
+    TDPanel* panel = Panel();
+    return panel ? panel->Group : nullptr;
+}
+
+TDForm* TDList::Form() const
+{
+    return dynamic_cast<TDForm*>(Owner());
+}
+
+db::Dataset* TDList::Rows() const
+{
+    TDataPanel* group = Group();
+    return group ? group->MainRows() : nullptr;
+}
+
+TEdit* TDList::SearchField(int column) const
+{
+    return column >= 0 && size_t(column) < m_searchFields.size() ? m_searchFields[size_t(column)] : nullptr;
+}
+
+QString TDList::ColumnTitle(int column) const
+{
+    if (column < 0 || column >= ColCount())
+        return {};
+    const QString& caption = Columns[size_t(column)].Caption;
+    TDataPanel* group = Group();
+    const QString shown = group ? group->Host().Translate(caption) : caption;
+    return shown.isEmpty() ? caption : shown;
+}
+
+// --- Columns ---
+
+void TDList::BuildColumns(bool rebuild, bool hideLast)
+{
+    HideLastField = hideLast;
+    m_missing.clear();
+    TDataPanel* group = Group();
+    db::Dataset* rows = Rows();
+    if (!group || !rows || !rows->isActive())
+        return;
+    if (Columns.empty())
+        rebuild = true;
+    if (rebuild) {
+        if (!hideLast) {
+            ShowCaptions = 1;
+            SearchFields = 1;
+            GroupBox = 1;
+        }
+        VerticalScroll = 1;
+        HorizontalScroll = 0;
+        Columns.clear();
+        const TSTable* main = group->TableAt(0);
+        const QString key = main && main->keyField && group->SourceKind != TGroupSource::Query
+                                ? main->keyField->name
+                                : QString();
+        const int count = rows->fieldCount() - (hideLast ? 1 : 0);
+        for (int i = 0; i < count; ++i) {
+            const db::Field& field = rows->field(i);
+            if (!key.isEmpty() && field.fieldName().compare(key, Qt::CaseInsensitive) == 0)
+                continue;
+            TListColumn column;
+            column.DataField = field.fieldName();
+            column.Caption = captionOf(*group, field.fieldName());
+            column.Width = std::clamp(field.size() * 8, 50, 200);
+            Columns.push_back(column);
+        }
+        return;
+    }
+    // A kept column whose field the rows do not return is left out, and the list says so.
+    std::vector<TListColumn> kept;
+    for (const TListColumn& column : Columns) {
+        if (column.Function.isEmpty() && !column.DataField.isEmpty() && !rows->findField(column.DataField)) {
+            m_missing << column.DataField;
+            continue;
+        }
+        kept.push_back(column);
+    }
+    Columns = std::move(kept);
+    if (!m_missing.isEmpty()) {
+        const QString names = m_missing.join(QStringLiteral(", "));
+        LogError(Exception(QStringLiteral("%1: the list %2 shows no column for %3: the rows have no such field")
+                               .arg(group->Host().ResourceName(), Name(), names)));
+        group->Host().ShowUserMessage(QStringLiteral("LIST_FIELD_NOT_FOUND"), {Name(), names});
+    }
+}
+
+// --- Controls on the panel ---
+
+void TDList::removePanelFields()
+{
+    TDPanel* panel = Panel();
+    if (!panel)
+        return;
+    std::vector<TEdit1*> fields;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+        if (auto* field = dynamic_cast<TEdit1*>(panel->Controls(i)))
+            fields.push_back(field);
+    for (TEdit1* field : fields)
+        delete field;
+}
+
+void TDList::BuildGrid()
+{
+    freeControls();
+    TDPanel* panel = Panel();
+    TDataPanel* group = Group();
+    if (!panel || !group)
+        return;
+    TComponent* owner = Owner() ? Owner() : panel;
+
+    m_captionPanel = new TPanel(owner);
+    m_captionPanel->SetParent(panel);
+    m_captionPanel->SetCaption(QString());
+    FreeNotification(m_captionPanel);
+    m_counter = new TLabel(owner);
+    m_counter->SetParent(m_captionPanel);
+    m_counter->SetAlignment(taRightJustify);
+    FreeNotification(m_counter);
+
+    m_grid = new TListGrid(owner, *this);
+    m_grid->SetParent(panel);
+    FreeNotification(m_grid);
+    m_grid->SetFixedCols(1);
+    m_grid->SetColCount(ColCount() + 1);
+    TGridOptions options = GridOption(goFixedVertLine) | GridOption(goFixedHorzLine) | GridOption(goColSizing);
+    if (UseLines)
+        options |= GridOption(goVertLine) | GridOption(goHorzLine);
+    m_grid->SetOptions(options);
+    m_grid->SetColWidths(0, group->Task == TTask::ptSelect ? 0 : 15);
+    for (int c = 0; c < ColCount(); ++c) {
+        m_grid->SetColWidths(c + 1, Columns[size_t(c)].Width);
+        m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+    }
+    if (ListColor != 0)
+        m_grid->SetColor(ListColor);
+
+    if (VerticalScroll) {
+        m_vertBar = new TScrollBar(owner);
+        m_vertBar->SetParent(panel);
+        m_vertBar->SetKind(sbVertical);
+        FreeNotification(m_vertBar);
+        m_vertBar->OnChange = [this](TObject*) { barChanged(); };
+    }
+    if (group->Task == TTask::ptBrowse)
+        removePanelFields();
+    if (SearchFields && group->Task != TTask::ptSelect) {
+        for (int c = 0; c < ColCount(); ++c) {
+            auto* field = new TEdit(owner);
+            field->SetParent(panel);
+            field->SetText(Columns[size_t(c)].SearchText);
+            FreeNotification(field);
+            field->OnChange = [this, c, field](TObject*) {
+                if (!m_searching)
+                    SearchColumn(c, field->Text());
+            };
+            m_searchFields.push_back(field);
+        }
+    }
+}
+
+void TDList::LayoutRows()
+{
+    TDPanel* panel = Panel();
+    TDataPanel* group = Group();
+    if (!m_grid || !panel || !group)
+        return;
+    if (RowHeight <= 0)
+        RowHeight = kDefaultRowHeight;
+    const int searchStrip = SearchFields && !m_searchFields.empty() ? RowHeight : 0;
+    if (!GroupBox)
+        CaptionHeight = 0;
+    const int top = std::max(CaptionHeight, searchStrip + 4);
+    const int width = panel->ClientWidth() - (VerticalScroll ? kBarWidth : 0);
+    const int height = std::max(panel->ClientHeight() - top, 0);
+    m_captionPanel->SetBounds(0, 0, panel->ClientWidth(), top);
+    m_captionPanel->SetVisible(GroupBox != 0 || searchStrip > 0);
+    m_counter->SetBounds(std::max(panel->ClientWidth() - 200, 0), 2, 196, std::max(top - searchStrip - 4, 16));
+    m_counter->SetVisible(true);
+    m_grid->SetBounds(0, top, width, height);
+    m_grid->SetVisible(true);
+    if (m_vertBar) {
+        m_vertBar->SetBounds(width, top, kBarWidth, height);
+        m_vertBar->SetVisible(true);
+    }
+
+    // The rows that fit; at most one page of the list's size.
+    const int rowHeight = RowHeight;
+    int rowCount = rowHeight > 0 ? height / (rowHeight + 1) : 2;  // each row with its grid line
+    if (FixedRowCount > 0)
+        rowCount = FixedRowCount;
+    m_topDataRow = ShowCaptions ? 1 : 0;
+    rowCount = std::clamp(rowCount, m_topDataRow + 1, kMaxPageRows + m_topDataRow);
+    m_grid->SetRowCount(rowCount);
+    m_grid->SetFixedRows(m_topDataRow);
+    m_grid->SetDefaultRowHeight(rowHeight);
+    for (int r = 0; r < rowCount; ++r)
+        m_grid->SetRowHeights(r, rowHeight);
+    if (TitleHeight > 0 && ShowCaptions)
+        m_grid->SetRowHeights(0, TitleHeight);
+    m_lastRow = rowCount - 1;
+    m_rowsPerPage = rowCount - m_topDataRow;
+    m_rowKeys.fill(QString());
+    placeSearchFields();
+    try {
+        Navigate(list_move::Reload, true);
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+}
+
+void TDList::placeSearchFields()
+{
+    if (!m_grid)
+        return;
+    const int top = m_grid->Top() - RowHeight - 2;
+    int x = m_grid->Left() + m_grid->ColWidths(0) + 1;
+    for (int c = 0; c < ColCount() && size_t(c) < m_searchFields.size(); ++c) {
+        const int w = m_grid->ColWidths(c + 1);
+        if (TEdit* field = m_searchFields[size_t(c)]) {
+            field->SetBounds(x + 1, std::max(top, 0), std::max(w - 3, 0), RowHeight);
+            field->SetVisible(true);
+        }
+        x += w + 1;
+    }
+}
+
+void TDList::ShowGroupRows()
+{
+    TDataPanel* group = Group();
+    db::Dataset* rows = Rows();
+    if (!group || !rows || !rows->isActive())
+        return;
+    // The first show builds the grid from the columns; a reopen keeps the page.
+    if (!m_grid) {
+        BuildColumns(false, HideLastField);
+        BuildGrid();
+    } else {
+        // The group opened its rows again in their own order: no column is sorted.
+        for (int c = 0; c < ColCount(); ++c) {
+            Columns[size_t(c)].SortState = 0;
+            m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+        }
+    }
+    const bool keepPage = m_filledRows > 0;
+    if (!keepPage)
+        m_recordOfRow.fill(0);
+    LayoutRows();
+}
+
+// --- Searching and sorting ---
+
+bool TDList::SearchColumn(int column, const QString& text)
+{
+    db::Dataset* rows = Rows();
+    if (!rows || !rows->isActive() || column < 0 || column >= ColCount())
+        return false;
+    TListColumn& c = Columns[size_t(column)];
+    c.SearchText = text;
+    if (text.isEmpty() || c.DataField.isEmpty())
+        return false;
+    // The rows compare the value themselves: the text never becomes part of a statement.
+    const int before = rows->recNo();
+    bool found = false;
+    try {
+        found = rows->locate(c.DataField, {text}, db::Dataset::CaseInsensitive | db::Dataset::PartialKey);
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    if (!found) {
+        if (before > 0 && rows->recNo() != before)
+            rows->setRecNo(before);
+        return false;
+    }
+    // The page starts at the found record, which becomes the current row.
+    m_recordOfRow.fill(0);
+    m_recordOfRow[0] = rows->recNo();
+    if (m_grid)
+        m_grid->SetRow(m_topDataRow);
+    Navigate(list_move::Reload, true);
+    return true;
+}
+
+void TDList::SortByColumn(int column)
+{
+    TDataPanel* group = Group();
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    if (!group || column < 0 || column >= ColCount())
+        return;
+    TListColumn& clicked = Columns[size_t(column)];
+    const int state = group->LocalData == 1 ? 1 : (clicked.SortState == 1 ? 2 : 1);
+    for (TListColumn& c : Columns)
+        c.SortState = 0;
+    clicked.SortState = state;
+    if (m_grid)
+        for (int c = 0; c < ColCount(); ++c)
+            m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+    if (!query || clicked.DataField.isEmpty())
+        return;
+    db::Field* field = query->findField(clicked.DataField);
+    if (!field)
+        return;
+    // The name comes from the rows themselves, and goes into the statement bracketed.
+    query->SplitSQL();
+    query->SetOrderBy(sql::Bracketed(field->fieldName()) + (state == 2 ? QStringLiteral(" DESC") : QString()));
+    query->Close();
+    query->Activate(true);
+    if (!query->IsOpen()) {
+        LogTrace(QStringLiteral("the list %1 could not sort by %2: %3").arg(Name(), clicked.DataField, query->LastError));
+        return;
+    }
+    m_recordOfRow.fill(0);
+    Navigate(list_move::First, true);
+}
+
+TDList* FirstDataList(TDForm& form)
+{
+    for (TDataPanel* group : form.DataGroups)
+        if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
+            if (auto* list = dynamic_cast<TDList*>(FindGroupList(*panel)))
+                return list;
+    return nullptr;
+}
+
+}  // namespace zentra

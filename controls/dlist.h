@@ -1,0 +1,196 @@
+#pragma once
+// TDList: the data list, a data group's rows as a grid. It never holds more than one page:
+// as the user scrolls it moves a window of consecutive records through the group's rows
+// and fills only the rows that scroll in. The list keeps its settings and columns (and
+// reads and writes them as its form-file record, kind 10010); what the user sees are the
+// controls it makes on the group's panel: a caption strip with the record counter, the
+// grid (TListGrid, which paints the cells), a vertical scroll bar and a search field above
+// each column.
+//
+// Scripts reach a list through its form's first data group (FirstDataList) and drive it
+// with Navigate (the browse commands), FillRow (refresh a row), SortByColumn and
+// SearchColumn; the grid a "Form_DrawCell" script is given takes frames and formats.
+
+#include "forms/data_list_port.h"
+#include "platform/ui/control.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace zentra {
+
+namespace db {
+class Dataset;
+}
+class TDataPanel;
+class TDForm;
+class TDPanel;
+class TEdit;
+class TLabel;
+class TListGrid;
+class TPanel;
+class TRes;
+class TScrollBar;
+
+// One column of a list: grid column index + 1 (grid column 0 is the indicator column).
+struct TListColumn {
+    QString Caption;         // tag 8; translated when shown
+    qint32 Width = 0;        // tag 9; a stored 0 reads as 5
+    qint32 TableIndex = 0;   // tag 10
+    qint32 Color = 0;        // tag 11; kept
+    QString EditForm;        // tag 20
+    QString Function;        // tag 21: an expression shown instead of a field
+    qint32 Decimals = 0;     // tag 24
+    QString LookupList;      // tag 25
+    QString DataField;       // tag 28: the field of the group's rows
+    QString Table;           // tag 29
+    QString Format;          // tag 30: a display format or a cell kind ("BOOL" ...)
+    qint32 Group = 0;        // tag 31: 1 hides a value equal to the row above's
+    quint8 Alignment = 0;    // tag 32: 0 left, 1 right, 2 centre
+    // Run-time state.
+    qint32 SortState = 0;  // 0 none, 1 ascending, 2 descending
+    QString SearchText;
+    bool operator==(const TListColumn& o) const;
+};
+
+// Scroll codes of Navigate.
+namespace list_move {
+constexpr int LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Reload = 4, Track = 5, First = 6, Last = 7;
+}
+
+class TDList : public TCustomControl, public TDataListPort {
+    ZENTRA_CLASS
+public:
+    // The most data rows a page holds.
+    static constexpr int kMaxPageRows = 100;
+
+    explicit TDList(TComponent* owner);
+    ~TDList() override;
+
+    // --- Settings (record tags in brackets) ---
+    quint8 SearchFields = 1;      // [1] a search field above each column; title clicks sort
+    quint8 ShowCaptions = 1;      // [2] one fixed title row
+    quint8 VerticalScroll = 1;    // [3]
+    quint8 HorizontalScroll = 0;  // [4]
+    qint32 ListColor = 0;         // [19]
+    qint32 KeptValue = -1;        // [22] kept and written back
+    qint32 RowHeight = 0;         // [26] the height rows are counted with
+    quint8 ListAlign = 0;         // [44]
+    qint32 TitleHeight = 0;       // [45]
+    quint8 UseLines = 1;          // [46]
+    quint8 WrapText = 1;          // [47]
+    quint8 GroupLines = 0;        // [48] kept
+    quint8 CellSelect = 0;        // [51]
+    qint32 StretchPercent = 0;    // [52]
+    qint32 UniformColWidth = 0;   // [53]
+    qint32 FixedRowCount = 0;     // [54]
+    quint8 GroupBox = 1;          // [55] show the caption strip
+    qint32 CaptionHeight = 50;
+    bool HideLastField = false;
+
+    std::vector<TListColumn> Columns;
+    int ColCount() const { return int(Columns.size()); }
+    // Grows the columns so that `index` exists (new ones empty).
+    void EnsureColumns(int index);
+
+    // --- The record (kind 10010) ---
+    // Reads the record's items after its kind word, up to and including its end tag; an
+    // item of a tag the list does not know is skipped by its size, a nested record whole.
+    void LoadFromRes(TRes& res);
+    void SaveToRes(TRes& res) const;
+    bool SameSettings(const TDList& other) const;
+
+    // --- The group, its rows and the controls on its panel ---
+    TDPanel* Panel() const;
+    TDataPanel* Group() const;
+    TDForm* Form() const;
+    // The rows the list pages through (the group's main rows), or none.
+    db::Dataset* Rows() const;
+    TListGrid* Grid() const { return m_grid; }
+    TLabel* Counter() const { return m_counter; }
+    TScrollBar* VertBar() const { return m_vertBar; }
+    TEdit* SearchField(int column) const;
+    // Builds the columns from the group's rows: every field of the rows (but the last
+    // when `hideLast`) becomes a column captioned with its schema caption. Without
+    // `rebuild`, kept columns whose field the rows do not return are dropped, and the
+    // list says so once.
+    void BuildColumns(bool rebuild, bool hideLast);
+    // (Re)makes the grid, the caption strip, the bar and the search fields.
+    void BuildGrid();
+    // Sizes the grid to the panel, counts its rows and reloads the page.
+    void LayoutRows();
+    // Columns the last build dropped because the rows have no such field.
+    const QStringList& MissingFields() const { return m_missing; }
+
+    // --- Paging ---
+    void Navigate(int code, bool fillAll = true);
+    // The page from `firstRecord` on (the thumb dropped at that record).
+    void RenumberRows(int firstRecord);
+    // Fills grid row `row` from the rows' current record.
+    void FillRow(int row);
+    // The record counter and the current row.
+    void RefreshCounter();
+    int TopDataRow() const { return m_topDataRow; }
+    int LastRow() const { return m_lastRow; }
+    int RowsPerPage() const { return m_rowsPerPage; }
+    int FilledRows() const { return m_filledRows; }
+    int CursorRow() const { return m_cursorRow; }
+    // Record number (from 1) that grid row `row` shows, 0 for none.
+    int RecordOfRow(int row) const;
+    QString KeyOfRow(int row) const;
+    bool RowHoldsRecord(int row) const;
+    // The current row moves to `row` (a click): the rows move by the distance.
+    void SelectRow(int row);
+
+    // --- Searching and sorting ---
+    // Finds the first record whose column value begins with `text` (letter case ignored)
+    // and shows the page from it; false when none does.
+    bool SearchColumn(int column, const QString& text);
+    // A title click: the column's sort goes none/descending -> ascending -> descending.
+    void SortByColumn(int column);
+
+    // --- TDataListPort ---
+    TControl* ListControl() override { return this; }
+    void ShowGroupRows() override;
+    void ReloadRows() override { Navigate(list_move::Reload); }
+
+    // The column's title as shown (the caption translated), with its sort mark.
+    QString ColumnTitle(int column) const;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TListGrid;
+    void clearRow(int row);
+    void moveRowContent(int from, int to);
+    void fillPage(bool fillAll);
+    void setBar();
+    void barChanged();
+    void placeSearchFields();
+    void removePanelFields();
+    void freeControls();
+    QString cellText(int column, db::Dataset& rows, int& typeCode) const;
+
+    TListGrid* m_grid = nullptr;  // owned by the form
+    TPanel* m_captionPanel = nullptr;
+    TLabel* m_counter = nullptr;
+    TScrollBar* m_vertBar = nullptr;
+    std::vector<TEdit*> m_searchFields;
+    bool m_settingBar = false;
+    bool m_searching = false;
+    QStringList m_missing;
+
+    // The page.
+    int m_topDataRow = 1, m_lastRow = 0, m_rowsPerPage = 0, m_filledRows = 0, m_cursorRow = 1;
+    std::array<int, kMaxPageRows + 1> m_recordOfRow{};
+    std::array<QString, kMaxPageRows> m_rowKeys;
+};
+
+// The list of a form's first data group that shows as a grid, or none.
+TDList* FirstDataList(TDForm& form);
+
+}  // namespace zentra

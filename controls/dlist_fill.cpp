@@ -1,0 +1,116 @@
+// One grid row from the rows' current record: which record the row shows, its key, and
+// each column's text (a field's value or an expression's, numbers and dates formatted).
+
+#include "controls/dlist.h"
+
+#include "controls/cell_kinds.h"
+#include "controls/list_grid.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
+#include "script/text_format.h"
+#include "storage/schema_model.h"
+
+#include <cmath>
+
+namespace zentra {
+
+namespace {
+
+bool isNumberType(db::FieldType t)
+{
+    return t == db::FieldType::Float;
+}
+
+double roundTo4(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
+}
+
+}  // namespace
+
+QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
+{
+    const TListColumn& c = Columns[size_t(column)];
+    const FormatSettings& fs = AppFormatSettings();
+    QString text;
+    typeCode = 1;
+    db::FieldType type = db::FieldType::String;
+    int size = 0;
+    double dayNumber = 0;
+    if (!c.Function.isEmpty()) {
+        TDForm* form = Form();
+        if (!form || !form->Runtime())
+            return {};
+        form->Runtime()->Engine().EvaluateExpression(form->FormCode.get(), c.Function, false, text, form->Session(),
+                                                     form, typeCode);
+        type = db::FieldType(typeCode == 3 ? 3 : typeCode);
+    } else {
+        db::Field* field = c.DataField.isEmpty() ? nullptr : rows.findField(c.DataField);
+        if (!field || field->isNull())
+            return {};
+        type = field->dataType();
+        size = field->size();
+        text = field->asString();
+        if (type == db::FieldType::Date || type == db::FieldType::DateTime)
+            dayNumber = field->asFloat();
+    }
+    if (text.isEmpty() || IsCellKind(c.Format))
+        return text;
+    const QString pattern = ColumnPattern(c.Format);
+    if (isNumberType(type)) {
+        const double value = roundTo4(StrToFloatApp(text, 0));
+        if (!pattern.isEmpty())
+            return FormatNumberFmt(pattern, value, fs).trimmed();
+        return FormatNumber(QStringLiteral("%%1.%2n").arg(std::min(size, 20)).arg(c.Decimals), value, fs).trimmed();
+    }
+    if (type == db::FieldType::Date) {
+        if (dayNumber == 0)
+            dayNumber = StrToDateApp(text, 0);
+        return pattern.isEmpty() ? DateToStr(dayNumber, fs) : FormatDateTime(pattern, dayNumber, fs);
+    }
+    if (type == db::FieldType::DateTime && !pattern.isEmpty())
+        return FormatDateTime(pattern, dayNumber, fs);
+    return text;
+}
+
+void TDList::FillRow(int row)
+{
+    const int n = row - m_topDataRow;
+    TDataPanel* group = Group();
+    db::Dataset* rows = Rows();
+    if (!group || !rows || n < 0 || n >= kMaxPageRows || rows->eof())
+        return;
+    if (group->Host().DataOpeningOff())
+        return;
+    m_recordOfRow[size_t(n)] = rows->recNo();
+    // The row's key: the group's unique field, else its main table's key field.
+    QString keyField = group->UniqueField;
+    if (keyField.isEmpty())
+        if (TSTable* main = group->TableAt(0); main && main->keyField)
+            keyField = main->keyField->name;
+    if (db::Field* key = keyField.isEmpty() ? nullptr : rows->findField(keyField))
+        m_rowKeys[size_t(n)] = key->asString();
+    else
+        m_rowKeys[size_t(n)].clear();
+    for (int c = 0; c < ColCount(); ++c) {
+        QString text;
+        try {
+            int typeCode = 1;
+            text = cellText(c, *rows, typeCode);
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("the list %1 could not show column %2: %3").arg(Name()).arg(c + 1).arg(e.what()));
+        }
+        if (m_grid)
+            m_grid->SetCells(c + 1, row, text);
+    }
+}
+
+}  // namespace zentra

@@ -1,0 +1,60 @@
+#include "controls/register_controls.h"
+
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "forms/dpanel.h"
+#include "forms/form_elements.h"
+#include "forms/form_runtime.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
+#include "script/object_registry.h"
+
+namespace zentra {
+
+namespace {
+
+TListGrid& gridOf(CommandCall& call)
+{
+    return *static_cast<TListGrid*>(call.engine.objects().Require(call.args.at(0), QStringLiteral("TStringGrid1")));
+}
+
+int number(const QString& text, int def)
+{
+    return int(StrToInt64Safe(text, def));
+}
+
+void registerGridCommands(ScriptEngine& engine)
+{
+    // FrameCell(grid, colour, width): a frame around the cell being painted.
+    engine.commands().add(QStringLiteral("FrameCell"), [](CommandCall& call) {
+        TListGrid& grid = gridOf(call);
+        grid.FrameCell(ScriptCellColor(call.args.at(1)), number(call.args.at(2), 1));
+    });
+    // FormatCells(grid, first column, first row, last column, last row, options)
+    engine.commands().add(QStringLiteral("FormatCells"), [](CommandCall& call) {
+        TListGrid& grid = gridOf(call);
+        grid.Formats.push_back({number(call.args.at(2), -1), number(call.args.at(1), -1), number(call.args.at(4), -1),
+                                number(call.args.at(3), -1), call.args.at(5)});
+    });
+    // FrameCells(grid, first column, first row, last column, last row, colour, width)
+    engine.commands().add(QStringLiteral("FrameCells"), [](CommandCall& call) {
+        TListGrid& grid = gridOf(call);
+        grid.Frames.push_back({ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0), number(call.args.at(1), 0),
+                               number(call.args.at(4), 0), number(call.args.at(3), 0), number(call.args.at(6), 1)});
+    });
+}
+
+}  // namespace
+
+void RegisterFormControls(FormRuntime& runtime)
+{
+    runtime.Elements.AddClass<TDList>(form_kind::DataList, ElementOwner::Form, false);
+    runtime.Lists = [](TDataPanel&, TDPanel& panel) -> TDataListPort* {
+        auto* list = new TDList(panel.Owner() ? panel.Owner() : &panel);
+        list->SetParent(&panel);
+        return list;
+    };
+    registerGridCommands(runtime.Engine());
+}
+
+}  // namespace zentra

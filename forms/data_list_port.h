@@ -1,0 +1,36 @@
+#pragma once
+// What the form runtime needs of the list that shows a data group as a grid (a group of
+// "Display Type" 1). The list itself belongs to the control layer above the form runtime:
+// that layer adds the list's record kind to FormRuntime::Elements and registers, through
+// FormRuntime::Lists, how a list is made for a group whose form file holds none. The
+// runtime reaches a group's list only through this interface.
+
+#include <functional>
+
+namespace zentra {
+
+class TControl;
+class TDataPanel;
+class TDPanel;
+
+class TDataListPort {
+public:
+    virtual ~TDataListPort() = default;
+    // The control the list is (a child of the group's panel).
+    virtual TControl* ListControl() = 0;
+    // The group has opened (or opened again): build the columns when the list has none,
+    // lay the grid out on the panel and show the page from its first shown record.
+    virtual void ShowGroupRows() = 0;
+    // The group's rows changed under the list (a record saved by another form): the page
+    // is read again from its first shown record, the current row kept.
+    virtual void ReloadRows() = 0;
+};
+
+// Makes the list of a group that shows as a grid, on that group's panel; none when the
+// control layer is not there (the group then shows its fields as they are).
+using DataListMaker = std::function<TDataListPort*(TDataPanel& group, TDPanel& panel)>;
+
+// The list among the children of a group's panel, or none.
+TDataListPort* FindGroupList(TDPanel& panel);
+
+}  // namespace zentra

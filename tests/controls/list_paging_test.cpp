@@ -1,0 +1,188 @@
+// The list pages through its group's rows: every move keeps the rows' current record on
+// the list's current row, the page holds consecutive records, and only one page is ever
+// in the grid.
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/std_controls.h"
+#include "tests/controls/list_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+class ListPaging : public ListFixture {
+protected:
+    // The record number each data row shows, checked against the names the rows hold.
+    void expectPage(TDList& list, int firstRecord, int filled)
+    {
+        ASSERT_EQ(list.FilledRows(), filled);
+        for (int n = 0; n < list.RowsPerPage(); ++n) {
+            const int row = list.TopDataRow() + n;
+            const int record = n < filled ? firstRecord + n : 0;
+            EXPECT_EQ(list.RecordOfRow(row), record) << "row " << row;
+            const QString name = record == 0 ? QString()
+                                 : record <= 3 ? QStringList{"Alpha", "Beta", "Gamma"}[record - 1]
+                                               : QStringLiteral("Customer %1").arg(record, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(list.Grid()->Cells(1, row), name) << "row " << row;
+        }
+    }
+    // The invariant between moves: the rows stand on the current row's record.
+    static void expectCursor(TDList& list, int record)
+    {
+        EXPECT_EQ(list.RecordOfRow(list.CursorRow()), record);
+        EXPECT_EQ(list.Rows()->recNo(), record);
+        EXPECT_EQ(list.Grid()->Row(), list.CursorRow());
+    }
+};
+
+TEST_F(ListPaging, MovesKeepTheCurrentRecordOnTheCurrentRow)
+{
+    addCustomers(50);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->RowsPerPage(), 10);
+    expectPage(*list, 1, 10);
+    expectCursor(*list, 1);
+    EXPECT_EQ(list->Counter()->Caption(), "50");
+
+    struct Step {
+        std::vector<int> codes;
+        int firstRecord, current;
+    };
+    const Step steps[] = {
+        {{list_move::LineUp}, 1, 1},              // nothing above the first record
+        {{list_move::PageDown}, 1, 10},           // a page moves RowsPerPage - 1 records
+        {{list_move::LineDown}, 2, 11},           // the page scrolls by one row
+        {{list_move::PageDown}, 11, 20},
+        {{list_move::PageUp, list_move::LineUp}, 10, 10},
+        {{list_move::Last}, 41, 50},
+        {{list_move::LineDown}, 41, 50},          // nothing below the last record
+        {{list_move::Reload}, 41, 50},            // a reload keeps the current record
+        {{list_move::First}, 1, 1},
+        {{list_move::Track}, 1, 1},
+    };
+    for (const Step& step : steps) {
+        for (int code : step.codes)
+            list->Navigate(code);
+        SCOPED_TRACE(testing::Message() << "after code " << step.codes.back());
+        expectPage(*list, step.firstRecord, 10);
+        expectCursor(*list, step.current);
+    }
+}
+
+TEST_F(ListPaging, KeysTheWheelAndTheThumbMoveThePage)
+{
+    addCustomers(50);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    TListGrid& grid = *list->Grid();
+    grid.DefaultKeyDown(VK_END, 0);
+    expectCursor(*list, 50);
+    grid.DefaultKeyDown(VK_HOME, 0);
+    grid.DefaultKeyDown(VK_NEXT, 0);
+    expectCursor(*list, 10);
+    grid.MouseWheel(0, -120, {});
+    expectCursor(*list, 11);
+    // The thumb dropped at record 30: the page starts there.
+    list->VertBar()->SetPosition(30);
+    expectPage(*list, 30, 10);
+    expectCursor(*list, 30);
+    // A click on the fourth row moves the rows three records on.
+    list->SelectRow(list->TopDataRow() + 3);
+    expectCursor(*list, 33);
+}
+
+TEST_F(ListPaging, AShortTableFillsPartOfThePage)
+{
+    TDList* list = openBrowse();  // the fixture's three customers
+    ASSERT_NE(list, nullptr);
+    expectPage(*list, 1, 3);
+    list->Navigate(list_move::PageDown);
+    expectCursor(*list, 3);
+    list->Navigate(list_move::LineDown);
+    expectCursor(*list, 3);
+    list->Navigate(list_move::Last);
+    expectPage(*list, 1, 3);
+    expectCursor(*list, 3);
+}
+
+TEST_F(ListPaging, AnEmptyTableShowsNoRows)
+{
+    exec("DELETE FROM CUSTOMER");
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    for (int code : {list_move::LineDown, list_move::PageDown, list_move::Last, list_move::Reload})
+        list->Navigate(code);
+    EXPECT_EQ(list->FilledRows(), 0);
+    EXPECT_EQ(list->Counter()->Caption(), "0");
+}
+
+TEST_F(ListPaging, SearchFieldsFindTheRecordWithoutTouchingTheStatement)
+{
+    addCustomers(40);
+    exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('O''Brien 100% [_x]', 'Cork', 1)");
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    // Letter case is ignored; the text is compared by the rows, never put into SQL.
+    list->SearchField(0)->SetText("customer 2");
+    expectCursor(*list, 20);
+    EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Customer 20");
+    for (const char* text : {"o'brien 100% [_", "O'Brien 100% [_x]"}) {
+        list->SearchField(0)->SetText(QString::fromUtf8(text));
+        expectCursor(*list, 41);
+    }
+    // A text no record begins with leaves the page where it was.
+    list->SearchField(0)->SetText("%");
+    expectCursor(*list, 41);
+    list->SearchField(0)->SetText(QString(5000, u'x'));
+    expectCursor(*list, 41);
+}
+
+TEST_F(ListPaging, TitleClicksSortAscendingThenDescending)
+{
+    addCustomers(12);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    const auto top = [&] { return list->Grid()->Cells(2, list->TopDataRow()); };
+    list->SortByColumn(1);  // CITY
+    EXPECT_EQ(list->Columns[1].SortState, 1);
+    EXPECT_EQ(top(), "Athens");
+    list->SortByColumn(1);
+    EXPECT_EQ(list->Columns[1].SortState, 2);
+    EXPECT_EQ(top(), "Patras");
+    list->SortByColumn(1);
+    EXPECT_EQ(top(), "Athens");
+    list->SortByColumn(0);
+    EXPECT_EQ(list->Columns[1].SortState, 0);
+    EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Alpha");
+    expectCursor(*list, 1);
+}
+
+TEST_F(ListPaging, AColumnWithoutItsFieldIsLeftOutAndTheUserTold)
+{
+    TDList* list = openBrowse({{"NAME", {}}, {"NO_SUCH", {}}, {"CITY", {}}});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ColCount(), 2);
+    EXPECT_EQ(list->Columns[1].DataField, "CITY");
+    EXPECT_EQ(list->MissingFields(), QStringList{"NO_SUCH"});
+    EXPECT_EQ(list->Grid()->Cells(2, list->TopDataRow()), "Athens");
+    ASSERT_EQ(user->shown.size(), 1);
+    EXPECT_TRUE(user->shown[0].contains("NO_SUCH")) << user->shown[0].toStdString();
+}
+
+TEST_F(ListPaging, AListWithoutColumnsTakesTheFieldsOfItsRows)
+{
+    TDList* list = openBrowse({});
+    ASSERT_NE(list, nullptr);
+    QStringList fields;
+    for (const TListColumn& c : list->Columns)
+        fields << c.DataField;
+    EXPECT_EQ(fields, (QStringList{"NAME", "CITY", "COUNTRY_ID"}));  // the key is no column
+    EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow() + 1), "Beta");
+}
+
+}  // namespace
+}  // namespace zentra::test

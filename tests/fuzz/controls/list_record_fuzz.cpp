@@ -1,0 +1,62 @@
+// Fuzz target of the list's record reader: the input read as one list record (its kind
+// word first), written back when it read; and the same input read as a form file by a
+// form runtime that knows the list's record kind. A read error (EReadError, a refused
+// form file) is the expected outcome of bad input; anything else is a fault.
+
+#include "controls/dlist.h"
+#include "controls/register_controls.h"
+#include "core/appl.h"
+#include "forms/dform.h"
+#include "forms/form_file.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "script/engine.h"
+#include "storage/res_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace zentra;
+
+namespace {
+
+struct World {
+    TDAppl appl;
+    ScriptEngine engine{nullptr};
+    std::unique_ptr<FormRuntime> runtime;
+    World()
+    {
+        appl.HelpMode = true;
+        runtime = std::make_unique<FormRuntime>(appl, engine);
+        RegisterFormControls(*runtime);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        TRes res(bytes);
+        res.ReadKindWord();
+        TDList list(nullptr);
+        list.LoadFromRes(res);
+        TRes out;
+        list.SaveToRes(out);
+    } catch (const Exception&) {
+    }
+    try {
+        TRes res(bytes);
+        const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+        form->Task = TTask::ptBrowse;
+        bool compiled = false;
+        ReadFormStream(*form, res, TTask::ptBrowse, {}, {}, compiled);
+        TRes out;
+        WriteFormStream(*form, out, false);
+    } catch (const Exception&) {
+    }
+    return 0;
+}
