@@ -60,11 +60,6 @@ QString chooseFile(const QString& folder)
     return dialog.Execute() ? dialog.FileName() : QString();
 }
 
-TCanvas& canvasArg(ScriptEngine& engine, const QString& handle)
-{
-    return *static_cast<TCanvas*>(engine.objects().Require(handle, QStringLiteral("TCanvas")));
-}
-
 // The properties GetInfo and SetInfo know, by exact name; others do nothing.
 const QStringList kInfoProperties{"Tag",   "Visible", "Width", "Height", "Left",        "Top",          "Hint",
                                   "Color", "Name",    "Align", "Size",   "ButtonWidth", "ButtonHeight", "Caption",
@@ -200,31 +195,6 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         timer->SetEnabled(true);
     });
 
-    // Drawing on a canvas by its handle; every number is a whole number, strictly.
-    const auto strict = [](CommandCall& call, int i, const char* name) {
-        return int(StrictInt(call.args.at(i), QString::fromLatin1(name), i + 1));
-    };
-    c.add(QStringLiteral("Ellipse"), [strict](CommandCall& call) {
-        if (call.args.at(0).isEmpty())
-            return;
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        canvas.Ellipse(strict(call, 1, "Ellipse"), strict(call, 2, "Ellipse"), strict(call, 3, "Ellipse"),
-                       strict(call, 4, "Ellipse"));
-    });
-    c.add(QStringLiteral("Line"), [strict](CommandCall& call) {
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        const int x1 = strict(call, 1, "Line"), y1 = strict(call, 2, "Line");
-        const int x2 = strict(call, 3, "Line"), y2 = strict(call, 4, "Line");
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
-    });
-    c.add(QStringLiteral("DrawText"), [strict](CommandCall& call) {
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        TRect rect{strict(call, 1, "DrawText"), strict(call, 2, "DrawText"), strict(call, 3, "DrawText"),
-                   strict(call, 4, "DrawText")};
-        canvas.DrawText(call.args.at(5), rect, dtSingleLine | dtCenter | dtVCenter);
-    });
-
     // A few properties of any object by handle; names compare exactly, and a property
     // the object does not have gives an empty text (GetInfo) or does nothing (SetInfo).
     f.add(QStringLiteral("GetInfo"), [](FunctionCall& call) {
@@ -304,10 +274,6 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("LoadFormFromIni"),
           needsForms(QStringLiteral("LoadFormFromIni"), QStringLiteral("the fields")));
     c.add(QStringLiteral("SaveFormToIni"), needsForms(QStringLiteral("SaveFormToIni"), QStringLiteral("the fields")));
-    c.add(QStringLiteral("SetPictBitmap"),
-          needsForms(QStringLiteral("SetPictBitmap"), QStringLiteral("the picture elements")));
-    c.add(QStringLiteral("SetRefreshTimer"),
-          needsForms(QStringLiteral("SetRefreshTimer"), QStringLiteral("the lists")));
     // The edited field of the top form and its binding; errors are ignored, so without a
     // form runtime that gives them nothing happens.
     c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});

@@ -13,6 +13,7 @@
 #include "builtins/print_grid.h"
 #include "builtins/excel_builtins.h"
 #include "builtins/file_builtins.h"
+#include "builtins/form_command_families.h"
 #include "builtins/os_builtins.h"
 #include "builtins/word_builtins.h"
 #include "script/engine.h"
@@ -42,6 +43,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterWordBuiltins(engine);
     RegisterFileBuiltins(engine);
     RegisterOsBuiltins(engine);
+    RegisterFormCommandFamilies(engine);
 }
 
 }  // namespace zentra
