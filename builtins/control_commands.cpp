@@ -5,6 +5,7 @@
 
 #include "builtins/form_access.h"
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -25,6 +26,7 @@
 #include "script/script_error.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace zentra {
@@ -62,7 +64,7 @@ void collectFields(const TComponent& owner, std::vector<TEdit1*>& fields)
 // component name.
 TDPanel* namedPanel(TDForm& form, const QString& name)
 {
-    if (TDataPanel* group = form.FindDataGroup(name))
+    if (TDataPanel* group = GroupNamed(form, name))
         if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
             return panel;
     return dynamic_cast<TDPanel*>(FindOwnedComponent(form, name));
@@ -250,6 +252,27 @@ QString resourceFolder(const CommandCall& call)
         if (TDAppl* appl = TDAppl::Instance())
             session = appl->MainContext;
     return session && session->Application ? session->Application->ResourceFolder : QString();
+}
+
+// A text as a string literal of a command text: quotes doubled (they then never end it)
+// and line ends made blanks (they would), so a value can never add a statement.
+QString scriptLiteral(QString text)
+{
+    text.replace(u'"', QStringLiteral("\"\""));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return u'"' + text + u'"';
+}
+
+// The demonstration codes and the persons they stand for.
+QString demonstrationPerson(const QString& code)
+{
+    static const QHash<QString, QString> kPersons{
+        {QStringLiteral("4711"), QStringLiteral("Maria Papadopoulou")},
+        {QStringLiteral("27182"), QStringLiteral("Nikos Georgiou")},
+        {QStringLiteral("314159"), QStringLiteral("Eleni Konstantinou")},
+    };
+    return kPersons.value(code);
 }
 
 }  // namespace
@@ -474,11 +497,42 @@ void RegisterControlCommands(ScriptEngine& engine)
         image->Picture()->LoadFromFile(path);
         image->Invalidate();
     });
+    // PasswordToName(table, code field, code group, name field, name group): the code
+    // typed on the top form is taken (and cleared); a known code fills in its person.
+    engine.libRoutines().add(QStringLiteral("PasswordToName"), [](FunctionCall& call) {
+        TDForm* form = TopRunForm();
+        if (!form)
+            return;
+        TEdit1* codeField = FindBoundField(*form, call.args.at(2), call.args.at(0), call.args.at(1));
+        TEdit1* nameField = FindBoundField(*form, call.args.at(4), call.args.at(0), call.args.at(3));
+        if (!codeField || !nameField)
+            return;
+        const QString code = codeField->EditorText();
+        codeField->SetEditorText(QString());
+        codeField->Source().SetFieldText(QString());
+        if (TEdit1* current = form->CurrentEdit; current && current != codeField)
+            current->SetEditorText(QString());
+        if (const QString person = demonstrationPerson(code); !person.isEmpty()) {
+            nameField->Source().SetFieldText(person);
+            nameField->Source().ShowValue();
+        }
+    });
     c.add(QStringLiteral("CbLoad"), [](CommandCall&) {
         belongsTo(QStringLiteral("CbLoad"), QStringLiteral("the camera form of the devices"));
     });
     c.add(QStringLiteral("CbLoadDataFields"), [](CommandCall&) {
         belongsTo(QStringLiteral("CbLoadDataFields"), QStringLiteral("the drop-down lists of data-entry fields"));
+    });
+    // Asks for a report file and opens it as a report form.
+    c.add(QStringLiteral("Protypomeno"), [](CommandCall& call) {
+        TDAppl& appl = ScriptAppl();
+        const QString file =
+            appl.User ? appl.User->InputText(QStringLiteral("ΠΡΟΤΥΠΩΜΕΝΑ ΕΝΤΥΠΑ/ΑΝΑΦΟΡΕΣ"),
+                                             QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"))
+                      : QString();
+        call.engine.RunCommandText(QStringLiteral("call OpenFormTop(%1,%2)")
+                                       .arg(scriptLiteral(QStringLiteral("ptReport")), scriptLiteral(file)),
+                                   nullptr, appl.MainContext);
     });
     c.add(QStringLiteral("CbLoadFromTBL"), [](CommandCall&) {
         belongsTo(QStringLiteral("CbLoadFromTBL"), QStringLiteral("the drop-down lists of data-entry fields"));

@@ -135,7 +135,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             TDForm* form = FormAt(call.args.at(0));
             if (!form || form->Task != TTask::ptBrowse)
                 return;
-            TDataPanel* group = form->FindDataGroup(call.args.at(1));
+            TDataPanel* group = GroupNamed(*form, call.args.at(1));
             db::Dataset* rows = group ? group->MainRows() : nullptr;
             if (rows && rows->locate(call.args.at(1), {call.args.at(2)}))
                 navigate(*group, 4);
@@ -145,13 +145,13 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
         TDForm* form = FormAt(call.args.at(0));
         if (!form || form->Task != TTask::ptBrowse)
             return;
-        if (TDataPanel* group = form->FindDataGroup(call.args.at(1)))
+        if (TDataPanel* group = GroupNamed(*form, call.args.at(1)))
             navigate(*group, 4);
     });
     // One record found again by key ("1": the whole key, else its beginning) and shown.
     c.add(QStringLiteral("RefreshActiveRow"), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
-        TDataPanel* group = form ? form->FindDataGroup(call.args.at(1)) : nullptr;
+        TDataPanel* group = form ? GroupNamed(*form, call.args.at(1)) : nullptr;
         db::Dataset* rows = group ? group->MainRows() : nullptr;
         if (!rows)
             return;

@@ -1,5 +1,6 @@
 #include "builtins/desktop_builtins.h"
 
+#include "builtins/form_access.h"
 #include "builtins/ini_files.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
@@ -203,7 +204,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         const QString& property = call.args.at(1);
         void* object = nullptr;
         const ScriptClass* cls = nullptr;
-        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+        if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
             call.result = applicationInfo(property);
@@ -222,7 +223,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         const QString& value = call.args.at(2);
         void* object = nullptr;
         const ScriptClass* cls = nullptr;
-        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+        if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
             if (property == u"on_help" && (value == u"1" || value == u"0"))

@@ -1,10 +1,14 @@
 #include "builtins/form_access.h"
 
 #include "core/appl.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/application.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
+#include "script/object_registry.h"
 #include "script/script_error.h"
 
 namespace zentra {
@@ -88,6 +92,22 @@ TDForm* WindowRunForm(const CommandCall& call)
     return CallRunForm(call);
 }
 
+TDataPanel* GroupNamed(TDForm& form, const QString& name)
+{
+    if (TDataPanel* group = form.FindDataGroup(name))
+        return group;
+    std::vector<TDataPanel*> groups(form.DataGroups.begin(), form.DataGroups.end());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        TDataPanel* group = groups[i];
+        auto* panel = dynamic_cast<TDPanel*>(group->View());
+        if (group->Table.section(u'.', -1).compare(name, Qt::CaseInsensitive) == 0
+            || (panel && panel->DataGroupName == name))
+            return group;
+        groups.insert(groups.end(), group->Children().begin(), group->Children().end());
+    }
+    return nullptr;
+}
+
 TComponent* FindOwnedComponent(const TComponent& owner, const QString& name)
 {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
@@ -99,6 +119,21 @@ TComponent* FindOwnedComponent(const TComponent& owner, const QString& name)
         if (TComponent* deeper = FindOwnedComponent(*owner.Components(i), name))
             return deeper;
     return nullptr;
+}
+
+bool ScriptObjectAt(ScriptEngine& engine, const QString& handle, void*& object, const ScriptClass*& cls)
+{
+    if (engine.objects().Lookup(QString::number(HandleArg(handle)), object, cls) && object)
+        return true;
+    TComponent* component = ComponentAt(handle);
+    if (!component)
+        return false;
+    for (const TClassInfo* info = component->ClassInfo(); info; info = info->Parent())
+        if ((cls = engine.objects().FindClass(info->Name()))) {
+            object = static_cast<TObject*>(component);
+            return true;
+        }
+    return false;
 }
 
 TDAppl& ScriptAppl()

@@ -9,6 +9,7 @@
 namespace zentra {
 
 class FormRuntime;
+class ScriptEngine;
 class TComponent;
 class TControl;
 class TDAppl;
@@ -34,8 +35,18 @@ TDForm* CallRunForm(const CommandCall& call);
 // The window form of a call (the form a command text runs for), else the top form.
 TDForm* WindowRunForm(const CommandCall& call);
 
+// The data group of a form a script names: by its source name as the form finds it, else
+// by that name without its database prefix ("WORK.CUSTOMER" answers to "CUSTOMER") or by
+// its panel's group name; none when no group answers.
+class TDataPanel* GroupNamed(TDForm& form, const QString& name);
+
 // The first component owned by `owner` (at any depth) whose name equals `name` exactly.
 TComponent* FindOwnedComponent(const TComponent& owner, const QString& name);
+
+// The object a script names by a handle of the object registry or by a component's
+// address, with its script class (the nearest class of its ancestry that scripts know);
+// false when it names nothing.
+bool ScriptObjectAt(ScriptEngine& engine, const QString& handle, void*& object, const struct ScriptClass*& cls);
 
 // The application object; raises a script error in a process without one.
 TDAppl& ScriptAppl();

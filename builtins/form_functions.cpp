@@ -32,10 +32,12 @@ namespace {
 
 constexpr qint64 kOpenFormTag = -111;  // forms the form service opened
 
-void setHandle(FunctionCall& call, const TComponent* component, int typeCode = 6)
+// Addresses are handed over as texts: as numbers they would go through the number format
+// and could lose digits on their way into the next call.
+void setHandle(FunctionCall& call, const TComponent* component)
 {
     call.result = AddressOf(component);
-    call.typeCode = typeCode;
+    call.typeCode = 1;
 }
 
 void setText(FunctionCall& call, const QString& text)
@@ -143,7 +145,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
     auto& f = engine.functions();
 
     // --- Forms and their modes ---
-    f.add(QStringLiteral("TopForm"), [](FunctionCall& call) { setHandle(call, TopRunForm(), 1); });
+    f.add(QStringLiteral("TopForm"), [](FunctionCall& call) { setHandle(call, TopRunForm()); });
     f.add(QStringLiteral("PreviousForm"), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result.clear();
@@ -216,7 +218,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
             return;
         }
         call.result = owner;
-        call.typeCode = 6;
+        call.typeCode = 1;
     });
     f.add(QStringLiteral("FindChildControl"), [](FunctionCall& call) {
         if (TDForm* form = FormAt(call.args.at(0))) {
@@ -224,7 +226,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
             return;
         }
         call.result = call.args.at(0);
-        call.typeCode = 6;
+        call.typeCode = 1;
     });
     const auto topComponent = [](const QString& name) {
         return [name](FunctionCall& call) {
@@ -240,13 +242,13 @@ void RegisterFormFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("GetEditBox"), topComponent({}));
     f.add(QStringLiteral("GetProgressBar"), topComponent(QStringLiteral("ProgressBar")));
     f.add(QStringLiteral("PByName"), [](FunctionCall& call) {
-        call.typeCode = 6;
+        call.typeCode = 1;
         if (HandleArg(call.args.at(0)) == 0) {
             call.result = QStringLiteral("0");
             return;
         }
         TDForm* form = FormAt(call.args.at(0));
-        TDataPanel* group = form ? form->FindDataGroup(call.args.at(1)) : nullptr;
+        TDataPanel* group = form ? GroupNamed(*form, call.args.at(1)) : nullptr;
         call.result = AddressOf(group ? dynamic_cast<TDPanel*>(group->View()) : nullptr);
     });
     f.add(QStringLiteral("DPanels"), [](FunctionCall& call) {

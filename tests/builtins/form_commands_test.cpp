@@ -5,6 +5,8 @@
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
 #include "builtins/input_form.h"
+#include "builtins/register_builtins.h"
+#include "builtins/script_classes.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -37,12 +39,15 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        // The forms run on an engine with the recording host and every family.
+        // The forms run on an engine with the recording host and the whole library, as in the
+        // running program.
         runtime.reset();
         engine = std::make_unique<ScriptEngine>(&recording);
+        RegisterLibraryBuiltins(*engine);
+        classes = std::make_unique<TScriptClasses>(*engine);
+        RegisterScriptClasses(*engine, app, *classes);
         runtime = std::make_unique<FormRuntime>(app, *engine);
         RegisterFormServices(app, *runtime);
-        RegisterFormCommandFamilies(*engine);
         writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {QStringLiteral("lib")}));
         form = open({QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM;CP=Customer"),
                      QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"), QStringLiteral("1=CUST_ID")});
@@ -54,6 +59,8 @@ protected:
     {
         app.OpenFormOptions.clear();
         FormFixture::TearDown();
+        classes.reset();
+        engine.reset();  // before the host it was made with
     }
 
     // Runs the commands of `script` for the form; the error text of the first that failed.
@@ -80,6 +87,7 @@ protected:
     TEdit1* field(const char* name) { return FindBoundField(*form, {}, {}, QString::fromLatin1(name)); }
 
     RecordingHost recording;
+    std::unique_ptr<TScriptClasses> classes;  // goes before the engine
     QStringList& traces = recording.traces;
     TDForm* form = nullptr;
     TDPanel* panel = nullptr;
@@ -119,7 +127,7 @@ TEST_F(FormCommands, FunctionsFindTheFormAndItsParts)
         EXPECT_EQ(eval(c.expression), c.expected) << c.expression.toStdString();
     int type = 0;
     eval(QStringLiteral("FByResName(\"CUSTOMER_E.FM\")"), &type);
-    EXPECT_EQ(type, 6);
+    EXPECT_EQ(type, 1);  // addresses stay texts, every digit kept
     form->CurrentEdit = field("CITY");
     EXPECT_EQ(eval(QStringLiteral("GetEditedText()")), "Athens");
     EXPECT_EQ(eval(QStringLiteral("GetEditedFieldName()")), "CITY");
@@ -324,6 +332,102 @@ TEST_F(FormCommands, DataGroupNavigationAndMarks)
     EXPECT_EQ(field("NAME")->EditorText(), "Alpha");
     EXPECT_EQ(eval(QStringLiteral("TSelCount(PByName(TopForm(), \"CUSTOMER\"))")), "0");
     EXPECT_TRUE(run(QStringLiteral("call PanelLoadOrder(\"p\", \"NAME\")")).contains(QStringLiteral("'p'")));
+}
+
+TEST_F(FormCommands, AReportNameTypedByTheUserCannotAddAStatement)
+{
+    struct TypingUser : RecordingUser {
+        QString typed;
+        QString InputText(const QString&, const QString&, const QString&) override { return typed; }
+    };
+    auto typing = std::make_shared<TypingUser>();
+    typing->typed = QStringLiteral("A.RT\")\ncall Evil(\"");
+    app.User = typing;
+    QStringList opened;
+    bool evil = false;
+    engine->commands().add(QStringLiteral("OpenFormTop"), [&](CommandCall& call) {
+        opened << call.args.at(0) << call.args.at(1);
+    });
+    engine->commands().add(QStringLiteral("Evil"), [&](CommandCall&) { evil = true; });
+    EXPECT_EQ(run(QStringLiteral("call Protypomeno()")), QString());
+    EXPECT_FALSE(evil);
+    EXPECT_EQ(opened, (QStringList{"ptReport", "A.RT\"\") call Evil(\"\""}));
+}
+
+TEST_F(FormCommands, PasswordToNameFillsInTheDemonstrationPerson)
+{
+    TEdit1* name = field("NAME");
+    TEdit1* city = field("CITY");
+    const struct {
+        const char* typed;
+        QString cityAfter;
+    } cases[] = {{"4711", "Maria Papadopoulou"}, {"0000", "Athens"}};
+    for (const auto& c : cases) {
+        city->Source().SetFieldText(QStringLiteral("Athens"));
+        name->SetEditorText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(run(QStringLiteral("call PasswordToName(\"CUSTOMER\", \"NAME\", \"\", \"CITY\", \"\")")), QString());
+        EXPECT_EQ(name->EditorText(), QString()) << c.typed;
+        EXPECT_EQ(city->Source().GetFieldText(), c.cityAfter) << c.typed;
+    }
+}
+
+TEST_F(FormCommands, PropertiesOfAControlByItsAddress)
+{
+    TEdit1* city = field("CITY");
+    city->SetHint(QStringLiteral("Where"));
+    EXPECT_EQ(eval(QStringLiteral("GetInfo(\"%1\", \"Hint\")").arg(address(city))), "Where");
+    EXPECT_EQ(eval(QStringLiteral("GetInfo(\"%1\", \"Visible\")").arg(address(city))), "1");
+    EXPECT_EQ(run(QStringLiteral("call SetInfo(\"%1\", \"Left\", 77)").arg(address(city))), QString());
+    EXPECT_EQ(city->Left(), 77);
+}
+
+TEST_F(FormCommands, SoundsSayWhyTheyCannotPlay)
+{
+    const QString error = run(QStringLiteral("call PlaySound(\"NoSuchSoundAnywhere\")"));
+    EXPECT_TRUE(error.contains(QStringLiteral("PlaySound")) && error.contains(QStringLiteral("NoSuchSoundAnywhere")))
+        << error.toStdString();
+    EXPECT_EQ(run(QStringLiteral("call Beep()")), QString());
+}
+
+// Every name of these families is answered by its own handler, whatever its arguments;
+// only the commands that work on a data list's grid, its search fields or the line
+// editing of record panels wait for those.
+TEST_F(FormCommands, NoneSaysItIsNotAvailable)
+{
+    const QString functions =
+        "TopForm PreviousForm FByTableName FByResName FormTask FormTaskStr FormParentActivity FormDisabledPost "
+        "GetResName GetDataName GetTableName FindComponent FindChildControl GetControl GetEditBox GetProgressBar "
+        "PByName DPanels GetControlProp GetInfo GetApplication GetEditText GetEdit GetEditedText GetEditedStr "
+        "GetEditedName GetEditedFieldName getfprevfield codevar TSelCount TSelUField TSelValue TSelRow TSelCol "
+        "GetOmadLine GetPageDisplayer message_yes_no Input InputShow InputGet SetScreenCursor GetCursorPosX "
+        "GetCursorPosY LoadFromClipboard getprinter OpenCameraForm OpenOmrReader GetOmrItem GetResInfo "
+        "GetErrorFlag GetErrorMsg";
+    const QString commands =
+        "CollapseNavBar CollapseRightPage CreateNewVersion MaximizeForm OnOpenForm_DisableAllFields "
+        "OnOpenForm_DisablePost OnOpenForm_HideAllFields OnOpenForm_EnableField OnOpenForm_DataCollect "
+        "OnOpenForm_DisableField OnOpenForm_HideField OnOpenForm_ShowField OnOpenForm_RequiredField "
+        "OnOpenForm_HideTab OnOpenForm_SetValue OnOpenForm_HideControl OnOpenForm_ShowControl PrepareToolbars "
+        "CreateToolPanel CreateEditForm SetCaption SetApplCaption FirstFocus ShowAll ShowSelectedForm "
+        "ToggleToolbars Cascade FocusAfterClose "
+        "SelectRecImage SetTreeView TreeChildUp TreeChildDown TreeNewChild SetEditableFields ShowRecImage "
+        "HideControl ShowControl ProtectOnPaste FirstPage NextPage PriorPage LastPage FillEditBox SetBtnCaption "
+        "SetColCaption Repaint SetPictBitmap SetLabelCap SetLabelCap1 LabVisible SetEditBox SetControl SetEdit0 "
+        "SetEdit SetCell CbLoad CbLoadDataFields CbLoadFromTBL SetInfo BringToFront SendToBack "
+        "InputClear InputItem PostMessage ShowError message_cap Beep PlaySound ProgBarRange ProgBarStepBy "
+        "ProgBarPosition ProgBarVisible ProgMemoClear ProgMemoAdd ProgMemoWrite ProgMemoWriteLast Ellipse "
+        "DrawText Line SetTimer SetRefreshTimer "
+        "SelectDeselectRow AskForRelatedRecords FillFromMask LoadEditFields ReLoadEditFields ReLoadEditFields1 "
+        "TDeleteAll_sl PanelLoadOrder BrowseFilter ReloadBrowser LoadRows AdjustControls BrowseFirst BrowseLast "
+        "BrowseNext BrowsePrior ChangeView RefreshRow RefreshActiveRow Refresh CopyTrans PasteTrans "
+        "AskCloseForm";  // last: it closes the form
+    const auto check = [this](const QString& line) {
+        const QString error = run(line);
+        EXPECT_FALSE(error.contains(QLatin1String("not available"))) << line.toStdString();
+    };
+    for (const QString& name : functions.split(u' ', Qt::SkipEmptyParts))
+        check(QStringLiteral("call SetThrVal(\"x\", %1(\"987654\", \"CUST\", \"1\"))").arg(name));
+    for (const QString& name : commands.split(u' ', Qt::SkipEmptyParts))
+        check(QStringLiteral("call %1(\"987654\", \"CUST\", \"1\")").arg(name));
 }
 
 }  // namespace
