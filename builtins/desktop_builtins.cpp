@@ -1,5 +1,6 @@
 #include "builtins/desktop_builtins.h"
 
+#include "builtins/form_access.h"
 #include "builtins/ini_files.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
@@ -58,11 +59,6 @@ QString chooseFile(const QString& folder)
     TOpenDialog dialog(Application());
     dialog.SetInitialDir(folder);
     return dialog.Execute() ? dialog.FileName() : QString();
-}
-
-TCanvas& canvasArg(ScriptEngine& engine, const QString& handle)
-{
-    return *static_cast<TCanvas*>(engine.objects().Require(handle, QStringLiteral("TCanvas")));
 }
 
 // The properties GetInfo and SetInfo know, by exact name; others do nothing.
@@ -200,31 +196,6 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         timer->SetEnabled(true);
     });
 
-    // Drawing on a canvas by its handle; every number is a whole number, strictly.
-    const auto strict = [](CommandCall& call, int i, const char* name) {
-        return int(StrictInt(call.args.at(i), QString::fromLatin1(name), i + 1));
-    };
-    c.add(QStringLiteral("Ellipse"), [strict](CommandCall& call) {
-        if (call.args.at(0).isEmpty())
-            return;
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        canvas.Ellipse(strict(call, 1, "Ellipse"), strict(call, 2, "Ellipse"), strict(call, 3, "Ellipse"),
-                       strict(call, 4, "Ellipse"));
-    });
-    c.add(QStringLiteral("Line"), [strict](CommandCall& call) {
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        const int x1 = strict(call, 1, "Line"), y1 = strict(call, 2, "Line");
-        const int x2 = strict(call, 3, "Line"), y2 = strict(call, 4, "Line");
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
-    });
-    c.add(QStringLiteral("DrawText"), [strict](CommandCall& call) {
-        TCanvas& canvas = canvasArg(call.engine, call.args.at(0));
-        TRect rect{strict(call, 1, "DrawText"), strict(call, 2, "DrawText"), strict(call, 3, "DrawText"),
-                   strict(call, 4, "DrawText")};
-        canvas.DrawText(call.args.at(5), rect, dtSingleLine | dtCenter | dtVCenter);
-    });
-
     // A few properties of any object by handle; names compare exactly, and a property
     // the object does not have gives an empty text (GetInfo) or does nothing (SetInfo).
     f.add(QStringLiteral("GetInfo"), [](FunctionCall& call) {
@@ -233,7 +204,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         const QString& property = call.args.at(1);
         void* object = nullptr;
         const ScriptClass* cls = nullptr;
-        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+        if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
             call.result = applicationInfo(property);
@@ -252,7 +223,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         const QString& value = call.args.at(2);
         void* object = nullptr;
         const ScriptClass* cls = nullptr;
-        if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls) || !object)
+        if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
             if (property == u"on_help" && (value == u"1" || value == u"0"))
@@ -304,10 +275,6 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("LoadFormFromIni"),
           needsForms(QStringLiteral("LoadFormFromIni"), QStringLiteral("the fields")));
     c.add(QStringLiteral("SaveFormToIni"), needsForms(QStringLiteral("SaveFormToIni"), QStringLiteral("the fields")));
-    c.add(QStringLiteral("SetPictBitmap"),
-          needsForms(QStringLiteral("SetPictBitmap"), QStringLiteral("the picture elements")));
-    c.add(QStringLiteral("SetRefreshTimer"),
-          needsForms(QStringLiteral("SetRefreshTimer"), QStringLiteral("the lists")));
     // The edited field of the top form and its binding; errors are ignored, so without a
     // form runtime that gives them nothing happens.
     c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});

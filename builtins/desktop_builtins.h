@@ -1,6 +1,6 @@
 #pragma once
 // The general built-ins that reach the desktop: folder and file dialogs, help documents
-// and the about box, the mouse position, timers, drawing on a canvas, a few properties of
+// and the about box, the mouse position, timers, a few properties of
 // any object by handle, the optical-mark built-ins, and turning Word documents into PDF.
 
 #include <QString>
@@ -17,9 +17,8 @@ class ScriptEngine;
 QStringList DistillDirectory(const QString& sourceFolder, const QString& mask, const QString& outputFolder);
 
 // "SelectDir", "SelectFile", "SelectAndOpenFile", "ShowHelp", "FlashDemoHelp",
-// "zentravel", "GetCursorPosX", "GetCursorPosY", "SetTimer", "Ellipse", "DrawText",
-// "Line", "GetInfo", "SetInfo", "TopFormAsImage", "OpenOmrTemplate", "OpenOmrReader", "GetOmrItem",
-// "DistillDirectory".
+// "zentravel", "GetCursorPosX", "GetCursorPosY", "SetTimer", "GetInfo", "SetInfo",
+// "TopFormAsImage", "OpenOmrTemplate", "OpenOmrReader", "GetOmrItem", "DistillDirectory".
 void RegisterDesktopBuiltins(ScriptEngine& engine);
 
 }  // namespace zentra

@@ -14,6 +14,7 @@
 #include "builtins/print_grid.h"
 #include "builtins/excel_builtins.h"
 #include "builtins/file_builtins.h"
+#include "builtins/form_command_families.h"
 #include "builtins/os_builtins.h"
 #include "builtins/word_builtins.h"
 #include "script/engine.h"
@@ -44,6 +45,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterFileBuiltins(engine);
     RegisterOsBuiltins(engine);
     RegisterMenuBuiltins(engine);
+    RegisterFormCommandFamilies(engine);
 }
 
 }  // namespace zentra

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -146,6 +147,11 @@ public:
 
     std::unique_ptr<MainFormPort> MainForm;
     TDForm* FormOpenedLast = nullptr;  // not owned
+    // Open options scripts queue for the next form that opens ("HideField;NAME" …); the
+    // opening form applies and clears them.
+    QStringList OpenFormOptions;
+    // Set by a script's "create a new version" before it closes a form; the close reads it.
+    bool NewVersionRequested = false;
 
     // --- Application file and settings ---
     ApplSettings Settings;

@@ -86,10 +86,11 @@ public:
     // Recomputes the fields whose value is a function expression.
     void LoadEditFields(TDForm* form, int line);
 
-    // The open options scripts queue for the next form that opens ("HideField;NAME"):
-    // that form applies them in order and empties the queue.
-    void QueueOpenOption(const QString& entry) { OpenOptions << entry; }
-    QStringList OpenOptions;
+    // The open options scripts queue for the next form that opens ("HideField;NAME"),
+    // kept by the application object: that form applies them in order and empties the
+    // queue.
+    void QueueOpenOption(const QString& entry) { Appl().OpenFormOptions << entry; }
+    QStringList& OpenOptions() { return Appl().OpenFormOptions; }
 
     // The panel of the data group that has the keyboard.
     TDPanel* CurrentPanel() const { return m_currentPanel.get(); }

@@ -95,8 +95,8 @@ void TDForm::ApplyOpenOptions()
 
     QStringList queue;
     if (m_runtime) {
-        queue = m_runtime->OpenOptions;
-        m_runtime->OpenOptions.clear();
+        queue = m_runtime->OpenOptions();
+        m_runtime->OpenOptions().clear();
     }
     auto boundTo = [&fields](const QString& name) {
         std::vector<TEdit1*> bound;

@@ -123,8 +123,8 @@ TEST(DesktopBuiltins, FormBuiltinsWithoutAFormDoNothing)
         EXPECT_EQ(lastError(f, QString::fromUtf8(line)), QString()) << line;
     EXPECT_TRUE(lastError(f, QStringLiteral("call LoadFormFromIni(\"x\", \"a.ini\")"))
                     .contains(QStringLiteral("LoadFormFromIni, argument 1: 'x' is not a valid integer value")));
-    EXPECT_TRUE(lastError(f, QStringLiteral("call SetPictBitmap(12, \"Shape1\", \"a.jpg\")"))
-                    .contains(QStringLiteral("SetPictBitmap: the picture elements of a form need the form runtime")));
+    // An address no form lives at names nothing.
+    EXPECT_EQ(lastError(f, QStringLiteral("call SetPictBitmap(12, \"Shape1\", \"a.jpg\")")), QString());
 }
 
 TEST(DesktopBuiltins, HelpDemoHelpAndAbout)

@@ -189,7 +189,7 @@ TEST_F(FormPages, QueuedOptionsApplyToTheNextFormOnly)
         ASSERT_TRUE(form) << c.options.join(u' ').toStdString();
         SCOPED_TRACE(c.options.join(u' ').toStdString());
         c.check(*this, *form);
-        EXPECT_TRUE(runtime->OpenOptions.isEmpty());
+        EXPECT_TRUE(runtime->OpenOptions().isEmpty());
         runtime->CloseForm(form, {});
     }
     // The next form opens as designed.

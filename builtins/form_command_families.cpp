@@ -1,0 +1,16 @@
+#include "builtins/form_command_families.h"
+
+namespace zentra {
+
+void RegisterFormCommandFamilies(ScriptEngine& engine)
+{
+    RegisterFormFunctions(engine);
+    RegisterFormCommands(engine);
+    RegisterControlCommands(engine);
+    RegisterMessageCommands(engine);
+    RegisterProgressCommands(engine);
+    RegisterDrawingCommands(engine);
+    RegisterDataGroupCommands(engine);
+}
+
+}  // namespace zentra

@@ -1,0 +1,243 @@
+// The commands that queue open options, close and arrange forms, and act on the main
+// window. Opening a form is the form services' (forms/form_services.cpp); the commands
+// here work on what is open.
+
+#include "builtins/form_command_families.h"
+
+#include "builtins/form_access.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/user_interaction.h"
+#include "core/zthread.h"
+#include "script/builtin_args.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/application.h"
+#include "platform/ui/std_controls.h"
+#include "script/engine.h"
+#include "script/host.h"
+#include "script/script_error.h"
+
+#include <algorithm>
+
+namespace zentra {
+
+namespace {
+
+// Gives the focus to a control when the form that owns it goes (a FocusAfterClose).
+class TFocusAfterClose : public TComponent {
+public:
+    TFocusAfterClose(TComponent* owner, TWinControl* target) : TComponent(owner), m_target(target) {}
+    ~TFocusAfterClose() override
+    {
+        if (TWinControl* target = m_target.get(); target && target->CanFocus()) {
+            try {
+                target->SetFocus();
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    TRef<TWinControl> m_target;
+};
+
+void queueOption(const QString& entry)
+{
+    ScriptAppl().OpenFormOptions << entry;
+}
+
+bool ask(const QString& bodyCode, const QStringList& args)
+{
+    TDAppl& appl = ScriptAppl();
+    return appl.User && appl.User->Ask(QStringLiteral("DLG_ATTENTION"), bodyCode, args, QStringLiteral("DLG_YES"),
+                                       QStringLiteral("DLG_NO"));
+}
+
+// Closes the form of the call with the options of arguments 0 to 3 ("1" each on); a
+// failure of the close is logged and shown to the user.
+void closeWithOptions(CommandCall& call)
+{
+    if (TDForm* named = HandleArg(call.args.at(0)) > 1 ? FormAt(call.args.at(0)) : nullptr) {
+        if (FormRuntime* runtime = named->Runtime())
+            runtime->CloseForm(named, FormCloseRequest{});
+        return;
+    }
+    if (!IsGuiMode())
+        return;
+    TDForm* form = CallRunForm(call);
+    if (!form || !form->Runtime())
+        return;
+    FormCloseRequest request;
+    request.Save = FlagArg(call.args.at(0));
+    request.Ask = FlagArg(call.args.at(1));
+    request.Stay = FlagArg(call.args.at(2));
+    request.Forward = FlagArg(call.args.at(3));
+    try {
+        form->Runtime()->CloseForm(form, request);
+    } catch (const std::exception& e) {
+        LogError(e);
+        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
+}
+
+bool webSession(const CommandCall& call)
+{
+    return call.engine.host().CallerType(call.session) == u"web";
+}
+
+[[noreturn]] void belongsTo(const QString& command, const QString& what)
+{
+    throw EScriptError(QStringLiteral("The command %1 needs %2, which this system does not have yet").arg(command, what));
+}
+
+}  // namespace
+
+void RegisterFormCommands(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+
+    // --- The open options of the next form ---
+    const auto plain = [](const char* entry) {
+        return [entry = QString::fromLatin1(entry)](CommandCall&) { queueOption(entry); };
+    };
+    const auto withField = [](const char* word) {
+        return [word = QString::fromLatin1(word)](CommandCall& call) { queueOption(word + u';' + call.args.at(0)); };
+    };
+    c.add(QStringLiteral("OnOpenForm_DisableAllFields"), plain("DisableAllFields"));
+    c.add(QStringLiteral("OnOpenForm_DisablePost"), plain("DisablePost"));
+    c.add(QStringLiteral("OnOpenForm_HideAllFields"), plain("HideAllFields"));
+    c.add(QStringLiteral("OnOpenForm_EnableField"), withField("EnableField"));
+    c.add(QStringLiteral("OnOpenForm_DataCollect"), withField("DataCollect"));
+    c.add(QStringLiteral("OnOpenForm_DisableField"), withField("DisableField"));
+    c.add(QStringLiteral("OnOpenForm_ShowField"), withField("ShowField"));
+    c.add(QStringLiteral("OnOpenForm_RequiredField"), withField("RequiredField"));
+    c.add(QStringLiteral("OnOpenForm_HideTab"), withField("HideTab"));
+    c.add(QStringLiteral("OnOpenForm_HideControl"), withField("HideControl"));
+    c.add(QStringLiteral("OnOpenForm_ShowControl"), withField("ShowControl"));
+    // A hidden field can never be typed into: it is disabled too.
+    c.add(QStringLiteral("OnOpenForm_HideField"), [](CommandCall& call) {
+        queueOption(QStringLiteral("HideField;") + call.args.at(0));
+        queueOption(QStringLiteral("DisableField;") + call.args.at(0));
+    });
+    c.add(QStringLiteral("OnOpenForm_SetValue"), [](CommandCall& call) {
+        queueOption(QStringLiteral("SetValue;") + call.args.at(0) + u';' + call.args.at(1) + u';' + call.args.at(2));
+    });
+
+    // --- Closing ---
+    c.add(QStringLiteral("CreateNewVersion"), [](CommandCall& call) {
+        if (!ask(QStringLiteral("A_USERS_MESSAGE"),
+                 {QStringLiteral("Να δημιουργηθει νεα Εκδοση της Εγγραφης;")}))
+            return;
+        ScriptAppl().NewVersionRequested = true;
+        closeWithOptions(call);
+    });
+    c.add(QStringLiteral("AskCloseForm"), [](CommandCall& call) {
+        TDForm* form = CallRunForm(call);
+        if (!form || !form->Runtime())
+            return;
+        FormCloseRequest request;
+        request.Save = ask(QStringLiteral("QUESTION_TO_SAVE_DATA"), {});
+        form->Runtime()->CloseForm(form, request);
+    });
+
+    // --- The form of the call ---
+    c.add(QStringLiteral("MaximizeForm"), [](CommandCall& call) {
+        if (TDForm* form = CallRunForm(call)) {
+            form->SetBorderStyle(bsNone);
+            form->SetBounds(0, 0, Screen()->Width(), Screen()->Height());
+        }
+    });
+    // The form's groups and their elements shown again, as after opening.
+    c.add(QStringLiteral("ShowAll"), [](CommandCall& call) {
+        if (call.args.at(0).isEmpty())
+            return;
+        if (TDForm* form = FormAt(call.args.at(0)))
+            form->ShowAllGroups();
+    });
+    c.add(QStringLiteral("FirstFocus"), [](CommandCall& call) {
+        TDForm* form = CallRunForm(call);
+        if (!form)
+            return;
+        form->CurrentEdit = nullptr;
+        TDPanel* panel = form->GroupPanel(0);
+        if (!panel)
+            return;
+        TEdit1* first = nullptr;
+        for (TEdit1* field : panel->Fields())
+            if (field->TabNumber >= 0 && field->Editor() && field->Editor()->CanFocus()
+                && (!first || field->TabNumber < first->TabNumber))
+                first = field;
+        if (first) {
+            form->CurrentEdit = first;
+            form->FocusControl(first->Editor());
+        }
+    });
+    c.add(QStringLiteral("FocusAfterClose"), [](CommandCall& call) {
+        TDForm* form = FormAt(call.args.at(0));
+        auto* target = dynamic_cast<TWinControl*>(ComponentAt(call.args.at(1)));
+        if (form && target)
+            new TFocusAfterClose(form, target);
+    });
+    c.add(QStringLiteral("CreateToolPanel"), [](CommandCall&) {
+        belongsTo(QStringLiteral("CreateToolPanel"), QStringLiteral("the sliding tool panels of record forms"));
+    });
+    c.add(QStringLiteral("CreateEditForm"), [](CommandCall&) {
+        belongsTo(QStringLiteral("CreateEditForm"), QStringLiteral("the designer's generated data-entry forms"));
+    });
+
+    // --- Captions ---
+    c.add(QStringLiteral("SetCaption"), [](CommandCall& call) {
+        if (call.engine.host().CallerType(call.session) != u"exe")
+            return;  // a web session's page shows its own caption
+        if (TDForm* form = WindowRunForm(call))
+            form->SetCaption(TranslateText(call.session, call.args.at(0)));
+    });
+    c.add(QStringLiteral("SetApplCaption"), [](CommandCall& call) {
+        TDAppl& appl = ScriptAppl();
+        if (IsGuiMode() && appl.MainForm)
+            appl.MainForm->SetCaption(call.args.at(0));
+    });
+
+    // --- The main window ---
+    c.add(QStringLiteral("CollapseNavBar"), [](CommandCall& call) {
+        TDAppl& appl = ScriptAppl();
+        if (!webSession(call) && appl.MainForm)
+            appl.MainForm->FoldNavigationBar();
+    });
+    c.add(QStringLiteral("CollapseRightPage"), [](CommandCall& call) {
+        if (webSession(call))
+            return;
+        TDAppl& appl = ScriptAppl();
+        TZThread* session = call.session ? call.session : appl.MainContext;
+        if (session && appl.Services.GetAppParam
+            && appl.Services.GetAppParam(*session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
+            belongsTo(QStringLiteral("CollapseRightPage"), QStringLiteral("the main window's right page of activities"));
+    });
+    c.add(QStringLiteral("PrepareToolbars"), [](CommandCall&) {
+        TDAppl& appl = ScriptAppl();
+        if (appl.Services.PrepareToolbars)
+            appl.Services.PrepareToolbars(appl);
+    });
+    c.add(QStringLiteral("ShowSelectedForm"), [](CommandCall&) {
+        belongsTo(QStringLiteral("ShowSelectedForm"), QStringLiteral("the main window's Window menu"));
+    });
+    // The main window keeps no tool-bar item in its menus: nothing to toggle.
+    c.add(QStringLiteral("ToggleToolbars"), [](CommandCall&) {});
+    // The run-time forms that are windows of their own, cascaded from the top left.
+    c.add(QStringLiteral("Cascade"), [](CommandCall&) {
+        int step = 0;
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i) {
+            auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
+            if (!form || !form->Visible() || form->Parent())
+                continue;
+            form->SetBounds(step * 24, step * 24, form->Width(), form->Height());
+            ++step;
+        }
+    });
+}
+
+}  // namespace zentra
