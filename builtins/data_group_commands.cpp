@@ -6,6 +6,7 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "controls/dlist.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "forms/data_panel.h"
@@ -35,6 +36,12 @@ TDPanel* panelOf(TDataPanel& group)
 void navigate(TDataPanel& group, int code)
 {
     TDPanel* panel = panelOf(group);
+    // A group shown as a data list moves through its list, which pages its rows.
+    if (panel)
+        if (auto* list = dynamic_cast<TDList*>(FindGroupList(*panel))) {
+            list->Navigate(code);
+            return;
+        }
     if (panel && panel->VertBar && group.MaxLine() > 1) {
         int position = code == 4 ? group.TopLine() : panel->VertBar->Position();
         panel->VertBar->Scroll(code, position);

@@ -89,8 +89,8 @@ public:
     // The open options scripts queue for the next form that opens ("HideField;NAME"),
     // kept by the application object: that form applies them in order and empties the
     // queue.
-    void QueueOpenOption(const QString& entry) { Appl().OpenFormOptions << entry; }
-    QStringList& OpenOptions() { return Appl().OpenFormOptions; }
+    void QueueOpenOption(const QString& entry);
+    QStringList& OpenOptions();
 
     // The panel of the data group that has the keyboard.
     TDPanel* CurrentPanel() const { return m_currentPanel.get(); }

@@ -62,6 +62,16 @@ void ShowPanelControls(TDPanel& panel, bool editorsToFront)
 
 }  // namespace
 
+void FormRuntime::QueueOpenOption(const QString& entry)
+{
+    Appl().OpenFormOptions << entry;
+}
+
+QStringList& FormRuntime::OpenOptions()
+{
+    return Appl().OpenFormOptions;
+}
+
 void TDForm::ApplyOpenOptions()
 {
     // The agents' coordination window leaves the queue to the next form.

@@ -16,6 +16,8 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
@@ -40,12 +42,18 @@ public:
 };
 
 // The code shown on a record line of a browse panel.
-QString codeOnLine(TDPanel& panel, int line)
+// The customer browse is a data list: the code of the group's current record.
+QString currentCode(TDPanel& panel)
 {
-    for (TEdit1* field : panel.Fields())
-        if (field->Source().FieldName == u"CODE" && field->Source().LineNumber == line)
-            return field->EditorText();
-    return QStringLiteral("<no line>");
+    db::Dataset* rows = panel.Group ? panel.Group->MainRows() : nullptr;
+    db::Field* code = rows ? rows->findField(QStringLiteral("CODE")) : nullptr;
+    return code ? code->asString() : QStringLiteral("<no record>");
+}
+
+bool atLastRecord(TDPanel& panel)
+{
+    db::Dataset* rows = panel.Group ? panel.Group->MainRows() : nullptr;
+    return rows && rows->recordCount() > 5 && rows->recNo() == rows->recordCount();
 }
 
 TEdit1* recordField(TDPanel& panel, const QString& name)
@@ -92,12 +100,12 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
             const char* script;
             std::function<bool()> done;
         } onBrowse[] = {
-            {"call BrowseNext()", [&] { return codeOnLine(lines, 0) == u"C002"; }},
-            {"call BrowseNext()", [&] { return codeOnLine(lines, 0) == u"C003"; }},
-            {"call BrowsePrior()", [&] { return codeOnLine(lines, 0) == u"C002"; }},
-            {"call BrowseFirst()", [&] { return codeOnLine(lines, 0) == u"C001"; }},
-            {"call BrowseLast()", [&] { return codeOnLine(lines, 0) == u"C005"; }},
-            {"call BrowseFirst()", [&] { return codeOnLine(lines, 4) == u"C005"; }},
+            {"call BrowseNext()", [&] { return currentCode(lines) == u"C002"; }},
+            {"call BrowseNext()", [&] { return currentCode(lines) == u"C003"; }},
+            {"call BrowsePrior()", [&] { return currentCode(lines) == u"C002"; }},
+            {"call BrowseFirst()", [&] { return currentCode(lines) == u"C001"; }},
+            {"call BrowseLast()", [&] { return atLastRecord(lines); }},
+            {"call BrowseFirst()", [&] { return currentCode(lines) == u"C001"; }},
             {"call message_cap(\"Customers: \", 5)", [&] { return browse->Caption() == u"Customers: 5"; }},
             {"call SetCaption(\"Our customers\")", [&] { return browse->Caption() == u"Our customers"; }},
             {"call OnOpenForm_HideField(\"PHONE\")\ncall OnOpenForm_DisablePost()",
@@ -107,7 +115,7 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
         };
         for (const auto& row : onBrowse) {
             run(QString::fromUtf8(row.script), browse);
-            EXPECT_TRUE(row.done()) << row.script << " (line 0 shows " << codeOnLine(lines, 0).toStdString() << ")";
+            EXPECT_TRUE(row.done()) << row.script << " (current record " << currentCode(lines).toStdString() << ")";
         }
         appl.OpenFormOptions.clear();  // the record form below opens as it is
 
