@@ -8,6 +8,7 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
+#include "agents/web_page_service.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_script_data.h"
@@ -222,6 +223,7 @@ struct AgentServices {
     TApplRemote remote;
     FormRuntime forms;                // its forms go before the engine that compiled their code
     TFormScriptData formData{forms};  // what scripts read of the forms
+    std::unique_ptr<TWebPageDaemon> webPages;  // stops first: its requests use all of the above
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -261,6 +263,10 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
         return SendAgentMessage(agent, action, arguments, address, context.SessionKey, true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
+        if (sessions && !a->webPages)
+            a->webPages = StartWebPageDaemon(appl, {sessions, &a->engine, &a->forms, &a->remote.Tokens()});
+    };
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();
