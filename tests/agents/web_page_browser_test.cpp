@@ -1,0 +1,67 @@
+// The web pages in a real browser: the demo hosted by the real program, headless Chromium
+// driven through its DevTools protocol (web_page_browser.py) opens the main menu page and
+// the form page of its first item, types into a column's search box and finds the table
+// narrowed to the matching rows. Screenshots of both pages go to the test output. Without
+// Chromium (Debian package "chromium", installed by scripts/setup) the test is skipped.
+
+#include "tests/support/demo_host_fixture.h"
+
+#include <QStandardPaths>
+
+namespace zentra::test {
+namespace {
+
+class WebPagesInABrowser : public DemoHostFixture {
+protected:
+    WebPagesInABrowser() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        webPort = freePort();
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("WEB_PORT", QString::number(webPort));
+        key.Close();
+    }
+    // Whether the web port answers before the process stops or the wait ends.
+    bool waitForWebPort(QProcess* process) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(webPort));
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    int webPort = 0;
+};
+
+TEST_F(WebPagesInABrowser, TheFormPagesLiveSearchNarrowsItsTable)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup installs it): the browser test is skipped";
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+
+    const QString output = qEnvironmentVariable("ZENTRA_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/web_pages");
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(QStringLiteral("python3"),
+                  {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
+                   QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output, QStringLiteral("CITY"),
+                   QStringLiteral("θεσσ")});
+    ASSERT_TRUE(browser.waitForFinished(120000));
+    const QString said = QString::fromUtf8(browser.readAll());
+    EXPECT_EQ(browser.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ok: 5 rows, 1 after searching"))) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(output + QStringLiteral("/main_menu.png")));
+    EXPECT_TRUE(QFile::exists(output + QStringLiteral("/form_page_searched.png")));
+}
+
+}  // namespace
+}  // namespace zentra::test
