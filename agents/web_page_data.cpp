@@ -9,6 +9,7 @@
 #include "forms/field_source.h"
 #include "forms/form_file.h"
 #include "platform/base/exception.h"
+#include "platform/ui/forms.h"
 #include "script/rule_text.h"
 
 #include <algorithm>
@@ -114,6 +115,7 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
                 TWebFormColumn{source.FieldName, field->LCaption.isEmpty() ? source.FieldName : field->LCaption});
         }
     }
+    ui::ProcessReleases();  // what the form let go of on this thread, which runs no event loop
     if (!IsWebFieldName(table) || page.columns.empty())
         return page;
 

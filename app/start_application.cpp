@@ -26,6 +26,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
+#include "forms/form_html_print.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -239,6 +240,11 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    // A printed form opens in the browser of the person at the screen.
+    RegisterFormPrintBuiltin(agents->forms, [&appl](const QString& page) {
+        if (ui::IsInteractive() && appl.Services.OpenWithShell)
+            appl.Services.OpenWithShell(page);
+    });
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -1,9 +1,11 @@
-// The web pages in a real browser: the demo hosted by the real program, headless Chromium
+// The web pages of the demo hosted by the real program, started by its main window: read
+// through a raw socket, and in a real browser, headless Chromium
 // driven through its DevTools protocol (web_page_browser.py) opens the main menu page and
 // the form page of its first item, types into a column's search box and finds the table
 // narrowed to the matching rows. Screenshots of both pages go to the test output. Without
 // Chromium (Debian package "chromium", installed by scripts/setup) the test is skipped.
 
+#include "tests/comm/http_raw_client.h"
 #include "tests/support/demo_host_fixture.h"
 
 #include <QStandardPaths>
@@ -11,9 +13,9 @@
 namespace zentra::test {
 namespace {
 
-class WebPagesInABrowser : public DemoHostFixture {
+class WebPagesOfTheDemoHost : public DemoHostFixture {
 protected:
-    WebPagesInABrowser() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
+    WebPagesOfTheDemoHost() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
@@ -40,7 +42,37 @@ protected:
     int webPort = 0;
 };
 
-TEST_F(WebPagesInABrowser, TheFormPagesLiveSearchNarrowsItsTable)
+TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
+{
+    const QString html = root.filePath(QStringLiteral("host/RESOURCES/HTML"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    QFile echo(html + QStringLiteral("/echo.html"));
+    ASSERT_TRUE(echo.open(QIODevice::WriteOnly));
+    echo.write("<?zcode\ncall message(\"<p>\", __params[1], \"</p>\")\ncall message(\"<p>\", __params[2], \"</p>\")\n?>\n");
+    echo.close();
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+
+    RawHttpClient client(webPort);
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENU HTTP/1.1\r\n\r\n"));
+    const std::string menu = client.ReadReply(kWaitMs);
+    EXPECT_EQ(menu.rfind("HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: ", 0), 0u) << menu;
+    EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/1\">Customers</a></li>"), std::string::npos) << menu;
+    // The same connection: a template's parameters are shown as text.
+    ASSERT_TRUE(client.Send("GET /DEMO/echo.html?<script>alert(1)</script>&two%20words HTTP/1.1\r\n\r\n"));
+    const std::string page = client.ReadReply(kWaitMs);
+    EXPECT_NE(page.find("\r\n\r\n<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\r\n<p>two words</p>\r\n"),
+              std::string::npos)
+        << page;
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/CITY/1?title=Dub HTTP/1.0\r\n\r\n"));
+    const std::string rows = client.ReadReply(kWaitMs);
+    EXPECT_NE(rows.find("\r\nConnection: close\r\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">Dublin</td>"), std::string::npos) << rows;
+    EXPECT_EQ(QString::fromStdString(rows).count(QStringLiteral("<tr>")), 1) << rows;
+    EXPECT_TRUE(client.ClosedByPeer());
+}
+
+TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
