@@ -27,6 +27,7 @@
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_html_print.h"
+#include "forms/form_panel_print.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -245,6 +246,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
         if (ui::IsInteractive() && appl.Services.OpenWithShell)
             appl.Services.OpenWithShell(page);
     });
+    RegisterPanelPrintBuiltin(agents->forms);
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
