@@ -8,6 +8,7 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/user_actions.h"
+#include "agents/web_page_service.h"
 #include "controls/register_controls.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
@@ -27,6 +28,8 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
+#include "forms/form_html_print.h"
+#include "forms/form_panel_print.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -224,6 +227,7 @@ struct AgentServices {
     TApplRemote remote;
     FormRuntime forms;                // its forms go before the engine that compiled their code
     TFormScriptData formData{forms};  // what scripts read of the forms
+    std::unique_ptr<TWebPageDaemon> webPages;  // stops first: its requests use all of the above
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -241,6 +245,12 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterFormServices(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
+    // A printed form opens in the browser of the person at the screen.
+    RegisterFormPrintBuiltin(agents->forms, [&appl](const QString& page) {
+        if (ui::IsInteractive() && appl.Services.OpenWithShell)
+            appl.Services.OpenWithShell(page);
+    });
+    RegisterPanelPrintBuiltin(agents->forms);
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
@@ -265,6 +275,10 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
         return SendAgentMessage(agent, action, arguments, address, context.SessionKey, true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
+        if (sessions && !a->webPages)
+            a->webPages = StartWebPageDaemon(appl, {sessions, &a->engine, &a->forms, &a->remote.Tokens()});
+    };
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.
     RegisterQueryServices();

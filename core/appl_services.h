@@ -136,7 +136,7 @@ struct ApplServices : RequiredSlots {
                                                                                              "CopyFileFromServer"};
     // Fetches every local file of <resources>\<folder> again from the server.
     Required<void(TZThread&, const QString& folder)> RefreshResourceFolder{this, "RefreshResourceFolder"};
-    Optional<void(TDAppl&)> CreateHttpDaemon{"the HTTP daemon"};
+    Required<void(TDAppl&)> CreateHttpDaemon{this, "CreateHttpDaemon"};
     Required<void(TDAppl&)> FreeRemoteService{this, "FreeRemoteService"};
 
     // --- Screens ---

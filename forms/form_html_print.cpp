@@ -1,0 +1,173 @@
+#include "forms/form_html_print.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/std_controls.h"
+#include "script/engine.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <set>
+
+namespace zentra {
+
+namespace {
+
+QString text(const QString& value)
+{
+    QString escaped = value.toHtmlEscaped();
+    escaped.replace(u'\'', QLatin1String("&#39;"));
+    return escaped;
+}
+
+QString position(int left, int top, int height, int width)
+{
+    return QStringLiteral("position:absolute;Left:%1;Top:%2;Height:%3;Width:%4;").arg(left).arg(top).arg(height).arg(width);
+}
+
+QString alignment(TAlignment align)
+{
+    switch (align) {
+    case taRightJustify:
+        return QStringLiteral("text-align=right;");
+    case taCenter:
+        return QStringLiteral("text-align=center;");
+    default:
+        return QStringLiteral("text-align=left;");
+    }
+}
+
+const QString q = QStringLiteral("\"");
+
+void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber, QStringList& lines)
+{
+    const QString shown = field.ShownValue();
+    const QString value = field.Typ == TEdType::etCheck ? (shown == u"1" ? QStringLiteral("X") : QString()) : shown;
+    if (const TEdit* editor = field.Editor()) {
+        QString line = QStringLiteral("<INPUT TYPE=\"TEXT\" style=\"") +
+                       position(left, top, editor->Height(), editor->Width()) + alignment(editor->Alignment()) +
+                       HtmlFontStyle(editor->Font()) + q + QStringLiteral(" TITLE=\"") + text(editor->Hint()) + q +
+                       QStringLiteral(" TABORDER=%1").arg(editor->TabOrder()) +
+                       QStringLiteral(" NAME=ED%1").arg(fieldNumber) + QStringLiteral(" ID=%1").arg(i);
+        if (editor->ReadOnly() || field.ReadOnly())
+            line += QStringLiteral(" ReadOnly");
+        if (editor->MaxLength() != 0)
+            line += QStringLiteral(" MAXLENGTH=%1").arg(editor->MaxLength());
+        if (!editor->Enabled())
+            line += QStringLiteral(" DISABLED");
+        lines << line + QStringLiteral(" Value=\"") + text(value) + q + u'>';
+    }
+    if (const TLabel* prompt = field.PromptLabel()) {
+        lines << QStringLiteral("<LABEL style=\"") + position(prompt->Left(), top, prompt->Height(), prompt->Width()) +
+                     alignment(prompt->Alignment()) + HtmlFontStyle(prompt->Font()) + q + QStringLiteral(" TITLE=\"") +
+                     text(prompt->Hint()) + q + QStringLiteral(" NAME=") + text(prompt->Name()) +
+                     QStringLiteral(" FOR=%1>").arg(i) + text(prompt->Caption()) + QStringLiteral("</LABEL>");
+    }
+}
+
+}  // namespace
+
+QString HtmlFontStyle(const TFont* font)
+{
+    const int size = font ? font->Size() : 8;
+    const bool bold = font && (font->Style() & FontStyle(fsBold));
+    return QStringLiteral(";font-Size:%1;color:#%2;font-weight:").arg(size + 4).arg(0) +
+           (bold ? QStringLiteral("bold;") : QStringLiteral("normal;")) + QStringLiteral("font-family:") +
+           (font ? text(font->Name()) : QString());
+}
+
+void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int& extra, int& fieldNumber)
+{
+    std::set<const TControl*> prompts;
+    std::vector<TControl*> elements;
+    for (int c = 0; c < panel.ControlCount(); ++c) {
+        TControl* control = panel.Controls(c);
+        if (auto* field = dynamic_cast<TEdit1*>(control)) {
+            if (field->PromptLabel())
+                prompts.insert(field->PromptLabel());
+            elements.push_back(control);
+        } else if (dynamic_cast<TLabel*>(control) || dynamic_cast<TDPanel*>(control)) {
+            elements.push_back(control);
+        }
+    }
+    std::erase_if(elements, [&](const TControl* c) { return prompts.count(c) > 0; });
+    std::stable_sort(elements.begin(), elements.end(), [](const TControl* a, const TControl* b) {
+        return std::pair(a->Top(), a->Left()) < std::pair(b->Top(), b->Left());
+    });
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const TControl* element = elements[i];
+        const int left = element->Left() + x;
+        const int top = element->Top() + y + extra;
+        if (const auto* field = dynamic_cast<const TEdit1*>(element)) {
+            exportField(*field, int(i), left, top, ++fieldNumber, lines);
+        } else if (const auto* label = dynamic_cast<const TLabel*>(element)) {
+            lines << QStringLiteral("<LABEL style=\"") + position(left, top, label->Height(), label->Width()) +
+                         alignment(label->Alignment()) + HtmlFontStyle(label->Font()) + q + QStringLiteral(" TITLE=\"") +
+                         text(label->Hint()) + q + QStringLiteral(" NAME=") + text(label->Name()) +
+                         QStringLiteral(" ALIGN=\"middle\">") + text(label->Caption()) + QStringLiteral("</LABEL>");
+        } else if (const auto* nested = dynamic_cast<const TDPanel*>(element)) {
+            ExportPanelHtml(*nested, lines, x + nested->Left(), y + nested->Top(), extra, fieldNumber);
+            extra += nested->LineExtraHeight;
+        }
+    }
+}
+
+QStringList FormHtmlPage(const TDForm& form)
+{
+    QStringList lines{QStringLiteral("<HTML><BODY>")};
+    int fieldNumber = 0;
+    for (const TDataPanel* group : form.DataGroups) {
+        if (const auto* panel = dynamic_cast<const TDPanel*>(group->View())) {
+            int extra = 0;
+            ExportPanelHtml(*panel, lines, 0, 0, extra, fieldNumber);
+        }
+    }
+    lines << QStringLiteral("</BODY></HTML>");
+    return lines;
+}
+
+QString WriteFormHtmlPrint(const TDForm& form, const QString& folder)
+{
+    const QString path = JoinPath(folder, QStringLiteral("htmlprint.html"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(path, file.errorString());
+    file.write(FormHtmlPage(form).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    if (!file.commit())
+        throw EFCreateError(path, file.errorString());
+    return path;
+}
+
+void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QString& path)> open)
+{
+    runtime.Engine().commands().add(QStringLiteral("Print"), [&runtime, open](CommandCall& call) {
+        TDForm* form = LiveForm(call.form);
+        if (!form)
+            form = runtime.FindTopForm();
+        if (!form)
+            return;
+        if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint) {
+            LogTrace(QStringLiteral("Print: the report of %1 prints with the reports").arg(form->ResName));
+            return;
+        }
+        TZThread* session = form->Session();
+        if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
+            return;
+        const QString path = WriteFormHtmlPrint(*form, ResolvePath(session->Application->MyEditsFolder));
+        if (open)
+            open(path);
+    });
+}
+
+}  // namespace zentra

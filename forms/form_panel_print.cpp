@@ -1,0 +1,115 @@
+#include "forms/form_panel_print.h"
+
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/form_runtime.h"
+#include "platform/ui/std_controls.h"
+#include "platform/base/exception.h"
+#include "script/engine.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+// The nearest whole number, halves to the even one.
+int nearest(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+bool printable(const TControl& control, const TDForm* form)
+{
+    if (const auto* field = dynamic_cast<const TEdit1*>(&control); field && field->Printed == 0)
+        return false;
+    if (form && control.Tag() >= 0 && control.Tag() < form->ComponentCount()) {
+        const auto* named = dynamic_cast<const TEdit1*>(form->Components(int(control.Tag())));
+        if (named && named->Printed == 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
+{
+    panel.ScrollVertTo(0);
+    panel.ScrollHorzTo(0);
+    int referenceWidth = 0, referenceHeight = 0;
+    for (int c = 0; c < panel.ControlCount(); ++c) {
+        const TControl* child = panel.Controls(c);
+        if (dynamic_cast<const TWinControl*>(child)) {
+            referenceWidth = std::max(referenceWidth, child->Left() + child->Width());
+            referenceHeight = std::max(referenceHeight, child->Top() + child->Height());
+        }
+    }
+    if (referenceWidth <= 0 || referenceHeight <= 0)
+        return false;
+    const TDForm* form = panel.Form();
+    for (int c = 0; c < panel.ControlCount(); ++c) {
+        TControl* child = panel.Controls(c);
+        if (!dynamic_cast<TEdit1*>(child) && child != panel.TitleBar)
+            continue;
+        const int left = child->Left(), top = child->Top(), width = child->Width(), height = child->Height();
+        // A field shows through its editor, which lies over it on the panel and follows
+        // its bounds.
+        std::vector<TControl*> faces{child};
+        if (auto* field = dynamic_cast<TEdit1*>(child); field && field->Editor())
+            faces.push_back(field->Editor());
+        std::vector<int> fontSizes;
+        for (TControl* face : faces)
+            fontSizes.push_back(face->Font()->Size());
+        const int newLeft = nearest(double(pageWidth) * left / referenceWidth);
+        const int newTop = nearest(double(pageHeight) * top / referenceHeight);
+        child->SetBounds(newLeft, newTop, nearest(double(pageWidth) * width / referenceWidth),
+                         nearest(double(pageHeight) * height / referenceHeight));
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            faces[f]->Font()->SetSize(2 * nearest(double(fontSizes[f]) * pageHeight / referenceHeight));
+        if (child->Visible() && printable(*child, form)) {
+            for (TControl* face : faces) {
+                const TColor color = face->Color();
+                if (color != clWhite)
+                    face->SetColor(clWhite);
+                page.drawImage(face->Left(), face->Top(), face->RenderImage());
+                if (color != clWhite)
+                    face->SetColor(color);
+            }
+        }
+        child->SetBounds(left, top, width, height);
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            faces[f]->Font()->SetSize(fontSizes[f]);
+    }
+    return true;
+}
+
+void RegisterPanelPrintBuiltin(FormRuntime& runtime)
+{
+    runtime.Engine().commands().add(QStringLiteral("PrintPageFit"), [&runtime](CommandCall&) {
+        TDForm* form = runtime.FindTopForm();
+        TDPanel* panel = form && !form->DataGroups.empty() ? dynamic_cast<TDPanel*>(form->DataGroups[0]->View()) : nullptr;
+        if (!panel)
+            return;
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            throw Exception(QStringLiteral("PrintPageFit: no printer is installed"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(info.printerName());
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw Exception(QStringLiteral("PrintPageFit: the printer %1 cannot print").arg(info.printerName()));
+        PrintPanelOn(*panel, painter, printer.width(), printer.height());
+        painter.end();
+    });
+}
+
+}  // namespace zentra

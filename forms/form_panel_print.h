@@ -1,0 +1,26 @@
+#pragma once
+// A form panel printed scaled to the page (the script built-in "PrintPageFit": the panel
+// of the top form's first data group on the default printer). The reference size is the
+// largest right and bottom edge of the panel's children; each field and the title bar is
+// drawn at its bounds scaled to the page, its font scaled with the height, on white. A
+// field whose "Printed" flag is 0, and a control whose tag is the form's component index
+// of such a field, are left out; prompts, shapes, buttons and nested panels are not
+// printed. The control's bounds, font and colour are given back after it is drawn.
+
+#include <functional>
+
+class QPainter;
+
+namespace zentra {
+
+class FormRuntime;
+class TDPanel;
+
+// Draws the panel onto a page of that size; false when the panel has nothing to measure
+// the page against (a reference width or height of 0).
+bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight);
+
+// Registers "PrintPageFit", which prints on the default printer; raises when there is none.
+void RegisterPanelPrintBuiltin(FormRuntime& runtime);
+
+}  // namespace zentra

@@ -1,0 +1,99 @@
+// The web pages of the demo hosted by the real program, started by its main window: read
+// through a raw socket, and in a real browser, headless Chromium
+// driven through its DevTools protocol (web_page_browser.py) opens the main menu page and
+// the form page of its first item, types into a column's search box and finds the table
+// narrowed to the matching rows. Screenshots of both pages go to the test output. Without
+// Chromium (Debian package "chromium", installed by scripts/setup) the test is skipped.
+
+#include "tests/comm/http_raw_client.h"
+#include "tests/support/demo_host_fixture.h"
+
+#include <QStandardPaths>
+
+namespace zentra::test {
+namespace {
+
+class WebPagesOfTheDemoHost : public DemoHostFixture {
+protected:
+    WebPagesOfTheDemoHost() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        webPort = freePort();
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("WEB_PORT", QString::number(webPort));
+        key.Close();
+    }
+    // Whether the web port answers before the process stops or the wait ends.
+    bool waitForWebPort(QProcess* process) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(webPort));
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    int webPort = 0;
+};
+
+TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
+{
+    const QString html = root.filePath(QStringLiteral("host/RESOURCES/HTML"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    QFile echo(html + QStringLiteral("/echo.html"));
+    ASSERT_TRUE(echo.open(QIODevice::WriteOnly));
+    echo.write("<?zcode\ncall message(\"<p>\", __params[1], \"</p>\")\ncall message(\"<p>\", __params[2], \"</p>\")\n?>\n");
+    echo.close();
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+
+    RawHttpClient client(webPort);
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENU HTTP/1.1\r\n\r\n"));
+    const std::string menu = client.ReadReply(kWaitMs);
+    EXPECT_EQ(menu.rfind("HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: ", 0), 0u) << menu;
+    EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/1\">Customers</a></li>"), std::string::npos) << menu;
+    // The same connection: a template's parameters are shown as text.
+    ASSERT_TRUE(client.Send("GET /DEMO/echo.html?<script>alert(1)</script>&two%20words HTTP/1.1\r\n\r\n"));
+    const std::string page = client.ReadReply(kWaitMs);
+    EXPECT_NE(page.find("\r\n\r\n<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\r\n<p>two words</p>\r\n"),
+              std::string::npos)
+        << page;
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/CITY/1?title=Dub HTTP/1.0\r\n\r\n"));
+    const std::string rows = client.ReadReply(kWaitMs);
+    EXPECT_NE(rows.find("\r\nConnection: close\r\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">Dublin</td>"), std::string::npos) << rows;
+    EXPECT_EQ(QString::fromStdString(rows).count(QStringLiteral("<tr>")), 1) << rows;
+    EXPECT_TRUE(client.ClosedByPeer());
+}
+
+TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/setup installs it): the browser test is skipped";
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+
+    const QString output = qEnvironmentVariable("ZENTRA_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/web_pages");
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(QStringLiteral("python3"),
+                  {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
+                   QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output, QStringLiteral("CITY"),
+                   QStringLiteral("θεσσ")});
+    ASSERT_TRUE(browser.waitForFinished(120000));
+    const QString said = QString::fromUtf8(browser.readAll());
+    EXPECT_EQ(browser.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ok: 5 rows, 1 after searching"))) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(output + QStringLiteral("/main_menu.png")));
+    EXPECT_TRUE(QFile::exists(output + QStringLiteral("/form_page_searched.png")));
+}
+
+}  // namespace
+}  // namespace zentra::test

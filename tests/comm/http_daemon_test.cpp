@@ -1,0 +1,230 @@
+// The web daemon on loopback, seen byte for byte through raw sockets: the status line
+// without a reason phrase, the order of the headers, "Connection: close" only when the
+// connection closes, keep-alive for HTTP/1.1, the status line of a request without a
+// protocol; and the bounds: over-long lines, too many headers, half-sent and idle
+// requests, more connections than allowed; after each the next good request is served.
+
+#include "comm/http_daemon.h"
+#include "platform/base/exception.h"
+#include "tests/comm/http_raw_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace zentra::test {
+namespace {
+
+// Answers GET with the target as the body and anything else with 504, as the pages do.
+THttpReply EchoTarget(const THttpRequest& request, const std::string&)
+{
+    THttpReply reply;
+    if (request.method != "GET") {
+        reply.status = 504;
+        return reply;
+    }
+    reply.headers.push_back("Content-type: Text/Html");
+    reply.body = "<p>" + request.target + "</p>\r\n";
+    return reply;
+}
+
+class HttpDaemon : public ::testing::Test {
+protected:
+    void SetUp() override { start(THttpDaemonOptions{}); }
+    void start(THttpDaemonOptions options)
+    {
+        daemon.Stop();
+        options.port = 0;
+        daemon.Start(options, EchoTarget);
+    }
+    std::string exchange(const std::string& request)
+    {
+        RawHttpClient client(daemon.Port());
+        EXPECT_TRUE(client.Send(request));
+        return WithoutDate(client.ReadUntilClosed(700));
+    }
+    // A good request answered on a new connection.
+    void expectServed()
+    {
+        RawHttpClient client(daemon.Port());
+        ASSERT_TRUE(client.Send("GET /APP/MAINMENU HTTP/1.0\r\n\r\n"));
+        EXPECT_EQ(client.ReadUntilClosed().substr(0, 13), "HTTP/1.0 200\r");
+    }
+    THttpDaemon daemon;
+};
+
+TEST_F(HttpDaemon, RepliesByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string reply;
+    };
+    const std::string page = "<p>/APP/MAINMENU</p>\r\n";
+    const std::vector<Case> cases = {
+        {"HTTP/1.0 closes after its reply", "GET /APP/MAINMENU HTTP/1.0\r\nHost: x\r\n\r\n",
+         "HTTP/1.0 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nConnection: close\r\nDate: *\r\n"
+         "Server: zentra/VEL server\r\n\r\n" + page},
+        {"HTTP/1.1 with a closing header", "GET /APP/MAINMENU HTTP/1.1\r\nconnection: Close\r\n\r\n",
+         "HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nConnection: close\r\nDate: *\r\n"
+         "Server: zentra/VEL server\r\n\r\n" + page},
+        {"no protocol: a status line starting with the blank, no headers", "GET /APP/MAINMENU\r\n",
+         " 200\r\n" + page},
+        {"POST: 504, empty, only the daemon's headers",
+         "POST /APP/MAINMENU HTTP/1.0\r\nContent-Length: 5\r\n\r\nabcde",
+         "HTTP/1.0 504\r\nContent-length: 0\r\nConnection: close\r\nDate: *\r\nServer: zentra/VEL server\r\n\r\n"},
+        {"a protocol that is not HTTP ends without a reply", "GET /APP/MAINMENU FTP/1.0\r\n\r\n", ""},
+        {"an empty request line ends without a reply", "\r\nGET /APP/MAINMENU HTTP/1.0\r\n\r\n", ""},
+        {"a method alone ends without a reply", "GET\r\n", ""},
+        {"a bare LF ends lines too", "GET /x HTTP/1.0\n\n",
+         "HTTP/1.0 200\r\nContent-type: Text/Html\r\nContent-length: 11\r\nConnection: close\r\nDate: *\r\n"
+         "Server: zentra/VEL server\r\n\r\n<p>/x</p>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (A request without a protocol leaves the connection open: what came in the
+        // first moments is the reply.)
+        EXPECT_EQ(exchange(c.request), c.reply);
+    }
+}
+
+TEST_F(HttpDaemon, Http11KeepsTheConnectionForTheNextRequest)
+{
+    RawHttpClient client(daemon.Port());
+    ASSERT_TRUE(client.Send("GET /APP/MAINMENU HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string first = WithoutDate(client.ReadReply());
+    EXPECT_EQ(first, "HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nDate: *\r\n"
+                     "Server: zentra/VEL server\r\n\r\n<p>/APP/MAINMENU</p>\r\n");
+    // Two requests in one write are answered in order on the same connection.
+    ASSERT_TRUE(client.Send("GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    EXPECT_NE(client.ReadReply().find("<p>/a</p>"), std::string::npos);
+    const std::string last = client.ReadReply();
+    EXPECT_NE(last.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_NE(last.find("<p>/b</p>"), std::string::npos);
+    EXPECT_TRUE(client.ClosedByPeer());
+}
+
+TEST_F(HttpDaemon, RefusesRequestsThatBreakABoundAndServesTheNext)
+{
+    THttpDaemonOptions options;
+    options.idleTimeoutMs = 300;
+    options.requestTimeoutMs = 600;
+    options.limits.maxLineBytes = 1024;
+    options.limits.maxHeaderLines = 20;
+    start(options);
+    const std::string manyHeaders = [] {
+        std::string text = "GET /x HTTP/1.1\r\n";
+        for (int i = 0; i < 5000; ++i)
+            text += "X-Filler-" + std::to_string(i) + ": y\r\n";
+        return text + "\r\n";
+    }();
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"an over-long request line", "GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n\r\n"},
+        {"an over-long header line", "GET /x HTTP/1.1\r\nX: " + std::string(5000, 'b') + "\r\n\r\n"},
+        {"thousands of headers", manyHeaders},
+        {"a body larger than allowed", "GET /x HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n"},
+        {"a request line without its end", "GET /x HTTP/1.1"},
+        {"headers without their empty line", "GET /x HTTP/1.1\r\nHost: x\r\n"},
+        {"a body shorter than declared", "GET /x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
+        {"nothing at all", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpClient client(daemon.Port());
+        client.Send(c.bytes);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.ReadUntilClosed(3000), "");
+        EXPECT_TRUE(client.ClosedByPeer(0));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+        expectServed();
+    }
+}
+
+TEST_F(HttpDaemon, AHalfSentRequestTimesOutEvenWhenItTrickles)
+{
+    THttpDaemonOptions options;
+    options.requestTimeoutMs = 500;
+    start(options);
+    RawHttpClient client(daemon.Port());
+    const auto began = std::chrono::steady_clock::now();
+    bool sending = true;
+    for (int i = 0; i < 30 && sending; ++i) {
+        sending = client.Send("X");  // one byte every 100 ms: never a whole line
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(client.ClosedByPeer(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    expectServed();
+}
+
+TEST_F(HttpDaemon, ManyIdleConnectionsAreBoundedAndLapse)
+{
+    THttpDaemonOptions options;
+    options.maxConnections = 16;
+    options.idleTimeoutMs = 400;
+    start(options);
+    std::vector<std::unique_ptr<RawHttpClient>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<RawHttpClient>(daemon.Port()));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(daemon.OpenConnections(), 16);
+    // Those beyond the bound were closed at once, the others lapse after the idle time.
+    for (auto& client : idle)
+        EXPECT_TRUE(client->ClosedByPeer(3000));
+    for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)  // the threads end just after closing
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(daemon.OpenConnections(), 0);
+    expectServed();
+}
+
+TEST_F(HttpDaemon, AFailingHandlerEndsOnlyItsConnection)
+{
+    daemon.Stop();
+    THttpDaemonOptions options;
+    options.port = 0;
+    daemon.Start(options, [](const THttpRequest& request, const std::string& peer) {
+        if (request.target == "/fail")
+            throw std::runtime_error("no page");
+        return EchoTarget(request, peer);
+    });
+    EXPECT_EQ(exchange("GET /fail HTTP/1.1\r\n\r\n"), "");
+    expectServed();
+}
+
+TEST(HttpDaemonStart, APortInUseIsRefusedWithItsNumber)
+{
+    THttpDaemon first, second;
+    THttpDaemonOptions options;
+    options.port = 0;
+    first.Start(options, EchoTarget);
+    options.port = first.Port();
+    try {
+        second.Start(options, EchoTarget);
+        FAIL() << "a second daemon bound the same port";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QString::number(options.port)));
+    }
+    EXPECT_FALSE(second.IsRunning());
+}
+
+TEST(HttpTargets, OnlyPlainTargetsNameAPage)
+{
+    for (const char* good : {"/APP/MAINMENU", "/APP/page.html?a=1&b=2", "/APP/MAINMENUITEM/SEARCHFIELD/NAME?title=a%20b"})
+        EXPECT_TRUE(IsAcceptableTarget(good)) << good;
+    for (const char* bad : {"/APP/../etc/passwd", "/APP/%2e%2e/x", "/APP%2Fpage.html", "/APP/a%5Cb", "/APP/a%00b",
+                            "/APP/a\\b", "APP/page.html", ""})
+        EXPECT_FALSE(IsAcceptableTarget(bad)) << bad;
+    EXPECT_FALSE(IsAcceptableTarget(std::string("/APP/a\0b", 8)));
+}
+
+}  // namespace
+}  // namespace zentra::test
