@@ -1,6 +1,7 @@
 #include "agents/web_page_data.h"
 
 #include "agents/service_queries.h"
+#include "controls/dlist.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -34,6 +35,18 @@ void collectFields(const TComponent& owner, std::vector<TEdit1*>& fields)
             fields.push_back(field);
         collectFields(*component, fields);
     }
+}
+
+TDList* firstList(const TComponent& owner)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
+        if (auto* list = dynamic_cast<TDList*>(component))
+            return list;
+        if (TDList* inner = firstList(*component))
+            return inner;
+    }
+    return nullptr;
 }
 
 // Forms are read one at a time: the component model of a form is not built by two
@@ -114,6 +127,18 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
             page.columns.push_back(
                 TWebFormColumn{source.FieldName, field->LCaption.isEmpty() ? source.FieldName : field->LCaption});
         }
+        // A browse shown as a data list has its columns in the list, not in fields.
+        if (page.columns.empty())
+            if (const TDList* list = firstList(form))
+                for (const TListColumn& column : list->Columns) {
+                    const bool shown = std::any_of(page.columns.begin(), page.columns.end(),
+                                                   [&](const TWebFormColumn& c) { return c.field == column.DataField; });
+                    if (shown || !IsWebFieldName(column.DataField) || !column.Function.isEmpty() ||
+                        (!column.Table.isEmpty() && column.Table.compare(table, Qt::CaseInsensitive) != 0))
+                        continue;
+                    page.columns.push_back(
+                        TWebFormColumn{column.DataField, column.Caption.isEmpty() ? column.DataField : column.Caption});
+                }
     }
     ui::ProcessReleases();  // what the form let go of on this thread, which runs no event loop
     if (!IsWebFieldName(table) || page.columns.empty())

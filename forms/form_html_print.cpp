@@ -54,16 +54,20 @@ void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber,
 {
     const QString shown = field.ShownValue();
     const QString value = field.Typ == TEdType::etCheck ? (shown == u"1" ? QStringLiteral("X") : QString()) : shown;
-    if (const TEdit* editor = field.Editor()) {
+    // Every editor kind prints as a text input; the one-line edit adds its alignment,
+    // read-only state and length.
+    if (const TWinControl* editor = field.Editor()) {
+        const TEdit* edit = field.LineEdit();
         QString line = QStringLiteral("<INPUT TYPE=\"TEXT\" style=\"") +
-                       position(left, top, editor->Height(), editor->Width()) + alignment(editor->Alignment()) +
+                       position(left, top, editor->Height(), editor->Width()) +
+                       alignment(edit ? edit->Alignment() : taLeftJustify) +
                        HtmlFontStyle(editor->Font()) + q + QStringLiteral(" TITLE=\"") + text(editor->Hint()) + q +
                        QStringLiteral(" TABORDER=%1").arg(editor->TabOrder()) +
                        QStringLiteral(" NAME=ED%1").arg(fieldNumber) + QStringLiteral(" ID=%1").arg(i);
-        if (editor->ReadOnly() || field.ReadOnly())
+        if ((edit && edit->ReadOnly()) || field.ReadOnly())
             line += QStringLiteral(" ReadOnly");
-        if (editor->MaxLength() != 0)
-            line += QStringLiteral(" MAXLENGTH=%1").arg(editor->MaxLength());
+        if (edit && edit->MaxLength() != 0)
+            line += QStringLiteral(" MAXLENGTH=%1").arg(edit->MaxLength());
         if (!editor->Enabled())
             line += QStringLiteral(" DISABLED");
         lines << line + QStringLiteral(" Value=\"") + text(value) + q + u'>';

@@ -61,11 +61,13 @@ bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
         if (!dynamic_cast<TEdit1*>(child) && child != panel.TitleBar)
             continue;
         const int left = child->Left(), top = child->Top(), width = child->Width(), height = child->Height();
-        // A field shows through its editor, which lies over it on the panel and follows
-        // its bounds.
+        // A field is a hidden panel that shows through its editor, which lies over it on
+        // the panel and follows its bounds: the editor is what prints.
         std::vector<TControl*> faces{child};
-        if (auto* field = dynamic_cast<TEdit1*>(child); field && field->Editor())
-            faces.push_back(field->Editor());
+        auto* field = dynamic_cast<TEdit1*>(child);
+        if (field && field->Editor())
+            faces = {field->Editor()};
+        const bool shown = field ? field->Editor() && field->Editor()->Visible() : child->Visible();
         std::vector<int> fontSizes;
         for (TControl* face : faces)
             fontSizes.push_back(face->Font()->Size());
@@ -75,7 +77,7 @@ bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
                          nearest(double(pageHeight) * height / referenceHeight));
         for (std::size_t f = 0; f < faces.size(); ++f)
             faces[f]->Font()->SetSize(2 * nearest(double(fontSizes[f]) * pageHeight / referenceHeight));
-        if (child->Visible() && printable(*child, form)) {
+        if (shown && printable(*child, form)) {
             for (TControl* face : faces) {
                 const TColor color = face->Color();
                 if (color != clWhite)

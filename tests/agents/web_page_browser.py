@@ -134,7 +134,8 @@ def main():
         if not tools.wait_for("document.querySelectorAll('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]').length > 0"):
             fail("the main menu page shows no item")
         tools.screenshot(os.path.join(output, "main_menu.png"))
-        item = tools.evaluate("document.querySelector('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]').href")
+        item = tools.evaluate("Array.from(document.querySelectorAll('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]'))"
+                              ".find(a => a.textContent.trim() === 'Customers').href")
 
         tools.call("Page.navigate", url=item)
         if not tools.wait_for("document.querySelectorAll('#resultTable tbody tr').length > 1"):

@@ -64,10 +64,10 @@ TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
     EXPECT_NE(page.find("\r\n\r\n<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\r\n<p>two words</p>\r\n"),
               std::string::npos)
         << page;
-    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/CITY/1?title=Dub HTTP/1.0\r\n\r\n"));
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/NAME/1?title=Nordw HTTP/1.0\r\n\r\n"));
     const std::string rows = client.ReadReply(kWaitMs);
     EXPECT_NE(rows.find("\r\nConnection: close\r\n"), std::string::npos) << rows;
-    EXPECT_NE(rows.find(">Dublin</td>"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">Nordwind Handel GmbH</td>"), std::string::npos) << rows;
     EXPECT_EQ(QString::fromStdString(rows).count(QStringLiteral("<tr>")), 1) << rows;
     EXPECT_TRUE(client.ClosedByPeer());
 }
@@ -85,12 +85,12 @@ TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
     browser.setProcessChannelMode(QProcess::MergedChannels);
     browser.start(QStringLiteral("python3"),
                   {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
-                   QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output, QStringLiteral("CITY"),
-                   QStringLiteral("θεσσ")});
+                   QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output, QStringLiteral("NAME"),
+                   QStringLiteral("βήτα")});
     ASSERT_TRUE(browser.waitForFinished(120000));
     const QString said = QString::fromUtf8(browser.readAll());
     EXPECT_EQ(browser.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("ok: 5 rows, 1 after searching"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ok: 20 rows, 1 after searching"))) << said.toStdString();
     EXPECT_TRUE(QFile::exists(output + QStringLiteral("/main_menu.png")));
     EXPECT_TRUE(QFile::exists(output + QStringLiteral("/form_page_searched.png")));
 }
