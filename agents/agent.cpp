@@ -415,7 +415,6 @@ void TAgent::SetVar(const QString& name, const QString& value, int element)
     SetVar(name, element, m_store->Session, value);
 }
 
-
 void TAgent::SuccessfullEnd()
 {
     AgentSuccessfullEnd(*this, m_store->Session);

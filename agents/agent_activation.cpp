@@ -158,8 +158,7 @@ void setActivationVars(TAgent& agent, TProcedure& p)
 {
     p.SetVar(QStringLiteral("__ag_name"), agent.Name, 1, 0);
     p.SetVar(QStringLiteral("__ag_id"), agent.Id, 1, 0);
-    for (const char* name :
-         {"__ov_process", "__activation_user", "__caller_name", "__caller_id", "__activation_agent"})
+    for (const char* name : {"__ov_process", "__activation_user", "__caller_name", "__caller_id", "__activation_agent"})
         p.SetVar(QString::fromLatin1(name), agent.GetVar(QString::fromLatin1(name), 0), 1, 0);
 }
 
@@ -176,7 +175,8 @@ void endChecks(TAgent& agent, TZThread& session, bool notifyCreator)
         return;
     if (agent.GetVar(QStringLiteral("__delete_on_termination"), 0) == u"1")
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("delete_active_agent"),
-                         {agent.FullName(), agent.Name, agent.Id}, QString(), session.SessionKey, false, false, session);
+                         {agent.FullName(), agent.Name, agent.Id}, QString(), session.SessionKey, false, false,
+                         session);
     const QString creator = agent.GetVar(QStringLiteral("__caller_name"), 0);
     if (notifyCreator && !creator.isEmpty())
         SendAgentMessage(creator + u'.' + agent.GetVar(QStringLiteral("__caller_id"), 0), QStringLiteral("agent_rerun"),
@@ -243,7 +243,8 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
         ActivationScope scope(agent, session);
         if (event == u"userstependded") {
             const QString step = QString::number(WholeNumberOf(parameters.value(1)));
-            if (QueryValue(&session, QStringLiteral("SELECT FINISHED FROM OV_STEP WHERE (OV_STEP = :S)"), {step}) == u"1")
+            if (QueryValue(&session, QStringLiteral("SELECT FINISHED FROM OV_STEP WHERE (OV_STEP = :S)"), {step})
+                == u"1")
                 return reply;  // finished before: nothing to do, and no end checks
             if (!BpmFinishStep(session, step, agent.GetVar(QStringLiteral("__ov_curr_step"), 0), parameters.value(4),
                                reply.get())) {

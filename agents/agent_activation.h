@@ -32,8 +32,7 @@ void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, 
 // "expertcall", "timerwakeup", "agentended", "messagearrived"). The finishing of a step
 // and the activation it wakes are one transaction: a failing activation leaves the step
 // open, and the reply carries "error" with the reason.
-CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStringList& parameters,
-                               TZThread& session);
+CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStringList& parameters, TZThread& session);
 
 // The action "branch_cancel": cancels the step (parameter 1, user in 4) and lets its
 // branch end without running its remaining lines.

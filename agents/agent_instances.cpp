@@ -54,11 +54,14 @@ QString AgentIdPart(const QString& text)
 QString BpmCreateProcess(TZThread& session, const ProcessRequest& request)
 {
     TAgent* agent = FindAgent(request.agentName, request.agentId, session);
-    const QString parent = emptyKey(request.parentProcess) ? QString() : QString::number(WholeNumberOf(request.parentProcess));
+    const QString parent =
+        emptyKey(request.parentProcess) ? QString() : QString::number(WholeNumberOf(request.parentProcess));
     const QString agentKey =
         request.agentId.isEmpty()
-            ? QueryValue(&session, QStringLiteral("SELECT OV_AGENT FROM OV_AGENT WHERE (AG_NAME = :N)"), {request.agentName})
-            : QueryValue(&session, QStringLiteral("SELECT OV_AGENT FROM OV_AGENT WHERE (AG_NAME = :N) AND (AG_ID = :I)"),
+            ? QueryValue(&session, QStringLiteral("SELECT OV_AGENT FROM OV_AGENT WHERE (AG_NAME = :N)"),
+                         {request.agentName})
+            : QueryValue(&session,
+                         QStringLiteral("SELECT OV_AGENT FROM OV_AGENT WHERE (AG_NAME = :N) AND (AG_ID = :I)"),
                          {request.agentName, request.agentId});
 
     QString pcode;
@@ -69,16 +72,18 @@ QString BpmCreateProcess(TZThread& session, const ProcessRequest& request)
         pcode = nextLevel(QueryValue(
             &session, QStringLiteral("SELECT TOP 1 PCODE FROM OV_PROCESS WHERE (PLEVEL = 0) ORDER BY PCODE DESC")));
     } else {
-        const QList<ServiceRow> rows = QueryRows(
-            &session,
-            QStringLiteral("SELECT TOP 1 PLEVEL, PCODE, CHILD_COUNT, PARENT_AGENT_ID, PARENT_AGENT_NAME FROM OV_PROCESS "
-                           "WHERE (OV_PROCESS = :P)"),
-            {parent});
+        const QList<ServiceRow> rows =
+            QueryRows(&session,
+                      QStringLiteral(
+                          "SELECT TOP 1 PLEVEL, PCODE, CHILD_COUNT, PARENT_AGENT_ID, PARENT_AGENT_NAME FROM OV_PROCESS "
+                          "WHERE (OV_PROCESS = :P)"),
+                      {parent});
         if (rows.isEmpty())
             throw Exception(QStringLiteral("There is no process %1").arg(parent));
         const ServiceRow& p = rows.first();
         const QString sibling = QueryValue(
-            &session, QStringLiteral("SELECT TOP 1 PCODE FROM OV_PROCESS WHERE (PARENT_PROCESS = :P) ORDER BY PCODE DESC"),
+            &session,
+            QStringLiteral("SELECT TOP 1 PCODE FROM OV_PROCESS WHERE (PARENT_PROCESS = :P) ORDER BY PCODE DESC"),
             {parent});
         pcode = p.value("PCODE") + u'-' + nextLevel(sibling);
         plevel = WholeNumberOf(p.value("PLEVEL")) + 1;
@@ -93,7 +98,8 @@ QString BpmCreateProcess(TZThread& session, const ProcessRequest& request)
     QString id = request.agentId;
     if (request.expert)
         id = QString::number(
-            WholeNumberOf(QueryValue(&session, QStringLiteral("SELECT MAX(AGENT_ID) FROM OV_PROCESS WHERE (AGENT_NAME = :N)"),
+            WholeNumberOf(QueryValue(&session,
+                                     QStringLiteral("SELECT MAX(AGENT_ID) FROM OV_PROCESS WHERE (AGENT_NAME = :N)"),
                                      {request.agentName}))
             + 1);
     QString rootName = request.agentName, rootId = id;
@@ -153,14 +159,15 @@ TAgent& CreateInstance(TAgent& prototype, TZThread& session)
     const QString id = QString::number(
         WholeNumberOf(QueryValue(&session, QStringLiteral("SELECT MAX(OV_AGENT) AS OV_AGENT FROM OV_AGENT"))) + 1);
     if (!session.Application || !session.Application->ServerAgent)
-        throw Exception(QStringLiteral("The application has no server agent to register %1.%2").arg(prototype.Name, id));
+        throw Exception(
+            QStringLiteral("The application has no server agent to register %1.%2").arg(prototype.Name, id));
     TDAppl* appl = TDAppl::Instance();
     const QString computer = appl ? appl->LocalIP : QString();
-    const CommandReply created = AgentExecute(
-        *session.Application->ServerAgent, session.SessionKey, QStringLiteral("create_agent"),
-        {prototype.Name, id, computer, QString(), QStringLiteral("TERMINAL_AG.admin"), prototype.GetTypeName(), QString(),
-         QStringLiteral("0")},
-        nullptr, &session);
+    const CommandReply created =
+        AgentExecute(*session.Application->ServerAgent, session.SessionKey, QStringLiteral("create_agent"),
+                     {prototype.Name, id, computer, QString(), QStringLiteral("TERMINAL_AG.admin"),
+                      prototype.GetTypeName(), QString(), QStringLiteral("0")},
+                     nullptr, &session);
     Q_UNUSED(created);
     TAgent* instance = FindAgent(prototype.Name, id, session);
     if (!instance)

@@ -34,12 +34,11 @@ RowWrite& finishedNow(RowWrite& row, const TZThread& session)
 bool BpmFinishStep(TZThread& session, const QString& stepText, const QString& s2, const QString& user, TCommand* reply)
 {
     const QString step = key(stepText);
-    const QList<ServiceRow> counts = QueryRows(
-        &session, QStringLiteral("SELECT CLD_TOT, CLD_FIN FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
-    const QString open = counts.isEmpty()
-                             ? QString()
-                             : QString::number(WholeNumberOf(counts.first().value("CLD_TOT"))
-                                               - WholeNumberOf(counts.first().value("CLD_FIN")));
+    const QList<ServiceRow> counts =
+        QueryRows(&session, QStringLiteral("SELECT CLD_TOT, CLD_FIN FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+    const QString open = counts.isEmpty() ? QString()
+                                          : QString::number(WholeNumberOf(counts.first().value("CLD_TOT"))
+                                                            - WholeNumberOf(counts.first().value("CLD_FIN")));
     if (open != u"0") {
         if (reply) {
             AddCommandString(*reply, QStringLiteral("error"));
@@ -86,7 +85,8 @@ bool BpmFinishStep(TZThread& session, const QString& stepText, const QString& s2
             .Set(QStringLiteral("QUANT1"), NumberText(NumberOf(s.value("QUANT0"))))
             .Set(QStringLiteral("FINISHED"), QStringLiteral("1"))
             .Set(QStringLiteral("STAT"), QStringLiteral("FINISHED"));
-        record.Update(session, QStringLiteral("OV_STEP_SCHED"), QStringLiteral("OV_STEP_SCHED"), r.value("OV_STEP_SCHED"));
+        record.Update(session, QStringLiteral("OV_STEP_SCHED"), QStringLiteral("OV_STEP_SCHED"),
+                      r.value("OV_STEP_SCHED"));
     }
     RowWrite log;
     log.Set(QStringLiteral("REC_ID"), step)
@@ -106,12 +106,12 @@ void AgentSuccessfullEnd(TAgent& agent, TZThread* session)
     if (!session || agent.Kind.load() == TAgent::kKindPlanner)
         return;
     TSessionTransaction transaction(session);
-    const QList<ServiceRow> steps = QueryRows(
-        session,
-        QStringLiteral("SELECT OV_STEP.OV_STEP FROM OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
-                       "OV_STEP.OV_PROCESS WHERE (OV_STEP.FINISHED = 0) AND (OV_PROCESS.AGENT_NAME = :N) AND "
-                       "(OV_PROCESS.AGENT_ID = :I) AND (OV_STEP.STEP_MODE = 1)"),
-        {agent.Name, agent.Id});
+    const QList<ServiceRow> steps =
+        QueryRows(session,
+                  QStringLiteral("SELECT OV_STEP.OV_STEP FROM OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
+                                 "OV_STEP.OV_PROCESS WHERE (OV_STEP.FINISHED = 0) AND (OV_PROCESS.AGENT_NAME = :N) AND "
+                                 "(OV_PROCESS.AGENT_ID = :I) AND (OV_STEP.STEP_MODE = 1)"),
+                  {agent.Name, agent.Id});
     for (const ServiceRow& step : steps) {
         RowWrite row;
         finishedNow(row, *session);
@@ -127,7 +127,8 @@ void AgentSuccessfullEnd(TAgent& agent, TZThread* session)
         RowWrite row;
         finishedNow(row, *session)
             .Set(QStringLiteral("FINAL_TIME"),
-                 NumberText(WorkflowNowNumber() - StoredDayNumber(p.value("STARTED_AT_DATE"), p.value("STARTED_AT_TIME"))));
+                 NumberText(WorkflowNowNumber()
+                            - StoredDayNumber(p.value("STARTED_AT_DATE"), p.value("STARTED_AT_TIME"))));
         row.Update(*session, QStringLiteral("OV_PROCESS"), QStringLiteral("OV_PROCESS"), p.value("OV_PROCESS"));
     }
     transaction.Commit();
@@ -136,12 +137,12 @@ void AgentSuccessfullEnd(TAgent& agent, TZThread* session)
 void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
 {
     TSessionTransaction transaction(&session);
-    const QList<ServiceRow> steps = QueryRows(
-        &session,
-        QStringLiteral("SELECT OV_STEP.OV_STEP, OV_STEP.OV_PROCESS FROM OV_PROCESS INNER JOIN OV_STEP ON "
-                       "OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS WHERE (OV_STEP.FINISHED = 0) AND "
-                       "(OV_PROCESS.AGENT_NAME = :N) AND (OV_PROCESS.AGENT_ID = :I)"),
-        {agent.Name, agent.Id});
+    const QList<ServiceRow> steps =
+        QueryRows(&session,
+                  QStringLiteral("SELECT OV_STEP.OV_STEP, OV_STEP.OV_PROCESS FROM OV_PROCESS INNER JOIN OV_STEP ON "
+                                 "OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS WHERE (OV_STEP.FINISHED = 0) AND "
+                                 "(OV_PROCESS.AGENT_NAME = :N) AND (OV_PROCESS.AGENT_ID = :I)"),
+                  {agent.Name, agent.Id});
     if (steps.isEmpty())
         throw Exception(QStringLiteral("The agent %1 has no open steps to cancel").arg(agent.FullName()));
     for (const ServiceRow& step : steps) {
@@ -153,8 +154,10 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
         row.Update(session, QStringLiteral("OV_STEP"), QStringLiteral("OV_STEP"), step.value("OV_STEP"));
     }
     RowWrite process;
-    process.Set(QStringLiteral("FINISHED"), QStringLiteral("1")).Set(QStringLiteral("COMM"), QStringLiteral("<canceled>"));
-    process.Update(session, QStringLiteral("OV_PROCESS"), QStringLiteral("OV_PROCESS"), steps.last().value("OV_PROCESS"));
+    process.Set(QStringLiteral("FINISHED"), QStringLiteral("1"))
+        .Set(QStringLiteral("COMM"), QStringLiteral("<canceled>"));
+    process.Update(session, QStringLiteral("OV_PROCESS"), QStringLiteral("OV_PROCESS"),
+                   steps.last().value("OV_PROCESS"));
     transaction.Commit();
 }
 
@@ -193,9 +196,9 @@ void StepBack(TAgent& agent, TZThread& session)
                          {p, process});
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_STEP WHERE (S1 = :P) AND (OV_PROCESS = :R)"),
                          {p, process});
-        ExecuteStatement(&session,
-                         QStringLiteral("UPDATE OV_STEP SET FINISHED = 0, S2 = 0 WHERE (S2 = :P) AND (OV_PROCESS = :R)"),
-                         {p, process});
+        ExecuteStatement(
+            &session, QStringLiteral("UPDATE OV_STEP SET FINISHED = 0, S2 = 0 WHERE (S2 = :P) AND (OV_PROCESS = :R)"),
+            {p, process});
         agent.SetVar(QStringLiteral("__ov_curr_step"), 0, &session, p);
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -266,9 +269,9 @@ CommandReply finishStep(TActionCall& call)
     auto reply = std::make_shared<TCommand>(NewCommand(0));
     try {
         TSessionTransaction transaction(&session);
-        const bool done = BpmFinishStep(session, call.parameters[1],
-                                        call.agent.GetVar(QStringLiteral("__ov_curr_step"), 0), call.parameters[4],
-                                        reply.get());
+        const bool done =
+            BpmFinishStep(session, call.parameters[1], call.agent.GetVar(QStringLiteral("__ov_curr_step"), 0),
+                          call.parameters[4], reply.get());
         AddCommandString(*reply, done ? QStringLiteral("ok") : QStringLiteral("error"));
         transaction.Commit();
     } catch (const std::exception& e) {

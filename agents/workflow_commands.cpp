@@ -130,7 +130,8 @@ void updateProcess(TAgent& agent, TZThread& session, const QString& column, cons
         TSessionTransaction transaction(&session);
         const QString process = processOf(agent, session);
         if (!process.isEmpty() && process != u"0") {
-            ExecuteStatement(&session, QStringLiteral("UPDATE OV_PROCESS SET %1 = :V WHERE (OV_PROCESS = :P)").arg(column),
+            ExecuteStatement(&session,
+                             QStringLiteral("UPDATE OV_PROCESS SET %1 = :V WHERE (OV_PROCESS = :P)").arg(column),
                              {value, process});
             agent.SetVar(variable, 0, &session, value);
         }
@@ -146,12 +147,18 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
         const char* command;
         const char* variable;
     } plain[] = {
-        {"bpm_setsteptimelimit", "__step_timelimit"},  {"bpm_setstepfinaldate", "__step_finaldate"},
-        {"bpm_setsteptofindate", "__step_tofindate"},  {"bpm_setstepmonitor", "__step_monitorflag"},
-        {"bpm_setstepstay", "__step_stayflag"},        {"bpm_setstepday", "__step_dayoff"},
-        {"bpm_setstepparent", "__step_step_parent_id"}, {"bpm_setsteppriority", "__step_step_priority"},
-        {"bpm_setstepcomment", "__step_comment"},      {"bpm_setsteprgroup", "__step_rgroup"},
-        {"bpm_setstepactivity", "__step_activity"},    {"bpm_setstepid", "__ov_step_sp"},
+        {"bpm_setsteptimelimit", "__step_timelimit"},
+        {"bpm_setstepfinaldate", "__step_finaldate"},
+        {"bpm_setsteptofindate", "__step_tofindate"},
+        {"bpm_setstepmonitor", "__step_monitorflag"},
+        {"bpm_setstepstay", "__step_stayflag"},
+        {"bpm_setstepday", "__step_dayoff"},
+        {"bpm_setstepparent", "__step_step_parent_id"},
+        {"bpm_setsteppriority", "__step_step_priority"},
+        {"bpm_setstepcomment", "__step_comment"},
+        {"bpm_setsteprgroup", "__step_rgroup"},
+        {"bpm_setstepactivity", "__step_activity"},
+        {"bpm_setstepid", "__ov_step_sp"},
         {"bpm_setprocess", "__ov_process"},
     };
     for (const auto& s : plain)
@@ -179,8 +186,7 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
         const QString variable = QString::fromLatin1(r.variable);
         const QString infoType = QString::fromLatin1(r.infoType);
         const QString table = QString::fromLatin1(r.table);
-        commands.add(QString::fromLatin1(r.command),
-                     onAgent([=](CommandCall& call, TAgent& agent, TZThread& session) {
+        commands.add(QString::fromLatin1(r.command), onAgent([=](CommandCall& call, TAgent& agent, TZThread& session) {
                          agent.SetVar(variable, 0, &session, call.args.at(0));
                          SetStepInfo(agent, &session, {infoType, table, call.args.at(0), QString()});
                      }));
@@ -273,7 +279,8 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         if (session)
             BpmFinishStep(*session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
     });
-    commands.add(QStringLiteral("bpm_closeactivities"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+    commands.add(QStringLiteral("bpm_closeactivities"),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      if (!call.engine.host().AgentDebugging())
                          CloseActivities(agent, call.args.at(0), session);
                  }));

@@ -126,9 +126,10 @@ void RowWrite::Update(TZThread& session, const QString& table, const QString& ke
     QStringList sets;
     for (const auto& [column, mark] : m_columns)
         sets << column + QStringLiteral(" = ") + mark;
-    ExecuteStatement(&session,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE (%3 = :KEY_)").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
-                     m_values + QStringList{key});
+    ExecuteStatement(
+        &session,
+        QStringLiteral("UPDATE %1 SET %2 WHERE (%3 = :KEY_)").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
+        m_values + QStringList{key});
 }
 
 }  // namespace zentra

@@ -44,7 +44,8 @@ void writeStepInfo(TAgent& agent, TZThread& session, const QString& step)
 {
     const qint64 count = WholeNumberOf(agent.GetVar(QStringLiteral("__step_info_count"), 0));
     for (qint64 i = 1; i <= count; ++i) {
-        const QStringList item = agent.GetVar(QStringLiteral("__step_info"), static_cast<int>(i)).split(QStringLiteral("\r\n"));
+        const QStringList item =
+            agent.GetVar(QStringLiteral("__step_info"), static_cast<int>(i)).split(QStringLiteral("\r\n"));
         RowWrite row;
         row.Set(QStringLiteral("OV_STEP"), step)
             .Set(QStringLiteral("INFOTYPE"), item.value(0))
@@ -71,9 +72,9 @@ void linkStepToParent(TZThread& session, const QString& step, const QString& par
     };
     ServiceRow p = read();
     if (p.value("SCODE").trimmed().isEmpty()) {
-        ExecuteStatement(&session,
-                         QStringLiteral("UPDATE OV_STEP SET SCODE = :C, SLEVEL = 0, CHILD_COUNT = 0 WHERE (OV_STEP = :P)"),
-                         {parent, parent});
+        ExecuteStatement(
+            &session, QStringLiteral("UPDATE OV_STEP SET SCODE = :C, SLEVEL = 0, CHILD_COUNT = 0 WHERE (OV_STEP = :P)"),
+            {parent, parent});
         p = read();
     }
     ExecuteStatement(&session,
@@ -130,7 +131,8 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
     }
 
     if (comment.isEmpty())
-        comment = QueryValue(&session, QStringLiteral("SELECT COMM FROM OV_PROCESS WHERE (OV_PROCESS = :P)"), {processKey});
+        comment =
+            QueryValue(&session, QStringLiteral("SELECT COMM FROM OV_PROCESS WHERE (OV_PROCESS = :P)"), {processKey});
     comment.truncate(79);
     if (emptyKey(business))
         business = QueryValue(&session, QStringLiteral("SELECT OV_BUSINESS FROM OV_PROCESS WHERE (OV_PROCESS = :P)"),
@@ -160,8 +162,8 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
         }
     }
     if (!info && emptyKey(stepParent))
-        stepParent = QueryValue(&session, QStringLiteral("SELECT OV_STEP_PARENT FROM OV_PROCESS WHERE (OV_PROCESS = :P)"),
-                                {processKey});
+        stepParent = QueryValue(
+            &session, QStringLiteral("SELECT OV_STEP_PARENT FROM OV_PROCESS WHERE (OV_PROCESS = :P)"), {processKey});
     const double today = WorkflowToday();
     const double time = WorkflowTimeOfDay();
     const QString user = request.kind == StepKind::Event ? session.UserName : request.user;

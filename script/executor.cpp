@@ -163,8 +163,7 @@ void TProcedure::ExecLine(TZThread* session)
             rs.Terminated = true;
             return;
         }
-        if (rs.Deadline != std::chrono::steady_clock::time_point{}
-            && std::chrono::steady_clock::now() > rs.Deadline) {
+        if (rs.Deadline != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() > rs.Deadline) {
             rs.DeadlinePassed = true;
             rs.Terminated = true;
             return;

@@ -18,14 +18,13 @@ namespace zentra::test {
 namespace {
 
 // Two jobs one after the other; the second carries a value the first activation kept.
-const QString kFlow = QStringLiteral(
-    "start_bpm_activity \"Approve\"\n"
-    "start_bpm_activity \"Ship\"\n"
-    "start_action\n"
-    "note = __params[1]\n"
-    "callwait bpm_assign_job(\"Approve\", \"maria\", \"\", \"0\", \"first\")\n"
-    "callwait bpm_assign_job(\"Ship\", \"admin\", \"\", \"0\", note)\n"
-    "end_action");
+const QString kFlow = QStringLiteral("start_bpm_activity \"Approve\"\n"
+                                     "start_bpm_activity \"Ship\"\n"
+                                     "start_action\n"
+                                     "note = __params[1]\n"
+                                     "callwait bpm_assign_job(\"Approve\", \"maria\", \"\", \"0\", \"first\")\n"
+                                     "callwait bpm_assign_job(\"Ship\", \"admin\", \"\", \"0\", note)\n"
+                                     "end_action");
 
 class WorkflowRun : public ::testing::Test {
 protected:
@@ -107,14 +106,13 @@ TEST_F(WorkflowRun, AnInstanceSleepsOnItsStepSurvivesARestartAndResumesOnItsBran
     EXPECT_EQ(world->value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'OV_STEP'"), "forward");
 
     // The same finish again is ignored: the reply says nothing.
-    EXPECT_TRUE(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", processKey, "maria"})
-                    .isEmpty());
+    EXPECT_TRUE(
+        world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", processKey, "maria"}).isEmpty());
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
 
     // Another restart, then the last job: the agent ends and so does its process.
     restart();
-    EXPECT_EQ(world->agentAction(instance, "agent_rerun",
-                                 {"userstependded", stepOf("Ship"), "2", processKey, "admin"}),
+    EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Ship"), "2", processKey, "admin"}),
               QStringList{"ok"});
     EXPECT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
     EXPECT_EQ(world->value("SELECT FINISHED FROM OV_PROCESS"), "1");
@@ -197,8 +195,8 @@ struct FailingCase {
 };
 
 const FailingCase kFailing[] = {
-    {"raises", "call bpm_onappend(\"ORDERS\", \"77\")\ncall bpm_assign_job(\"Approve\", \"maria\", \"\")",
-     20'000'000, 120, "bpm_onappend"},
+    {"raises", "call bpm_onappend(\"ORDERS\", \"77\")\ncall bpm_assign_job(\"Approve\", \"maria\", \"\")", 20'000'000,
+     120, "bpm_onappend"},
     {"loops", "for i = 1 to 100000000\nnext", 5000, 120, "statements"},
     {"overruns", "for i = 1 to 1000000000\nnext", 20'000'000'000, 1, "time"},
 };
@@ -208,10 +206,9 @@ class FailingActivation : public WorkflowRun, public ::testing::WithParamInterfa
 TEST_P(FailingActivation, IsRolledBackAndMarksTheAgentFailed)
 {
     const FailingCase& c = GetParam();
-    world->definePrototype("BAD",
-                           QStringLiteral("start_bpm_activity \"Approve\"\nstart_action\n"
-                                          "call bpm_assign_job(\"Approve\", \"maria\", \"\")\n%1\nend_action")
-                               .arg(QString::fromLatin1(c.action)));
+    world->definePrototype("BAD", QStringLiteral("start_bpm_activity \"Approve\"\nstart_action\n"
+                                                 "call bpm_assign_job(\"Approve\", \"maria\", \"\")\n%1\nend_action")
+                                      .arg(QString::fromLatin1(c.action)));
     // The limits are the prototype's too: its instances copy them when they are made.
     InstanceRequest request;
     request.prototype = "BAD";
@@ -239,7 +236,9 @@ TEST_P(FailingActivation, IsRolledBackAndMarksTheAgentFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingActivation, ::testing::ValuesIn(kFailing),
-                         [](const ::testing::TestParamInfo<FailingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WorkflowRun, ATruncatedRunStateIsRefusedAndTheStepStaysOpen)
 {
@@ -253,8 +252,8 @@ TEST_F(WorkflowRun, ATruncatedRunStateIsRefusedAndTheStepStaysOpen)
     state.close();
     restart();
     const QString approve = stepOf("Approve");
-    const QStringList reply = world->agentAction(instance, "agent_rerun",
-                                                 {"userstependded", approve, "1", "", "maria"});
+    const QStringList reply =
+        world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", "", "maria"});
     ASSERT_EQ(reply.value(0), "error");
     EXPECT_TRUE(reply.value(1).contains("run state")) << reply.value(1).toStdString();
     EXPECT_TRUE(world->host.traceText().contains("truncated")) << world->host.traceText().toStdString();

@@ -26,8 +26,8 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 
 QT_BEGIN_NAMESPACE
 // Texts as gtest shows them in a failure.
@@ -116,8 +116,8 @@ public:
         SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
         // How the application object finds a stored agent's row, on the session asking.
         SetAgentRowReader([](TZThread& context, const QString& fullName) -> std::optional<ResultRow> {
-            const QList<ServiceRow> found = QueryRows(
-                &context, QStringLiteral("SELECT * FROM OV_AGENT WHERE (AGENTNAME = :N)"), {fullName});
+            const QList<ServiceRow> found =
+                QueryRows(&context, QStringLiteral("SELECT * FROM OV_AGENT WHERE (AGENTNAME = :N)"), {fullName});
             if (found.isEmpty())
                 return std::nullopt;
             ResultRow row;
@@ -129,8 +129,8 @@ public:
         application->HostedHere = true;
         application->Local = true;
         application->ResourceFolder = host.folder;
-        application->DbConnection =
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QDir(folder).filePath(QStringLiteral("DEMO.sqlite"));
+        application->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                    + QDir(folder).filePath(QStringLiteral("DEMO.sqlite"));
         application->MainContext = std::make_unique<TZThread>();
         application->MainContext->Application = application;
         pool = std::make_unique<TSessionPool>(*appl);
@@ -172,22 +172,26 @@ public:
 
     void execute(const QString& sql, const QStringList& values = {}) { ExecuteStatement(session, sql, values); }
     QString value(const QString& sql, const QStringList& values = {}) { return QueryValue(session, sql, values); }
-    QList<ServiceRow> rows(const QString& sql, const QStringList& values = {}) { return QueryRows(session, sql, values); }
+    QList<ServiceRow> rows(const QString& sql, const QStringList& values = {})
+    {
+        return QueryRows(session, sql, values);
+    }
 
     // A prototype agent with its code, stored as the designer stores it.
     void definePrototype(const QString& name, const QString& code)
     {
-        execute("INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER) VALUES (:A, :A2, :N, '', "
-                "'Assistant', '0')",
-                {name, name, name});
+        execute(
+            "INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER) VALUES (:A, :A2, :N, '', "
+            "'Assistant', '0')",
+            {name, name, name});
         agent(name).SetVar(QStringLiteral("__code"), 0, session, code);
     }
 
     TAgent& agent(const QString& fullName)
     {
         const qsizetype dot = fullName.indexOf(u'.');
-        TAgent* found = FindAgent(dot < 0 ? fullName : fullName.left(dot), dot < 0 ? QString() : fullName.mid(dot + 1),
-                                  *session);
+        TAgent* found =
+            FindAgent(dot < 0 ? fullName : fullName.left(dot), dot < 0 ? QString() : fullName.mid(dot + 1), *session);
         if (!found)
             throw Exception(QStringLiteral("no agent ") + fullName);
         return *found;
@@ -197,7 +201,8 @@ public:
     // user-defined agent's.
     QStringList serverAction(const QString& action, const QStringList& parameters)
     {
-        return texts(AgentExecute(*application->ServerAgent, session->SessionKey, action, parameters, nullptr, session));
+        return texts(
+            AgentExecute(*application->ServerAgent, session->SessionKey, action, parameters, nullptr, session));
     }
     QStringList agentAction(const QString& fullName, const QString& action, const QStringList& parameters)
     {
