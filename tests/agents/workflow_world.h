@@ -209,17 +209,14 @@ public:
         return texts(AgentExecute(agent(fullName), session->SessionKey, action, parameters, nullptr, session));
     }
 
+    // The texts of a reply after its message number.
     static QStringList texts(const CommandReply& reply)
     {
         QStringList list;
         if (!reply)
             return list;
-        for (int i = 2; i <= 40; ++i) {
-            const QString text = GetCommandString(*reply, i);
-            if (text.isEmpty() && GetCommandString(*reply, i + 1).isEmpty())
-                break;
-            list << text;
-        }
+        for (int i = 2; i <= reply->count; ++i)
+            list << GetCommandString(*reply, i);
         return list;
     }
 
