@@ -64,9 +64,14 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
     }
     int lastSeen = 0;
     for (int round = 0; round < 25; ++round) {
+        // The child tells the test once its first save is done, so that every kill lands
+        // in one of the saves after it, however slow the disk is.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             TProcedure p(engine);
             p.Agent = &agent;
             p.SetSource({QStringLiteral("x = 1")});
@@ -74,8 +79,14 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
             for (int g = lastSeen + 1;; ++g) {
                 fill(p, g);
                 p.SaveRunState(true, QStringLiteral("state.pr"), nullptr);
+                if (g == lastSeen + 1 && write(ready[1], "s", 1) != 1)
+                    _exit(1);
             }
         }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        close(ready[0]);
         usleep(static_cast<useconds_t>(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
@@ -92,10 +103,9 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
         loaded.GetVar(QStringLiteral("generation"), generation, type, 0);
         loaded.GetVar(QStringLiteral("check"), check, type, 0);
         EXPECT_EQ(generation, check) << "round " << round;
-        EXPECT_GE(generation.toInt(), lastSeen) << "round " << round;
+        EXPECT_GT(generation.toInt(), lastSeen) << "round " << round;
         lastSeen = generation.toInt();
     }
-    EXPECT_GT(lastSeen, 0);  // the children did save
 }
 
 }  // namespace

@@ -145,5 +145,29 @@ TEST_F(WorkflowSteps, GetAllVarsListsEveryElement)
     EXPECT_EQ(reply.mid(at + 6, 3), (QStringList{"list", "2", "two"}));
 }
 
+TEST_F(WorkflowSteps, ACanceledBranchSkipsItsLinesAndACanceledProcessClosesEverything)
+{
+    // The branch waiting on E is canceled: its remaining lines do not run (no step F); the
+    // root branch goes straight to the end of the code and its final state is saved.
+    const QString instance = start("call bpm_assign_job(\"A\", \"maria\", \"\")\n"
+                                   "callwait bpm_event(\"E\")\n"
+                                   "call bpm_assign_job(\"F\", \"maria\", \"\")");
+    world->agentAction(instance, "branch_cancel", {"userstependded", step("E").value("OV_STEP"), "", "", "maria"});
+    EXPECT_EQ(step("E").value("FINISHED") + "/" + step("E").value("CANCELED"), "1/1");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'F'"), "0");
+    EXPECT_TRUE(QDir(dir.filePath("RESOURCES/AGENTS")).exists(instance + ".0.pr"));
+    EXPECT_EQ(world->agent(instance).GetVar("__in_sleep", 0), "1");
+
+    const QString second = start("call bpm_assign_job(\"A\", \"maria\", \"\")\ncallwait bpm_event(\"W\")");
+    world->agentAction(second, "agent_cancel", {"nikos"});
+    const QString process =
+        world->value("SELECT OV_PROCESS FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(second)});
+    EXPECT_EQ(world->value("SELECT FINISHED || COMM FROM OV_PROCESS WHERE OV_PROCESS = :P", {process}), "1<canceled>");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = :P AND FINISHED = 1 AND CANCELED = 1 AND "
+                           "UNAME = 'nikos'",
+                           {process}),
+              "2");
+}
+
 }  // namespace
 }  // namespace zentra::test
