@@ -12,6 +12,7 @@
 #include "script/procedure.h"
 
 #include "agents/agent_messages.h"
+#include "agents/step_completion.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -412,6 +413,81 @@ void TAgent::SetVar(const QString& name, const QString& value, int element)
 {
     // Script writes run on the session of the run in progress, which the procedure keeps.
     SetVar(name, element, m_store->Session, value);
+}
+
+void TAgent::SuccessfullEnd()
+{
+    AgentSuccessfullEnd(*this, m_store->Session);
+}
+
+TAgent::VarSnapshot TAgent::SnapshotVars() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_storeLock);
+    VarSnapshot snapshot;
+    for (const auto& var : m_store->Vars) {
+        VarSnapshot::Var copy{var->Name, {}, var->Statuses};
+        for (int e = 0; e < var->Values.size(); ++e)
+            copy.values << var->Values[e];
+        snapshot.vars.push_back(std::move(copy));
+    }
+    return snapshot;
+}
+
+void TAgent::RestoreVars(const VarSnapshot& snapshot)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_storeLock);
+    m_store->ClearVars();
+    for (const VarSnapshot::Var& var : snapshot.vars)
+        for (int e = 0; e < var.values.size(); ++e)
+            m_store->SetVarEx(var.name, var.values[e], 0, e, var.statuses.value(e));
+    m_changed.clear();
+}
+
+void TAgent::OpenRunStateJournal()
+{
+    std::lock_guard<std::mutex> guard(m_journalLock);
+    m_journalOpen = true;
+    m_kept.clear();
+}
+
+void TAgent::CloseRunStateJournal()
+{
+    std::lock_guard<std::mutex> guard(m_journalLock);
+    m_journalOpen = false;
+    m_kept.clear();
+}
+
+void TAgent::RunStateReplacing(const QString& path)
+{
+    std::lock_guard<std::mutex> guard(m_journalLock);
+    if (!m_journalOpen)
+        return;
+    for (const KeptRunState& kept : m_kept)
+        if (kept.path == path)
+            return;  // the first state replaced is the one to put back
+    KeptRunState kept{path, false, {}};
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        kept.existed = true;
+        kept.bytes = file.readAll();
+    }
+    m_kept.push_back(std::move(kept));
+}
+
+void TAgent::UndoRunStateFiles()
+{
+    std::lock_guard<std::mutex> guard(m_journalLock);
+    for (const KeptRunState& kept : m_kept) {
+        if (!kept.existed) {
+            QFile::remove(kept.path);
+            continue;
+        }
+        QSaveFile file(kept.path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kept.bytes) != kept.bytes.size() || !file.commit())
+            LogTrace(QStringLiteral("The run state %1 of agent %2 could not be put back").arg(kept.path, FullName()));
+    }
+    m_kept.clear();
+    m_journalOpen = false;
 }
 
 }  // namespace zentra

@@ -10,6 +10,7 @@
 #include "core/appl_commands.h"
 #include "script/host.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zentra {
 
@@ -83,6 +85,16 @@ public:
     QString CheckListKey;
     std::atomic<int> Kind{0};
 
+    // The lock every activation of the agent holds, whoever starts it (a script line, an
+    // action, the scheduler): one agent never runs two activations at once.
+    static constexpr int kActivationLock = 98;
+    // The activation slot: the procedure of the run in progress, none between runs.
+    std::unique_ptr<TProcedure> Activation;
+    // What one activation may spend before it is stopped and undone: statements run, and
+    // seconds of wall time.
+    qint64 MaxActivationStatements = 20'000'000;
+    int MaxActivationSeconds = 120;
+
     QString FullName() const { return Id.isEmpty() ? Name : Name + u'.' + Id; }
     void SetPersistent(bool persistent = true) { m_persistent = persistent; }
     bool Persistent() const { return m_persistent; }
@@ -139,12 +151,35 @@ public:
     QString GetTypeName() const;
     static int KindOfTypeName(const QString& typeName);
 
+    // --- Undoing an activation ---
+    // The variables as they are, to be put back as they were (values and stored-row
+    // marks) when an activation is rolled back; nothing is written to the store.
+    struct VarSnapshot {
+        struct Var {
+            QString name;
+            QStringList values;
+            QStringList statuses;
+        };
+        std::vector<Var> vars;
+    };
+    VarSnapshot SnapshotVars() const;
+    void RestoreVars(const VarSnapshot& snapshot);
+    // While a journal is open, every run-state file the agent's procedures replace is
+    // kept as it was, so that UndoRunStateFiles can put it back (or remove a file that
+    // did not exist). CloseRunStateJournal forgets what it kept.
+    void OpenRunStateJournal();
+    void CloseRunStateJournal();
+    void UndoRunStateFiles();
+
     // --- ScriptAgent ---
     bool GetVar(const QString& name, QString& value, int element) override;
     void SetVar(const QString& name, const QString& value, int element) override;
     QString AgentName() const override { return Name; }
     QString InstanceId() const override { return Id; }
     int AgentKind() const override { return Kind.load(); }
+    // The statement "end_action": the agent's process ends (its open WAIT steps closed).
+    void SuccessfullEnd() override;
+    void RunStateReplacing(const QString& path) override;
 
 private:
     bool hostedHere(TZThread* session) const;
@@ -157,6 +192,14 @@ private:
     bool m_persistent = false;
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_updateMode{true};
+    struct KeptRunState {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    std::mutex m_journalLock;
+    bool m_journalOpen = false;
+    std::vector<KeptRunState> m_kept;
 };
 
 }  // namespace zentra

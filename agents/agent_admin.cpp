@@ -175,12 +175,6 @@ CommandReply ServerUnitlMessage(TActionCall& call)
     return nullptr;
 }
 
-CommandReply ServerStartAgent(TActionCall& call)
-{
-    throw Exception(
-        QStringLiteral("%1: the agent engine that makes and runs instances is not available yet").arg(call.action));
-}
-
 CommandReply ServerFollowUpSetup(TActionCall& call)
 {
     TZThread& session = sessionOf(call);
@@ -269,8 +263,6 @@ void RegisterAgentAdmin()
     RegisterServerAgentHandler(QStringLiteral("start_stop_scheduler"), ServerStartStopScheduler);
     RegisterServerAgentHandler(QStringLiteral("terminate_users"), ServerTerminateUsers);
     RegisterServerAgentHandler(QStringLiteral("untilmessage"), ServerUnitlMessage);
-    RegisterServerAgentHandler(QStringLiteral("start_agent"), ServerStartAgent);
-    RegisterServerAgentHandler(QStringLiteral("start_childagent"), ServerStartAgent);
     RegisterServerAgentHandler(QStringLiteral("followup_setup"), ServerFollowUpSetup);
     RegisterServerAgentHandler(QStringLiteral("followup_results"), ServerFollowUpResults);
 }
@@ -279,7 +271,7 @@ void UnregisterAgentAdmin()
 {
     for (const char* action :
          {"create_agent", "delete_agent_prototype", "delete_active_agent", "start_stop_scheduler", "terminate_users",
-          "untilmessage", "start_agent", "start_childagent", "followup_setup", "followup_results"})
+          "untilmessage", "followup_setup", "followup_results"})
         RegisterServerAgentHandler(QString::fromLatin1(action), {});
 }
 

@@ -25,7 +25,6 @@ CommandReply ServerDeleteActiveAgent(TActionCall& call);
 CommandReply ServerStartStopScheduler(TActionCall& call);
 CommandReply ServerTerminateUsers(TActionCall& call);
 CommandReply ServerUnitlMessage(TActionCall& call);
-CommandReply ServerStartAgent(TActionCall& call);
 
 void RegisterAgentAdmin();
 void UnregisterAgentAdmin();

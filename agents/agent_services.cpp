@@ -1,6 +1,7 @@
 #include "agents/agent_services.h"
 
 #include "agents/activity_data.h"
+#include "agents/agent_activation.h"
 #include "agents/agent_admin.h"
 #include "agents/claim_services.h"
 #include "agents/client_messages.h"
@@ -25,6 +26,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterExpertServices();
     RegisterActivityData();
     RegisterAgentAdmin();
+    RegisterAgentActivation();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -39,6 +41,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterExpertServices();
     UnregisterActivityData();
     UnregisterAgentAdmin();
+    UnregisterAgentActivation();
 }
 
 }  // namespace zentra

@@ -3,6 +3,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_services.h"
+#include "agents/workflow_commands.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
 #include "agents/login_services.h"
@@ -240,6 +241,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     AgentServicesPtr agents(new AgentServices(appl));
     RegisterLibraryBuiltins(agents->engine);
     RegisterAgentCommands(agents->engine);
+    RegisterWorkflowCommands(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);

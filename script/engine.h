@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,11 @@ struct ScriptRunState {
     bool Terminated = false;
     // Statements left to run; negative means no limit (the fuzz target sets one).
     qint64 StepBudget = -1;
+    // The time by which the runs of this thread must end (none while it is the clock's
+    // epoch): past it every run stops as when the step budget is spent, and
+    // DeadlinePassed tells the caller why (an agent's activation sets both).
+    std::chrono::steady_clock::time_point Deadline{};
+    bool DeadlinePassed = false;
     QString LastCommand;
     // The last failed statement of a run on this thread ("line N of NAME: message"), for
     // headless callers that report it.
@@ -90,9 +96,13 @@ struct CommandCall {
     ControlRef form;        // the form of the call
     ControlRef windowForm;
     TZThread* session;
-    int waitFlag;
+    int waitFlag;  // the kind of the line: kCallLine, kCallWaitLine or kCallNoWaitLine
     QStringView name = {};  // the command as the script called it, for error texts
 };
+// The three call statements; only the workflow commands tell them apart.
+inline constexpr int kCallLine = 0;
+inline constexpr int kCallWaitLine = 1;
+inline constexpr int kCallNoWaitLine = 2;
 using CommandHandler = std::function<void(CommandCall&)>;
 
 // One call of a built-in function.

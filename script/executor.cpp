@@ -163,6 +163,11 @@ void TProcedure::ExecLine(TZThread* session)
             rs.Terminated = true;
             return;
         }
+        if (rs.Deadline != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() > rs.Deadline) {
+            rs.DeadlinePassed = true;
+            rs.Terminated = true;
+            return;
+        }
         if (rs.StepBudget > 0)
             --rs.StepBudget;
         LineJumped = false;
@@ -302,9 +307,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
             return;
         switch (code) {
         case tkIdent: ExecAssignment(lex, session); break;
-        case tkCall:
-        case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, 0, session); break;
-        case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, 1, session); break;
+        case tkCall: m_engine.ExecuteCall(lex, nullptr, Control, kCallLine, session); break;
+        case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, kCallNoWaitLine, session); break;
+        case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, kCallWaitLine, session); break;
         case tkProc: ExecProcHeader(lex); break;
         case tkFun: ExecProcHeader(lex); break;
         case tkEndProc:

@@ -33,6 +33,8 @@ public:
     virtual QString AgentName() const { return {}; }
     virtual QString InstanceId() const { return {}; }
     virtual int AgentKind() const { return 0; }
+    // A run-state file at `path` is about to be written (replaced when it exists).
+    virtual void RunStateReplacing(const QString& path) { Q_UNUSED(path); }
 };
 
 class InMemoryAgent : public ScriptAgent {

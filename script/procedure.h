@@ -128,6 +128,10 @@ struct TBranch {
 
 class TProcedure;
 
+// What a read of a run-state file found: no file, a whole state (restored), or a file
+// that is damaged or of another version (nothing restored, the reason logged).
+enum class RunStateLoad { Missing, Loaded, Refused };
+
 // A frame ready to run: the procedure to run and, for a nested procedure of a library, the
 // frame of its library (whose variables it may share and whose siblings it calls).
 struct ProcedureRun {
@@ -278,7 +282,7 @@ public:
     // back by the agent layer on the branch whose event arrived. Nothing for procedures
     // without an agent.
     void SaveRunState(bool keepStep, const QString& fileName, TZThread* session = nullptr);
-    void LoadRunState(int branchIndex, const QString& fileName, TZThread* session = nullptr);
+    RunStateLoad LoadRunState(int branchIndex, const QString& fileName, TZThread* session = nullptr);
     QString RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const;
     // The session of the run in progress (for the saves the run loop makes).
     TZThread* Session = nullptr;

@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -114,6 +116,42 @@ void writeReal(TRes& res, quint16 tag, double value)
     res.WriteReal(tag, bytes);
 }
 
+// The reason a run-state file cannot be restored whole, or empty when it can: the file
+// must carry this format's version and kind and every record must be complete up to
+// the end mark. A state restored in part would resume a branch without its variables.
+QString runStateFault(const QByteArray& bytes)
+{
+    TRes res(bytes);
+    res.Version = 2;
+    try {
+        const quint8 version = res.ReadVersionByte();
+        const quint16 kind = res.ReadKindWord();
+        if (version != 1 || kind != kRunStateKind)
+            return QStringLiteral("it was written by another version (version %1, kind %2)").arg(version).arg(kind);
+        for (;;) {
+            const quint16 tag = res.ReadWord();
+            if (tag == 0)
+                break;
+            if (tag >= 10000) {
+                SkipResObject(res);
+                continue;
+            }
+            const qint32 size = res.ReadLongint();
+            // A long string's size counts one byte more than it holds.
+            const bool longString = tag == kVarValue || tag == kLine || tag == kSourceLine;
+            const qint64 bytes = longString ? std::max<qint64>(0, qint64(size) - 1) : qint64(size);
+            if (bytes < 0 || res.Position() + bytes > res.Size())
+                return QStringLiteral("it ends inside a record (truncated)");
+            res.SetPosition(res.Position() + bytes);
+        }
+    } catch (const std::exception&) {
+        return QStringLiteral("it ends before its end mark (truncated)");
+    }
+    if (res.Position() != res.Size())
+        return QStringLiteral("it holds bytes after its end mark");
+    return {};
+}
+
 }  // namespace
 
 QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const
@@ -141,6 +179,8 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     if (!Agent)
         return;
     const QString path = RunStatePath(fileName, false, keepStep, session);
+    // The agent may keep the state it replaces, to put it back when its run is undone.
+    Agent->RunStateReplacing(path);
     std::unique_ptr<TRes> res = TRes::CreateFile(path);
     if (!res || res->Handle == -1)
         return;
@@ -202,21 +242,27 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
 }
 
-void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session)
+RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session)
 {
     if (!Agent)
-        return;
+        return RunStateLoad::Missing;
     Branches.clear();
     const QString path = RunStatePath(fileName, true, false, session);
     // A missing file restores nothing: the procedure stays without branches.
     if (!QFileInfo(path).isFile())
-        return;
+        return RunStateLoad::Missing;
     std::unique_ptr<TRes> res;
     try {
         res = TRes::OpenFile(path);
     } catch (const std::exception& e) {
         m_engine.host().LogException(ExceptionMessage(e));
-        return;
+        return RunStateLoad::Refused;
+    }
+    if (const QString fault = runStateFault(res->Memory()); !fault.isEmpty()) {
+        m_engine.host().LogException(
+            QStringLiteral("The run state %1 of agent %2.%3 is refused: %4")
+                .arg(QFileInfo(path).fileName(), Agent->AgentName(), Agent->InstanceId(), fault));
+        return RunStateLoad::Refused;
     }
     res->Handle = -1;  // read only: never written back
     const bool debugging = m_engine.host().AgentDebugging();
@@ -401,8 +447,10 @@ void TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread
     } catch (const std::exception& e) {
         restoreLines();
         m_engine.host().LogException(ExceptionMessage(e));
+        return RunStateLoad::Refused;
     }
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("0"), 0);
+    return RunStateLoad::Loaded;
 }
 
 }  // namespace zentra

@@ -129,8 +129,10 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray("\x01\x10\x27\x05\x00\x01\x00\x00\x00\x01\x32\x00\xff\xff", 14));
     bad.close();
-    p.LoadRunState(0, QStringLiteral("bad.pr"), nullptr);
-    EXPECT_TRUE(p.StepInto);  // what was read before the damage stays
+    // A file that ends inside a record is refused whole: nothing read before the damage
+    // is restored.
+    EXPECT_EQ(p.LoadRunState(0, QStringLiteral("bad.pr"), nullptr), RunStateLoad::Refused);
+    EXPECT_FALSE(p.StepInto);
     EXPECT_FALSE(f.host.traces.isEmpty());
 
     // Unknown objects nested a million deep, never closed: a read error, not a stack overflow.
@@ -140,8 +142,8 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
     deep.write(QByteArray("\x11\x27").repeated(1000000));
     deep.close();
     f.host.traces.clear();
-    p.LoadRunState(0, QStringLiteral("deep.pr"), nullptr);
-    EXPECT_TRUE(p.Resume);
+    EXPECT_EQ(p.LoadRunState(0, QStringLiteral("deep.pr"), nullptr), RunStateLoad::Refused);
+    EXPECT_FALSE(p.Resume);
     EXPECT_FALSE(f.host.traces.isEmpty());
 }
 

@@ -1,8 +1,8 @@
 // Fuzz target of the run-state file an agent's procedure resumes from: the file is read
 // back as the waiting branch's state and the run resumes where its values say (lines,
-// loop and branch stacks, the active line), under a statement budget. A damaged file
-// restores what it can and the error is logged; a crash, a hang or an exception leaving
-// the load is a fault.
+// loop and branch stacks, the active line), under a statement budget. A damaged file or
+// one of another version restores nothing and the error is logged; a crash, a hang or an
+// exception leaving the load is a fault.
 
 #include "script/engine.h"
 #include "script/host.h"

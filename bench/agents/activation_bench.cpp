@@ -1,0 +1,89 @@
+// Activations of a simple agent on SQLite: each wake-up finishes the step the agent waits
+// on, resumes its loop from the run-state file, sets its loop variable, makes the next
+// step and goes back to sleep (a new run-state file). The baseline is the bare
+// statements those rows need (the finish, the new step, the log row) in one transaction
+// on the same session. The figure is the time of an activation over the baseline's.
+
+#include "storage/session_transaction.h"
+#include "tests/agents/workflow_world.h"
+
+#include "bench/support/ratio_reporter.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace zentra;
+
+namespace {
+
+struct Setting {
+    QTemporaryDir dir;
+    std::unique_ptr<test::WorkflowWorld> world;
+    QString instance;
+    QString process;
+    Setting()
+    {
+        world = std::make_unique<test::WorkflowWorld>(dir.path(), true);
+        world->definePrototype(QStringLiteral("TICK"),
+                               QStringLiteral("start_bpm_activity \"Tick\"\nstart_action\nfor i = 1 to 100000000\n"
+                                              "callwait bpm_assign_job(\"Tick\", \"admin\", \"\")\nnext\nend_action"));
+        world->serverAction(QStringLiteral("start_agent"), {QStringLiteral("TICK"), QStringLiteral("admin"), QString(),
+                                                            QString(), QStringLiteral("NOWAIT")});
+        instance = world->value(QStringLiteral("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> ''"));
+        process = world->value(QStringLiteral("SELECT OV_PROCESS FROM OV_PROCESS"));
+    }
+};
+
+Setting& setting()
+{
+    static Setting instance;
+    return instance;
+}
+
+void Activation(benchmark::State& state)
+{
+    Setting& s = setting();
+    for (auto _ : state) {
+        const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
+        const QStringList reply = s.world->agentAction(
+            s.instance, QStringLiteral("agent_rerun"),
+            {QStringLiteral("userstependded"), open, QStringLiteral("1"), s.process, QStringLiteral("admin")});
+        if (reply.value(0) != u"ok")
+            state.SkipWithError("the wake-up failed");
+    }
+}
+
+void BareRows(benchmark::State& state)
+{
+    Setting& s = setting();
+    TZThread* session = s.world->session;
+    for (auto _ : state) {
+        TSessionTransaction transaction(session);
+        const QString open = QueryValue(session, QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
+        ExecuteStatement(
+            session, QStringLiteral("UPDATE OV_STEP SET FINISHED = 1, S2 = 1, UNAME = 'admin' WHERE (OV_STEP = :S)"),
+            {open});
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_STEP (OV_PROCESS, STEP_CODE, UNAME, FINISHED, STEP_MODE, S1) "
+                                        "VALUES (:P, 'Tick', 'admin', 0, 1, 1)"),
+                         {s.process});
+        ExecuteStatement(
+            session,
+            QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (:S, 'OV_STEP', "
+                           "'forward')"),
+            {open});
+        transaction.Commit();
+    }
+}
+
+BENCHMARK(Activation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
+                                   "time of an agent's activation (wake, variable, step, sleep) / its bare rows");
+}

@@ -1,0 +1,273 @@
+// Agents at work on a SQLite database: an instance started through the server agent makes
+// a step and sleeps; the hosting process is replaced by a new one over the same folder;
+// the user's finishing of the step wakes the agent on its branch with its variables, and
+// it goes on to its next step and its end. Step-back, process numbering, and the undo of
+// failing activations.
+
+#include "tests/agents/workflow_world.h"
+
+#include "agents/agent_activation.h"
+#include "agents/agent_instances.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+// Two jobs one after the other; the second carries a value the first activation kept.
+const QString kFlow = QStringLiteral("start_bpm_activity \"Approve\"\n"
+                                     "start_bpm_activity \"Ship\"\n"
+                                     "start_action\n"
+                                     "note = __params[1]\n"
+                                     "callwait bpm_assign_job(\"Approve\", \"maria\", \"\", \"0\", \"first\")\n"
+                                     "callwait bpm_assign_job(\"Ship\", \"admin\", \"\", \"0\", note)\n"
+                                     "end_action");
+
+class WorkflowRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        world->definePrototype(QStringLiteral("FLOW"), kFlow);
+    }
+
+    void restart()
+    {
+        world.reset();
+        world = std::make_unique<WorkflowWorld>(dir.path(), false);
+    }
+
+    // The instance the last start made.
+    QString lastInstance()
+    {
+        return world->value("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> '' ORDER BY OV_AGENT DESC");
+    }
+
+    QString stepOf(const QString& code)
+    {
+        return world->value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = :C", {code});
+    }
+
+    QString runState(const QString& name) { return dir.filePath("RESOURCES/AGENTS/" + name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WorkflowWorld> world;
+};
+
+TEST_F(WorkflowRun, AnInstanceSleepsOnItsStepSurvivesARestartAndResumesOnItsBranch)
+{
+    EXPECT_TRUE(world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "kept across"}).isEmpty());
+    const QString instance = lastInstance();
+    ASSERT_TRUE(instance.startsWith("FLOW.")) << instance.toStdString();
+    const QString id = instance.mid(5);
+
+    // The first activation made the process, the WAIT job, and saved its state as step 1.
+    const QList<ServiceRow> process = world->rows("SELECT * FROM OV_PROCESS");
+    ASSERT_EQ(process.size(), 1);
+    EXPECT_EQ(process[0].value("PCODE"), "0000000001");
+    EXPECT_EQ(process[0].value("PLEVEL"), "0");
+    EXPECT_EQ(process[0].value("AGENT_ID"), id);
+    EXPECT_EQ(process[0].value("FINISHED"), "0");
+    const QString processKey = process[0].value("OV_PROCESS");
+    QList<ServiceRow> steps = world->rows("SELECT * FROM OV_STEP ORDER BY OV_STEP");
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].value("STEP_CODE"), "Approve");
+    EXPECT_EQ(steps[0].value("STEP_ID"), "1");
+    EXPECT_EQ(steps[0].value("STEP_MODE"), "1");
+    EXPECT_EQ(steps[0].value("UNAME"), "maria");
+    EXPECT_EQ(steps[0].value("S1"), "1");
+    EXPECT_EQ(steps[0].value("FINISHED"), "0");
+    EXPECT_EQ(steps[0].value("OV_PROCESS"), processKey);
+    EXPECT_TRUE(steps[0].value("PARAMS").startsWith("first#$%#$%"));
+    EXPECT_TRUE(QFile::exists(runState("FLOW." + id + ".1.pr")));
+    EXPECT_EQ(world->agent(instance).GetVar("__in_sleep", 0), "1");
+    EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "2");
+    EXPECT_EQ(world->value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'OV_PROCESS'"), "start process");
+
+    // A new hosting process: nothing of the old one but the database and the files.
+    restart();
+    const QString approve = stepOf("Approve");
+    EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", processKey, "maria"}),
+              QStringList{"ok"});
+    EXPECT_EQ(world->value("SELECT FINISHED || '/' || S2 || '/' || UNAME FROM OV_STEP WHERE OV_STEP = :S", {approve}),
+              "1/2/maria");
+    const QList<ServiceRow> ship = world->rows("SELECT * FROM OV_STEP WHERE STEP_CODE = 'Ship'");
+    ASSERT_EQ(ship.size(), 1);
+    EXPECT_EQ(ship[0].value("S1"), "2");
+    EXPECT_EQ(ship[0].value("STEP_MODE"), "1");
+    // The variable set before the first wait came back with the state.
+    EXPECT_TRUE(ship[0].value("PARAMS").startsWith("kept across#$%")) << ship[0].value("PARAMS").toStdString();
+    EXPECT_TRUE(QFile::exists(runState("FLOW." + id + ".2.pr")));
+    EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "3");
+    EXPECT_EQ(world->value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'OV_STEP'"), "forward");
+
+    // The same finish again is ignored: the reply says nothing.
+    EXPECT_TRUE(
+        world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", processKey, "maria"}).isEmpty());
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
+
+    // Another restart, then the last job: the agent ends and so does its process.
+    restart();
+    EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Ship"), "2", processKey, "admin"}),
+              QStringList{"ok"});
+    EXPECT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
+    EXPECT_EQ(world->value("SELECT FINISHED FROM OV_PROCESS"), "1");
+    EXPECT_FALSE(world->value("SELECT FINISHED_AT_DATE FROM OV_PROCESS").isEmpty());
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 0"), "0");
+    EXPECT_TRUE(QFile::exists(runState("FLOW." + id + ".0.pr")));
+}
+
+TEST_F(WorkflowRun, StepBackDeletesTheLastActivationsStepsAndReopensTheOneThatStartedIt)
+{
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "x"});
+    const QString instance = lastInstance();
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_PROCESS");
+    const QString approve = stepOf("Approve");
+    ASSERT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", process, "maria"}),
+              QStringList{"ok"});
+    const QString ship = stepOf("Ship");
+    // A record the Ship job made, and one it only touched.
+    world->execute("INSERT INTO ORDERS (ORDER_NO) VALUES ('made')");
+    const QString made = world->value("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'made'");
+    world->execute("INSERT INTO ORDERS (ORDER_NO) VALUES ('touched')");
+    const QString touched = world->value("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'touched'");
+    world->execute("INSERT INTO OV_JOB (OV_STEP, REC_NAME, REC_ID, NEWFLAG) VALUES (:S, 'ORDERS', :R, '1')",
+                   {ship, made});
+    world->execute("INSERT INTO OV_JOB (OV_STEP, REC_NAME, REC_ID, NEWFLAG) VALUES (:S, 'ORDERS', :R, '0')",
+                   {ship, touched});
+
+    world->agentAction(instance, "agent_step_back", {});
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_JOB"), "0");
+    EXPECT_EQ(world->value("SELECT ORDER_NO FROM ORDERS"), "touched");
+    EXPECT_EQ(world->value("SELECT FINISHED || '/' || S2 FROM OV_STEP WHERE OV_STEP = :S", {approve}), "0/0");
+    EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "2");
+
+    // The reopened step finished again resumes from the state before the undone
+    // activation: the Ship job is made once more.
+    restart();
+    EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", process, "maria"}),
+              QStringList{"ok"});
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship' AND FINISHED = 0"), "1");
+
+    // The first activation cannot be undone.
+    world->agentAction(instance, "agent_step_back", {});
+    world->agentAction(instance, "agent_step_back", {});
+    EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "2");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Approve'"), "1");
+}
+
+TEST_F(WorkflowRun, ProcessCodesCountPerLevel)
+{
+    ProcessRequest top;
+    top.agentName = "FLOW";
+    const QString first = BpmCreateProcess(*world->session, top);
+    const QString second = BpmCreateProcess(*world->session, top);
+    ProcessRequest child = top;
+    child.parentProcess = second;
+    BpmCreateProcess(*world->session, child);
+    const QString childKey = BpmCreateProcess(*world->session, child);
+    ProcessRequest grandChild = top;
+    grandChild.parentProcess = childKey;
+    BpmCreateProcess(*world->session, grandChild);
+    top.parentProcess = "0";  // "0" is no parent
+    BpmCreateProcess(*world->session, top);
+    QStringList codes;
+    for (const ServiceRow& row : world->rows("SELECT PCODE, PLEVEL FROM OV_PROCESS ORDER BY OV_PROCESS"))
+        codes << row.value("PCODE") + "/" + row.value("PLEVEL");
+    EXPECT_EQ(codes, (QStringList{"0000000001/0", "0000000002/0", "0000000002-0000000001/1", "0000000002-0000000002/1",
+                                  "0000000002-0000000002-0000000001/2", "0000000003/0"}));
+    EXPECT_EQ(world->value("SELECT CHILD_COUNT FROM OV_PROCESS WHERE OV_PROCESS = :P", {second}), "2");
+    EXPECT_EQ(world->value("SELECT CHILD_COUNT FROM OV_PROCESS WHERE OV_PROCESS = :P", {first}), "0");
+}
+
+// Code that fails in three ways: each activation is undone whole and the agent says why.
+struct FailingCase {
+    const char* name;
+    const char* action;
+    qint64 statements;
+    int seconds;
+    const char* reason;
+};
+
+const FailingCase kFailing[] = {
+    {"raises", "call bpm_onappend(\"ORDERS\", \"77\")\ncall bpm_assign_job(\"Approve\", \"maria\", \"\")", 20'000'000,
+     120, "bpm_onappend"},
+    {"loops", "for i = 1 to 100000000\nnext", 5000, 120, "statements"},
+    {"overruns", "for i = 1 to 1000000000\nnext", 20'000'000'000, 1, "time"},
+};
+
+class FailingActivation : public WorkflowRun, public ::testing::WithParamInterface<FailingCase> {};
+
+TEST_P(FailingActivation, IsRolledBackAndMarksTheAgentFailed)
+{
+    const FailingCase& c = GetParam();
+    world->definePrototype("BAD", QStringLiteral("start_bpm_activity \"Approve\"\nstart_action\n"
+                                                 "call bpm_assign_job(\"Approve\", \"maria\", \"\")\n%1\nend_action")
+                                      .arg(QString::fromLatin1(c.action)));
+    // The limits are the prototype's too: its instances copy them when they are made.
+    InstanceRequest request;
+    request.prototype = "BAD";
+    const QString instance = AgentCreate(*world->session, request);
+    TAgent& agent = world->agent(instance);
+    agent.MaxActivationStatements = c.statements;
+    agent.MaxActivationSeconds = c.seconds;
+    try {
+        AgentRun(nullptr, instance, "NOWAIT", {}, *world->session);
+        FAIL() << "the activation did not fail";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.reason))) << e.message().toStdString();
+    }
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "0");
+    EXPECT_EQ(agent.GetVar("__failed", 0), "1");
+    EXPECT_TRUE(agent.GetVar("__failed_reason", 0).contains(QString::fromLatin1(c.reason)));
+    EXPECT_EQ(agent.GetVar("__ov_curr_step", 0), "1");
+    EXPECT_FALSE(QFile::exists(runState(instance + ".0.pr")));
+    // The failure was stored: a new host sees it.
+    restart();
+    EXPECT_EQ(world->agent(instance).GetVar("__failed", 0), "1");
+    // And serves the next start as if nothing happened.
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "next"});
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Approve'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingActivation, ::testing::ValuesIn(kFailing),
+                         [](const ::testing::TestParamInfo<FailingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WorkflowRun, ATruncatedRunStateIsRefusedAndTheStepStaysOpen)
+{
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "x"});
+    const QString instance = lastInstance();
+    const QString file = runState(instance + ".1.pr");
+    QFile state(file);
+    ASSERT_TRUE(state.open(QIODevice::ReadWrite));
+    const QByteArray whole = state.readAll();
+    ASSERT_TRUE(state.resize(whole.size() / 2));
+    state.close();
+    restart();
+    const QString approve = stepOf("Approve");
+    const QStringList reply =
+        world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", "", "maria"});
+    ASSERT_EQ(reply.value(0), "error");
+    EXPECT_TRUE(reply.value(1).contains("run state")) << reply.value(1).toStdString();
+    EXPECT_TRUE(world->host.traceText().contains("truncated")) << world->host.traceText().toStdString();
+    // Nothing of the wake-up stays: the user can finish the step again once the file is
+    // back.
+    EXPECT_EQ(world->value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = :S", {approve}), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "1");
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write(whole);
+    state.close();
+    EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", "", "maria"}),
+              QStringList{"ok"});
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "1");
+}
+
+}  // namespace
+}  // namespace zentra::test
