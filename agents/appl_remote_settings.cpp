@@ -5,34 +5,11 @@
 
 namespace zentra {
 
-namespace {
-
-class SettingsReader {
-public:
-    SettingsReader(TDAppl& appl, const QString& key) : m_appl(appl), m_key(key) {}
-
-    QString text(const char* name) const
-    {
-        return m_key.isEmpty() ? QString()
-                               : m_appl.ReadRegistryConfig(m_key, QString::fromLatin1(name), false, nullptr).trimmed();
-    }
-
-    // A positive whole number, or the default when unset or not one.
-    template <typename T>
-    void number(const char* name, T& value) const
-    {
-        bool ok = false;
-        const qint64 read = text(name).toLongLong(&ok);
-        if (ok && read > 0)
-            value = T(read);
-    }
-
-private:
-    TDAppl& m_appl;
-    QString m_key;
-};
-
-}  // namespace
+QString SettingsReader::text(const char* name) const
+{
+    return m_key.isEmpty() ? QString()
+                           : m_appl.ReadRegistryConfig(m_key, QString::fromLatin1(name), false, nullptr).trimmed();
+}
 
 TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& application)
 {

@@ -21,6 +21,8 @@
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
 
+#include <limits>
+
 namespace zentra {
 
 class TDAppl;
@@ -32,6 +34,29 @@ struct TRemoteServiceSettings {
     TLoginThrottleOptions logins;
     bool clientTls = false;
     QString caCertificateFile;
+};
+
+// Reads the values of an application's registry key (none when it names no key).
+class SettingsReader {
+public:
+    SettingsReader(TDAppl& appl, const QString& key) : m_appl(appl), m_key(key) {}
+
+    QString text(const char* name) const;
+
+    // A positive whole number below `limit`, times `scale`; the default stays when the
+    // value is unset or not such a number.
+    template <typename T>
+    void number(const char* name, T& value, qint64 scale = 1, qint64 limit = std::numeric_limits<qint64>::max()) const
+    {
+        bool ok = false;
+        const qint64 read = text(name).toLongLong(&ok);
+        if (ok && read > 0 && read < limit)
+            value = T(read * scale);
+    }
+
+private:
+    TDAppl& m_appl;
+    QString m_key;
 };
 
 // The address an installation listens on when it names none.

@@ -1,5 +1,6 @@
 #include "agents/web_page_service.h"
 
+#include "agents/appl_remote_settings.h"
 #include "agents/service_queries.h"
 #include "agents/session_tokens.h"
 #include "comm/remote_server.h"
@@ -66,27 +67,6 @@ QStringList loginPage(const QString& application, const QString& message)
             QStringLiteral("</html>")};
 }
 
-class SettingsReader {
-public:
-    SettingsReader(TDAppl& appl, const QString& key) : m_appl(appl), m_key(key) {}
-    QString text(const char* name) const
-    {
-        return m_key.isEmpty() ? QString()
-                               : m_appl.ReadRegistryConfig(m_key, QString::fromLatin1(name), false, nullptr).trimmed();
-    }
-    void number(const char* name, int& value, int scale = 1) const
-    {
-        bool ok = false;
-        const int read = text(name).toInt(&ok);
-        if (ok && read > 0 && read < 1000000)
-            value = read * scale;
-    }
-
-private:
-    TDAppl& m_appl;
-    QString m_key;
-};
-
 }  // namespace
 
 THttpDaemonOptions ReadWebPageSettings(TDAppl& appl, const TZServer& application)
@@ -95,10 +75,10 @@ THttpDaemonOptions ReadWebPageSettings(TDAppl& appl, const TZServer& application
     THttpDaemonOptions options;
     if (const QString address = read.text("WEB_LISTEN_ADDRESS"); !address.isEmpty())
         options.listenAddress = address;
-    read.number("WEB_PORT", options.port);
-    read.number("WEB_MAX_CONNECTIONS", options.maxConnections);
-    read.number("WEB_IDLE_SECONDS", options.idleTimeoutMs, 1000);
-    read.number("WEB_REQUEST_SECONDS", options.requestTimeoutMs, 1000);
+    read.number("WEB_PORT", options.port, 1, 1000000);
+    read.number("WEB_MAX_CONNECTIONS", options.maxConnections, 1, 1000000);
+    read.number("WEB_IDLE_SECONDS", options.idleTimeoutMs, 1000, 1000000);
+    read.number("WEB_REQUEST_SECONDS", options.requestTimeoutMs, 1000, 1000000);
     return options;
 }
 

@@ -30,14 +30,6 @@ namespace zentra {
 
 namespace {
 
-TDAppl& appl()
-{
-    TDAppl* a = TDAppl::Instance();
-    if (!a)
-        throw EScriptError(QStringLiteral("There is no application object"));
-    return *a;
-}
-
 TZThread* mainSession()
 {
     TDAppl* a = TDAppl::Instance();
@@ -48,7 +40,7 @@ void openWithShell(const QString& target)
 {
     if (target.isEmpty())
         return;
-    TDAppl& a = appl();
+    TDAppl& a = ScriptAppl();
     if (a.Services.OpenWithShell)
         a.Services.OpenWithShell(target);
 }
@@ -68,7 +60,7 @@ const QStringList kInfoProperties{"Tag",   "Visible", "Width", "Height", "Left",
 
 QString applicationInfo(const QString& property)
 {
-    TDAppl& a = appl();
+    TDAppl& a = ScriptAppl();
     TZThread* main = a.MainContext;
     if (property == u"Resource")
         return main && main->Application ? main->Application->ResourceFolder : QString();
@@ -141,14 +133,14 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // Help: the web site the application parameters name, and the demo help document.
     c.add(QStringLiteral("ShowHelp"), [](CommandCall& call) {
-        TDAppl& a = appl();
+        TDAppl& a = ScriptAppl();
         TZThread* session = call.session ? call.session : a.MainContext;
         if (!session || !a.Services.GetAppParam)
             return;
         if (!a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
             openWithShell(a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_WEBSITE")));
     });
-    c.add(QStringLiteral("FlashDemoHelp"), [](CommandCall&) { openWithShell(appl().Settings.FlashHelpUrl); });
+    c.add(QStringLiteral("FlashDemoHelp"), [](CommandCall&) { openWithShell(ScriptAppl().Settings.FlashHelpUrl); });
     c.add(QStringLiteral("zentravel"), [](CommandCall&) {
         MessageDlgCaption(
             QStringLiteral("About Zentra"),
@@ -227,7 +219,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             return;
         if (object == call.engine.objects().application()) {
             if (property == u"on_help" && (value == u"1" || value == u"0"))
-                appl().HelpMode = value == u"1";
+                ScriptAppl().HelpMode = value == u"1";
             return;
         }
         if (!kInfoProperties.contains(property) || !cls->findProperty(property))

@@ -1,5 +1,6 @@
 #include "builtins/menu_builtins.h"
 
+#include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
 #include "core/menu_click.h"
@@ -20,14 +21,6 @@
 namespace zentra {
 
 namespace {
-
-TDAppl& appl()
-{
-    TDAppl* a = TDAppl::Instance();
-    if (!a)
-        throw EScriptError(QStringLiteral("There is no application object"));
-    return *a;
-}
 
 TComponent* ownedBy(TComponent* owner, const void* address, int depth)
 {
@@ -82,14 +75,14 @@ Menu* namedMenu(TComponent* owner, const QString& name)
 
 TDForm* topForm()
 {
-    TDAppl& a = appl();
+    TDAppl& a = ScriptAppl();
     HookFormPort* top = a.Services.HookTopForm ? a.Services.HookTopForm() : nullptr;
     return top ? top->RunForm() : nullptr;
 }
 
 void runCommand(const QString& command)
 {
-    TDAppl& a = appl();
+    TDAppl& a = ScriptAppl();
     if (a.MainContext && a.Services.RunScript)
         a.Services.RunScript(command, *a.MainContext, nullptr);
 }
@@ -186,7 +179,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("MenuExec"), [](CommandCall& call) { menuExec(IntArg(call.args.at(0))); });
 
     c.add(QStringLiteral("SetMainMenu"), [](CommandCall& call) {
-        TDAppl& a = appl();
+        TDAppl& a = ScriptAppl();
         if (!a.HasService(a.Services.SetMainMenu, "SetMainMenu", "the main menu"))
             return;
         a.Services.SetMainMenu(a, call.args.at(0));
@@ -255,7 +248,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
 
     const auto clear = [](CommandCall& call, bool evenForDevelopers) {
         if (!evenForDevelopers) {
-            const TZThread* session = call.session ? call.session : appl().MainContext;
+            const TZThread* session = call.session ? call.session : ScriptAppl().MainContext;
             if (session && session->Developer)
                 return;
         }
