@@ -7,6 +7,12 @@
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/base/ini_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
@@ -254,19 +260,46 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     // The built-ins on a form's own elements: a form handle of 0 does nothing; the field
     // texts, picture elements, list refreshes and the edited field are the form runtime's
     // and answer through it once it registers its forms with the engine.
-    const auto needsForms = [](const QString& name, const QString& what) {
-        return [name, what](CommandCall& call) {
-            const qint64 form = name == u"LoadFormFromIni" || name == u"SaveFormToIni"
-                                    ? StrictInt(call.args.at(0), name, 1)
-                                    : StrToInt64Safe(call.args.at(0), 0);
-            if (form == 0)
-                return;
-            throw EScriptError(QStringLiteral("%1: %2 of a form need the form runtime's forms").arg(name, what));
-        };
+    // A form's values file: section "VALUES", one key per data-entry field of the panel of
+    // the form's first data group that names a value key.
+    const auto valueFields = [](const CommandCall& call, const QString& name) {
+        std::vector<TEdit1*> fields;
+        if (StrictIntArg(call, 0) == 0)
+            return fields;
+        TDForm* form = FormAt(call.args.at(0));
+        if (!form)
+            throw EScriptError(QStringLiteral("%1: %2 names no open form").arg(name, call.args.at(0)));
+        TDPanel* panel =
+            form->DataGroups.empty() ? nullptr : dynamic_cast<TDPanel*>(form->DataGroups.front()->View());
+        if (!panel)
+            return fields;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (auto* field = dynamic_cast<TEdit1*>(panel->Controls(i)); field && !field->Source().VariableName.isEmpty())
+                fields.push_back(field);
+        return fields;
     };
-    c.add(QStringLiteral("LoadFormFromIni"),
-          needsForms(QStringLiteral("LoadFormFromIni"), QStringLiteral("the fields")));
-    c.add(QStringLiteral("SaveFormToIni"), needsForms(QStringLiteral("SaveFormToIni"), QStringLiteral("the fields")));
+    c.add(QStringLiteral("LoadFormFromIni"), [valueFields](CommandCall& call) {
+        const std::vector<TEdit1*> fields = valueFields(call, QStringLiteral("LoadFormFromIni"));
+        if (fields.empty())
+            return;
+        const QString path =
+            ConfinedScriptPath(call.args.at(1), ApplicationFolders(call.session), QStringLiteral("LoadFormFromIni"));
+        for (TEdit1* field : fields) {
+            const QString text = ReadIniValue(path, QStringLiteral("VALUES"), field->Source().VariableName);
+            field->SetEditorText(text);
+            field->Source().SetShownText(text);
+            field->Source().SetFieldText(text);
+        }
+    });
+    c.add(QStringLiteral("SaveFormToIni"), [valueFields](CommandCall& call) {
+        const std::vector<TEdit1*> fields = valueFields(call, QStringLiteral("SaveFormToIni"));
+        if (fields.empty())
+            return;
+        const QString path =
+            ConfinedScriptPath(call.args.at(1), ApplicationFolders(call.session), QStringLiteral("SaveFormToIni"));
+        for (TEdit1* field : fields)
+            WriteIniValue(path, QStringLiteral("VALUES"), field->Source().VariableName, field->EditorText());
+    });
     // The edited field of the top form and its binding; errors are ignored, so without a
     // form runtime that gives them nothing happens.
     c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});

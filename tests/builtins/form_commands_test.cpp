@@ -12,6 +12,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "platform/base/ini_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
@@ -369,6 +370,32 @@ TEST_F(FormCommands, PasswordToNameFillsInTheDemonstrationPerson)
         EXPECT_EQ(name->EditorText(), QString()) << c.typed;
         EXPECT_EQ(city->Source().GetFieldText(), c.cityAfter) << c.typed;
     }
+}
+
+// A form's fields with a value key go to the section "VALUES" of an INI file and come back
+// from it; fields without one are left alone.
+TEST_F(FormCommands, FormValuesGoToAnIniFileAndComeBack)
+{
+    TEdit1* city = field("CITY");
+    TEdit1* name = field("NAME");
+    city->Source().VariableName = QStringLiteral("TOWN");
+    city->SetEditorText(QStringLiteral("Πάτρα"));
+    name->SetEditorText(QStringLiteral("kept"));
+    const QString ini = QStringLiteral("values.ini");
+    EXPECT_EQ(run(QStringLiteral("call SaveFormToIni(\"%1\", \"%2\")").arg(address(form), ini)), QString());
+    EXPECT_EQ(ReadIniValue(dir.filePath(ini), QStringLiteral("VALUES"), QStringLiteral("TOWN")), QStringLiteral("Πάτρα"));
+    EXPECT_EQ(ReadIniValue(dir.filePath(ini), QStringLiteral("VALUES"), QStringLiteral("NAME")), QString());
+
+    city->SetEditorText(QStringLiteral("elsewhere"));
+    name->SetEditorText(QStringLiteral("still kept"));
+    EXPECT_EQ(run(QStringLiteral("call LoadFormFromIni(\"%1\", \"%2\")").arg(address(form), ini)), QString());
+    EXPECT_EQ(city->EditorText(), QStringLiteral("Πάτρα"));
+    EXPECT_EQ(city->Source().GetFieldText(), QStringLiteral("Πάτρα"));
+    EXPECT_EQ(name->EditorText(), QStringLiteral("still kept"));
+
+    // Outside the application's folders, and at an address where no form lives: refused.
+    EXPECT_NE(run(QStringLiteral("call SaveFormToIni(\"%1\", \"/etc/x.ini\")").arg(address(form))), QString());
+    EXPECT_NE(run(QStringLiteral("call LoadFormFromIni(\"12\", \"%1\")").arg(ini)), QString());
 }
 
 TEST_F(FormCommands, PropertiesOfAControlByItsAddress)
