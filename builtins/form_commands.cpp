@@ -155,8 +155,10 @@ void RegisterFormCommands(ScriptEngine& engine)
     c.add(QStringLiteral("ShowAll"), [](CommandCall& call) {
         if (call.args.at(0).isEmpty())
             return;
+        // The apply step that runs after opening: controls shown as the mode asks, then
+        // the queued open options.
         if (TDForm* form = FormAt(call.args.at(0)))
-            form->ShowAllGroups();
+            form->ApplyOpenOptions();
     });
     c.add(QStringLiteral("FirstFocus"), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);

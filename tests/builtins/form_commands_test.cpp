@@ -216,6 +216,13 @@ TEST_F(FormCommands, OpenOptionsAreQueuedForTheNextForm)
     EXPECT_EQ(app.OpenFormOptions,
               (QStringList{"HideField;CITY", "DisableField;CITY", "DisablePost", "SetValue;NAME;Zeta;Z",
                            "HideTab;Orders", "ShowControl;Ok"}));
+
+    // ShowAll applies the queue to an open form now and empties it.
+    app.OpenFormOptions = QStringList{"HideField;CITY"};
+    ASSERT_TRUE(field("CITY")->Editor()->Visible());
+    EXPECT_EQ(run(QStringLiteral("call ShowAll(\"%1\")").arg(address(form))), QString());
+    EXPECT_FALSE(field("CITY")->Editor()->Visible());
+    EXPECT_TRUE(app.OpenFormOptions.isEmpty());
 }
 
 TEST_F(FormCommands, ProgressMemoAndBar)
