@@ -23,7 +23,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,14 +65,8 @@ TEdit1* recordField(TDPanel& panel, const QString& name)
 
 TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString registry = root.filePath("registry");
-    const auto restoreRoot = test::UseRegistryRoot(registry);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZENTRA_REGISTRY_ROOT", registry);
-    env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Commands-Pw");
-    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Commands-Pw"), kWaitMs));
 
     SetGuiMode(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });

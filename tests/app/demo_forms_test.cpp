@@ -33,7 +33,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,15 +87,9 @@ TEdit1* fieldNamed(TDPanel& panel, const QString& name)
 
 TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString registry = root.filePath("registry");
-    const auto restoreRoot = test::UseRegistryRoot(registry);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZENTRA_REGISTRY_ROOT", registry);
-    env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Forms-Pw");
-    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
-    const QString database = root.filePath("demo/DEMO.sqlite");
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Forms-Pw"), kWaitMs));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
 
     SetGuiMode(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });

@@ -23,7 +23,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QKeySequence>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,14 +72,8 @@ void expectBrowseOpens(TDAppl& appl, const char* what, const std::function<void(
 
 TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTheBrowse)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString registry = root.filePath("registry");
-    const auto restoreRoot = test::UseRegistryRoot(registry);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZENTRA_REGISTRY_ROOT", registry);
-    env.insert("ZENTRA_DEMO_PASSWORD", "Main-Menu-Pw");
-    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Menu-Pw"), kWaitMs));
 
     SetGuiMode(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });

@@ -24,7 +24,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,15 +62,8 @@ QString userStatus(const QString& database)
 
 TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString registry = root.filePath("registry");
-    const auto restoreRoot = test::UseRegistryRoot(registry);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZENTRA_REGISTRY_ROOT", registry);
-    env.insert("ZENTRA_DEMO_PASSWORD", "Main-Window-Pw");
-    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Window-Pw"), kWaitMs));
 
     // What the start routine wires, with the message loop replaced by the picture.
     SetGuiMode(true);
@@ -102,7 +94,7 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     EXPECT_EQ(appl.Login.Result, 1);
     EXPECT_TRUE(appl.Login.SelectionDone);
     EXPECT_EQ(context.UserName, "admin");
-    const QString database = root.filePath("demo/DEMO.sqlite");
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
     EXPECT_EQ(userStatus(database), "Logged In");
 
     // The main window, drawn: its own size, and more than one flat colour.
@@ -122,7 +114,7 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
 
     // A start and an end of the demo log no error: its database holds every table they
     // read, and a service this build lacks is a trace line, not an exception entry.
-    QFile log(root.filePath("demo/RESOURCES/BACKUP/") + TDAppl::DailyLogFileName(QDate::currentDate()));
+    QFile log(demo.root.filePath("demo/RESOURCES/BACKUP/") + TDAppl::DailyLogFileName(QDate::currentDate()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QStringList lines = QString::fromLatin1(log.readAll()).split('\n');
     QStringList errors;

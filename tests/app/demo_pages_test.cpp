@@ -26,7 +26,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,14 +44,8 @@ QString textOf(TDPanel& panel, const QString& name)
 
 TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString registry = root.filePath("registry");
-    const auto restoreRoot = test::UseRegistryRoot(registry);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZENTRA_REGISTRY_ROOT", registry);
-    env.insert("ZENTRA_DEMO_PASSWORD", "Demo-Pages-Pw");
-    ASSERT_NO_FATAL_FAILURE(test::InstallDemo(env, root.filePath("demo"), kWaitMs));
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Pages-Pw"), kWaitMs));
 
     SetGuiMode(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });

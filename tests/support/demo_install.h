@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,5 +34,23 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
     qputenv("ZENTRA_REGISTRY_ROOT", registry.toUtf8());
     return {nullptr, [saved](void*) { qputenv("ZENTRA_REGISTRY_ROOT", saved); }};
 }
+
+// The demo installed into a temporary folder ("demo" under `root`) with a registry of its
+// own, which this process reads while the folder lives and the programs it starts read
+// through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
+struct DemoFolder {
+    QTemporaryDir root;
+    QString registry = root.filePath(QStringLiteral("registry"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::shared_ptr<void> restoreRoot = UseRegistryRoot(registry);
+
+    void Install(const QString& password, int waitMs)
+    {
+        ASSERT_TRUE(root.isValid());
+        env.insert(QStringLiteral("ZENTRA_REGISTRY_ROOT"), registry);
+        env.insert(QStringLiteral("ZENTRA_DEMO_PASSWORD"), password);
+        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo")), waitMs));
+    }
+};
 
 }  // namespace zentra::test
