@@ -9,14 +9,15 @@
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
-#include "script/builtin_args.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/form_runtime.h"
+#include "forms/tool_panel.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/std_controls.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/host.h"
 #include "script/script_error.h"
@@ -184,8 +185,13 @@ void RegisterFormCommands(ScriptEngine& engine)
         if (form && target)
             new TFocusAfterClose(form, target);
     });
-    c.add(QStringLiteral("CreateToolPanel"), [](CommandCall&) {
-        belongsTo(QStringLiteral("CreateToolPanel"), QStringLiteral("the sliding tool panels of record forms"));
+    // A panel that only fires "Form_OnToolPanel" when it slides out: open width 1.
+    c.add(QStringLiteral("CreateToolPanel"), [](CommandCall& call) {
+        TDForm* form = FormAt(call.args.at(0));
+        if (!form)
+            return;
+        TToolPanel* panel = form->AddToolPanel(IntArg(call.args.at(1), 0), call.args.at(2), IntArg(call.args.at(3), -1));
+        panel->OpenWidth = 1;
     });
     c.add(QStringLiteral("CreateEditForm"), [](CommandCall&) {
         belongsTo(QStringLiteral("CreateEditForm"), QStringLiteral("the designer's generated data-entry forms"));

@@ -12,6 +12,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "forms/tool_panel.h"
 #include "platform/base/ini_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
@@ -223,6 +224,22 @@ TEST_F(FormCommands, OpenOptionsAreQueuedForTheNextForm)
     EXPECT_EQ(run(QStringLiteral("call ShowAll(\"%1\")").arg(address(form))), QString());
     EXPECT_FALSE(field("CITY")->Editor()->Visible());
     EXPECT_TRUE(app.OpenFormOptions.isEmpty());
+}
+
+// A script's tool panel: at its position, with its caption, opening only to fire the
+// form's "Form_OnToolPanel" (width 1).
+TEST_F(FormCommands, AScriptAddsAToolPanel)
+{
+    EXPECT_EQ(run(QStringLiteral("call CreateToolPanel(\"%1\", 1, \"Extras\", 3)").arg(address(form))), QString());
+    TToolPanelTab* tab = form->ToolPanelTabs[1];
+    ASSERT_NE(tab, nullptr);
+    TToolPanel* panel = tab->FindPanel(QStringLiteral("Extras"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ImageIndex, 3);
+    EXPECT_EQ(panel->OpenWidth, 1);
+    // An address where no form lives adds nothing.
+    EXPECT_EQ(run(QStringLiteral("call CreateToolPanel(\"12\", 0, \"None\", 0)")), QString());
+    EXPECT_EQ(form->ToolPanelTabs[0], nullptr);
 }
 
 TEST_F(FormCommands, ProgressMemoAndBar)
