@@ -62,8 +62,12 @@ std::mutex& formReading()
 std::vector<TWebMenuItem> ReadActionMapMenu(TZThread& session)
 {
     std::vector<TWebMenuItem> menu;
+    // The system menu's rows (SYSTEM_FLAG "1", where the table has the column) belong to
+    // the desktop's own menu, not to the application's.
     for (const ServiceRow& row :
-         QueryRows(&session, QStringLiteral("SELECT OV_ACTMAP, ADESCR, ACOMMAND FROM OV_ACTMAP ORDER BY ADESCR"))) {
+         QueryRows(&session, QStringLiteral("SELECT * FROM OV_ACTMAP ORDER BY ADESCR"))) {
+        if (row.value(QStringLiteral("SYSTEM_FLAG")) == u"1")
+            continue;
         bool ok = false;
         const int number = row.value(QStringLiteral("OV_ACTMAP")).toInt(&ok);
         if (ok)
