@@ -5,6 +5,7 @@
 
 #include "builtins/form_access.h"
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -252,16 +253,6 @@ QString resourceFolder(const CommandCall& call)
         if (TDAppl* appl = TDAppl::Instance())
             session = appl->MainContext;
     return session && session->Application ? session->Application->ResourceFolder : QString();
-}
-
-// A text as a string literal of a command text: quotes doubled (they then never end it)
-// and line ends made blanks (they would), so a value can never add a statement.
-QString scriptLiteral(QString text)
-{
-    text.replace(u'"', QStringLiteral("\"\""));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return u'"' + text + u'"';
 }
 
 // The demonstration codes and the persons they stand for.
@@ -525,7 +516,7 @@ void RegisterControlCommands(ScriptEngine& engine)
                                              QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"))
                       : QString();
         call.engine.RunCommandText(QStringLiteral("call OpenFormTop(%1,%2)")
-                                       .arg(scriptLiteral(QStringLiteral("ptReport")), scriptLiteral(file)),
+                                       .arg(ScriptLiteral(QStringLiteral("ptReport")), ScriptLiteral(file)),
                                    nullptr, appl.MainContext);
     });
 }

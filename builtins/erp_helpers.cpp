@@ -1,6 +1,7 @@
 #include "builtins/erp_helpers.h"
 
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -29,11 +30,6 @@ constexpr int kMaxCompositionLines = 21;
 QString key(const QString& text)
 {
     return QString::number(StrToInt64Safe(text, 0));
-}
-
-QString quoted(const QString& text)
-{
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 // The first column of the first row, empty when there is none.
@@ -65,9 +61,9 @@ double number(const QString& text)
 qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
 {
     const QString from =
-        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(currency))));
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(currency))));
     const QString to =
-        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(quoted(base))));
+        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(base))));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     TZQuery q(&session);
     QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
@@ -142,7 +138,7 @@ std::pair<QString, QString> ownerOf(TSessionTable& owner)
     TSTable& entry = owner.Entry();
     const QString keyName = entry.keyField ? entry.keyField->name : entry.name;
     const QString keyValue = owner.Table() ? owner.Table()->fieldByName(keyName).asString() : QString();
-    return {quoted(entry.name), key(keyValue)};
+    return {SqlTextLiteral(entry.name), key(keyValue)};
 }
 
 }  // namespace
@@ -205,11 +201,11 @@ void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& 
         if (number.isEmpty())
             break;
         QString telef =
-            selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+            selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
         if (telef.isEmpty()) {
-            ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(quoted(number)), &session);
+            ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(SqlTextLiteral(number)), &session);
             telef = selectValue(session,
-                                QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(quoted(number)));
+                                QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
         }
         const QString links = selectValue(
             session,
@@ -219,7 +215,7 @@ void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& 
         if (StrToInt64Safe(links, 0) == 0)
             ExecuteSQL(
                 QStringLiteral("INSERT INTO TELEF_OWNER (TELEF, OWNER_TABLE, OWNER_ID, CNAME) VALUES (%1, %2, %3, %4)")
-                    .arg(key(telef), table, ownerKey, quoted(name)),
+                    .arg(key(telef), table, ownerKey, SqlTextLiteral(name)),
                 &session);
     }
 }

@@ -1,6 +1,7 @@
 #include "forms/field_buttons.h"
 
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -205,9 +206,10 @@ void DropDownClick(TEdit1& field)
 QString ForeignFormCommand(const QString& editingForm, const QString& table, const QString& key,
                            const QString& keyField)
 {
-    const QStringList arguments{quoted(key.isEmpty() ? QStringLiteral("ptAppend") : QStringLiteral("ptEdit")),
-                                quoted(editingForm), quoted(QStringLiteral("WORK.") + table), QStringLiteral("1"),
-                                quoted(key + u'=' + keyField)};
+    // The key comes from the record: as a literal it can never add a statement.
+    const QStringList arguments{ScriptLiteral(key.isEmpty() ? QStringLiteral("ptAppend") : QStringLiteral("ptEdit")),
+                                ScriptLiteral(editingForm), ScriptLiteral(QStringLiteral("WORK.") + table),
+                                QStringLiteral("1"), ScriptLiteral(key + u'=' + keyField)};
     return QStringLiteral("call OpenFormTop(") + arguments.join(u',') + u')';
 }
 

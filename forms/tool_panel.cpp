@@ -1,6 +1,7 @@
 #include "forms/tool_panel.h"
 
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -51,12 +52,6 @@ const std::vector<SlideOutCommand>& SlideOutCommands()
         {"Dashboard", "", "OpenMetrics", {"", "ENTITY_MODE", "NORMAL", "BLACK"}, "tk"},
     };
     return table;
-}
-
-// A text as the script's string literal: quotes doubled, so a key cannot end it.
-QString Quoted(const QString& text)
-{
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 bool OneOf(const QString& name, std::initializer_list<const char*> names)
@@ -258,13 +253,13 @@ QString TDForm::ToolPanelCommand(const TToolPanel& panel)
             continue;
         QStringList arguments;
         for (const QString& a : c.fixed)
-            arguments << Quoted(a);
+            arguments << ScriptLiteral(a);
         for (const char* t = c.tail; *t; ++t) {
             switch (*t) {
-            case 'k': arguments << Quoted(group->LinkValue); break;
-            case 'n': arguments << Quoted(group->Table); break;
-            case 't': arguments << Quoted(first ? first->name : QString()); break;
-            case 'f': arguments << Quoted(group->KeyFieldName()); break;
+            case 'k': arguments << ScriptLiteral(group->LinkValue); break;
+            case 'n': arguments << ScriptLiteral(group->Table); break;
+            case 't': arguments << ScriptLiteral(first ? first->name : QString()); break;
+            case 'f': arguments << ScriptLiteral(group->KeyFieldName()); break;
             default: break;
             }
         }

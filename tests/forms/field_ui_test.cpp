@@ -220,6 +220,10 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
     EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QString(),
                                  QStringLiteral("COUNTRY_ID")),
               "call OpenFormTop(\"ptAppend\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"=COUNTRY_ID\")");
+    // A key with a quote or a line end stays inside its literal.
+    EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"),
+                                 QStringLiteral("1\")\ncall Terminate(\""), QStringLiteral("COUNTRY_ID")),
+              "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1\"\") call Terminate(\"\"=COUNTRY_ID\")");
 
     FieldEnter(*country);
     ASSERT_TRUE(form->FieldUi.EllipsisButton);
