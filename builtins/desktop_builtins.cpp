@@ -1,7 +1,9 @@
 #include "builtins/desktop_builtins.h"
 
+#include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
+#include "builtins/os_builtins.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
 #include "core/gui_mode.h"
@@ -13,6 +15,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
@@ -64,7 +67,9 @@ const QStringList kInfoProperties{"Tag",   "Visible", "Width", "Height", "Left",
                                   "Color", "Name",    "Align", "Size",   "ButtonWidth", "ButtonHeight", "Caption",
                                   "Pen",   "Brush",   "Font",  "ComStr", "Res"};
 
-QString applicationInfo(const QString& property)
+// The application object's answers; "Menu" is the menu file the user's menu is read from,
+// and "UseAnalLog" the engine's setting of that name, a whole number.
+QString applicationInfo(const ScriptEngine& engine, const QString& property)
 {
     TDAppl& a = ScriptAppl();
     TZThread* main = a.MainContext;
@@ -72,6 +77,10 @@ QString applicationInfo(const QString& property)
         return main && main->Application ? main->Application->ResourceFolder : QString();
     if (property == u"UserName")
         return main ? main->UserName : QString();
+    if (property == u"Menu")
+        return a.UserMenuFileName;
+    if (property == u"UseAnalLog")
+        return QString::number(engine.host().Setting(property));
     return QString();
 }
 
@@ -135,7 +144,11 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         call.result = chooseFile(call.args.at(0));
         call.typeCode = 1;
     });
-    c.add(QStringLiteral("SelectAndOpenFile"), [](CommandCall& call) { openWithShell(chooseFile(call.args.at(0))); });
+    c.add(QStringLiteral("SelectAndOpenFile"), [](CommandCall& call) {
+        const QString chosen = chooseFile(call.args.at(0));
+        if (!chosen.isEmpty())
+            RunFile(call.args.at(0), chosen);
+    });
 
     // Help: the web site the application parameters name, and the demo help document.
     c.add(QStringLiteral("ShowHelp"), [](CommandCall& call) {
@@ -205,7 +218,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
-            call.result = applicationInfo(property);
+            call.result = applicationInfo(call.engine, property);
             return;
         }
         if (!kInfoProperties.contains(property) || !cls->findProperty(property))
@@ -300,9 +313,26 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         for (TEdit1* field : fields)
             WriteIniValue(path, QStringLiteral("VALUES"), field->Source().VariableName, field->EditorText());
     });
-    // The edited field of the top form and its binding; errors are ignored, so without a
-    // form runtime that gives them nothing happens.
-    c.add(QStringLiteral("FillFromMask"), [](CommandCall&) {});
+    // The field being edited on the top form holds a mask ("INV____"); it becomes the
+    // next code of that series in its table and field. Errors are ignored: a field that
+    // is no code of a table keeps its text.
+    c.add(QStringLiteral("FillFromMask"), [](CommandCall& call) {
+        TDForm* top = TopRunForm();
+        TEdit1* field = top ? top->CurrentEdit : nullptr;
+        if (!field)
+            return;
+        try {
+            const QString mask = field->EditorText();
+            const QString code = GetNextMasked(QString(), field->Source().GetTableName(),
+                                               field->Source().GetSchemaFieldName(), mask, QStringLiteral("1"),
+                                               call.session);
+            field->SetEditorText(code);
+            field->Source().SetShownText(code);
+            field->Source().SetFieldText(code);
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
+    });
 
     c.add(QStringLiteral("DistillDirectory"), [](CommandCall& call) {
         const QStringList folders = ApplicationFolders(call.session);

@@ -1,5 +1,8 @@
 #include "builtins/form_script_data.h"
 
+#include "builtins/form_access.h"
+#include "builtins/table_object_handles.h"
+#include "controls/dlist.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -11,7 +14,9 @@
 #include "platform/format/number_text.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "storage/auto_num.h"
 #include "storage/schema_model.h"
+#include "storage/table_builtins.h"
 #include "storage/zquery.h"
 
 namespace zentra {
@@ -33,7 +38,57 @@ bool ReadColumn(TDataPanel& group, const QString& column, QString& value)
     return false;
 }
 
+// The data group a component stands for: a group itself, a form panel's group, a data
+// list's group.
+TDataPanel* GroupOf(TComponent* component)
+{
+    if (auto* group = dynamic_cast<TDataPanel*>(component))
+        return group;
+    if (auto* panel = dynamic_cast<TDPanel*>(component))
+        return panel->Group;
+    if (auto* list = dynamic_cast<TDList*>(component))
+        return list->Group();
+    return nullptr;
+}
+
+// The data group of a form panel (or of a group) a script names by address.
+TDataPanel* PanelGroup(const QString& address)
+{
+    TComponent* component = ComponentAt(address);
+    if (dynamic_cast<TDPanel*>(component) || dynamic_cast<TDataPanel*>(component))
+        return GroupOf(component);
+    return nullptr;
+}
+
 }  // namespace
+
+TFormScriptData::~TFormScriptData()
+{
+    for (const Lent& lent : std::as_const(m_lent))
+        storage_handles::Release(lent.handle);
+}
+
+QString TFormScriptData::lentHandle(const QString& key, TComponent* owner, const std::function<QString()>& lend)
+{
+    std::lock_guard lock(m_lentLock);
+    // Handles of forms that have gone are let go, so the table follows the open forms.
+    for (auto it = m_lent.begin(); it != m_lent.end();) {
+        if (it->owner)
+            ++it;
+        else {
+            storage_handles::Release(it->handle);
+            it = m_lent.erase(it);
+        }
+    }
+    const auto found = m_lent.constFind(key);
+    if (found != m_lent.cend() && found->owner.get() == owner)
+        return found->handle;
+    if (found != m_lent.cend())
+        storage_handles::Release(found->handle);
+    const QString handle = lend();
+    m_lent.insert(key, Lent{owner, handle});
+    return handle;
+}
 
 TDataPanel* TFormScriptData::topFirstGroup() const
 {
@@ -145,6 +200,93 @@ bool TFormScriptData::DataField(const QString& name, QString& caption, QString& 
     caption = field->LCaption;
     value = field->Source().GetFieldText();
     return true;
+}
+
+QString TFormScriptData::ComponentDataSet(const QString& name)
+{
+    TDForm* top = m_forms.FindTopForm();
+    if (!top || name.isEmpty())
+        return {};
+    TDataPanel* group = GroupOf(FindOwnedComponent(*top, name));
+    if (!group)
+        group = GroupNamed(*top, name);
+    if (!group)
+        return {};
+    const TRef<TDataPanel> alive = group;
+    return lentHandle(QStringLiteral("rows:") + AddressOf(group), group, [alive] {
+        return LendRows({{}, [alive]() -> db::Dataset* { return alive ? alive->MainRows() : nullptr; }});
+    });
+}
+
+QString TFormScriptData::PanelTable(const QString& panelHandle, const QString& table)
+{
+    TDataPanel* group = PanelGroup(panelHandle);
+    if (!group || !group->FindTable(table))
+        return {};
+    const TRef<TDataPanel> alive = group;
+    return lentHandle(QStringLiteral("table:%1:%2").arg(AddressOf(group), table), group, [alive, table] {
+        return LendRows({[alive, table]() -> TSTable* { return alive ? alive->FindTable(table) : nullptr; }, {}});
+    });
+}
+
+bool TFormScriptData::ClearSelection(const QString& panelHandle)
+{
+    TDataPanel* group = PanelGroup(panelHandle);
+    if (!group)
+        return false;
+    // A mark toggled again goes; a key that does not go (an empty one reads the current
+    // record instead) ends the loop rather than spinning.
+    while (group->MarkCount() > 0) {
+        const int before = group->MarkCount();
+        group->ToggleMark(group->MarkedKeys().front());
+        if (group->MarkCount() >= before)
+            break;
+    }
+    if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
+        if (TDataListPort* list = FindGroupList(*panel))
+            list->ReloadRows();
+    return true;
+}
+
+bool TFormScriptData::FieldPanelRow(void* owner, int& row)
+{
+    // A field's expression is evaluated for its form, with the field as the one being
+    // computed; a field may also be named directly.
+    TEdit1* field = nullptr;
+    if (TDForm* form = LiveForm(owner))
+        field = form->FieldUi.Computing.get();
+    else
+        field = dynamic_cast<TEdit1*>(ComponentAt(AddressOf(static_cast<const TComponent*>(owner))));
+    if (!field || field->Source().LineNumber < 0)
+        return false;
+    auto* panel = dynamic_cast<TDPanel*>(field->Parent());
+    if (!panel || !panel->Group)
+        return false;
+    row = panel->Group->TopLine() + field->Source().LineNumber + 1;
+    return true;
+}
+
+bool TFormScriptData::AdjustPanelRow(const QString& panelHandle, const QString& queryHandle, int& row)
+{
+    TDataPanel* group = PanelGroup(panelHandle);
+    db::Dataset* rows = group ? group->MainRows() : nullptr;
+    if (!rows)
+        return false;
+    const TableObject query = RequireTableObject(queryHandle, QStringLiteral("AdjustPanelRow"));
+    row = rows->recNo();
+    if (db::Dataset* target = query.Rows(); target && row > 0)
+        target->setRecNo(row);
+    return true;
+}
+
+QString TFormScriptData::EventAutoNum()
+{
+    TDForm* top = m_forms.FindTopForm();
+    TDataPanel* group = top ? top->FindDataGroup(QStringLiteral("OV_EVENT")) : nullptr;
+    TZTable* events = group ? group->MainTable() : nullptr;
+    if (!events)
+        return {};
+    return zentra::EventAutoNum(*events, top->Task == TTask::ptAppend, m_forms.Session());
 }
 
 }  // namespace zentra

@@ -41,6 +41,20 @@ void ShellOpenFile(const QString& file, const QString& parameters, const QString
         throw EOSError(QStringLiteral("There is no application associated with the given filename extension."));
 }
 
+void RunFile(const QString& folder, const QString& file, const QString& parameters, const QString& operation)
+{
+    if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+        throw EOSError(QStringLiteral("The desktop has no operation \"%1\".").arg(operation));
+    const QFileInfo info(QDir(folder).filePath(file));
+    if (info.isFile() && info.isExecutable()) {
+        if (!QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters),
+                                     folder.isEmpty() ? info.absolutePath() : folder))
+            throw EOSError(QStringLiteral("%1 could not be started.").arg(info.fileName()));
+        return;
+    }
+    ShellOpenFile(info.filePath(), parameters, folder);
+}
+
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, bool show, int* exitCode)
 {
     Q_UNUSED(show);  // a program's own windows show as it decides

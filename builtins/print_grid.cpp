@@ -1,10 +1,16 @@
 #include "builtins/print_grid.h"
+#include "builtins/form_access.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
 #include "core/gui_mode.h"
 #include "core/translations.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
@@ -273,24 +279,78 @@ PrintGridSource StringGridSource(const TStringGrid& grid, const QString& title, 
     return source;
 }
 
+PrintGridSource ListGridSource(TDList& list, TDForm& form, ScriptEngine& engine, TZThread* session)
+{
+    db::Dataset* rows = list.Rows();
+    TListGrid* grid = list.Grid();
+    if (!rows || !rows->isActive() || !grid)
+        throw EScriptError(QStringLiteral("PrintGrid: the list of the form shows no rows"));
+    PrintGridSource source;
+    source.title = form.Caption();
+    source.font = grid->Font()->ToQFont();
+    source.listMode = true;
+    source.measureRows = list.WrapText != 0;
+    source.columnCount = list.ColCount() + 1;
+    source.lastRow = rows->recordCount();
+    source.rowHeight = grid->DefaultRowHeight();
+    source.formPixelsPerInch = PixelsPerInch;
+    source.columnWidth = [grid](int column) { return grid->ColWidths(column); };
+    TDList* listRef = &list;
+    TDForm* formRef = &form;
+    source.cellText = [listRef, formRef, rows, &engine, session](int column, int row) -> QString {
+        if (column <= 0 || column > listRef->ColCount())
+            return {};
+        if (row == 0)
+            return listRef->ColumnTitle(column - 1);
+        rows->setRecNo(row);
+        const TListColumn& c = listRef->Columns[size_t(column - 1)];
+        QString value;
+        int typeCode = 1;
+        int width = 12;
+        if (!c.Function.isEmpty()) {
+            const QString expression = c.Function.startsWith(u'=') ? c.Function : u'=' + c.Function;
+            engine.EvaluateExpression(nullptr, expression, false, value, session, static_cast<TDForm*>(formRef),
+                                      typeCode);
+        } else if (db::Field* field = rows->findField(c.DataField)) {
+            value = field->asString();
+            typeCode = field->typeCode();
+            width = std::max(field->size(), 1);
+        }
+        // A cell kind ("BOOL", "CHECK" ...) is no number format.
+        const bool numberFormat = c.Format.contains(u'%');
+        return PrintedCellText(value, typeCode, numberFormat ? c.Format : QString(), width, c.Decimals);
+    };
+    return source;
+}
+
 void RegisterPrintGridBuiltins(ScriptEngine& engine)
 {
-    // A named string grid of the top form. The list of the top form's first data group
-    // is printed once the form runtime gives its lists' cell texts.
+    // A named string grid of the top form, or the list of its first data group.
     engine.commands().add(QStringLiteral("PrintGrid"), [](CommandCall& c) {
         TDAppl* appl = TDAppl::Instance();
         HookFormPort* top = appl && appl->Services.HookTopForm ? appl->Services.HookTopForm() : nullptr;
         TCustomForm* form = top ? top->FormWindow() : nullptr;
+        TDForm* runForm = TopRunForm();
+        if (!form && runForm)
+            form = runForm;
         if (!form)
             throw EScriptError(QStringLiteral("PrintGrid: there is no form to print from"));
         const QString& name = c.args.at(0);
-        if (name.isEmpty())
-            throw EScriptError(QStringLiteral("PrintGrid: printing a form's list needs the list's cell texts, "
-                                              "which the form runtime's lists give; name a string grid"));
-        auto* grid = dynamic_cast<TStringGrid*>(form->FindComponent(name));
-        if (!grid)
-            throw EScriptError(QStringLiteral("PrintGrid: the form has no string grid \"%1\"").arg(name));
-        const PrintGridSource source = StringGridSource(*grid, form->Caption(), form->Font()->ToQFont());
+        PrintGridSource source;
+        TDList* list = nullptr;
+        if (name.isEmpty()) {
+            list = runForm ? FirstDataList(*runForm) : nullptr;
+            if (!list)
+                throw EScriptError(QStringLiteral("PrintGrid: the form's first data group shows no list"));
+            source = ListGridSource(*list, *runForm, c.engine, c.session);
+        } else {
+            auto* grid = dynamic_cast<TStringGrid*>(form->FindComponent(name));
+            if (!grid)
+                throw EScriptError(QStringLiteral("PrintGrid: the form has no string grid \"%1\"").arg(name));
+            source = StringGridSource(*grid, form->Caption(), form->Font()->ToQFont());
+        }
+        if (!appl)
+            throw EScriptError(QStringLiteral("PrintGrid: there is no application to print for"));
         PrintGridOptions options;
         options.printDateTime = appl->Settings.PrintDateTime == 1;
         if (appl->MainContext && appl->MainContext->Translations)
@@ -315,7 +375,18 @@ void RegisterPrintGridBuiltins(ScriptEngine& engine)
                     options.printerName = chosen.printerName();
             }
         }
-        PrintGridPages(source, options);
+        // The list's rows come back to the record they stood on.
+        db::Dataset* rows = list ? list->Rows() : nullptr;
+        const int current = rows ? rows->recNo() : 0;
+        try {
+            PrintGridPages(source, options);
+        } catch (...) {
+            if (rows && current > 0)
+                rows->setRecNo(current);
+            throw;
+        }
+        if (rows && current > 0)
+            rows->setRecNo(current);
     });
 }
 

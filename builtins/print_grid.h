@@ -17,7 +17,10 @@
 namespace zentra {
 
 class ScriptEngine;
+class TDForm;
+class TDList;
 class TStringGrid;
+class TZThread;
 
 // What is printed: a named string grid (plain mode) or a form's list (list mode).
 struct PrintGridSource {
@@ -59,6 +62,11 @@ QString PrintedCellText(const QString& value, int typeCode, const QString& colum
 
 // The source of a named string grid of a form.
 PrintGridSource StringGridSource(const TStringGrid& grid, const QString& title, const QFont& font);
+// The source of a form's data list: the column titles as the header row, then one row
+// per record of the group's rows (a column's expression evaluated for the form, else its
+// field), printed as PrintedCellText writes them. The rows move while printing; the
+// caller puts them back.
+PrintGridSource ListGridSource(TDList& list, TDForm& form, ScriptEngine& engine, TZThread* session);
 
 // "PrintGrid".
 void RegisterPrintGridBuiltins(ScriptEngine& engine);

@@ -16,7 +16,10 @@
 #include "builtins/file_builtins.h"
 #include "builtins/form_command_families.h"
 #include "builtins/os_builtins.h"
+#include "builtins/server_file_copy.h"
 #include "builtins/word_builtins.h"
+#include "builtins/word_input_forms.h"
+#include "builtins/workbook_import.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -42,8 +45,11 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterErpHelpers(engine);
     RegisterExcelBuiltins(engine);
     RegisterWordBuiltins(engine);
+    RegisterWordInputForms(engine);
+    RegisterWorkbookImport(engine);
     RegisterFileBuiltins(engine);
     RegisterOsBuiltins(engine);
+    RegisterServerFileCopy(engine);
     RegisterMenuBuiltins(engine);
     RegisterFormCommandFamilies(engine);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // What the data built-ins and field references read of the run-time forms: the top
 // form's data groups, its components by name, a data group's sums and selection. The
-// form runtime sits below this folder, so an adapter here implements this over it once
-// it offers these, and the start-up hands the adapter to the application's script host
-// (TApplScriptHost::SetFormData); until then every form lookup finds nothing, so a
-// field reference reads empty and a form sum gives an empty result.
+// form runtime sits below this folder, so the adapter over it (form_script_data.h) is
+// handed to the application's script host at start-up (TApplScriptHost::SetFormData);
+// a host without one finds nothing, so a field reference reads empty and a form sum
+// gives an empty result.
 
 #include <QString>
 

@@ -64,7 +64,13 @@ TableObject FindById(qint64 id)
         found.table = static_cast<TZTable*>(object.get());
     else if (kind == typeid(db::Dataset))
         found.other = static_cast<db::Dataset*>(object.get());
-    else
+    else if (kind == typeid(BorrowedRows)) {
+        const auto& borrowed = *static_cast<BorrowedRows*>(object.get());
+        found.schemaTable = borrowed.schemaTable ? borrowed.schemaTable() : nullptr;
+        found.other = borrowed.rows ? borrowed.rows() : nullptr;
+        if (!found)
+            return found;
+    } else
         return found;
     found.handle = QString::number(id);
     found.keep = std::move(object);
@@ -122,6 +128,11 @@ QString KeepWithRun(const QString& handle, TProcedure* caller)
     if (root)
         root->RunObjects.push_back(std::make_shared<RunHandle>(handle));
     return handle;
+}
+
+QString LendRows(BorrowedRows borrowed)
+{
+    return storage_handles::Put(std::make_shared<BorrowedRows>(std::move(borrowed)));
 }
 
 QString LendSchemaTable(TSTable& table)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -54,5 +55,14 @@ QString KeepWithRun(const QString& handle, TProcedure* caller);
 // A schema table some other owner keeps (a form, the event being raised) made nameable
 // for as long as the returned handle is not released.
 QString LendSchemaTable(TSTable& table);
+
+// Rows another owner keeps and may free at any time (a form's data group, a table entry
+// of it): the handle holds only a way to find them again, asked at every lookup, so once
+// the owner has let them go the handle names no data set.
+struct BorrowedRows {
+    std::function<TSTable*()> schemaTable;  // either this
+    std::function<db::Dataset*()> rows;     // or this
+};
+QString LendRows(BorrowedRows borrowed);
 
 }  // namespace zentra

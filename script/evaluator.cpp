@@ -561,10 +561,28 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             value = bridge ? bridge->GetMember(QStringLiteral("_app"), name, Arguments()) : QString();
             return;
         }
+        // The control an expression is evaluated for becomes the form scripts act on,
+        // and stays so; a data set of the top form by that name wins over an object
+        // variable of the same name.
+        if (control && m_engine.host().IsGuiMode())
+            m_engine.host().SetCurrentForm(control);
         if (owner) {
             QString className;
             owner->GetVarClass(prefix, className);
             if (!className.isEmpty()) {
+                QString v;
+                int tc = 1;
+                bool dataSetField = false;
+                try {
+                    dataSetField = m_engine.host().ReadFieldRef(name, v, tc);
+                } catch (const std::exception&) {
+                    // A data set whose field cannot be read leaves the object variable.
+                }
+                if (dataSetField) {
+                    value = v;
+                    typeCode = tc;
+                    return;
+                }
                 value = owner->GetMemberValue(name, Arguments());
                 return;
             }

@@ -102,6 +102,7 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 }  // namespace zentra
 
 #include "core/appl.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 
 namespace zentra {
@@ -184,6 +185,33 @@ TEST(DesktopBuiltins, GetInfoAndSetInfoByHandle)
     EXPECT_TRUE(lastError(f, QStringLiteral("call SetInfo(%1, \"Width\", \"wide\")").arg(h))
                     .contains(QStringLiteral("SetInfo, argument 3: 'wide' is not a valid integer value")));
     f.engine.objects().Unregister(&box);
+}
+
+TEST(DesktopBuiltins, GetInfoOfTheApplicationObject)
+{
+    TDAppl app;
+    TZServer server(QStringLiteral("DEMO"));
+    server.ResourceFolder = QStringLiteral("/srv/app/RESOURCES");
+    TZThread main;
+    main.Application = &server;
+    main.UserName = QStringLiteral("maria");
+    app.MainContext = &main;
+    app.UserMenuFileName = QStringLiteral("SALES.MN");
+    test::GeneralFixture f;
+    f.host.setSetting(QStringLiteral("UseAnalLog"), 2);
+    auto cls = std::make_shared<ScriptClass>();
+    cls->name = QStringLiteral("TDAppl");
+    f.engine.objects().RegisterClass(cls);
+    f.engine.objects().SetApplication(&app, cls.get());
+    const QString h = QString::number(f.engine.objects().Register(&app, cls.get()));
+    for (const auto& [property, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Resource", "/srv/app/RESOURCES"}, {"UserName", "maria"}, {"Menu", "SALES.MN"},
+             {"UseAnalLog", "2"}, {"useanallog", ""}, {"Width", ""}})
+        EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"%2\")").arg(h, QString::fromUtf8(property))),
+                  QString::fromUtf8(value))
+            << property;
+    f.engine.objects().Unregister(&app);
+    app.MainContext = nullptr;
 }
 
 }  // namespace

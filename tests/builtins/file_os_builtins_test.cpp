@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace zentra::test {
 namespace {
@@ -193,6 +194,25 @@ TEST(OsUtilities, ProgramRunAndWaitedForWithItsExitCode)
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(QStringLiteral("injected-by-a-shell")));
     EXPECT_FALSE(RunProcessAndWait(dir.filePath(QStringLiteral("no-such-program")), {}, false, &code));
+}
+
+TEST(OsUtilities, RunFileStartsAProgramInItsFolderWithSplitParameters)
+{
+    QTemporaryDir dir;
+    QFile program(dir.filePath(QStringLiteral("report.sh")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    // Each argument on a line of its own, in the folder it was started in.
+    program.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.tmp && mv args.tmp args.txt\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    RunFile(dir.path(), QStringLiteral("report.sh"), QStringLiteral("one \"two words\" ;rm"));
+    QFile written(dir.filePath(QStringLiteral("args.txt")));
+    for (int i = 0; i < 100 && !written.exists(); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "one\ntwo words\n;rm\n");
+    EXPECT_THROW(RunFile(dir.path(), QStringLiteral("report.sh"), {}, QStringLiteral("print")), EOSError);
+    EXPECT_THROW(RunFile(dir.path(), QStringLiteral("missing.pdf")), EOSError);
 }
 
 TEST(OsUtilities, FreeNumberedNamesParentsAndMissingFiles)

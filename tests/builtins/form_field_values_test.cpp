@@ -9,11 +9,14 @@
 #include "builtins/register_builtins.h"
 #include "core/gui_mode.h"
 #include "forms/data_panel.h"
+#include "forms/dpanel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "platform/format/format_settings.h"
 #include "script/procedure.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
 #include "tests/forms/field_world.h"
 
 namespace zentra::test {
@@ -130,6 +133,88 @@ TEST_F(FormFieldValues, ScriptsReadTheFieldsOfForms)
     // Without a screen the fields are not read.
     SetGuiMode(false);
     EXPECT_EQ(eval(QStringLiteral("getfprevfield(\"NAME\")"), customer), "");
+}
+
+// The rows of a form reach scripts by the name of a component or group, and by a panel's
+// table (TByName), as handles borrowed from the form: once the form has closed, such a
+// handle names no data set and a script using it gets an error naming it.
+TEST_F(FormFieldValues, FormRowsReachScriptsByNameAndByPanel)
+{
+    TDForm* customer = openCustomer();
+    ASSERT_NE(customer, nullptr);
+    TDataPanel* group = customer->DataGroups.front();
+    const QString panel = QString::number(quintptr(static_cast<TComponent*>(dynamic_cast<TDPanel*>(group->View()))));
+    const QString table = eval("TByName(" + panel + ", \"CUSTOMER\")", customer);
+    ASSERT_NE(table, "0");
+    struct Case {
+        QString expression;
+        QString value;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"CUSTOMER.CITY", "Athens"},  // the group by its source name
+             {"TGetFld(" + table + ", \"NAME\")", "Alpha"},
+             {"TByName(" + panel + ", \"NOWHERE\")", "0"},
+             {"TByName(" + handle(customer) + ", \"CUSTOMER\")", "0"},  // a form is no panel
+             {"TByName(0, \"CUSTOMER\")", "0"},
+         })
+        EXPECT_EQ(eval(c.expression, customer), c.value) << c.expression.toStdString();
+    EXPECT_EQ(eval("TByName(" + panel + ", \"CUSTOMER\")", customer), table);  // one handle per table
+
+    // AdjustPanelRow moves a query to the row the panel's group stands on.
+    auto query = std::make_shared<TZQuery>(ctx);
+    query->SQL = QStringList{QStringLiteral("SELECT CUST_ID FROM CUSTOMER ORDER BY CUST_ID")};
+    query->Activate(true);
+    query->last();
+    ASSERT_GT(query->recNo(), 1);
+    const QString queryHandle = storage_handles::Put(query);
+    EXPECT_EQ(eval("AdjustPanelRow(" + panel + ", " + queryHandle + ")", customer), "1");
+    EXPECT_EQ(query->recNo(), 1);
+
+    // TSelClear empties the marks of a listed group; a handle of no panel is an error.
+    group->DisplayType = 1;
+    group->ToggleMark(QStringLiteral("1"));
+    group->ToggleMark(QStringLiteral("7"));
+    ASSERT_EQ(group->MarkCount(), 2);
+    RunState().ErrorCount = 0;
+    engine->RunCommandText("call TSelClear(" + panel + ")", static_cast<TDForm*>(customer), ctx);
+    EXPECT_EQ(group->MarkCount(), 0);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    try {
+        engine->RunCommandText("call TSelClear(" + handle(customer) + ")", static_cast<TDForm*>(customer), ctx);
+        ADD_FAILURE() << "a form was taken for a panel";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("is no form panel"))) << e.what();
+    }
+
+    runtime->CloseForm(customer, {});
+    try {
+        eval("TRecNo(" + table + ")", nullptr);
+        ADD_FAILURE() << "a closed form's rows were read";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "TRecNo: " + table + " is no data set");
+    }
+    storage_handles::Release(queryHandle);
+}
+
+// FillFromMask: the field being edited holds a mask and becomes the next code of that
+// series among the table's values; a field the series cannot be read for keeps its text.
+TEST_F(FormFieldValues, FillFromMaskGivesTheEditedFieldTheNextCode)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Z07', 'Patras')"));
+    TDForm* customer = openCustomer();
+    ASSERT_NE(customer, nullptr);
+    TEdit1* name = customer->FindFieldEdit(QStringLiteral("NAME"));
+    ASSERT_NE(name, nullptr);
+    customer->CurrentEdit = name;
+    for (const auto& [mask, code] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Z__", "Z08"}, {"Q___", "Q001"}, {"A'__", "A'01"}}) {
+        name->SetEditorText(QString::fromUtf8(mask));
+        RunState() = ScriptRunState{};
+        engine->RunCommandText(QStringLiteral("call FillFromMask()"), static_cast<TDForm*>(customer), ctx);
+        EXPECT_EQ(name->EditorText(), QString::fromUtf8(code)) << mask;
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    }
+    customer->CurrentEdit = nullptr;
 }
 
 TEST_F(FormFieldValues, ScriptsFillTheItemListsOfFields)

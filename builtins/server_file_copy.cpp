@@ -1,0 +1,98 @@
+#include "builtins/server_file_copy.h"
+
+#include "builtins/ini_files.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "storage/project_transfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zentra {
+
+namespace {
+
+const TZServer* applicationOf(const TZThread* session)
+{
+    if (session && session->Application)
+        return session->Application;
+    TDAppl* appl = TDAppl::Instance();
+    return appl && appl->MainContext ? appl->MainContext->Application : nullptr;
+}
+
+// The folder of a local kind under the resource folder; empty for a kind that names none.
+QString kindFolder(const QString& kind, const QString& resources)
+{
+    if (kind.compare(QLatin1String("Resource"), Qt::CaseInsensitive) == 0)
+        return resources;
+    if (kind.compare(QLatin1String("Agents"), Qt::CaseInsensitive) == 0)
+        return QDir(resources).filePath(QStringLiteral("AGENTS"));
+    if (kind.compare(QLatin1String("Temp"), Qt::CaseInsensitive) == 0)
+        return QDir(resources).filePath(QStringLiteral("TEMP"));
+    return {};
+}
+
+}  // namespace
+
+QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread* session)
+{
+    static const QString builtin = QStringLiteral("CopyFileFromServer");
+    if (localKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
+        return ConfinedScriptPath(localName, ApplicationFolders(session), builtin);
+    const TZServer* application = applicationOf(session);
+    const QString folder = kindFolder(localKind, application ? application->ResourceFolder : QString());
+    if (folder.isEmpty())
+        throw EScriptError(QStringLiteral("%1: \"%2\" is no local folder kind").arg(builtin, localKind));
+    // Only the file-name part counts: a name with folders still lands in the kind's folder.
+    const QString name = QFileInfo(QString(localName).replace(u'\\', u'/')).fileName();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        throw EScriptError(QStringLiteral("%1: \"%2\" is no file name").arg(builtin, localName));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+bool CopyFileFromServer(const QString& serverKind, const QString& localKind, const QString& serverName,
+                        const QString& localName, TZThread& session)
+{
+    if (serverKind.compare(QLatin1String("Documents"), Qt::CaseInsensitive) == 0
+        || serverKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
+        throw EScriptError(QStringLiteral("CopyFileFromServer: the server kind \"%1\" is served to the document "
+                                          "built-ins only, not by file name")
+                               .arg(serverKind));
+    const QString target = LocalCopyPath(localKind, localName, &session);
+    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+    if (!transfer)
+        throw EScriptError(QStringLiteral("CopyFileFromServer: this process has no file transfer to a server"));
+    const QByteArray bytes = transfer->Fetch(session, serverKind, serverName);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void RegisterServerFileCopy(ScriptEngine& engine)
+{
+    // Five arguments: the local file takes the server file's name; six: its own. Any
+    // other count does nothing.
+    engine.commands().add(QStringLiteral("CopyFileFromServer"), [](CommandCall& call) {
+        if (call.count != 5 && call.count != 6)
+            return;
+        TZThread* session = call.session;
+        if (!session)
+            if (TDAppl* appl = TDAppl::Instance())
+                session = appl->MainContext;
+        if (!session)
+            throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
+        const QString& serverName = call.args.at(2);
+        const QString& localName = call.count == 6 ? call.args.at(3) : serverName;
+        if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, *session))
+            if (TDAppl* appl = TDAppl::Instance())
+                appl->WriteTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
+    });
+}
+
+}  // namespace zentra
