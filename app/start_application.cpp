@@ -17,6 +17,7 @@
 #include "builtins/form_script_data.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
+#include "builtins/posting_dates.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
 #include "builtins/table_event_scripts.h"
@@ -247,6 +248,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterFormServices(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
+    RegisterFormDateLockCheck(agents->forms);
     // A printed form opens in the browser of the person at the screen.
     RegisterFormPrintBuiltin(agents->forms, [&appl](const QString& page) {
         if (ui::IsInteractive() && appl.Services.OpenWithShell)

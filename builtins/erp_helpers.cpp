@@ -1,16 +1,23 @@
 #include "builtins/erp_helpers.h"
 
+#include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
 #include "platform/base/exception.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
+#include "script/format_bridge.h"
 #include "script/script_error.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/sql_literal.h"
+#include "storage/param_lookup.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
@@ -249,24 +256,48 @@ void RegisterErpHelpers(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
         c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
     });
-    // These read fields of the top form (its item price, its event type): they answer once
-    // the form runtime gives them.
     engine.libRoutines().add(QStringLiteral("GetActiveVadod"), [](FunctionCall& c) {
         TDAppl* appl = TDAppl::Instance();
         TZThread* session = c.session ? c.session : appl ? appl->MainContext : nullptr;
         c.result = session ? GetActiveVadod(c.args.at(0), *session) : QString();
     });
-    for (const char* name : {"GetUnitLast", "T_EVENTAuto"}) {
-        const QString n = QString::fromLatin1(name);
-        engine.libRoutines().add(n, [n](FunctionCall& c) {
-            if (n == u"T_EVENTAuto" && !c.args.at(0).isEmpty()) {
-                c.result = c.args.at(0);
-                return;
-            }
-            throw EScriptError(
-                QStringLiteral("%1 reads the fields of the top form, which the form runtime gives").arg(n));
-        });
-    }
+    // The item form's price in another currency: the price field S1 of its group EIDH0
+    // through the reference rate of "Κ24" to "EU" (as the item form keeps its prices).
+    engine.libRoutines().add(QStringLiteral("GetUnitLast"), [](FunctionCall& c) {
+        c.result.clear();
+        TDForm* top = TopRunForm();
+        if (!top || !top->FindFieldEdit(QStringLiteral("NOM")))
+            return;
+        TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
+        if (!session)
+            throw EScriptError(QStringLiteral("GetUnitLast needs a session"));
+        const double reference = std::round(double(GetIsotNearest(QStringLiteral("Κ24"), QStringLiteral("EU"), *session)) / 10000.0);
+        const double scaled = std::round(reference * 0.29312);
+        if (reference == 0 || scaled == 0) {
+            c.result = QStringLiteral("0");
+            return;
+        }
+        TDataPanel* prices = top->FindDataGroup(QStringLiteral("EIDH0"));
+        TEdit1* priceField = prices ? prices->FindFieldEdit(QStringLiteral("S1")) : nullptr;
+        const double price = priceField ? StrToFloatApp(priceField->ShownValue(), 0, c.engine.format()) : 0;
+        const double rate = double(GetIsotNearest(c.args.at(0), QStringLiteral("EU"), *session)) / 10000.0;
+        c.result = FloatToStrApp(std::round(rate * (std::round(price * 10000) / scaled)) / 10000, c.engine.format());
+    });
+    // A value comes back unchanged; for an empty one, the next number (AUTONUM) of the
+    // event type the top form shows, empty when it shows none.
+    engine.libRoutines().add(QStringLiteral("T_EVENTAuto"), [](FunctionCall& c) {
+        c.result = c.args.at(0);
+        if (!c.result.isEmpty())
+            return;
+        TDForm* top = TopRunForm();
+        TEdit1* type = top ? top->FindFieldEdit(QStringLiteral("T_EVENT")) : nullptr;
+        if (!type)
+            return;
+        const QString shown = type->Source().GetFieldText();
+        TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
+        if (!shown.isEmpty() && session)
+            c.result = LookUpId(QStringLiteral("T_EVENT"), shown, QStringLiteral("AUTONUM"), session);
+    });
 }
 
 }  // namespace zentra

@@ -1,10 +1,18 @@
 #include "builtins/posting_dates.h"
 
+#include "core/gui_mode.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "script/format_bridge.h"
+#include "storage/schema_model.h"
 #include "storage/sql_literal.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -91,6 +99,34 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
     if (!IsDateInLockRanges(eventDate, session))
         refuse(QStringLiteral("Η ημερομηνία του γεγονότος είναι εκτός ορίων !"), session);
     return true;
+}
+
+bool CheckFormEventDateLock(TDForm& form, TZThread& session)
+{
+    TDataPanel* group = form.DataGroups.empty() ? nullptr : form.DataGroups.front();
+    const TSTable* table = group ? group->TableAt(0) : nullptr;
+    db::Dataset* record = group ? group->MainRows() : nullptr;
+    if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0)
+        return true;
+    const QString dateColumn = session.SqlFlavour == u"ORACLE" ? QStringLiteral("DATE_ORCL") : QStringLiteral("DATE");
+    db::Field* date = record->findField(dateColumn);
+    db::Field* type = record->findField(QStringLiteral("T_EVENT"));
+    return CheckEventDateLock(type ? type->asString() : QString(), date ? dayNumber(*date) : 0, session);
+}
+
+void RegisterFormDateLockCheck(FormRuntime& forms)
+{
+    forms.TableEvent = [&forms](int event, TDForm& form) {
+        TZThread* session = forms.Session();
+        if (event != form_event::CloseQuery || !IsGuiMode() || !session)
+            return true;
+        try {
+            return CheckFormEventDateLock(form, *session);
+        } catch (const std::exception& error) {
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
+            return false;
+        }
+    };
 }
 
 bool CheckDocumentPeriod(db::Dataset& record, const QString& fiscalUse, TZThread& session)

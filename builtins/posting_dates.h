@@ -10,6 +10,8 @@
 
 namespace zentra {
 
+class FormRuntime;
+class TDForm;
 class TZThread;
 namespace db {
 class Dataset;
@@ -19,9 +21,14 @@ class Dataset;
 // included).
 bool IsDateInLockRanges(double date, TZThread& session);
 // The lock-range check of an event of that type and date: types whose OIKONOM_FLAG is 0
-// are exempt; otherwise a date in a locked range raises. (The form's side, its first
-// data group on EVENT and its exemption flag, is the form runtime's.)
+// are exempt; otherwise a date in a locked range raises.
 bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& session);
+// The form's side: a form whose first data group edits EVENT checks its record's type
+// and date (DATE, DATE_ORCL on Oracle); any other form passes.
+bool CheckFormEventDateLock(TDForm& form, TZThread& session);
+// Every form the user saves in an interactive run asks the form's check before it
+// saves; a refusal keeps the form open with its data and shows the refusal's message.
+void RegisterFormDateLockCheck(FormRuntime& forms);
 // The record (a row of EVENT being posted) against the fiscal use: its date must lie in
 // the use and in its period; an event without a period gets the last ordinary period
 // that holds the date, written into the record's PER.

@@ -41,10 +41,14 @@ TEST_F(ErpHelpersTest, RatesAndUnitCosts)
     EXPECT_EQ(CalcItemUnitCost("11", *ctx), QStringLiteral("4"));
     EXPECT_EQ(CalcItemUnitCost("20", *ctx), QStringLiteral("8"));  // 2 x 3 + 0.5 x 4
     EXPECT_EQ(CalcUnitCostInItemCurrency("10", *ctx), QStringLiteral("10"));
-    run(QStringLiteral("r = GetIsotNearest(\"USD\", \"EU\", 0)\nc = calcUNCOST(\"10\", \"\")\nt = T_EVENTAuto(\"5\")"));
+    run(QStringLiteral("r = GetIsotNearest(\"USD\", \"EU\", 0)\nc = calcUNCOST(\"10\", \"\")\nt = T_EVENTAuto(\"5\")\n"
+                       "e = T_EVENTAuto(\"\")\nu = GetUnitLast(\"USD\")"));
     EXPECT_EQ(var(QStringLiteral("r")), QStringLiteral("0.3"));
     EXPECT_EQ(var(QStringLiteral("c")), QStringLiteral("10"));
     EXPECT_EQ(var(QStringLiteral("t")), QStringLiteral("5"));
+    // Without a form that shows an event type or an item, nothing to read.
+    EXPECT_EQ(var(QStringLiteral("e")) + var(QStringLiteral("u")), QString());
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
 }
 
 }  // namespace
