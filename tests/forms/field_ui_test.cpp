@@ -338,6 +338,7 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
         seen << rows->findField(QStringLiteral("CUST_ID"))->asString() + u'/'
                     + rows->findField(QStringLiteral("NOTE"))->asString();
     const QString link = group->LinkValue;
+    EXPECT_EQ(link, "1");  // the master's key
     EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
 }
 
@@ -404,6 +405,32 @@ TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
     FieldEnter(*city);
     EXPECT_EQ(city->Top(), 0);
     EXPECT_EQ(panel->VOffset(), 520);
+}
+
+// Scrolling the panel moves each field's editor and prompt with the field, once.
+TEST_F(FieldUi, ScrollingThePanelMovesEditorsWithTheirFields)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    auto* panel = dynamic_cast<TPanel1*>(city->Parent());
+    ASSERT_NE(panel, nullptr);
+    panel->VertScrolling = panel->HorzScrolling = 1;
+    const int top = city->Top(), left = city->Left();
+    panel->ScrollVertTo(30);
+    panel->ScrollHorzTo(12);
+    for (TEdit1* f : form->DataFields()) {
+        ASSERT_NE(f->EditorControl(), nullptr);
+        EXPECT_EQ(f->EditorControl()->Top(), f->Top()) << f->Source().FieldName.toStdString();
+        EXPECT_EQ(f->EditorControl()->Left(), f->Left()) << f->Source().FieldName.toStdString();
+        if (TLabel* prompt = f->PromptLabel())
+            EXPECT_EQ(prompt->Top(), f->Top() + 1) << f->Source().FieldName.toStdString();
+    }
+    EXPECT_EQ(city->Top(), top - 30);
+    EXPECT_EQ(city->Left(), left - 12);
+    panel->ScrollVertTo(0);
+    panel->ScrollHorzTo(0);
+    EXPECT_EQ(city->EditorControl()->Top(), top);
+    EXPECT_EQ(city->EditorControl()->Left(), left);
 }
 
 TEST_F(FieldUi, NowPhoneAndLinkButtons)
