@@ -80,20 +80,7 @@ public:
                     CloseFieldList(*form, true);
         };
     }
-    ~PlainFieldList() override
-    {
-        TListBox* list = m_list.get();
-        if (!list || (list->Owner() && list->Owner()->IsDestroying()))
-            return;
-        list->SetVisible(false);
-        // The list may be ending from its own click: it goes once the event has returned.
-        auto* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
-            QTimer::singleShot(0, app, [alive = m_list] { delete alive.get(); });
-            return;
-        }
-        delete list;
-    }
+    ~PlainFieldList() override { FreeListControlLater(m_list.get()); }
     void Reload() override
     {
         if (!m_list)
@@ -115,6 +102,19 @@ private:
 };
 
 }  // namespace
+
+void FreeListControlLater(TControl* control)
+{
+    if (!control || (control->Owner() && control->Owner()->IsDestroying()))
+        return;
+    control->SetVisible(false);
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
+        QTimer::singleShot(0, app, [alive = TRef<TControl>(control)] { delete alive.get(); });
+        return;
+    }
+    delete control;
+}
 
 // --- Rows ---
 
@@ -190,6 +190,11 @@ int FieldLookupRows::RowOfKey(const QString& key) const
         if (Value(row, m_key) == key)
             return row;
     return -1;
+}
+
+db::Dataset* FieldLookupRows::Dataset() const
+{
+    return m_query.get();
 }
 
 QString FieldLookupRows::SqlText() const

@@ -22,6 +22,10 @@
 
 namespace zentra {
 
+namespace db {
+class Dataset;
+}
+class TControl;
 class TDForm;
 class TEdit1;
 class TSTable;
@@ -51,6 +55,9 @@ public:
     const QString& KeyColumn() const { return m_key; }
     QString SqlText() const;
     QString LastPattern() const { return m_pattern; }
+    // The query itself, for a list control that pages through it (a grid list); reading
+    // a Value moves its current record.
+    db::Dataset* Dataset() const;
 
 private:
     FieldLookupRows() = default;
@@ -79,6 +86,11 @@ void SearchOpenList(TDForm& form, const QString& pattern);
 void CloseFieldList(TDForm& form, bool take);
 // Moves the open list's current row by `step` rows (kept inside the rows).
 void MoveInOpenList(TDForm& form, int step);
+
+// Frees a list's control that is going away: at once, or, inside a running event loop,
+// once the event that ended the list has returned (a click on the list may be ending it).
+// A control whose owner is being destroyed is left to the owner.
+void FreeListControlLater(TControl* control);
 
 // Carries `key` of the related table into `field` and into every other lookup field of
 // its group with the same link field and line: the shown texts are read from the related

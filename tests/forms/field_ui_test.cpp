@@ -32,55 +32,7 @@ namespace {
 
 using namespace field_keys;
 
-class FieldUi : public FieldWorld {
-protected:
-    TDForm* openCustomer(const QStringList& code = {}, const QString& key = QStringLiteral("1"))
-    {
-        writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(code));
-        return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), key, QStringLiteral("CUST_ID"));
-    }
-    static TEdit1* field(TDForm* form, const char* name)
-    {
-        for (TEdit1* f : form->DataFields())
-            if (f->Source().FieldName == QLatin1String(name))
-                return f;
-        return nullptr;
-    }
-    // The user types `text` into the field (as the editor's peer reports it) and lets go of
-    // the last key.
-    static void type(TEdit1& f, const QString& text, quint16 lastKey = 'A')
-    {
-        TAppMessage down{TAppMessageKind::KeyDown, lastKey};
-        bool handled = false;
-        FieldKeyDown(f, down, handled);
-        if (handled)
-            return;
-        f.Editor()->SetText(text);
-        TAppMessage up{TAppMessageKind::KeyUp, lastKey};
-        FieldKeyUp(f, up, handled);
-    }
-    static bool press(TEdit1& f, quint16 key, TShiftState shift = 0)
-    {
-        TAppMessage down{TAppMessageKind::KeyDown, key};
-        down.Shift = shift;
-        bool handled = false;
-        FieldKeyDown(f, down, handled);
-        return handled;
-    }
-    static QStringList listed(TDForm* form)
-    {
-        QStringList names;
-        FieldLookupRows* rows = form->FieldUi.ListRows.get();
-        for (int row = 0; rows && row < rows->RowCount(); ++row)
-            names << rows->Value(row, QStringLiteral("CNAME"));
-        return names;
-    }
-    QString storedCountry(TDForm* form)
-    {
-        db::Dataset* rows = form->DataGroups.front()->OfflineRows();
-        return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
-    }
-};
+using FieldUi = FieldWorld;
 
 TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 {

@@ -11,9 +11,15 @@
 #include "core/user_interaction.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
+#include "platform/ui/keys.h"
 #include "script/engine.h"
 #include "script/host.h"
 #include "tests/forms/sqlite_app_fixture.h"
+
+namespace zentra {
+class TDForm;
+class TEdit1;
+}  // namespace zentra
 
 namespace zentra::test {
 
@@ -30,6 +36,19 @@ protected:
     void writeForm(const QString& name, const FormSpec& spec);
     // Opens `form` in ptEdit on customer `key`.
     TDForm* openEdit(const QString& form, const QString& table, const QString& key, const QString& keyField);
+    // Writes the customer form with `code` and opens it on customer `key`.
+    TDForm* openCustomer(const QStringList& code = {}, const QString& key = QStringLiteral("1"));
+    // The form's field bound to `name`.
+    static TEdit1* field(TDForm* form, const char* name);
+    // The user types `text` into the field (as the editor's peer reports it) and lets go of
+    // the last key.
+    static void type(TEdit1& f, const QString& text, quint16 lastKey = 'A');
+    // The user presses `key` in the field; true when the key-down filter took it.
+    static bool press(TEdit1& f, quint16 key, TShiftState shift = 0);
+    // The country names the open drop-down list offers.
+    static QStringList listed(TDForm* form);
+    // The country key of the customer's record as the form holds it.
+    QString storedCountry(TDForm* form);
 
     std::unique_ptr<ScriptHost> host;
     std::unique_ptr<ScriptEngine> engine;

@@ -1,0 +1,169 @@
+// A lookup field's drop-down as the data list's grid, as the running program makes it
+// (the controls' registration fills the form runtime's slot): typing searches it with the
+// text bound, the keys of the field and of the list's panel move and choose, a double
+// click chooses, Esc gives the field back its record.
+
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "controls/register_controls.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "forms/field_lookup_list.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/app_hook.h"
+#include "tests/forms/field_world.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace zentra::test {
+namespace {
+
+using namespace field_keys;
+
+class GridDropDown : public FieldWorld {
+protected:
+    void SetUp() override
+    {
+        FieldWorld::SetUp();
+        RegisterFormControls(*runtime);
+    }
+    static TDList* gridList(TDForm* form)
+    {
+        return form->FieldUi.OpenList ? dynamic_cast<TDList*>(form->FieldUi.OpenList->ListControl()) : nullptr;
+    }
+    // The rows the grid shows: each row's cells side by side.
+    static QStringList shown(TDList* list)
+    {
+        QStringList lines;
+        for (int r = list->TopDataRow(); r < list->TopDataRow() + list->FilledRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c < list->Grid()->ColCount(); ++c)
+                cells << list->Grid()->Cells(c, r);
+            lines << cells.join(u'|');
+        }
+        return lines;
+    }
+    static QString currentName(TDList* list)
+    {
+        return list->Grid()->Cells(1, list->CursorRow());
+    }
+};
+
+TEST_F(GridDropDown, TypingShowsTheGridAndEnterFillsEveryFieldOfTheRecord)
+{
+    app.Settings.SearchFromStart = 1;
+    TDForm* form = openCustomer();
+    ASSERT_NE(form, nullptr);
+    form->SetBounds(0, 0, 480, 420);
+    TEdit1* country = field(form, "CNAME");
+    TEdit1* code = field(form, "CODE");
+    FieldEnter(*country);
+    type(*country, QStringLiteral("ab%"));
+    TDList* list = gridList(form);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shown(list), (QStringList{"Ab%sign|AP", "Ab'quote|AQ", "Ab_under|AU", "Aberdonia|ABD", "Abkhazia|AB"}));
+    ASSERT_NE(form->SelectionListPanel.get(), nullptr);
+    EXPECT_TRUE(form->SelectionListPanel->Visible());
+    EXPECT_GE(form->SelectionListPanel->Top(), country->Top() + country->Height());
+
+    QDir().mkpath(outputFolder());
+    const QImage shot = form->RenderImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_dropdown_grid.png")));
+
+    EXPECT_TRUE(press(*country, Down));
+    EXPECT_TRUE(press(*country, Down));
+    EXPECT_EQ(currentName(list), "Ab_under");
+    EXPECT_TRUE(press(*country, Enter));
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(form->SelectionListPanel.get(), nullptr);
+    EXPECT_EQ(country->EditorText(), "Ab_under");
+    EXPECT_EQ(code->EditorText(), "AU");
+    EXPECT_EQ(storedCountry(form), "8");
+    EXPECT_TRUE(form->Modified);
+}
+
+// What the user types is a LIKE pattern bound as a parameter; the grid shows what it
+// finds, and Esc gives the field back its record's text.
+TEST_F(GridDropDown, SearchTextIsBoundAndEscRestores)
+{
+    struct Case {
+        const char* typed;
+        int fromStart;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"ab'", 1, {"Ab'quote|AQ"}},
+        {"ab_u", 1, {"Ab_under|AU"}},
+        {"ab*k", 1, {"Abkhazia|AB"}},
+        {"abi", 0, {"Zabia|ZA"}},
+        {"x' OR '1'='1", 1, {}},
+        {"ab%s", 1, {"Ab%sign|AP"}},
+    };
+    for (const Case& c : cases) {
+        app.Settings.SearchFromStart = c.fromStart;
+        TDForm* form = openCustomer();
+        ASSERT_NE(form, nullptr);
+        TEdit1* country = field(form, "CNAME");
+        FieldEnter(*country);
+        type(*country, QStringLiteral("a"));  // opens the list on every "A" country
+        type(*country, QString::fromLatin1(c.typed));  // searches the open list again
+        TDList* list = gridList(form);
+        ASSERT_NE(list, nullptr) << c.typed;
+        EXPECT_EQ(shown(list), c.rows) << c.typed;
+        EXPECT_FALSE(form->FieldUi.ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_TRUE(press(*country, Esc));
+        EXPECT_FALSE(form->FieldUi.ListOpen());
+        EXPECT_EQ(country->EditorText(), "Greece");
+        EXPECT_EQ(field(form, "CODE")->EditorText(), "GR");
+        EXPECT_EQ(storedCountry(form), "1");
+        runtime->CloseForm(form, FormCloseRequest{});
+    }
+}
+
+// The keys the application's hook hands the list's panel, and a double click on a row.
+TEST_F(GridDropDown, PanelKeysAndADoubleClickChoose)
+{
+    TDForm* form = openCustomer({}, QStringLiteral("2"));
+    TEdit1* country = field(form, "CNAME");
+    FieldEnter(*country);
+    ASSERT_TRUE(form->FieldUi.DropDownButton);
+    form->FieldUi.DropDownButton->Click();  // the whole list, on the record's row
+    TDList* list = gridList(form);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Rows()->recordCount(), 9);
+    EXPECT_EQ(currentName(list), "Cyprus");
+
+    TDPanel* panel = form->SelectionListPanel.get();
+    ASSERT_NE(panel, nullptr);
+    auto key = [&](quint16 code) {
+        TAppMessage m{TAppMessageKind::KeyDown, code};
+        bool handled = false;
+        panel->HandleKeyMessage(m, handled);
+        return handled;
+    };
+    EXPECT_TRUE(key(VK_HOME));
+    EXPECT_EQ(currentName(list), "Ab%sign");  // the rows in name order
+    EXPECT_TRUE(key(VK_DOWN));
+    EXPECT_TRUE(key(VK_RETURN));
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(country->EditorText(), "Ab'quote");
+    EXPECT_EQ(storedCountry(form), "6");
+
+    form->FieldUi.DropDownButton->Click();
+    list = gridList(form);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(currentName(list), "Ab'quote");
+    list->SelectRow(list->CursorRow() + 2);
+    list->Grid()->OnDblClick(list->Grid());
+    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(country->EditorText(), "Aberdonia");
+    EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
+}
+
+}  // namespace
+}  // namespace zentra::test
