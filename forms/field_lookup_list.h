@@ -34,9 +34,14 @@ class TZThread;
 
 class FieldLookupRows {
 public:
-    // The rows of `field`'s related table; none when the field is no lookup of a table
-    // the schema has (or a name it uses is not the schema's).
+    // The rows of `field`'s drop-down: its related table for a lookup (none when that is
+    // no table of the schema, or a name it uses is not the schema's), else its value list.
     static std::unique_ptr<FieldLookupRows> ForField(TEdit1& field, TZThread* session);
+    // The value list of a field bound to no other table: the rows of its "Selection SQL",
+    // or of its "Selection List" (a table and its columns, "T.KEY.SEARCHED..."), searched
+    // through the query's parameter. Its first column is the value a choice gives, every
+    // column is shown. None for a field without either.
+    static std::unique_ptr<FieldLookupRows> ForValueList(TEdit1& field, TZThread* session);
     // The rows of `table` searched by its field `searched`, with its key and `others`
     // (names the table does not have are left out).
     static std::unique_ptr<FieldLookupRows> ForTable(const TSTable& table, const QString& searched,
@@ -53,6 +58,8 @@ public:
     // The columns a list shows: the looked-up field first, then the others.
     const QStringList& ShownColumns() const { return m_shown; }
     const QString& KeyColumn() const { return m_key; }
+    // A value list: a choice gives the field the key column's text, not a related key.
+    bool IsValueList() const { return m_valueList; }
     QString SqlText() const;
     QString LastPattern() const { return m_pattern; }
     // The query itself, for a list control that pages through it (a grid list); reading
@@ -65,6 +72,7 @@ private:
     QString m_key;
     QStringList m_shown;
     QString m_pattern;
+    bool m_valueList = false;  // columns known once the query opens
 };
 
 // The lines a plain list shows of the rows: each row's shown columns side by side.

@@ -6,12 +6,15 @@
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "controls/register_controls.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "storage/flat_table.h"
 #include "platform/ui/app_hook.h"
 #include "tests/forms/field_world.h"
 #include "tests/support/test_support.h"
@@ -163,6 +166,55 @@ TEST_F(GridDropDown, PanelKeysAndADoubleClickChoose)
     EXPECT_FALSE(form->FieldUi.ListOpen());
     EXPECT_EQ(country->EditorText(), "Aberdonia");
     EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
+}
+
+// A field bound to no other table offers a value list: a table and its columns, or its
+// own SQL. Its first column is what a choice puts into the field; every column shows.
+TEST_F(GridDropDown, ValueListsOfAPlainField)
+{
+    struct Case {
+        const char* what;
+        const char* list;
+        const char* sql;
+        const char* typed;
+        QStringList rows;
+        const char* chosen;  // the first column of the row Enter takes (Down once on many rows)
+    };
+    const Case cases[] = {
+        {"table and columns", "COUNTRY.CNAME.CODE", "", "a", {"Abkhazia|AB", "Aberdonia|ABD", "Albania|AL", "Ab%sign|AP",
+                                                              "Ab'quote|AQ", "Ab_under|AU"}, "Aberdonia"},
+        {"its own SQL", "COUNTRY.CODE.CNAME", "SELECT CODE, CNAME FROM COUNTRY\nWHERE CNAME LIKE :PAR ORDER BY CNAME",
+         "cy", {"CY|Cyprus"}, "CY"},
+        {"a quote stays a letter", "COUNTRY.CNAME.CODE", "", "aq'", {}, ""},
+    };
+    app.Settings.SearchFromStart = 1;
+    for (const Case& c : cases) {
+        TDForm* form = openCustomer();
+        ASSERT_NE(form, nullptr);
+        TEdit1* city = field(form, "CITY");
+        city->Source().SelectionList = QString::fromLatin1(c.list);
+        city->Source().SelectionSQL = QString::fromLatin1(c.sql);
+        FieldEnter(*city);
+        type(*city, QString::fromLatin1(c.typed));
+        TDList* list = gridList(form);
+        ASSERT_NE(list, nullptr) << c.what;
+        EXPECT_EQ(form->FieldUi.ListRows->RowCount(), c.rows.size()) << c.what;
+        EXPECT_EQ(shown(list), c.rows.mid(0, list->FilledRows())) << c.what;  // its first page
+        if (!c.rows.isEmpty()) {
+            if (c.rows.size() > 1)
+                EXPECT_TRUE(press(*city, Down));
+            EXPECT_TRUE(press(*city, Enter));
+            EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.chosen)) << c.what;
+            EXPECT_EQ(city->Source().GetFieldText(), QString::fromLatin1(c.chosen)) << c.what;
+            EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
+                      QString::fromLatin1(c.chosen));
+        } else {
+            EXPECT_TRUE(press(*city, Esc));
+            EXPECT_EQ(city->EditorText(), "Athens") << c.what;
+        }
+        EXPECT_FALSE(form->FieldUi.ListOpen());
+        runtime->CloseForm(form, FormCloseRequest{});
+    }
 }
 
 }  // namespace
