@@ -161,8 +161,10 @@ void FieldEnter(TEdit1& field)
     TDSource& source = field.Source();
     if (form->IsDesigning || !source.Editable || source.FieldType == ftype::Blob)
         return;
-    ShowSideButtons(*form, field);
     scrollIntoView(field);
+    if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Appl().Settings.EnlargedEditing == 1)
+        field.SetEnlarged(true);
+    ShowSideButtons(*form, field);
     if (source.LineNumber >= 0 && source.Group) {
         source.Group->First();
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
@@ -183,6 +185,7 @@ void FieldExit(TEdit1& field)
         return;
     TFieldUiState& ui = form->FieldUi;
     TDSource& source = field.Source();
+    field.SetEnlarged(false);
     const bool changed = field.EditorText() != ui.EnteredText;
     if (source.InListColumn)
         return;

@@ -6,6 +6,9 @@
 
 #include "core/appl.h"
 #include "core/appl_settings.h"
+#include "core/parameters_row_source.h"
+#include "core/translations.h"
+#include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -457,6 +460,60 @@ TEST_F(FieldUi, PasteAndTypingFilters)
             EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown)) << c.what;
         runtime->CloseForm(form, FormCloseRequest{});
     }
+}
+
+// With enlarged editing the focused field's editor is drawn at twice its size, 5 pixels
+// higher, and typing and pasting go on as usual; leaving the field puts it back.
+TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
+{
+    app.Settings.EnlargedEditing = 1;
+    TDForm* form = openCustomer();
+    form->SetBounds(0, 0, 420, 300);
+    TEdit1* city = field(form, "CITY");
+    TEdit1* country = field(form, "CNAME");
+    TControl* editor = city->EditorControl();
+    const TRect designed = Bounds(city->Left(), city->Top(), city->Width(), city->Height());
+    form->FocusControl(city->Editor());
+    EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()),
+              Bounds(designed.Left, designed.Top - 5, 2 * city->Width(), 2 * city->Height()));
+    EXPECT_EQ(Bounds(city->Left(), city->Top(), city->Width(), city->Height()), designed);
+    city->LineEdit()->SetSelStart(6);
+    PasteIntoField(*city, QStringLiteral(" Centre"));
+    EXPECT_EQ(city->Source().GetFieldText(), "Athens Centre");
+    QDir().mkpath(outputFolder());
+    EXPECT_TRUE(form->RenderImage().save(QDir(outputFolder()).filePath(QStringLiteral("field_enlarged.png"))));
+    form->FocusControl(country->Editor());  // the user moves on
+    EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()), designed);
+    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
+              "Athens Centre");
+
+    // A field with a drop-down button leaves the button's room.
+    EXPECT_EQ(country->EditorControl()->Width(), 2 * country->Width() - (2 * country->Height() - 1));
+    app.Settings.EnlargedEditing = 0;
+    form->FocusControl(city->Editor());
+    EXPECT_EQ(editor->Height(), city->Height());
+}
+
+// The prompt shows in the session's language; the field keeps it as written.
+TEST_F(FieldUi, PromptsAreTranslated)
+{
+    struct Rows : RowSource {
+        void Run(const QStringList&, const std::function<void(const TextRow&)>& onRow) override
+        {
+            const QStringList names{"OV_UMESSAGE", "MNUMBER", "MSG1", "MSG2", "MSG3", "OV_LANGUAGE"};
+            onRow(TextRow(names, {"1", "1", "City", "City", QStringLiteral("Πόλη"), "HELLENIC"}));
+        }
+    } rows;
+    TZThread* main = app.MainContext;  // the session the forms translate with
+    main->Translations = std::make_shared<TUMessagesHolder>();
+    ASSERT_EQ(main->Translations->Reload(rows, QStringLiteral("GREEK"), dir.path()), QString());
+    ASSERT_EQ(main->Translations->Get()->Translate(QStringLiteral("City")), QStringLiteral("Πόλη"));
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    ASSERT_NE(city->PromptLabel(), nullptr);
+    EXPECT_EQ(city->PromptLabel()->Caption(), QStringLiteral("Πόλη"));
+    EXPECT_EQ(city->PromptText(), "City");
+    EXPECT_EQ(field(form, "NAME")->PromptLabel()->Caption(), "Name");  // no row: as written
 }
 
 TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
