@@ -15,6 +15,7 @@
 #include "forms/field_buttons.h"
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
+#include "forms/field_multi_select.h"
 #include "forms/panel1.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -531,6 +532,56 @@ TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
     EXPECT_FALSE(press(*name, Down));
     EXPECT_TRUE(press(*name, 'X'));
     EXPECT_EQ(form->FieldUi.Beeps, 1);
+}
+
+// The multi-select button lists the column's values with check marks; the ticked ones
+// become the field's filter text and the form's browse filter runs again.
+TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    city->MultiSelectSep = QStringLiteral(";");
+    QStringList filtered;
+    app.Services.BrowseFilter = [&](TDForm* target, const QString& condition, int mode) {
+        EXPECT_EQ(target, form);
+        filtered << condition + u'/' + QString::number(mode);
+    };
+    EXPECT_EQ(MultiSelectRows(*city), (QStringList{"(All)", "Athens", "Nicosia"}));
+
+    struct Case {
+        std::vector<int> ticked;
+        TModalResult result;
+        const char* filter;  // the field's text afterwards
+    };
+    const Case cases[] = {
+        {{1, 2}, mrOk, "=\"Athens\" OR =\"Nicosia\""},
+        {{2}, mrCancel, "=\"Athens\" OR =\"Nicosia\""},  // cancelled: as before
+        {{0, 2}, mrOk, ""},                                // "(All)" empties it
+    };
+    QImage shot;
+    for (const Case& c : cases) {
+        ui::SetModalHandler([&](TCustomForm* dialog) {
+            for (int row : c.ticked)
+                if (auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(row))))
+                    check->SetChecked(true);
+            if (shot.isNull())
+                shot = dialog->RenderImage();
+            return c.result;
+        });
+        FieldEnter(*city);
+        ASSERT_TRUE(form->FieldUi.DropDownButton);
+        form->FieldUi.DropDownButton->Click();
+        EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.filter));
+    }
+    ui::SetModalHandler(nullptr);
+    EXPECT_EQ(filtered, (QStringList{"=\"Athens\" OR =\"Nicosia\"/6", "/6"}));
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(outputFolder());
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_multi_select.png")));
+
+    // A date column offers periods back from today.
+    city->Source().FieldType = 9;
+    EXPECT_EQ(MultiSelectRows(*city).size(), 8);
 }
 
 TEST(FieldButtons, MultiSelectFilterTexts)
