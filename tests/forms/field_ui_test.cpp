@@ -261,25 +261,9 @@ TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
 // each carrying the group's link value, and the text lands on the third.
 TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
 {
-    FormSpec spec = customerForm({});
-    FormGroupSpec orders;
-    orders.Table = QStringLiteral("ORDERS");
-    orders.Key = QStringLiteral("ORDER_ID");
-    orders.Mode = TTask::ptBrowseEdit;
-    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
-    orders.Top = 140;
-    orders.Height = 120;
-    for (int line = 0; line < 3; ++line)
-        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
-    spec.Groups.front().Children.push_back(orders);
-    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-    TDForm* form = openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
-                            QStringLiteral("CUST_ID"));
+    TDForm* form = openWithOrderLines();
     ASSERT_NE(form, nullptr);
-    TEdit1* third = nullptr;
-    for (TEdit1* f : form->DataFields())
-        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == 2)
-            third = f;
+    TEdit1* third = noteOnLine(form, 2);
     ASSERT_NE(third, nullptr);
     TDataPanel* group = third->Source().Group;
     ASSERT_TRUE(group && group->OfflineRows());
@@ -296,6 +280,28 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
     const QString link = group->LinkValue;
     EXPECT_EQ(link, "1");  // the master's key
     EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
+}
+
+// Record lines without a grid scroll inside the panel that holds their panel: entering a
+// line's field below the frame moves that outer panel, not the lines.
+TEST_F(FieldUi, RecordLinesBelowTheFrameScrollTheOuterPanel)
+{
+    TDForm* form = openWithOrderLines();
+    ASSERT_NE(form, nullptr);
+    TEdit1* first = noteOnLine(form, 0);
+    ASSERT_NE(first, nullptr);
+    auto* lines = dynamic_cast<TPanel1*>(first->Parent());
+    auto* outer = lines ? dynamic_cast<TPanel1*>(lines->Parent()) : nullptr;
+    ASSERT_TRUE(lines && outer);
+    outer->VertScrolling = 1;
+    lines->VertScrolling = 0;
+    outer->SetBounds(outer->Left(), outer->Top(), outer->Width(), 100);
+    const int linesTop = lines->Top(), fieldTop = first->Top();
+    FieldEnter(*first);
+    EXPECT_EQ(outer->VOffset(), linesTop + fieldTop);
+    EXPECT_EQ(lines->Top(), -fieldTop);
+    EXPECT_EQ(lines->VOffset(), 0);
+    EXPECT_EQ(first->Top(), fieldTop);  // the line's field keeps its place in its panel
 }
 
 TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)

@@ -142,4 +142,30 @@ QString FieldWorld::storedCountry(TDForm* form)
     return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
 }
 
+TDForm* FieldWorld::openWithOrderLines()
+{
+    FormSpec spec = customerForm({});
+    FormGroupSpec orders;
+    orders.Table = QStringLiteral("ORDERS");
+    orders.Key = QStringLiteral("ORDER_ID");
+    orders.Mode = TTask::ptBrowseEdit;
+    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+    orders.Top = 140;
+    orders.Height = 120;
+    for (int line = 0; line < 3; ++line)
+        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+    spec.Groups.front().Children.push_back(orders);
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
+                    QStringLiteral("CUST_ID"));
+}
+
+TEdit1* FieldWorld::noteOnLine(TDForm* form, int line)
+{
+    for (TEdit1* f : form->DataFields())
+        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == line)
+            return f;
+    return nullptr;
+}
+
 }  // namespace zentra::test

@@ -47,6 +47,10 @@ protected:
     static bool press(TEdit1& f, quint16 key, TShiftState shift = 0);
     // The country names the open drop-down list offers.
     static QStringList listed(TDForm* form);
+    // The customer form with three record lines of its orders below its fields (a detail
+    // panel at top 140, no grid), opened on customer 1; the NOTE field on `line`.
+    TDForm* openWithOrderLines();
+    static TEdit1* noteOnLine(TDForm* form, int line);
     // The country key of the customer's record as the form holds it.
     QString storedCountry(TDForm* form);
 
