@@ -94,20 +94,7 @@ TEST_F(GridDropDown, TypingShowsTheGridAndEnterFillsEveryFieldOfTheRecord)
 // finds, and Esc gives the field back its record's text.
 TEST_F(GridDropDown, SearchTextIsBoundAndEscRestores)
 {
-    struct Case {
-        const char* typed;
-        int fromStart;
-        QStringList rows;
-    };
-    const Case cases[] = {
-        {"ab'", 1, {"Ab'quote|AQ"}},
-        {"ab_u", 1, {"Ab_under|AU"}},
-        {"ab*k", 1, {"Abkhazia|AB"}},
-        {"abi", 0, {"Zabia|ZA"}},
-        {"x' OR '1'='1", 1, {}},
-        {"ab%s", 1, {"Ab%sign|AP"}},
-    };
-    for (const Case& c : cases) {
+    for (const LookupSearchCase& c : LookupSearchCases()) {
         app.Settings.SearchFromStart = c.fromStart;
         TDForm* form = openCustomer();
         ASSERT_NE(form, nullptr);
@@ -117,7 +104,10 @@ TEST_F(GridDropDown, SearchTextIsBoundAndEscRestores)
         type(*country, QString::fromLatin1(c.typed));  // searches the open list again
         TDList* list = gridList(form);
         ASSERT_NE(list, nullptr) << c.typed;
-        EXPECT_EQ(shown(list), c.rows) << c.typed;
+        QStringList names;
+        for (const QString& line : shown(list))
+            names << line.section(u'|', 0, 0);
+        EXPECT_EQ(names, c.names) << c.typed;
         EXPECT_FALSE(form->FieldUi.ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
         EXPECT_TRUE(press(*country, Esc));
         EXPECT_FALSE(form->FieldUi.ListOpen());
@@ -201,8 +191,9 @@ TEST_F(GridDropDown, ValueListsOfAPlainField)
         EXPECT_EQ(form->FieldUi.ListRows->RowCount(), c.rows.size()) << c.what;
         EXPECT_EQ(shown(list), c.rows.mid(0, list->FilledRows())) << c.what;  // its first page
         if (!c.rows.isEmpty()) {
-            if (c.rows.size() > 1)
+            if (c.rows.size() > 1) {
                 EXPECT_TRUE(press(*city, Down));
+            }
             EXPECT_TRUE(press(*city, Enter));
             EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.chosen)) << c.what;
             EXPECT_EQ(city->Source().GetFieldText(), QString::fromLatin1(c.chosen)) << c.what;

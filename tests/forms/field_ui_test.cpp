@@ -77,21 +77,7 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 // a quote is a letter, and nothing reaches the SQL text.
 TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
 {
-    struct Case {
-        const char* typed;
-        int fromStart;
-        QStringList names;
-    };
-    const Case cases[] = {
-        {"ab'", 1, {"Ab'quote"}},
-        {"ab_u", 1, {"Ab_under"}},
-        {"ab*k", 1, {"Abkhazia"}},         // "*" stands for "%"
-        {"abi", 0, {"Zabia"}},             // anywhere in the name
-        {"abi", 1, {}},
-        {"x' OR '1'='1", 1, {}},
-        {"ab%sign", 1, {"Ab%sign"}},
-    };
-    for (const Case& c : cases) {
+    for (const LookupSearchCase& c : LookupSearchCases()) {
         app.Settings.SearchFromStart = c.fromStart;
         TDForm* form = openCustomer();
         ASSERT_NE(form, nullptr);

@@ -13,6 +13,20 @@
 
 namespace zentra::test {
 
+const std::vector<LookupSearchCase>& LookupSearchCases()
+{
+    static const std::vector<LookupSearchCase> cases = {
+        {"ab'", 1, {"Ab'quote"}},
+        {"ab_u", 1, {"Ab_under"}},
+        {"ab*k", 1, {"Abkhazia"}},
+        {"abi", 0, {"Zabia"}},
+        {"abi", 1, {}},
+        {"x' OR '1'='1", 1, {}},
+        {"ab%sign", 1, {"Ab%sign"}},
+    };
+    return cases;
+}
+
 void FieldWorld::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(openApplication({

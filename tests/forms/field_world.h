@@ -16,12 +16,26 @@
 #include "script/host.h"
 #include "tests/forms/sqlite_app_fixture.h"
 
+#include <QStringList>
+
+#include <vector>
+
 namespace zentra {
 class TDForm;
 class TEdit1;
 }  // namespace zentra
 
 namespace zentra::test {
+
+// What a user types into the country field and the countries its drop-down offers: the
+// text is a LIKE pattern bound as a parameter ("%" and "_" wildcards, "*" for "%", a
+// quote a letter), matched from the start with "Search From Start" 1, else anywhere.
+struct LookupSearchCase {
+    const char* typed;
+    int fromStart;
+    QStringList names;
+};
+const std::vector<LookupSearchCase>& LookupSearchCases();
 
 class FieldWorld : public SqliteAppFixture {
 protected:
