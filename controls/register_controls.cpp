@@ -2,6 +2,7 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
+#include "controls/selection_list.h"
 #include "forms/dpanel.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
@@ -54,6 +55,7 @@ void RegisterFormControls(FormRuntime& runtime)
         list->SetParent(&panel);
         return list;
     };
+    runtime.SelectionLists = MakeGridSelectionList;
     registerGridCommands(runtime.Engine());
 }
 

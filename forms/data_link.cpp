@@ -75,6 +75,11 @@ void TDataPanel::ParseLink(const QString& expression, const QString& parentLinkV
     LinkedTableName = rest.left(secondDot);
     LinkedFieldName = rest.mid(secondDot + 1).left(100);
     m_linkedGroup = m_host.FindLinkedGroup(*this, LinkedGroupName);
+    // The group whose panel holds this one is always there to link to, also where the
+    // form looks up no other group (a form opened without a user interface).
+    if (!m_linkedGroup && m_view)
+        if (TDataPanel* parent = m_view->ParentPanelGroup(); parent && parent->Table == LinkedGroupName)
+            m_linkedGroup = parent;
     if (m_linkedGroup) {
         FreeNotification(m_linkedGroup);
         m_linkedTable = m_linkedGroup->FindTable(LinkedTableName);

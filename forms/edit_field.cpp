@@ -364,7 +364,12 @@ void TEdit1::SetPrompt(const QString& prompt)
     applyFont(*label);
     if (m_source.Required)
         label->Font()->SetStyle(label->Font()->Style() | (FontStyle(fsBold)));
-    label->SetCaption(prompt);
+    // The form shows the prompt in the session's language; the record keeps it as written.
+    TDataGroupHost* host = nullptr;
+    for (TComponent* owner = Owner(); owner && !host; owner = owner->Owner())
+        host = dynamic_cast<TDataGroupHost*>(owner);
+    const QString shown = host ? host->Translate(prompt) : prompt;
+    label->SetCaption(shown.isEmpty() ? prompt : shown);
     label->SetAlignment(taRightJustify);
     placeEditor();
     label->BringToFront();
@@ -512,13 +517,30 @@ void TEdit1::SetBounds(int left, int top, int width, int height)
     placeEditor();
 }
 
+void TEdit1::SetEnlarged(bool on)
+{
+    if (on == m_enlarged)
+        return;
+    m_enlarged = on;
+    placeEditor();
+    if (on && m_editor)
+        m_editor->BringToFront();
+}
+
 void TEdit1::placeEditor()
 {
     if (TControl* editor = m_editor.get()) {
-        switch (Typ) {
-        case TEdType::etCheck: editor->SetBounds(Left(), Top(), Height(), Height()); break;
-        case TEdType::etList: editor->SetBounds(Left(), Top(), Width(), Height() * 4); break;
-        default: editor->SetBounds(Left(), Top(), Width(), Height());
+        if (m_enlarged) {
+            const bool dropDown = (m_source.LookupKind == 1 || !m_source.SelectionList.isEmpty())
+                                  && Typ != TEdType::etCombo;
+            const int width = dropDown ? 2 * Width() - (2 * Height() - 1) : 2 * Width();
+            editor->SetBounds(Left(), Top() - 5, std::max(width, Width()), 2 * Height());
+        } else {
+            switch (Typ) {
+            case TEdType::etCheck: editor->SetBounds(Left(), Top(), Height(), Height()); break;
+            case TEdType::etList: editor->SetBounds(Left(), Top(), Width(), Height() * 4); break;
+            default: editor->SetBounds(Left(), Top(), Width(), Height());
+            }
         }
     }
     if (TLabel* label = m_prompt.get()) {

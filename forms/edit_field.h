@@ -109,6 +109,12 @@ public:
     void SetEditorVisible(bool show);
     bool IsEditorVisible() const;
     void FocusEditor();
+    // The application's enlarged editing: while the field has the focus its editor is
+    // drawn 5 pixels higher at twice the field's size (a field with a drop-down button,
+    // but a combo, leaves the button's room: 2 x width - (2 x height - 1)); the field's
+    // own bounds stay as designed.
+    void SetEnlarged(bool on);
+    bool Enlarged() const { return m_enlarged; }
 
     // The current kind's editor; Editor() is the one that takes the focus (none for a
     // picture).
@@ -166,6 +172,7 @@ private:
     QString m_refusal;
     bool m_readOnly = false;
     bool m_editorCreated = false;
+    bool m_enlarged = false;
     TRef<TControl> m_editor;
     TRef<TLabel> m_prompt;
 };

@@ -8,6 +8,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
+#include "forms/field_multi_select.h"
 #include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
@@ -193,8 +194,12 @@ void DropDownClick(TEdit1& field)
     if (!form || form->IsDesigning)
         return;
     form->CurrentEdit = &field;
-    if (!field.Enabled() || !field.MultiSelectSep.isEmpty())
-        return;  // the multi-select filter needs the data list's filter dialog
+    if (!field.Enabled())
+        return;
+    if (!field.MultiSelectSep.isEmpty()) {
+        OpenMultiSelect(field);
+        return;
+    }
     TFieldUiState& ui = form->FieldUi;
     if (ui.ListOpen()) {
         CloseFieldList(*form, true);

@@ -101,11 +101,44 @@ QString changeEventName(const TEdit1& field)
 
 // A field entered outside its panel's visible frame scrolls the panel until it stands at
 // the frame's edge.
+bool outside(int at, int extent)
+{
+    return at < 1 || at >= extent;
+}
+
+// Record lines shown without a grid scroll inside the panel that holds their panel: that
+// container scrolls the lines' panel into view, and the lines' panel its own columns.
+void scrollLinesIntoView(TEdit1& field, TPanel1& lines, TPanel1& container)
+{
+    if (lines.VertScrolling == 0 && outside(lines.Top() + field.Top(), container.Height()))
+        container.ScrollVertTo(container.VOffset() + lines.Top() + field.Top());
+    const int left = lines.Left() + field.Left();
+    if (lines.HorzScrolling == 0) {
+        if (outside(left, container.Width()))
+            container.ScrollHorzTo(container.HOffset() + left);
+        return;
+    }
+    if (outside(left, container.Width()))
+        lines.ScrollHorzTo(lines.HOffset() + field.Left());
+    if (const int right = lines.Left() + field.Left() + field.Width(); outside(right, container.Width())) {
+        int offset = container.Left() + right + lines.HOffset() - container.Width();
+        if (auto* panel = dynamic_cast<TDPanel*>(&lines); panel && panel->VertBar && panel->VertBar->Visible())
+            offset += panel->VertBar->Width();
+        lines.ScrollHorzTo(offset);
+    }
+}
+
 void scrollIntoView(TEdit1& field)
 {
     auto* panel = dynamic_cast<TPanel1*>(field.Parent());
     if (!panel)
         return;
+    const TDataPanel* group = field.Source().Group;
+    if (group && group->Task == TTask::ptBrowseEdit && group->DisplayType == 0)
+        if (auto* container = dynamic_cast<TPanel1*>(panel->Parent())) {
+            scrollLinesIntoView(field, *panel, *container);
+            return;
+        }
     if (field.Top() < 1 || field.Top() >= panel->Height())
         panel->ScrollVertTo(panel->VOffset() + field.Top());
     if (field.Left() < 1 || field.Left() >= panel->Width())
@@ -161,8 +194,10 @@ void FieldEnter(TEdit1& field)
     TDSource& source = field.Source();
     if (form->IsDesigning || !source.Editable || source.FieldType == ftype::Blob)
         return;
-    ShowSideButtons(*form, field);
     scrollIntoView(field);
+    if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Appl().Settings.EnlargedEditing == 1)
+        field.SetEnlarged(true);
+    ShowSideButtons(*form, field);
     if (source.LineNumber >= 0 && source.Group) {
         source.Group->First();
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
@@ -183,6 +218,7 @@ void FieldExit(TEdit1& field)
         return;
     TFieldUiState& ui = form->FieldUi;
     TDSource& source = field.Source();
+    field.SetEnlarged(false);
     const bool changed = field.EditorText() != ui.EnteredText;
     if (source.InListColumn)
         return;

@@ -80,20 +80,7 @@ public:
                     CloseFieldList(*form, true);
         };
     }
-    ~PlainFieldList() override
-    {
-        TListBox* list = m_list.get();
-        if (!list || (list->Owner() && list->Owner()->IsDestroying()))
-            return;
-        list->SetVisible(false);
-        // The list may be ending from its own click: it goes once the event has returned.
-        auto* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
-            QTimer::singleShot(0, app, [alive = m_list] { delete alive.get(); });
-            return;
-        }
-        delete list;
-    }
+    ~PlainFieldList() override { FreeListControlLater(m_list.get()); }
     void Reload() override
     {
         if (!m_list)
@@ -116,10 +103,25 @@ private:
 
 }  // namespace
 
+void FreeListControlLater(TControl* control)
+{
+    if (!control || (control->Owner() && control->Owner()->IsDestroying()))
+        return;
+    control->SetVisible(false);
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance()) {
+        QTimer::singleShot(0, app, [alive = TRef<TControl>(control)] { delete alive.get(); });
+        return;
+    }
+    delete control;
+}
+
 // --- Rows ---
 
 std::unique_ptr<FieldLookupRows> FieldLookupRows::ForField(TEdit1& field, TZThread* session)
 {
+    if (field.Source().LookupKind == 0)
+        return ForValueList(field, session);
     TSTable* table = relatedTable(field);
     if (!table)
         return nullptr;
@@ -158,6 +160,23 @@ std::unique_ptr<FieldLookupRows> FieldLookupRows::ForTable(const TSTable& table,
     return rows;
 }
 
+std::unique_ptr<FieldLookupRows> FieldLookupRows::ForValueList(TEdit1& field, TZThread* session)
+{
+    TDSource& source = field.Source();
+    if (source.LookupKind != 0 || (source.SelectionList.isEmpty() && source.SelectionSQL.isEmpty()))
+        return nullptr;
+    const QStringList lines = source.LookupQueryLines();
+    if (lines.isEmpty())
+        return nullptr;
+    std::unique_ptr<FieldLookupRows> rows(new FieldLookupRows);
+    rows->m_valueList = true;
+    rows->m_query = std::make_unique<TZQuery>(session);
+    rows->m_query->UseClientMode();
+    rows->m_query->Silent = true;
+    rows->m_query->SQL = lines;
+    return rows;
+}
+
 FieldLookupRows::~FieldLookupRows() = default;
 
 void FieldLookupRows::Search(const QString& pattern)
@@ -165,7 +184,14 @@ void FieldLookupRows::Search(const QString& pattern)
     m_pattern = pattern;
     m_query->Close();
     m_query->ParamValues = QStringList{pattern};
+    m_query->ParseParams();  // a selection SQL may have no parameter to fill
     m_query->Activate(true);
+    if (m_valueList && m_shown.isEmpty() && m_query->IsOpen()) {
+        for (int i = 0; i < m_query->fieldCount(); ++i)
+            m_shown << m_query->field(i).fieldName();
+        if (!m_shown.isEmpty())
+            m_key = m_shown.front();
+    }
 }
 
 int FieldLookupRows::RowCount() const
@@ -190,6 +216,11 @@ int FieldLookupRows::RowOfKey(const QString& key) const
         if (Value(row, m_key) == key)
             return row;
     return -1;
+}
+
+db::Dataset* FieldLookupRows::Dataset() const
+{
+    return m_query.get();
 }
 
 QString FieldLookupRows::SqlText() const
@@ -274,6 +305,16 @@ void CloseFieldList(TDForm& form, bool take)
     ui.LookupField = nullptr;
     if (!field)
         return;
+    if (take && row >= 0 && row < rows->RowCount() && rows->IsValueList()) {
+        TDSource& source = field->Source();
+        source.SetFieldText(rows->Value(row, rows->KeyColumn()));
+        source.PostValue();
+        source.ShowValue();
+        ui.SavedValue = source.ValueText;
+        ui.SavedShown = source.GetShownText();
+        form.Modified = true;
+        return;
+    }
     if (take && row >= 0 && row < rows->RowCount()) {
         const QString key = rows->Value(row, rows->KeyColumn());
         for (TEdit1* same : sameRecordFields(form, *field)) {

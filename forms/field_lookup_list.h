@@ -22,6 +22,10 @@
 
 namespace zentra {
 
+namespace db {
+class Dataset;
+}
+class TControl;
 class TDForm;
 class TEdit1;
 class TSTable;
@@ -30,9 +34,14 @@ class TZThread;
 
 class FieldLookupRows {
 public:
-    // The rows of `field`'s related table; none when the field is no lookup of a table
-    // the schema has (or a name it uses is not the schema's).
+    // The rows of `field`'s drop-down: its related table for a lookup (none when that is
+    // no table of the schema, or a name it uses is not the schema's), else its value list.
     static std::unique_ptr<FieldLookupRows> ForField(TEdit1& field, TZThread* session);
+    // The value list of a field bound to no other table: the rows of its "Selection SQL",
+    // or of its "Selection List" (a table and its columns, "T.KEY.SEARCHED..."), searched
+    // through the query's parameter. Its first column is the value a choice gives, every
+    // column is shown. None for a field without either.
+    static std::unique_ptr<FieldLookupRows> ForValueList(TEdit1& field, TZThread* session);
     // The rows of `table` searched by its field `searched`, with its key and `others`
     // (names the table does not have are left out).
     static std::unique_ptr<FieldLookupRows> ForTable(const TSTable& table, const QString& searched,
@@ -49,8 +58,13 @@ public:
     // The columns a list shows: the looked-up field first, then the others.
     const QStringList& ShownColumns() const { return m_shown; }
     const QString& KeyColumn() const { return m_key; }
+    // A value list: a choice gives the field the key column's text, not a related key.
+    bool IsValueList() const { return m_valueList; }
     QString SqlText() const;
     QString LastPattern() const { return m_pattern; }
+    // The query itself, for a list control that pages through it (a grid list); reading
+    // a Value moves its current record.
+    db::Dataset* Dataset() const;
 
 private:
     FieldLookupRows() = default;
@@ -58,6 +72,7 @@ private:
     QString m_key;
     QStringList m_shown;
     QString m_pattern;
+    bool m_valueList = false;  // columns known once the query opens
 };
 
 // The lines a plain list shows of the rows: each row's shown columns side by side.
@@ -79,6 +94,11 @@ void SearchOpenList(TDForm& form, const QString& pattern);
 void CloseFieldList(TDForm& form, bool take);
 // Moves the open list's current row by `step` rows (kept inside the rows).
 void MoveInOpenList(TDForm& form, int step);
+
+// Frees a list's control that is going away: at once, or, inside a running event loop,
+// once the event that ended the list has returned (a click on the list may be ending it).
+// A control whose owner is being destroyed is left to the owner.
+void FreeListControlLater(TControl* control);
 
 // Carries `key` of the related table into `field` and into every other lookup field of
 // its group with the same link field and line: the shown texts are read from the related

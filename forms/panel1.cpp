@@ -1,5 +1,8 @@
 #include "forms/panel1.h"
 
+#include <utility>
+#include <vector>
+
 namespace zentra {
 
 const TClassInfo* TPanel1::StaticClassInfo()
@@ -18,15 +21,26 @@ TPanel1::TPanel1(TComponent* owner) : TZPanel(owner)
     SetBevelOuter(bvNone);
 }
 
+void TPanel1::moveChildren(int dx, int dy)
+{
+    // Every child moves from where it stood before the scroll: a child that places a
+    // companion when it moves (a data-entry field its editor and prompt) must not make
+    // that companion move a second time.
+    std::vector<std::pair<TRef<TControl>, TPoint>> before;
+    before.reserve(size_t(ControlCount()));
+    for (int i = 0; i < ControlCount(); ++i)
+        before.emplace_back(Controls(i), TPoint{Controls(i)->Left(), Controls(i)->Top()});
+    for (const auto& [child, at] : before)
+        if (TControl* alive = child.get())
+            alive->SetBounds(at.X + dx, at.Y + dy, alive->Width(), alive->Height());
+}
+
 void TPanel1::ScrollVertTo(int offset)
 {
     if (VertScrolling == 0)
         return;
     Invalidate();
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* child = Controls(i);
-        child->SetTop(child->Top() + m_vOffset - offset);
-    }
+    moveChildren(0, m_vOffset - offset);
     m_vOffset = offset;
     PlaceScrollBars();
 }
@@ -36,10 +50,7 @@ void TPanel1::ScrollHorzTo(int offset)
     if (HorzScrolling == 0)
         return;
     Invalidate();
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* child = Controls(i);
-        child->SetLeft(child->Left() + m_hOffset - offset);
-    }
+    moveChildren(m_hOffset - offset, 0);
     m_hOffset = offset;
     PlaceScrollBars();
 }

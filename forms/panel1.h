@@ -32,6 +32,7 @@ protected:
     virtual void PlaceScrollBars() {}
 
 private:
+    void moveChildren(int dx, int dy);
     int m_vOffset = 0;
     int m_hOffset = 0;
 };

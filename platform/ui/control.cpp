@@ -475,6 +475,10 @@ TWinControl::~TWinControl()
         removeControl(c);
         delete c;
     }
+    // Leave the parent while this is still a windowed control: past this destructor the
+    // parent would take it for a windowless one and keep it in its tab order.
+    if (TWinControl* parent = Parent())
+        parent->removeControl(this);
 }
 
 int TWinControl::IndexOfControl(const TControl* c) const

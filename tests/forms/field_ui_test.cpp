@@ -6,12 +6,16 @@
 
 #include "core/appl.h"
 #include "core/appl_settings.h"
+#include "core/parameters_row_source.h"
+#include "core/translations.h"
+#include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_buttons.h"
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
+#include "forms/field_multi_select.h"
 #include "forms/panel1.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -32,55 +36,7 @@ namespace {
 
 using namespace field_keys;
 
-class FieldUi : public FieldWorld {
-protected:
-    TDForm* openCustomer(const QStringList& code = {}, const QString& key = QStringLiteral("1"))
-    {
-        writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(code));
-        return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), key, QStringLiteral("CUST_ID"));
-    }
-    static TEdit1* field(TDForm* form, const char* name)
-    {
-        for (TEdit1* f : form->DataFields())
-            if (f->Source().FieldName == QLatin1String(name))
-                return f;
-        return nullptr;
-    }
-    // The user types `text` into the field (as the editor's peer reports it) and lets go of
-    // the last key.
-    static void type(TEdit1& f, const QString& text, quint16 lastKey = 'A')
-    {
-        TAppMessage down{TAppMessageKind::KeyDown, lastKey};
-        bool handled = false;
-        FieldKeyDown(f, down, handled);
-        if (handled)
-            return;
-        f.Editor()->SetText(text);
-        TAppMessage up{TAppMessageKind::KeyUp, lastKey};
-        FieldKeyUp(f, up, handled);
-    }
-    static bool press(TEdit1& f, quint16 key, TShiftState shift = 0)
-    {
-        TAppMessage down{TAppMessageKind::KeyDown, key};
-        down.Shift = shift;
-        bool handled = false;
-        FieldKeyDown(f, down, handled);
-        return handled;
-    }
-    static QStringList listed(TDForm* form)
-    {
-        QStringList names;
-        FieldLookupRows* rows = form->FieldUi.ListRows.get();
-        for (int row = 0; rows && row < rows->RowCount(); ++row)
-            names << rows->Value(row, QStringLiteral("CNAME"));
-        return names;
-    }
-    QString storedCountry(TDForm* form)
-    {
-        db::Dataset* rows = form->DataGroups.front()->OfflineRows();
-        return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
-    }
-};
+using FieldUi = FieldWorld;
 
 TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 {
@@ -121,21 +77,7 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 // a quote is a letter, and nothing reaches the SQL text.
 TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
 {
-    struct Case {
-        const char* typed;
-        int fromStart;
-        QStringList names;
-    };
-    const Case cases[] = {
-        {"ab'", 1, {"Ab'quote"}},
-        {"ab_u", 1, {"Ab_under"}},
-        {"ab*k", 1, {"Abkhazia"}},         // "*" stands for "%"
-        {"abi", 0, {"Zabia"}},             // anywhere in the name
-        {"abi", 1, {}},
-        {"x' OR '1'='1", 1, {}},
-        {"ab%sign", 1, {"Ab%sign"}},
-    };
-    for (const Case& c : cases) {
+    for (const LookupSearchCase& c : LookupSearchCases()) {
         app.Settings.SearchFromStart = c.fromStart;
         TDForm* form = openCustomer();
         ASSERT_NE(form, nullptr);
@@ -305,25 +247,9 @@ TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
 // each carrying the group's link value, and the text lands on the third.
 TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
 {
-    FormSpec spec = customerForm({});
-    FormGroupSpec orders;
-    orders.Table = QStringLiteral("ORDERS");
-    orders.Key = QStringLiteral("ORDER_ID");
-    orders.Mode = TTask::ptBrowseEdit;
-    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
-    orders.Top = 140;
-    orders.Height = 120;
-    for (int line = 0; line < 3; ++line)
-        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
-    spec.Groups.front().Children.push_back(orders);
-    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-    TDForm* form = openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
-                            QStringLiteral("CUST_ID"));
+    TDForm* form = openWithOrderLines();
     ASSERT_NE(form, nullptr);
-    TEdit1* third = nullptr;
-    for (TEdit1* f : form->DataFields())
-        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == 2)
-            third = f;
+    TEdit1* third = noteOnLine(form, 2);
     ASSERT_NE(third, nullptr);
     TDataPanel* group = third->Source().Group;
     ASSERT_TRUE(group && group->OfflineRows());
@@ -338,7 +264,30 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
         seen << rows->findField(QStringLiteral("CUST_ID"))->asString() + u'/'
                     + rows->findField(QStringLiteral("NOTE"))->asString();
     const QString link = group->LinkValue;
+    EXPECT_EQ(link, "1");  // the master's key
     EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
+}
+
+// Record lines without a grid scroll inside the panel that holds their panel: entering a
+// line's field below the frame moves that outer panel, not the lines.
+TEST_F(FieldUi, RecordLinesBelowTheFrameScrollTheOuterPanel)
+{
+    TDForm* form = openWithOrderLines();
+    ASSERT_NE(form, nullptr);
+    TEdit1* first = noteOnLine(form, 0);
+    ASSERT_NE(first, nullptr);
+    auto* lines = dynamic_cast<TPanel1*>(first->Parent());
+    auto* outer = lines ? dynamic_cast<TPanel1*>(lines->Parent()) : nullptr;
+    ASSERT_TRUE(lines && outer);
+    outer->VertScrolling = 1;
+    lines->VertScrolling = 0;
+    outer->SetBounds(outer->Left(), outer->Top(), outer->Width(), 100);
+    const int linesTop = lines->Top(), fieldTop = first->Top();
+    FieldEnter(*first);
+    EXPECT_EQ(outer->VOffset(), linesTop + fieldTop);
+    EXPECT_EQ(lines->Top(), -fieldTop);
+    EXPECT_EQ(lines->VOffset(), 0);
+    EXPECT_EQ(first->Top(), fieldTop);  // the line's field keeps its place in its panel
 }
 
 TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
@@ -404,6 +353,32 @@ TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
     FieldEnter(*city);
     EXPECT_EQ(city->Top(), 0);
     EXPECT_EQ(panel->VOffset(), 520);
+}
+
+// Scrolling the panel moves each field's editor and prompt with the field, once.
+TEST_F(FieldUi, ScrollingThePanelMovesEditorsWithTheirFields)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    auto* panel = dynamic_cast<TPanel1*>(city->Parent());
+    ASSERT_NE(panel, nullptr);
+    panel->VertScrolling = panel->HorzScrolling = 1;
+    const int top = city->Top(), left = city->Left();
+    panel->ScrollVertTo(30);
+    panel->ScrollHorzTo(12);
+    for (TEdit1* f : form->DataFields()) {
+        ASSERT_NE(f->EditorControl(), nullptr);
+        EXPECT_EQ(f->EditorControl()->Top(), f->Top()) << f->Source().FieldName.toStdString();
+        EXPECT_EQ(f->EditorControl()->Left(), f->Left()) << f->Source().FieldName.toStdString();
+        if (TLabel* prompt = f->PromptLabel())
+            EXPECT_EQ(prompt->Top(), f->Top() + 1) << f->Source().FieldName.toStdString();
+    }
+    EXPECT_EQ(city->Top(), top - 30);
+    EXPECT_EQ(city->Left(), left - 12);
+    panel->ScrollVertTo(0);
+    panel->ScrollHorzTo(0);
+    EXPECT_EQ(city->EditorControl()->Top(), top);
+    EXPECT_EQ(city->EditorControl()->Left(), left);
 }
 
 TEST_F(FieldUi, NowPhoneAndLinkButtons)
@@ -480,6 +455,60 @@ TEST_F(FieldUi, PasteAndTypingFilters)
     }
 }
 
+// With enlarged editing the focused field's editor is drawn at twice its size, 5 pixels
+// higher, and typing and pasting go on as usual; leaving the field puts it back.
+TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
+{
+    app.Settings.EnlargedEditing = 1;
+    TDForm* form = openCustomer();
+    form->SetBounds(0, 0, 420, 300);
+    TEdit1* city = field(form, "CITY");
+    TEdit1* country = field(form, "CNAME");
+    TControl* editor = city->EditorControl();
+    const TRect designed = Bounds(city->Left(), city->Top(), city->Width(), city->Height());
+    form->FocusControl(city->Editor());
+    EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()),
+              Bounds(designed.Left, designed.Top - 5, 2 * city->Width(), 2 * city->Height()));
+    EXPECT_EQ(Bounds(city->Left(), city->Top(), city->Width(), city->Height()), designed);
+    city->LineEdit()->SetSelStart(6);
+    PasteIntoField(*city, QStringLiteral(" Centre"));
+    EXPECT_EQ(city->Source().GetFieldText(), "Athens Centre");
+    QDir().mkpath(outputFolder());
+    EXPECT_TRUE(form->RenderImage().save(QDir(outputFolder()).filePath(QStringLiteral("field_enlarged.png"))));
+    form->FocusControl(country->Editor());  // the user moves on
+    EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()), designed);
+    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
+              "Athens Centre");
+
+    // A field with a drop-down button leaves the button's room.
+    EXPECT_EQ(country->EditorControl()->Width(), 2 * country->Width() - (2 * country->Height() - 1));
+    app.Settings.EnlargedEditing = 0;
+    form->FocusControl(city->Editor());
+    EXPECT_EQ(editor->Height(), city->Height());
+}
+
+// The prompt shows in the session's language; the field keeps it as written.
+TEST_F(FieldUi, PromptsAreTranslated)
+{
+    struct Rows : RowSource {
+        void Run(const QStringList&, const std::function<void(const TextRow&)>& onRow) override
+        {
+            const QStringList names{"OV_UMESSAGE", "MNUMBER", "MSG1", "MSG2", "MSG3", "OV_LANGUAGE"};
+            onRow(TextRow(names, {"1", "1", "City", "City", QStringLiteral("Πόλη"), "HELLENIC"}));
+        }
+    } rows;
+    TZThread* main = app.MainContext;  // the session the forms translate with
+    main->Translations = std::make_shared<TUMessagesHolder>();
+    ASSERT_EQ(main->Translations->Reload(rows, QStringLiteral("GREEK"), dir.path()), QString());
+    ASSERT_EQ(main->Translations->Get()->Translate(QStringLiteral("City")), QStringLiteral("Πόλη"));
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    ASSERT_NE(city->PromptLabel(), nullptr);
+    EXPECT_EQ(city->PromptLabel()->Caption(), QStringLiteral("Πόλη"));
+    EXPECT_EQ(city->PromptText(), "City");
+    EXPECT_EQ(field(form, "NAME")->PromptLabel()->Caption(), "Name");  // no row: as written
+}
+
 TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
 {
     TDForm* form = openCustomer();
@@ -495,6 +524,56 @@ TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
     EXPECT_FALSE(press(*name, Down));
     EXPECT_TRUE(press(*name, 'X'));
     EXPECT_EQ(form->FieldUi.Beeps, 1);
+}
+
+// The multi-select button lists the column's values with check marks; the ticked ones
+// become the field's filter text and the form's browse filter runs again.
+TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
+{
+    TDForm* form = openCustomer();
+    TEdit1* city = field(form, "CITY");
+    city->MultiSelectSep = QStringLiteral(";");
+    QStringList filtered;
+    app.Services.BrowseFilter = [&](TDForm* target, const QString& condition, int mode) {
+        EXPECT_EQ(target, form);
+        filtered << condition + u'/' + QString::number(mode);
+    };
+    EXPECT_EQ(MultiSelectRows(*city), (QStringList{"(All)", "Athens", "Nicosia"}));
+
+    struct Case {
+        std::vector<int> ticked;
+        TModalResult result;
+        const char* filter;  // the field's text afterwards
+    };
+    const Case cases[] = {
+        {{1, 2}, mrOk, "=\"Athens\" OR =\"Nicosia\""},
+        {{2}, mrCancel, "=\"Athens\" OR =\"Nicosia\""},  // cancelled: as before
+        {{0, 2}, mrOk, ""},                                // "(All)" empties it
+    };
+    QImage shot;
+    for (const Case& c : cases) {
+        ui::SetModalHandler([&](TCustomForm* dialog) {
+            for (int row : c.ticked)
+                if (auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(row))))
+                    check->SetChecked(true);
+            if (shot.isNull())
+                shot = dialog->RenderImage();
+            return c.result;
+        });
+        FieldEnter(*city);
+        ASSERT_TRUE(form->FieldUi.DropDownButton);
+        form->FieldUi.DropDownButton->Click();
+        EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.filter));
+    }
+    ui::SetModalHandler(nullptr);
+    EXPECT_EQ(filtered, (QStringList{"=\"Athens\" OR =\"Nicosia\"/6", "/6"}));
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(outputFolder());
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_multi_select.png")));
+
+    // A date column offers periods back from today.
+    city->Source().FieldType = 9;
+    EXPECT_EQ(MultiSelectRows(*city).size(), 8);
 }
 
 TEST(FieldButtons, MultiSelectFilterTexts)

@@ -1,8 +1,31 @@
 #include "tests/forms/field_world.h"
 
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "forms/field_lookup_list.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/forms.h"
+#include "storage/flat_table.h"
 
 namespace zentra::test {
+
+const std::vector<LookupSearchCase>& LookupSearchCases()
+{
+    static const std::vector<LookupSearchCase> cases = {
+        {"ab'", 1, {"Ab'quote"}},
+        {"ab_u", 1, {"Ab_under"}},
+        {"ab*k", 1, {"Abkhazia"}},
+        {"abi", 0, {"Zabia"}},
+        {"abi", 1, {}},
+        {"x' OR '1'='1", 1, {}},
+        {"ab%sign", 1, {"Ab%sign"}},
+    };
+    return cases;
+}
 
 void FieldWorld::SetUp()
 {
@@ -81,6 +104,82 @@ TDForm* FieldWorld::openEdit(const QString& form, const QString& table, const QS
     request.Arguments = {QStringLiteral("ptEdit"), form, QStringLiteral("WORK.") + table, QStringLiteral("1"),
                          key + u'=' + keyField};
     return runtime->OpenForm(request);
+}
+
+TDForm* FieldWorld::openCustomer(const QStringList& code, const QString& key)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(code));
+    return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), key, QStringLiteral("CUST_ID"));
+}
+
+TEdit1* FieldWorld::field(TDForm* form, const char* name)
+{
+    for (TEdit1* f : form->DataFields())
+        if (f->Source().FieldName == QLatin1String(name))
+            return f;
+    return nullptr;
+}
+
+void FieldWorld::type(TEdit1& f, const QString& text, quint16 lastKey)
+{
+    TAppMessage down{TAppMessageKind::KeyDown, lastKey};
+    bool handled = false;
+    FieldKeyDown(f, down, handled);
+    if (handled)
+        return;
+    f.Editor()->SetText(text);
+    TAppMessage up{TAppMessageKind::KeyUp, lastKey};
+    FieldKeyUp(f, up, handled);
+}
+
+bool FieldWorld::press(TEdit1& f, quint16 key, TShiftState shift)
+{
+    TAppMessage down{TAppMessageKind::KeyDown, key};
+    down.Shift = shift;
+    bool handled = false;
+    FieldKeyDown(f, down, handled);
+    return handled;
+}
+
+QStringList FieldWorld::listed(TDForm* form)
+{
+    QStringList names;
+    FieldLookupRows* rows = form->FieldUi.ListRows.get();
+    for (int row = 0; rows && row < rows->RowCount(); ++row)
+        names << rows->Value(row, QStringLiteral("CNAME"));
+    return names;
+}
+
+QString FieldWorld::storedCountry(TDForm* form)
+{
+    db::Dataset* rows = form->DataGroups.front()->OfflineRows();
+    return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
+}
+
+TDForm* FieldWorld::openWithOrderLines()
+{
+    FormSpec spec = customerForm({});
+    FormGroupSpec orders;
+    orders.Table = QStringLiteral("ORDERS");
+    orders.Key = QStringLiteral("ORDER_ID");
+    orders.Mode = TTask::ptBrowseEdit;
+    orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+    orders.Top = 140;
+    orders.Height = 120;
+    for (int line = 0; line < 3; ++line)
+        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+    spec.Groups.front().Children.push_back(orders);
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),
+                    QStringLiteral("CUST_ID"));
+}
+
+TEdit1* FieldWorld::noteOnLine(TDForm* form, int line)
+{
+    for (TEdit1* f : form->DataFields())
+        if (f->Source().FieldName == u"NOTE" && f->Source().LineNumber == line)
+            return f;
+    return nullptr;
 }
 
 }  // namespace zentra::test

@@ -11,11 +11,31 @@
 #include "core/user_interaction.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
+#include "platform/ui/keys.h"
 #include "script/engine.h"
 #include "script/host.h"
 #include "tests/forms/sqlite_app_fixture.h"
 
+#include <QStringList>
+
+#include <vector>
+
+namespace zentra {
+class TDForm;
+class TEdit1;
+}  // namespace zentra
+
 namespace zentra::test {
+
+// What a user types into the country field and the countries its drop-down offers: the
+// text is a LIKE pattern bound as a parameter ("%" and "_" wildcards, "*" for "%", a
+// quote a letter), matched from the start with "Search From Start" 1, else anywhere.
+struct LookupSearchCase {
+    const char* typed;
+    int fromStart;
+    QStringList names;
+};
+const std::vector<LookupSearchCase>& LookupSearchCases();
 
 class FieldWorld : public SqliteAppFixture {
 protected:
@@ -30,6 +50,23 @@ protected:
     void writeForm(const QString& name, const FormSpec& spec);
     // Opens `form` in ptEdit on customer `key`.
     TDForm* openEdit(const QString& form, const QString& table, const QString& key, const QString& keyField);
+    // Writes the customer form with `code` and opens it on customer `key`.
+    TDForm* openCustomer(const QStringList& code = {}, const QString& key = QStringLiteral("1"));
+    // The form's field bound to `name`.
+    static TEdit1* field(TDForm* form, const char* name);
+    // The user types `text` into the field (as the editor's peer reports it) and lets go of
+    // the last key.
+    static void type(TEdit1& f, const QString& text, quint16 lastKey = 'A');
+    // The user presses `key` in the field; true when the key-down filter took it.
+    static bool press(TEdit1& f, quint16 key, TShiftState shift = 0);
+    // The country names the open drop-down list offers.
+    static QStringList listed(TDForm* form);
+    // The customer form with three record lines of its orders below its fields (a detail
+    // panel at top 140, no grid), opened on customer 1; the NOTE field on `line`.
+    TDForm* openWithOrderLines();
+    static TEdit1* noteOnLine(TDForm* form, int line);
+    // The country key of the customer's record as the form holds it.
+    QString storedCountry(TDForm* form);
 
     std::unique_ptr<ScriptHost> host;
     std::unique_ptr<ScriptEngine> engine;

@@ -226,6 +226,29 @@ TEST_F(TabOrderTest, DestroyingTheFocusedControlLeavesNoDanglingFocus)
     delete last;
 }
 
+TEST_F(TabOrderTest, ADestroyedChildLeavesItsParentsListsAndTabOrder)
+{
+    auto* label = new TLabel(form.get());
+    label->SetParent(box);
+    ASSERT_EQ(box->ControlCount(), 3);
+    delete inner1;
+    // Neither the z-order nor the tab walk may still hold the freed edit.
+    ASSERT_EQ(box->ControlCount(), 2);
+    EXPECT_EQ(box->Controls(0), label);
+    EXPECT_EQ(box->Controls(1), inner2);
+    EXPECT_EQ(inner2->TabOrder(), 0);
+    const std::vector<TWinControl*> tabs = form->GetTabOrderList();
+    EXPECT_EQ(tabs, (std::vector<TWinControl*>{first, box, inner2, last}));
+    first->SetFocus();
+    SendKey(form.get(), VK_TAB);
+    EXPECT_EQ(form->ActiveControl(), inner2);
+    // Windowless controls still go below the windowed ones.
+    auto* second = new TLabel(form.get());
+    second->SetParent(box);
+    EXPECT_EQ(box->IndexOfControl(second), 1);
+    EXPECT_EQ(box->IndexOfControl(inner2), 2);
+}
+
 TEST(Scrolling, FocusScrollsAControlIntoViewAndPositionMovesChildren)
 {
     std::unique_ptr<TForm> form(makeForm(300, 200));

@@ -1,0 +1,156 @@
+#include "forms/field_multi_select.h"
+
+#include "core/appl.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_buttons.h"
+#include "forms/field_interaction.h"
+#include "forms/form_runtime.h"
+#include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
+#include "storage/schema_model.h"
+#include "storage/sql_text.h"
+#include "storage/zquery.h"
+
+#include <QDate>
+
+#include <memory>
+
+namespace zentra {
+
+namespace {
+
+bool isDate(const TEdit1& field)
+{
+    const int type = field.Source().FieldType;
+    return type == ftype::Date || type == ftype::DateTime;
+}
+
+QString translated(TDForm* form, const char* text)
+{
+    const QString key = QString::fromLatin1(text);
+    return form ? form->Translate(key) : key;
+}
+
+// The distinct values of the field's column in its group's main table; names are the
+// schema's, bracketed.
+QStringList columnValues(TEdit1& field, TDForm& form)
+{
+    const TDSource& source = field.Source();
+    const TSTable* table = source.Group ? source.Group->TableAt(0) : nullptr;
+    const TSField* column = table ? table->FindFieldDef(source.FieldName) : nullptr;
+    if (!column)
+        return {};
+    TZQuery query(form.Session());
+    query.UseClientMode();
+    query.Silent = true;
+    const QString name = sql::Bracketed(column->name);
+    query.SQL = QStringList{QStringLiteral("SELECT DISTINCT ") + name, QStringLiteral("FROM ") + sql::Bracketed(table->name),
+                            QStringLiteral("WHERE ") + name + QStringLiteral(" IS NOT NULL"),
+                            QStringLiteral("ORDER BY ") + name};
+    query.Activate(true);
+    QStringList values;
+    if (!query.IsOpen())
+        return values;
+    for (query.first(); !query.eof() && values.size() < kMaxMultiSelectValues; query.next())
+        values << query.field(0).asString();
+    return values;
+}
+
+}  // namespace
+
+QStringList MultiSelectRows(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    QStringList rows{translated(form, "(All)")};
+    if (isDate(field)) {
+        for (const char* period : {"Today", "Since yesterday", "Last 7 days", "Last 14 days", "Last 30 days",
+                                   "Last 6 months", "Last year"})
+            rows << translated(form, period);
+        return rows;
+    }
+    if (form)
+        rows << columnValues(field, *form);
+    return rows;
+}
+
+void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStringList& rows)
+{
+    if (chosen.empty())
+        return;
+    TDForm* form = FieldForm(field);
+    std::vector<int> taken(chosen.begin(), chosen.begin() + std::min<size_t>(chosen.size(), kMaxMultiSelectRows));
+    QStringList values;
+    for (int row : taken)
+        values << rows.value(row);
+    const QDate today =
+        form && form->Runtime() ? form->Runtime()->Appl().Clock().date() : QDate::currentDate();
+    const QString filter =
+        MultiSelectFilter(field.Source().FieldType, taken, values, today, AppFormatSettings());
+    field.SetEditorText(filter);
+    field.ShowText(filter);
+    field.Source().SetShownText(filter);
+    if (form && form->Runtime()) {
+        TDAppl& appl = form->Runtime()->Appl();
+        if (appl.Services.BrowseFilter)
+            appl.Services.BrowseFilter(form, filter, 6);
+    }
+}
+
+bool OpenMultiSelect(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form)
+        return false;
+    const QStringList rows = MultiSelectRows(field);
+    auto dialog = std::make_unique<TForm>(nullptr);
+    dialog->SetCaption(field.PromptText().isEmpty() ? field.Source().FieldName : field.PromptText());
+    const int rowHeight = 22, shownRows = std::min<int>(rows.size(), 12);
+    const int width = std::max(field.Width(), 150);
+    auto* box = new TScrollBox(dialog.get());
+    box->SetParent(dialog.get());
+    box->SetBounds(4, 4, width, shownRows * rowHeight + 4);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* check = new TCheckBox(dialog.get());
+        check->SetParent(box);
+        check->SetName(QStringLiteral("Row%1").arg(i));
+        check->SetCaption(rows[i]);
+        check->SetBounds(4, 2 + i * rowHeight, width - 24, rowHeight - 2);
+    }
+    const int buttonsTop = box->Top() + box->Height() + 6;
+    auto* ok = new TButton(dialog.get());
+    ok->SetParent(dialog.get());
+    ok->SetName(QStringLiteral("OK"));
+    ok->SetCaption(QStringLiteral("OK"));
+    ok->SetModalResult(mrOk);
+    ok->SetBounds(width - 156, buttonsTop, 75, 25);
+    auto* cancel = new TButton(dialog.get());
+    cancel->SetParent(dialog.get());
+    cancel->SetName(QStringLiteral("Cancel"));
+    cancel->SetCaption(translated(form, "Cancel"));
+    cancel->SetModalResult(mrCancel);
+    cancel->SetBounds(width - 76, buttonsTop, 75, 25);
+    dialog->SetClientWidth(width + 8);
+    dialog->SetClientHeight(buttonsTop + 31);
+    // Below the field, on the screen.
+    int left = field.Left(), top = field.Top() + field.Height() + 2;
+    for (const TControl* c = field.Parent(); c; c = c->Parent()) {
+        left += c->Left();
+        top += c->Top();
+    }
+    dialog->SetBounds(left, top, dialog->Width(), dialog->Height());
+    if (dialog->ShowModal() != mrOk)
+        return false;
+    std::vector<int> chosen;
+    for (int i = 0; i < rows.size(); ++i)
+        if (auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(i)));
+            check && check->Checked())
+            chosen.push_back(i);
+    ApplyMultiSelect(field, chosen, rows);
+    return !chosen.empty();
+}
+
+}  // namespace zentra

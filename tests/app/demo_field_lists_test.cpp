@@ -1,0 +1,103 @@
+// The demo's customer record as a user types into its lookup field, in process after the
+// dialog-free login: the country's drop-down opens as the data list's grid under the
+// field (the control the program's start-up registers), and Enter takes the row.
+
+#include "app/start_application.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "forms/field_lookup_list.h"
+#include "platform/ui/app_hook.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zentra {
+namespace {
+
+TEdit1* countryField(TDForm& form)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().TableName == u"COUNTRY" && field->Source().FieldName == u"NAME")
+            return field;
+    return nullptr;
+}
+
+void key(TEdit1& field, quint16 code, bool release)
+{
+    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
+    bool handled = false;
+    if (release)
+        FieldKeyUp(field, m, handled);
+    else
+        FieldKeyDown(field, m, handled);
+}
+
+TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw"), 60000));
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        appl.Services.RunScript(
+            "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
+            *appl.MainContext, nullptr);
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        TEdit1* country = record ? countryField(*record) : nullptr;
+        if (!country) {
+            ADD_FAILURE() << "the record form or its country field did not open";
+            return 0;
+        }
+        EXPECT_EQ(country->EditorText(), "Deutschland");
+        record->FocusControl(country->Editor());
+        FieldEnter(*country);
+        key(*country, 'I', false);
+        country->Editor()->SetText(QStringLiteral("Ir"));
+        key(*country, 'R', true);
+        auto* list = record->FieldUi.OpenList ? dynamic_cast<TDList*>(record->FieldUi.OpenList->ListControl())
+                                              : nullptr;
+        if (!list || !list->Grid()) {
+            ADD_FAILURE() << "the drop-down is not the data list's grid";
+            return 0;
+        }
+        EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Ireland");
+        EXPECT_EQ(list->FilledRows(), 1);
+        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
+        key(*country, VK_RETURN, false);
+        EXPECT_FALSE(record->FieldUi.ListOpen());
+        EXPECT_EQ(country->EditorText(), "Ireland");
+        EXPECT_EQ(country->Source().GetFieldText(), "3");
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+    if (appl.MainContext)
+        appl.TerminateSession(*appl.MainContext);
+    posting::Close();
+}
+
+}  // namespace
+}  // namespace zentra
