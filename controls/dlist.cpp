@@ -423,7 +423,8 @@ void TDList::SortByColumn(int column, bool addColumn)
         return;
     // The current record stays current: found again by its key after the rows are read
     // in their new order.
-    const QString keyField = group->KeyFieldName();
+    const TSTable* main = group->TableAt(0);
+    const QString keyField = main && main->keyField ? main->keyField->name : QString();
     QVariant key;
     const int offset = std::max(m_cursorRow - m_topDataRow, 0);
     if (db::Field* k = keyField.isEmpty() ? nullptr : query->findField(keyField); k && query->recNo() > 0)

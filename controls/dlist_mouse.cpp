@@ -178,12 +178,12 @@ void TDList::CreateChart(int column)
     // The chart is a window of its own; without widgets (a server) nothing is drawn.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    TDForm* form = Form();
-    QString title = form ? form->Caption() : QString();
+    TDataPanel* group = Group();
+    QString title = group ? group->Host().Title() : QString();
     title += (title.isEmpty() ? QString() : QStringLiteral(": ")) + data.setNames.join(QStringLiteral(", "))
              + QStringLiteral(" by ") + data.categoryCaption;
     m_lastChart = std::make_unique<ListChartWindow>(data, title);
-    if (TDataPanel* group = Group(); group && group->Host().Interactive())
+    if (group && group->Host().Interactive())
         m_lastChart->Show();
 }
 

@@ -132,7 +132,8 @@ ListChartWindow::ListChartWindow(const ListChartData& data, const QString& title
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setRange(0, top > 0 ? top * 1.1 : 1);
-    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->applyNiceNumbers();  // whole steps, so the labels say what the grid lines mean
+    values->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     chart->legend()->setVisible(data.setNames.size() > 0);

@@ -27,8 +27,8 @@ protected:
     {
         QStringList code{"lib"};
         for (const char* name : {"Lst_Click", "List1_Click", "Lst_DblClick", "List1_DblClick"})
-            code << QStringLiteral("proc %1(column, row, text)").arg(name)
-                 << QStringLiteral("  call Note(\"%1 \" + column + \" \" + row + \" \" + text)").arg(name) << "end";
+            code << QStringLiteral("proc %1(column, row, text)").arg(name) << QStringLiteral("  call Note(\"%1\")").arg(name)
+                 << "  call Note(column)" << "  call Note(row)" << "  call Note(text)" << "end";
         return code;
     }
     static void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row, TShiftState shift = 0,
@@ -61,6 +61,7 @@ TEST_F(ListMouse, ClicksAndDoubleClicksFireTheListEventsInOrder)
     TListGrid& grid = *list->Grid();
     const int top = list->TopDataRow();
 
+    events.clear();  // what opening noted
     // The 5th data row when the cursor stands on the 2nd: the rows move 3 records on.
     list->Navigate(list_move::LineDown);
     ASSERT_EQ(list->Rows()->recNo(), 2);
@@ -74,9 +75,12 @@ TEST_F(ListMouse, ClicksAndDoubleClicksFireTheListEventsInOrder)
     mouse(grid, TAppMessageKind::MouseDblClick, 1, top + 4);
     mouse(grid, TAppMessageKind::MouseUp, 1, top + 4);
     const QString at = QString::number(top + 4);
-    EXPECT_EQ(events, (QStringList{"Lst_Click 2 " + at + " City 5", "List1_Click 2 " + at + " City 5",
-                                   "Lst_Click 1 " + at + " Customer 05", "List1_Click 1 " + at + " Customer 05",
-                                   "Lst_DblClick 1 " + at + " Customer 05", "List1_DblClick 1 " + at + " Customer 05"}));
+    EXPECT_EQ(events.join(u'|'), QStringList({"Lst_Click|2|" + at + "|City 5", "List1_Click|2|" + at + "|City 5",
+                                               "Lst_Click|1|" + at + "|Customer 05",
+                                               "List1_Click|1|" + at + "|Customer 05",
+                                               "Lst_DblClick|1|" + at + "|Customer 05",
+                                               "List1_DblClick|1|" + at + "|Customer 05"})
+                                      .join(u'|'));
 
     // Titles sort and fire nothing, clicked or double-clicked; neither do clicks outside
     // the cells.
@@ -177,6 +181,7 @@ TEST_F(ListMouse, TheChartCollectsTheClickedColumnsOnce)
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     const int top = list->TopDataRow();
+    events.clear();  // what opening noted
     list->CreateChart(-1);
     EXPECT_TRUE(list->ChartColumns().collecting);
     const int recordBefore = list->Rows()->recNo();
