@@ -126,7 +126,9 @@ QString resInfo(const GroupFacts& facts, const QString& what)
         }
     }
     if (what == u"kind")
-        return facts.kind == 0 || facts.kind == 1 ? QStringLiteral("WORK") : facts.kind == 2 ? QStringLiteral("QRY") : QString();
+        return facts.kind == 0 || facts.kind == 1 ? QStringLiteral("WORK")
+               : facts.kind == 2                  ? QStringLiteral("QRY")
+                                                  : QString();
     return {};
 }
 
@@ -239,8 +241,12 @@ void RegisterListBuiltins(ScriptEngine& engine)
     engine.functions().add(QStringLiteral("GetResInfo"), [](FunctionCall& call) {
         if (!call.session)
             throw EScriptError(QStringLiteral("GetResInfo needs a session"));
+        // A file that is not there gives an empty result rather than a new empty file.
+        QString name = call.args.at(0);
+        if (!ResourceFileExists(name, *call.session))
+            return;
         bool created = false;
-        const std::unique_ptr<TRes> res = OpenResourceFile(call.args.at(0), false, created, *call.session);
+        const std::unique_ptr<TRes> res = OpenResourceFile(name, false, created, *call.session);
         call.result = resInfo(firstGroupFacts(*res), call.args.at(1));
     });
     c.add(QStringLiteral("OpenMISReport"), [](CommandCall&) {
@@ -249,9 +255,8 @@ void RegisterListBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("MassMailSender"), [](CommandCall&) {
         windowMissing(QStringLiteral("MassMailSender"), QStringLiteral("the mass-mail window"));
     });
-    c.add(QStringLiteral("OpenBoxMatrix"), [](CommandCall&) {
-        windowMissing(QStringLiteral("OpenBoxMatrix"), QStringLiteral("the box dashboard"));
-    });
+    c.add(QStringLiteral("OpenBoxMatrix"),
+          [](CommandCall&) { windowMissing(QStringLiteral("OpenBoxMatrix"), QStringLiteral("the box dashboard")); });
 }
 
 }  // namespace zentra

@@ -65,8 +65,8 @@ void TDList::ClickCell(TMouseButton button, TShiftState shift, int x, int y)
         } else {
             db::Dataset* rows = Rows();
             // A pending edit of an editable browse is written before the record moves.
-            if (group->Task == TTask::ptBrowseEdit && rows && (rows->state() == db::Dataset::State::Edit
-                                                               || rows->state() == db::Dataset::State::Insert))
+            if (group->Task == TTask::ptBrowseEdit && rows
+                && (rows->state() == db::Dataset::State::Edit || rows->state() == db::Dataset::State::Insert))
                 rows->post();
             const bool browsing = group->Task == TTask::ptBrowse || selecting;
             if (!browsing && !RowHoldsRecord(row))
@@ -114,7 +114,8 @@ void TDList::editFormClick(int col, int row)
     TSTable* related = group->TableAt(column.TableIndex);
     TSField* entry = group->EntryField(column.TableIndex);
     if (!main || !related || !entry || !related->keyField || column.EditForm.isEmpty())
-        throw Exception(QStringLiteral("the column %1 of the list %2 has no related table to open").arg(column.DataField, Name()));
+        throw Exception(
+            QStringLiteral("the column %1 of the list %2 has no related table to open").arg(column.DataField, Name()));
     const QString table = group->SourceKind == TGroupSource::Query ? QString() : related->name;
     const QString link = group->Table + u'.' + main->name + u'.' + entry->name + u'=' + related->keyField->name;
     const bool onRecord = RowHoldsRecord(m_grid->Row());

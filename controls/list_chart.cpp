@@ -22,7 +22,14 @@ namespace {
 bool holdsNumbers(const db::Field& field)
 {
     switch (field.typeCode()) {
-    case 2: case 3: case 4: case 6: case 7: case 8: case 14: case 25: return true;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 14:
+    case 25: return true;
     default: return false;
     }
 }

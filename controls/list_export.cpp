@@ -2,9 +2,9 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
+#include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "forms/data_group_host.h"
 #include "forms/dpanel.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"

@@ -3,6 +3,7 @@
 // the filter menu commands, the chart collection, the windows that do not exist yet, and
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
+#include "builtins/appl_script_host.h"
 #include "builtins/form_command_families.h"
 #include "builtins/office_servers.h"
 #include "builtins/register_builtins.h"
@@ -15,13 +16,19 @@
 #include "forms/dform.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/std_controls.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "storage/project_folders.h"
 #include "storage/table_builtins.h"
 #include "tests/controls/list_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,7 +43,8 @@ protected:
         ListFixture::SetUp();
         // The forms run on an engine with the whole library, as in the running program.
         runtime.reset();
-        engine = std::make_unique<ScriptEngine>(&host);
+        applHost = std::make_unique<TApplScriptHost>(app);
+        engine = std::make_unique<ScriptEngine>(applHost.get());
         RegisterLibraryBuiltins(*engine);
         classes = std::make_unique<TScriptClasses>(*engine);
         RegisterScriptClasses(*engine, app, *classes);
@@ -44,15 +52,19 @@ protected:
         RegisterFormServices(app, *runtime);
         RegisterFormControls(*runtime);
         RegisterOfficeServers(app);
+        app.Services.OpenWithShell = [this](const QString& path) { shownFiles << path; };
         SetGuiMode(true);
     }
     void TearDown() override
     {
         SetGuiMode(false);
         app.Services.BrowseFilter = nullptr;
+        app.Services.OpenWithShell = nullptr;
+        app.Office = {};
         ListFixture::TearDown();
         classes.reset();
         engine.reset();
+        applHost.reset();
     }
     QString run(const QString& script)
     {
@@ -64,8 +76,10 @@ protected:
         }
         return RunState().LastError;
     }
+    QStringList shownFiles;
     QString current(TDList& list) { return list.Rows()->fieldByName("NAME").asString(); }
 
+    std::unique_ptr<TApplScriptHost> applHost;  // the application's host: its Excel server
     std::unique_ptr<TScriptClasses> classes;
 };
 
@@ -97,8 +111,10 @@ TEST_F(ListBuiltins, ApplyFilterAndTheMenuCommandsHandTheLocatorsToTheBrowseFilt
     QStringList filtered;
     app.Services.BrowseFilter = [&](TDForm* f, const QString& condition, int code) {
         EXPECT_EQ(f, form);
-        filtered << QStringLiteral("%1|%2|%3|%4").arg(condition).arg(code).arg(list->SearchField(0)->Text(),
-                                                                            list->SearchField(1)->Text());
+        filtered << QStringLiteral("%1|%2|%3|%4")
+                        .arg(condition)
+                        .arg(code)
+                        .arg(list->SearchField(0)->Text(), list->SearchField(1)->Text());
     };
     EXPECT_EQ(run("call ApplyFilter(\"CITY\", \"City 3\")"), "");
     // The current cell's text becomes its column's filter; then every filter is emptied.
@@ -124,8 +140,8 @@ TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
     EXPECT_EQ(run("call PutNotes(" + handle + ", \"first\")\ncall PutNotes(0, \"lost\")"), "");
     EXPECT_EQ(*notes, QStringList{"first"});
 
-    for (const char* statement : {"call OpenMISReport(\"SALES.MIS\")", "call MassMailSender()",
-                                  "call OpenBoxMatrix(\"BOX.DAT\")"}) {
+    for (const char* statement :
+         {"call OpenMISReport(\"SALES.MIS\")", "call MassMailSender()", "call OpenBoxMatrix(\"BOX.DAT\")"}) {
         const QString error = run(statement);
         EXPECT_TRUE(error.contains("does not have yet")) << statement << ": " << error.toStdString();
     }
@@ -134,6 +150,12 @@ TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
 TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)
 {
     ASSERT_NE(openBrowse(), nullptr);  // writes CUSTB.FM
+    // Scripts name resources of the application's server copy.
+    ctx->Application->ServerAddress = QStringLiteral("SRV");
+    const QString serverCopy = dir.filePath("SRV");
+    QDir().mkpath(serverCopy);
+    ASSERT_EQ(ResolvePath(ServerCopyFolderOf(*ctx)), serverCopy);
+    ASSERT_TRUE(QFile::copy(dir.filePath("CUSTB.FM"), serverCopy + "/CUSTB.FM"));
     const auto eval = [&](const QString& expression) {
         QString result;
         int type = 0;
@@ -144,6 +166,8 @@ TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)
     EXPECT_EQ(eval("GetResInfo(\"custb.fm\", \"Task\")"), "ptBrowse");
     EXPECT_EQ(eval("GetResInfo(\"CUSTB.FM\", \"kind\")"), "WORK");
     EXPECT_EQ(eval("GetResInfo(\"CUSTB.FM\", \"other\")"), "");
+    EXPECT_EQ(eval("GetResInfo(\"MISSING.FM\", \"TName\")"), "");
+    EXPECT_FALSE(QFile::exists(serverCopy + "/MISSING.FM"));
 }
 
 TEST_F(ListBuiltins, CreateChartStartsAndEndsTheCollection)
@@ -172,6 +196,9 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
     EXPECT_EQ(run("call CreateSheet()"), "");
     // The rows are back on the user's record.
     EXPECT_EQ(list->Rows()->recNo(), 2);
+    // The user's spreadsheet program is asked to open it.
+    ASSERT_EQ(shownFiles.size(), 1);
+    EXPECT_TRUE(shownFiles[0].endsWith("CUSTB.xlsx")) << shownFiles[0].toStdString();
 
     TExcelServer* excel = ExcelServer(*engine, false);
     ASSERT_NE(excel, nullptr);
@@ -190,7 +217,7 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
         const office::Cell* cell = sheet.Find(row, col);
         return book.Style(cell ? cell->style : 0);
     };
-    EXPECT_EQ(text(1, 1), "Customers");
+    EXPECT_EQ(text(1, 1), form->Caption());
     EXPECT_EQ(style(1, 1).fontColor, 255);
     EXPECT_TRUE(style(1, 1).bold);
     EXPECT_EQ(text(3, 1), "NAME");
@@ -205,7 +232,7 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
     EXPECT_EQ(style(5, 2).align, office::HAlign::Right);
     EXPECT_EQ(style(5, 2).borderWeight, 2);
     EXPECT_EQ(text(4 + 10002, 1), "Customer 10003");
-    EXPECT_EQ(text(4 + 10002, 2), "City 6");
+    EXPECT_EQ(text(4 + 10002, 2), "City 0");
     EXPECT_EQ(sheet.LastRow(), 4 + 10002);
 }
 

@@ -11,9 +11,9 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "storage/zquery.h"
 #include "tests/controls/list_fixture.h"
 #include "tests/support/test_support.h"
-#include "storage/zquery.h"
 
 #include <QImage>
 
@@ -27,8 +27,11 @@ protected:
     {
         QStringList code{"lib"};
         for (const char* name : {"Lst_Click", "List1_Click", "Lst_DblClick", "List1_DblClick"})
-            code << QStringLiteral("proc %1(column, row, text)").arg(name) << QStringLiteral("  call Note(\"%1\")").arg(name)
-                 << "  call Note(column)" << "  call Note(row)" << "  call Note(text)" << "end";
+            code << QStringLiteral("proc %1(column, row, text)").arg(name)
+                 << QStringLiteral("  call Note(\"%1\")").arg(name) << "  call Note(column)"
+                 << "  call Note(row)"
+                 << "  call Note(text)"
+                 << "end";
         return code;
     }
     static void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row, TShiftState shift = 0,
@@ -75,12 +78,11 @@ TEST_F(ListMouse, ClicksAndDoubleClicksFireTheListEventsInOrder)
     mouse(grid, TAppMessageKind::MouseDblClick, 1, top + 4);
     mouse(grid, TAppMessageKind::MouseUp, 1, top + 4);
     const QString at = QString::number(top + 4);
-    EXPECT_EQ(events.join(u'|'), QStringList({"Lst_Click|2|" + at + "|City 5", "List1_Click|2|" + at + "|City 5",
-                                               "Lst_Click|1|" + at + "|Customer 05",
-                                               "List1_Click|1|" + at + "|Customer 05",
-                                               "Lst_DblClick|1|" + at + "|Customer 05",
-                                               "List1_DblClick|1|" + at + "|Customer 05"})
-                                      .join(u'|'));
+    EXPECT_EQ(events.join(u'|'),
+              QStringList({"Lst_Click|2|" + at + "|City 5", "List1_Click|2|" + at + "|City 5",
+                           "Lst_Click|1|" + at + "|Customer 05", "List1_Click|1|" + at + "|Customer 05",
+                           "Lst_DblClick|1|" + at + "|Customer 05", "List1_DblClick|1|" + at + "|Customer 05"})
+                  .join(u'|'));
 
     // Titles sort and fire nothing, clicked or double-clicked; neither do clicks outside
     // the cells.
@@ -144,7 +146,7 @@ TEST_F(ListMouse, TitleClicksSortByOneColumnOrWithShiftByMore)
         {1, ShiftBit(ssShift), 1, 2, "[CITY] DESC, [NAME]"},
         {1, ShiftBit(ssShift), 2, 2, "[CITY] DESC, [NAME] DESC"},  // flips in place
         {2, ShiftBit(ssShift), 2, 1, "[CITY], [NAME] DESC"},
-        {1, 0, 1, 0, "[NAME]"},                                    // without Shift: one column again
+        {1, 0, 1, 0, "[NAME]"},  // without Shift: one column again
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.orderBy);
