@@ -135,7 +135,7 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
                 const office::Cell* cell = sheet.Find(row, col);
                 return cell ? office::CellValueText(*cell) : QString();
             };
-            EXPECT_EQ(text(1, 1), "Customers");
+            EXPECT_EQ(text(1, 1), browse->Caption());
             EXPECT_EQ(text(3, 1), "Code");
             EXPECT_EQ(text(3, 3), "City");
             EXPECT_EQ(text(6, 1), "C003");
