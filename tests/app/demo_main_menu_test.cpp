@@ -118,7 +118,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         fillMenu(opened, top->Items(1));
         opened.ensurePolished();
         opened.adjustSize();
-        EXPECT_EQ(opened.actions().size(), 2);
+        EXPECT_EQ(opened.actions().size(), 4);
         EXPECT_TRUE(opened.grab().save(test::outputFolder() + "/demo_main_menu_opened.png"));
 
         expectBrowseOpens(appl, "menu item", [&] { top->Items(1)->Items(0)->Click(); });
