@@ -3,7 +3,8 @@
 // controls and ask the user (form_functions), the form and main-window commands
 // (form_commands), the control and field commands (control_commands), messages, input
 // and sounds (message_commands), progress memos and bars (progress_commands), drawing and
-// timers (drawing_commands) and the commands on data groups (data_group_commands). They
+// timers (drawing_commands), the commands on data groups (data_group_commands) and on
+// the top form's data list (list_builtins). They
 // reach forms through the form runtime's public classes and find forms and controls by
 // address (form_access.h).
 
@@ -29,6 +30,12 @@ void RegisterMessageCommands(ScriptEngine& engine);
 void RegisterProgressCommands(ScriptEngine& engine);
 void RegisterDrawingCommands(ScriptEngine& engine);
 void RegisterDataGroupCommands(ScriptEngine& engine);
+void RegisterListBuiltins(ScriptEngine& engine);
+
+// The menu commands on the top form's list: the current cell's text becomes its column's
+// filter, or every column filter is emptied; the filters are applied again.
+void FilterListBySelection();
+void ClearListFilter();
 
 // The data-entry fields of a form bound to `field` (letter case ignored) whose data group
 // is `group` and table is `table` (each ignored when empty), in component order.

@@ -403,10 +403,6 @@ void RegisterFormFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("OpenCameraForm"), [](FunctionCall&) {
         throw EScriptError(QStringLiteral("The function OpenCameraForm opens the camera form, which comes with the devices"));
     });
-    f.add(QStringLiteral("GetResInfo"), [](FunctionCall&) {
-        throw EScriptError(QStringLiteral("The function GetResInfo reads a resource's designer information, which comes "
-                                          "with the designer"));
-    });
 }
 
 }  // namespace zentra

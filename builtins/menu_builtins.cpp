@@ -1,5 +1,7 @@
 #include "builtins/menu_builtins.h"
 
+#include "builtins/form_command_families.h"
+
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
@@ -113,10 +115,8 @@ void menuExec(int code)
     case 11098:
         throw EScriptError(
             QStringLiteral("MenuExec %1: the clipboard of controls is not available until the designer exists").arg(code));
-    case 11128:
-    case 11129:
-        throw EScriptError(
-            QStringLiteral("MenuExec %1: the list filters are not available until the list layer exists").arg(code));
+    case 11128: FilterListBySelection(); return;
+    case 11129: ClearListFilter(); return;
     case 11029:
         throw EScriptError(
             QStringLiteral("MenuExec %1: default form contents are not available until they exist").arg(code));

@@ -344,6 +344,7 @@ void TDList::ShowGroupRows()
         BuildGrid();
     } else {
         // The group opened its rows again in their own order: no column is sorted.
+        m_sortOrder.clear();
         for (int c = 0; c < ColCount(); ++c) {
             Columns[size_t(c)].SortState = 0;
             m_grid->SetCells(c + 1, 0, ColumnTitle(c));
@@ -364,7 +365,7 @@ bool TDList::SearchColumn(int column, const QString& text)
         return false;
     TListColumn& c = Columns[size_t(column)];
     c.SearchText = text;
-    if (text.isEmpty() || c.DataField.isEmpty())
+    if (text.isEmpty() || c.DataField.isEmpty() || LocatorsOff)
         return false;
     // The rows compare the value themselves: the text never becomes part of a statement.
     const int before = rows->recNo();
@@ -388,28 +389,48 @@ bool TDList::SearchColumn(int column, const QString& text)
     return true;
 }
 
-void TDList::SortByColumn(int column)
+void TDList::SortByColumn(int column, bool addColumn)
 {
     TDataPanel* group = Group();
     auto* query = dynamic_cast<TZQuery*>(Rows());
     if (!group || column < 0 || column >= ColCount())
         return;
     TListColumn& clicked = Columns[size_t(column)];
-    const int state = group->LocalData == 1 ? 1 : (clicked.SortState == 1 ? 2 : 1);
-    for (TListColumn& c : Columns)
-        c.SortState = 0;
+    const bool local = group->LocalData == 1;
+    const int state = local ? 1 : (clicked.SortState == 1 ? 2 : 1);
+    if (local || !addColumn) {
+        for (TListColumn& c : Columns)
+            c.SortState = 0;
+        m_sortOrder.clear();
+    }
+    if (std::find(m_sortOrder.begin(), m_sortOrder.end(), column) == m_sortOrder.end())
+        m_sortOrder.push_back(column);
     clicked.SortState = state;
     if (m_grid)
         for (int c = 0; c < ColCount(); ++c)
             m_grid->SetCells(c + 1, 0, ColumnTitle(c));
-    if (!query || clicked.DataField.isEmpty())
+    if (!query || !query->IsOpen())
         return;
-    db::Field* field = query->findField(clicked.DataField);
-    if (!field)
+    // Each name comes from the rows themselves, and goes into the statement bracketed.
+    QStringList order;
+    for (int c : m_sortOrder) {
+        const TListColumn& sorted = Columns[size_t(c)];
+        db::Field* field = sorted.DataField.isEmpty() ? nullptr : query->findField(sorted.DataField);
+        if (field && sorted.SortState != 0)
+            order << sql::Bracketed(field->fieldName()) + (sorted.SortState == 2 ? QStringLiteral(" DESC") : QString());
+    }
+    if (order.isEmpty())
         return;
-    // The name comes from the rows themselves, and goes into the statement bracketed.
+    // The current record stays current: found again by its key after the rows are read
+    // in their new order.
+    const TSTable* main = group->TableAt(0);
+    const QString keyField = main && main->keyField ? main->keyField->name : QString();
+    QVariant key;
+    const int offset = std::max(m_cursorRow - m_topDataRow, 0);
+    if (db::Field* k = keyField.isEmpty() ? nullptr : query->findField(keyField); k && query->recNo() > 0)
+        key = k->value();
     query->SplitSQL();
-    query->SetOrderBy(sql::Bracketed(field->fieldName()) + (state == 2 ? QStringLiteral(" DESC") : QString()));
+    query->SetOrderBy(order.join(QStringLiteral(", ")));
     query->Close();
     query->Activate(true);
     if (!query->IsOpen()) {
@@ -417,7 +438,22 @@ void TDList::SortByColumn(int column)
         return;
     }
     m_recordOfRow.fill(0);
-    Navigate(list_move::First, true);
+    bool found = false;
+    try {
+        found = key.isValid() && query->locate(keyField, {key});
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    if (!found) {
+        Navigate(list_move::First, true);
+        return;
+    }
+    const int record = query->recNo();
+    const int first = std::max(record - offset, 1);
+    m_recordOfRow[0] = first;
+    if (m_grid)
+        m_grid->SetRow(m_topDataRow + (record - first));
+    Navigate(list_move::Reload, true);
 }
 
 TDList* FirstDataList(TDForm& form)

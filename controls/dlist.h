@@ -11,6 +11,7 @@
 // with Navigate (the browse commands), FillRow (refresh a row), SortByColumn and
 // SearchColumn; the grid a "Form_DrawCell" script is given takes frames and formats.
 
+#include "controls/list_chart.h"
 #include "forms/data_list_port.h"
 #include "platform/ui/control.h"
 
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zentra {
@@ -150,7 +152,11 @@ public:
     // and shows the page from it; false when none does.
     bool SearchColumn(int column, const QString& text);
     // A title click: the column's sort goes none/descending -> ascending -> descending.
-    void SortByColumn(int column);
+    // Without `addColumn` the list sorts by that column alone; with it (Shift held) a
+    // sorted column flips in place and another one becomes a further sort column. A
+    // "Local Data" group always sorts ascending by one column. The current record stays
+    // current, on its screen row where the page allows.
+    void SortByColumn(int column, bool addColumn = false);
 
     // --- TDataListPort ---
     TControl* ListControl() override { return this; }
@@ -159,6 +165,29 @@ public:
 
     // The column's title as shown (the caption translated), with its sort mark.
     QString ColumnTitle(int column) const;
+
+    // --- Mouse, list events and the chart (dlist_mouse.cpp) ---
+    // The grid's mouse-down: a title click sorts; a click above the data rows opens the
+    // clicked column's related record in its edit form; a click on a data row moves the
+    // current record there, selects in a lookup list, toggles the mark with Ctrl. Clicks
+    // on cells end in "Lst_Click" and the list's own "<name>_Click" events.
+    void ClickCell(TMouseButton button, TShiftState shift, int x, int y);
+    // The grid's double click: "Lst_DblClick" and "<name>_DblClick" for the cell under
+    // the last mouse position, unless it is a title.
+    void DoubleClick();
+    // Mouse-up: the counter refreshes and the position is kept for DoubleClick.
+    void MouseReleased(int x, int y);
+    // Mouse move: the grid's hint becomes the text of the cell under the mouse.
+    void MouseMoved(int x, int y);
+    int MouseX = 0, MouseY = 0;
+    // Collecting columns for a chart: the first call starts, clicks on cells add their
+    // column, a call with -1 stops and draws the chart (a column below -1 only stops).
+    void CreateChart(int column);
+    const ListChartColumns& ChartColumns() const { return m_chartColumns; }
+    // The chart the last collection drew (kept until the next one), or none.
+    ListChartWindow* LastChart() const { return m_lastChart.get(); }
+    // Set by "DisableLocators": the search fields no longer find records.
+    bool LocatorsOff = false;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -183,6 +212,12 @@ private:
     bool m_settingBar = false;
     bool m_searching = false;
     QStringList m_missing;
+    // Sorted columns in the order they were added (the ORDER BY's order).
+    std::vector<int> m_sortOrder;
+    ListChartColumns m_chartColumns;
+    std::unique_ptr<ListChartWindow> m_lastChart;
+    void editFormClick(int col, int row);
+    void fireClickEvents(int col, int row);
 
     // The page.
     int m_topDataRow = 1, m_lastRow = 0, m_rowsPerPage = 0, m_filledRows = 0, m_cursorRow = 1;

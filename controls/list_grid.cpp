@@ -374,20 +374,28 @@ bool TListGrid::MouseWheel(TShiftState, int wheelDelta, TPoint)
 
 void TListGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    int col = 0, row = 0;
-    if (!MouseToCell(x, y, col, row)) {
-        TCustomControl::MouseDown(button, shift, x, y);
-        return;
-    }
-    if (row < FixedRows()) {
-        if (button == mbLeft && col >= FixedCols() && m_list.SearchFields)
-            m_list.SortByColumn(col - 1);
-    } else if (button == mbLeft) {
-        if (col >= FixedCols())
-            SetCol(col);
-        m_list.SelectRow(row);
-    }
+    m_list.MouseX = x;
+    m_list.MouseY = y;
+    m_list.ClickCell(button, shift, x, y);
     TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TListGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    m_list.MouseReleased(x, y);
+    TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TListGrid::MouseMove(TShiftState shift, int x, int y)
+{
+    m_list.MouseMoved(x, y);
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+void TListGrid::DblClick()
+{
+    m_list.DoubleClick();
+    TCustomControl::DblClick();
 }
 
 }  // namespace zentra

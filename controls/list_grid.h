@@ -4,7 +4,8 @@
 // draws the picture of each cell kind instead of its text, applies the formats and frames
 // scripts ask for, and lets the form's "Form_DrawCell" procedure take part in painting
 // every data cell (it is looked up once per grid, at the first painted data cell).
-// Keys, the mouse wheel and clicks move the list's page, not just the grid's cell.
+// Keys, the mouse wheel and clicks move the list's page, not just the grid's cell; the
+// mouse is handed to the list (dlist_mouse.cpp).
 
 #include "platform/ui/grids.h"
 
@@ -56,6 +57,9 @@ public:
 
     void DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void DblClick() override;
     bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     bool WantsKey(quint16 key, TShiftState shift) const override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;

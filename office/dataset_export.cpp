@@ -128,6 +128,8 @@ Workbook ExportBrowseList(const BrowseListExport& list, db::Dataset& data)
     }
     int row = 4;
     for (data.first(); !data.eof(); data.next(), ++row) {
+        if (list.progress && (row - 4) % 500 == 0 && row > 4)
+            list.progress(row - 4);
         for (size_t i = 0; i < columns.size(); ++i) {
             Cell& cell = sheet.At(row, int(i) + 1);
             cell.style = bodyStyles[i];

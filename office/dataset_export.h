@@ -48,6 +48,7 @@ struct BrowseListExport {
     std::vector<BrowseListColumn> columns;
     QString option;  // "1" drops the first column title
     std::function<QString(const QString&)> translate;  // none: captions as they are
+    std::function<void(int rowsWritten)> progress;     // called every 500 rows, when set
 };
 // The form's caption in A1 (red, bold, font + 5), column titles in row 3 (blue, bold,
 // font + 2, width = pixels / 8, the column's alignment, a thick border), the rows from

@@ -243,14 +243,19 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         // The browse shows the saved city, on the row the user stood on.
         EXPECT_EQ(grid.Cells(3, list->TopDataRow() + 2), "Bremen");
         EXPECT_EQ(list->CursorRow(), list->TopDataRow() + 2);
-        // A title click sorts: ascending, then descending.
+        // A title click sorts: ascending, then descending. The user's record stays
+        // current; Home shows the first in the new order.
         list->SortByColumn(1);
+        EXPECT_EQ(grid.Cells(1, list->CursorRow()), "C003");
+        grid.DefaultKeyDown(VK_HOME, 0);
         EXPECT_EQ(grid.Cells(2, list->TopDataRow()).left(5), "Atlan");
         list->SortByColumn(0);
         list->SortByColumn(0);
+        grid.DefaultKeyDown(VK_HOME, 0);
         EXPECT_EQ(topCode(), "C10005");
         EXPECT_TRUE(grid.RenderImage().save(test::outputFolder() + "/demo_customers_browse_sorted.png"));
         list->SortByColumn(0);
+        grid.DefaultKeyDown(VK_HOME, 0);
         EXPECT_EQ(topCode(), "C00006");  // codes compare as texts
 
         EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_customers_browse_saved.png"));

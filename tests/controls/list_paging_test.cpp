@@ -146,13 +146,19 @@ TEST_F(ListPaging, TitleClicksSortAscendingThenDescending)
     addCustomers(12);
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
-    const auto top = [&] { return list->Grid()->Cells(2, list->TopDataRow()); };
+    // The current record (Alpha, of Athens) stays current; Home shows the first in order.
+    const auto top = [&] {
+        EXPECT_EQ(list->Grid()->Cells(1, list->CursorRow()), "Alpha");
+        list->Navigate(list_move::First);
+        return list->Grid()->Cells(2, list->TopDataRow());
+    };
     list->SortByColumn(1);  // CITY
     EXPECT_EQ(list->Columns[1].SortState, 1);
     EXPECT_EQ(top(), "Athens");
     list->SortByColumn(1);
     EXPECT_EQ(list->Columns[1].SortState, 2);
     EXPECT_EQ(top(), "Patras");
+    list->Navigate(list_move::Last);
     list->SortByColumn(1);
     EXPECT_EQ(top(), "Athens");
     list->SortByColumn(0);

@@ -1,0 +1,185 @@
+#include "controls/list_chart.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHash>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <numeric>
+
+namespace zentra {
+
+namespace {
+
+bool holdsNumbers(const db::Field& field)
+{
+    switch (field.typeCode()) {
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 14:
+    case 25: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void ListChartColumns::Start()
+{
+    collecting = true;
+    fieldNumbers.clear();
+    fields.clear();
+    captions.clear();
+}
+
+bool ListChartColumns::Add(int fieldNumber, const QString& field, const QString& caption)
+{
+    if (std::find(fieldNumbers.begin(), fieldNumbers.end(), fieldNumber) != fieldNumbers.end())
+        return false;
+    fieldNumbers.push_back(fieldNumber);
+    fields << field;
+    captions << caption;
+    return true;
+}
+
+ListChartData CollectChartData(db::Dataset& rows, const ListChartColumns& columns, int maxCategories)
+{
+    ListChartData data;
+    if (columns.Count() == 0 || !rows.isActive())
+        return data;
+    const int categoryField = columns.fieldNumbers[0];
+    data.categoryCaption = columns.captions[0];
+    std::vector<int> valueFields;
+    for (int i = 1; i < columns.Count(); ++i) {
+        const int n = columns.fieldNumbers[size_t(i)];
+        if (n >= 0 && n < rows.fieldCount() && holdsNumbers(rows.field(n))) {
+            valueFields.push_back(n);
+            data.setNames << columns.captions[i];
+        }
+    }
+    const bool counting = valueFields.empty();
+    if (counting)
+        data.setNames << QStringLiteral("Records");
+    const size_t sets = size_t(data.setNames.size());
+
+    // One pass over the rows; only the sums per category are held.
+    QHash<QString, size_t> indexOf;
+    QStringList names;
+    std::vector<std::vector<double>> sums(sets);
+    const int remembered = rows.recNo();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString category = categoryField < rows.fieldCount() ? rows.field(categoryField).asString() : QString();
+        auto it = indexOf.find(category);
+        if (it == indexOf.end()) {
+            it = indexOf.insert(category, size_t(names.size()));
+            names << category;
+            for (auto& s : sums)
+                s.push_back(0);
+        }
+        for (size_t s = 0; s < sets; ++s)
+            sums[s][*it] += counting ? 1.0 : rows.field(valueFields[s]).asFloat();
+    }
+    if (remembered > 0)
+        rows.setRecNo(remembered);
+
+    std::vector<size_t> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sums[0][a] > sums[0][b]; });
+    const size_t kept = std::min(order.size(), size_t(std::max(maxCategories, 1)));
+    data.values.assign(sets, {});
+    for (size_t k = 0; k < kept; ++k) {
+        data.categories << (names[int(order[k])].isEmpty() ? QStringLiteral("(none)") : names[int(order[k])]);
+        for (size_t s = 0; s < sets; ++s)
+            data.values[s].push_back(sums[s][order[k]]);
+    }
+    if (kept < order.size()) {
+        data.categories << QStringLiteral("Other");
+        for (size_t s = 0; s < sets; ++s) {
+            double rest = 0;
+            for (size_t k = kept; k < order.size(); ++k)
+                rest += sums[s][order[k]];
+            data.values[s].push_back(rest);
+        }
+    }
+    return data;
+}
+
+ListChartWindow::ListChartWindow(const ListChartData& data, const QString& title) : m_data(data)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto* series = new QBarSeries;
+    double top = 0;
+    for (int s = 0; s < data.setNames.size(); ++s) {
+        auto* set = new QBarSet(data.setNames[s]);
+        for (double v : data.values[size_t(s)]) {
+            *set << v;
+            top = std::max(top, v);
+        }
+        series->append(set);
+    }
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(data.categories);
+    categories->setTitleText(data.categoryCaption);
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis;
+    values->setRange(0, top > 0 ? top * 1.1 : 1);
+    values->applyNiceNumbers();  // whole steps, so the labels say what the grid lines mean
+    values->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    chart->legend()->setVisible(data.setNames.size() > 0);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto* view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setWindowTitle(title);
+    view->resize(800, 500);
+    m_view.reset(view);
+}
+
+ListChartWindow::~ListChartWindow() = default;
+
+QChart* ListChartWindow::Chart() const
+{
+    return static_cast<QChartView*>(m_view.get())->chart();
+}
+
+QWidget* ListChartWindow::Window() const
+{
+    return m_view.get();
+}
+
+void ListChartWindow::Show()
+{
+    m_view->show();
+    m_view->raise();
+}
+
+QImage ListChartWindow::Render(QSize size) const
+{
+    m_view->resize(size);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_view->render(&painter);
+    return image;
+}
+
+}  // namespace zentra

@@ -1,0 +1,150 @@
+// The demo's customer list under the user's mouse, in process and offscreen: a double
+// click on a customer fires the form's "Lst_DblClick", whose script opens that customer's
+// record; the "Chart of the list" entry, a click on the city column and the entry again
+// draw the chart of customers per city; "List to Excel" writes all 10,005 customers to a
+// workbook that the user's spreadsheet program is asked to open, and that reads back with
+// the list's titles and rows. Pictures of the chart and the record are kept.
+
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "office/workbook.h"
+#include "office/xlsx_reader.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/test_support.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row)
+{
+    const TRect r = grid.CellRect(col, row);
+    TAppMessage m;
+    m.Kind = kind;
+    m.Target = &grid;
+    m.X = (r.Left + r.Right) / 2;
+    m.Y = (r.Top + r.Bottom) / 2;
+    DeliverInput(m);
+}
+
+// The item of the main window's menu with that caption, at any depth.
+TMenuItem* menuItem(TMenuItem* parent, const QString& caption)
+{
+    for (int i = 0; parent && i < parent->Count(); ++i) {
+        if (parent->Items(i)->Caption() == caption)
+            return parent->Items(i);
+        if (TMenuItem* found = menuItem(parent->Items(i), caption))
+            return found;
+    }
+    return nullptr;
+}
+
+void doubleClick(TListGrid& grid, int col, int row)
+{
+    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
+                                 TAppMessageKind::MouseUp})
+        mouse(grid, kind, col, row);
+}
+
+TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
+{
+    QStringList opened;
+    const auto prepare = [&](TDAppl& appl) {
+        appl.Services.OpenWithShell = [&](const QString& path) { opened << path; };
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        test::RunDemoClient(QStringLiteral("Demo-List-Pw"), prepare, [&](TDAppl& appl, test::KeptMessages& messages) {
+            // The user's own menu ("Customers") holds the list and its chart and export.
+            auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+            TMenuItem* menu = window && window->Menu() ? window->Menu()->Items() : nullptr;
+            TMenuItem* open = menuItem(menu, "Customer list");
+            TMenuItem* chartItem = menuItem(menu, "Chart of the list");
+            TMenuItem* excelItem = menuItem(menu, "List to Excel");
+            if (!open || !chartItem || !excelItem) {
+                ADD_FAILURE() << "the main menu lacks the customer list's entries";
+                return;
+            }
+            open->Click();
+            TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+            TDList* list = browse ? FirstDataList(*browse) : nullptr;
+            if (!list || !list->Grid()) {
+                ADD_FAILURE() << "the browse shows no list";
+                return;
+            }
+            TListGrid& grid = *list->Grid();
+            const int top = list->TopDataRow();
+
+            // A double click on the third customer opens its record.
+            doubleClick(grid, 2, top + 2);
+            EXPECT_EQ(list->Rows()->fieldByName("CODE").asString(), "C003");
+            TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+            if (!record || !record->GroupPanel(0)) {
+                ADD_FAILURE() << "the double click opened no record: " << messages.shown.join('\n').toStdString();
+                return;
+            }
+            QString name;
+            for (TEdit1* field : record->GroupPanel(0)->Fields())
+                if (field->Source().FieldName == "NAME" && field->Source().TableName == "CUSTOMER")
+                    name = field->EditorText();
+            EXPECT_EQ(name, "Nordwind Handel GmbH");
+            EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_list_dblclick_record.png"));
+            appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
+
+            // The chart of customers per city: the entry, a click on the city column, the entry.
+            chartItem->Click();
+            mouse(grid, TAppMessageKind::MouseDown, 3, top + 1);
+            mouse(grid, TAppMessageKind::MouseUp, 3, top + 1);
+            chartItem->Click();
+            if (!list->LastChart()) {
+                ADD_FAILURE() << "no chart";
+                return;
+            }
+            const ListChartData& chart = list->LastChart()->Data();
+            EXPECT_EQ(chart.categoryCaption, "City");
+            EXPECT_EQ(chart.setNames, QStringList{"Records"});
+            double total = 0;
+            for (double v : chart.values.at(0))
+                total += v;
+            EXPECT_EQ(total, 10005);
+            EXPECT_TRUE(list->LastChart()->Render(QSize(900, 520)).save(test::outputFolder() + "/demo_list_chart.png"));
+
+            // The list to a workbook, every customer, opened with the spreadsheet program.
+            excelItem->Click();
+            if (opened.size() != 1) {
+                ADD_FAILURE() << "the workbook was not opened";
+                return;
+            }
+            EXPECT_EQ(QFileInfo(opened[0]).fileName(), "CUSTOMER_B.xlsx");
+            const office::Workbook book = office::ReadXlsx(opened[0]);
+            const office::Sheet& sheet = book.sheets.at(0);
+            const auto text = [&](int row, int col) {
+                const office::Cell* cell = sheet.Find(row, col);
+                return cell ? office::CellValueText(*cell) : QString();
+            };
+            EXPECT_EQ(text(1, 1), browse->Caption());
+            EXPECT_EQ(text(3, 1), "Code");
+            EXPECT_EQ(text(3, 3), "City");
+            EXPECT_EQ(text(6, 1), "C003");
+            EXPECT_EQ(text(6, 2), "Nordwind Handel GmbH");
+            EXPECT_EQ(text(4 + 10004, 1), "C10005");
+            EXPECT_EQ(sheet.LastRow(), 4 + 10004);
+            EXPECT_EQ(sheet.columnWidths.at(2), 290 / 8);
+        }));
+}
+
+}  // namespace
+}  // namespace zentra

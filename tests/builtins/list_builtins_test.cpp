@@ -1,0 +1,250 @@
+// The built-ins on the top form's data list, run as scripts the way an application's
+// code calls them: locators that find across pages, fixed rows and columns, note lists,
+// the filter menu commands, the chart collection, the windows that do not exist yet, and
+// the export of a 10,000-row list to a workbook that reads back with its cells and formats.
+
+#include "builtins/appl_script_host.h"
+#include "builtins/form_command_families.h"
+#include "builtins/office_servers.h"
+#include "builtins/register_builtins.h"
+#include "builtins/script_classes.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "controls/register_controls.h"
+#include "core/gui_mode.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "office/xlsx_reader.h"
+#include "office/xlsx_writer.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/std_controls.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "storage/project_folders.h"
+#include "storage/table_builtins.h"
+#include "tests/controls/list_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zentra::test {
+namespace {
+
+class ListBuiltins : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        // The forms run on an engine with the whole library, as in the running program.
+        runtime.reset();
+        applHost = std::make_unique<TApplScriptHost>(app);
+        engine = std::make_unique<ScriptEngine>(applHost.get());
+        RegisterLibraryBuiltins(*engine);
+        classes = std::make_unique<TScriptClasses>(*engine);
+        RegisterScriptClasses(*engine, app, *classes);
+        runtime = std::make_unique<FormRuntime>(app, *engine);
+        RegisterFormServices(app, *runtime);
+        RegisterFormControls(*runtime);
+        RegisterOfficeServers(app);
+        app.Services.OpenWithShell = [this](const QString& path) { shownFiles << path; };
+        SetGuiMode(true);
+    }
+    void TearDown() override
+    {
+        SetGuiMode(false);
+        app.Services.BrowseFilter = nullptr;
+        app.Services.OpenWithShell = nullptr;
+        app.Office = {};
+        ListFixture::TearDown();
+        classes.reset();
+        engine.reset();
+        applHost.reset();
+    }
+    QString run(const QString& script)
+    {
+        RunState().LastError.clear();
+        try {
+            engine->RunCommandText(script, form, ctx);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return RunState().LastError;
+    }
+    QStringList shownFiles;
+    QString current(TDList& list) { return list.Rows()->fieldByName("NAME").asString(); }
+
+    std::unique_ptr<TApplScriptHost> applHost;  // the application's host: its Excel server
+    std::unique_ptr<TScriptClasses> classes;
+};
+
+TEST_F(ListBuiltins, LocatorsFindAcrossPagesUntilSwitchedOff)
+{
+    addCustomers(60);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run("call SetLocator(\"name\", \"Customer 47\")"), "");
+    EXPECT_EQ(current(*list), "Customer 47");
+    EXPECT_EQ(list->Grid()->Cells(1, list->CursorRow()), "Customer 47");
+    EXPECT_EQ(list->SearchField(0)->Text(), "Customer 47");
+    // A field no column shows changes nothing.
+    EXPECT_EQ(run("call SetLocator(\"NO_SUCH\", \"Alpha\")"), "");
+    EXPECT_EQ(current(*list), "Customer 47");
+
+    EXPECT_EQ(run("call DisableLocators()"), "");
+    EXPECT_TRUE(list->LocatorsOff);
+    EXPECT_FALSE(list->SearchField(0)->Enabled());
+    list->SearchField(0)->SetText("Customer 12");
+    EXPECT_EQ(current(*list), "Customer 47");
+}
+
+TEST_F(ListBuiltins, ApplyFilterAndTheMenuCommandsHandTheLocatorsToTheBrowseFilter)
+{
+    addCustomers(20);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    QStringList filtered;
+    app.Services.BrowseFilter = [&](TDForm* f, const QString& condition, int code) {
+        EXPECT_EQ(f, form);
+        filtered << QStringLiteral("%1|%2|%3|%4")
+                        .arg(condition)
+                        .arg(code)
+                        .arg(list->SearchField(0)->Text(), list->SearchField(1)->Text());
+    };
+    EXPECT_EQ(run("call ApplyFilter(\"CITY\", \"City 3\")"), "");
+    // The current cell's text becomes its column's filter; then every filter is emptied.
+    list->Grid()->SetCol(1);
+    list->Navigate(list_move::First);
+    EXPECT_EQ(run("call MenuExec(11128)"), "");
+    EXPECT_EQ(run("call MenuExec(11129)"), "");
+    EXPECT_EQ(filtered, (QStringList{"|6||City 3", "|6|Alpha|City 3", "|6||"}));
+}
+
+TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run("call SetFixedRows(2)\ncall SetFixedCols()"), "");
+    EXPECT_EQ(list->Grid()->FixedRows(), 2);
+    EXPECT_EQ(list->Grid()->FixedCols(), 1);
+    EXPECT_EQ(run("call SetFixedCols(99)"), "");  // more than the grid has: ignored
+    EXPECT_EQ(list->Grid()->FixedCols(), 1);
+
+    auto notes = std::make_shared<QStringList>();
+    const QString handle = storage_handles::Put(notes);
+    EXPECT_EQ(run("call PutNotes(" + handle + ", \"first\")\ncall PutNotes(0, \"lost\")"), "");
+    EXPECT_EQ(*notes, QStringList{"first"});
+
+    for (const char* statement :
+         {"call OpenMISReport(\"SALES.MIS\")", "call MassMailSender()", "call OpenBoxMatrix(\"BOX.DAT\")"}) {
+        const QString error = run(statement);
+        EXPECT_TRUE(error.contains("does not have yet")) << statement << ": " << error.toStdString();
+    }
+}
+
+TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)
+{
+    ASSERT_NE(openBrowse(), nullptr);  // writes CUSTB.FM
+    // Scripts name resources of the application's server copy.
+    ctx->Application->ServerAddress = QStringLiteral("SRV");
+    const QString serverCopy = dir.filePath("SRV");
+    QDir().mkpath(serverCopy);
+    ASSERT_EQ(ResolvePath(ServerCopyFolderOf(*ctx)), serverCopy);
+    ASSERT_TRUE(QFile::copy(dir.filePath("CUSTB.FM"), serverCopy + "/CUSTB.FM"));
+    const auto eval = [&](const QString& expression) {
+        QString result;
+        int type = 0;
+        engine->EvaluateExpression(nullptr, u'=' + expression, false, result, ctx, form, type);
+        return result;
+    };
+    EXPECT_EQ(eval("GetResInfo(\"CUSTB.FM\", \"TName\")"), "CUSTOMER");
+    EXPECT_EQ(eval("GetResInfo(\"custb.fm\", \"Task\")"), "ptBrowse");
+    EXPECT_EQ(eval("GetResInfo(\"CUSTB.FM\", \"kind\")"), "WORK");
+    EXPECT_EQ(eval("GetResInfo(\"CUSTB.FM\", \"other\")"), "");
+    EXPECT_EQ(eval("GetResInfo(\"MISSING.FM\", \"TName\")"), "");
+    EXPECT_FALSE(QFile::exists(serverCopy + "/MISSING.FM"));
+}
+
+TEST_F(ListBuiltins, CreateChartStartsAndEndsTheCollection)
+{
+    addCustomers(10);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run("call CreateChart()"), "");
+    EXPECT_TRUE(list->ChartColumns().collecting);
+    list->CreateChart(1);
+    EXPECT_EQ(run("call CreateChart(\"any\", \"arguments\")"), "");
+    EXPECT_FALSE(list->ChartColumns().collecting);
+    ASSERT_NE(list->LastChart(), nullptr);
+    EXPECT_EQ(list->LastChart()->Data().categoryCaption, "CITY");
+}
+
+TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 10003) "
+         "INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) SELECT 'Customer ' || i, 'City ' || (i % 7), 1 FROM n");
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Rows()->recordCount(), 10003);
+    list->Columns[1].Alignment = 1;
+    list->Navigate(list_move::LineDown);
+    EXPECT_EQ(run("call CreateSheet()"), "");
+    // The rows are back on the user's record.
+    EXPECT_EQ(list->Rows()->recNo(), 2);
+    // The user's spreadsheet program is asked to open it.
+    ASSERT_EQ(shownFiles.size(), 1);
+    EXPECT_TRUE(shownFiles[0].endsWith("CUSTB.xlsx")) << shownFiles[0].toStdString();
+
+    TExcelServer* excel = ExcelServer(*engine, false);
+    ASSERT_NE(excel, nullptr);
+    ASSERT_FALSE(excel->Workbooks.empty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xlsx");
+    office::WriteXlsx(excel->Workbooks.front().book, path);
+    const office::Workbook book = office::ReadXlsx(path);
+    ASSERT_FALSE(book.sheets.empty());
+    const office::Sheet& sheet = book.sheets.front();
+    const auto text = [&](int row, int col) {
+        const office::Cell* cell = sheet.Find(row, col);
+        return cell ? office::CellValueText(*cell) : QString();
+    };
+    const auto style = [&](int row, int col) {
+        const office::Cell* cell = sheet.Find(row, col);
+        return book.Style(cell ? cell->style : 0);
+    };
+    EXPECT_EQ(text(1, 1), form->Caption());
+    EXPECT_EQ(style(1, 1).fontColor, 255);
+    EXPECT_TRUE(style(1, 1).bold);
+    EXPECT_EQ(text(3, 1), "NAME");
+    EXPECT_EQ(text(3, 2), "CITY");
+    EXPECT_TRUE(style(3, 1).bold);
+    EXPECT_EQ(style(3, 1).fontColor, 16711680);
+    EXPECT_EQ(style(3, 2).align, office::HAlign::Right);
+    EXPECT_EQ(style(3, 1).borderWeight, 4);
+    EXPECT_EQ(sheet.columnWidths.at(1), 120 / 8);
+    EXPECT_EQ(text(4, 1), "Alpha");
+    EXPECT_EQ(text(5, 2), "Nicosia");
+    EXPECT_EQ(style(5, 2).align, office::HAlign::Right);
+    EXPECT_EQ(style(5, 2).borderWeight, 2);
+    EXPECT_EQ(text(4 + 10002, 1), "Customer 10003");
+    EXPECT_EQ(text(4 + 10002, 2), "City 0");
+    EXPECT_EQ(sheet.LastRow(), 4 + 10002);
+}
+
+TEST_F(ListBuiltins, OnlyABrowseListExports)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    list->Group()->Task = TTask::ptBrowseEdit;
+    EXPECT_EQ(run("call CreateSheet()"), "");
+    TExcelServer* excel = ExcelServer(*engine, false);
+    EXPECT_TRUE(!excel || excel->Workbooks.empty());
+}
+
+}  // namespace
+}  // namespace zentra::test

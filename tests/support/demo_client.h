@@ -1,0 +1,60 @@
+#pragma once
+// The demo's client run in this process, offscreen and logged in without the dialog: the
+// demo installed into a temporary folder, the application started with every service of
+// the running program, and `body` run where the message loop would run. What the program
+// would have shown the user is kept in `shown`. Header only, for test targets that link
+// the program's library and install the demo (see demo_install.h).
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/posting.h"
+#include "core/session_pool.h"
+#include "core/user_interaction.h"
+#include "core/zthread.h"
+#include "tests/support/demo_install.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+
+namespace zentra::test {
+
+// Every question is declined; every message is kept.
+class KeptMessages : public UserInteraction {
+public:
+    QStringList shown;
+    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
+};
+
+// Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
+inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
+                          const std::function<void(TDAppl&, KeptMessages&)>& body, int waitMs = 60000)
+{
+    DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(password, waitMs));
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    auto messages = std::make_shared<KeptMessages>();
+    appl.User = messages;
+    if (prepare)
+        prepare(appl);
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        body(appl, *messages);
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+    if (appl.MainContext)
+        appl.TerminateSession(*appl.MainContext);
+    posting::Close();
+}
+
+}  // namespace zentra::test
