@@ -85,15 +85,20 @@ void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber,
 
 // A shape is written as its picture: an inline PNG of the element as the form paints it
 // (figure, picture, bar code, instrument or chart). Shapes that draw nothing are left out.
+// The page lists elements by place, so the panel's stacking is kept by z-index: shapes
+// stand behind the fields and labels, and behind one another as on the panel.
 void exportShape(TShape1& shape, int left, int top, QStringList& lines)
 {
+    const TWinControl* panel = shape.Parent();
+    const int depth = panel ? panel->IndexOfControl(&shape) - panel->ControlCount() : -1;
     if (shape.ShapeType == shape_type::Nothing || shape.ShapeType == shape_type::Document)
         return;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     shape.RenderImage().save(&buffer, "PNG");
-    lines << QStringLiteral("<IMG style=\"") + position(left, top, shape.Height(), shape.Width()) + q +
+    lines << QStringLiteral("<IMG style=\"") + position(left, top, shape.Height(), shape.Width()) +
+                 QStringLiteral("z-index:%1;").arg(depth) + q +
                  QStringLiteral(" ALT=\"") + text(shape.ElementName) + q + QStringLiteral(" SRC=\"data:image/png;base64,") +
                  QString::fromLatin1(png.toBase64()) + q + u'>';
 }

@@ -102,13 +102,15 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
 
     const QString page = FormHtmlPage(*form).join(u'\n');
     const QRegularExpression badge(QStringLiteral(
-        "<IMG style=\"position:absolute;Left:330;Top:15;Height:60;Width:120;\" ALT=\"BADGE\" SRC=\"data:image/png;base64,([A-Za-z0-9+/=]+)\">"));
+        "<IMG style=\"position:absolute;Left:330;Top:15;Height:60;Width:120;z-index:(-\\d+);\" ALT=\"BADGE\" SRC=\"data:image/png;base64,([A-Za-z0-9+/=]+)\">"));
     const QRegularExpressionMatch match = badge.match(page);
     ASSERT_TRUE(match.hasMatch()) << page.left(2000).toStdString();
-    const QImage image = QImage::fromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG");
+    // Behind the fields, at its place among the shapes: the last read stands furthest back.
+    EXPECT_EQ(match.captured(1).toInt(), panel->IndexOfControl(shapes[2]) - panel->ControlCount());
+    const QImage image = QImage::fromData(QByteArray::fromBase64(match.captured(2).toLatin1()), "PNG");
     ASSERT_EQ(image.size(), QSize(120, 60));
     EXPECT_EQ(image.pixelColor(60, 30), ToQColor(clYellow)) << "the picture is the shape as painted";
-    EXPECT_TRUE(page.contains(QStringLiteral("Left:330;Top:90;Height:60;Width:120;\" ALT=\"CODE\"")));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Left:330;Top:90;Height:60;Width:120;z-index:-\\d+;\" ALT=\"CODE\""))));
     EXPECT_FALSE(page.contains(QStringLiteral("ALT=\"EMPTY\""))) << "a shape that draws nothing is left out";
 }
 
