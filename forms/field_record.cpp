@@ -5,6 +5,7 @@
 #include "forms/edit_field.h"
 
 #include "forms/field_format.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "storage/res_reader.h"
@@ -20,7 +21,7 @@ namespace zentra {
 
 namespace {
 
-enum class Kind { Int, Long, Byte, Str };
+using Kind = TagKind;
 
 // One tag of the record: how it is stored and the member it fills. The order is the
 // order the writer follows.
@@ -152,27 +153,6 @@ const FieldTag* findTag(quint16 tag)
     return nullptr;
 }
 
-QVariant readValue(TRes& res, Kind kind, qint32 size)
-{
-    switch (kind) {
-    case Kind::Int: return res.ReadInt();
-    case Kind::Long: return res.ReadLongint();
-    case Kind::Byte: return int(res.ReadByte());
-    case Kind::Str: return res.ReadString(size);
-    }
-    return {};
-}
-
-void writeValue(TRes& res, quint16 tag, Kind kind, const QVariant& value)
-{
-    switch (kind) {
-    case Kind::Int: res.WriteInt(tag, value.toInt()); break;
-    case Kind::Long: res.WriteLongint(tag, value.toInt()); break;
-    case Kind::Byte: res.WriteByte(tag, quint8(value.toInt())); break;
-    case Kind::Str: res.WriteString(tag, value.toString()); break;
-    }
-}
-
 }  // namespace
 
 bool TEdit1::LoadFromRes(TRes& res)
@@ -187,7 +167,7 @@ bool TEdit1::LoadFromRes(TRes& res)
         if (fault)
             return false;
         if (const FieldTag* known = findTag(tag)) {
-            const QVariant value = readValue(res, known->kind, size);
+            const QVariant value = ReadTagValue(res, known->kind, size);
             try {
                 known->set(*this, value);
             } catch (const EReadError& error) {
@@ -252,7 +232,7 @@ void TEdit1::SaveToRes(TRes& res) const
         return;
     res.WriteKindWord(10003);
     for (const FieldTag& t : fieldTags()) {
-        writeValue(res, t.tag, t.kind, t.get(*this));
+        WriteTagValue(res, t.tag, t.kind, t.get(*this));
         if (t.tag == 49) {
             res.WriteInt(50, int(SelectionColumns.size()));
             for (int i = 0; i < SelectionColumns.size(); ++i) {

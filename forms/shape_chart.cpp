@@ -26,6 +26,19 @@ bool chartsCanDraw()
     return app && QThread::currentThread() == app->thread();
 }
 
+// A category axis of the points' labels and a value axis, attached to the series.
+void addAxes(QChart& chart, QAbstractSeries* series, const QStringList& labels, Qt::Alignment categories,
+             Qt::Alignment values)
+{
+    auto* axis = new QBarCategoryAxis;
+    axis->append(labels);
+    chart.addAxis(axis, categories);
+    series->attachAxis(axis);
+    auto* valueAxis = new QValueAxis;
+    chart.addAxis(valueAxis, values);
+    series->attachAxis(valueAxis);
+}
+
 // A Gantt chart as stacked horizontal bars, one row per task: an invisible bar up to the
 // start, the task's bar from start to end.
 void addGantt(QChart& chart, const std::vector<TChartPoint>& points)
@@ -44,13 +57,7 @@ void addGantt(QChart& chart, const std::vector<TChartPoint>& points)
     series->append(before);
     series->append(task);
     chart.addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    axis->append(labels);
-    chart.addAxis(axis, Qt::AlignLeft);
-    series->attachAxis(axis);
-    auto* values = new QValueAxis;
-    chart.addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
+    addAxes(chart, series, labels, Qt::AlignLeft, Qt::AlignBottom);
 }
 
 void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& points)
@@ -74,13 +81,7 @@ void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& p
         }
         series->append(set);
         chart.addSeries(series);
-        auto* axis = new QBarCategoryAxis;
-        axis->append(labels);
-        chart.addAxis(axis, Qt::AlignBottom);
-        series->attachAxis(axis);
-        auto* values = new QValueAxis;
-        chart.addAxis(values, Qt::AlignLeft);
-        series->attachAxis(values);
+        addAxes(chart, series, labels, Qt::AlignBottom, Qt::AlignLeft);
         break;
     }
     case TChartKind::Gantt: addGantt(chart, points); break;

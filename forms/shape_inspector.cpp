@@ -19,24 +19,6 @@ const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QSt
 const QStringList kPositions{QStringLiteral("Free"), QStringLiteral("Top"),   QStringLiteral("Down"),
                              QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Client")};
 
-// A choice given as its caption or as its index; -1 for neither.
-int choiceIndex(const QStringList& choices, const QString& text)
-{
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices[i].compare(text.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
-    bool ok = false;
-    const int index = text.trimmed().toInt(&ok);
-    return ok && index >= 0 && index < choices.size() ? index : -1;
-}
-
-int numberOr(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
 ShapeInspectorRow geometry(const char* caption, int which)
 {
     const auto read = [which](const TShape1& s) {
@@ -47,7 +29,7 @@ ShapeInspectorRow geometry(const char* caption, int which)
             [read](const TShape1& s) { return QString::number(read(s)); },
             [read, which](TShape1& s, const QString& v) {
                 std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
-                values[size_t(which)] = numberOr(v, read(s));
+                values[size_t(which)] = InspectorNumberOr(v, read(s));
                 s.SetBounds(values[1], values[0], values[2], values[3]);
             },
             {}};
@@ -65,7 +47,7 @@ ShapeInspectorRow choice(const char* caption, const QStringList& choices, std::f
     return {QString::fromLatin1(caption), InspectorKind::Choice,
             [get](const TShape1& s) { return QString::number(get(s)); },
             [choices, set](TShape1& s, const QString& v) {
-                if (const int i = choiceIndex(choices, v); i >= 0)
+                if (const int i = InspectorChoiceIndex(choices, v); i >= 0)
                     set(s, i);
             },
             choices};
@@ -88,12 +70,12 @@ const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
         {QStringLiteral("Type"), InspectorKind::Choice,
          [](const TShape1& s) { return ShapeTypeNames().value(s.ShapeType); },
          [](TShape1& s, const QString& v) {
-             if (const int i = choiceIndex(ShapeTypeNames(), v); i >= 0)
+             if (const int i = InspectorChoiceIndex(ShapeTypeNames(), v); i >= 0)
                  s.ShapeType = i;
          },
          ShapeTypeNames()},
         {QStringLiteral("Pen Width"), InspectorKind::Number, [](const TShape1& s) { return QString::number(s.PenWidth); },
-         [](TShape1& s, const QString& v) { s.PenWidth = numberOr(v, s.PenWidth); }, {}},
+         [](TShape1& s, const QString& v) { s.PenWidth = InspectorNumberOr(v, s.PenWidth); }, {}},
         {QStringLiteral("Text"), InspectorKind::Text, [](const TShape1& s) { return s.Text(); },
          [](TShape1& s, const QString& v) { s.SetText(v); }, {}},
         text("Bitmap", &TShape1::PictureFile),
@@ -110,7 +92,7 @@ const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
         dialog("Fill Color"),
         {QStringLiteral("Stretched"), InspectorKind::YesNo, [](const TShape1& s) { return kYesNo.value(s.Stretched); },
          [](TShape1& s, const QString& v) {
-             if (const int i = choiceIndex(kYesNo, v); i >= 0)
+             if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                  s.Stretched = i == 1;
          },
          kYesNo},
@@ -119,10 +101,10 @@ const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
         choice("Bevel Outer", kBevels, [](const TShape1& s) { return int(s.BevelOuter()); },
                [](TShape1& s, int i) { s.SetBevelOuter(TBevelCut(i)); }),
         {QStringLiteral("Bevel Width"), InspectorKind::Number, [](const TShape1& s) { return QString::number(s.BevelWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(numberOr(v, 1), 1)); }, {}},
+         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(InspectorNumberOr(v, 1), 1)); }, {}},
         {QStringLiteral("Border Width"), InspectorKind::Number,
          [](const TShape1& s) { return QString::number(s.BorderWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBorderWidth(numberOr(v, 1)); }, {}},
+         [](TShape1& s, const QString& v) { s.SetBorderWidth(InspectorNumberOr(v, 1)); }, {}},
         text("Top Text", &TShape1::TopText),
         choice("Position", kPositions, [](const TShape1& s) { return int(s.Align()); },
                [](TShape1& s, int i) { s.SetAlign(TAlign(i)); }),
