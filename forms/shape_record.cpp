@@ -8,6 +8,7 @@
 #include "forms/form_elements.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/ui/graphics.h"
 #include "storage/path_macros.h"
 #include "storage/project_resources.h"
@@ -159,8 +160,14 @@ void AddShapeElements(FormElementKinds& kinds)
 {
     kinds.Add(form_kind::Shape,
               {[](TComponent* owner) -> TControl* { return new TShape1(owner); },
+               // A record that cannot stand ends its element's reading only: the fault is
+               // logged and the panel reads on, as it does after a field's.
                [](TControl& element, TRes& res) {
-                   static_cast<TShape1&>(element).LoadFromRes(res);
+                   try {
+                       static_cast<TShape1&>(element).LoadFromRes(res);
+                   } catch (const EReadError& error) {
+                       LogError(error);
+                   }
                    element.SendToBack();
                },
                [](const TControl& element, TRes& res) {

@@ -3,6 +3,7 @@
 // it gives for a value it cannot carry, the inner controls each type makes, and the
 // inspector rows.
 
+#include "forms/form_elements.h"
 #include "forms/shape.h"
 #include "forms/shape_barcode.h"
 #include "forms/shape_chart.h"
@@ -135,6 +136,14 @@ TEST(ShapeRecord, ABevelWidthBelowOneStopsTheElementButNotTheStream)
     EXPECT_THROW(read->LoadFromRes(res), EReadError);
     EXPECT_EQ(read->ShapeType, shape_type::Nothing);
     EXPECT_EQ(res.ReadWord(), 1) << "the reader stopped after the element's end tag";
+
+    // A panel reading its children logs the fault and reads on.
+    FormElementKinds kinds;
+    AddShapeElements(kinds);
+    res.SetPosition(0);
+    TShape1* onPanel = stage.shape(shape_type::Nothing);
+    EXPECT_NO_THROW(kinds.Find(form_kind::Shape)->load(*onPanel, res));
+    EXPECT_EQ(res.ReadWord(), 1);
 }
 
 // --- Figures ---
