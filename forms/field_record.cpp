@@ -13,7 +13,6 @@
 
 #include <QVariant>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -25,12 +24,7 @@ using Kind = TagKind;
 
 // One tag of the record: how it is stored and the member it fills. The order is the
 // order the writer follows.
-struct FieldTag {
-    quint16 tag;
-    Kind kind;
-    std::function<QVariant(const TEdit1&)> get;
-    std::function<void(TEdit1&, const QVariant&)> set;
-};
+using FieldTag = RecordTag<TEdit1>;
 
 template <typename M>
 FieldTag own(quint16 tag, Kind kind, M TEdit1::*member)
@@ -46,20 +40,6 @@ FieldTag bound(quint16 tag, Kind kind, M TDSource::*member)
             [member](TEdit1& f, const QVariant& v) { f.Source().*member = v.value<M>(); }};
 }
 
-FieldTag geometry(quint16 tag, int which)
-{
-    return {tag, Kind::Int,
-            [which](const TEdit1& f) {
-                const std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                return QVariant(values[size_t(which)]);
-            },
-            [which](TEdit1& f, const QVariant& v) {
-                std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                values[size_t(which)] = v.toInt();
-                f.SetBounds(values[1], values[0], values[2], values[3]);
-            }};
-}
-
 FieldTag flag(quint16 tag, bool TEdit1::*member)
 {
     return {tag, Kind::Byte, [member](const TEdit1& f) { return QVariant(int(f.*member ? 1 : 0)); },
@@ -69,10 +49,10 @@ FieldTag flag(quint16 tag, bool TEdit1::*member)
 const std::vector<FieldTag>& fieldTags()
 {
     static const std::vector<FieldTag> tags{
-        geometry(1, 0),
-        geometry(2, 1),
-        geometry(3, 2),
-        geometry(4, 3),
+        GeometryTag<TEdit1>(1, 0),
+        GeometryTag<TEdit1>(2, 1),
+        GeometryTag<TEdit1>(3, 2),
+        GeometryTag<TEdit1>(4, 3),
         own(5, Kind::Str, &TEdit1::LCaption),
         bound(6, Kind::Byte, &TDSource::LookupKind),
         own(9, Kind::Int, &TEdit1::TabNumber),

@@ -50,4 +50,21 @@ RecordTag<T> MemberTag(quint16 tag, TagKind kind, bool T::*member)
             [member](T& e, const QVariant& v) { e.*member = v.toInt() != 0; }};
 }
 
+// Tags 1 to 4 of every element: Top, Left, Width and Height (`which` 0 to 3), each set
+// through the element's bounds.
+template <class T>
+RecordTag<T> GeometryTag(quint16 tag, int which)
+{
+    return {tag, TagKind::Int,
+            [which](const T& e) {
+                const int values[4] = {e.Top(), e.Left(), e.Width(), e.Height()};
+                return QVariant(values[which]);
+            },
+            [which](T& e, const QVariant& v) {
+                int values[4] = {e.Top(), e.Left(), e.Width(), e.Height()};
+                values[which] = v.toInt();
+                e.SetBounds(values[1], values[0], values[2], values[3]);
+            }};
+}
+
 }  // namespace zentra

@@ -15,7 +15,6 @@
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
-#include <array>
 #include <optional>
 
 namespace zentra {
@@ -23,20 +22,6 @@ namespace zentra {
 namespace {
 
 using ShapeTag = RecordTag<TShape1>;
-
-ShapeTag geometry(quint16 tag, int which)
-{
-    return {tag, TagKind::Int,
-            [which](const TShape1& s) {
-                const std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
-                return QVariant(values[size_t(which)]);
-            },
-            [which](TShape1& s, const QVariant& v) {
-                std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
-                values[size_t(which)] = v.toInt();
-                s.SetBounds(values[1], values[0], values[2], values[3]);
-            }};
-}
 
 ShapeTag fontStyle(quint16 tag, TFontStyle style)
 {
@@ -58,10 +43,10 @@ QString collapsed(const TShape1& s)
 const std::vector<ShapeTag>& shapeTags()
 {
     static const std::vector<ShapeTag> tags{
-        geometry(1, 0),
-        geometry(2, 1),
-        geometry(3, 2),
-        geometry(4, 3),
+        GeometryTag<TShape1>(1, 0),
+        GeometryTag<TShape1>(2, 1),
+        GeometryTag<TShape1>(3, 2),
+        GeometryTag<TShape1>(4, 3),
         MemberTag(5, TagKind::Int, &TShape1::PenWidth),
         {6, TagKind::Long, [](const TShape1& s) { return QVariant(s.Color()); },
          [](TShape1& s, const QVariant& v) { s.SetColor(TColor(v.toInt())); }},
