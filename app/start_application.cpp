@@ -280,8 +280,13 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
     s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
-        if (sessions && !a->webPages)
-            a->webPages = StartWebPageDaemon(appl, {sessions, &a->engine, &a->forms, &a->remote.Tokens()});
+        if (!sessions || a->webPages)
+            return;
+        TWebPageServices pages{sessions, &a->engine, &a->forms, &a->remote.Tokens()};
+        // The pages show the main window's menu, handed over from the window's thread.
+        if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()))
+            pages.menu = WebMenuSourceOf(window->WebMenu);
+        a->webPages = StartWebPageDaemon(appl, std::move(pages));
     };
     // The server agent's query services, the paging of this process's client-mode
     // queries through them, and the rows where persistent agents keep their variables.

@@ -6,18 +6,7 @@
 
 namespace zentra {
 
-namespace {
-
-const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
-const QStringList kKinds{QStringLiteral("Edit"), QStringLiteral("Combo"),       QStringLiteral("Check"),
-                         QStringLiteral("List"), QStringLiteral("Memo"),        QStringLiteral("Date"),
-                         QStringLiteral("Image"), QStringLiteral("Time"),       QStringLiteral("Code Editor")};
-const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
-                          QStringLiteral("Space")};
-const QStringList kAlignments{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
-
-// A choice given as its caption or as its index; -1 for neither.
-int choiceIndex(const QStringList& choices, const QString& text)
+int InspectorChoiceIndex(const QStringList& choices, const QString& text)
 {
     for (int i = 0; i < choices.size(); ++i)
         if (choices[i].compare(text.trimmed(), Qt::CaseInsensitive) == 0)
@@ -27,12 +16,22 @@ int choiceIndex(const QStringList& choices, const QString& text)
     return ok && index >= 0 && index < choices.size() ? index : -1;
 }
 
-int numberOr(const QString& text, int fallback)
+int InspectorNumberOr(const QString& text, int fallback)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;
 }
+
+namespace {
+
+const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
+const QStringList kKinds{QStringLiteral("Edit"), QStringLiteral("Combo"),       QStringLiteral("Check"),
+                         QStringLiteral("List"), QStringLiteral("Memo"),        QStringLiteral("Date"),
+                         QStringLiteral("Image"), QStringLiteral("Time"),       QStringLiteral("Code Editor")};
+const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
+                          QStringLiteral("Space")};
+const QStringList kAlignments{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
 
 FieldInspectorRow text(const char* caption, QString TEdit1::*member)
 {
@@ -52,7 +51,7 @@ FieldInspectorRow number(const char* caption, M TEdit1::*member, int fallback = 
 {
     return {QString::fromLatin1(caption), InspectorKind::Number,
             [member](const TEdit1& f) { return QString::number(f.*member); },
-            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(numberOr(v, fallback)); }, {}};
+            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(InspectorNumberOr(v, fallback)); }, {}};
 }
 
 FieldInspectorRow yesNo(const char* caption, qint32 TEdit1::*member)
@@ -60,7 +59,7 @@ FieldInspectorRow yesNo(const char* caption, qint32 TEdit1::*member)
     return {QString::fromLatin1(caption), InspectorKind::YesNo,
             [member](const TEdit1& f) { return kYesNo.value(f.*member != 0 ? 1 : 0); },
             [member](TEdit1& f, const QString& v) {
-                if (const int i = choiceIndex(kYesNo, v); i >= 0)
+                if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                     f.*member = i;
             },
             kYesNo};
@@ -76,7 +75,7 @@ FieldInspectorRow geometry(const char* caption, int which)
             [read](const TEdit1& f) { return QString::number(read(f)); },
             [read, which](TEdit1& f, const QString& v) {
                 int values[4] = {f.Top(), f.Left(), f.Width(), f.Height()};
-                values[which] = numberOr(v, read(f));
+                values[which] = InspectorNumberOr(v, read(f));
                 f.SetBounds(values[1], values[0], values[2], values[3]);
             },
             {}};
@@ -127,7 +126,7 @@ FieldInspectorRow dataSource()
             [](TEdit1& f, const QString& v) {
                 QStringList captions;
                 const std::vector<SourceChoice> choices = sourceChoices(f, &captions);
-                const int index = choiceIndex(captions, v);
+                const int index = InspectorChoiceIndex(captions, v);
                 TDSource& s = f.Source();
                 if (index <= 0) {
                     if (index == 0) {
@@ -164,7 +163,7 @@ std::vector<FieldInspectorRow> makeRows()
     rows.push_back(boundText("Function", &TDSource::FunctionText));
     rows.push_back({QStringLiteral("Decimals"), InspectorKind::Number,
                     [](const TEdit1& f) { return QString::number(f.Source().Decimals); },
-                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(numberOr(v, 0)); }, {}});
+                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(InspectorNumberOr(v, 0)); }, {}});
     rows.push_back(boundText("MemoFun", &TDSource::VariableName));
     rows.push_back(yesNo("Printed", &TEdit1::Printed));
     rows.push_back(number("Border Width", &TEdit1::BorderWidth));
@@ -180,21 +179,21 @@ std::vector<FieldInspectorRow> makeRows()
     rows.push_back({QStringLiteral("Required"), InspectorKind::YesNo,
                     [](const TEdit1& f) { return kYesNo.value(f.Source().Required ? 1 : 0); },
                     [](TEdit1& f, const QString& v) {
-                        if (const int i = choiceIndex(kYesNo, v); i >= 0)
+                        if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                             f.Source().Required = quint8(i);
                     },
                     kYesNo});
     rows.push_back({QStringLiteral("Type"), InspectorKind::Choice,
                     [](const TEdit1& f) { return kKinds.value(int(f.Typ)); },
                     [](TEdit1& f, const QString& v) {
-                        if (const int i = choiceIndex(kKinds, v); i >= 0)
+                        if (const int i = InspectorChoiceIndex(kKinds, v); i >= 0)
                             f.SetEditKind(TEdType(i));
                     },
                     kKinds});
     rows.push_back(text("BeforeExit", &TEdit1::BeforeExit));
     rows.push_back({QStringLiteral("Line"), InspectorKind::Number,
                     [](const TEdit1& f) { return QString::number(f.Source().LineNumber); },
-                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = numberOr(v, 0); }, {}});
+                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = InspectorNumberOr(v, 0); }, {}});
     rows.push_back(yesNo("Now Time", &TEdit1::NowTime));
     rows.push_back(number("Print Col", &TEdit1::PrintCol));
     rows.push_back({QStringLiteral("Format"), InspectorKind::Text,
@@ -208,7 +207,7 @@ std::vector<FieldInspectorRow> makeRows()
         rows.push_back({QString::fromLatin1(caption), InspectorKind::Choice,
                         [member](const TEdit1& f) { return kBevels.value(f.*member); },
                         [member](TEdit1& f, const QString& v) {
-                            if (const int i = choiceIndex(kBevels, v); i >= 0)
+                            if (const int i = InspectorChoiceIndex(kBevels, v); i >= 0)
                                 f.*member = quint8(i);
                         },
                         kBevels});
@@ -221,7 +220,7 @@ std::vector<FieldInspectorRow> makeRows()
     rows.push_back({QStringLiteral("Alignment"), InspectorKind::Choice,
                     [](const TEdit1& f) { return kAlignments.value(f.AlignmentCode); },
                     [](TEdit1& f, const QString& v) {
-                        if (const int i = choiceIndex(kAlignments, v); i >= 0)
+                        if (const int i = InspectorChoiceIndex(kAlignments, v); i >= 0)
                             f.AlignmentCode = quint8(i);
                     },
                     kAlignments});
@@ -300,7 +299,7 @@ void SetSelectionFormatText(TEdit1& field, const QString& text)
         if (name.isEmpty())
             break;
         field.SelectionColumns << name;
-        field.SelectionWidths.push_back(j + 1 < items.size() ? numberOr(items[j + 1], 0) : 0);
+        field.SelectionWidths.push_back(j + 1 < items.size() ? InspectorNumberOr(items[j + 1], 0) : 0);
     }
 }
 

@@ -16,6 +16,11 @@ class TEdit1;
 
 enum class InspectorKind { Text, Number, YesNo, Choice, Dialog };
 
+// A choice given as its caption (any case) or as its index; -1 for neither.
+int InspectorChoiceIndex(const QStringList& choices, const QString& text);
+// The text as a whole number; `fallback` when it is not one.
+int InspectorNumberOr(const QString& text, int fallback);
+
 struct FieldInspectorRow {
     QString caption;
     InspectorKind kind = InspectorKind::Text;

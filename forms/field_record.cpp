@@ -5,6 +5,7 @@
 #include "forms/edit_field.h"
 
 #include "forms/field_format.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "storage/res_reader.h"
@@ -12,7 +13,6 @@
 
 #include <QVariant>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -20,16 +20,11 @@ namespace zentra {
 
 namespace {
 
-enum class Kind { Int, Long, Byte, Str };
+using Kind = TagKind;
 
 // One tag of the record: how it is stored and the member it fills. The order is the
 // order the writer follows.
-struct FieldTag {
-    quint16 tag;
-    Kind kind;
-    std::function<QVariant(const TEdit1&)> get;
-    std::function<void(TEdit1&, const QVariant&)> set;
-};
+using FieldTag = RecordTag<TEdit1>;
 
 template <typename M>
 FieldTag own(quint16 tag, Kind kind, M TEdit1::*member)
@@ -45,20 +40,6 @@ FieldTag bound(quint16 tag, Kind kind, M TDSource::*member)
             [member](TEdit1& f, const QVariant& v) { f.Source().*member = v.value<M>(); }};
 }
 
-FieldTag geometry(quint16 tag, int which)
-{
-    return {tag, Kind::Int,
-            [which](const TEdit1& f) {
-                const std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                return QVariant(values[size_t(which)]);
-            },
-            [which](TEdit1& f, const QVariant& v) {
-                std::array<int, 4> values{f.Top(), f.Left(), f.Width(), f.Height()};
-                values[size_t(which)] = v.toInt();
-                f.SetBounds(values[1], values[0], values[2], values[3]);
-            }};
-}
-
 FieldTag flag(quint16 tag, bool TEdit1::*member)
 {
     return {tag, Kind::Byte, [member](const TEdit1& f) { return QVariant(int(f.*member ? 1 : 0)); },
@@ -68,10 +49,10 @@ FieldTag flag(quint16 tag, bool TEdit1::*member)
 const std::vector<FieldTag>& fieldTags()
 {
     static const std::vector<FieldTag> tags{
-        geometry(1, 0),
-        geometry(2, 1),
-        geometry(3, 2),
-        geometry(4, 3),
+        GeometryTag<TEdit1>(1, 0),
+        GeometryTag<TEdit1>(2, 1),
+        GeometryTag<TEdit1>(3, 2),
+        GeometryTag<TEdit1>(4, 3),
         own(5, Kind::Str, &TEdit1::LCaption),
         bound(6, Kind::Byte, &TDSource::LookupKind),
         own(9, Kind::Int, &TEdit1::TabNumber),
@@ -152,27 +133,6 @@ const FieldTag* findTag(quint16 tag)
     return nullptr;
 }
 
-QVariant readValue(TRes& res, Kind kind, qint32 size)
-{
-    switch (kind) {
-    case Kind::Int: return res.ReadInt();
-    case Kind::Long: return res.ReadLongint();
-    case Kind::Byte: return int(res.ReadByte());
-    case Kind::Str: return res.ReadString(size);
-    }
-    return {};
-}
-
-void writeValue(TRes& res, quint16 tag, Kind kind, const QVariant& value)
-{
-    switch (kind) {
-    case Kind::Int: res.WriteInt(tag, value.toInt()); break;
-    case Kind::Long: res.WriteLongint(tag, value.toInt()); break;
-    case Kind::Byte: res.WriteByte(tag, quint8(value.toInt())); break;
-    case Kind::Str: res.WriteString(tag, value.toString()); break;
-    }
-}
-
 }  // namespace
 
 bool TEdit1::LoadFromRes(TRes& res)
@@ -187,7 +147,7 @@ bool TEdit1::LoadFromRes(TRes& res)
         if (fault)
             return false;
         if (const FieldTag* known = findTag(tag)) {
-            const QVariant value = readValue(res, known->kind, size);
+            const QVariant value = ReadTagValue(res, known->kind, size);
             try {
                 known->set(*this, value);
             } catch (const EReadError& error) {
@@ -252,7 +212,7 @@ void TEdit1::SaveToRes(TRes& res) const
         return;
     res.WriteKindWord(10003);
     for (const FieldTag& t : fieldTags()) {
-        writeValue(res, t.tag, t.kind, t.get(*this));
+        WriteTagValue(res, t.tag, t.kind, t.get(*this));
         if (t.tag == 49) {
             res.WriteInt(50, int(SelectionColumns.size()));
             for (int i = 0; i < SelectionColumns.size(); ++i) {

@@ -9,12 +9,15 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
+#include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -80,6 +83,26 @@ void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber,
     }
 }
 
+// A shape is written as its picture: an inline PNG of the element as the form paints it
+// (figure, picture, bar code, instrument or chart). Shapes that draw nothing are left out.
+// The page lists elements by place, so the panel's stacking is kept by z-index: shapes
+// stand behind the fields and labels, and behind one another as on the panel.
+void exportShape(TShape1& shape, int left, int top, QStringList& lines)
+{
+    const TWinControl* panel = shape.Parent();
+    const int depth = panel ? panel->IndexOfControl(&shape) - panel->ControlCount() : -1;
+    if (shape.ShapeType == shape_type::Nothing || shape.ShapeType == shape_type::Document)
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    shape.RenderImage().save(&buffer, "PNG");
+    lines << QStringLiteral("<IMG style=\"") + position(left, top, shape.Height(), shape.Width()) +
+                 QStringLiteral("z-index:%1;").arg(depth) + q +
+                 QStringLiteral(" ALT=\"") + text(shape.ElementName) + q + QStringLiteral(" SRC=\"data:image/png;base64,") +
+                 QString::fromLatin1(png.toBase64()) + q + u'>';
+}
+
 }  // namespace
 
 QString HtmlFontStyle(const TFont* font)
@@ -101,7 +124,8 @@ void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int
             if (field->PromptLabel())
                 prompts.insert(field->PromptLabel());
             elements.push_back(control);
-        } else if (dynamic_cast<TLabel*>(control) || dynamic_cast<TDPanel*>(control)) {
+        } else if (dynamic_cast<TLabel*>(control) || dynamic_cast<TDPanel*>(control) ||
+                   dynamic_cast<TShape1*>(control)) {
             elements.push_back(control);
         }
     }
@@ -120,6 +144,8 @@ void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int
                          alignment(label->Alignment()) + HtmlFontStyle(label->Font()) + q + QStringLiteral(" TITLE=\"") +
                          text(label->Hint()) + q + QStringLiteral(" NAME=") + text(label->Name()) +
                          QStringLiteral(" ALIGN=\"middle\">") + text(label->Caption()) + QStringLiteral("</LABEL>");
+        } else if (auto* shape = dynamic_cast<TShape1*>(elements[i])) {
+            exportShape(*shape, left, top, lines);
         } else if (const auto* nested = dynamic_cast<const TDPanel*>(element)) {
             ExportPanelHtml(*nested, lines, x + nested->Left(), y + nested->Top(), extra, fieldNumber);
             extra += nested->LineExtraHeight;

@@ -3,8 +3,9 @@
 // built-in "Print" on forms that are not reports). Each data group's panel writes its
 // elements absolutely positioned, one line per element, sorted by Top then Left: a field's
 // editor as an INPUT (a check-box field shows "X" when its value is "1"), its prompt as a
-// LABEL FOR the field, a panel's own labels, and nested panels at their offsets. Values,
-// hints and captions are HTML-escaped, so a value cannot put markup into the page.
+// LABEL FOR the field, a panel's own labels, shapes as inline pictures of themselves, and
+// nested panels at their offsets. Values, hints and captions are HTML-escaped, so a value
+// cannot put markup into the page.
 
 #include <QString>
 #include <QStringList>

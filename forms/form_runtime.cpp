@@ -14,6 +14,7 @@
 #include "forms/field_source.h"
 #include "forms/form_file.h"
 #include "forms/form_records.h"
+#include "forms/shape.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -106,6 +107,7 @@ FormRuntime::FormRuntime(TDAppl& appl, ScriptEngine& engine) : m_appl(appl), m_e
 {
     // The runtime's own elements; the layers above add theirs.
     Elements.AddClass<TEdit1>(form_kind::EditField, ElementOwner::Panel, false);
+    AddShapeElements(Elements);
 }
 
 FormRuntime::~FormRuntime()

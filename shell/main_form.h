@@ -4,6 +4,7 @@
 // side forms, and it is the process's inbox for the shutdown request and for the
 // unread-item notifications other threads post (PostToMainThread).
 
+#include "agents/web_page_menu.h"
 #include "core/appl_services.h"
 #include "platform/ui/forms.h"
 
@@ -91,6 +92,8 @@ public:
     void BuildNavBar();
     // The caption and command of an action code; the menu runtime registers it.
     std::function<MenuAction(const QString& code)> LookupMenuAction;
+    // The main menu as the web pages show it, published each time the menu is made.
+    const std::shared_ptr<TWebMenuSnapshot> WebMenu = std::make_shared<TWebMenuSnapshot>();
     // Machine positions of the user (OV_POS keys), found while the tool bars are prepared.
     QStringList MachinePositions;
     // The application's message hook (id of AppHook::Install), removed at shutdown; -1: none.

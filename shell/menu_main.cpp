@@ -113,6 +113,7 @@ TMainMenu1* SetMainMenu(TDAppl& appl, TZMainForm& window, const QString& fileNam
     };
     if (IsGuiMode() || window.NavBar)
         window.BuildNavBar();
+    window.WebMenu->Publish(WebMenuOf(*menu));
     return menu;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Drives headless Chromium through its DevTools protocol over the web pages of a running
-hosting instance: opens the main menu page and follows its first item to the form page,
-types a text into a column's search box and presses Enter, and waits until the table's
-body holds only rows whose cell shows the text. Screenshots of both pages are saved.
+hosting instance: opens the main menu page and follows its "Customer list" item to the form
+page, types a text into a column's search box and presses Enter, and waits until the
+table's body holds only rows whose cell shows the text. Screenshots of both pages are saved.
 
 usage: web_page_browser.py CHROMIUM BASE_URL OUTPUT_DIR FIELD TEXT
 Exit code 0 when every check passed; the failing check is printed otherwise."""
@@ -135,7 +135,7 @@ def main():
             fail("the main menu page shows no item")
         tools.screenshot(os.path.join(output, "main_menu.png"))
         item = tools.evaluate("Array.from(document.querySelectorAll('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]'))"
-                              ".find(a => a.textContent.trim() === 'Customers').href")
+                              ".find(a => a.textContent.trim() === 'Customer list').href")
 
         tools.call("Page.navigate", url=item)
         if not tools.wait_for("document.querySelectorAll('#resultTable tbody tr').length > 1"):

@@ -57,14 +57,16 @@ TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
     ASSERT_TRUE(client.Send("GET /DEMO/MAINMENU HTTP/1.1\r\n\r\n"));
     const std::string menu = client.ReadReply(kWaitMs);
     EXPECT_EQ(menu.rfind("HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: ", 0), 0u) << menu;
-    EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/1\">Customers</a></li>"), std::string::npos) << menu;
+    // The main window's menu (the demo user's DEMO.MN): "Customers" holds "Customer list".
+    EXPECT_NE(menu.find("<a tabindex=\"-1\" href=\"#\">Customers</a>"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/2\">Customer list</a></li>"), std::string::npos) << menu;
     // The same connection: a template's parameters are shown as text.
     ASSERT_TRUE(client.Send("GET /DEMO/echo.html?<script>alert(1)</script>&two%20words HTTP/1.1\r\n\r\n"));
     const std::string page = client.ReadReply(kWaitMs);
     EXPECT_NE(page.find("\r\n\r\n<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\r\n<p>two words</p>\r\n"),
               std::string::npos)
         << page;
-    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/NAME/1?title=Nordw HTTP/1.0\r\n\r\n"));
+    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/NAME/2?title=Nordw HTTP/1.0\r\n\r\n"));
     const std::string rows = client.ReadReply(kWaitMs);
     EXPECT_NE(rows.find("\r\nConnection: close\r\n"), std::string::npos) << rows;
     EXPECT_NE(rows.find(">Nordwind Handel GmbH</td>"), std::string::npos) << rows;

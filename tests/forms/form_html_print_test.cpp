@@ -2,14 +2,19 @@
 // their places (top, then left) with their prompts as labels for them, the values written
 // as text, the page kept as "htmlprint.html" in My Edits and handed to the browser.
 
+#include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/form_file.h"
 #include "forms/form_html_print.h"
+#include "forms/shape.h"
 #include "platform/ui/graphics.h"
 #include "script/engine.h"
 #include <QRegularExpression>
 #include "tests/forms/form_fixture.h"
 
 #include <QFile>
+#include <QImage>
 
 namespace zentra::test {
 namespace {
@@ -49,6 +54,64 @@ TEST_F(FormHtmlPrint, PrintWritesTheFieldsInPlaceOrderAndOpensThePage)
     // Three fields, each an input and its prompt: no prompt is written twice.
     EXPECT_EQ(all.count(QStringLiteral("<INPUT ")), 3);
     EXPECT_EQ(all.count(QStringLiteral("<LABEL ")), 3);
+}
+
+TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Volos', 1)"));
+    {
+        const std::unique_ptr<TDForm> built(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+        auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
+        ASSERT_TRUE(panel);
+        const auto add = [&](int type, const QString& name, int left, int top) {
+            auto* shape = new TShape1(built.get());
+            shape->SetParent(panel);
+            shape->SetBounds(left, top, 120, 60);
+            shape->ShapeType = type;
+            shape->ElementName = name;
+            shape->FillColor = clYellow;
+        };
+        add(shape_type::Ellipse, QStringLiteral("BADGE"), 330, 15);
+        add(shape_type::BarCode, QStringLiteral("CODE"), 330, 90);
+        add(shape_type::Nothing, QStringLiteral("EMPTY"), 330, 160);
+        SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTOMER_S.FM")), false);
+    }
+    TDForm* form = runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"),
+                                       QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
+    ASSERT_TRUE(form);
+    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
+    ASSERT_TRUE(panel);
+    std::vector<TShape1*> shapes;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+        if (auto* shape = dynamic_cast<TShape1*>(panel->Controls(i)))
+            shapes.push_back(shape);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0]->Owner(), form) << "the form owns its shapes";
+    // Sent to the back: behind every other windowed element of the panel (controls without
+    // a window, such as labels, always stand behind windowed ones).
+    int firstOther = panel->ControlCount();
+    for (int i = panel->ControlCount() - 1; i >= 0; --i)
+        if (panel->Controls(i)->IsWinControl() && !dynamic_cast<TShape1*>(panel->Controls(i)))
+            firstOther = i;
+    for (TShape1* shape : shapes)
+        EXPECT_LT(panel->IndexOfControl(shape), firstOther) << shape->ElementName.toStdString();
+    EXPECT_EQ(shapes[0]->ElementName, QStringLiteral("EMPTY")) << "the last one read stands furthest back";
+    TShape1* code = shapes[1];
+    ASSERT_TRUE(code->InnerControl());
+    EXPECT_EQ(code->InnerControl()->Name(), QStringLiteral("CODE_BARCODE"));
+
+    const QString page = FormHtmlPage(*form).join(u'\n');
+    const QRegularExpression badge(QStringLiteral(
+        "<IMG style=\"position:absolute;Left:330;Top:15;Height:60;Width:120;z-index:(-\\d+);\" ALT=\"BADGE\" SRC=\"data:image/png;base64,([A-Za-z0-9+/=]+)\">"));
+    const QRegularExpressionMatch match = badge.match(page);
+    ASSERT_TRUE(match.hasMatch()) << page.left(2000).toStdString();
+    // Behind the fields, at its place among the shapes: the last read stands furthest back.
+    EXPECT_EQ(match.captured(1).toInt(), panel->IndexOfControl(shapes[2]) - panel->ControlCount());
+    const QImage image = QImage::fromData(QByteArray::fromBase64(match.captured(2).toLatin1()), "PNG");
+    ASSERT_EQ(image.size(), QSize(120, 60));
+    EXPECT_EQ(image.pixelColor(60, 30), ToQColor(clYellow)) << "the picture is the shape as painted";
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Left:330;Top:90;Height:60;Width:120;z-index:-\\d+;\" ALT=\"CODE\""))));
+    EXPECT_FALSE(page.contains(QStringLiteral("ALT=\"EMPTY\""))) << "a shape that draws nothing is left out";
 }
 
 TEST(FormHtmlFont, TheStyleTextCarriesSizePlusFourWeightAndFamily)

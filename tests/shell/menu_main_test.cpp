@@ -209,6 +209,27 @@ TEST_F(MainMenuTest, AMenuFileSitsBetweenMyWorkspaceAndTheSystemEntriesAndFeedsT
     EXPECT_EQ(back.Menu.Items[0], customersMenu().Items[0]);
 }
 
+TEST_F(MainMenuTest, EachMadeMenuIsHandedToTheWebPagesWithoutTheSystemEntries)
+{
+    context->Application->HostedHere = false;
+    writeMenuFile("USER.MN", MenuFileBytes(customersMenu()));
+    SetMainMenu(*appl, *window, "USER.MN");
+    const auto published = window->WebMenu->Current();
+    ASSERT_TRUE(published);
+    ASSERT_EQ(published->size(), 1u);
+    const TWebMenuItem& customers = published->front();
+    EXPECT_EQ(customers.caption, "Customers");
+    ASSERT_EQ(customers.items.size(), 3u);
+    EXPECT_EQ(customers.items[0].command, "call OpenCustomers()");
+    EXPECT_EQ(customers.items[1].caption, "-");
+    EXPECT_EQ(customers.items[2].number, 4);
+
+    // A new menu replaces the copy; the copy the pages still hold stays whole.
+    SetMainMenu(*appl, *window, QString());
+    EXPECT_TRUE(window->WebMenu->Current()->empty());
+    EXPECT_EQ(published->front().items.size(), 3u);
+}
+
 TEST_F(MainMenuTest, AMissingFileLeavesTheMenuEmptyAndADamagedOneGivesItsValidPart)
 {
     SetMainMenu(*appl, *window, "NOWHERE.MN");

@@ -9,7 +9,9 @@
 #include "forms/form_file.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
+#include "forms/shape.h"
 #include "platform/base/exception.h"
+#include "platform/ui/graphics.h"
 #include "script/engine.h"
 
 #include <QDir>
@@ -108,6 +110,34 @@ void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
     }
 }
 
+// A group's shapes stand on its panel: each names its type as the inspector does.
+void addShapes(TDForm& form, const QJsonArray& groups)
+{
+    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
+        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups[size_t(i)]->View());
+        for (const QJsonValue& value : groups[i].toObject().value(QStringLiteral("shapes")).toArray()) {
+            const QJsonObject s = value.toObject();
+            const int type = int(ShapeTypeNames().indexOf(s.value(QStringLiteral("type")).toString()));
+            if (type < 0)
+                fail(QStringLiteral("unknown shape type \"%1\"").arg(s.value(QStringLiteral("type")).toString()));
+            if (!panel)
+                continue;
+            auto* shape = new TShape1(&form);
+            shape->SetParent(panel);
+            shape->ShapeType = type;
+            shape->ElementName = s.value(QStringLiteral("name")).toString();
+            shape->SetBounds(s.value(QStringLiteral("left")).toInt(), s.value(QStringLiteral("top")).toInt(),
+                             s.value(QStringLiteral("width")).toInt(100), s.value(QStringLiteral("height")).toInt(50));
+            shape->SetText(s.value(QStringLiteral("text")).toString());
+            shape->TopText = s.value(QStringLiteral("topText")).toString();
+            shape->PenWidth = s.value(QStringLiteral("penWidth")).toInt(1);
+            shape->PenColor = StringToColor(s.value(QStringLiteral("pen")).toString(QStringLiteral("clBlack")));
+            shape->FillColor = StringToColor(s.value(QStringLiteral("fill")).toString(QStringLiteral("clWhite")));
+            shape->SetColor(StringToColor(s.value(QStringLiteral("color")).toString(QStringLiteral("clBtnFace"))));
+        }
+    }
+}
+
 }  // namespace
 
 QStringList WriteDemoForms(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
@@ -143,6 +173,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
             spec.Groups.push_back(groupOf(group.toObject()));
         const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
         addLists(*form, runtime, f.value(QStringLiteral("groups")).toArray());
+        addShapes(*form, f.value(QStringLiteral("groups")).toArray());
         SaveFormResource(*form, path, false);
         written << name;
     }

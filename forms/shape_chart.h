@@ -1,0 +1,43 @@
+#pragma once
+// The chart a shape element shows: one series of bars, pie slices or Gantt bars, drawn
+// with Qt Charts. The series' points are the control's text, "label=value" items joined
+// by ";" (a Gantt item's value is "start:end"), so a script fills the chart as it sets a
+// caption; items that do not read are left out.
+
+#include "platform/ui/control.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace zentra {
+
+enum class TChartKind { Bar, Pie, Gantt };
+
+struct TChartPoint {
+    QString label;
+    double value = 0;  // a Gantt bar's end
+    double start = 0;  // a Gantt bar's start; 0 for the other kinds
+};
+
+std::vector<TChartPoint> ChartPointsOf(const QString& text, TChartKind kind);
+
+class TChart1 : public TGraphicControl {
+    ZENTRA_CLASS
+public:
+    TChart1(TComponent* owner, TChartKind kind);
+    explicit TChart1(TComponent* owner) : TChart1(owner, TChartKind::Bar) {}
+
+    TChartKind Kind() const { return m_kind; }
+    // The series' name (the chart's name + "_BAR", "_PIE" or "_GANTT").
+    QString SeriesName;
+
+    // Qt Charts draws only where widgets may live (a QApplication, its thread); elsewhere
+    // the chart shows its series' name in a frame.
+    void Paint(TCanvas& canvas) override;
+
+private:
+    TChartKind m_kind;
+};
+
+}  // namespace zentra
