@@ -32,11 +32,6 @@ QString entryName(const QString& entry)
     return end < 0 ? entry : entry.left(end);
 }
 
-bool isEvent(const QString& entry)
-{
-    return !entry.contains(u':');
-}
-
 QString quoted(const QString& text)
 {
     return u'"' + text + u'"';
@@ -101,11 +96,11 @@ void TZComponent::WriteMore(TRes& res) const
     if (!Inner())
         return;
     for (const QString& entry : PropertyList) {
-        if (isEvent(entry))
-            continue;
         const QString name = entryName(entry);
         QString value;
         try {
+            if (FindPublishedProperty(Inner(), name).kind == TTypeKind::Method)
+                continue;  // events are wired by name, not stored
             value = GetPropTextByName(Inner(), name);
         } catch (const std::exception&) {
             continue;

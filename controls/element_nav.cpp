@@ -185,6 +185,7 @@ const ElementTags& TNav::RecordTags() const
 void TNav::BeforeLoad()
 {
     m_loading = true;
+    ButtonCount = 0;  // a record without a count shows every slot
     Font()->SetStyle(0);
 }
 
