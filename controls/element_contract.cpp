@@ -1,11 +1,13 @@
 #include "controls/element_contract.h"
 
+#include "forms/data_panel.h"
 #include "platform/base/exception.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/control.h"
 #include "script/script_error.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
+#include "storage/schema_model.h"
 
 #include <array>
 #include <map>
@@ -147,6 +149,8 @@ void TDesignable::LoadFromRes(TRes& res)
     // A plain element holds no nested records: a kind word among its tags is read over.
     handlers.object = [](quint16) { return true; };
     ReadResObject(res, handlers);
+    // Loaders create elements hidden; a read element shows unless its fix-ups hide it.
+    self.SetVisible(true);
     Loaded();
 }
 
@@ -226,6 +230,18 @@ ElementTags FontTags(quint16 first)
                         }});
     }
     return tags;
+}
+
+}  // namespace zentra
+
+namespace zentra {
+
+QString GroupKeyField(const TDataPanel& group)
+{
+    if (!group.KeyFieldName().isEmpty())
+        return group.KeyFieldName();
+    const TSTable* table = group.TableAt(0);
+    return table && table->keyField ? table->keyField->name : QString();
 }
 
 }  // namespace zentra

@@ -87,7 +87,7 @@ public:
     virtual void SetDesigning(bool on) { m_designing = on; }
 
     // Reads the record from after its kind word up to its end word (unknown tags skipped
-    // by their size, nested kinds ignored), then applies the class's fix-ups.
+    // by their size, nested kinds ignored), shows the element and applies the class's fix-ups.
     void LoadFromRes(TRes& res);
     // Writes the kind word, every tag in table order and the end word; nothing for an
     // element that is not stored.
@@ -118,6 +118,9 @@ TDesignable* AsDesignable(TControl* control);
 }  // namespace zentra
 
 namespace zentra {
+class TDataPanel;
+// The key field of a data group: its own, else the key field of its main table.
+QString GroupKeyField(const TDataPanel& group);
 // The eight font tags from `first` on: name ("System" on reading keeps the application's
 // font), colour, size, height, then bold, italic, underline and strike-out as 0/1 bytes.
 ElementTags FontTags(quint16 first);

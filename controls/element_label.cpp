@@ -46,6 +46,7 @@ TLabel1::TLabel1(TComponent* owner) : TPanel(owner)
     SetBevelOuter(bvNone);
     SetBorderStyle(bsNone);
     SetShowHint(true);
+    SetAlignment(taLeftJustify);
     SetTag(1);
 }
 

@@ -148,7 +148,7 @@ void TNav::SetKind(int kind, const QString& table, const QString& formFile)
     const TDataPanel* group = form && !form->DataGroups.empty() ? form->DataGroups.front() : nullptr;
     if (group && group->TableAt(0)) {
         tableName = group->TableAt(0)->name;
-        keyText = QStringLiteral("?=") + group->KeyFieldName();
+        keyText = QStringLiteral("?=") + GroupKeyField(*group);
     } else if (table.isEmpty()) {
         tableName = QStringLiteral("WORK.TABLENAME");
         keyText = QStringLiteral("?=UNIQUEFIELDNAME");
@@ -156,7 +156,7 @@ void TNav::SetKind(int kind, const QString& table, const QString& formFile)
         keyText = QStringLiteral("?=") + table;
     }
     const QString file = formFile.isEmpty() ? tableName + QStringLiteral("*_E*.FM") : formFile;
-    const QString key = group ? group->KeyFieldName() : QString();
+    const QString key = group ? GroupKeyField(*group) : QString();
     const QString link = QStringLiteral("%1.%1.%1=%1").arg(key);
     Horizontal = true;
     SetAlign(kind == 5 ? alBottom : alTop);

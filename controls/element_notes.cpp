@@ -198,6 +198,8 @@ TZThread* TNoteFrame::session() const
 
 void TNoteFrame::Paint(TCanvas& canvas)
 {
+    // The one column spans the grid, however the frame was sized.
+    m_notes->SetColWidths(0, std::max(m_notes->ClientWidth() - 20, 40));
     QString table, record;
     if (!Designing() && currentRecord(table, record)
         && (!m_shown || table != m_shownTable || record != m_shownRecord))
@@ -232,7 +234,7 @@ bool TNoteFrame::currentRecord(QString& table, QString& record) const
     if (!group || !group->TableAt(0))
         return false;
     table = group->TableAt(0)->name;
-    record = group->GetFieldText(group->KeyFieldName());
+    record = group->GetFieldText(GroupKeyField(*group));
     return true;
 }
 

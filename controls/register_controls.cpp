@@ -59,10 +59,12 @@ void RegisterFormControls(FormRuntime& runtime)
     runtime.Elements.AddClass<TLabel1>(form_kind::Label, ElementOwner::Panel, true);
     runtime.Elements.AddClass<TProgBar1>(element_kind::ProgressBar, ElementOwner::Form, true);
     runtime.Elements.AddClass<TProgMemo1>(element_kind::ProgressMemo, ElementOwner::Form, true);
-    runtime.Elements.AddClass<TToolBar1>(element_kind::ToolBar, ElementOwner::Form, false);
+    // A toolbar and a notes frame may also stand on the form itself, outside a group's panel,
+    // where a group shown as a list would cover them.
+    runtime.Elements.AddClass<TToolBar1>(element_kind::ToolBar, ElementOwner::Form, true);
     runtime.Elements.AddClass<TMediaPlayer1>(element_kind::MediaPlayer, ElementOwner::Form, false);
     runtime.Elements.AddClass<TZComponent>(element_kind::Component, ElementOwner::Panel, true);
-    runtime.Elements.AddClass<TNoteFrame>(element_kind::Notes, ElementOwner::Form, false);
+    runtime.Elements.AddClass<TNoteFrame>(element_kind::Notes, ElementOwner::Form, true);
     // Aligned splitters are read back after the controls they separate: saved last.
     runtime.Elements.Add(form_kind::Splitter,
                          {[](TComponent* owner) -> TControl* { return new TSplitter1(owner); },
