@@ -4,6 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/control.h"
+#include "platform/ui/ext_controls.h"
 #include "script/script_error.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
@@ -242,6 +243,47 @@ QString GroupKeyField(const TDataPanel& group)
         return group.KeyFieldName();
     const TSTable* table = group.TableAt(0);
     return table && table->keyField ? table->keyField->name : QString();
+}
+
+}  // namespace zentra
+
+namespace zentra {
+
+ElementTag BevelTag(quint16 tag, bool inner)
+{
+    return {tag, TagType::Byte,
+            [inner](const TControl& c, int) {
+                const auto& p = static_cast<const TPanel&>(c);
+                return QVariant(int(inner ? p.BevelInner() : p.BevelOuter()));
+            },
+            [inner](TControl& c, int, const QVariant& v) {
+                auto& p = static_cast<TPanel&>(c);
+                const auto cut = TBevelCut(std::clamp(v.toInt(), 0, 3));
+                inner ? p.SetBevelInner(cut) : p.SetBevelOuter(cut);
+            }};
+}
+
+ElementTag BevelWidthTag(quint16 tag)
+{
+    return {tag, TagType::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+            [](TControl& c, int, const QVariant& v) {
+                if (v.toInt() < 1)
+                    throw ERangeError();
+                static_cast<TPanel&>(c).SetBevelWidth(v.toInt());
+            }};
+}
+
+ElementTag BorderWidthTag(quint16 tag)
+{
+    return {tag, TagType::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+            [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
+}
+
+const QStringList& BevelChoices()
+{
+    static const QStringList choices{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
+                                     QStringLiteral("Space")};
+    return choices;
 }
 
 }  // namespace zentra

@@ -121,6 +121,13 @@ namespace zentra {
 class TDataPanel;
 // The key field of a data group: its own, else the key field of its main table.
 QString GroupKeyField(const TDataPanel& group);
+// The bevel look of a panel element: its inner or outer bevel as a byte, its bevel width
+// (below 1 raises a range error on reading) and its border width as a byte.
+ElementTag BevelTag(quint16 tag, bool inner);
+ElementTag BevelWidthTag(quint16 tag);
+ElementTag BorderWidthTag(quint16 tag);
+// "None", "Lowered", "Raised", "Space": the choices of every bevel row.
+const QStringList& BevelChoices();
 // The eight font tags from `first` on: name ("System" on reading keeps the application's
 // font), colour, size, height, then bold, italic, underline and strike-out as 0/1 bytes.
 ElementTags FontTags(quint16 first);

@@ -4,18 +4,10 @@
 #include "core/zthread.h"
 #include "forms/form_elements.h"
 #include "platform/format/number_text.h"
-#include "script/script_error.h"
 
 namespace zentra {
 
 namespace {
-
-const QStringList& bevelChoices()
-{
-    static const QStringList choices{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
-                                     QStringLiteral("Space")};
-    return choices;
-}
 
 TLabel1& label(TControl& c)
 {
@@ -24,12 +16,6 @@ TLabel1& label(TControl& c)
 const TLabel1& label(const TControl& c)
 {
     return static_cast<const TLabel1&>(c);
-}
-
-void checkBevelWidth(int width)
-{
-    if (width < 1)
-        throw ERangeError();
 }
 
 }  // namespace
@@ -78,17 +64,10 @@ const ElementTags& TLabel1::RecordTags() const
                      [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
             TagOf<L>(19, TagType::Text, [](const L& l) { return l.Hint(); },
                      [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
-            TagOf<L>(20, TagType::Byte, [](const L& l) { return int(l.BevelInner()); },
-                     [](L& l, const QVariant& v) { l.SetBevelInner(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
-            TagOf<L>(21, TagType::Byte, [](const L& l) { return int(l.BevelOuter()); },
-                     [](L& l, const QVariant& v) { l.SetBevelOuter(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
-            TagOf<L>(22, TagType::Int, [](const L& l) { return l.BevelWidth(); },
-                     [](L& l, const QVariant& v) {
-                         checkBevelWidth(v.toInt());
-                         l.SetBevelWidth(v.toInt());
-                     }),
-            TagOf<L>(23, TagType::Byte, [](const L& l) { return l.BorderWidth(); },
-                     [](L& l, const QVariant& v) { l.SetBorderWidth(v.toInt()); }),
+            BevelTag(20, true),
+            BevelTag(21, false),
+            BevelWidthTag(22),
+            BorderWidthTag(23),
             TagOf<L>(24, TagType::Int, [](const L& l) { return l.ExclZone; },
                      [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
         };
@@ -123,9 +102,9 @@ const ElementInspector& TLabel1::Inspector() const
          [](TControl& c, const QString& text) { label(c).NameText = text; }},
         {QStringLiteral("Hint"), InspectorKind::Text, [](const TControl& c) { return c.Hint(); },
          [](TControl& c, const QString& text) { c.SetHint(text); }},
-        ChoiceRow(QStringLiteral("BevelInner"), bevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
+        ChoiceRow(QStringLiteral("BevelInner"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
                   [](TControl& c, int v) { label(c).SetBevelInner(TBevelCut(v)); }),
-        ChoiceRow(QStringLiteral("BevelOuter"), bevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
+        ChoiceRow(QStringLiteral("BevelOuter"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
                   [](TControl& c, int v) { label(c).SetBevelOuter(TBevelCut(v)); }),
         {QStringLiteral("BevelWidth"), InspectorKind::Number,
          [](const TControl& c) { return QString::number(label(c).BevelWidth()); },

@@ -77,12 +77,6 @@ ElementTag barInt(quint16 tag, TagType type, std::function<int(const TNav&)> get
     return TagOf<TNav>(tag, type, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
 }
 
-void checkBevelWidth(int width)
-{
-    if (width < 1)
-        throw ERangeError();
-}
-
 }  // namespace
 
 const TClassInfo* TNav::StaticClassInfo()
@@ -145,16 +139,10 @@ const ElementTags& TNav::RecordTags() const
             slotText(12, &Slot::Caption),
             slotTag(13, TagType::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
                     [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Web = v.toInt(); }),
-            barByte(14, [](const TNav& n) { return int(n.BevelInner()); },
-                    [](TNav& n, int v) { n.SetBevelInner(TBevelCut(std::clamp(v, 0, 3))); }),
-            barByte(15, [](const TNav& n) { return int(n.BevelOuter()); },
-                    [](TNav& n, int v) { n.SetBevelOuter(TBevelCut(std::clamp(v, 0, 3))); }),
-            barInt(16, TagType::Int, [](const TNav& n) { return n.BevelWidth(); },
-                   [](TNav& n, int v) {
-                       checkBevelWidth(v);
-                       n.SetBevelWidth(v);
-                   }),
-            barByte(17, [](const TNav& n) { return n.BorderWidth(); }, [](TNav& n, int v) { n.SetBorderWidth(v); }),
+            BevelTag(14, true),
+            BevelTag(15, false),
+            BevelWidthTag(16),
+            BorderWidthTag(17),
             barInt(18, TagType::Long, [](const TNav& n) { return int(n.Color()); },
                    [](TNav& n, int v) { n.SetColor(TColor(v)); }),
             barInt(19, TagType::Int, [](const TNav& n) { return n.ButtonCount; },

@@ -127,13 +127,6 @@ ElementRow buttonRow(const QString& caption, int which)
             }};
 }
 
-const QStringList& bevels()
-{
-    static const QStringList b{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
-                               QStringLiteral("Space")};
-    return b;
-}
-
 ElementRow heading(const QString& caption)
 {
     return {caption, InspectorKind::Text, {}, {}};
@@ -230,9 +223,9 @@ const ElementInspector& TNav::Inspector() const
                  int& web = nav(c).Slots[size_t(nav(c).Current)].Web;
                  web = int(StrToInt64Safe(text, web));
              }},
-            ChoiceRow(QStringLiteral("Bevel Inner"), bevels(), [](const TControl& c) { return int(nav(c).BevelInner()); },
+            ChoiceRow(QStringLiteral("Bevel Inner"), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelInner()); },
                       [](TControl& c, int v) { nav(c).SetBevelInner(TBevelCut(v)); }),
-            ChoiceRow(QStringLiteral("Bevel Outer"), bevels(), [](const TControl& c) { return int(nav(c).BevelOuter()); },
+            ChoiceRow(QStringLiteral("Bevel Outer"), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelOuter()); },
                       [](TControl& c, int v) { nav(c).SetBevelOuter(TBevelCut(v)); }),
             {QStringLiteral("Bevel Width"), InspectorKind::Number,
              [](const TControl& c) { return QString::number(nav(c).BevelWidth()); },
