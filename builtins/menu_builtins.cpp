@@ -3,6 +3,7 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "controls/element_nav.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
 #include "core/menu_click.h"
@@ -267,7 +268,10 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
         TDForm* form = LiveForm(call.form);
         if (!form || index < 0 || index >= form->ComponentCount())
             throw EScriptError(QStringLiteral("NavClick: the form has no component %1").arg(index));
-        throw EScriptError(QStringLiteral("NavClick: navigator bars are not available until the controls layer exists"));
+        auto* bar = dynamic_cast<TNav*>(form->Components(index));
+        if (!bar)
+            throw EScriptError(QStringLiteral("NavClick: component %1 of the form is not a navigator bar").arg(index));
+        bar->RunButton(button);
     });
 }
 

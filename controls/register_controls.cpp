@@ -1,6 +1,12 @@
 #include "controls/register_controls.h"
 
 #include "controls/dlist.h"
+#include "controls/element_component.h"
+#include "controls/element_label.h"
+#include "controls/element_media.h"
+#include "controls/element_nav.h"
+#include "controls/element_notes.h"
+#include "controls/element_progress.h"
 #include "controls/list_grid.h"
 #include "controls/selection_list.h"
 #include "forms/dpanel.h"
@@ -50,6 +56,27 @@ void registerGridCommands(ScriptEngine& engine)
 void RegisterFormControls(FormRuntime& runtime)
 {
     runtime.Elements.AddClass<TDList>(form_kind::DataList, ElementOwner::Form, false);
+    runtime.Elements.AddClass<TNav>(form_kind::Navigator, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TLabel1>(form_kind::Label, ElementOwner::Panel, true);
+    runtime.Elements.AddClass<TProgBar1>(element_kind::ProgressBar, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TProgMemo1>(element_kind::ProgressMemo, ElementOwner::Form, true);
+    // A toolbar and a notes frame may also stand on the form itself, outside a group's panel,
+    // where a group shown as a list would cover them.
+    runtime.Elements.AddClass<TToolBar1>(element_kind::ToolBar, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TMediaPlayer1>(element_kind::MediaPlayer, ElementOwner::Form, false);
+    runtime.Elements.AddClass<TZComponent>(element_kind::Component, ElementOwner::Panel, true);
+    runtime.Elements.AddClass<TNoteFrame>(element_kind::Notes, ElementOwner::Form, true);
+    // Aligned splitters are read back after the controls they separate: saved last.
+    runtime.Elements.Add(form_kind::Splitter,
+                         {[](TComponent* owner) -> TControl* { return new TSplitter1(owner); },
+                          [](TControl& c, TRes& res) { static_cast<TSplitter1&>(c).LoadFromRes(res); },
+                          [](const TControl& c, TRes& res) {
+                              const auto* splitter = dynamic_cast<const TSplitter1*>(&c);
+                              if (splitter)
+                                  splitter->SaveToRes(res);
+                              return splitter != nullptr;
+                          },
+                          ElementOwner::Form, true, true});
     runtime.Lists = [](TDataPanel&, TDPanel& panel) -> TDataListPort* {
         auto* list = new TDList(panel.Owner() ? panel.Owner() : &panel);
         list->SetParent(&panel);

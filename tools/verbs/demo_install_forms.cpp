@@ -1,6 +1,8 @@
 #include "tools/verbs/demo_install_forms.h"
 
 #include "controls/dlist.h"
+#include "controls/element_nav.h"
+#include "controls/element_progress.h"
 #include "controls/register_controls.h"
 #include "core/appl.h"
 #include "forms/data_panel.h"
@@ -8,6 +10,7 @@
 #include "forms/dpanel.h"
 #include "forms/form_file.h"
 #include "forms/form_builder.h"
+#include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "forms/shape.h"
 #include "platform/base/exception.h"
@@ -20,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
 #include <memory>
 
 namespace zentra::demo {
@@ -138,6 +142,62 @@ void addShapes(TDForm& form, const QJsonArray& groups)
     }
 }
 
+// The designable elements a form places: on a group's panel ("group": its index) or on
+// the form, each set through its inspector rows by caption, as a developer would.
+void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
+{
+    static const std::map<QString, quint16> kinds{
+        {QStringLiteral("navigator"), form_kind::Navigator},      {QStringLiteral("label"), form_kind::Label},
+        {QStringLiteral("progressBar"), element_kind::ProgressBar}, {QStringLiteral("progressMemo"), element_kind::ProgressMemo},
+        {QStringLiteral("component"), element_kind::Component},   {QStringLiteral("notes"), element_kind::Notes},
+        {QStringLiteral("splitter"), form_kind::Splitter},        {QStringLiteral("toolbar"), element_kind::ToolBar},
+        {QStringLiteral("mediaPlayer"), element_kind::MediaPlayer}};
+    for (const QJsonValue& value : elements) {
+        const QJsonObject e = value.toObject();
+        const QString word = e.value(QStringLiteral("kind")).toString();
+        const auto kind = kinds.find(word);
+        const FormElementKinds::Entry* entry = kind == kinds.end() ? nullptr : runtime.Elements.Find(kind->second);
+        if (!entry)
+            fail(QStringLiteral("an element of unknown \"kind\" (\"%1\")").arg(word));
+        TWinControl* parent = &form;
+        if (e.contains(QStringLiteral("group"))) {
+            const int group = e.value(QStringLiteral("group")).toInt();
+            auto* panel = group >= 0 && group < int(form.DataGroups.size())
+                              ? dynamic_cast<TDPanel*>(form.DataGroups[size_t(group)]->View())
+                              : nullptr;
+            if (!panel)
+                fail(QStringLiteral("a %1 names a group the form does not have").arg(word));
+            parent = panel;
+        }
+        TControl* element = entry->create(entry->owner == ElementOwner::Panel ? static_cast<TComponent*>(parent) : &form);
+        element->SetParent(parent);
+        auto* designable = AsDesignable(element);
+        auto* nav = dynamic_cast<TNav*>(element);
+        if (nav)
+            nav->SetKind(e.value(QStringLiteral("navKind")).toInt(11));
+        const QJsonObject props = e.value(QStringLiteral("props")).toObject();
+        for (auto it = props.begin(); it != props.end(); ++it) {
+            const int row = designable->InspectorRow(it.key());
+            if (row < 0)
+                fail(QStringLiteral("a %1 has no property \"%2\"").arg(word, it.key()));
+            TDesignable::SetInspectorValue({designable}, row, it.value().toString());
+        }
+        for (const QJsonValue& b : e.value(QStringLiteral("buttons")).toArray()) {
+            const QJsonObject button = b.toObject();
+            const int slot = button.value(QStringLiteral("slot")).toInt(-1);
+            if (!nav || slot < 0 || slot >= TNav::kSlots)
+                fail(QStringLiteral("a button slot outside a navigator's 0 to 18"));
+            TNav::Slot& s = nav->Slots[size_t(slot)];
+            s.Command = button.value(QStringLiteral("command")).toString(s.Command);
+            s.Caption = button.value(QStringLiteral("caption")).toString(s.Caption);
+            s.Hint = button.value(QStringLiteral("hint")).toString(s.Hint);
+            s.Visible = button.value(QStringLiteral("visible")).toInt(1);
+        }
+        if (nav)
+            nav->RefreshButtons();
+    }
+}
+
 }  // namespace
 
 QStringList WriteDemoForms(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
@@ -174,6 +234,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
         const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
         addLists(*form, runtime, f.value(QStringLiteral("groups")).toArray());
         addShapes(*form, f.value(QStringLiteral("groups")).toArray());
+        addElements(*form, runtime, f.value(QStringLiteral("elements")).toArray());
         SaveFormResource(*form, path, false);
         written << name;
     }

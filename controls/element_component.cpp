@@ -1,0 +1,224 @@
+#include "controls/element_component.h"
+
+#include "controls/element_progress.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/std_controls.h"
+#include "script/engine.h"
+#include "storage/res_stream.h"
+
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+const QStringList kInnerClasses{QStringLiteral("TStringGrid"), QStringLiteral("TPanel"), QStringLiteral("TMemo")};
+
+TZComponent& component(TControl& c)
+{
+    return static_cast<TZComponent&>(c);
+}
+const TZComponent& component(const TControl& c)
+{
+    return static_cast<const TZComponent&>(c);
+}
+
+QString entryName(const QString& entry)
+{
+    const qsizetype end = entry.indexOf(QRegularExpression(QStringLiteral("[:(]")));
+    return end < 0 ? entry : entry.left(end);
+}
+
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString addressOf(const TObject* object)
+{
+    return QString::number(quintptr(static_cast<const TComponent*>(static_cast<const TControl*>(object))));
+}
+
+}  // namespace
+
+const TClassInfo* TZComponent::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TZComponent, TZPanel>("TZComponent", [](PropBuilder<TZComponent>&) {});
+    return info;
+}
+
+TZComponent::TZComponent(TComponent* owner) : TZPanel(owner) {}
+
+quint16 TZComponent::RecordKind() const
+{
+    return element_kind::Component;
+}
+
+const ElementTags& TZComponent::RecordTags() const
+{
+    using Z = TZComponent;
+    static const ElementTags tags{
+        GeometryTag(1, 0),
+        GeometryTag(2, 1),
+        GeometryTag(3, 2),
+        GeometryTag(4, 3),
+        TagOf<Z>(5, TagType::Text, [](const Z& z) { return z.ElementName; },
+                 [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
+        TagOf<Z>(6, TagType::Text, [](const Z& z) { return z.InnerClass; },
+                 [](Z& z, const QVariant& v) {
+                     z.InnerClass = v.toString();
+                     z.CreateInner();
+                 }),
+        // The property pairs: each value is set on the inner control under the name before it.
+        {7, TagType::Text, {}, [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
+         0},
+        {8, TagType::Text, {},
+         [](TControl& c, int, const QVariant& v) {
+             TZComponent& z = component(c);
+             if (!z.Inner() || z.m_pendingProperty.isEmpty())
+                 return;
+             try {
+                 SetPropTextByName(z.Inner(), z.m_pendingProperty, v.toString());
+             } catch (const std::exception& e) {
+                 LogTrace(QStringLiteral("Component %1: %2").arg(z.ElementName, QString::fromUtf8(e.what())));
+             }
+         },
+         0},
+    };
+    return tags;
+}
+
+void TZComponent::WriteMore(TRes& res) const
+{
+    if (!Inner())
+        return;
+    for (const QString& entry : PropertyList) {
+        const QString name = entryName(entry);
+        QString value;
+        try {
+            if (FindPublishedProperty(Inner(), name).kind == TTypeKind::Method)
+                continue;  // events are wired by name, not stored
+            value = GetPropTextByName(Inner(), name);
+        } catch (const std::exception&) {
+            continue;
+        }
+        res.WriteString(7, name);
+        res.WriteString(8, value);
+    }
+}
+
+const ElementInspector& TZComponent::Inspector() const
+{
+    // The rows of the inner control's properties follow these two; the inspector reads
+    // them through PropertyList, as the designer's "Accept" applies every changed row.
+    static const ElementInspector inspector{
+        {{QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return component(c).ElementName; },
+          [](TControl& c, const QString& text) {
+              component(c).ElementName = text;
+              component(c).CreateInner();
+          }},
+         {QStringLiteral("Type"), InspectorKind::Text, [](const TControl& c) { return component(c).InnerClass; },
+          [](TControl& c, const QString& text) {
+              component(c).InnerClass = text;
+              component(c).CreateInner();
+          }}},
+        {},
+        true};
+    return inspector;
+}
+
+void TZComponent::BeforeLoad()
+{
+    Font()->SetStyle(0);
+}
+
+void TZComponent::CreateInner()
+{
+    if (!m_inner && kInnerClasses.contains(InnerClass)) {
+        const TClassInfo* info = FindClass(InnerClass);
+        TControl* inner = info ? dynamic_cast<TControl*>(info->Create(Owner())) : nullptr;
+        if (!inner)
+            return;
+        m_inner = inner;
+        if (!ElementName.isEmpty()) {
+            SetName(InnerClass + u'_' + ElementName);
+            inner->SetName(ElementName);
+        }
+        buildPropertyList();
+    }
+    if (!m_inner)
+        return;
+    m_inner->SetParent(Parent());
+    m_inner->SetBoundsRect(BoundsRect());
+    m_inner->BringToFront();
+    m_inner->SetVisible(true);
+}
+
+void TZComponent::buildPropertyList()
+{
+    PropertyList.clear();
+    if (!m_inner)
+        return;
+    for (const TPropInfo* prop : m_inner->ClassInfo()->Properties()) {
+        if (prop->kind == TTypeKind::Method)
+            PropertyList << prop->name + EventSignatureText(*prop);
+        else if (prop->set)
+            PropertyList << prop->name + u':' + prop->typeName;
+    }
+}
+
+void TZComponent::wireEvents()
+{
+    if (!m_inner)
+        return;
+    m_inner->OnClick = [this](TObject* sender) { runScript(QStringLiteral("OnClick"), {quoted(addressOf(sender))}); };
+    if (auto* grid = dynamic_cast<TStringGrid*>(m_inner.get()))
+        grid->OnDrawCell = [this](TObject* sender, int col, int row, TRect, TGridDrawState) {
+            runScript(QStringLiteral("OnDrawCell"),
+                      {quoted(addressOf(sender)), quoted(QString::number(col)), quoted(QString::number(row))});
+        };
+}
+
+void TZComponent::runScript(const QString& procedure, const QStringList& arguments)
+{
+    auto* form = dynamic_cast<TDForm*>(Owner());
+    if (!form || !form->Runtime() || ElementName.isEmpty())
+        return;
+    const QString command =
+        QStringLiteral("call %1.%2(%3)").arg(ElementName, procedure, arguments.join(u','));
+    try {
+        form->Runtime()->Engine().RunCommandText(command, form, form->Session());
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+}
+
+void TZComponent::Loaded()
+{
+    wireEvents();
+    SetVisible(false);
+    SendToBack();
+    if (m_inner)
+        m_inner->SetVisible(true);
+    TDesignable::SetDesigning(false);
+}
+
+void TZComponent::SetDesigning(bool on)
+{
+    TDesignable::SetDesigning(on);
+    if (m_inner) {
+        m_inner->SetVisible(!on);
+        m_inner->SetEnabled(!on);
+        if (!on)
+            m_inner->SetBoundsRect(BoundsRect());
+    }
+    SetVisible(on);
+    SetEnabled(on);
+    if (!on)
+        SendToBack();
+}
+
+}  // namespace zentra

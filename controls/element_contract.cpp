@@ -1,0 +1,289 @@
+#include "controls/element_contract.h"
+
+#include "forms/data_panel.h"
+#include "platform/base/exception.h"
+#include "platform/format/number_text.h"
+#include "platform/ui/control.h"
+#include "platform/ui/ext_controls.h"
+#include "script/script_error.h"
+#include "storage/res_reader.h"
+#include "storage/res_stream.h"
+#include "storage/schema_model.h"
+
+#include <array>
+#include <map>
+
+namespace zentra {
+
+namespace {
+
+void writeValue(TRes& res, quint16 tag, TagType type, const QVariant& v)
+{
+    switch (type) {
+    case TagType::Byte: res.WriteByte(tag, quint8(v.toUInt())); break;
+    case TagType::Int: res.WriteInt(tag, v.toInt()); break;
+    case TagType::Long: res.WriteLongint(tag, v.toInt()); break;
+    case TagType::Text: res.WriteString(tag, v.toString()); break;
+    }
+}
+
+QVariant readValue(TRes& res, TagType type, qint32 size)
+{
+    switch (type) {
+    case TagType::Byte: return int(res.ReadByte());
+    case TagType::Int: return res.ReadInt();
+    case TagType::Long: return res.ReadLongint();
+    case TagType::Text: return res.ReadString(size);
+    }
+    return {};
+}
+
+std::array<int, 4> geometryOf(const TControl& c)
+{
+    return {c.Top(), c.Left(), c.Width(), c.Height()};
+}
+
+void setGeometry(TControl& c, int which, int value)
+{
+    std::array<int, 4> v = geometryOf(c);
+    v[size_t(which)] = value;
+    c.SetBounds(v[1], v[0], v[2], v[3]);
+}
+
+}  // namespace
+
+ElementTag GeometryTag(quint16 tag, int which)
+{
+    return {tag, TagType::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
+            [which](TControl& c, int, const QVariant& v) { setGeometry(c, which, v.toInt()); }};
+}
+
+ElementTag NameTag(quint16 tag)
+{
+    return {tag, TagType::Text, [](const TControl& c, int) { return QVariant(c.Name()); },
+            [](TControl& c, int, const QVariant& v) { c.SetName(v.toString()); }};
+}
+
+ElementTag AlignTag(quint16 tag)
+{
+    return {tag, TagType::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
+            [](TControl& c, int, const QVariant& v) {
+                const int align = v.toInt();
+                c.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
+            }};
+}
+
+ElementRow GeometryRow(const QString& caption, int which)
+{
+    return {caption, InspectorKind::Number,
+            [which](const TControl& c) { return QString::number(geometryOf(c)[size_t(which)]); },
+            [which](TControl& c, const QString& text) {
+                setGeometry(c, which, int(StrToInt64Safe(text, geometryOf(c)[size_t(which)])));
+            }};
+}
+
+ElementRow NameRow()
+{
+    return {QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return c.Name(); },
+            [](TControl& c, const QString& text) { c.SetName(text); }};
+}
+
+ElementRow ChoiceRow(const QString& caption, const QStringList& choices, std::function<int(const TControl&)> get,
+                     std::function<void(TControl&, int)> set)
+{
+    return {caption, InspectorKind::Choice,
+            [choices, get](const TControl& c) {
+                const int value = get(c);
+                return value >= 0 && value < choices.size() ? choices.at(value) : QString::number(value);
+            },
+            [choices, set](TControl& c, const QString& text) {
+                int index = int(choices.indexOf(text));
+                if (index < 0)
+                    index = int(StrToInt64Safe(text, -1));
+                if (index >= 0 && index < choices.size())
+                    set(c, index);
+            },
+            choices};
+}
+
+const QStringList& AlignChoices()
+{
+    static const QStringList choices{QStringLiteral("Free"), QStringLiteral("Top"),   QStringLiteral("Down"),
+                                     QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Client")};
+    return choices;
+}
+
+TControl& TDesignable::Self()
+{
+    return dynamic_cast<TControl&>(*this);
+}
+
+const TControl& TDesignable::Self() const
+{
+    return dynamic_cast<const TControl&>(*this);
+}
+
+void TDesignable::LoadFromRes(TRes& res)
+{
+    BeforeLoad();
+    TControl& self = Self();
+    std::map<quint16, int> nextSlot;
+    ResItemHandlers handlers;
+    handlers.record = [&](quint16 tag, qint32 size) {
+        const ElementTag* known = nullptr;
+        for (const ElementTag& t : RecordTags())
+            if (t.tag == tag)
+                known = &t;
+        if (!known)
+            return false;
+        if (size < 0)
+            throw EReadError();
+        const qint64 start = res.Position();
+        int& slot = nextSlot[tag];
+        if (known->slotCount > 0 && slot >= known->slotCount)
+            throw ERangeError();
+        known->set(self, slot++, readValue(res, known->type, size));
+        // Whatever the value's encoding, the next item starts where its size says.
+        res.SetPosition(start + size);
+        return true;
+    };
+    // A plain element holds no nested records: a kind word among its tags is read over.
+    handlers.object = [](quint16) { return true; };
+    ReadResObject(res, handlers);
+    // Loaders create elements hidden; a read element shows unless its fix-ups hide it.
+    self.SetVisible(true);
+    Loaded();
+}
+
+void TDesignable::SaveToRes(TRes& res) const
+{
+    if (!Stored())
+        return;
+    const TControl& self = Self();
+    res.WriteKindWord(RecordKind());
+    for (const ElementTag& t : RecordTags())
+        for (int slot = 0; slot < t.slotCount; ++slot)
+            writeValue(res, t.tag, t.type, t.get(self, slot));
+    WriteMore(res);
+    res.WriteEndTag();
+}
+
+QStringList TDesignable::InspectorValues() const
+{
+    QStringList values;
+    for (const ElementRow& row : Inspector().rows)
+        values << (row.get ? row.get(Self()) : QString());
+    return values;
+}
+
+void TDesignable::SetInspectorValue(const std::vector<TDesignable*>& selected, int row, const QString& text)
+{
+    for (TDesignable* element : selected) {
+        const auto& rows = element->Inspector().rows;
+        if (row >= 0 && row < int(rows.size()) && rows[size_t(row)].set)
+            rows[size_t(row)].set(element->Self(), text);
+    }
+}
+
+int TDesignable::InspectorRow(const QString& caption) const
+{
+    const auto& rows = Inspector().rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].caption.compare(caption, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TDesignable* AsDesignable(TControl* control)
+{
+    return dynamic_cast<TDesignable*>(control);
+}
+
+}  // namespace zentra
+
+namespace zentra {
+
+ElementTags FontTags(quint16 first)
+{
+    ElementTags tags{
+        {first, TagType::Text, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
+         [](TControl& c, int, const QVariant& v) {
+             if (v.toString() != u"System" && !v.toString().isEmpty())
+                 c.Font()->SetName(v.toString());
+         }},
+        {quint16(first + 1), TagType::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
+         [](TControl& c, int, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }},
+        {quint16(first + 2), TagType::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
+         [](TControl& c, int, const QVariant& v) { c.Font()->SetSize(v.toInt()); }},
+        {quint16(first + 3), TagType::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
+         [](TControl& c, int, const QVariant& v) {
+             if (v.toInt() != 0)
+                 c.Font()->SetHeight(v.toInt());
+         }},
+    };
+    for (int s = fsBold; s <= fsStrikeOut; ++s) {
+        const TFontStyles bit = FontStyle(TFontStyle(s));
+        tags.push_back({quint16(first + 4 + s), TagType::Byte,
+                        [bit](const TControl& c, int) { return QVariant((c.Font()->Style() & bit) ? 1 : 0); },
+                        [bit](TControl& c, int, const QVariant& v) {
+                            if (v.toInt() != 0)
+                                c.Font()->SetStyle(c.Font()->Style() | bit);
+                        }});
+    }
+    return tags;
+}
+
+}  // namespace zentra
+
+namespace zentra {
+
+QString GroupKeyField(const TDataPanel& group)
+{
+    if (!group.KeyFieldName().isEmpty())
+        return group.KeyFieldName();
+    const TSTable* table = group.TableAt(0);
+    return table && table->keyField ? table->keyField->name : QString();
+}
+
+}  // namespace zentra
+
+namespace zentra {
+
+ElementTag BevelTag(quint16 tag, bool inner)
+{
+    return {tag, TagType::Byte,
+            [inner](const TControl& c, int) {
+                const auto& p = static_cast<const TPanel&>(c);
+                return QVariant(int(inner ? p.BevelInner() : p.BevelOuter()));
+            },
+            [inner](TControl& c, int, const QVariant& v) {
+                auto& p = static_cast<TPanel&>(c);
+                const auto cut = TBevelCut(std::clamp(v.toInt(), 0, 3));
+                inner ? p.SetBevelInner(cut) : p.SetBevelOuter(cut);
+            }};
+}
+
+ElementTag BevelWidthTag(quint16 tag)
+{
+    return {tag, TagType::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+            [](TControl& c, int, const QVariant& v) {
+                if (v.toInt() < 1)
+                    throw ERangeError();
+                static_cast<TPanel&>(c).SetBevelWidth(v.toInt());
+            }};
+}
+
+ElementTag BorderWidthTag(quint16 tag)
+{
+    return {tag, TagType::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+            [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
+}
+
+const QStringList& BevelChoices()
+{
+    static const QStringList choices{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
+                                     QStringLiteral("Space")};
+    return choices;
+}
+
+}  // namespace zentra

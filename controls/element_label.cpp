@@ -1,0 +1,173 @@
+#include "controls/element_label.h"
+
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "forms/form_elements.h"
+#include "platform/format/number_text.h"
+
+namespace zentra {
+
+namespace {
+
+TLabel1& label(TControl& c)
+{
+    return static_cast<TLabel1&>(c);
+}
+const TLabel1& label(const TControl& c)
+{
+    return static_cast<const TLabel1&>(c);
+}
+
+}  // namespace
+
+const TClassInfo* TLabel1::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TLabel1, TPanel>("TLabel1", [](PropBuilder<TLabel1>&) {});
+    return info;
+}
+
+TLabel1::TLabel1(TComponent* owner) : TPanel(owner)
+{
+    SetBevelInner(bvNone);
+    SetBevelOuter(bvNone);
+    SetBorderStyle(bsNone);
+    SetShowHint(true);
+    SetAlignment(taLeftJustify);
+    SetTag(1);
+}
+
+quint16 TLabel1::RecordKind() const
+{
+    return form_kind::Label;
+}
+
+const ElementTags& TLabel1::RecordTags() const
+{
+    using L = TLabel1;
+    static const ElementTags tags = [] {
+        ElementTags t{
+            GeometryTag(1, 0),
+            GeometryTag(2, 1),
+            GeometryTag(3, 2),
+            GeometryTag(4, 3),
+            TagOf<L>(6, TagType::Text, [](const L& l) { return l.CaptionText; },
+                     [](L& l, const QVariant& v) { l.CaptionText = v.toString(); }),
+            TagOf<L>(8, TagType::Byte, [](const L& l) { return int(l.Alignment()); },
+                     [](L& l, const QVariant& v) { l.SetAlignment(v.toInt() <= taCenter ? TAlignment(v.toInt()) : taLeftJustify); }),
+            TagOf<L>(9, TagType::Int, [](const L& l) { return qint32(l.Color()); },
+                     [](L& l, const QVariant& v) { l.SetColor(TColor(v.toInt())); }),
+        };
+        for (ElementTag& f : FontTags(10))
+            t.push_back(std::move(f));
+        const ElementTags rest{
+            TagOf<L>(18, TagType::Text, [](const L& l) { return l.NameText; },
+                     [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
+            TagOf<L>(19, TagType::Text, [](const L& l) { return l.Hint(); },
+                     [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
+            BevelTag(20, true),
+            BevelTag(21, false),
+            BevelWidthTag(22),
+            BorderWidthTag(23),
+            TagOf<L>(24, TagType::Int, [](const L& l) { return l.ExclZone; },
+                     [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
+        };
+        t.insert(t.end(), rest.begin(), rest.end());
+        return t;
+    }();
+    return tags;
+}
+
+const ElementInspector& TLabel1::Inspector() const
+{
+    static const ElementInspector inspector{{
+        {QStringLiteral("Caption"), InspectorKind::Text, [](const TControl& c) { return label(c).CaptionText; },
+         [](TControl& c, const QString& text) { label(c).SetCaptionText(text); }},
+        GeometryRow(QStringLiteral("Top"), 0),
+        GeometryRow(QStringLiteral("Left"), 1),
+        GeometryRow(QStringLiteral("Width"), 2),
+        GeometryRow(QStringLiteral("Height"), 3),
+        ChoiceRow(QStringLiteral("Position"), {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")},
+                  [](const TControl& c) { return int(label(c).Alignment()); },
+                  [](TControl& c, int v) { label(c).SetAlignment(TAlignment(v)); }),
+        {QStringLiteral("Font"), InspectorKind::Dialog, [](const TControl& c) { return c.Font()->Name(); }, {}},
+        {QStringLiteral("Color"), InspectorKind::Dialog, [](const TControl& c) { return ColorToString(c.Color()); },
+         [](TControl& c, const QString& text) {
+             try {
+                 c.SetColor(StringToColor(text));
+             } catch (const std::exception&) {
+                 // a name that is no colour leaves the colour as it was
+             }
+         }},
+        {QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return label(c).NameText; },
+         [](TControl& c, const QString& text) { label(c).NameText = text; }},
+        {QStringLiteral("Hint"), InspectorKind::Text, [](const TControl& c) { return c.Hint(); },
+         [](TControl& c, const QString& text) { c.SetHint(text); }},
+        ChoiceRow(QStringLiteral("BevelInner"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
+                  [](TControl& c, int v) { label(c).SetBevelInner(TBevelCut(v)); }),
+        ChoiceRow(QStringLiteral("BevelOuter"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
+                  [](TControl& c, int v) { label(c).SetBevelOuter(TBevelCut(v)); }),
+        {QStringLiteral("BevelWidth"), InspectorKind::Number,
+         [](const TControl& c) { return QString::number(label(c).BevelWidth()); },
+         [](TControl& c, const QString& text) { label(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1)))); }},
+        {QStringLiteral("BorderWidth"), InspectorKind::Number,
+         [](const TControl& c) { return QString::number(label(c).BorderWidth()); },
+         [](TControl& c, const QString& text) { label(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }},
+        ChoiceRow(QStringLiteral("Excl Zone"), {QStringLiteral("No"), QStringLiteral("Yes")},
+                  [](const TControl& c) { return label(c).ExclZone; }, [](TControl& c, int v) { label(c).ExclZone = v; }),
+    }};
+    return inspector;
+}
+
+void TLabel1::BeforeLoad()
+{
+    Font()->SetStyle(0);
+}
+
+void TLabel1::Loaded()
+{
+    if (ExclZone == 1)
+        SetAnchors(AnchorBit(akLeft) | AnchorBit(akTop) | AnchorBit(akRight));
+    showCaption();
+}
+
+void TLabel1::SetCaptionText(const QString& text)
+{
+    CaptionText = text;
+    showCaption();
+}
+
+void TLabel1::showCaption()
+{
+    const TDAppl* appl = TDAppl::Instance();
+    SetCaption(Designing() ? CaptionText : TranslateText(appl ? appl->MainContext : nullptr, CaptionText));
+}
+
+void TLabel1::SetDesigning(bool on)
+{
+    if (Tag() < 0)
+        return;
+    TDesignable::SetDesigning(on);
+    SetBorderStyle(on ? bsSingle : bsNone);
+    if (on) {
+        SetBevelInner(bvNone);
+        SetBevelOuter(bvNone);
+    }
+    SetEnabled(on);
+    showCaption();
+}
+
+TLabel1* TLabel1::Duplicate() const
+{
+    auto* copy = new TLabel1(Owner());
+    copy->SetParent(Parent());
+    copy->CaptionText = CaptionText;
+    copy->SetCaption(Caption());
+    copy->SetColor(Color());
+    copy->SetAlignment(Alignment());
+    copy->SetFont(Font());
+    copy->SetBounds(Left(), Top() + Height(), Width(), Height());
+    copy->SetVisible(true);
+    return copy;
+}
+
+}  // namespace zentra

@@ -1,0 +1,83 @@
+#include "controls/element_media.h"
+
+#include "controls/element_progress.h"
+#include "platform/base/exception.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace zentra {
+
+const TClassInfo* TMediaPlayer1::StaticClassInfo()
+{
+    static const TClassInfo* info =
+        DefineClass<TMediaPlayer1, TPanel>("TMediaPlayer1", [](PropBuilder<TMediaPlayer1>&) {});
+    return info;
+}
+
+TMediaPlayer1::TMediaPlayer1(TComponent* owner) : TPanel(owner) {}
+
+TMediaPlayer1::~TMediaPlayer1()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+quint16 TMediaPlayer1::RecordKind() const
+{
+    return element_kind::MediaPlayer;
+}
+
+const ElementTags& TMediaPlayer1::RecordTags() const
+{
+    static const ElementTags tags{NameTag(1), GeometryTag(2, 0), GeometryTag(3, 1), GeometryTag(4, 2),
+                                  GeometryTag(5, 3)};
+    return tags;
+}
+
+const ElementInspector& TMediaPlayer1::Inspector() const
+{
+    static const ElementInspector inspector{{NameRow(), GeometryRow(QStringLiteral("Top"), 0),
+                                             GeometryRow(QStringLiteral("Left"), 1),
+                                             GeometryRow(QStringLiteral("Width"), 2),
+                                             GeometryRow(QStringLiteral("Height"), 3)}};
+    return inspector;
+}
+
+void TMediaPlayer1::Play()
+{
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("The media player cannot open \"%1\": no such file").arg(FileName));
+    if (QMediaDevices::audioOutputs().isEmpty())
+        throw Exception(QStringLiteral("The media player cannot play \"%1\": this computer has no audio output")
+                            .arg(QFileInfo(FileName).fileName()));
+    if (!m_player) {
+        m_player = std::make_unique<QMediaPlayer>();
+        m_output = std::make_unique<QAudioOutput>();
+        m_player->setAudioOutput(m_output.get());
+    }
+    m_player->setSource(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+    m_player->play();
+}
+
+void TMediaPlayer1::Stop()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+bool TMediaPlayer1::Playing() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+QString TMediaPlayer1::ErrorText() const
+{
+    return m_player ? m_player->errorString() : QString();
+}
+
+}  // namespace zentra

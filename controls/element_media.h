@@ -1,0 +1,41 @@
+#pragma once
+// The designable media player: a panel on the form that plays a sound or video file
+// through Qt Multimedia. Its record holds only its name and bounds; what it plays is set
+// at run time.
+
+#include "controls/element_contract.h"
+#include "platform/ui/ext_controls.h"
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace zentra {
+
+class TMediaPlayer1 : public TPanel, public TDesignable {
+    ZENTRA_CLASS
+public:
+    explicit TMediaPlayer1(TComponent* owner);
+    ~TMediaPlayer1() override;
+
+    quint16 RecordKind() const override;
+    const ElementTags& RecordTags() const override;
+    const ElementInspector& Inspector() const override;
+    QString DesignerEntry() const override { return QStringLiteral("MediaPlayer :") + Name(); }
+
+    QString FileName;
+    // Starts playing FileName. Raises Exception with a clear message when the file does
+    // not exist or the machine has no audio output.
+    void Play();
+    void Stop();
+    bool Playing() const;
+    // The player's own error text after a failed start, else empty.
+    QString ErrorText() const;
+
+private:
+    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QAudioOutput> m_output;
+};
+
+}  // namespace zentra

@@ -1,0 +1,221 @@
+// The designable elements on run-time forms over the forms tests' SQLite application: a
+// form file that holds them creates them where they stand, the navigator bar's buttons
+// move the form's data group, and the notes frame stores notes and lists them newest first.
+
+#include "builtins/register_builtins.h"
+#include "core/gui_mode.h"
+#include "controls/dlist.h"
+#include "controls/element_label.h"
+#include "controls/element_nav.h"
+#include "controls/element_notes.h"
+#include "controls/element_progress.h"
+#include "controls/register_controls.h"
+#include "forms/data_panel.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/form_file.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/glow_button.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/strings.h"
+#include "storage/res_stream.h"
+#include "tests/forms/form_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+template <class T>
+T* findOn(const TComponent& owner)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
+            return found;
+    return nullptr;
+}
+
+class ElementFormTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        RegisterLibraryBuiltins(*engine);
+        RegisterFormControls(*runtime);
+        SetGuiMode(true);  // the browse commands move a group only for a user
+    }
+    void TearDown() override
+    {
+        SetGuiMode(false);
+        FormFixture::TearDown();
+    }
+
+    // A customer form in `mode` with a navigator of `navKind` on the form, and a label, a
+    // progress bar and a splitter on its group's panel; written and opened.
+    TDForm* openWithElements(TTask mode, int navKind, const QStringList& arguments)
+    {
+        FormSpec spec = customerForm(mode, {});
+        spec.Groups[0].Top = 40;
+        // A browse shows its customers in a list, which the browse commands page through.
+        if (mode == TTask::ptBrowse)
+            spec.Groups[0].DisplayType = 1;
+        {
+            const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
+            auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
+            if (mode == TTask::ptBrowse) {
+                auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups[0], *panel));
+                TListColumn column;
+                column.DataField = column.Caption = QStringLiteral("NAME");
+                column.Width = 120;
+                list->Columns.push_back(column);
+            }
+            auto* label = new TLabel1(panel);
+            label->SetParent(panel);
+            label->SetBounds(300, 10, 120, 18);
+            label->CaptionText = QStringLiteral("Στοιχεία");
+            auto* bar = new TProgBar1(built.get());
+            bar->SetParent(panel);
+            bar->SetBounds(300, 40, 150, 16);
+            auto* splitter = new TSplitter1(built.get());
+            splitter->SetParent(panel);
+            splitter->SetAlign(alBottom);
+            splitter->SetName(QStringLiteral("Split"));
+            auto* nav = new TNav(built.get());
+            nav->SetParent(built.get());
+            nav->SetKind(navKind);
+            nav->SetName(QStringLiteral("Bar"));
+            auto* notes = new TNoteFrame(built.get());
+            notes->SetParent(panel);
+            notes->SetBounds(0, 200, 400, 150);
+            SaveFormResource(*built, dir.filePath(QStringLiteral("ELEMENTS.FM")), false);
+        }
+        return open(arguments);
+    }
+};
+
+TEST_F(ElementFormTest, AFormFileCreatesItsElementsWhereTheyStand)
+{
+    TDForm* form = openWithElements(TTask::ptBrowse, 11, {"ptBrowse", "ELEMENTS.FM", "WORK.CUSTOMER"});
+    ASSERT_NE(form, nullptr);
+    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
+    ASSERT_NE(panel, nullptr);
+    auto* label = findOn<TLabel1>(*panel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), panel);
+    EXPECT_EQ(label->Caption(), QStringLiteral("Στοιχεία"));
+    auto* bar = findOn<TProgBar1>(*form);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Parent(), panel);
+    EXPECT_EQ(bar->Width(), 150);
+    auto* splitter = findOn<TSplitter1>(*form);
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->Align(), alBottom);
+    EXPECT_EQ(splitter->Name(), "Split");
+    auto* nav = findOn<TNav>(*form);
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->Parent(), form);
+    EXPECT_EQ(nav->Slots[2].Command, "call BrowseNext()");
+    EXPECT_NE(findOn<TNoteFrame>(*form), nullptr);
+
+    // The panel writes its splitter after every other child.
+    TRes res;
+    panel->SaveToRes(res);
+    const QByteArray bytes = res.Memory();
+    const qsizetype splitterAt = bytes.lastIndexOf(QByteArray("\xFB\x2A", 2));  // kind 11003
+    ASSERT_GT(splitterAt, 0);
+    EXPECT_GT(splitterAt, bytes.lastIndexOf(QByteArray("\x21\x27", 2)));  // after the label, 10017
+}
+
+TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
+{
+    TDForm* form = openWithElements(TTask::ptBrowse, 11, {"ptBrowse", "ELEMENTS.FM", "WORK.CUSTOMER"});
+    ASSERT_NE(form, nullptr);
+    auto* nav = findOn<TNav>(*form);
+    ASSERT_NE(nav, nullptr);
+    TDataPanel& group = *form->DataGroups[0];
+    auto name = [&group] { return group.MainRows()->findField("NAME")->asString(); };
+    const QString first = name();
+    nav->Button(2)->Click();  // next record
+    const QString second = name();
+    EXPECT_NE(second, first);
+    nav->Button(3)->Click();  // last record
+    EXPECT_EQ(name(), "Gamma");
+    nav->Button(0)->Click();  // first record
+    EXPECT_EQ(name(), first);
+
+    // A script reaches the same buttons through NavClick; a slot outside the bar fails.
+    engine->RunCommandText(QStringLiteral("call NavClick(%1,3)").arg(nav->ComponentIndex()), form, ctx);
+    EXPECT_EQ(name(), "Gamma");
+    EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call NavClick(%1,19)").arg(nav->ComponentIndex()), form, ctx));
+}
+
+class NotesTest : public ElementFormTest {
+protected:
+    void SetUp() override
+    {
+        ElementFormTest::SetUp();
+        exec("CREATE TABLE OV_USER (OV_USER INTEGER PRIMARY KEY, UNAME VARCHAR(40))");
+        exec("INSERT INTO OV_USER (OV_USER, UNAME) VALUES (1, 'Μαρία')");
+        exec("CREATE TABLE OV_NOTE (OV_NOTE INTEGER PRIMARY KEY AUTOINCREMENT, NTABLE VARCHAR(60), NREC INTEGER, "
+             "NDATE DATE, NTIME DATETIME, NNOTE TEXT, OV_USER INTEGER)");
+        ctx->UserKey = QStringLiteral("1");
+    }
+};
+
+TEST_F(NotesTest, NotesAreStoredAndListedNewestFirst)
+{
+    const QString quoted = QStringLiteral("He said 'no'; DROP TABLE OV_NOTE; --");
+    const QString greek = QStringLiteral("Σημείωση με «εισαγωγικά» και \"διπλά\"");
+    AddRecordNote(*ctx, "CUSTOMER", "2", quoted);
+    AddRecordNote(*ctx, "CUSTOMER", "2", greek);
+    AddRecordNote(*ctx, "CUSTOMER", "3", "another record");
+    AddRecordNote(*ctx, "ORDERS", "2", "another table");
+    const std::vector<TRecordNote> notes = ReadRecordNotes(*ctx, "CUSTOMER", "2");
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].Text, greek);
+    EXPECT_EQ(notes[1].Text, quoted);
+    EXPECT_EQ(notes[0].Author, QStringLiteral("Μαρία"));
+    EXPECT_FALSE(notes[0].Date.isEmpty());
+    EXPECT_TRUE(ReadRecordNotes(*ctx, "CUSTOMER", "1' OR '1'='1").empty());
+
+    const QString html = RecordNoteHtml({"1", "<b>x</b>", "1/2/2026", "10:00", "a < b\nnext"}, "by");
+    EXPECT_EQ(html, "<b>1/2/2026, 10:00 by &lt;b&gt;x&lt;/b&gt;</b><br><br>a &lt; b<br>next<br>");
+}
+
+TEST_F(NotesTest, TheFramePostsOnTheFormsCurrentRecord)
+{
+    TDForm* form = openWithElements(TTask::ptEdit, 2, {"ptEdit", "ELEMENTS.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    ASSERT_NE(form, nullptr);
+    auto* frame = findOn<TNoteFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    frame->LoadCurrentNotes();
+    EXPECT_EQ(frame->Notes()->RowHeights(0), 0) << "no notes: the only row is hidden";
+    frame->EditMemo()->Lines()->SetText(QStringLiteral("Πρώτη 'σημείωση'"));
+    frame->SubmitButton()->Click();
+    frame->EditMemo()->Lines()->SetText(QStringLiteral("Second"));
+    frame->SubmitButton()->Click();
+    ASSERT_EQ(frame->Notes()->RowCount(), 2);
+    EXPECT_TRUE(frame->Notes()->Cells(0, 0).contains("Second"));
+    EXPECT_TRUE(frame->Notes()->Cells(0, 1).contains(QStringLiteral("Πρώτη 'σημείωση'")));
+    EXPECT_GT(frame->Notes()->RowHeights(0), 0);
+    EXPECT_EQ(frame->EditMemo()->Lines()->Count(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_NOTE WHERE NTABLE = 'CUSTOMER' AND NREC = 2"), "2");
+}
+
+TEST_F(NotesTest, ANewRecordWithoutNumberStoresNothing)
+{
+    TDForm* form = openWithElements(TTask::ptAppend, 2, {"ptAppend", "ELEMENTS.FM", "WORK.CUSTOMER", "1", ""});
+    ASSERT_NE(form, nullptr);
+    auto* frame = findOn<TNoteFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    frame->EditMemo()->Lines()->SetText(QStringLiteral("kept"));
+    frame->PostNote();
+    EXPECT_EQ(frame->EditMemo()->Lines()->Text().trimmed(), "kept");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_NOTE"), "0");
+}
+
+}  // namespace
+}  // namespace zentra::test

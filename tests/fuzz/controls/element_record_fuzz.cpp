@@ -1,0 +1,58 @@
+// Fuzz target of the designable elements' record readers: the input's kind word picks the
+// class the form runtime reads it with (label, navigator, progress bar and memo, splitter,
+// toolbar, media player, generic component, notes frame); the element is read on a form
+// and written back when it read. A read or range error is the expected outcome of bad
+// input; anything else is a fault.
+
+#include "controls/register_controls.h"
+#include "core/appl.h"
+#include "forms/dform.h"
+#include "forms/form_elements.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "platform/ui/control.h"
+#include "script/engine.h"
+#include "storage/res_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace zentra;
+
+namespace {
+
+struct World {
+    TDAppl appl;
+    ScriptEngine engine{nullptr};
+    std::unique_ptr<FormRuntime> runtime;
+    World()
+    {
+        appl.HelpMode = true;
+        runtime = std::make_unique<FormRuntime>(appl, engine);
+        RegisterFormControls(*runtime);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        TRes res(bytes);
+        const quint16 kind = res.ReadKindWord();
+        const FormElementKinds::Entry* entry = world.runtime->Elements.Find(kind);
+        if (!entry || kind == form_kind::EditField || kind == form_kind::DataList)
+            return 0;  // the fields and the list have fuzz targets of their own
+        const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+        TControl* element = entry->create(form.get());
+        element->SetParent(form.get());
+        entry->load(*element, res);
+        TRes out;
+        entry->save(*element, out);
+    } catch (const Exception&) {
+    }
+    return 0;
+}
