@@ -11,6 +11,7 @@ void RegisterFormCommandFamilies(ScriptEngine& engine)
     RegisterProgressCommands(engine);
     RegisterDrawingCommands(engine);
     RegisterDataGroupCommands(engine);
+    RegisterListEditCommands(engine);
 }
 
 }  // namespace zentra

@@ -29,6 +29,9 @@ void RegisterMessageCommands(ScriptEngine& engine);
 void RegisterProgressCommands(ScriptEngine& engine);
 void RegisterDrawingCommands(ScriptEngine& engine);
 void RegisterDataGroupCommands(ScriptEngine& engine);
+// Editing through lists and record lines, tree lists, paste protection and the browse
+// filter (list_edit_builtins).
+void RegisterListEditCommands(ScriptEngine& engine);
 
 // The data-entry fields of a form bound to `field` (letter case ignored) whose data group
 // is `group` and table is `table` (each ignored when empty), in component order.

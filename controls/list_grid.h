@@ -59,8 +59,12 @@ public:
     bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     bool WantsKey(quint16 key, TShiftState shift) const override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
+    // A double click edits the cell in place where the list lets it.
+    void DblClick() override;
 
 private:
+    bool listEditKey(quint16 key) const;
+    bool handleListEditKey(quint16 key);
     void drawDataCell(TCanvas& canvas, int col, int row, const TRect& rect);
     // Runs "Form_DrawCell" for the cell; false when the script failed (the cell then
     // shows its plain value, and the failure is logged once per grid).

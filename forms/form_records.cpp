@@ -164,9 +164,13 @@ TTransDocument FormTransDocument(TDataGroupHost& host)
     if (list.empty())
         return document;
     const std::vector<TEdit1*> fields = host.DataFields();
-    const auto table = [&fields](const TEditableTable& entry) {
+    const auto table = [&fields, &host](const TEditableTable& entry) {
         TDataPanel* group = entry.group;
-        return TTransTable{entry.table, [group, fields](const QString& column) {
+        const TDataGroupHost* form = &host;
+        const QString tableName = entry.tableName;
+        return TTransTable{entry.table, [group, fields, form, tableName](const QString& column) {
+                               if (form->PasteProtected(tableName, column))
+                                   return true;
                                for (TEdit1* field : fields) {
                                    const TDSource& source = field->Source();
                                    if (source.Group == group && (field->TabNumber == -1 || !field->Enabled())
