@@ -141,7 +141,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
         tree.CodeField = call.args.at(4);
         tree.LevelField = call.args.at(5);
         tree.FlagField = call.args.at(6);
-        list->Navigate(list_move::Reload);
+        list->ShowAsTree();
     });
     c.add(QStringLiteral("TreeNewChild"), [](CommandCall& call) {
         if (TDList* list = formList(call.args.at(0)))

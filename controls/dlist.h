@@ -190,6 +190,9 @@ public:
     bool IsTree() const { return Tree.On && !Tree.LevelField.isEmpty(); }
     // The level of grid row `row`'s record (0 at the top, -1 for no record).
     int RowLevel(int row) const;
+    // The tree's settings took effect: the rows are read in code order (the tree's
+    // order) and shown from the first.
+    void ShowAsTree();
     // Inserts a child of the current row's record with the next code of its level.
     bool InsertTreeChild();
     // Collapses or expands the current row's record: a collapsed record's descendants

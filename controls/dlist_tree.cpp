@@ -84,6 +84,27 @@ void TDList::DrawTreeCell(TCanvas& canvas, int row, TRect& textRect) const
     textRect.Left = x + kExpanderSize + 4;
 }
 
+void TDList::ShowAsTree()
+{
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    if (IsTree() && query && query->IsOpen() && !query->WrapsFlat() && !Filters.BaseTaken) {
+        if (db::Field* code = query->findField(Tree.CodeField)) {
+            try {
+                query->SplitSQL();
+                query->SetOrderBy(sql::Bracketed(code->fieldName()));
+            } catch (const std::exception& e) {
+                LogTrace(QStringLiteral("the list %1 keeps its order: %2").arg(Name(), ExceptionMessage(e)));
+            }
+            if (!query->IsOpen())
+                query->Activate(true);
+        }
+    }
+    m_recordOfRow.fill(0);
+    if (m_grid)
+        m_grid->SetRow(m_topDataRow);
+    Navigate(list_move::First);
+}
+
 void TDList::ToggleTreeNode(int row)
 {
     const int n = row - m_topDataRow;

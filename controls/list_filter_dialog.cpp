@@ -88,6 +88,13 @@ TListFilterDialog::TListFilterDialog(TComponent* owner) : TForm(owner)
     m_list->OnDblClick = [this](TObject*) { Accept(); };
 }
 
+void TListFilterDialog::SetBounds(int left, int top, int width, int height)
+{
+    TForm::SetBounds(left, top, width, height);
+    if (m_ok)
+        m_ok->SetBounds(std::max(ClientWidth() - 48, 60), 6, 38, 21);
+}
+
 bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field)
 {
     const db::Field* f = rows.findField(field);

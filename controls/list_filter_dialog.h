@@ -43,6 +43,8 @@ public:
     const QStringList& Items() const { return m_items; }
     const QList<int>& Chosen() const { return m_chosen; }
     void Accept();
+    // The OK button keeps to the right edge.
+    void SetBounds(int left, int top, int width, int height) override;
 
 private:
     TPanel* m_panel = nullptr;
