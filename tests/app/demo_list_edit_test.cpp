@@ -11,17 +11,15 @@
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/session_pool.h"
-#include "core/user_interaction.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
-#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/db/sql_dataset.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -35,24 +33,6 @@ namespace zentra {
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-class MessageKeeper : public UserInteraction {
-public:
-    QStringList shown;
-    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
-};
-
-QString valueInDatabase(const QString& database, const QString& sql)
-{
-    db::Connection connection;
-    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
-    connection.open();
-    db::SqlDataset data;
-    data.setConnection(&connection);
-    data.setCommandText(sql);
-    data.open();
-    return data.eof() ? QStringLiteral("<none>") : data.field(0).asString();
-}
 
 QStringList shownColumn(TDList& list, int col)
 {
@@ -78,7 +58,7 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    auto messages = std::make_shared<MessageKeeper>();
+    auto messages = std::make_shared<test::MessageKeeper>();
     appl.User = messages;
 
     bool ran = false;
@@ -114,12 +94,12 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
         field->SetEditorText("Καβάλα");
         EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_list_editing.png"));
         press(*field, VK_ESCAPE);
-        EXPECT_EQ(valueInDatabase(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C002'"), "Θεσσαλονίκη");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C002'"), "Θεσσαλονίκη");
         grid.DefaultKeyDown(VK_F1 + 1, 0);
         field->SetEditorText("Καβάλα");
         press(*field, VK_RETURN);
         EXPECT_FALSE(list->CellEditing());
-        EXPECT_EQ(valueInDatabase(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C002'"), "Καβάλα");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C002'"), "Καβάλα");
         EXPECT_EQ(grid.Cells(3, second), "Καβάλα");
         EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_list_edited.png"));
 
@@ -173,7 +153,7 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
         // A new child of "Food" takes the next code of level 1.
         tree->SelectRow(tree->TopDataRow() + 1);
         appl.Services.RunScript("call TreeNewChild(TopForm())", *appl.MainContext, categories);
-        EXPECT_EQ(valueInDatabase(database, "SELECT CODE FROM CATEGORY WHERE NAME = '<new child>'"), "00002-00006");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CODE FROM CATEGORY WHERE NAME = '<new child>'"), "00002-00006");
         tree->Grid()->SetRow(tree->TopDataRow());
         tree->Grid()->DefaultKeyDown(0x6B, 0);
         EXPECT_EQ(tree->Rows()->recordCount(), 11);
