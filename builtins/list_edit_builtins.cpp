@@ -12,6 +12,7 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/paste_protection.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
@@ -180,7 +181,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
     // ProtectOnPaste(form, table, field): a paste never writes that column.
     c.add(QStringLiteral("ProtectOnPaste"), [](CommandCall& call) {
         if (TDForm* form = FormAt(call.args.at(0)))
-            form->PasteProtection.emplace_back(call.args.at(1), call.args.at(2));
+            TPasteProtection::Of(*form, true)->Pairs.emplace_back(call.args.at(1), call.args.at(2));
     });
 
     // --- Filters ---

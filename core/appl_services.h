@@ -216,7 +216,7 @@ struct ApplServices : RequiredSlots {
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
     Required<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{this, "CreateOfficeServer"};
     // Re-applies a browse form's filter and reopens its query.
-    Required<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{this, "BrowseFilter"};
+    Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the browse filters"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.
     Optional<void(TZThread&, const QString& documentKey)> DocView{"the document viewer"};
 };

@@ -101,13 +101,6 @@ public:
     virtual QString Translate(const QString& key) = 0;
     // A message to the user (a message key and its arguments); headless runs log it.
     virtual void ShowUserMessage(const QString& key, const QStringList& arguments) = 0;
-    // Whether a script protected the column of the table from a paste (ProtectOnPaste).
-    virtual bool PasteProtected(const QString& table, const QString& column) const
-    {
-        (void)table;
-        (void)column;
-        return false;
-    }
 };
 
 }  // namespace zentra

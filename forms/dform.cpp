@@ -265,14 +265,6 @@ QString TDForm::Translate(const QString& key)
     return TranslateWith(session->Translations->Get().get(), key);
 }
 
-bool TDForm::PasteProtected(const QString& table, const QString& column) const
-{
-    for (const auto& [protectedTable, field] : PasteProtection)
-        if (protectedTable.compare(table, Qt::CaseInsensitive) == 0 && field.compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 void TDForm::ShowUserMessage(const QString& key, const QStringList& arguments)
 {
     LogNotice(QStringLiteral("%1: %2 %3").arg(ResName, key, arguments.join(u' ')));

@@ -208,9 +208,6 @@ public:
     TEdit1* CurrentEdit = nullptr;
     // The side buttons, the open drop-down list and the typing state of the current field.
     TFieldUiState FieldUi;
-    // The (table, field) pairs a paste never writes, in the order scripts named them.
-    std::vector<std::pair<QString, QString>> PasteProtection;
-    bool PasteProtected(const QString& table, const QString& column) const override;
 
 private:
     FormRuntime* m_runtime;

@@ -8,6 +8,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/paste_protection.h"
 #include "platform/db/dataset.h"
 #include "tests/controls/list_fixture.h"
 
@@ -74,8 +75,8 @@ TEST_F(ListEditBuiltins, PasteProtectionAndTheBrowseFilter)
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(run(QStringLiteral("call ProtectOnPaste(TopForm(), \"CUSTOMER\", \"CITY\")")), "");
-    EXPECT_TRUE(form->PasteProtected("customer", "city"));
-    EXPECT_FALSE(form->PasteProtected("CUSTOMER", "NAME"));
+    EXPECT_TRUE(TPasteProtection::Protects(*form, "customer", "city"));
+    EXPECT_FALSE(TPasteProtection::Protects(*form, "CUSTOMER", "NAME"));
 
     list->SearchField(1)->SetText(QStringLiteral("P*"));
     EXPECT_EQ(run(QStringLiteral("call BrowseFilter(\"COUNTRY_ID = 1\")")), "");
