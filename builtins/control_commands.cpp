@@ -444,26 +444,6 @@ void RegisterControlCommands(ScriptEngine& engine)
     c.add(QStringLiteral("PriorPage"), [](CommandCall& call) { selectPage(call, -1); });
     c.add(QStringLiteral("LastPage"), [](CommandCall& call) { selectPage(call, 2); });
 
-    // --- Lists and trees of data groups ---
-    c.add(QStringLiteral("SetEditableFields"), [](CommandCall& call) {
-        TComponent* target = ComponentAt(call.args.at(0));
-        if (dynamic_cast<TDForm*>(target) || dynamic_cast<TDPanel*>(target))
-            belongsTo(QStringLiteral("SetEditableFields"), QStringLiteral("the data list's in-grid editing"));
-    });
-    c.add(QStringLiteral("ProtectOnPaste"), [](CommandCall&) {
-        belongsTo(QStringLiteral("ProtectOnPaste"), QStringLiteral("the data list's copy and paste"));
-    });
-    c.add(QStringLiteral("SetTreeView"), [](CommandCall& call) {
-        if (FormAt(call.args.at(0)))
-            belongsTo(QStringLiteral("SetTreeView"), QStringLiteral("the data list's tree rows"));
-    });
-    c.add(QStringLiteral("TreeChildUp"), [](CommandCall&) {});
-    c.add(QStringLiteral("TreeChildDown"), [](CommandCall&) {});
-    c.add(QStringLiteral("TreeNewChild"), [](CommandCall& call) {
-        if (FormAt(call.args.at(0)))
-            belongsTo(QStringLiteral("TreeNewChild"), QStringLiteral("the data list's tree rows"));
-    });
-
     // --- Pictures and combo lists ---
     // A picture element gets a file of the resource folder, or the picture filed for a
     // record ("TABLE;KEY": "TABLE-KEY.*" in the "ALLPIC" folder).

@@ -236,14 +236,6 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     c.add(QStringLiteral("AskForRelatedRecords"), [](CommandCall&) {
         belongsTo(QStringLiteral("AskForRelatedRecords"), QStringLiteral("the server agent's related records"));
     });
-    c.add(QStringLiteral("BrowseFilter"), [](CommandCall& call) {
-        swallowing([&] {
-            TDAppl& appl = ScriptAppl();
-            TDForm* form = CallRunForm(call);
-            if (form && appl.Services.BrowseFilter)
-                appl.Services.BrowseFilter(form, call.args.at(0), 0);
-        });
-    });
     // With a panel its group reads its rows again and goes to the first; without one the
     // first group of the current form goes to its first record.
     c.add(QStringLiteral("LoadRows"), [](CommandCall& call) {

@@ -12,6 +12,7 @@ void RegisterFormCommandFamilies(ScriptEngine& engine)
     RegisterDrawingCommands(engine);
     RegisterDataGroupCommands(engine);
     RegisterListBuiltins(engine);
+    RegisterListEditCommands(engine);
 }
 
 }  // namespace zentra

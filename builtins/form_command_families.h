@@ -36,6 +36,9 @@ void RegisterListBuiltins(ScriptEngine& engine);
 // filter, or every column filter is emptied; the filters are applied again.
 void FilterListBySelection();
 void ClearListFilter();
+// Editing through lists and record lines, tree lists, paste protection and the browse
+// filter (list_edit_builtins).
+void RegisterListEditCommands(ScriptEngine& engine);
 
 // The data-entry fields of a form bound to `field` (letter case ignored) whose data group
 // is `group` and table is `table` (each ignored when empty), in component order.

@@ -75,6 +75,8 @@ void TDList::Notification(TComponent* component, TOperation operation)
     for (TEdit*& field : m_searchFields)
         if (field == component)
             field = nullptr;
+    if (component == m_inPlace)
+        m_inPlace = nullptr;
 }
 
 void TDList::freeControls()

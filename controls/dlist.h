@@ -12,6 +12,7 @@
 // SearchColumn; the grid a "Form_DrawCell" script is given takes frames and formats.
 
 #include "controls/list_chart.h"
+#include "controls/dlist_edit.h"
 #include "forms/data_list_port.h"
 #include "platform/ui/control.h"
 
@@ -31,6 +32,7 @@ class TDataPanel;
 class TDForm;
 class TDPanel;
 class TEdit;
+class TEdit1;
 class TLabel;
 class TListGrid;
 class TPanel;
@@ -188,6 +190,56 @@ public:
     ListChartWindow* LastChart() const { return m_lastChart.get(); }
     // Set by "DisableLocators": the search fields no longer find records.
     bool LocatorsOff = false;
+    // --- In-grid editing (dlist_edit.cpp) ---
+    // A cell is edited in place by a data-entry field of the form runtime laid over it:
+    // any bound column of a ptBrowseEdit group (the value is posted to the group's rows),
+    // and the columns scripts name with SetEditableFields (the value is written to the
+    // group's unique table at once).
+    TListEditing Editing;
+    // Names the editable fields (up to the first empty name).
+    void SetEditableFields(const QStringList& names);
+    // Whether the cell can be edited; EditRow becomes its row when it can, else -1.
+    bool CanEditCell(int col, int row);
+    // Lays the in-place field over the cell with the cell's value; false when the cell
+    // cannot be edited.
+    bool BeginCellEdit(int col, int row);
+    // Writes what was typed. On a refusal (a text that does not read for the field, a
+    // write the database refuses) the field stays open with the typed text, the user is
+    // told why and LastEditError() keeps the reason.
+    bool CommitCellEdit();
+    // Esc: the field closes and the cell keeps its value.
+    void CancelCellEdit();
+    bool CellEditing() const;
+    TEdit1* InPlaceField() const { return m_inPlace; }
+    const QString& LastEditError() const { return m_editError; }
+
+    // --- Tree rows (dlist_tree.cpp) ---
+    TListTree Tree;
+    bool IsTree() const { return Tree.On && !Tree.LevelField.isEmpty(); }
+    // The level of grid row `row`'s record (0 at the top, -1 for no record).
+    int RowLevel(int row) const;
+    // The tree's settings took effect: the rows are read in code order (the tree's
+    // order) and shown from the first.
+    void ShowAsTree();
+    // Inserts a child of the current row's record with the next code of its level.
+    bool InsertTreeChild();
+    // Collapses or expands the current row's record: a collapsed record's descendants
+    // leave the rows (the group's query is run again without them).
+    void ToggleTreeNode(int row);
+    bool RowCollapsed(int row) const;
+    // Paints the indentation and the expander of a tree row's first data cell; the text
+    // rectangle shrinks by what was drawn.
+    void DrawTreeCell(TCanvas& canvas, int row, TRect& textRect) const;
+
+    // --- Column filters (list_column_filter.cpp) ---
+    TListFilterState Filters;
+    // The conditions of the search fields (and `extra`) become the WHERE of the group's
+    // query, every value bound; the query runs again and the list moves with `code`.
+    // False when nothing was applied (no query, a bad text).
+    bool ApplyColumnFilters(const QString& extra, int code);
+    // Opens the filter dialog for `column` (its distinct values or date ranges) and, when
+    // the user chose, filters the list by the choice.
+    void OpenColumnFilter(int column);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -223,6 +275,16 @@ private:
     int m_topDataRow = 1, m_lastRow = 0, m_rowsPerPage = 0, m_filledRows = 0, m_cursorRow = 1;
     std::array<int, kMaxPageRows + 1> m_recordOfRow{};
     std::array<QString, kMaxPageRows> m_rowKeys;
+
+    // In-grid editing and tree rows.
+    bool writeEditedCell(int column, int row, const QString& typed, QString& error);
+    void requery();
+    void fillTreeNode(int n, db::Dataset& rows);
+    TEdit1* m_inPlace = nullptr;  // owned by the form
+    int m_editCol = -1;
+    QString m_editError;
+    std::array<int, kMaxPageRows> m_rowLevels{};
+    std::array<QString, kMaxPageRows> m_rowCodes;
 };
 
 // The list of a form's first data group that shows as a grid, or none.

@@ -100,6 +100,7 @@ void TDList::FillRow(int row)
         m_rowKeys[size_t(n)] = key->asString();
     else
         m_rowKeys[size_t(n)].clear();
+    fillTreeNode(n, *rows);
     for (int c = 0; c < ColCount(); ++c) {
         QString text;
         try {

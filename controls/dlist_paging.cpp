@@ -39,6 +39,8 @@ void TDList::clearRow(int row)
         return;
     m_recordOfRow[size_t(n)] = 0;
     m_rowKeys[size_t(n)].clear();
+    m_rowLevels[size_t(n)] = -1;
+    m_rowCodes[size_t(n)].clear();
     if (m_grid)
         for (int c = 1; c < m_grid->ColCount(); ++c)
             m_grid->SetCells(c, row, QString());
@@ -51,6 +53,8 @@ void TDList::moveRowContent(int from, int to)
         return;
     m_recordOfRow[size_t(t)] = m_recordOfRow[size_t(f)];
     m_rowKeys[size_t(t)] = m_rowKeys[size_t(f)];
+    m_rowLevels[size_t(t)] = m_rowLevels[size_t(f)];
+    m_rowCodes[size_t(t)] = m_rowCodes[size_t(f)];
     if (m_grid)
         for (int c = 1; c < m_grid->ColCount(); ++c)
             m_grid->SetCells(c, to, m_grid->Cells(c, from));

@@ -25,6 +25,8 @@ namespace zentra {
 
 namespace {
 
+constexpr quint16 kKeyF2 = VK_F1 + 1, kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3, kKeyAdd = 0x6B, kKeySubtract = 0x6D;
+
 const ScriptClass* gridScriptClass()
 {
     static const auto cls = [] {
@@ -230,6 +232,8 @@ void TListGrid::drawDataCell(TCanvas& canvas, int col, int row, const TRect& rec
         else if (alignment == 2)
             align = dtCenter;
         TRect r = cell.Inflated(-2, 0);
+        if (col == FixedCols() && m_list.IsTree())
+            m_list.DrawTreeCell(canvas, row, r);
         canvas.DrawText(text, r, align | dtSingleLine | dtVCenter | dtNoPrefix | dtEndEllipsis);
         canvas.Brush()->SetStyle(bsSolid);
     }
@@ -348,11 +352,40 @@ void TListGrid::drawKind(TCanvas& canvas, const QString& kind, const QString& te
 
 bool TListGrid::WantsKey(quint16 key, TShiftState shift) const
 {
-    return key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || TStringGrid::WantsKey(key, shift);
+    return key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || listEditKey(key)
+           || TStringGrid::WantsKey(key, shift);
+}
+
+// The keys of editing, filtering and tree rows: F2 edits the current cell, F3 opens the
+// column's filter dialog, F4 applies the typed column filters, "+" and "-" expand and
+// collapse a tree record.
+bool TListGrid::listEditKey(quint16 key) const
+{
+    return key == kKeyF2 || key == kKeyF3 || key == kKeyF4 || key == kKeyAdd || key == kKeySubtract;
+}
+
+bool TListGrid::handleListEditKey(quint16 key)
+{
+    switch (key) {
+    case kKeyF2: return m_list.BeginCellEdit(Col(), Row());
+    case kKeyF3: m_list.OpenColumnFilter(Col() - 1); return true;
+    case kKeyF4: m_list.ApplyColumnFilters(m_list.Filters.Extra, list_move::First); return true;
+    case kKeyAdd:
+        if (m_list.RowCollapsed(Row()))
+            m_list.ToggleTreeNode(Row());
+        return true;
+    case kKeySubtract:
+        if (!m_list.RowCollapsed(Row()))
+            m_list.ToggleTreeNode(Row());
+        return true;
+    default: return false;
+    }
 }
 
 void TListGrid::DefaultKeyDown(quint16 key, TShiftState shift)
 {
+    if (listEditKey(key) && handleListEditKey(key))
+        return;
     switch (key) {
     case VK_UP: m_list.Navigate(list_move::LineUp); return;
     case VK_DOWN: m_list.Navigate(list_move::LineDown); return;
@@ -392,8 +425,12 @@ void TListGrid::MouseMove(TShiftState shift, int x, int y)
     TCustomControl::MouseMove(shift, x, y);
 }
 
+// A double click on a cell the list lets the user edit opens its in-place field; on any
+// other cell it fires the list's double-click events.
 void TListGrid::DblClick()
 {
+    if (m_list.BeginCellEdit(Col(), Row()))
+        return;
     m_list.DoubleClick();
     TCustomControl::DblClick();
 }

@@ -65,6 +65,8 @@ public:
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
 
 private:
+    bool listEditKey(quint16 key) const;
+    bool handleListEditKey(quint16 key);
     void drawDataCell(TCanvas& canvas, int col, int row, const TRect& rect);
     // Runs "Form_DrawCell" for the cell; false when the script failed (the cell then
     // shows its plain value, and the failure is logged once per grid).

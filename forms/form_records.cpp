@@ -9,6 +9,7 @@
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
+#include "forms/paste_protection.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -164,9 +165,13 @@ TTransDocument FormTransDocument(TDataGroupHost& host)
     if (list.empty())
         return document;
     const std::vector<TEdit1*> fields = host.DataFields();
-    const auto table = [&fields](const TEditableTable& entry) {
+    const auto table = [&fields, &host](const TEditableTable& entry) {
         TDataPanel* group = entry.group;
-        return TTransTable{entry.table, [group, fields](const QString& column) {
+        const auto* form = dynamic_cast<const TComponent*>(&host);
+        const QString tableName = entry.tableName;
+        return TTransTable{entry.table, [group, fields, form, tableName](const QString& column) {
+                               if (form && TPasteProtection::Protects(*form, tableName, column))
+                                   return true;
                                for (TEdit1* field : fields) {
                                    const TDSource& source = field->Source();
                                    if (source.Group == group && (field->TabNumber == -1 || !field->Enabled())

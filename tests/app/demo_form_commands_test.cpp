@@ -19,6 +19,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>
@@ -33,12 +34,6 @@ namespace zentra {
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-class MessageKeeper : public UserInteraction {
-public:
-    QStringList shown;
-    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
-};
 
 // The code shown on a record line of a browse panel.
 // The customer browse is a data list: the code of the group's current record.
@@ -73,7 +68,7 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    auto messages = std::make_shared<MessageKeeper>();
+    auto messages = std::make_shared<test::MessageKeeper>();
     appl.User = messages;
 
     bool ran = false;

@@ -28,6 +28,7 @@
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -43,26 +44,6 @@ namespace zentra {
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-// The person at the screen of an offscreen run: every question is declined, and what
-// would have been shown is kept.
-class MessageKeeper : public UserInteraction {
-public:
-    QStringList shown;
-    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
-};
-
-QString cityInDatabase(const QString& database, const QString& code)
-{
-    db::Connection connection;
-    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
-    connection.open();
-    db::SqlDataset data;
-    data.setConnection(&connection);
-    data.setCommandText("SELECT CITY FROM CUSTOMER WHERE CODE = '" + code + "'");
-    data.open();
-    return data.eof() ? QStringLiteral("<none>") : data.field(0).asString();
-}
 
 // The texts a panel's fields show, by record line and field name ("CITY" …).
 std::map<int, std::map<QString, QString>> shownLines(TDPanel& panel)
@@ -96,7 +77,7 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    auto messages = std::make_shared<MessageKeeper>();
+    auto messages = std::make_shared<test::MessageKeeper>();
     appl.User = messages;
 
     // The user's session runs where the message loop would.
@@ -238,8 +219,8 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
-        EXPECT_EQ(cityInDatabase(database, "C003"), "Bremen");
-        EXPECT_EQ(cityInDatabase(database, "C001"), "Αθήνα");  // the other rows stay as they were
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C003'"), "Bremen");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C001'"), "Αθήνα");  // the other rows stay as they were
         // The browse shows the saved city, on the row the user stood on.
         EXPECT_EQ(grid.Cells(3, list->TopDataRow() + 2), "Bremen");
         EXPECT_EQ(list->CursorRow(), list->TopDataRow() + 2);

@@ -1,0 +1,198 @@
+// The script commands that edit through lists and record lines: the columns a list lets
+// the user type into, tree lists and their new children, the line commands of record-line
+// panels (insert above, up, down, delete), the columns a paste never writes, and the
+// browse filter of a form's list.
+
+#include "builtins/form_command_families.h"
+
+#include "builtins/form_access.h"
+#include "controls/dlist.h"
+#include "core/appl.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/paste_protection.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keys.h"
+#include "script/builtin_args.h"
+#include "script/engine.h"
+#include "storage/ztable.h"
+
+#include <QApplication>
+
+namespace zentra {
+
+namespace {
+
+// The list a script names by a form (its first data group's list) or a panel (its own).
+TDList* listOf(TComponent* target)
+{
+    if (auto* panel = dynamic_cast<TDPanel*>(target))
+        return dynamic_cast<TDList*>(FindGroupList(*panel));
+    if (auto* form = dynamic_cast<TDForm*>(target))
+        return FirstDataList(*form);
+    return nullptr;
+}
+
+TDList* formList(const QString& address)
+{
+    TDForm* form = FormAt(address);
+    return form ? FirstDataList(*form) : nullptr;
+}
+
+void beep()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+// What the line commands work on: the top form, its current field and the data group of
+// the panel that holds the focus, with the table of the lines the form edits (none for a
+// group without lines: the commands then only beep).
+struct LineTarget {
+    TDForm* form = nullptr;
+    TEdit1* field = nullptr;
+    TDPanel* panel = nullptr;
+    TDataPanel* group = nullptr;
+    TZTable* table = nullptr;
+    int line() const { return field ? std::max(field->Source().LineNumber, 0) : 0; }
+};
+
+LineTarget lineTarget()
+{
+    LineTarget t;
+    t.form = TopRunForm();
+    if (!t.form)
+        return t;
+    t.field = t.form->CurrentEdit;
+    TControl* focused = t.field ? static_cast<TControl*>(t.field) : Screen()->ActiveControl();
+    for (TControl* c = focused; c && !t.panel; c = c->Parent())
+        t.panel = dynamic_cast<TDPanel*>(c);
+    t.group = t.panel ? t.panel->Group : nullptr;
+    // Only a group whose records the form edits has lines to move.
+    t.table = t.group && t.group->OfflineRows() ? t.group->MainTable() : nullptr;
+    return t;
+}
+
+// The lines shown again after a change of their rows, the same screen line current.
+void showLinesAgain(const LineTarget& t, bool keepPosition)
+{
+    t.group->WriteLinkKey(t.group->TableAt(0));
+    t.group->ShowRecord(-2);
+    if (keepPosition) {
+        t.group->First();
+        t.group->MoveBy(t.group->TopLine() + t.line());
+        if (t.field)
+            t.field->Source().ShowValue();
+    }
+    if (auto* list = dynamic_cast<TDList*>(FindGroupList(*t.panel)))
+        list->Navigate(list_move::Reload);
+}
+
+// Insert above, up, down: the line operations of the group's offline rows.
+void lineCommand(const QString& name, bool (TZTable::*operation)(), int focusDelta)
+{
+    const LineTarget t = lineTarget();
+    if (!t.table) {
+        beep();
+        return;
+    }
+    if (!(t.table->*operation)()) {
+        LogTrace(QStringLiteral("%1: the line does not move").arg(name));
+        return;
+    }
+    showLinesAgain(t, focusDelta == 0);
+    if (focusDelta != 0) {
+        bool handled = false;
+        t.panel->FocusFieldOnLine(focusDelta < 0 ? VK_UP : VK_DOWN, handled, focusDelta, t.field);
+    }
+}
+
+}  // namespace
+
+void RegisterListEditCommands(ScriptEngine& engine)
+{
+    auto& c = engine.commands();
+
+    // --- Editing in the grid ---
+    // SetEditableFields(form or panel, field 1 … field 11)
+    c.add(QStringLiteral("SetEditableFields"), [](CommandCall& call) {
+        TDList* list = listOf(ComponentAt(call.args.at(0)));
+        if (!list)
+            return;
+        QStringList names;
+        for (int i = 1; i <= 11; ++i)
+            names << call.args.at(i);
+        list->SetEditableFields(names);
+    });
+
+    // --- Tree lists ---
+    // SetTreeView(form, tree table, text 3, text 4, code field, level field, flag field)
+    c.add(QStringLiteral("SetTreeView"), [](CommandCall& call) {
+        TDList* list = formList(call.args.at(0));
+        if (!list)
+            return;
+        TListTree& tree = list->Tree;
+        tree.On = true;
+        tree.Table = call.args.at(1);
+        tree.Text3 = call.args.at(2);
+        tree.Text4 = call.args.at(3);
+        tree.CodeField = call.args.at(4);
+        tree.LevelField = call.args.at(5);
+        tree.FlagField = call.args.at(6);
+        list->ShowAsTree();
+    });
+    c.add(QStringLiteral("TreeNewChild"), [](CommandCall& call) {
+        if (TDList* list = formList(call.args.at(0)))
+            list->InsertTreeChild();
+    });
+    // A tree's records keep their codes: moving one among its brothers changes nothing.
+    c.add(QStringLiteral("TreeChildUp"), [](CommandCall&) {});
+    c.add(QStringLiteral("TreeChildDown"), [](CommandCall&) {});
+
+    // --- Record lines ---
+    c.add(QStringLiteral("BrowseEditInsert"), [](CommandCall&) {
+        lineCommand(QStringLiteral("BrowseEditInsert"), &TZTable::InsertOffline, 0);
+    });
+    c.add(QStringLiteral("BrowseEditUp"), [](CommandCall&) {
+        lineCommand(QStringLiteral("BrowseEditUp"), &TZTable::MoveOfflineUp, -1);
+    });
+    c.add(QStringLiteral("BrowseEditDown"), [](CommandCall&) {
+        lineCommand(QStringLiteral("BrowseEditDown"), &TZTable::MoveOfflineDown, 1);
+    });
+    c.add(QStringLiteral("BrowseEditDelete"), [](CommandCall&) {
+        const LineTarget t = lineTarget();
+        if (!t.table) {
+            beep();
+            return;
+        }
+        t.group->DeleteRecord();
+        showLinesAgain(t, true);
+    });
+    // Dragging needs a drag source in the component layer, which it does not have: the
+    // call is traced and changes nothing (its errors were always ignored).
+    c.add(QStringLiteral("BrowseDragDrop"), [](CommandCall&) {
+        LogTrace(QStringLiteral("BrowseDragDrop: the forms have no drag and drop"));
+    });
+
+    // --- Paste ---
+    // ProtectOnPaste(form, table, field): a paste never writes that column.
+    c.add(QStringLiteral("ProtectOnPaste"), [](CommandCall& call) {
+        if (TDForm* form = FormAt(call.args.at(0)))
+            TPasteProtection::Of(*form, true)->Pairs.emplace_back(call.args.at(1), call.args.at(2));
+    });
+
+    // --- Filters ---
+    // BrowseFilter(condition): the current form's list filtered by its search fields and
+    // the condition, from its first record.
+    c.add(QStringLiteral("BrowseFilter"), [](CommandCall& call) {
+        TDAppl& appl = ScriptAppl();
+        TDForm* form = CallRunForm(call);
+        if (form && appl.Services.BrowseFilter)
+            appl.Services.BrowseFilter(form, call.args.at(0), list_move::First);
+    });
+}
+
+}  // namespace zentra

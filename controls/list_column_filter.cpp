@@ -1,0 +1,286 @@
+#include "controls/list_column_filter.h"
+
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "core/appl.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/field_format.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/db/field.h"
+#include "platform/db/iso_date.h"
+#include "platform/db/parameters.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
+#include "platform/ui/std_controls.h"
+#include "script/script_error.h"
+#include "storage/sql_text.h"
+#include "storage/zquery.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr int kMaxParts = 10;
+
+struct Part {
+    QString op, value, conjunction;
+};
+
+// A comparison at the very start of the text, tested longest first.
+QString leadingOperator(const QString& text)
+{
+    for (const char* op : {">=", "<=", "<>", ">", "<", "="})
+        if (text.startsWith(QLatin1String(op)))
+            return QLatin1String(op);
+    return {};
+}
+
+// The first conjunction of the first kind that occurs: its position, length and word.
+bool findConjunction(const QString& text, qsizetype& at, qsizetype& length, QString& word)
+{
+    static const std::pair<QString, QString> kinds[] = {{QStringLiteral(" AND "), QStringLiteral("AND")},
+                                                        {QStringLiteral(" ΑΝΔ "), QStringLiteral("AND")},
+                                                        {QStringLiteral(" OR "), QStringLiteral("OR")},
+                                                        {QStringLiteral(" ΟΡ "), QStringLiteral("OR")}};
+    for (const auto& [spelled, conjunction] : kinds) {
+        if (const qsizetype i = text.indexOf(spelled); i >= 0) {
+            at = i;
+            length = spelled.size();
+            word = conjunction;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Part> parseParts(QString text)
+{
+    std::vector<Part> parts;
+    while (true) {
+        if (int(parts.size()) == kMaxParts)
+            throw ERangeError();
+        Part part;
+        part.op = leadingOperator(text);
+        QString rest = part.op.isEmpty() ? text : text.mid(part.op.size());
+        if (part.op.isEmpty())
+            part.op = QStringLiteral("LIKE");
+        qsizetype at = 0, length = 0;
+        if (findConjunction(rest, at, length, part.conjunction)) {
+            part.value = rest.left(at + 1);
+            parts.push_back(part);
+            text = rest.mid(at + length);
+            continue;
+        }
+        part.value = rest;
+        parts.push_back(part);
+        return parts;
+    }
+}
+
+bool isNumberType(int type)
+{
+    return type == 3 || type == 6 || type == 14;
+}
+
+bool isDateType(int type)
+{
+    return type == 9 || type == 11;
+}
+
+// The date a text reads as, as the database compares it; empty when it is no date.
+QString isoDate(const QString& text)
+{
+    const double day = StrToDateApp(text.trimmed(), 0);
+    return day > 0 ? db::isoDateText(db::datePartsOf(day)) : QString();
+}
+
+// A text value without the double quotes the filter dialog writes around it.
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnFilterSettings& settings)
+{
+    TColumnCondition out;
+    QString text = input.text;
+    text.replace(u'*', u'%');
+    if (text.isEmpty())
+        return out;
+    std::vector<Part> parts = parseParts(text);
+    if (parts.size() == 1 && parts[0].op == u"LIKE") {
+        QString& value = parts[0].value;
+        if (!isNumberType(input.type) && !isDateType(input.type)) {
+            if (settings.progressiveSearch)
+                value = u'%' + value + u'%';
+            if (!value.contains(u'%'))
+                value = settings.searchFromStart ? value + u'%' : u'%' + value + u'%';
+        }
+        if (input.holdsDates && isoDate(value).isEmpty()) {
+            out.stop = true;
+            return out;
+        }
+    }
+    QStringList pieces;
+    QString pendingConjunction;
+    for (const Part& part : parts) {
+        QString bound;
+        if (isNumberType(input.type)) {
+            const QString typed = part.value.trimmed();
+            const std::optional<double> number = ReadFieldNumber(typed, AppFormatSettings());
+            bound = number ? QString::number(*number, 'g', 17) : typed;
+        } else if (isDateType(input.type)) {
+            bound = isoDate(part.value);
+            if (bound.isEmpty()) {
+                // A part that is no date adds nothing.
+                continue;
+            }
+        } else {
+            bound = isoDate(part.value);
+            if (bound.isEmpty())
+                bound = unquoted(part.value);
+        }
+        if (!pendingConjunction.isEmpty())
+            pieces << pendingConjunction;
+        pieces << QStringLiteral("(%1 %2 ?)").arg(input.field, part.op);
+        out.params << bound;
+        pendingConjunction = part.conjunction;
+    }
+    out.sql = pieces.join(u' ');
+    return out;
+}
+
+// --- The list's filters ---
+
+namespace {
+
+int parameterCount(const QString& text)
+{
+    return text.isEmpty() ? 0 : int(db::parseParameters(text).names.size());
+}
+
+}  // namespace
+
+bool TDList::ApplyColumnFilters(const QString& extra, int code)
+{
+    TDataPanel* group = Group();
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    // "DisableLocators" switches the column filters off with the search fields.
+    if (!group || !query || query->WrapsFlat() || !m_grid || LocatorsOff)
+        return false;
+    Filters.Extra = extra;
+    try {
+        if (!Filters.BaseTaken) {
+            // What the form asked for, before any filter of the list.
+            query->SplitSQL();
+            Filters.BaseCondition = query->Parts().Where;
+            Filters.BaseOrder = query->Parts().OrderBy;
+            Filters.BaseParams = query->ParamValues;
+            Filters.BaseTaken = true;
+        }
+        const sql::TSqlParts& parts = query->Parts();
+        const int before = parameterCount(QStringLiteral("SELECT ") + parts.Select + QStringLiteral(" FROM ")
+                                          + parts.From + u' ' + Filters.BaseCondition);
+
+        QString where = Filters.BaseCondition.isEmpty() ? QString() : u'(' + Filters.BaseCondition + u')';
+        QStringList params;
+        const auto add = [&where](const QString& condition) {
+            where = where.isEmpty() ? u'(' + condition + u')' : where + QStringLiteral(" AND (") + condition + u')';
+        };
+        if (!extra.isEmpty())
+            add(extra);  // a condition of the form's own script
+
+        TColumnFilterSettings settings;
+        if (TDForm* form = Form(); form && form->Runtime()) {
+            settings.searchFromStart = form->Runtime()->Appl().Settings.SearchFromStart == 1;
+            settings.progressiveSearch = form->Runtime()->Appl().Settings.BrowserProgSearch == 1;
+        }
+        bool columnCondition = false;
+        bool stopped = false;
+        for (int c = 0; c < ColCount() && !stopped; ++c) {
+            const TListColumn& column = Columns[size_t(c)];
+            if (TEdit* field = SearchField(c))
+                Columns[size_t(c)].SearchText = field->Text();
+            if (column.SearchText.isEmpty() || column.DataField.isEmpty())
+                continue;
+            db::Field* field = query->findField(column.DataField);
+            if (!field)
+                continue;
+            TColumnFilterInput input;
+            input.text = column.SearchText;
+            input.field = (column.Table.isEmpty() ? QString() : sql::Bracketed(column.Table) + u'.')
+                          + sql::Bracketed(field->fieldName());
+            input.type = int(field->dataType());
+            input.holdsDates = db::isDateType(field->dataType());
+            const TColumnCondition condition = ColumnCondition(input, settings);
+            stopped = condition.stop;
+            if (condition.sql.isEmpty())
+                continue;
+            add(condition.sql);
+            params << condition.params;
+            columnCondition = true;
+        }
+        if (stopped)
+            return false;  // the rows stay as they are
+
+        if (IsTree()) {
+            // A tree filtered by a column shows the records under the current one.
+            where = Filters.BaseCondition.isEmpty() ? QString() : u'(' + Filters.BaseCondition + u')';
+            params.clear();
+            if (columnCondition) {
+                const int n = m_cursorRow - m_topDataRow;
+                const QString code = n >= 0 && n < kMaxPageRows ? m_rowCodes[size_t(n)] : QString();
+                add(sql::Bracketed(Tree.CodeField) + QStringLiteral(" LIKE ?"));
+                params << code + u'%';
+            }
+            for (const QString& collapsed : Tree.Collapsed) {
+                add(QStringLiteral("NOT (%1 LIKE ?)").arg(sql::Bracketed(Tree.CodeField)));
+                params << collapsed + QStringLiteral("-%");
+            }
+        }
+        // Marked records stay in the rows.
+        if (group->MarkCount() > 0 && !where.isEmpty()) {
+            const QString key = sql::Bracketed(group->UniqueField.isEmpty() ? group->KeyFieldName() : group->UniqueField);
+            QStringList marked;
+            for (int i = 0; i < group->MarkCount(); ++i) {
+                marked << QStringLiteral("(%1 = ?)").arg(key);
+                params << group->MarkedKeys()[size_t(i)];
+            }
+            where = QStringLiteral("(%1) OR (%2 )").arg(where, marked.join(QStringLiteral(" OR ")));
+        }
+
+        // The form's own parameters keep their places around the filter's.
+        QStringList values = Filters.BaseParams.mid(0, before);
+        values << params << Filters.BaseParams.mid(before);
+        query->ParamValues = values;
+        query->SetWhere(where);
+        if (!query->IsOpen())
+            query->Activate(true);
+        if (!query->IsOpen()) {
+            LogTrace(QStringLiteral("the list %1 could not apply its filters: %2").arg(Name(), query->LastError));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // A filter that cannot apply leaves the list as it was.
+        LogTrace(QStringLiteral("the list %1 could not apply its filters: %2").arg(Name(), ExceptionMessage(e)));
+        return false;
+    }
+    // A reload keeps the page where it was (a tree record collapsed); any other code
+    // starts it again.
+    if (code != list_move::Reload) {
+        m_recordOfRow.fill(0);
+        m_grid->SetRow(m_topDataRow);
+    }
+    Navigate(code, true);
+    return true;
+}
+
+}  // namespace zentra
