@@ -2,6 +2,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_activation.h"
+#include "agents/agent_calls.h"
 #include "agents/agent_instances.h"
 #include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
@@ -415,6 +416,7 @@ void RegisterWorkflowCommands(ScriptEngine& engine)
     registerProcessCommands(engine.commands());
     registerStepCommands(engine.commands());
     registerFunctions(engine.functions());
+    RegisterAgentCalls(engine);
 }
 
 }  // namespace zentra
