@@ -163,7 +163,8 @@ TEST_F(SchedulerRun, APeriodicDocumentIsRenewedOnceItsPeriodInDaysHasPassed)
 
 TEST_F(SchedulerRun, AnEventStepWakesItsAgentOnlyWhenItsValidationCodeSaysSo)
 {
-    // The validation code reads the step's parameters; the test changes them between ticks.
+    // The validation code reads the step's parameters; the test changes them between ticks,
+    // and the hosting process is replaced between them.
     world->definePrototype("PAYMENT", "start_bpm_activity \"Paid\"\n"
                                       "start_bpm_validation\n"
                                       "result = \"0\"\n"
@@ -183,6 +184,10 @@ TEST_F(SchedulerRun, AnEventStepWakesItsAgentOnlyWhenItsValidationCodeSaysSo)
     EXPECT_EQ(world->value("SELECT FINISHED FROM OV_STEP WHERE STEP_CODE = 'Paid'"), "0");
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "0");
 
+    // A new hosting process: the next tick finds the waiting agent from its stored state.
+    world.reset();
+    world = std::make_unique<WorkflowWorld>(dir.path(), false);
+    setToday(QDate(2026, 3, 5));
     world->execute("UPDATE OV_STEP SET PARAMS = 'A-17#$%paid' WHERE STEP_CODE = 'Paid'");
     run();
     EXPECT_EQ(world->value("SELECT FINISHED FROM OV_STEP WHERE STEP_CODE = 'Paid'"), "1");
