@@ -4,6 +4,7 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/client_messages.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
 #include "core/appl.h"
@@ -46,8 +47,7 @@ void notify(TZThread& session, const QString& user, const QString& login, const 
     const QString host = GetUserHost(user, QString(), session);
     if (host.isEmpty() || login.isEmpty())
         return;
-    SendAgentMessage(QStringLiteral("TERMINAL_AG.") + login, QStringLiteral("refresh_jobs_windows"), parameters, host,
-                     session.SessionKey, false, true, session);
+    QueueForUser(session, login, QStringLiteral("refresh_jobs_windows"), parameters, session.SessionKey);
 }
 
 // The agent a script's handle names, among the agents of the session's application.
