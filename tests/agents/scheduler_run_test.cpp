@@ -194,5 +194,28 @@ TEST_F(SchedulerRun, AnEventStepWakesItsAgentOnlyWhenItsValidationCodeSaysSo)
     EXPECT_EQ(world->value("SELECT UNAME FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "maria");
 }
 
+TEST_F(SchedulerRun, AStartedPlannerIsWokenOnEveryTickAndAStoppedOneIsNot)
+{
+    world->definePrototype("REMINDER", "start_bpm_activity \"Review the orders\"\n"
+                                       "start_action\n"
+                                       "p = bpm_createprocess(\"REMINDER\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
+                                       "call bpm_setprocess(p)\n"
+                                       "call bpm_assign_job(\"Review the orders\", \"admin\", \"\")\n"
+                                       "end_action");
+    world->execute("UPDATE OV_AGENT SET PLANNER = '1', STARTED = '0' WHERE AGENTNAME = 'REMINDER'");
+    run();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "0");
+
+    world->execute("UPDATE OV_AGENT SET STARTED = '1' WHERE AGENTNAME = 'REMINDER'");
+    run();
+    const QList<ServiceRow> steps = world->rows("SELECT * FROM OV_STEP");
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].value("UNAME"), "admin");
+    EXPECT_EQ(steps[0].value("STEP_CODE"), "Review the orders");
+    EXPECT_EQ(steps[0].value("FINISHED"), "0");
+    run();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
+}
+
 }  // namespace
 }  // namespace zentra::test
