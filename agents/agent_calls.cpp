@@ -19,24 +19,6 @@ namespace zentra {
 
 namespace {
 
-TAgent* agentOf(const TProcedure* procedure)
-{
-    for (const TProcedure* p = procedure; p; p = p->Owner)
-        if (auto* agent = dynamic_cast<TAgent*>(p->Agent))
-            return agent;
-    return nullptr;
-}
-
-TZThread* sessionOf(TZThread* given, TAgent* agent)
-{
-    if (given)
-        return given;
-    if (agent && agent->Store().Session)
-        return agent->Store().Session;
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
-}
-
 QString serverAddress(const TZThread& session)
 {
     return session.Application ? session.Application->ServerAddress : QString();
@@ -75,8 +57,8 @@ QStringList tenValues(const Arguments& args)
 
 void startAgent(CommandCall& call)
 {
-    TAgent* agent = agentOf(call.procedure);
-    TZThread* session = sessionOf(call.session, agent);
+    TAgent* agent = CallingAgent(call.procedure);
+    TZThread* session = AgentCommandSession(call.session, agent);
     if (!session)
         return;
     const QString prototype = call.args.at(0);
@@ -141,8 +123,8 @@ void RegisterAgentCalls(ScriptEngine& engine)
     for (const char* name : {"bpm_startagent", "bpm_startcoordinator"})
         commands.add(QString::fromLatin1(name), startAgent);
     commands.add(QStringLiteral("bpm_untilmessage"), [](CommandCall& call) {
-        TAgent* agent = agentOf(call.procedure);
-        TZThread* session = sessionOf(call.session, agent);
+        TAgent* agent = CallingAgent(call.procedure);
+        TZThread* session = AgentCommandSession(call.session, agent);
         if (!agent || !session || !call.procedure || call.waitFlag != kCallWaitLine || !session->Application
             || !session->Application->ServerAgent)
             return;
@@ -160,8 +142,8 @@ void RegisterAgentCalls(ScriptEngine& engine)
         }
     });
     commands.add(QStringLiteral("bpm_send_message"), [](CommandCall& call) {
-        TAgent* agent = agentOf(call.procedure);
-        TZThread* session = sessionOf(call.session, agent);
+        TAgent* agent = CallingAgent(call.procedure);
+        TZThread* session = AgentCommandSession(call.session, agent);
         if (!agent || !session)
             return;
         bool ok = false;
@@ -185,7 +167,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
         const QString variable = call.args.at(1);
         bool isIndex = false;
         const int element = std::max(call.args.at(2).trimmed().toInt(&isIndex), 0);
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (!session)
             return;
         bool isHandle = false;

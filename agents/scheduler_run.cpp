@@ -237,8 +237,9 @@ void RunEventSteps(TZThread& session, const QString& caller)
         if (!agent)
             continue;
         const int stepId = static_cast<int>(WholeNumberOf(step.value("STEP_ID")));
-        trace(QStringLiteral("COORDINATOR EVENT (%1.%2) step_id = %3").arg(name, step.value("AGENT_ID")).arg(stepId)
-              + u' ');
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->WriteTrace(
+                QStringLiteral("COORDINATOR EVENT (%1.%2) step_id = %3").arg(name, step.value("AGENT_ID")).arg(stepId));
         const QStringList items = step.value("PARAMS").split(QStringLiteral("#$%"));
         auto procedure = RunSourceProcedure(agent->GetVar(QStringLiteral("__validation_code"), stepId), session, agent,
                                             [&items](TProcedure& p) {
