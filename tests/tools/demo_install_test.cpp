@@ -273,7 +273,6 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
     EXPECT_TRUE(column(*db, "SELECT VVAL FROM OV_STATUS WHERE ANAME = 'DEMO_REMINDER.'").value(0).contains(
         "bpm_assign_job(\"Review the orders\", \"admin\""));
     EXPECT_EQ(column(*db, "SELECT PVAL FROM OV_PARAM WHERE PCODE = 'OV_SCHEDULER_TIMER_SEC'"), QStringList{"60"});
-    EXPECT_EQ(column(*db, "SELECT GET_NEW_ACTIV_NOT_FLAG FROM OV_USER WHERE UNAME = 'admin'"), QStringList{"1"});
 
     // A kept installation from before gets what it lacks, and nothing twice.
     db->execute("DROP TABLE OV_METRIC");

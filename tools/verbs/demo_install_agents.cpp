@@ -128,8 +128,6 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 
     const QString planner = QLatin1String(kDemoPlanner);
-    execute(connection, QStringLiteral("UPDATE OV_USER SET GET_NEW_ACTIV_NOT_FLAG = '1' WHERE (UNAME = :V0)"),
-            {loginUser});
     if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM OV_PARAM WHERE (PCODE = 'OV_SCHEDULER_TIMER_SEC')"))
         == 0) {
         execute(connection,
