@@ -154,6 +154,17 @@ void markFailed(TAgent& agent, TZThread& session, const QString& reason)
     agent.SetVar(QStringLiteral("__failed_reason"), 0, &session, reason);
 }
 
+// Compiles the agent's code, which declares its activities and fills its action code,
+// then the action code into `p`.
+void compileActionCode(TAgent& agent, TProcedure& p, TZThread& session)
+{
+    agent.SetVar(QStringLiteral("__step_count"), 0, &session, QStringLiteral("0"));
+    p.SetSource(lines(agent.GetVar(QStringLiteral("__code"), 0)));
+    p.Compile(&session);
+    p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
+    p.Compile(&session);
+}
+
 void setActivationVars(TAgent& agent, TProcedure& p)
 {
     p.SetVar(QStringLiteral("__ag_name"), agent.Name, 1, 0);
@@ -207,11 +218,7 @@ void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, 
         TProcedure& p = scope.NewActivation();
         // The final state of an earlier run of this instance, when there is one.
         scope.LoadState(0);
-        agent.SetVar(QStringLiteral("__step_count"), 0, &session, QStringLiteral("0"));
-        p.SetSource(lines(agent.GetVar(QStringLiteral("__code"), 0)));
-        p.Compile(&session);
-        p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
-        p.Compile(&session);
+        compileActionCode(agent, p, session);
         setActivationVars(agent, p);
         for (int i = 0; i < parameters.size(); ++i)
             p.SetVar(QStringLiteral("__params"), parameters[i], 1, i + 1);
@@ -284,8 +291,13 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
             const int activeLine = p.ActiveLine;
             const bool restored = p.BranchCount() > 0;
             if (!restored) {
-                p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
-                p.Compile(&session);
+                // A planner or expert that never ran has its action code only in its code.
+                if (agent.GetVar(QStringLiteral("__action_code"), 0).trimmed().isEmpty()) {
+                    compileActionCode(agent, p, session);
+                } else {
+                    p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
+                    p.Compile(&session);
+                }
             }
             setActivationVars(agent, p);
             if (event == u"userstependded")

@@ -249,6 +249,8 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
         TActionCall call{
             *application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr, nullptr};
         try {
+            // The lock an action sent to the scheduler agent holds: the two never overlap.
+            std::lock_guard<std::recursive_mutex> guard(application.SchedulerAgent->Lock(kSchedulerAgentLock));
             (*run)(call);
         } catch (...) {
             if (pooled && release)

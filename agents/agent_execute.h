@@ -101,7 +101,8 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
 // SchedulerTimerTick: unless the application object is closing or in maintenance, the
 // scheduler run for every installed application in order, on a pooled session context
 // (`acquire`, given back by `release` even when the run fails) where the application is
-// hosted here, else on its main session context. A failing run ends the tick.
+// hosted here, else on its main session context. A failing run ends the tick. Each run
+// holds the scheduler agent's lock, so an action sent to that agent waits for it.
 void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release);
 

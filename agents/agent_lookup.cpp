@@ -6,6 +6,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "script/procedure.h"
 
 #include <atomic>
 #include <mutex>
@@ -120,6 +121,24 @@ TAgent* FindAgent(const QString& name, const QString& id, TZThread& context)
     agent->BuFlag = row->value(QStringLiteral("BU_FLAG")) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
     agent->LoadStatusVars(&context);
     return agent;
+}
+
+TAgent* CallingAgent(const TProcedure* procedure)
+{
+    for (const TProcedure* p = procedure; p; p = p->Owner)
+        if (auto* agent = dynamic_cast<TAgent*>(p->Agent))
+            return agent;
+    return nullptr;
+}
+
+TZThread* AgentCommandSession(TZThread* given, TAgent* agent)
+{
+    if (given)
+        return given;
+    if (agent && agent->Store().Session)
+        return agent->Store().Session;
+    TDAppl* appl = TDAppl::Instance();
+    return appl ? appl->MainContext : nullptr;
 }
 
 }  // namespace zentra

@@ -13,6 +13,7 @@ namespace zentra {
 
 class ScriptEngine;
 class TAgent;
+class TProcedure;
 class TZServer;
 class TZThread;
 
@@ -32,5 +33,12 @@ void SetAgentRowReader(AgentRowReader reader);
 
 // TDAppl.FindAgent.
 TAgent* FindAgent(const QString& name, const QString& id, TZThread& context);
+
+// The agent a script runs for: the nearest procedure up the calling chain bound to one;
+// none outside agents.
+TAgent* CallingAgent(const TProcedure* procedure);
+// The session a script's agent command works on: the call's, else the agent's own, else
+// the application object's main session (none without an application object).
+TZThread* AgentCommandSession(TZThread* given, TAgent* agent);
 
 }  // namespace zentra

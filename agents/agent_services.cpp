@@ -3,11 +3,13 @@
 #include "agents/activity_data.h"
 #include "agents/agent_activation.h"
 #include "agents/agent_admin.h"
+#include "agents/agent_calls.h"
 #include "agents/claim_services.h"
 #include "agents/client_messages.h"
 #include "agents/expert_services.h"
 #include "agents/file_transfer.h"
 #include "agents/form_data_save.h"
+#include "agents/scheduler_run.h"
 #include "agents/terminal_agent.h"
 #include "agents/unread_items.h"
 #include "agents/user_messaging.h"
@@ -27,6 +29,8 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterActivityData();
     RegisterAgentAdmin();
     RegisterAgentActivation();
+    RegisterSchedulerRunService();
+    RegisterJobListNotifications();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -42,6 +46,8 @@ void UnregisterAgentServiceFamilies()
     UnregisterActivityData();
     UnregisterAgentAdmin();
     UnregisterAgentActivation();
+    UnregisterSchedulerRunService();
+    UnregisterJobListNotifications();
 }
 
 }  // namespace zentra

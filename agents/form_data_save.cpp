@@ -3,6 +3,7 @@
 #include "agents/agent_messages.h"
 #include "agents/document_permissions.h"
 #include "agents/query_services_rules.h"
+#include "agents/saved_form_jobs.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
 #include "core/zserver.h"
@@ -96,6 +97,8 @@ private:
     void writeLog();
     void traceDocuments(const QString& table);
     void setEventStatus(bool on);
+    // The ten values of the job record of a saved row.
+    QStringList jobValues(const QString& job, const QString& table, const QString& key) const;
 
     TActionCall& m_call;
     TZThread* m_session;
@@ -270,6 +273,8 @@ void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, con
         rows::Edit(t);
         setFields(t, block.fields, values, false);
         rows::Post(t);
+        if (m_request.workflow)
+            UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, key));
         return;
     }
     data.OperationMarker = QStringLiteral("append");
@@ -282,6 +287,14 @@ void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, con
         rows::FieldByName(t, link->name).setAsString(m_masterKey);
     }
     rows::Post(t);
+    if (m_request.workflow)
+        UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, data.LastKeyText));
+}
+
+QStringList FormDataSave::jobValues(const QString& job, const QString& table, const QString& key) const
+{
+    const FormSaveWorkflow& a = m_request.agent;
+    return {job, a.step, a.jobNo, a.jobDescription, table, key, a.uniqueField, a.formFile, a.newRecord, a.process};
 }
 
 void FormDataSave::setEventStatus(bool on)
@@ -378,9 +391,8 @@ CommandReply FormDataSave::Run()
             }
             notify(kLastInGroup, table);
             if (i == 0 && m_request.workflow)
-                LogTrace(QStringLiteral("SaveFormData: the job of agent %1.%2 is moved on by the workflow, "
-                                        "which is not available yet")
-                             .arg(m_request.agent.agentName, m_request.agent.agentId));
+                m_job = UpdateFormJob(*m_session, FormJobMode::Master, m_masterTable, jobValues(m_request.agent.job,
+                                                                                               m_masterTable, m_masterKey));
         }
         notify(kEndUpdates, master);
         writeLog();

@@ -1,6 +1,7 @@
 #include "agents/step_completion.h"
 
 #include "agents/agent.h"
+#include "agents/agent_calls.h"
 #include "agents/agent_execute.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
@@ -98,6 +99,7 @@ bool BpmFinishStep(TZThread& session, const QString& stepText, const QString& s2
         .Set(QStringLiteral("OV_USER"),
              QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :U)"), {user}));
     log.Insert(session, QStringLiteral("OV_DATAUPDATE_LOG"));
+    RefreshUserJobs(session, user);
     return true;
 }
 
@@ -152,6 +154,7 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
             .Set(QStringLiteral("COMM"), QStringLiteral("<canceled>"))
             .Set(QStringLiteral("CANCELED"), QStringLiteral("1"));
         row.Update(session, QStringLiteral("OV_STEP"), QStringLiteral("OV_STEP"), step.value("OV_STEP"));
+        RefreshUserJobs(session, user);
     }
     RowWrite process;
     process.Set(QStringLiteral("FINISHED"), QStringLiteral("1"))

@@ -2,6 +2,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_activation.h"
+#include "agents/agent_calls.h"
 #include "agents/agent_instances.h"
 #include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
@@ -20,24 +21,6 @@ namespace zentra {
 
 namespace {
 
-TAgent* agentOf(const TProcedure* procedure)
-{
-    for (const TProcedure* p = procedure; p; p = p->Owner)
-        if (auto* agent = dynamic_cast<TAgent*>(p->Agent))
-            return agent;
-    return nullptr;
-}
-
-TZThread* sessionOf(TZThread* given, TAgent* agent)
-{
-    if (given)
-        return given;
-    if (agent && agent->Store().Session)
-        return agent->Store().Session;
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
-}
-
 QStringList arguments(const Arguments& args, int first, int count)
 {
     QStringList list;
@@ -52,8 +35,8 @@ template <typename Body>
 CommandHandler onAgent(Body body)
 {
     return [body](CommandCall& call) {
-        TAgent* agent = agentOf(call.procedure);
-        TZThread* session = sessionOf(call.session, agent);
+        TAgent* agent = CallingAgent(call.procedure);
+        TZThread* session = AgentCommandSession(call.session, agent);
         if (agent && session)
             body(call, *agent, *session);
     };
@@ -88,8 +71,8 @@ bool runInTestMode(CommandCall& call, const QString& code, const QStringList& pa
 
 void createStep(CommandCall& call, StepKind kind)
 {
-    TAgent* agent = agentOf(call.procedure);
-    TZThread* session = sessionOf(call.session, agent);
+    TAgent* agent = CallingAgent(call.procedure);
+    TZThread* session = AgentCommandSession(call.session, agent);
     StepRequest request;
     request.kind = kind;
     request.code = call.args.at(0);
@@ -269,13 +252,13 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         const QStringList parameters = arguments(call.args, 1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
-        TAgent* agent = agentOf(call.procedure);
-        TZThread* session = sessionOf(call.session, agent);
+        TAgent* agent = CallingAgent(call.procedure);
+        TZThread* session = AgentCommandSession(call.session, agent);
         if (agent && session)
             RunStepService(*agent, *session, call.args.at(0), parameters);
     });
     commands.add(QStringLiteral("bpm_finishstep"), [](CommandCall& call) {
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (session)
             BpmFinishStep(*session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
     });
@@ -285,7 +268,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          CloseActivities(agent, call.args.at(0), session);
                  }));
     commands.add(QStringLiteral("bpm_deleteactivity"), [](CommandCall& call) {
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (session)
             DeleteActivity(*session, call.args.at(0), call.args.at(1));
     });
@@ -315,7 +298,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                      }
                  }));
     commands.add(QStringLiteral("bpm_setjobparams"), [](CommandCall& call) {
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (!session)
             return;
         QString text;
@@ -329,7 +312,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         }
     });
     commands.add(QStringLiteral("agent_run"), [](CommandCall& call) {
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (!session)
             return;
         QStringList parameters = arguments(call.args, 1, std::max(0, call.count - 1));
@@ -345,8 +328,8 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
         functions.add(QString::fromLatin1(name), [](FunctionCall& call) {
             call.result.clear();
             call.typeCode = 1;
-            TAgent* agent = agentOf(call.procedure);
-            TZThread* session = sessionOf(call.session, agent);
+            TAgent* agent = CallingAgent(call.procedure);
+            TZThread* session = AgentCommandSession(call.session, agent);
             if (!agent || !session)
                 return;
             InstanceRequest request;
@@ -360,7 +343,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
     functions.add(QStringLiteral("agent_find"), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result = QStringLiteral("0");
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         const QString text = call.args.at(0);
         const qsizetype dot = text.indexOf(u'.');
         if (!session)
@@ -371,7 +354,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
     });
     functions.add(QStringLiteral("bpm_createprocess"), [](FunctionCall& call) {
         call.typeCode = 1;
-        TZThread* session = sessionOf(call.session, agentOf(call.procedure));
+        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (!session)
             return;
         ProcessRequest request;
@@ -388,8 +371,8 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
     functions.add(QStringLiteral("bpm_assign_info"), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result.clear();
-        TAgent* agent = agentOf(call.procedure);
-        TZThread* session = sessionOf(call.session, agent);
+        TAgent* agent = CallingAgent(call.procedure);
+        TZThread* session = AgentCommandSession(call.session, agent);
         if (!agent || !session || !call.procedure)
             return;
         StepRequest request;
@@ -402,7 +385,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
     });
     functions.add(QStringLiteral("bpm_getchecklistid"), [](FunctionCall& call) {
         call.typeCode = 1;
-        TAgent* agent = agentOf(call.procedure);
+        TAgent* agent = CallingAgent(call.procedure);
         call.result = agent ? agent->CheckListKey : QString();
     });
 }
@@ -415,6 +398,7 @@ void RegisterWorkflowCommands(ScriptEngine& engine)
     registerProcessCommands(engine.commands());
     registerStepCommands(engine.commands());
     registerFunctions(engine.functions());
+    RegisterAgentCalls(engine);
 }
 
 }  // namespace zentra

@@ -4,6 +4,8 @@
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
+#include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
 #include "storage/sql_literal.h"
 
 #include <cmath>
@@ -54,8 +56,12 @@ double dayOfText(const QString& text)
         if (dt.isValid())
             return daynum::fromDateTime(dt);
     }
+    // The text the database layer gives a date column: the application's format.
+    double value = 0;
+    if (TryStrToDateTime(t, value, AppFormatSettings()))
+        return value;
     bool ok = false;
-    const double value = t.toDouble(&ok);
+    value = t.toDouble(&ok);
     return ok ? value : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "agents/workflow_steps.h"
 
 #include "agents/agent.h"
+#include "agents/agent_calls.h"
 #include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
@@ -86,6 +87,21 @@ void linkStepToParent(TZThread& session, const QString& step, const QString& par
                      QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = NZ(CHILD_COUNT, 0) + 1, CLD_TOT = NZ(CLD_TOT, 0) "
                                     "+ 1 WHERE (OV_STEP = :P)"),
                      {parent});
+}
+
+// Tells the assignee's job list, or the job lists of the position's users, about the job.
+void notifyAssignee(TAgent& agent, TZThread& session, const QString& user, const QString& position,
+                    const QString& step)
+{
+    const QString openAtOnce = take(agent, session, QStringLiteral("__step_openatonce"));
+    const QString noBrowser = take(agent, session, QStringLiteral("__step_openatonce_no_browser"));
+    if (!user.isEmpty())
+        RefreshUserJobs(session, user, QStringLiteral("A new task has been assigned to you!"), openAtOnce, noBrowser,
+                        step);
+    else if (!position.isEmpty())
+        RefreshRoleJobs(session, position,
+                        QStringLiteral("A new task has been assigned to you %s according your position as ") + position,
+                        openAtOnce, noBrowser);
 }
 
 }  // namespace
@@ -243,7 +259,8 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
     writeStepInfo(agent, session, step);
     if (!info)
         linkStepToParent(session, step, stepParent);
-    Q_UNUSED(appended);
+    if (job && !appended)
+        notifyAssignee(agent, session, user, position, step);
     if (!info && request.wait && creator.CurrentBranch >= 0 && creator.CurrentBranch < creator.BranchCount())
         creator.Branches[static_cast<std::size_t>(creator.CurrentBranch)].State = 4;
     transaction.Commit();

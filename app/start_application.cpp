@@ -8,6 +8,7 @@
 #include "agents/appl_remote.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
+#include "agents/scheduler_timer.h"
 #include "agents/user_actions.h"
 #include "agents/web_page_service.h"
 #include "controls/register_controls.h"
@@ -218,6 +219,7 @@ struct AgentServices {
     explicit AgentServices(TDAppl& appl) : host(appl), remote(appl), forms(appl, engine) {}
     ~AgentServices()
     {
+        schedulerTimer.reset();  // its tick uses everything below
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
         host.SetFormData(nullptr);
@@ -230,6 +232,7 @@ struct AgentServices {
     FormRuntime forms;                // its forms go before the engine that compiled their code
     TFormScriptData formData{forms};  // what scripts read of the forms
     std::unique_ptr<TWebPageDaemon> webPages;  // stops first: its requests use all of the above
+    std::unique_ptr<SchedulerTimer> schedulerTimer;  // the hosted application's scheduler agent's
 };
 
 void AgentServicesDeleter::operator()(AgentServices* services) const
@@ -279,6 +282,9 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
         return SendAgentMessage(agent, action, arguments, address, context.SessionKey, true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    s.StartSchedulerTimer = [a = agents.get(), &appl](TZServer& application) {
+        a->schedulerTimer = StartSchedulerTimer(appl, application, a->remote.AcquireContext, a->remote.ReleaseContext);
+    };
     s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
         if (!sessions || a->webPages)
             return;

@@ -3,6 +3,7 @@
 
 #include "core/password_hash.h"
 #include "tools/verbs/demo_database.h"
+#include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_installer.h"
 
 #include "core/appl.h"
@@ -224,7 +225,9 @@ TEST_F(DemoInstall, SchemaFilesLoadBackWithTheDescribedTables)
     TRdb full;
     LoadSchemaFile(full, m_install + "/RESOURCES/data.db");
     TRdb described;
-    BuildDictionary(ReadDemoDescription(ZENTRA_DEMO_DESCRIPTION_DIR), described);
+    DemoDescription demo = ReadDemoDescription(ZENTRA_DEMO_DESCRIPTION_DIR);
+    AddWorkflowTables(demo);
+    BuildDictionary(demo, described);
     ASSERT_EQ(full.tablecount, described.tablecount);
     EXPECT_EQ(full.fieldcount, described.fieldcount);
     EXPECT_EQ(full.indexcount, described.indexcount);
@@ -250,6 +253,34 @@ TEST_F(DemoInstall, SchemaFilesLoadBackWithTheDescribedTables)
     EXPECT_TRUE(system.FindTable("OV_USER"));
     EXPECT_FALSE(system.FindTable("CUSTOMER"));
     EXPECT_LT(system.tablecount, full.tablecount);
+}
+
+TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
+{
+    install();
+    TRdb full;
+    LoadSchemaFile(full, m_install + "/RESOURCES/data.db");
+    for (const char* table : {"OV_AGENT", "OV_STATUS", "OV_PROCESS", "OV_STEP", "OV_JOB", "OV_POPUPINFO", "OV_METRIC"})
+        EXPECT_TRUE(full.FindTable(table)) << table;
+    // The described OV_STEP keeps its columns and gains the workflow's.
+    ASSERT_TRUE(full.FindTable("OV_STEP"));
+    EXPECT_TRUE(full.FindTable("OV_STEP")->FieldDef("QUANT_FIN"));
+    EXPECT_TRUE(full.FindTable("OV_STEP")->FieldDef("FIRST_VIEWED_AT_DATE"));
+
+    auto db = connect();
+    EXPECT_EQ(column(*db, "SELECT PLANNER || STARTED FROM OV_AGENT WHERE AGENTNAME = 'DEMO_REMINDER'"),
+              QStringList{"11"});
+    EXPECT_TRUE(column(*db, "SELECT VVAL FROM OV_STATUS WHERE ANAME = 'DEMO_REMINDER.'").value(0).contains(
+        "bpm_assign_job(\"Review the orders\", \"admin\""));
+    EXPECT_EQ(column(*db, "SELECT PVAL FROM OV_PARAM WHERE PCODE = 'OV_SCHEDULER_TIMER_SEC'"), QStringList{"60"});
+
+    // A kept installation from before gets what it lacks, and nothing twice.
+    db->execute("DROP TABLE OV_METRIC");
+    db.reset();
+    install();
+    db = connect();
+    EXPECT_TRUE(db->tableNames().contains("OV_METRIC", Qt::CaseInsensitive));
+    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM OV_AGENT"), QStringList{"1"});
 }
 
 TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)

@@ -1,5 +1,6 @@
 #include "tools/verbs/demo_installer.h"
 #include "tools/verbs/demo_install_forms.h"
+#include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_pictures.h"
 
@@ -69,7 +70,9 @@ public:
         : m_options(options), m_demo(std::move(demo)),
           m_store(options.registryRoot.isEmpty() ? RegistryStore::DefaultRoot() : options.registryRoot),
           m_keyPath(kApplicationsKey + m_demo.name + QLatin1Char('\\'))
-    {}
+    {
+        AddWorkflowTables(m_demo);
+    }
 
     DemoInstallResult Run()
     {
@@ -108,6 +111,7 @@ public:
             createDatabase();
             m_result.created = true;
         }
+        m_result.lines.append(InstallDemoAgents(connectionOf(m_database), m_demo.loginUser));
         writeFiles(!keep);
         return m_result;
     }

@@ -1,0 +1,38 @@
+#pragma once
+// The process tables the agents write (OV_AGENT, OV_STATUS, OV_PROCESS, OV_STEP, their
+// jobs, popups, controlled documents, metrics and the activity catalogue), as
+// data-definition texts of the Access flavour that every provider runs. An application
+// whose database lacks them gets them, or the columns it lacks, at install time.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <span>
+
+namespace zentra {
+
+struct WorkflowTable {
+    const char* name;
+    const char* definition;  // CREATE TABLE ...
+};
+
+std::span<const WorkflowTable> WorkflowTables();
+
+// The columns of one definition, each as "NAME TYPE".
+QStringList WorkflowTableColumns(const WorkflowTable& table);
+
+// How the database at hand is read and changed: its tables, one table's columns, and one
+// statement run (raising on failure).
+struct WorkflowTableTarget {
+    std::function<QStringList()> tables;
+    std::function<QStringList(const QString& table)> columns;
+    std::function<void(const QString& statement)> execute;
+};
+
+// Creates every process table the database lacks and adds to the existing ones the
+// columns they lack (names compared without case); nothing present is changed. Returns
+// what was done, one line each.
+QStringList EnsureWorkflowTables(const WorkflowTableTarget& target);
+
+}  // namespace zentra
