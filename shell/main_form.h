@@ -6,6 +6,7 @@
 
 #include "core/appl_services.h"
 #include "platform/ui/forms.h"
+#include "shell/input_idle.h"
 
 #include <atomic>
 #include <functional>
@@ -66,6 +67,7 @@ public:
     void LockRedraw(bool begin) override;
     void FoldNavigationBar() override;
     void SetUnreadCounters(int activities, int info, int support, int warnings) override;
+    int IdleSeconds() const override { return m_idleWatch.IdleSeconds(); }
 
     TZPagers* Pagers() const { return m_pagers; }
 
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<TPicture> m_icon;
     TImage* m_wallpaper = nullptr;
     bool m_shuttingDown = false;
+    TInputIdleWatch m_idleWatch;
 };
 
 // Registers the main window with the application object (its CreateMainForm,
