@@ -40,8 +40,9 @@ TEST(MacroRecorder, RecordsOnlyWhileOnAndAMenuClickAddsExactlyExec)
     QStringList ran;
     appl.Services.RunScript = [&](const QString& command, TZThread&, TDForm*) {
         ran << command;
-        // The line is there before the command runs.
-        EXPECT_EQ(appl.Macro.Lines().last(), "Exec,");
+        // While recording, the line is there before the command runs.
+        if (appl.Macro.Recording())
+            EXPECT_EQ(appl.Macro.Lines().value(appl.Macro.Lines().size() - 1), "Exec,");
     };
     appl.Services.HookTopForm = [] { return nullptr; };
     TMenuItem1 item(nullptr);
