@@ -40,6 +40,7 @@
 #include "script/engine.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
+#include "shell/menu_filters.h"
 #include "shell/playback.h"
 #include "shell/shared_dialogs.h"
 #include "storage/appl_file.h"
@@ -247,6 +248,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    RegisterFilterMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
     // A printed form opens in the browser of the person at the screen.

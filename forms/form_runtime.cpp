@@ -340,6 +340,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         return;
     }
     form.Opened = true;
+    if (task == TTask::ptBrowse && BrowseShown)
+        BrowseShown(form);
     if (m_appl.HelpMode)
         form.SetVisible(true);
 }
