@@ -89,7 +89,7 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
         TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         TEdit1* name = record ? nameField(*record) : nullptr;
-        auto* greet = record ? dynamic_cast<TCommandBtn*>(record->FindComponent("GreetButton")) : nullptr;
+        auto* greet = record ? dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("GreetButton"))) : nullptr;
         if (!name || !greet || !name->Editor()) {
             ADD_FAILURE() << "the customer form, its name field or its Greet button is missing";
             return 0;
