@@ -9,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "script/engine.h"
@@ -32,13 +33,13 @@ const TZServer* applicationOf(TZThread* session)
 QString editsFolder(TZThread* session)
 {
     const TZServer* application = applicationOf(session);
-    return application ? application->MyEditsFolder : QString();
+    return application && !application->MyEditsFolder.isEmpty() ? ResolvePath(application->MyEditsFolder) : QString();
 }
 
 QString resourceFolder(TZThread* session)
 {
     const TZServer* application = applicationOf(session);
-    return application ? application->ResourceFolder : QString();
+    return application && !application->ResourceFolder.isEmpty() ? ResolvePath(application->ResourceFolder) : QString();
 }
 
 void writeLines(const QString& path, const QStringList& lines)

@@ -108,7 +108,7 @@ void TCommandBtn::loadBitmap()
         return;
     // A plain name inside the resource folder: a stored path cannot leave it.
     const QString name = QDir::fromNativeSeparators(QString(BitmapName).replace(u'\\', u'/')).section(u'/', -1);
-    const QString path = ResolvePath(QDir(application->ResourceFolder).filePath(name));
+    const QString path = ResolvePath(JoinPath(application->ResourceFolder, name));
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path))
         return;  // a picture that does not load leaves the button without one

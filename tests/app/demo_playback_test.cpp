@@ -18,6 +18,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "storage/table_builtins.h"
 #include "tests/support/demo_install.h"
@@ -116,7 +117,7 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_live.png"));
 
         // Stored as a recording document, the form put back as it was, and played.
-        const QString file = QDir(session.Application->ResourceFolder).filePath("DEMO_SESSION.KREC");
+        const QString file = QDir(ResolvePath(session.Application->ResourceFolder)).filePath("DEMO_SESSION.KREC");
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write((lines.join('\n') + '\n').toUtf8());
