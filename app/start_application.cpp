@@ -42,6 +42,8 @@
 #include "script/engine.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
+#include "shell/menu_filters.h"
+#include "shell/playback.h"
 #include "shell/shared_dialogs.h"
 #include "storage/appl_file.h"
 #include "storage/flat_table.h"
@@ -71,6 +73,7 @@ void RegisterApplicationServices(TDAppl& appl)
     s.EndApplication = [] { Application()->Terminate(); };
     RegisterMainForm(appl);
     RegisterDesktopUser(appl);
+    RegisterDemoPlayback(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
     // User messages are translated for the main session and shown to its user: here in the
     // attention box, or at the user's terminal through the server agent.
@@ -249,6 +252,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    RegisterFilterMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
     RegisterFormDateLockCheck(agents->forms);

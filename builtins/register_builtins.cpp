@@ -2,6 +2,7 @@
 
 #include "builtins/coded_numbers.h"
 #include "builtins/data_builtins.h"
+#include "builtins/demo_recording.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
 #include "builtins/table_object_functions.h"
@@ -51,6 +52,7 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterOsBuiltins(engine);
     RegisterServerFileCopy(engine);
     RegisterMenuBuiltins(engine);
+    RegisterDemoRecording(engine);
     RegisterFormCommandFamilies(engine);
 }
 

@@ -6,6 +6,7 @@
 #include "core/appl_services.h"
 #include "core/appl_settings.h"
 #include "core/login_state.h"
+#include "core/macro_recorder.h"
 #include "core/server_accounts.h"
 #include "platform/base/registry.h"
 
@@ -251,8 +252,8 @@ public:
     // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
     // Set by the first OpenForm; until then the message hook lets every message pass.
     bool FormsRunning = false;
-    // Set while the macro recorder records: the hook hands it the key and mouse messages.
-    bool MacroRecording = false;
+    // The action recorder: while it records, the hook hands it the key and mouse messages.
+    TMacroRecorder Macro;
     // The Word and Excel servers every Word and Excel built-in of the process shares.
     OfficeServers Office;
     // A message the demo playback leaves, from its own thread, for the idle handler.

@@ -119,9 +119,15 @@ QString TDAppl::TakePendingUserMessage()
     return std::exchange(m_pendingUserMessage, QString());
 }
 
+int GetIdleSeconds(const TDAppl& appl)
+{
+    const int watched = appl.MainForm ? appl.MainForm->IdleSeconds() : -1;
+    return watched >= 0 ? watched : int(AppHook::IdleMilliseconds() / 1000);
+}
+
 void ApplicationIdle(TDAppl& appl)
 {
-    ApplicationIdleAfter(appl, int(AppHook::IdleMilliseconds() / 1000));
+    ApplicationIdleAfter(appl, GetIdleSeconds(appl));
 }
 
 void ApplicationIdleAfter(TDAppl& appl, int idleSeconds)

@@ -11,6 +11,10 @@ class TComponent;
 class TDAppl;
 class TDForm;
 
+// Whole seconds since the user's last key or mouse input: as the main window watches Qt's
+// input events, else as the component model's hook saw input (a process without windows).
+int GetIdleSeconds(const TDAppl& appl);
+
 // TDAppl.ApplicationIdle, bound to the framework application's idle event.
 void ApplicationIdle(TDAppl& appl);
 // The same for a user idle for `idleSeconds` (tests give it; ApplicationIdle measures it).

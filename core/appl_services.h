@@ -62,6 +62,9 @@ public:
     // The user's unread counters (activities, info, support, warnings), written from any
     // thread; the window shows them when their posted notices arrive.
     virtual void SetUnreadCounters(int activities, int info, int support, int warnings) {}
+    // Whole seconds since the user's last key or mouse input to any window of the
+    // process; -1 when the window does not watch.
+    virtual int IdleSeconds() const { return -1; }
 };
 
 // A row of a query, each field's value as text.
@@ -199,10 +202,6 @@ struct ApplServices : RequiredSlots {
     Required<HookPanelPort*()> HookCurrentPanel{this, "HookCurrentPanel"};
     // The designer's keys on a form in design mode; true when it handled the message.
     Optional<bool(HookFormPort& form, TAppMessage& message)> DesignKeyDown{"the designer"};
-    // Appends one line to the macro recording: message number, second parameter, first
-    // parameter, time.
-    Optional<void(quint32 message, qint64 lParam, quint64 wParam, qint64 time)> FormatMacroEventLine{
-        "the macro recorder"};
     // Shows the help file's topic for a keyword.
     Optional<void(const QString& helpFile, const QString& keyword)> ShowHelpKeyword{"the help viewer"};
     // An agent action whose reply is wanted; the reply command, or none when none came.
@@ -211,8 +210,11 @@ struct ApplServices : RequiredSlots {
         SendAgentRequest{this, "SendAgentRequest"};
     // Saves a picture of the whole screen as a JPEG file.
     Required<void(const QString& path)> SaveScreenshotJpeg{this, "SaveScreenshotJpeg"};
-    // Lets the paused demo playback go on.
-    Optional<void()> ResumeDemoPlayback{"the demo playback"};
+    // The demo playback: starts a recording's lines (raises for a damaged recording),
+    // stops it, and lets it go on after its paused message was confirmed.
+    Required<void(const QStringList& lines)> StartDemoPlayback{this, "StartDemoPlayback"};
+    Required<void()> StopDemoPlayback{this, "StopDemoPlayback"};
+    Required<void()> ResumeDemoPlayback{this, "ResumeDemoPlayback"};
     // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
     Required<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{this, "CreateOfficeServer"};
     // Re-applies a browse form's filter and reopens its query.

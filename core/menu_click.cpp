@@ -31,6 +31,8 @@ void DispatchMenuClick(TDAppl& appl, TObject* sender)
         appl.WriteTrace(QStringLiteral("DispatchMenuClick: the script engine is not available"));
         return;
     }
+    // The player replays the click that follows this line.
+    appl.Macro.RecordMenuClick();
     // A run-time form that owns the item is the calling form of its command.
     auto* owner = dynamic_cast<HookFormPort*>(item->Owner());
     appl.Services.RunScript(item->Command, *appl.MainContext, owner ? owner->RunForm() : nullptr);

@@ -1,5 +1,6 @@
 #include "forms/form_builder.h"
 
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -52,6 +53,16 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         field->SetBounds(f.Left, f.Top, f.Width, f.Height);
         if (const std::optional<TEdType> kind = EditKindFromCaption(f.Kind))
             field->SetEditKind(*kind);
+    }
+    for (const FormButtonSpec& b : g.Buttons) {
+        auto* button = new TCommandBtn(&form);
+        button->SetParent(panel);
+        if (!b.Name.isEmpty())
+            button->SetName(b.Name);
+        button->ComStr = b.Command;
+        button->SetDesignCaption(b.Caption);
+        button->TabNumber = b.TabNumber;
+        button->SetBounds(b.Left, b.Top, b.Width, b.Height);
     }
     for (const FormGroupSpec& child : g.Children)
         AddGroup(form, child, group, panel);

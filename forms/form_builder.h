@@ -28,6 +28,14 @@ struct FormFieldSpec {
     QString Kind;  // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
 };
 
+struct FormButtonSpec {
+    QString Caption;
+    QString Command;  // the command text a click runs
+    QString Name;
+    int Left = 0, Top = 0, Width = 100, Height = 25;
+    int TabNumber = 0;
+};
+
 struct FormGroupSpec {
     QString Table;
     QString Key;  // the main table's key field, through which its own fields are bound
@@ -38,6 +46,7 @@ struct FormGroupSpec {
     int Align = 0;  // 0 none, 1 top, 2 bottom, 3 left, 4 right, 5 client
     bool DetailZone = false;
     std::vector<FormFieldSpec> Fields;
+    std::vector<FormButtonSpec> Buttons;  // command buttons on the group's panel
     // Groups that follow this one (their link names its fields), shown on nested panels.
     std::vector<FormGroupSpec> Children;
     int DisplayType = 0;  // 1: the group shows as a grid list

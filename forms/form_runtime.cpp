@@ -6,6 +6,7 @@
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/default_file.h"
+#include "forms/command_button.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -108,6 +109,7 @@ FormRuntime::FormRuntime(TDAppl& appl, ScriptEngine& engine) : m_appl(appl), m_e
     // The runtime's own elements; the layers above add theirs.
     Elements.AddClass<TEdit1>(form_kind::EditField, ElementOwner::Panel, false);
     AddShapeElements(Elements);
+    Elements.AddClass<TCommandBtn>(form_kind::CommandButton, ElementOwner::Form, true);
 }
 
 FormRuntime::~FormRuntime()
@@ -340,6 +342,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         return;
     }
     form.Opened = true;
+    if (task == TTask::ptBrowse && BrowseShown)
+        BrowseShown(form);
     if (m_appl.HelpMode)
         form.SetVisible(true);
 }

@@ -5,6 +5,7 @@
 // filter left (shell/appl_hook.cpp).
 
 #include "core/appl.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -175,6 +176,14 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
     TDForm* form = Form();
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* child = Controls(i);
+        if (auto* button = dynamic_cast<TCommandBtn*>(child); button && button->TabNumber == target) {
+            // A button in the order takes the focus; Enter on it then runs its command.
+            if (button->CanFocus())
+                button->SetFocus();
+            else
+                handled = false;
+            return;
+        }
         if (auto* field = dynamic_cast<TEdit1*>(child)) {
             if (field->TabNumber != target)
                 continue;

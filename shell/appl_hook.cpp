@@ -23,10 +23,27 @@ bool held(const TAppMessage& m, TShiftStateBit bit)
     return (m.Shift & ShiftBit(bit)) != 0;
 }
 
-// The macro recorder takes WM_KEYFIRST..WM_KEYLAST and WM_MOUSEFIRST..WM_MOUSEWHEEL.
-bool recorded(quint32 msg)
+bool isAncestor(const TControl* ancestor, const TControl* control)
 {
-    return (msg >= 0x100 && msg <= 0x108) || (msg >= 0x200 && msg <= 0x20A);
+    for (const TControl* c = control; c; c = c->Parent())
+        if (c == ancestor)
+            return true;
+    return false;
+}
+
+// Hands the recorder the message words; a mouse message's position becomes the cursor's
+// place in the main window's client area (of the target's own form when it lies outside).
+void recordMessage(TDAppl& appl, const TAppMessage& m)
+{
+    const TMessageWords words = MessageWords(m);
+    if (words.Msg < 0x200 || !m.Target) {
+        appl.Macro.RecordEvent(words.Msg, words.LParam, qint64(words.WParam), m.Time);
+        return;
+    }
+    TCustomForm* main = Application()->MainForm();
+    const TWinControl* frame = isAncestor(main, m.Target) ? main : m.Target->GetParentForm();
+    const TPoint p = m.Target->ClientToParent({m.X, m.Y}, frame);
+    appl.Macro.RecordEvent(words.Msg, p.X, p.Y, m.Time);
 }
 
 void showFormHelp(TDAppl& appl, HookFormPort& form)
@@ -94,11 +111,8 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
     HookFormPort* form = appl.Services.HookTopForm ? appl.Services.HookTopForm() : nullptr;
     appl.FormOpenedLast = form ? form->RunForm() : nullptr;
 
-    if (appl.MacroRecording && appl.Services.FormatMacroEventLine) {
-        const TMessageWords words = MessageWords(m);
-        if (recorded(words.Msg))
-            appl.Services.FormatMacroEventLine(words.Msg, words.LParam, words.WParam, m.Time);
-    }
+    if (appl.Macro.Recording())
+        recordMessage(appl, m);
     if (IsMainSearchBox(Screen()->ActiveControl()))
         return;
     if (m.Kind == TAppMessageKind::KeyDown && m.Key == VK_F1 && form && !form->DesignMode()) {

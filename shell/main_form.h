@@ -7,6 +7,7 @@
 #include "agents/web_page_menu.h"
 #include "core/appl_services.h"
 #include "platform/ui/forms.h"
+#include "shell/input_idle.h"
 
 #include <atomic>
 #include <functional>
@@ -67,6 +68,7 @@ public:
     void LockRedraw(bool begin) override;
     void FoldNavigationBar() override;
     void SetUnreadCounters(int activities, int info, int support, int warnings) override;
+    int IdleSeconds() const override { return m_idleWatch.IdleSeconds(); }
 
     TZPagers* Pagers() const { return m_pagers; }
 
@@ -185,6 +187,7 @@ private:
     std::unique_ptr<TPicture> m_icon;
     TImage* m_wallpaper = nullptr;
     bool m_shuttingDown = false;
+    TInputIdleWatch m_idleWatch;
 };
 
 // Registers the main window with the application object (its CreateMainForm,

@@ -284,13 +284,10 @@ TEST_F(ApplHookTest, NothingHappensBeforeTheFirstFormOrOnOtherForms)
 
 TEST_F(ApplHookTest, TheRecorderGetsEveryKeyAndMouseMessage)
 {
-    QStringList lines;
-    appl.MacroRecording = true;
-    appl.Services.FormatMacroEventLine = [&](quint32 msg, qint64 lParam, quint64 wParam, qint64) {
-        lines << QString("%1 %2 %3").arg(msg, 0, 16).arg(lParam).arg(wParam);
-    };
+    appl.Macro.Start(800, 600);
     press(Qt::Key_A);
-    EXPECT_EQ(lines, (QStringList{"100 1 65", "101 1 65"}));
+    EXPECT_EQ(appl.Macro.Lines(), (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
+                                               "KEYUP=257,ParamL=A,ParamH=65,Time=2000,hwnd=0"}));
 
     // The designer takes the keys of a form in design mode.
     form->designing = true;

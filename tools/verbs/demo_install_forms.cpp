@@ -82,6 +82,21 @@ FormGroupSpec groupOf(const QJsonObject& g)
     group.Height = g.value(QStringLiteral("height")).toInt(300);
     group.DetailZone = g.value(QStringLiteral("detailZone")).toBool();
     group.Fields = fieldsOf(g);
+    for (const QJsonValue& value : g.value(QStringLiteral("buttons")).toArray()) {
+        const QJsonObject b = value.toObject();
+        FormButtonSpec button;
+        button.Caption = b.value(QStringLiteral("caption")).toString();
+        button.Command = b.value(QStringLiteral("command")).toString();
+        if (button.Command.isEmpty())
+            fail(QStringLiteral("a button of %1 has no \"command\"").arg(group.Table));
+        button.Name = b.value(QStringLiteral("name")).toString();
+        button.Left = b.value(QStringLiteral("left")).toInt();
+        button.Top = b.value(QStringLiteral("top")).toInt();
+        button.Width = b.value(QStringLiteral("width")).toInt(100);
+        button.Height = b.value(QStringLiteral("height")).toInt(25);
+        button.TabNumber = b.value(QStringLiteral("tab")).toInt();
+        group.Buttons.push_back(button);
+    }
     if (g.contains(QStringLiteral("list")))
         group.DisplayType = 1;
     for (const QJsonValue& child : g.value(QStringLiteral("children")).toArray())

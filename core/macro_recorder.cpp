@@ -1,0 +1,71 @@
+#include "core/macro_recorder.h"
+
+#include <utility>
+
+namespace zentra {
+
+namespace {
+
+const char* messageName(quint32 message)
+{
+    static const char* const keys[] = {"KEYDOWN", "KEYUP",      "CHAR",      "DEADCHAR",   "SYSKEYDOWN",
+                                       "SYSKEYUP", "SYSCHAR", "SYSDEADCHAR", "KEYLAST"};
+    static const char* const mice[] = {"MOUSEMOVE",   "LBUTTONDOWN", "LBUTTONUP",     "LBUTTONDBLCLK",
+                                       "RBUTTONDOWN", "RBUTTONUP",   "RBUTTONDBLCLK", "MBUTTONDOWN",
+                                       "MBUTTONUP",   "MBUTTONDBLCLK", "MOUSEWHEEL"};
+    if (message >= 256 && message <= 264)
+        return keys[message - 256];
+    if (message >= 512 && message <= 522)
+        return mice[message - 512];
+    return "UnKnown";
+}
+
+bool recorded(quint32 message)
+{
+    return (message >= 256 && message <= 264) || (message >= 512 && message <= 522);
+}
+
+}  // namespace
+
+QString MacroEventLine(quint32 message, qint64 low, qint64 high)
+{
+    const QString name = QString::fromLatin1(messageName(message));
+    const bool keyPress = message == 256 || message == 257;
+    const QString value = keyPress ? QString(QChar(char16_t(high))) : QString::number(low);
+    const bool leftButton = message == 513 || message == 514;
+    return name + u'=' + QString::number(message) + QStringLiteral(",ParamL=") + value + QStringLiteral(",ParamH=")
+           + QString::number(high) + QStringLiteral(",Time=2000,")
+           + (leftButton ? QStringLiteral("hwnd=1111111111") : QStringLiteral("hwnd=0"));
+}
+
+void TMacroRecorder::Start(int width, int height)
+{
+    if (m_recording)
+        return;
+    m_recording = true;
+    m_startTime = -1;
+    m_lines = {QStringLiteral("WIDTH=%1,HEIGHT=%2").arg(width).arg(height)};
+}
+
+QStringList TMacroRecorder::Stop()
+{
+    m_recording = false;
+    return std::exchange(m_lines, {});
+}
+
+void TMacroRecorder::RecordEvent(quint32 message, qint64 low, qint64 high, qint64 time)
+{
+    if (!m_recording || !recorded(message))
+        return;
+    if (m_startTime < 0)
+        m_startTime = time;
+    m_lines << MacroEventLine(message, low, high);
+}
+
+void TMacroRecorder::RecordMenuClick()
+{
+    if (m_recording)
+        m_lines << QStringLiteral("Exec,");
+}
+
+}  // namespace zentra
