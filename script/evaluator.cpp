@@ -685,7 +685,18 @@ bool TComp::readArgument(Arguments& args, int number, bool evaluate, bool record
     }
     int typeCode = 6;
     QString value;
-    if (tokenMode) {
+    // An argument whose plan needs no walk (literals, stored variables, operators: most
+    // arguments) runs here; a lexer of its own over the argument's tokens, as the walk
+    // needs, costs more than the argument. The conditions are those under which that
+    // lexer would run the same plan.
+    const ExprPlan* plan = tokenMode && contiguous && m_line && start < endPos && owner && !tracing()
+                               ? &PlanOfRange(*m_line, start, endPos)
+                               : nullptr;
+    ScriptValue planned;
+    int exprType = 0;
+    if (plan && !plan->walks && !plan->unplanned && EvaluatePlanned(*plan, planned, exprType)) {
+        value = planned.takeText();
+    } else if (tokenMode) {
         TComp sub(m_engine);
         sub.owner = owner;
         sub.session = session;

@@ -246,6 +246,11 @@ const ExprPlan& TComp::PlanOf(const TokenLine& line, std::size_t start)
     return planOf(line, start, line.size());
 }
 
+const ExprPlan& PlanOfRange(const TokenLine& line, std::size_t start, std::size_t end)
+{
+    return planOf(line, start, std::min(end, line.size()));
+}
+
 void WorkOutLineShape(const TokenLine& line)
 {
     LineShape& shape = line.shape;

@@ -59,6 +59,10 @@ struct ExprPlan {
 // The plan of the expression that starts at token start of the range [start, end).
 ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end);
 
+// The plan of the expression in tokens [start, end) of the line, kept with the line (as
+// the plans the evaluator asks for).
+const ExprPlan& PlanOfRange(const TokenLine& line, std::size_t start, std::size_t end);
+
 // Works out the line's shape (LineShape): "next" alone, or an assignment whose index and
 // value are expressions that need no walk. Done once, before runs share the line.
 void WorkOutLineShape(const TokenLine& line);

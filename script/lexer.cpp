@@ -118,8 +118,12 @@ QString& Arguments::operator[](int i)
 {
     if (i < 0 || i >= kMaxArguments)
         throw ERangeError();
-    if (i >= count())
+    if (i >= count()) {
+        // Most calls pass a few arguments: one allocation for them, not one per argument.
+        if (m_values.capacity() == 0)
+            m_values.reserve(4);
         m_values.resize(static_cast<std::size_t>(i) + 1);
+    }
     return m_values[static_cast<std::size_t>(i)];
 }
 

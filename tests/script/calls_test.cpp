@@ -255,3 +255,54 @@ TEST(Calls, FunctionsInsideArgumentsKeepTheCallsReferences)
 
 }  // namespace
 }  // namespace zentra
+
+namespace zentra {
+namespace {
+
+// Arguments built from literals, variables and operators are read without a lexer of
+// their own: the values, their order and what a call writes back must not change.
+TEST(Calls, ComputedArgumentsKeepValuesOrderAndReferences)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* expected;
+    } const cases[] = {
+        {"texts and numbers keep their kind", "call Show(\"ab\", 1 + 2 * 3, \"/\")", "ab/7"},
+        {"a call inside an argument", "call message(Twice(2 * Twice(3)))", "24"},
+        {"an element as argument", "a[2] = 5\ncall message(Twice(a[2]), \"/\", Twice(-a[2]))", "10/-10"},
+        {"recursion through an argument", "call message(Down(4))", "4"},
+        {"a parameter written back to the variable passed", "x = 1\ncall Bump(x)\ncall Bump(x)\ncall message(x)", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptFixture f;
+        // Bump is a cached procedure: it writes its parameter back to the caller's variable.
+        f.host.files[QStringLiteral("bump")] = {QStringLiteral("proc Bump(v)"), QStringLiteral("v = v + 1"),
+                                                QStringLiteral("end")};
+        auto lib = f.compile(QStringLiteral("lib\nproc Main()\n") + QString::fromLatin1(c.program)
+                             + QStringLiteral("\nend\n"
+                                              "proc Show(tag, k, sep)\ncall message(tag, sep, k)\nend\n"
+                                              "fun Twice(n)\nresult = n * 2\nend\n"
+                                              "fun Down(n)\nresult = 0\nif n > 0 then\nresult = 1 + Down(n - 1)\n"
+                                              "endif\nend"));
+        lib->SubProcedures[0]->ExecLine(nullptr);
+        EXPECT_EQ(f.host.messages, QStringList{QString::fromLatin1(c.expected)});
+    }
+}
+
+TEST(Calls, AnErrorInAnArgumentNamesItsLine)
+{
+    test::ScriptFixture f;
+    f.host.files[QStringLiteral("twice")] = {QStringLiteral("fun Twice(n)"), QStringLiteral("result = n * 2"),
+                                             QStringLiteral("end")};
+    auto p = f.compile(
+        QStringLiteral("a = 1\nb = Twice(a)\nc = Twice(7 % 0)\nd = Twice(7 + 1)\ncall message(b, \"/\", c, \"/\", d)"));
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    EXPECT_EQ(RunState().LastError, QStringLiteral("line 3 of P: Division by zero"));
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("2//16")});
+}
+
+}  // namespace
+}  // namespace zentra
