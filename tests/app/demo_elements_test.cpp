@@ -5,28 +5,19 @@
 // form's script that moves the progress bar on, and a note posted in the frame is stored and shown. Pictures are kept in the
 // test output folder.
 
-#include "app/start_application.h"
 #include "controls/element_nav.h"
 #include "controls/element_notes.h"
 #include "controls/element_progress.h"
 #include "core/appl.h"
-#include "core/gui_mode.h"
-#include "core/posting.h"
-#include "core/session_pool.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/strings.h"
-#include "shell/main_form.h"
-#include "shell/main_form_menu_item.h"
-#include "tests/support/demo_install.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -47,72 +38,45 @@ T* findOn(const TComponent& owner)
 
 TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Elements-Pw"), kWaitMs));
+    test::RunDemoClient(
+        QStringLiteral("Demo-Elements-Pw"), nullptr,
+        [&](TDAppl& appl, test::KeptMessages&) {
+            if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer notes"))) {
+                ADD_FAILURE() << "no \"Customer notes\" item in the main window";
+                return;
+            }
+            TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
+            auto* nav = form ? findOn<TNav>(*form) : nullptr;
+            auto* notes = form ? findOn<TNoteFrame>(*form) : nullptr;
+            if (!nav || !notes || form->DataGroups.empty()) {
+                ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
+                return;
+            }
+            TDataPanel& group = *form->DataGroups.front();
+            const QString first = group.GetFieldText("CODE");
+            EXPECT_EQ(first, "C001");
+            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_first.png"));
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = std::make_shared<UserInteraction>();
+            nav->Button(2)->Click();  // next record
+            EXPECT_EQ(group.GetFieldText("CODE"), "C002");
+            auto* bar = findOn<TProgBar1>(*form);
+            nav->Button(12)->Click();  // "Step": the form's script moves the bar
+            EXPECT_TRUE(bar && bar->Position() == 20);
+            notes->LoadCurrentNotes();
+            const QString text = QStringLiteral("Κάλεσε για 'προσφορά'");
+            notes->EditMemo()->Lines()->SetText(text);
+            notes->SubmitButton()->Click();
+            EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains(text));
+            EXPECT_EQ(notes->EditMemo()->Lines()->Count(), 0);
+            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_posted.png"));
 
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
-        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-        if (!window) {
-            ADD_FAILURE() << "no main window";
-            return 0;
-        }
-        TCommandMenuItem* item = nullptr;
-        for (int i = 0; i < window->ComponentCount(); ++i)
-            if (auto* found = dynamic_cast<TCommandMenuItem*>(window->Components(i));
-                found && found->Caption() == u"Customer notes")
-                item = found;
-        if (!item) {
-            ADD_FAILURE() << "no \"Customer notes\" item in the main window";
-            return 0;
-        }
-        item->Click();
-        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
-        auto* nav = form ? findOn<TNav>(*form) : nullptr;
-        auto* notes = form ? findOn<TNoteFrame>(*form) : nullptr;
-        if (!nav || !notes || form->DataGroups.empty()) {
-            ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
-            return 0;
-        }
-        TDataPanel& group = *form->DataGroups.front();
-        const QString first = group.GetFieldText("CODE");
-        EXPECT_EQ(first, "C001");
-        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_first.png"));
-
-        nav->Button(2)->Click();  // next record
-        EXPECT_EQ(group.GetFieldText("CODE"), "C002");
-        auto* bar = findOn<TProgBar1>(*form);
-        nav->Button(12)->Click();  // "Step": the form's script moves the bar
-        EXPECT_TRUE(bar && bar->Position() == 20);
-        notes->LoadCurrentNotes();
-        const QString text = QStringLiteral("Κάλεσε για 'προσφορά'");
-        notes->EditMemo()->Lines()->SetText(text);
-        notes->SubmitButton()->Click();
-        EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains(text));
-        EXPECT_EQ(notes->EditMemo()->Lines()->Count(), 0);
-        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_posted.png"));
-
-        // The note belongs to the second customer: back on the first, the frame shows none.
-        nav->Button(0)->Click();
-        notes->LoadCurrentNotes();
-        EXPECT_EQ(notes->Notes()->RowHeights(0), 0);
-        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
-        return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+            // The note belongs to the second customer: back on the first, the frame shows none.
+            nav->Button(0)->Click();
+            notes->LoadCurrentNotes();
+            EXPECT_EQ(notes->Notes()->RowHeights(0), 0);
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        },
+        kWaitMs);
 }
 
 }  // namespace

@@ -4,13 +4,7 @@
 // meter and the sales on the pie chart. A picture of the form and its HTML print are kept
 // in the test output folder (the print is also the page the browser screenshot is taken of).
 
-#include "app/start_application.h"
 #include "core/appl.h"
-#include "core/gui_mode.h"
-#include "core/posting.h"
-#include "core/session_pool.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_html_print.h"
@@ -18,12 +12,9 @@
 #include "forms/shape_barcode.h"
 #include "forms/shape_chart.h"
 #include "forms/shape_instrument.h"
-#include "shell/main_form.h"
-#include "shell/main_form_menu_item.h"
-#include "tests/support/demo_install.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 
@@ -44,77 +35,50 @@ TShape1* shapeNamed(TDPanel& panel, const QString& name)
 
 TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Shapes-Pw"), kWaitMs));
+    test::RunDemoClient(
+        QStringLiteral("Demo-Shapes-Pw"), nullptr,
+        [&](TDAppl& appl, test::KeptMessages&) {
+            if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer card"))) {
+                ADD_FAILURE() << "no \"Customer card\" item in the main window";
+                return;
+            }
+            TDForm* form = appl.Services.FindFormByResName("CUSTOMER_S.FM");
+            TDPanel* panel = form ? form->GroupPanel(0) : nullptr;
+            if (!panel) {
+                ADD_FAILURE() << "the customer card did not open";
+                return;
+            }
+            TShape1* code = shapeNamed(*panel, "CODE");
+            TShape1* meter = shapeNamed(*panel, "LOAD");
+            TShape1* sales = shapeNamed(*panel, "SALES");
+            EXPECT_TRUE(shapeNamed(*panel, "BADGE") && shapeNamed(*panel, "FRAME") && shapeNamed(*panel, "ACTIVE"));
+            if (!code || !meter || !sales) {
+                ADD_FAILURE() << "the card's shapes are missing";
+                return;
+            }
+            auto* bars = dynamic_cast<TBarCode1*>(code->InnerControl());
+            auto* gauge = dynamic_cast<TInstrument1*>(meter->InnerControl());
+            auto* pie = dynamic_cast<TChart1*>(sales->InnerControl());
+            if (!bars || !gauge || !pie) {
+                ADD_FAILURE() << "the bar code, the meter or the chart was not made";
+                return;
+            }
+            // The code's digits: an interleaved 2 of 5 bar code carries digits only.
+            EXPECT_EQ(bars->Text(), "001") << "the form's code gave the bar code the customer's code";
+            EXPECT_TRUE(bars->Problem().isEmpty()) << bars->Problem().toStdString();
+            EXPECT_DOUBLE_EQ(gauge->Value(), 64);
+            EXPECT_EQ(ChartPointsOf(pie->Text(), pie->Kind()).size(), 4u);
+            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = std::make_shared<UserInteraction>();
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
-        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-        if (!window) {
-            ADD_FAILURE() << "no main window";
-            return 0;
-        }
-        TCommandMenuItem* item = nullptr;
-        for (int i = 0; i < window->ComponentCount(); ++i)
-            if (auto* found = dynamic_cast<TCommandMenuItem*>(window->Components(i));
-                found && found->Caption() == u"Customer card")
-                item = found;
-        if (!item) {
-            ADD_FAILURE() << "no \"Customer card\" item in the main window";
-            return 0;
-        }
-        item->Click();
-        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_S.FM");
-        TDPanel* panel = form ? form->GroupPanel(0) : nullptr;
-        if (!panel) {
-            ADD_FAILURE() << "the customer card did not open";
-            return 0;
-        }
-        TShape1* code = shapeNamed(*panel, "CODE");
-        TShape1* meter = shapeNamed(*panel, "LOAD");
-        TShape1* sales = shapeNamed(*panel, "SALES");
-        EXPECT_TRUE(shapeNamed(*panel, "BADGE") && shapeNamed(*panel, "FRAME") && shapeNamed(*panel, "ACTIVE"));
-        if (!code || !meter || !sales) {
-            ADD_FAILURE() << "the card's shapes are missing";
-            return 0;
-        }
-        auto* bars = dynamic_cast<TBarCode1*>(code->InnerControl());
-        auto* gauge = dynamic_cast<TInstrument1*>(meter->InnerControl());
-        auto* pie = dynamic_cast<TChart1*>(sales->InnerControl());
-        if (!bars || !gauge || !pie) {
-            ADD_FAILURE() << "the bar code, the meter or the chart was not made";
-            return 0;
-        }
-        // The code's digits: an interleaved 2 of 5 bar code carries digits only.
-        EXPECT_EQ(bars->Text(), "001") << "the form's code gave the bar code the customer's code";
-        EXPECT_TRUE(bars->Problem().isEmpty()) << bars->Problem().toStdString();
-        EXPECT_DOUBLE_EQ(gauge->Value(), 64);
-        EXPECT_EQ(ChartPointsOf(pie->Text(), pie->Kind()).size(), 4u);
-        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
-
-        const QStringList page = FormHtmlPage(*form);
-        EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7) << page.join('\n').left(3000).toStdString();
-        QFile html(test::outputFolder() + "/demo_customer_card.html");
-        EXPECT_TRUE(html.open(QIODevice::WriteOnly));
-        html.write(page.join("\r\n").toUtf8());
-        html.close();
-        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
-        return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+            const QStringList page = FormHtmlPage(*form);
+            EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7) << page.join('\n').left(3000).toStdString();
+            QFile html(test::outputFolder() + "/demo_customer_card.html");
+            EXPECT_TRUE(html.open(QIODevice::WriteOnly));
+            html.write(page.join("\r\n").toUtf8());
+            html.close();
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        },
+        kWaitMs);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "core/session_pool.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 
 #include <QCoreApplication>
 
@@ -21,12 +24,22 @@
 
 namespace zentra::test {
 
-// Every question is declined; every message is kept.
-class KeptMessages : public UserInteraction {
-public:
-    QStringList shown;
-    void ShowMessage(const QString& code, const QString& text) override { shown << code + u':' + text; }
-};
+using KeptMessages = MessageKeeper;
+
+// Clicks the item of the main window's new menu with `caption`, as the user would; false
+// when the window or the item is missing.
+inline bool ClickMainWindowItem(TDAppl& appl, const QString& caption)
+{
+    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    if (!window)
+        return false;
+    for (int i = 0; i < window->ComponentCount(); ++i)
+        if (auto* item = dynamic_cast<TCommandMenuItem*>(window->Components(i)); item && item->Caption() == caption) {
+            item->Click();
+            return true;
+        }
+    return false;
+}
 
 // Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
 inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
