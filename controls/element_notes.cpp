@@ -133,6 +133,8 @@ TNoteFrame::TNoteFrame(TComponent* owner) : TPanel(owner)
     m_notes->SetRowCount(1);
     m_notes->SetRowHeights(0, 0);
     m_notes->SetDefaultDrawing(false);
+    // The one column spans the grid, however the frame is sized.
+    m_notes->OnResize = [this](TObject*) { fitNotesColumn(); };
     // Each cell is a small HTML block laid out to the cell's width.
     m_notes->OnDrawCell = [this](TObject*, int col, int row, TRect rect, TGridDrawState) {
         QPainter* painter = m_notes->Canvas() ? m_notes->Canvas()->Painter() : nullptr;
@@ -196,10 +198,14 @@ TZThread* TNoteFrame::session() const
     return appl ? appl->MainContext : nullptr;
 }
 
+void TNoteFrame::fitNotesColumn()
+{
+    m_notes->SetColWidths(0, std::max(m_notes->ClientWidth() - 20, 40));
+}
+
 void TNoteFrame::Paint(TCanvas& canvas)
 {
-    // The one column spans the grid, however the frame was sized.
-    m_notes->SetColWidths(0, std::max(m_notes->ClientWidth() - 20, 40));
+    fitNotesColumn();
     QString table, record;
     if (!Designing() && currentRecord(table, record)
         && (!m_shown || table != m_shownTable || record != m_shownRecord))

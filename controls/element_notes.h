@@ -58,6 +58,7 @@ protected:
     void BeforeLoad() override;
 
 private:
+    void fitNotesColumn();
     TZThread* session() const;
     bool currentRecord(QString& table, QString& record) const;
 
