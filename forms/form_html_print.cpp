@@ -13,6 +13,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
 
@@ -153,9 +154,44 @@ void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int
     }
 }
 
+namespace {
+
+// A general form prints its string grids as tables, one line each, cell by cell; an empty
+// cell holds a non-breaking space so that the browser still draws its frame.
+void addGridTables(const TDForm& form, QStringList& lines)
+{
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        const auto* grid = dynamic_cast<const TStringGrid*>(form.Components(i));
+        if (!grid)
+            continue;
+        QString line = QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=%1 HEIGHT=%2 BORDER=\"1\">")
+                           .arg(grid->Width())
+                           .arg(grid->Height());
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            line += QStringLiteral("<TR>");
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                const QString cell = grid->Cells(col, row);
+                line += QStringLiteral("<TD WIDTH=\"%1\"HEIGHT=\"%2\" ALIGN=\"LEFT\">%3</TD>")
+                            .arg(grid->ColWidths(col))
+                            .arg(grid->RowHeights(row))
+                            .arg(cell.isEmpty() ? QStringLiteral("&nbsp;") : text(cell));
+            }
+            line += QStringLiteral("</TR>");
+        }
+        lines << line + QStringLiteral("</TABLE>");
+    }
+}
+
+}  // namespace
+
 QStringList FormHtmlPage(const TDForm& form)
 {
     QStringList lines{QStringLiteral("<HTML><BODY>")};
+    if (form.Mode() == TTask::ptGeneral) {
+        addGridTables(form, lines);
+        lines << QStringLiteral("</BODY></HTML>");
+        return lines;
+    }
     int fieldNumber = 0;
     for (const TDataPanel* group : form.DataGroups) {
         if (const auto* panel = dynamic_cast<const TDPanel*>(group->View())) {

@@ -9,6 +9,7 @@
 #include "forms/form_html_print.h"
 #include "forms/shape.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/grids.h"
 #include "script/engine.h"
 #include <QRegularExpression>
 #include "tests/forms/form_fixture.h"
@@ -122,6 +123,35 @@ TEST(FormHtmlFont, TheStyleTextCarriesSizePlusFourWeightAndFamily)
     EXPECT_EQ(HtmlFontStyle(&font), QStringLiteral(";font-Size:12;color:#0;font-weight:normal;font-family:Tahoma"));
     font.SetStyle(FontStyle(fsBold));
     EXPECT_EQ(HtmlFontStyle(&font), QStringLiteral(";font-Size:12;color:#0;font-weight:bold;font-family:Tahoma"));
+}
+
+TEST_F(FormHtmlPrint, AGeneralFormPrintsItsStringGridsAsTablesInsteadOfItsPanels)
+{
+    const std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+    form->SetMode(TTask::ptGeneral);
+    auto* grid = new TStringGrid(form.get());
+    grid->SetBounds(0, 0, 200, 60);
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetColWidths(0, 80);
+    grid->SetColWidths(1, 90);
+    grid->SetCells(0, 0, QStringLiteral("Κωδικός"));
+    grid->SetCells(1, 0, QStringLiteral("<b>Delta</b>"));
+    grid->SetCells(0, 1, QStringLiteral("C001"));
+
+    const QStringList lines = FormHtmlPage(*form);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    const QString& table = lines[1];
+    EXPECT_TRUE(table.startsWith(QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=200 HEIGHT=60 BORDER=\"1\"><TR>")))
+        << table.toStdString();
+    EXPECT_TRUE(table.endsWith(QStringLiteral("</TR></TABLE>")));
+    EXPECT_EQ(table.count(QStringLiteral("<TR>")), 2);
+    EXPECT_EQ(table.count(QStringLiteral("<TD ")), 4);
+    EXPECT_TRUE(table.contains(QStringLiteral("<TD WIDTH=\"90\"")));
+    EXPECT_TRUE(table.contains(QStringLiteral(">Κωδικός</TD>")));
+    EXPECT_TRUE(table.contains(QStringLiteral(">&nbsp;</TD>")));  // the empty cell keeps its frame
+    EXPECT_TRUE(table.contains(QStringLiteral("&lt;b&gt;Delta")));  // texts are written as text
+    EXPECT_FALSE(table.contains(QStringLiteral("<INPUT")));  // the panels are not printed
 }
 
 }  // namespace
