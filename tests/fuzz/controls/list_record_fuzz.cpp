@@ -4,14 +4,11 @@
 // form file) is the expected outcome of bad input; anything else is a fault.
 
 #include "controls/dlist.h"
-#include "controls/register_controls.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
-#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
-#include "script/engine.h"
 #include "storage/res_stream.h"
+#include "tests/fuzz/controls/controls_world.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,25 +16,9 @@
 
 using namespace zentra;
 
-namespace {
-
-struct World {
-    TDAppl appl;
-    ScriptEngine engine{nullptr};
-    std::unique_ptr<FormRuntime> runtime;
-    World()
-    {
-        appl.HelpMode = true;
-        runtime = std::make_unique<FormRuntime>(appl, engine);
-        RegisterFormControls(*runtime);
-    }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static World world;
+    static fuzz::ControlsWorld world;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         TRes res(bytes);
