@@ -362,12 +362,14 @@ QString sendAndCheck(TZThread& session, TCommand& command, const QString& target
 // The project layer's fetch and send of resource files, through these actions.
 class RemoteResourceTransfer final : public ResourceFileTransfer {
 public:
-    QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName) override
+    QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName, const QString& value1,
+                     const QString& value2) override
     {
         try {
             const CommandReply reply = SendAgentMessage(
                 QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
-                {context.SessionKey, QStringLiteral("GetFile"), QStringLiteral("synch"), folderKind, fileName},
+                {context.SessionKey, QStringLiteral("GetFile"), QStringLiteral("synch"), folderKind, fileName, value1,
+                 value2},
                 QString(), context.SessionKey, true, false, context);
             if (!reply || GetCommandString(*reply, 2) == u"error")
                 return {};

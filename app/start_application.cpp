@@ -137,7 +137,7 @@ void RegisterApplicationServices(TDAppl& appl)
                                      .arg(name));
             return;
         }
-        const QByteArray bytes = transfer->Fetch(context, QStringLiteral("Resource"), name);
+        const QByteArray bytes = transfer->Fetch(context, QStringLiteral("Resource"), name, {}, {});
         if (bytes.isEmpty())
             throw Exception(QStringLiteral("The server sent no \"%1\".").arg(name));
         QSaveFile file(target);

@@ -56,18 +56,16 @@ QString LocalCopyPath(const QString& localKind, const QString& localName, const 
 }
 
 bool CopyFileFromServer(const QString& serverKind, const QString& localKind, const QString& serverName,
-                        const QString& localName, TZThread& session)
+                        const QString& localName, const QString& value1, const QString& value2, TZThread& session)
 {
-    if (serverKind.compare(QLatin1String("Documents"), Qt::CaseInsensitive) == 0
-        || serverKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
-        throw EScriptError(QStringLiteral("CopyFileFromServer: the server kind \"%1\" is served to the document "
-                                          "built-ins only, not by file name")
-                               .arg(serverKind));
+    // The server names no file outside its own folders.
+    if (serverKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
+        throw EScriptError(QStringLiteral("CopyFileFromServer: the server kind \"%1\" is not served").arg(serverKind));
     const QString target = LocalCopyPath(localKind, localName, &session);
     const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
     if (!transfer)
         throw EScriptError(QStringLiteral("CopyFileFromServer: this process has no file transfer to a server"));
-    const QByteArray bytes = transfer->Fetch(session, serverKind, serverName);
+    const QByteArray bytes = transfer->Fetch(session, serverKind, serverName, value1, value2);
     if (bytes.isEmpty())
         return false;
     QSaveFile file(target);
@@ -88,8 +86,11 @@ void RegisterServerFileCopy(ScriptEngine& engine)
         if (!session)
             throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
         const QString& serverName = call.args.at(2);
-        const QString& localName = call.count == 6 ? call.args.at(3) : serverName;
-        if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, *session))
+        const bool named = call.count == 6;  // six arguments name the local file, five take the server's name
+        const QString& localName = named ? call.args.at(3) : serverName;
+        const int values = named ? 4 : 3;
+        if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, call.args.at(values),
+                                call.args.at(values + 1), *session))
             if (TDAppl* appl = TDAppl::Instance())
                 appl->WriteTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
     });

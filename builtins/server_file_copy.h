@@ -1,8 +1,9 @@
 #pragma once
 // "CopyFileFromServer": a file of one of the server's folders fetched through the file
 // transfer the remote layer registers, and written into a local folder of the
-// application. Server kinds are what the server's "GetFile" serves by plain name
-// ("Resource", "Agents", "Temp"); local kinds are the resource folder and its AGENTS and
+// application. Server kinds are what the server's "GetFile" serves: "Resource", "Agents",
+// "Temp" by plain name, "Documents" by the document key and backup number given as the
+// call's two extra values; local kinds are the resource folder and its AGENTS and
 // TEMP folders (only the file-name part of the local name counts) or "Path" (a path
 // confined to the application's folders). A file the server does not send, or sends
 // empty, leaves nothing behind.
@@ -18,7 +19,7 @@ class TZThread;
 QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread* session);
 // Fetches and writes; false when the server sent nothing or the file cannot be written.
 bool CopyFileFromServer(const QString& serverKind, const QString& localKind, const QString& serverName,
-                        const QString& localName, TZThread& session);
+                        const QString& localName, const QString& value1, const QString& value2, TZThread& session);
 
 void RegisterServerFileCopy(ScriptEngine& engine);
 

@@ -70,7 +70,7 @@ bool copyFromServer(TZThread& context, const QString& bare, const QString& targe
         return false;
     QByteArray bytes;
     try {
-        bytes = transfer->Fetch(context, kResourceKind, bare);
+        bytes = transfer->Fetch(context, kResourceKind, bare, {}, {});
     } catch (const std::exception& e) {
         LogError(e);
         return false;

@@ -19,9 +19,12 @@ class ResourceFileTransfer {
 public:
     virtual ~ResourceFileTransfer() = default;
     // The server's copy of the plain file name `fileName` of the folder kind
-    // ("Resource"), asked through the session `context`; empty when the server answered
-    // "error", the file is empty or the request failed.
-    virtual QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName) = 0;
+    // ("Resource"), asked through the session `context`; `value1` and `value2` are the
+    // kind's extra values (for "Documents" the document key and the backup number, else
+    // empty). Empty when the server answered "error", the file is empty or the request
+    // failed.
+    virtual QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName,
+                             const QString& value1, const QString& value2) = 0;
     // Stores `bytes` on the server as the file `fileName` of the folder kind, under the
     // document key (may be empty). Failures are logged by the sender, never raised.
     virtual void Send(TZThread& context, const QString& folderKind, const QString& fileName, const QByteArray& bytes,

@@ -66,7 +66,7 @@ class FakeTransfer : public ResourceFileTransfer {
 public:
     QByteArray answer;
     QStringList asked;
-    QByteArray Fetch(TZThread&, const QString& kind, const QString& name) override
+    QByteArray Fetch(TZThread&, const QString& kind, const QString& name, const QString&, const QString&) override
     {
         asked << kind + ":" + name;
         return answer;

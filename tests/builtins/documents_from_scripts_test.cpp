@@ -181,9 +181,10 @@ TEST_F(DocumentsFromScripts, InputDocumentsAreReadFromTheirLocalCopyOnly)
 class FakeTransfer final : public ResourceFileTransfer {
 public:
     QStringList asked;
-    QByteArray Fetch(TZThread&, const QString& kind, const QString& name) override
+    QByteArray Fetch(TZThread&, const QString& kind, const QString& name, const QString& value1,
+                     const QString& value2) override
     {
-        asked << kind + u':' + name;
+        asked << kind + u':' + name + u':' + value1 + u':' + value2;
         return name == u"price.txt" ? QByteArray("12.50\n") : QByteArray();
     }
     void Send(TZThread&, const QString&, const QString&, const QByteArray&, const QString&) override {}
@@ -214,7 +215,9 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
              {R"(call CopyFileFromServer("Resource", "Path", "price.txt", "/tmp/zentra-outside.txt", "", ""))", {},
               true},
              {R"(call CopyFileFromServer("Resource", "Shell", "price.txt", "", ""))", {}, true},
-             {R"(call CopyFileFromServer("Documents", "Resource", "price.txt", "", ""))", {}, true},
+             // A document is asked for by its key and backup number, the call's extra values.
+             {R"(call CopyFileFromServer("Documents", "Resource", "price.txt", "42", "3"))", file("price.txt"), false},
+             {R"(call CopyFileFromServer("Path", "Resource", "/etc/passwd", "", ""))", {}, true},
              {R"(call CopyFileFromServer("Resource", "Resource", "missing.txt", "", ""))", {}, false},
          }) {
         const QString error = runError(c.line);
@@ -228,6 +231,8 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/zentra-outside.txt")));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("missing.txt"))));
+    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Documents:price.txt:42:3"))) << transfer->asked.join(u' ').toStdString();
+    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Resource:price.txt::"))) << transfer->asked.join(u' ').toStdString();
 
     // Four arguments do nothing, not even ask.
     transfer->asked.clear();

@@ -22,7 +22,8 @@ const QString kServer = QStringLiteral("10.0.0.5");
 // The application's server: its resource files, and what it was asked and sent.
 class FakeServer : public ResourceFileTransfer {
 public:
-    QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName) override
+    QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName, const QString&,
+                     const QString&) override
     {
         EXPECT_EQ(folderKind, QStringLiteral("Resource"));
         fetched << fileName;
