@@ -15,11 +15,13 @@
 #include "platform/db/field.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/project_transfer.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -134,6 +136,27 @@ QString LocalCopy(const QString& builtin, const QString& fileName, TZThread* ses
     if (!application->ServerAddress.isEmpty())
         folder = QDir(folder).filePath(application->ServerAddress);
     return QDir(folder).filePath(fileName);
+}
+
+// The local copy of a document of OV_DOC, fetched from the server by its key when this
+// machine has none yet. A fetch that brings nothing leaves no file behind, and the
+// caller's read names the missing document.
+QString DocumentCopy(const QString& builtin, const QString& fileName, const QString& documentKey, TZThread* session)
+{
+    const QString path = LocalCopy(builtin, fileName, session);
+    if (QFileInfo::exists(path) || !session)
+        return path;
+    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+    if (!transfer)
+        return path;
+    const QByteArray bytes = transfer->Fetch(*session, QStringLiteral("Documents"), fileName, documentKey, QString());
+    if (bytes.isEmpty())
+        return path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EScriptError(QStringLiteral("%1: the document \"%2\" cannot be written to %3").arg(builtin, fileName, path));
+    return path;
 }
 
 // The current row of the form's OV_FORMINPUTTYPE group.
@@ -259,7 +282,7 @@ void RegisterWordInputForms(ScriptEngine& engine)
                 {call.args.at(1)});
             if (document.isEmpty())
                 throw EScriptError(QStringLiteral("%1: there is no related document %2").arg(builtin, call.args.at(1)));
-            values = DocxFormFields(office::ExistingDocument(LocalCopy(builtin, document[0], session)));
+            values = DocxFormFields(office::ExistingDocument(DocumentCopy(builtin, document[0], document[1], session)));
         }
         OpenInputForm(call, type[0], type[1], session);
         TDForm* opened = TopRunForm();

@@ -156,7 +156,7 @@ TEST_F(DocumentsFromScripts, FormFieldsOfAWordDocumentInDocumentOrder)
     EXPECT_THROW(DocxFormFields(damaged.fileName()), EScriptError);
 }
 
-TEST_F(DocumentsFromScripts, InputDocumentsAreReadFromTheirLocalCopyOnly)
+TEST_F(DocumentsFromScripts, InputDocumentsWithBadNamesOrNoCopyAreRefused)
 {
     exec(QStringLiteral("CREATE TABLE OV_FORMINPUTTYPE (OV_FORMINPUTTYPE INTEGER, FM_NAME VARCHAR(40), "
                         "TABLE_NAME VARCHAR(40), DOC_NAME VARCHAR(80))"));
@@ -175,6 +175,52 @@ TEST_F(DocumentsFromScripts, InputDocumentsAreReadFromTheirLocalCopyOnly)
         const QString error = runError(QString::fromUtf8(line));
         EXPECT_TRUE(error.contains(QString::fromUtf8(message))) << line << ": " << error.toStdString();
     }
+}
+
+// A document this machine has no copy of is fetched from the server by its key, and its
+// copy is what the form fields are read from.
+TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
+{
+    exec(QStringLiteral("CREATE TABLE OV_FORMINPUTTYPE (OV_FORMINPUTTYPE INTEGER, FM_NAME VARCHAR(40), "
+                        "TABLE_NAME VARCHAR(40), DOC_NAME VARCHAR(80))"));
+    exec(QStringLiteral("CREATE TABLE OV_DOC (OV_DOC INTEGER, FILE_NAME VARCHAR(200))"));
+    exec(QStringLiteral("CREATE TABLE OV_DOC_REL (OV_DOC_REL INTEGER, OV_DOC INTEGER)"));
+    exec(QStringLiteral("INSERT INTO OV_FORMINPUTTYPE VALUES (1, 'ORDER_E.FM', 'ORDERS', 'order.docx')"));
+    exec(QStringLiteral("INSERT INTO OV_DOC VALUES (7, 'served.docx')"));
+    exec(QStringLiteral("INSERT INTO OV_DOC_REL VALUES (80, 7)"));
+    const QString source = file(QStringLiteral("source.docx"));
+    WriteFormDocument(source);
+    QFile sourceFile(source);
+    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
+    const QByteArray served = sourceFile.readAll();
+
+    class DocumentServer final : public ResourceFileTransfer {
+    public:
+        QByteArray bytes;
+        QStringList asked;
+        QByteArray Fetch(TZThread&, const QString& kind, const QString& name, const QString& key, const QString&) override
+        {
+            asked << kind + u':' + name + u':' + key;
+            return kind == u"Documents" && key == u"7" ? bytes : QByteArray();
+        }
+        void Send(TZThread&, const QString&, const QString&, const QByteArray&, const QString&) override {}
+    };
+    const ProjectResourceServices before = GetProjectResourceServices();
+    auto server = std::make_shared<DocumentServer>();
+    server->bytes = served;
+    ProjectResourceServices services = before;
+    services.Transfer = server;
+    SetProjectResourceServices(services);
+
+    runError(QStringLiteral("call LoadInputDocForm(1, 80)"));  // no input form to fill here
+    EXPECT_EQ(server->asked, QStringList{QStringLiteral("Documents:served.docx:7")});
+    QFile copy(file(QStringLiteral("served.docx")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "the fetched document is kept as the local copy";
+    EXPECT_EQ(copy.readAll(), served);
+    const std::vector<std::pair<QString, QString>> expected{
+        {"CUSTOMER", "Nordwind Handel"}, {"PAID", "1"}, {"SIGNED", "0"}};
+    EXPECT_EQ(DocxFormFields(copy.fileName()), expected);
+    SetProjectResourceServices(before);
 }
 
 // A server that holds the file "price.txt" of its resource folder, and counts its asks.
