@@ -107,6 +107,20 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         request.Forward = call.args.at(3) == u"1";
         runtime.CloseForm(form, request);
     });
+    // The metric-value form hands its record on in the workflow: saved, "Form_AfterForward"
+    // fired, closed. Forms with an agent's activity window do the same once those windows
+    // exist; any other form is left as it is.
+    runtime.Engine().commands().add(QStringLiteral("FormForward"), [&runtime](CommandCall& call) {
+        TDForm* form = LiveForm(call.form);
+        if (!form)
+            form = runtime.FindTopForm();
+        if (!form || form->ResName.compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0)
+            return;
+        FormCloseRequest request;
+        request.Save = true;
+        request.Forward = true;
+        runtime.CloseForm(form, request);
+    });
 }
 
 }  // namespace zentra

@@ -1,6 +1,7 @@
 // A form printed as an HTML page: its fields as absolutely positioned inputs in the order of
 // their places (top, then left) with their prompts as labels for them, the values written
-// as text, the page kept as "htmlprint.html" in My Edits and handed to the browser.
+// as text, the page kept as "htmlprint.html" in My Edits and handed to the browser; and
+// "FormForward", the other form built-in that hands a form on.
 
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -152,6 +153,33 @@ TEST_F(FormHtmlPrint, AGeneralFormPrintsItsStringGridsAsTablesInsteadOfItsPanels
     EXPECT_TRUE(table.contains(QStringLiteral(">&nbsp;</TD>")));  // the empty cell keeps its frame
     EXPECT_TRUE(table.contains(QStringLiteral("&lt;b&gt;Delta")));  // texts are written as text
     EXPECT_FALSE(table.contains(QStringLiteral("<INPUT")));  // the panels are not printed
+}
+
+// "FormForward" saves the metric-value form to forward it; another form is left alone.
+// This fixture has no server to save through, so the save is refused and the form stays
+// open with its data: the refusal shows that the save was asked for.
+TEST_F(FormHtmlPrint, FormForwardSavesTheMetricValueFormAndLeavesOtherFormsAlone)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Volos', 1)"));
+    writeForm(QStringLiteral("OV_METRIC_VAL_E.FM"), customerForm(TTask::ptEdit, {}));
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    const auto open = [&](const QString& name) {
+        return runtime->OpenForm({{QStringLiteral("ptEdit"), name, QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"),
+                                   QStringLiteral("4=CUST_ID")}});
+    };
+    TDForm* other = open(QStringLiteral("CUSTOMER_E.FM"));
+    ASSERT_TRUE(other);
+    engine->RunCommandText(QStringLiteral("call FormForward()"), other, ctx);
+    EXPECT_EQ(runtime->FByResName(QStringLiteral("CUSTOMER_E.FM")), other);
+    EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join(u'|').toStdString();
+    runtime->CloseForm(other, {});
+
+    TDForm* metric = open(QStringLiteral("OV_METRIC_VAL_E.FM"));
+    ASSERT_TRUE(metric);
+    engine->RunCommandText(QStringLiteral("call FormForward()"), metric, ctx);
+    EXPECT_TRUE(user->shown.join(u'|').contains(QStringLiteral("The data of OV_METRIC_VAL_E.FM was not saved")))
+        << RunState().LastError.toStdString() << user->shown.join(u'|').toStdString();
+    EXPECT_EQ(runtime->FByResName(QStringLiteral("OV_METRIC_VAL_E.FM")), metric);
 }
 
 }  // namespace
