@@ -17,27 +17,6 @@ namespace zentra {
 
 namespace {
 
-void writeValue(TRes& res, quint16 tag, TagType type, const QVariant& v)
-{
-    switch (type) {
-    case TagType::Byte: res.WriteByte(tag, quint8(v.toUInt())); break;
-    case TagType::Int: res.WriteInt(tag, v.toInt()); break;
-    case TagType::Long: res.WriteLongint(tag, v.toInt()); break;
-    case TagType::Text: res.WriteString(tag, v.toString()); break;
-    }
-}
-
-QVariant readValue(TRes& res, TagType type, qint32 size)
-{
-    switch (type) {
-    case TagType::Byte: return int(res.ReadByte());
-    case TagType::Int: return res.ReadInt();
-    case TagType::Long: return res.ReadLongint();
-    case TagType::Text: return res.ReadString(size);
-    }
-    return {};
-}
-
 std::array<int, 4> geometryOf(const TControl& c)
 {
     return {c.Top(), c.Left(), c.Width(), c.Height()};
@@ -54,19 +33,19 @@ void setGeometry(TControl& c, int which, int value)
 
 ElementTag GeometryTag(quint16 tag, int which)
 {
-    return {tag, TagType::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
+    return {tag, TagKind::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
             [which](TControl& c, int, const QVariant& v) { setGeometry(c, which, v.toInt()); }};
 }
 
 ElementTag NameTag(quint16 tag)
 {
-    return {tag, TagType::Text, [](const TControl& c, int) { return QVariant(c.Name()); },
+    return {tag, TagKind::Str, [](const TControl& c, int) { return QVariant(c.Name()); },
             [](TControl& c, int, const QVariant& v) { c.SetName(v.toString()); }};
 }
 
 ElementTag AlignTag(quint16 tag)
 {
-    return {tag, TagType::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
+    return {tag, TagKind::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
             [](TControl& c, int, const QVariant& v) {
                 const int align = v.toInt();
                 c.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
@@ -142,7 +121,7 @@ void TDesignable::LoadFromRes(TRes& res)
         int& slot = nextSlot[tag];
         if (known->slotCount > 0 && slot >= known->slotCount)
             throw ERangeError();
-        known->set(self, slot++, readValue(res, known->type, size));
+        known->set(self, slot++, ReadTagValue(res, known->type, size));
         // Whatever the value's encoding, the next item starts where its size says.
         res.SetPosition(start + size);
         return true;
@@ -163,7 +142,7 @@ void TDesignable::SaveToRes(TRes& res) const
     res.WriteKindWord(RecordKind());
     for (const ElementTag& t : RecordTags())
         for (int slot = 0; slot < t.slotCount; ++slot)
-            writeValue(res, t.tag, t.type, t.get(self, slot));
+            WriteTagValue(res, t.tag, t.type, t.get(self, slot));
     WriteMore(res);
     res.WriteEndTag();
 }
@@ -206,16 +185,16 @@ namespace zentra {
 ElementTags FontTags(quint16 first)
 {
     ElementTags tags{
-        {first, TagType::Text, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
+        {first, TagKind::Str, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
          [](TControl& c, int, const QVariant& v) {
              if (v.toString() != u"System" && !v.toString().isEmpty())
                  c.Font()->SetName(v.toString());
          }},
-        {quint16(first + 1), TagType::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
+        {quint16(first + 1), TagKind::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }},
-        {quint16(first + 2), TagType::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
+        {quint16(first + 2), TagKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetSize(v.toInt()); }},
-        {quint16(first + 3), TagType::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
+        {quint16(first + 3), TagKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
          [](TControl& c, int, const QVariant& v) {
              if (v.toInt() != 0)
                  c.Font()->SetHeight(v.toInt());
@@ -223,7 +202,7 @@ ElementTags FontTags(quint16 first)
     };
     for (int s = fsBold; s <= fsStrikeOut; ++s) {
         const TFontStyles bit = FontStyle(TFontStyle(s));
-        tags.push_back({quint16(first + 4 + s), TagType::Byte,
+        tags.push_back({quint16(first + 4 + s), TagKind::Byte,
                         [bit](const TControl& c, int) { return QVariant((c.Font()->Style() & bit) ? 1 : 0); },
                         [bit](TControl& c, int, const QVariant& v) {
                             if (v.toInt() != 0)
@@ -251,7 +230,7 @@ namespace zentra {
 
 ElementTag BevelTag(quint16 tag, bool inner)
 {
-    return {tag, TagType::Byte,
+    return {tag, TagKind::Byte,
             [inner](const TControl& c, int) {
                 const auto& p = static_cast<const TPanel&>(c);
                 return QVariant(int(inner ? p.BevelInner() : p.BevelOuter()));
@@ -265,7 +244,7 @@ ElementTag BevelTag(quint16 tag, bool inner)
 
 ElementTag BevelWidthTag(quint16 tag)
 {
-    return {tag, TagType::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+    return {tag, TagKind::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
             [](TControl& c, int, const QVariant& v) {
                 if (v.toInt() < 1)
                     throw ERangeError();
@@ -275,7 +254,7 @@ ElementTag BevelWidthTag(quint16 tag)
 
 ElementTag BorderWidthTag(quint16 tag)
 {
-    return {tag, TagType::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+    return {tag, TagKind::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
             [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
 }
 

@@ -6,6 +6,7 @@
 // all follow those lists, so the four can never disagree about a property.
 
 #include "forms/field_inspector.h"
+#include "forms/record_tags.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,12 @@ namespace zentra {
 class TControl;
 class TRes;
 
-enum class TagType { Byte, Int, Long, Text };
-
 // One property of an element's record. A tag with more than one slot is written once
 // per slot in slot order; the reader fills the next slot with each occurrence. A tag of
 // no slots is only read (any number of times); the class writes it in WriteMore.
 struct ElementTag {
     quint16 tag;
-    TagType type;
+    TagKind type;
     std::function<QVariant(const TControl&, int slot)> get;
     std::function<void(TControl&, int slot, const QVariant&)> set;
     int slotCount = 1;
@@ -35,7 +34,7 @@ using ElementTags = std::vector<ElementTag>;
 
 // A tag of an element class T, from accessors on T.
 template <class T, class Get, class Set>
-ElementTag TagOf(quint16 tag, TagType type, Get get, Set set)
+ElementTag TagOf(quint16 tag, TagKind type, Get get, Set set)
 {
     return {tag, type, [get](const TControl& c, int) { return QVariant(get(static_cast<const T&>(c))); },
             [set](TControl& c, int, const QVariant& v) { set(static_cast<T&>(c), v); }};
