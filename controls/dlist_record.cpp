@@ -8,6 +8,7 @@
 
 #include "controls/list_grid.h"
 #include "forms/form_elements.h"
+#include "forms/record_tags.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
@@ -17,25 +18,23 @@ namespace zentra {
 
 namespace {
 
-enum class Enc { Byte, Int, Long, Text };
-
 struct ListTag {
     quint16 tag;
-    Enc enc;
+    TagKind enc;
     bool perColumn;
     std::function<QVariant(const TDList&, int column)> get;
     std::function<void(TDList&, int column, const QVariant&)> set;
 };
 
 template <class T>
-ListTag setting(quint16 tag, Enc enc, T TDList::*member)
+ListTag setting(quint16 tag, TagKind enc, T TDList::*member)
 {
     return {tag, enc, false, [member](const TDList& l, int) { return QVariant::fromValue(l.*member); },
             [member](TDList& l, int, const QVariant& v) { l.*member = v.value<T>(); }};
 }
 
 template <class T>
-ListTag column(quint16 tag, Enc enc, T TListColumn::*member)
+ListTag column(quint16 tag, TagKind enc, T TListColumn::*member)
 {
     return {tag, enc, true,
             [member](const TDList& l, int c) { return QVariant::fromValue(l.Columns[size_t(c)].*member); },
@@ -45,7 +44,7 @@ ListTag column(quint16 tag, Enc enc, T TListColumn::*member)
 // The geometry tags are written from the grid (when there is one) and read into the list.
 ListTag geometry(quint16 tag, int which)
 {
-    return {tag, Enc::Int, false,
+    return {tag, TagKind::Int, false,
             [which](const TDList& l, int) {
                 const TControl* c = l.Grid() ? static_cast<const TControl*>(l.Grid()) : &l;
                 const int values[] = {c->Top(), c->Left(), c->Width(), c->Height()};
@@ -62,41 +61,41 @@ ListTag geometry(quint16 tag, int which)
 const std::vector<ListTag>& listTags()
 {
     static const std::vector<ListTag> tags = {
-        setting(1, Enc::Byte, &TDList::SearchFields),
-        setting(2, Enc::Byte, &TDList::ShowCaptions),
-        setting(3, Enc::Byte, &TDList::VerticalScroll),
-        setting(4, Enc::Byte, &TDList::HorizontalScroll),
-        column(8, Enc::Text, &TListColumn::Caption),
-        column(9, Enc::Int, &TListColumn::Width),
-        column(10, Enc::Int, &TListColumn::TableIndex),
-        column(11, Enc::Long, &TListColumn::Color),
-        setting(19, Enc::Long, &TDList::ListColor),
-        column(20, Enc::Text, &TListColumn::EditForm),
-        column(21, Enc::Text, &TListColumn::Function),
-        setting(22, Enc::Int, &TDList::KeptValue),
-        column(24, Enc::Int, &TListColumn::Decimals),
-        column(25, Enc::Text, &TListColumn::LookupList),
-        setting(26, Enc::Int, &TDList::RowHeight),
-        column(28, Enc::Text, &TListColumn::DataField),
-        column(29, Enc::Text, &TListColumn::Table),
-        column(30, Enc::Text, &TListColumn::Format),
-        column(31, Enc::Int, &TListColumn::Group),
-        column(32, Enc::Byte, &TListColumn::Alignment),
+        setting(1, TagKind::Byte, &TDList::SearchFields),
+        setting(2, TagKind::Byte, &TDList::ShowCaptions),
+        setting(3, TagKind::Byte, &TDList::VerticalScroll),
+        setting(4, TagKind::Byte, &TDList::HorizontalScroll),
+        column(8, TagKind::Str, &TListColumn::Caption),
+        column(9, TagKind::Int, &TListColumn::Width),
+        column(10, TagKind::Int, &TListColumn::TableIndex),
+        column(11, TagKind::Long, &TListColumn::Color),
+        setting(19, TagKind::Long, &TDList::ListColor),
+        column(20, TagKind::Str, &TListColumn::EditForm),
+        column(21, TagKind::Str, &TListColumn::Function),
+        setting(22, TagKind::Int, &TDList::KeptValue),
+        column(24, TagKind::Int, &TListColumn::Decimals),
+        column(25, TagKind::Str, &TListColumn::LookupList),
+        setting(26, TagKind::Int, &TDList::RowHeight),
+        column(28, TagKind::Str, &TListColumn::DataField),
+        column(29, TagKind::Str, &TListColumn::Table),
+        column(30, TagKind::Str, &TListColumn::Format),
+        column(31, TagKind::Int, &TListColumn::Group),
+        column(32, TagKind::Byte, &TListColumn::Alignment),
         geometry(40, 0),
         geometry(41, 1),
         geometry(42, 2),
         geometry(43, 3),
-        setting(44, Enc::Byte, &TDList::ListAlign),
-        setting(45, Enc::Int, &TDList::TitleHeight),
-        setting(46, Enc::Byte, &TDList::UseLines),
-        setting(47, Enc::Byte, &TDList::WrapText),
-        setting(48, Enc::Byte, &TDList::GroupLines),
-        setting(51, Enc::Byte, &TDList::CellSelect),
-        setting(52, Enc::Int, &TDList::StretchPercent),
-        setting(53, Enc::Int, &TDList::UniformColWidth),
-        setting(54, Enc::Int, &TDList::FixedRowCount),
-        setting(55, Enc::Byte, &TDList::GroupBox),
-        {100, Enc::Text, false, [](const TDList& l, int) { return QVariant(l.Name()); },
+        setting(44, TagKind::Byte, &TDList::ListAlign),
+        setting(45, TagKind::Int, &TDList::TitleHeight),
+        setting(46, TagKind::Byte, &TDList::UseLines),
+        setting(47, TagKind::Byte, &TDList::WrapText),
+        setting(48, TagKind::Byte, &TDList::GroupLines),
+        setting(51, TagKind::Byte, &TDList::CellSelect),
+        setting(52, TagKind::Int, &TDList::StretchPercent),
+        setting(53, TagKind::Int, &TDList::UniformColWidth),
+        setting(54, TagKind::Int, &TDList::FixedRowCount),
+        setting(55, TagKind::Byte, &TDList::GroupBox),
+        {100, TagKind::Str, false, [](const TDList& l, int) { return QVariant(l.Name()); },
          [](TDList& l, int, const QVariant& v) { l.SetName(v.toString()); }},
     };
     return tags;
@@ -106,27 +105,6 @@ constexpr quint16 kColumnCountTag = 6;
 // A stored column count above this is a damaged record, not a list.
 constexpr qint32 kMaxColumns = 1000;
 
-void writeValue(TRes& res, quint16 tag, Enc enc, const QVariant& v)
-{
-    switch (enc) {
-    case Enc::Byte: res.WriteByte(tag, quint8(v.toUInt())); break;
-    case Enc::Int: res.WriteInt(tag, v.toInt()); break;
-    case Enc::Long: res.WriteLongint(tag, v.toInt()); break;
-    case Enc::Text: res.WriteString(tag, v.toString()); break;
-    }
-}
-
-QVariant readValue(TRes& res, Enc enc, qint32 size)
-{
-    switch (enc) {
-    case Enc::Byte: return QVariant::fromValue(res.ReadByte());
-    case Enc::Int: return QVariant::fromValue(res.ReadInt());
-    case Enc::Long: return QVariant::fromValue(res.ReadLongint());
-    case Enc::Text: return res.ReadString(size);
-    }
-    return {};
-}
-
 }  // namespace
 
 void TDList::SaveToRes(TRes& res) const
@@ -134,12 +112,12 @@ void TDList::SaveToRes(TRes& res) const
     res.WriteKindWord(form_kind::DataList);
     for (const ListTag& t : listTags()) {
         if (!t.perColumn) {
-            writeValue(res, t.tag, t.enc, t.get(*this, 0));
+            WriteTagValue(res, t.tag, t.enc, t.get(*this, 0));
             continue;
         }
         res.WriteInt(kColumnCountTag, ColCount());
         for (int c = 0; c < ColCount(); ++c)
-            writeValue(res, t.tag, t.enc, t.get(*this, c));
+            WriteTagValue(res, t.tag, t.enc, t.get(*this, c));
     }
     res.WriteEndTag();
 }
@@ -165,7 +143,7 @@ void TDList::LoadFromRes(TRes& res)
                     known = &t;
             if (!known)
                 return false;
-            const QVariant value = readValue(res, known->enc, size);
+            const QVariant value = ReadTagValue(res, known->enc, size);
             if (!known->perColumn) {
                 known->set(*this, 0, value);
             } else if (position < ColCount()) {
