@@ -1,6 +1,7 @@
 #include "builtins/word_input_forms.h"
 
 #include "builtins/form_access.h"
+#include "builtins/server_file_copy.h"
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/zserver.h"
@@ -21,7 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -144,18 +144,11 @@ QString LocalCopy(const QString& builtin, const QString& fileName, TZThread* ses
 QString DocumentCopy(const QString& builtin, const QString& fileName, const QString& documentKey, TZThread* session)
 {
     const QString path = LocalCopy(builtin, fileName, session);
-    if (QFileInfo::exists(path) || !session)
-        return path;
-    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
-    if (!transfer)
-        return path;
-    const QByteArray bytes = transfer->Fetch(*session, QStringLiteral("Documents"), fileName, documentKey, QString());
-    if (bytes.isEmpty())
+    if (QFileInfo::exists(path) || !session || !GetProjectResourceServices().Transfer)
         return path;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EScriptError(QStringLiteral("%1: the document \"%2\" cannot be written to %3").arg(builtin, fileName, path));
+    CopyFileFromServer(QStringLiteral("Documents"), QStringLiteral("Path"), fileName, path, documentKey, QString(),
+                       *session);
     return path;
 }
 
