@@ -40,7 +40,7 @@ TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
 {
     test::RunDemoClient(
         QStringLiteral("Demo-Elements-Pw"), nullptr,
-        [&](TDAppl& appl, test::KeptMessages&) {
+        [&](TDAppl& appl, test::MessageKeeper&) {
             if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer notes"))) {
                 ADD_FAILURE() << "no \"Customer notes\" item in the main window";
                 return;

@@ -67,7 +67,7 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
         appl.Services.OpenWithShell = [&](const QString& path) { opened << path; };
     };
     ASSERT_NO_FATAL_FAILURE(
-        test::RunDemoClient(QStringLiteral("Demo-List-Pw"), prepare, [&](TDAppl& appl, test::KeptMessages& messages) {
+        test::RunDemoClient(QStringLiteral("Demo-List-Pw"), prepare, [&](TDAppl& appl, test::MessageKeeper& messages) {
             // The user's own menu ("Customers") holds the list and its chart and export.
             auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
             TMenuItem* menu = window && window->Menu() ? window->Menu()->Items() : nullptr;

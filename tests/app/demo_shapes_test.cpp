@@ -37,7 +37,7 @@ TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
 {
     test::RunDemoClient(
         QStringLiteral("Demo-Shapes-Pw"), nullptr,
-        [&](TDAppl& appl, test::KeptMessages&) {
+        [&](TDAppl& appl, test::MessageKeeper&) {
             if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer card"))) {
                 ADD_FAILURE() << "no \"Customer card\" item in the main window";
                 return;

@@ -24,8 +24,6 @@
 
 namespace zentra::test {
 
-using KeptMessages = MessageKeeper;
-
 // Clicks the item of the main window's new menu with `caption`, as the user would; false
 // when the window or the item is missing.
 inline bool ClickMainWindowItem(TDAppl& appl, const QString& caption)
@@ -43,7 +41,7 @@ inline bool ClickMainWindowItem(TDAppl& appl, const QString& caption)
 
 // Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
 inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
-                          const std::function<void(TDAppl&, KeptMessages&)>& body, int waitMs = 60000)
+                          const std::function<void(TDAppl&, MessageKeeper&)>& body, int waitMs = 60000)
 {
     DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(password, waitMs));
@@ -52,7 +50,7 @@ inline void RunDemoClient(const QString& password, const std::function<void(TDAp
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    auto messages = std::make_shared<KeptMessages>();
+    auto messages = std::make_shared<MessageKeeper>();
     appl.User = messages;
     if (prepare)
         prepare(appl);
