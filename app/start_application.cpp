@@ -14,6 +14,7 @@
 #include "controls/register_controls.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/browse_builtins.h"
 #include "builtins/form_field_values.h"
 #include "builtins/form_script_data.h"
 #include "builtins/office_servers.h"
@@ -262,6 +263,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
             appl.Services.OpenWithShell(page);
     });
     RegisterPanelPrintBuiltin(agents->forms);
+    RegisterBrowseBuiltins(agents->forms);
     agents->host.SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

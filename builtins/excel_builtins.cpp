@@ -197,9 +197,13 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
         if (!excel)
             return;
         excel->Visible = true;
-        for (const TExcelServer::OpenWorkbook& open : excel->Workbooks)
-            ShowWorkbook(call.engine, call.session, open.book,
-                         open.path.isEmpty() ? QStringLiteral("Book.xlsx") : QFileInfo(open.path).fileName());
+        for (const TExcelServer::OpenWorkbook& open : excel->Workbooks) {
+            if (open.unread)
+                OpenShown(call.engine, open.path);  // its file is what a script made
+            else
+                ShowWorkbook(call.engine, call.session, open.book,
+                             open.path.isEmpty() ? QStringLiteral("Book.xlsx") : QFileInfo(open.path).fileName());
+        }
         if (TDAppl* appl = TDAppl::Instance(); appl && appl->Office.ScriptExcel) {
             for (const TExcelServer::OpenWorkbook& open : ScriptExcel(call.engine)->Workbooks)
                 ShowWorkbook(call.engine, call.session, open.book, QStringLiteral("Sheets.xlsx"));

@@ -1,57 +1,19 @@
 #include "builtins/ini_files.h"
 
-#include "core/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "platform/base/codepage.h"
-#include "platform/base/exception.h"
-#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 namespace zentra {
 
 QString ConfinedScriptPath(const QString& name, const QStringList& folders, const QString& builtin)
 {
-    const auto refuse = [&] {
-        return EScriptError(
+    const QString path = PathInsideFolders(name, folders);
+    if (path.isEmpty())
+        throw EScriptError(
             QStringLiteral("%1: the file \"%2\" is outside the application's folders").arg(builtin, name));
-    };
-    if (name.trimmed().isEmpty() || folders.isEmpty())
-        throw refuse();
-    const QString stored = QString(name).replace(u'\\', u'/');
-    const bool absolute = stored.startsWith(u'/') || (stored.size() > 1 && stored[1] == u':');
-    const QString path = QDir::cleanPath(ResolvePath(absolute ? name : JoinPath(folders.front(), name)));
-    for (const QString& folder : folders) {
-        if (folder.isEmpty())
-            continue;
-        const QString root = QDir::cleanPath(ResolvePath(folder));
-        if (path.startsWith(root + u'/'))
-            return path;
-    }
-    throw refuse();
-}
-
-QStringList ApplicationFolders(const TZThread* session)
-{
-    QStringList folders;
-    const TZServer* application = session ? session->Application : nullptr;
-    if (!application) {
-        TDAppl* appl = TDAppl::Instance();
-        application = appl && appl->MainContext ? appl->MainContext->Application : nullptr;
-    }
-    if (application)
-        folders << application->ResourceFolder << application->DocumentsFolder << application->InstalledFolder;
-    if (TDAppl* appl = TDAppl::Instance())
-        folders << appl->TempFolder;
-    folders.removeAll(QString());
-    return folders;
+    return path;
 }
 
 void RegisterIniBuiltins(ScriptEngine& engine)

@@ -2,6 +2,7 @@
 // INI files of scripts (the reader and writer are platform/base/ini_file.h). Script file
 // names are confined to the application's folders.
 
+#include "core/application_folders.h"
 #include "platform/base/ini_file.h"
 
 #include <QString>
@@ -16,9 +17,6 @@ class TZThread;
 // an absolute one must lie inside one of the folders. Anything else raises a script error
 // naming the built-in and the name.
 QString ConfinedScriptPath(const QString& name, const QStringList& folders, const QString& builtin);
-// The folders of the session's application: resources (with "My Edits"), documents,
-// installation and the temporary folder.
-QStringList ApplicationFolders(const TZThread* session);
 
 // "ReadIni", "WriteIni" and "EditIniFile".
 void RegisterIniBuiltins(ScriptEngine& engine);

@@ -219,23 +219,24 @@ void RegisterListBuiltins(ScriptEngine& engine)
         if (TDList* list = topList())
             list->CreateChart(-1);
     });
-    // The top form's browse list to a new workbook, which the Excel server holds as its
-    // first and the user's spreadsheet program shows.
+    // The top form's browse list to a new workbook, written row by row to a file that the
+    // user's spreadsheet program shows; the Excel server holds it as its first workbook,
+    // read from the file only when a script goes on to use it.
     c.add(QStringLiteral("CreateSheet"), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         TDList* list = topList();
         if (!list)
             return;
-        std::optional<office::Workbook> book = ExportListToWorkbook(*list, call.args.at(0));
-        if (!book)
+        const QString name = list->Form() ? list->Form()->ResName : QStringLiteral("List");
+        const QString path = ShowPath(call.engine, call.session, name.section(u'.', 0, 0) + QStringLiteral(".xlsx"));
+        if (!ExportListToFile(*list, call.args.at(0), path))
             return;
         if (TExcelServer* excel = ExcelServer(call.engine, true)) {
-            excel->Workbooks.insert(excel->Workbooks.begin(), TExcelServer::OpenWorkbook{*book, {}, {}});
+            excel->Workbooks.insert(excel->Workbooks.begin(), TExcelServer::OpenWorkbook{{}, path, {}, true});
             excel->Visible = true;
         }
-        const QString name = list->Form() ? list->Form()->ResName : QStringLiteral("List");
-        ShowWorkbook(call.engine, call.session, *book, name.section(u'.', 0, 0));
+        OpenShown(call.engine, path);
     });
     // One fact of a form file's first data group, read without opening the form.
     engine.functions().add(QStringLiteral("GetResInfo"), [](FunctionCall& call) {

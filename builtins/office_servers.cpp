@@ -3,6 +3,7 @@
 #include "builtins/appl_script_host.h"
 #include "core/appl.h"
 #include "office/office_error.h"
+#include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
 #include "script/engine.h"
 #include "script/script_error.h"
@@ -16,7 +17,12 @@ TExcelServer::OpenWorkbook& TExcelServer::First()
 {
     if (Workbooks.empty())
         throw EScriptError(QStringLiteral("Excel has no open workbook"));
-    return Workbooks.front();
+    OpenWorkbook& first = Workbooks.front();
+    if (first.unread) {
+        first.book = office::ReadXlsx(first.path);
+        first.unread = false;
+    }
+    return first;
 }
 
 office::Sheet& TExcelServer::Worksheet(const QString& sheet)
@@ -130,9 +136,6 @@ QString ResourcesOf(ScriptEngine& engine, TZThread* session)
     return folder;
 }
 
-namespace {
-
-// The file a shown document is written to: <resources>/TEMP/<name>.
 QString ShowPath(ScriptEngine& engine, TZThread* session, const QString& name)
 {
     const QString folder = ResourcesOf(engine, session) + QStringLiteral("/TEMP");
@@ -146,8 +149,6 @@ void OpenShown(ScriptEngine& engine, const QString& path)
     if (appl && appl->HasService(appl->Services.OpenWithShell, "Show", "the desktop's open action"))
         appl->Services.OpenWithShell(path);
 }
-
-}  // namespace
 
 void ShowWorkbook(ScriptEngine& engine, TZThread* session, const office::Workbook& book, const QString& name)
 {

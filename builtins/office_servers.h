@@ -28,13 +28,17 @@ public:
         office::Workbook book;
         QString path;  // empty until opened from or saved to a file
         std::optional<office::PivotTable> pivot;
+        // Written straight to `path` (a streamed export): `book` is read from there when
+        // a script first reaches it.
+        bool unread = false;
     };
     void Connect() override { m_connected = true; }
     bool Connected() const override { return m_connected; }
     void Disconnect() override { m_connected = false; }
     void Quit() override { Workbooks.clear(); }
 
-    // Workbooks(1); raises a script error naming the fault when none is open.
+    // Workbooks(1), read from its file first when it is unread; raises a script error
+    // naming the fault when none is open.
     OpenWorkbook& First();
     // Worksheets(sheet) of Workbooks(1): a number from 1 or a sheet's name.
     office::Sheet& Worksheet(const QString& sheet);
@@ -89,6 +93,10 @@ QString ResourcesOf(ScriptEngine& engine, TZThread* session);
 // Writes a copy under the resources' TEMP folder and opens it with the associated program,
 // in an interactive run only.
 void ShowWorkbook(ScriptEngine& engine, TZThread* session, const office::Workbook& book, const QString& name);
+// The file a shown document of that name is written to (<resources>/TEMP/<name>), and
+// opening a written file with the associated program.
+QString ShowPath(ScriptEngine& engine, TZThread* session, const QString& name);
+void OpenShown(ScriptEngine& engine, const QString& path);
 void ShowDocument(ScriptEngine& engine, TZThread* session, TWordServer::OpenDocument& document);
 
 }  // namespace zentra

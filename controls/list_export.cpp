@@ -44,12 +44,12 @@ office::BrowseListExport BrowseListOf(TDList& list, const QString& option)
     return exported;
 }
 
-std::optional<office::Workbook> ExportListToWorkbook(TDList& list, const QString& option)
+bool ExportListToFile(TDList& list, const QString& option, const QString& path)
 {
     TDataPanel* group = list.Group();
     db::Dataset* rows = list.Rows();
     if (!group || group->Task != TTask::ptBrowse || !rows || !rows->isActive())
-        return std::nullopt;
+        return false;
     office::BrowseListExport exported = BrowseListOf(list, option);
     const int total = rows->recordCount();
     TLabel* counter = list.Counter();
@@ -77,7 +77,8 @@ std::optional<office::Workbook> ExportListToWorkbook(TDList& list, const QString
         }
     } restore{counter, counted, rows->recNo(), *rows};
     Screen()->SetCursor(crHourGlass);
-    return office::ExportBrowseList(exported, *rows);
+    office::ExportBrowseList(exported, *rows, path);
+    return true;
 }
 
 }  // namespace zentra

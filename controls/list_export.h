@@ -4,11 +4,8 @@
 // cursor from the first to the last. The record counter shows how far the export is.
 
 #include "office/dataset_export.h"
-#include "office/workbook.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace zentra {
 
@@ -18,9 +15,10 @@ class TDList;
 // translation attached).
 office::BrowseListExport BrowseListOf(TDList& list, const QString& option);
 
-// Only a browse group exports; other groups (and a list without open rows) give none.
-// `option` "1" drops the first column. The rows stand on their current record again
-// afterwards.
-std::optional<office::Workbook> ExportListToWorkbook(TDList& list, const QString& option);
+// Writes the list as the `.xlsx` file `path`, row by row as the rows are read. Only a
+// browse group exports; other groups (and a list without open rows) write nothing and
+// give false. `option` "1" drops the first column. The rows stand on their current
+// record again afterwards.
+bool ExportListToFile(TDList& list, const QString& option, const QString& path);
 
 }  // namespace zentra

@@ -1,6 +1,7 @@
 #include "controls/register_controls.h"
 
 #include "controls/dlist.h"
+#include "controls/element_browser.h"
 #include "controls/element_component.h"
 #include "controls/element_label.h"
 #include "controls/element_media.h"
@@ -67,6 +68,7 @@ void RegisterFormControls(FormRuntime& runtime)
     runtime.Elements.AddClass<TMediaPlayer1>(element_kind::MediaPlayer, ElementOwner::Form, false);
     runtime.Elements.AddClass<TZComponent>(element_kind::Component, ElementOwner::Panel, true);
     runtime.Elements.AddClass<TNoteFrame>(element_kind::Notes, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TBrowseFrame>(element_kind::Browser, ElementOwner::Form, true);
     // Aligned splitters are read back after the controls they separate: saved last.
     runtime.Elements.Add(form_kind::Splitter,
                          {[](TComponent* owner) -> TControl* { return new TSplitter1(owner); },

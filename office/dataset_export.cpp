@@ -86,79 +86,81 @@ QString WriteDatasetToSheet(db::Dataset& data, Sheet& sheet, Workbook& book)
     return QStringLiteral("A1:%1%2").arg(ColumnLetters(fields)).arg(row);
 }
 
-Workbook ExportBrowseList(const BrowseListExport& list, db::Dataset& data)
+void ExportBrowseList(const BrowseListExport& list, db::Dataset& data, const QString& path)
 {
     std::vector<BrowseListColumn> columns = list.columns;
     if (columns.size() > 1 && (columns[0].caption == columns[1].caption || list.option == QLatin1String("1")))
         columns.erase(columns.begin());
     if (columns.size() > 100)
         columns.resize(100);
-    Workbook book;
-    Sheet& sheet = book.AddSheet(QString());
-    CellStyle title;
-    title.fontColor = 255;
-    title.bold = true;
-    title.fontSize = list.panelFontSize + 5;
-    sheet.At(1, 1) = TextCell(list.formCaption, book.StyleIndex(title));
-
-    std::vector<int> headerStyles, bodyStyles;
-    for (const BrowseListColumn& column : columns) {
-        CellStyle header;
-        header.fontColor = 16711680;  // blue
-        header.bold = true;
-        header.fontSize = list.panelFontSize + 2;
-        header.align = column.align;
-        header.borderWeight = 4;
-        headerStyles.push_back(book.StyleIndex(header));
-        CellStyle body;
-        body.fontSize = list.panelFontSize + 2;
-        body.align = column.align;
-        body.borderWeight = 2;
-        bodyStyles.push_back(book.StyleIndex(body));
-    }
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const int c = int(i) + 1;
-        sheet.At(3, c) = TextCell(list.translate ? list.translate(columns[i].caption) : columns[i].caption, headerStyles[i]);
-        sheet.columnWidths[c] = columns[i].pixelWidth / 8;
-    }
     std::vector<int> fieldOf;
     for (const BrowseListColumn& column : columns) {
         db::Field* field = data.findField(column.field);
         fieldOf.push_back(field ? field->index() : -1);
     }
-    int row = 4;
-    for (data.first(); !data.eof(); data.next(), ++row) {
-        if (list.progress && (row - 4) % 500 == 0 && row > 4)
-            list.progress(row - 4);
-        for (size_t i = 0; i < columns.size(); ++i) {
-            Cell& cell = sheet.At(row, int(i) + 1);
-            cell.style = bodyStyles[i];
-            if (fieldOf[i] < 0)
-                continue;
-            try {
-                db::Field& field = data.field(fieldOf[i]);
-                const int type = field.typeCode();
-                if (type == 15) {
-                    cell.kind = CellKind::Text;
-                    cell.text = QStringLiteral("blob");
-                } else if ((type == 9 || type == 11) && !field.isNull()) {
-                    cell.kind = CellKind::Date;
-                    cell.number = field.asFloat();
-                } else {
-                    cell.kind = CellKind::Text;
-                    cell.text = field.asString();
+    WriteXlsxRows(path, QString(), [&](XlsxRowSink& sheet) {
+        CellStyle title;
+        title.fontColor = 255;
+        title.bold = true;
+        title.fontSize = list.panelFontSize + 5;
+        const int titleStyle = sheet.StyleIndex(title);
+        std::vector<int> headerStyles, bodyStyles;
+        for (const BrowseListColumn& column : columns) {
+            CellStyle header;
+            header.fontColor = 16711680;  // blue
+            header.bold = true;
+            header.fontSize = list.panelFontSize + 2;
+            header.align = column.align;
+            header.borderWeight = 4;
+            headerStyles.push_back(sheet.StyleIndex(header));
+            CellStyle body;
+            body.fontSize = list.panelFontSize + 2;
+            body.align = column.align;
+            body.borderWeight = 2;
+            bodyStyles.push_back(sheet.StyleIndex(body));
+        }
+        for (size_t i = 0; i < columns.size(); ++i)
+            sheet.SetColumnWidth(int(i) + 1, columns[i].pixelWidth / 8);
+        sheet.Write(1, 1, TextCell(list.formCaption, titleStyle));
+        for (size_t i = 0; i < columns.size(); ++i)
+            sheet.Write(
+                3, int(i) + 1,
+                TextCell(list.translate ? list.translate(columns[i].caption) : columns[i].caption, headerStyles[i]));
+        // One row's cells at a time: nothing of the rows is kept once written.
+        Cell cell;
+        int row = 4;
+        for (data.first(); !data.eof(); data.next(), ++row) {
+            if (list.progress && (row - 4) % 500 == 0 && row > 4)
+                list.progress(row - 4);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                cell = Cell{CellKind::Empty, bodyStyles[i], 0, {}};
+                if (fieldOf[i] >= 0) {
+                    try {
+                        db::Field& field = data.field(fieldOf[i]);
+                        const int type = field.typeCode();
+                        if (type == 15) {
+                            cell.kind = CellKind::Text;
+                            cell.text = QStringLiteral("blob");
+                        } else if ((type == 9 || type == 11) && !field.isNull()) {
+                            cell.kind = CellKind::Date;
+                            cell.number = field.asFloat();
+                        } else {
+                            cell.kind = CellKind::Text;
+                            cell.text = field.asString();
+                        }
+                    } catch (const std::exception&) {
+                        cell = Cell{CellKind::Empty, bodyStyles[i], 0, {}};  // a cell that cannot be read stays empty
+                    }
                 }
-            } catch (const std::exception&) {
-                cell.kind = CellKind::Empty;  // a cell that cannot be read stays empty
+                sheet.Write(row, int(i) + 1, cell);
             }
         }
-    }
-    // Without rows the thin borders still reach row 4.
-    if (row == 4) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            sheet.At(4, int(i) + 1).style = bodyStyles[i];
-    }
-    return book;
+        // Without rows the thin borders still reach row 4.
+        if (row == 4) {
+            for (size_t i = 0; i < columns.size(); ++i)
+                sheet.Write(4, int(i) + 1, Cell{CellKind::Empty, bodyStyles[i], 0, {}});
+        }
+    });
 }
 
 bool GridToWorkbooks(const TextGrid& grid, const QString& sheetPrefix, const QString& target)

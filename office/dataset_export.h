@@ -54,7 +54,10 @@ struct BrowseListExport {
 // font + 2, width = pixels / 8, the column's alignment, a thick border), the rows from
 // row 4 (black, thin borders): numbers and texts as text, dates as dates, blobs "blob".
 // At most 100 columns; a first title equal to the second (a marker column) is dropped.
-Workbook ExportBrowseList(const BrowseListExport& list, db::Dataset& data);
+// Written to the `.xlsx` file `path` as the rows are read, one row held at a time, so a
+// list of any length exports in the same memory; the file is replaced only when the
+// export succeeds.
+void ExportBrowseList(const BrowseListExport& list, db::Dataset& data, const QString& path);
 
 // A grid of texts, read through a callback.
 struct TextGrid {

@@ -44,9 +44,91 @@ QString QuotedSheet(const QString& name)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-class Writer {
+// Cells and their formats into a libxlsxwriter workbook; a format is made once per style
+// of the workbook's style table, when a cell first uses it.
+class CellWriter {
 public:
-    Writer(const Workbook& book, const QString& target) : m_book(book), m_document(QFileInfo(target).fileName()) {}
+    CellWriter(const Workbook& styles, const QString& document) : m_book(styles), m_document(document) {}
+
+    // Style index and whether the cell is a date without a pattern of its own.
+    lxw_format* Format(int style, bool date)
+    {
+        const size_t slot = size_t(style) * 2 + (date ? 1 : 0);
+        if (style == 0 && !date)
+            return nullptr;
+        if (slot >= m_formats.size())
+            m_formats.resize(size_t(m_book.StyleCount()) * 2, nullptr);
+        if (m_formats[slot])
+            return m_formats[slot];
+        const CellStyle& s = m_book.Style(style);
+        lxw_format* format = workbook_add_format(m_lxw);
+        if (s.fontColor != 0)
+            format_set_font_color(format, RgbOf(s.fontColor));
+        if (s.bold)
+            format_set_bold(format);
+        if (s.fontSize > 0)
+            format_set_font_size(format, s.fontSize);
+        switch (s.align) {
+        case HAlign::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
+        case HAlign::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
+        case HAlign::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
+        case HAlign::General: break;
+        }
+        if (s.borderWeight != 0)
+            format_set_border(format, BorderOf(s.borderWeight));
+        if (!s.numberFormat.isEmpty())
+            format_set_num_format(format, s.numberFormat.toUtf8().constData());
+        else if (date)
+            format_set_num_format(format, kDefaultDateFormat);
+        m_formats[slot] = format;
+        return format;
+    }
+
+    void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t column, const Cell& cell)
+    {
+        lxw_error result = LXW_NO_ERROR;
+        switch (cell.kind) {
+        case CellKind::Empty:
+            if (cell.style != 0)
+                result = worksheet_write_blank(ws, row, column, Format(cell.style, false));
+            break;
+        case CellKind::Number:
+            result = worksheet_write_number(ws, row, column, cell.number, Format(cell.style, false));
+            break;
+        case CellKind::Date:
+            result = worksheet_write_number(ws, row, column, cell.number, Format(cell.style, true));
+            break;
+        case CellKind::Boolean:
+            result = worksheet_write_boolean(ws, row, column, cell.number != 0, Format(cell.style, false));
+            break;
+        case CellKind::Text:
+            result = worksheet_write_string(ws, row, column, cell.text.left(kMaxCellText).toUtf8().constData(),
+                                            Format(cell.style, false));
+            break;
+        case CellKind::Formula:
+            result = worksheet_write_formula(ws, row, column, (QLatin1Char('=') + cell.text).toUtf8().constData(),
+                                             Format(cell.style, false));
+            break;
+        }
+        if (result != LXW_NO_ERROR)
+            Fail(m_document, QStringLiteral("cell %1:%2 cannot be written (%3)")
+                                 .arg(row + 1)
+                                 .arg(column + 1)
+                                 .arg(QString::fromUtf8(lxw_strerror(result))));
+    }
+
+protected:
+    const Workbook& m_book;
+    QString m_document;
+    lxw_workbook* m_lxw = nullptr;
+
+private:
+    std::vector<lxw_format*> m_formats;
+};
+
+class Writer : public CellWriter {
+public:
+    Writer(const Workbook& book, const QString& target) : CellWriter(book, QFileInfo(target).fileName()) {}
 
     void Write(const QString& path)
     {
@@ -55,7 +137,6 @@ public:
         m_lxw = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!m_lxw)
             Fail(m_document, QStringLiteral("cannot be created"));
-        m_formats.assign(size_t(m_book.StyleCount()) * 2, nullptr);
         std::vector<QString> names;
         if (m_book.chart)
             AddChartSheet(names);
@@ -92,38 +173,6 @@ private:
         return name.toUtf8();
     }
 
-    // Style index and whether the cell is a date without a pattern of its own.
-    lxw_format* Format(int style, bool date)
-    {
-        const size_t slot = size_t(style) * 2 + (date ? 1 : 0);
-        if (style == 0 && !date)
-            return nullptr;
-        if (m_formats[slot])
-            return m_formats[slot];
-        const CellStyle& s = m_book.Style(style);
-        lxw_format* format = workbook_add_format(m_lxw);
-        if (s.fontColor != 0)
-            format_set_font_color(format, RgbOf(s.fontColor));
-        if (s.bold)
-            format_set_bold(format);
-        if (s.fontSize > 0)
-            format_set_font_size(format, s.fontSize);
-        switch (s.align) {
-        case HAlign::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
-        case HAlign::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
-        case HAlign::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
-        case HAlign::General: break;
-        }
-        if (s.borderWeight != 0)
-            format_set_border(format, BorderOf(s.borderWeight));
-        if (!s.numberFormat.isEmpty())
-            format_set_num_format(format, s.numberFormat.toUtf8().constData());
-        else if (date)
-            format_set_num_format(format, kDefaultDateFormat);
-        m_formats[slot] = format;
-        return format;
-    }
-
     void WriteSheet(const Sheet& sheet, std::vector<QString>& names)
     {
         const QByteArray name = UniqueName(sheet.name, names);
@@ -141,39 +190,6 @@ private:
                                     text.left(kMaxCellText).toUtf8().constData());
         for (const Picture& picture : sheet.pictures)
             InsertPicture(ws, picture);
-    }
-
-    void WriteCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t column, const Cell& cell)
-    {
-        lxw_error result = LXW_NO_ERROR;
-        switch (cell.kind) {
-        case CellKind::Empty:
-            if (cell.style != 0)
-                result = worksheet_write_blank(ws, row, column, Format(cell.style, false));
-            break;
-        case CellKind::Number:
-            result = worksheet_write_number(ws, row, column, cell.number, Format(cell.style, false));
-            break;
-        case CellKind::Date:
-            result = worksheet_write_number(ws, row, column, cell.number, Format(cell.style, true));
-            break;
-        case CellKind::Boolean:
-            result = worksheet_write_boolean(ws, row, column, cell.number != 0, Format(cell.style, false));
-            break;
-        case CellKind::Text:
-            result = worksheet_write_string(ws, row, column, cell.text.left(kMaxCellText).toUtf8().constData(),
-                                            Format(cell.style, false));
-            break;
-        case CellKind::Formula:
-            result = worksheet_write_formula(ws, row, column, (QLatin1Char('=') + cell.text).toUtf8().constData(),
-                                             Format(cell.style, false));
-            break;
-        }
-        if (result != LXW_NO_ERROR)
-            Fail(m_document, QStringLiteral("cell %1:%2 cannot be written (%3)")
-                                 .arg(row + 1)
-                                 .arg(column + 1)
-                                 .arg(QString::fromUtf8(lxw_strerror(result))));
     }
 
     void InsertPicture(lxw_worksheet* ws, const Picture& picture)
@@ -222,12 +238,57 @@ private:
         chartsheet_activate(m_chartsheet);
     }
 
-    const Workbook& m_book;
-    QString m_document;
-    lxw_workbook* m_lxw = nullptr;
     lxw_chartsheet* m_chartsheet = nullptr;
     QString m_chartSheetName;
-    std::vector<lxw_format*> m_formats;
+};
+
+// One sheet written row by row in libxlsxwriter's constant-memory mode: each row goes to
+// a temporary file once the next row starts, so memory does not grow with the rows.
+class RowStream final : public CellWriter, public XlsxRowSink {
+public:
+    RowStream(const QString& target, const QString& sheetName)
+        : CellWriter(m_styles, QFileInfo(target).fileName()), m_sheetName(sheetName)
+    {
+    }
+    ~RowStream() override
+    {
+        if (m_lxw)
+            workbook_close(m_lxw);
+    }
+
+    void Open(const QString& path)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_lxw = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!m_lxw)
+            Fail(m_document, QStringLiteral("cannot be created"));
+        m_sheet = workbook_add_worksheet(m_lxw, SafeSheetName(m_sheetName).toUtf8().constData());
+        if (!m_sheet)
+            Fail(m_document, QStringLiteral("sheet \"%1\" cannot be added").arg(m_sheetName));
+    }
+    void Close()
+    {
+        const lxw_error result = workbook_close(m_lxw);
+        m_lxw = nullptr;
+        if (result != LXW_NO_ERROR)
+            Fail(m_document, QStringLiteral("cannot be written (%1)").arg(QString::fromUtf8(lxw_strerror(result))));
+    }
+
+    int StyleIndex(const CellStyle& style) override { return m_styles.StyleIndex(style); }
+    void SetColumnWidth(int column, double width) override
+    {
+        worksheet_set_column(m_sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+    }
+    void Write(int row, int column, const Cell& cell) override
+    {
+        WriteCell(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), cell);
+    }
+
+private:
+    Workbook m_styles;  // only its style table: the cells are never kept
+    QString m_sheetName;
+    lxw_worksheet* m_sheet = nullptr;
 };
 
 }  // namespace
@@ -246,6 +307,16 @@ QString SafeSheetName(const QString& name)
 void WriteXlsx(const Workbook& workbook, const QString& path)
 {
     WriteReplacing(path, [&](const QString& temporary) { Writer(workbook, path).Write(temporary); });
+}
+
+void WriteXlsxRows(const QString& path, const QString& sheetName, const std::function<void(XlsxRowSink&)>& fill)
+{
+    WriteReplacing(path, [&](const QString& temporary) {
+        RowStream stream(path, sheetName);
+        stream.Open(temporary);
+        fill(stream);
+        stream.Close();
+    });
 }
 
 }  // namespace zentra::office

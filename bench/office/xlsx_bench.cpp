@@ -1,8 +1,9 @@
 // Writing 100,000 rows of 10 columns to `.xlsx` and reading them back, each against its
-// baseline in the same run: the writer (our workbook, then libxlsxwriter) against
-// libxlsxwriter called directly with the same cells, the reader (zip, XML, shared strings,
-// styles, cells into the workbook) against a bare unzip of every entry and a parse of
-// every XML part. The ratios are printed at the end.
+// baseline in the same run: the writer (our workbook, then libxlsxwriter) and the
+// row-by-row writer of exports against libxlsxwriter called directly with the same
+// cells, the reader (zip, XML, shared strings, styles, cells into the workbook) against a
+// bare unzip of every entry and a parse of every XML part. The ratios are printed at the
+// end.
 
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
@@ -119,6 +120,45 @@ void XlsxWriteAndRead(benchmark::State& state)
     std::printf("xlsx read, 100000 x 10, ratio to bare unzip + XML parse: %.2f\n", readRatio);
 }
 BENCHMARK(XlsxWriteAndRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same cells written row by row as they come (how a browse list exports), holding
+// one row at a time, against libxlsxwriter called directly.
+void WriteStreamed(const QString& path)
+{
+    zentra::office::WriteXlsxRows(path, QStringLiteral("Data"), [](zentra::office::XlsxRowSink& sheet) {
+        zentra::office::Cell cell;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (c % 2 == 0)
+                    cell = {zentra::office::CellKind::Number, 0, r * 10.0 + c, {}};
+                else
+                    cell = {zentra::office::CellKind::Text, 0, 0, TextOf(r, c)};
+                sheet.Write(r + 1, c + 1, cell);
+            }
+        }
+    });
+}
+
+void XlsxStreamedWrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("bare.xlsx")), ours = dir.filePath(QStringLiteral("rows.xlsx"));
+    double ratio = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        WriteBare(bare);
+        const double bareWrite = Seconds(start);
+        start = Clock::now();
+        WriteStreamed(ours);
+        const double ourWrite = Seconds(start);
+        ratio = ourWrite / bareWrite;
+        state.counters["streamed_ms"] = ourWrite * 1000;
+        state.counters["libxlsxwriter_ms"] = bareWrite * 1000;
+    }
+    state.counters["streamed_ratio_to_libxlsxwriter"] = ratio;
+    std::printf("xlsx streamed write, 100000 x 10, ratio to libxlsxwriter alone: %.2f\n", ratio);
+}
+BENCHMARK(XlsxStreamedWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

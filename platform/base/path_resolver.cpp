@@ -68,4 +68,21 @@ QString JoinPath(const QString& folder, const QString& relative)
     return a + QLatin1Char('/') + b;
 }
 
+QString PathInsideFolders(const QString& name, const QStringList& folders)
+{
+    if (name.trimmed().isEmpty() || folders.isEmpty())
+        return {};
+    const QString stored = QString(name).replace(u'\\', u'/');
+    const bool absolute = stored.startsWith(u'/') || (stored.size() > 1 && stored[1] == u':');
+    const QString path = QDir::cleanPath(ResolvePath(absolute ? name : JoinPath(folders.front(), name)));
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString root = QDir::cleanPath(ResolvePath(folder));
+        if (path.startsWith(root + u'/'))
+            return path;
+    }
+    return {};
+}
+
 }  // namespace zentra

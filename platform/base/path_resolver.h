@@ -3,6 +3,7 @@
 // expanded, backslashes and any letter case) turned into real paths of this file system.
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra {
 
@@ -13,5 +14,10 @@ QString ResolvePath(const QString& storedPath);
 
 // Joins a folder and a relative stored path with one separator.
 QString JoinPath(const QString& folder, const QString& relative);
+
+// `name` as a real path inside one of `folders`: a relative name is joined to the first
+// folder, an absolute one must lie inside one of them; ".." components are cleaned away
+// before the test, so they cannot lead out. Empty when the path lies in none of them.
+QString PathInsideFolders(const QString& name, const QStringList& folders);
 
 }  // namespace zentra

@@ -29,7 +29,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -203,10 +202,9 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
     TExcelServer* excel = ExcelServer(*engine, false);
     ASSERT_NE(excel, nullptr);
     ASSERT_FALSE(excel->Workbooks.empty());
-    QTemporaryDir dir;
-    const QString path = dir.filePath("list.xlsx");
-    office::WriteXlsx(excel->Workbooks.front().book, path);
-    const office::Workbook book = office::ReadXlsx(path);
+    // The rows went straight to the shown file; the server reads it only when asked.
+    EXPECT_TRUE(excel->Workbooks.front().unread);
+    const office::Workbook book = office::ReadXlsx(shownFiles[0]);
     ASSERT_FALSE(book.sheets.empty());
     const office::Sheet& sheet = book.sheets.front();
     const auto text = [&](int row, int col) {
@@ -234,6 +232,9 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
     EXPECT_EQ(text(4 + 10002, 1), "Customer 10003");
     EXPECT_EQ(text(4 + 10002, 2), "City 0");
     EXPECT_EQ(sheet.LastRow(), 4 + 10002);
+    // A script that goes on with the workbook finds it read from that file.
+    EXPECT_EQ(excel->First().book.sheets.front().LastRow(), 4 + 10002);
+    EXPECT_FALSE(excel->Workbooks.front().unread);
 }
 
 TEST_F(ListBuiltins, OnlyABrowseListExports)

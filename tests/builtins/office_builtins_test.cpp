@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 namespace zentra::test {
 namespace {
 
@@ -190,8 +192,7 @@ TEST_F(OfficeBuiltins, BrowseListOfTenThousandRowsKeepsCaptionsAndFormats)
                     {QStringLiteral("Name"), QStringLiteral("NAME"), 160, office::HAlign::Left},
                     {QStringLiteral("Amount"), QStringLiteral("AMOUNT"), 80, office::HAlign::Right}};
     list.translate = [](const QString& caption) { return caption.toUpper(); };
-    const office::Workbook book = office::ExportBrowseList(list, table);
-    office::WriteXlsx(book, file(QStringLiteral("list.xlsx")));
+    office::ExportBrowseList(list, table, file(QStringLiteral("list.xlsx")));
     const office::Workbook read = office::ReadXlsx(file(QStringLiteral("list.xlsx")));
     const office::Sheet& sheet = read.sheets[0];
     EXPECT_EQ(sheet.Find(1, 1)->text, QStringLiteral("Customers"));
@@ -207,6 +208,50 @@ TEST_F(OfficeBuiltins, BrowseListOfTenThousandRowsKeepsCaptionsAndFormats)
     EXPECT_EQ(sheet.LastRow(), 10003);
     EXPECT_EQ(sheet.Find(10003, 1)->text, QStringLiteral("N10000"));
     EXPECT_EQ(read.Style(sheet.Find(10003, 2)->style).borderWeight, 2);
+}
+
+// The rows go to the file as they are read: the memory the export holds does not grow
+// with them. Counted as the bytes the allocator has handed out, sampled every 500 rows.
+TEST_F(OfficeBuiltins, BrowseListExportHoldsOneRowAtATime)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto peakGrowth = [&](int rows) {
+        TZFlatTable table;
+        table.addFieldDef(QStringLiteral("NAME"), db::FieldType::String, 60);
+        table.addFieldDef(QStringLiteral("CITY"), db::FieldType::String, 60);
+        table.addFieldDef(QStringLiteral("AMOUNT"), db::FieldType::Float);
+        table.open();
+        for (int i = 1; i <= rows; ++i) {
+            table.append();
+            table.field(0).setAsString(QStringLiteral("Customer with a longer name number %1").arg(i));
+            table.field(1).setAsString(QStringLiteral("City %1").arg(i % 97));
+            table.field(2).setAsFloat(i * 1.5);
+            table.post();
+        }
+        office::BrowseListExport list;
+        list.formCaption = QStringLiteral("Customers");
+        list.columns = {{QStringLiteral("Name"), QStringLiteral("NAME"), 160, office::HAlign::Left},
+                        {QStringLiteral("City"), QStringLiteral("CITY"), 80, office::HAlign::Left},
+                        {QStringLiteral("Amount"), QStringLiteral("AMOUNT"), 80, office::HAlign::Right}};
+        const size_t before = inUse();
+        size_t peak = before;
+        int reports = 0;
+        list.progress = [&](int) {
+            peak = std::max(peak, inUse());
+            ++reports;
+        };
+        office::ExportBrowseList(list, table, file(QStringLiteral("rows.xlsx")));
+        EXPECT_EQ(reports, (rows - 1) / 500);
+        return peak - before;
+    };
+    const size_t small = peakGrowth(2000);
+    EXPECT_EQ(office::ReadXlsx(file(QStringLiteral("rows.xlsx"))).sheets[0].LastRow(), 2003);
+    const size_t large = peakGrowth(60000);
+    // Thirty times the rows; a workbook kept in memory grows by megabytes here.
+    EXPECT_LT(large, small + 512 * 1024) << "2000 rows: " << small << " bytes, 60000 rows: " << large << " bytes";
 }
 
 TEST_F(OfficeBuiltins, LargeGridsSplitOverWorkbooksAndSheets)

@@ -1,6 +1,7 @@
 #include "tools/verbs/demo_install_forms.h"
 
 #include "controls/dlist.h"
+#include "controls/element_browser.h"
 #include "controls/element_nav.h"
 #include "controls/element_progress.h"
 #include "controls/register_controls.h"
@@ -166,7 +167,8 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         {QStringLiteral("progressBar"), element_kind::ProgressBar}, {QStringLiteral("progressMemo"), element_kind::ProgressMemo},
         {QStringLiteral("component"), element_kind::Component},   {QStringLiteral("notes"), element_kind::Notes},
         {QStringLiteral("splitter"), form_kind::Splitter},        {QStringLiteral("toolbar"), element_kind::ToolBar},
-        {QStringLiteral("mediaPlayer"), element_kind::MediaPlayer}};
+        {QStringLiteral("mediaPlayer"), element_kind::MediaPlayer}, {QStringLiteral("browser"), element_kind::Browser},
+    };
     for (const QJsonValue& value : elements) {
         const QJsonObject e = value.toObject();
         const QString word = e.value(QStringLiteral("kind")).toString();

@@ -2,6 +2,7 @@
 #include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_install_menus.h"
+#include "tools/verbs/demo_install_pages.h"
 #include "tools/verbs/demo_pictures.h"
 
 #include "core/appl_settings.h"
@@ -232,6 +233,10 @@ private:
         const QStringList menus = WriteDemoMenus(m_options.descriptionFolder, resources, rewrite);
         if (!menus.isEmpty())
             m_result.lines.append(QStringLiteral("menus %1 in \"%2\"").arg(menus.join(QStringLiteral(", ")), resources));
+        const QStringList pages = WriteDemoPages(m_options.descriptionFolder, resources, rewrite);
+        if (!pages.isEmpty())
+            m_result.lines.append(
+                QStringLiteral("pages %1 in \"%2/HTML\"").arg(pages.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(

@@ -1,0 +1,98 @@
+// The browser page on run-time forms over the forms tests' application: a form file that
+// holds one shows its stored page from the application's folders, and the built-in
+// "Browse" opens the main window's page on a file (its caption the address) and refuses a
+// file outside the application's folders without leaving a page open.
+
+#include "builtins/browse_builtins.h"
+#include "builtins/register_builtins.h"
+#include "controls/browser_view.h"
+#include "controls/element_browser.h"
+#include "controls/register_controls.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/form_file.h"
+#include "tests/forms/form_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+template <class T>
+T* findOn(const TComponent& owner)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
+            return found;
+    return nullptr;
+}
+
+class BrowsePageTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        RegisterLibraryBuiltins(*engine);
+        RegisterFormControls(*runtime);
+        RegisterBrowseBuiltins(*runtime);
+        ASSERT_TRUE(QDir(dir.path()).mkpath("HTML"));
+        QFile page(dir.filePath("HTML/page.htm"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Help</title></head><body><h2>Customers</h2>"
+                   "<p>How to find a customer.</p></body></html>");
+    }
+    TDForm* browsePage() const { return runtime->FByResName(QStringLiteral("BrowseForm")); }
+};
+
+TEST_F(BrowsePageTest, AFormFileShowsItsStoredPage)
+{
+    {
+        const std::unique_ptr<TDForm> built(BuildForm(*runtime, customerForm(TTask::ptBrowse, {})));
+        auto* frame = new TBrowseFrame(built.get());
+        frame->SetParent(built.get());
+        frame->SetBounds(10, 200, 500, 200);
+        frame->SetName(QStringLiteral("Help"));
+        frame->Address = QStringLiteral("HTML\\PAGE.HTM");
+        SaveFormResource(*built, dir.filePath(QStringLiteral("HELPED.FM")), false);
+    }
+    TDForm* form = open({"ptBrowse", "HELPED.FM", "WORK.CUSTOMER"});
+    ASSERT_NE(form, nullptr);
+    auto* frame = findOn<TBrowseFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Name(), "Help");
+    EXPECT_EQ(frame->Width(), 500);
+    EXPECT_TRUE(frame->Folders.contains(ctx->Application->ResourceFolder));
+    EXPECT_TRUE(frame->View()->PlainText().contains("How to find a customer."));
+}
+
+TEST_F(BrowsePageTest, BrowseOpensThePageOnAFileAndRefusesOneOutside)
+{
+    engine->RunCommandText(QStringLiteral("call Browse(\"HTML\\page.htm\", \"1\", \"ignored\")"), nullptr, ctx);
+    TDForm* form = browsePage();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    // The caption is the address; the further arguments are not passed.
+    EXPECT_EQ(form->Caption(), "HTML\\page.htm");
+    auto* frame = findOn<TBrowseFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Align(), alClient);
+    EXPECT_TRUE(frame->View()->PlainText().contains("How to find a customer."));
+    EXPECT_TRUE(form->RenderImage().save(outputFolder() + "/browse_builtin.png"));
+    runtime->CloseForm(form, FormCloseRequest{});
+    ASSERT_EQ(browsePage(), nullptr);
+
+    for (const QString& address : {QStringLiteral("/etc/hostname"), QStringLiteral("..\\..\\etc\\hostname"),
+                                   QStringLiteral("HTML\\missing.htm")}) {
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call Browse(\"%1\")").arg(address), nullptr, ctx));
+        EXPECT_EQ(browsePage(), nullptr) << "no page stays open";
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test
