@@ -30,7 +30,7 @@ TDForm* OpenBrowsePage(FormRuntime& runtime, const QString& address, int mode, c
     auto* frame = new TBrowseFrame(form.get());
     frame->SetParent(form.get());
     frame->SetAlign(alClient);
-    frame->Folders = folders;
+    frame->SetFolders(folders);
     frame->Navigate(address);
     if (!caption.isEmpty())
         form->SetCaption(caption);

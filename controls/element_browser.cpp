@@ -4,6 +4,7 @@
 #include "core/application_folders.h"
 #include "core/gui_mode.h"
 #include "forms/dform.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -120,6 +121,16 @@ TBrowseFrame::TBrowseFrame(TComponent* owner) : TPanel(owner)
         OpenExternal = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
+const QStringList& TBrowseFrame::Folders() const
+{
+    return m_view->Folders;
+}
+
+void TBrowseFrame::SetFolders(const QStringList& folders)
+{
+    m_view->Folders = folders;
+}
+
 quint16 TBrowseFrame::RecordKind() const
 {
     return element_kind::Browser;
@@ -169,9 +180,9 @@ void TBrowseFrame::Loaded()
 {
     // A page stored in a form file shows the application's files once its form opens; a
     // form built without a display (a server, the web pages) shows nothing.
-    if (Folders.isEmpty()) {
+    if (Folders().isEmpty()) {
         const auto* form = dynamic_cast<TDForm*>(GetParentForm());
-        Folders = ApplicationFolders(form && form->Runtime() ? form->Runtime()->Session() : nullptr);
+        SetFolders(ApplicationFolders(form && form->Runtime() ? form->Runtime()->Session() : nullptr));
     }
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (Address.isEmpty() || !app || QThread::currentThread() != app->thread())
@@ -201,7 +212,7 @@ TBrowseFrame::Page TBrowseFrame::pageOf(const QString& address) const
                                 .arg(text, name));
         path = pathOfFileAddress(text);
     }
-    const QString real = PathInsideFolders(path, Folders);
+    const QString real = PathInsideFolders(path, Folders());
     if (real.isEmpty())
         throw Exception(
             QStringLiteral("The browser page does not open \"%1\": it is outside the application's folders").arg(text));

@@ -32,8 +32,10 @@ public:
 
     // The address a form file opens the page on (stored); empty: a blank page.
     QString Address;
-    // Where local pages may come from; without folders every local page is refused.
-    QStringList Folders;
+    // Where local pages (and the pictures they show) may come from; without folders every
+    // local page is refused. Kept by the page area, which reads the pictures.
+    const QStringList& Folders() const;
+    void SetFolders(const QStringList& folders);
     // Opens a web address in the user's browser; true when it did. Set by the frame to
     // the desktop's handler in interactive mode and to nothing otherwise; tests replace it.
     std::function<bool(const QUrl&)> OpenExternal;

@@ -66,7 +66,7 @@ TEST_F(BrowsePageTest, AFormFileShowsItsStoredPage)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Name(), "Help");
     EXPECT_EQ(frame->Width(), 500);
-    EXPECT_TRUE(frame->Folders.contains(ctx->Application->ResourceFolder));
+    EXPECT_TRUE(frame->Folders().contains(ctx->Application->ResourceFolder));
     EXPECT_TRUE(frame->View()->PlainText().contains("How to find a customer."));
 }
 

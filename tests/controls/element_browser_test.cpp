@@ -135,7 +135,7 @@ protected:
         frame->SetParent(&form);
         frame->SetAlign(alClient);
         form.SetBounds(0, 0, 544, 375);
-        frame->Folders = {folder};
+        frame->SetFolders({folder});
         frame->OpenExternal = [this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -235,9 +235,9 @@ TEST_F(BrowserPage, PathsOutsideTheFoldersAndOtherAddressesAreRefused)
     EXPECT_THROW(frame->Navigate("HTML/missing.htm"), Exception);
 
     // Without folders every local page is refused.
-    frame->Folders.clear();
+    frame->SetFolders({});
     EXPECT_THROW(frame->Navigate(folder + "/HTML/a.htm"), Exception);
-    frame->Folders = {folder};
+    frame->SetFolders({folder});
 
     // A link in a page that leads outside says so in the status bar; the page stays.
     frame->View()->OnLinkClicked(QUrl::fromLocalFile(outside + "/secret.htm"));
