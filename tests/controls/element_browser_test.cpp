@@ -9,14 +9,18 @@
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 #include "storage/res_stream.h"
 #include "tests/controls/record_bytes.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -249,6 +253,33 @@ TEST_F(BrowserPage, PathsOutsideTheFoldersAndOtherAddressesAreRefused)
     EXPECT_FALSE(document.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(folder + "/pic.png")).isNull());
     EXPECT_TRUE(document.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(outside + "/secret.png")).isNull());
     EXPECT_TRUE(document.resource(QTextDocument::ImageResource, QUrl("http://example.org/track.png")).isNull());
+}
+
+// On a screen the page is a QTextBrowser over the frame's own document: a link the user
+// clicks and the history keys go through the frame.
+TEST_F(BrowserPage, TheWidgetShowsTheFramesDocumentAndFollowsItsLinks)
+{
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
+    TForm shown(nullptr);
+    shown.SetBounds(0, 0, 500, 300);
+    auto* page = new TBrowseFrame(&shown);
+    page->SetParent(&shown);
+    page->SetAlign(alClient);
+    page->SetFolders({folder});
+    shown.Show();
+    auto* browser = page->View()->Peer() ? qobject_cast<QTextBrowser*>(page->View()->Peer()->Widget()) : nullptr;
+    ASSERT_NE(browser, nullptr);
+    page->Navigate("HTML/a.htm");
+    EXPECT_EQ(browser->document(), &page->View()->Document());
+    EXPECT_TRUE(browser->toPlainText().contains("Alpha"));
+
+    emit browser->anchorClicked(QUrl("b.htm"));  // relative to the page
+    EXPECT_TRUE(page->View()->PlainText().contains("Beta"));
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    QApplication::sendEvent(browser, &back);
+    EXPECT_TRUE(browser->toPlainText().contains("Alpha"));
+    EXPECT_TRUE(page->CanGoForward());
 }
 
 }  // namespace
