@@ -1,8 +1,8 @@
 // Fuzz target of the designable elements' record readers: the input's kind word picks the
 // class the form runtime reads it with (label, navigator, progress bar and memo, splitter,
-// toolbar, media player, generic component, notes frame); the element is read on a form
-// and written back when it read. A read or range error is the expected outcome of bad
-// input; anything else is a fault.
+// toolbar, media player, generic component, notes frame, browser page); the element is
+// read on a form and written back when it read. A read or range error is the expected
+// outcome of bad input; anything else is a fault.
 
 #include "forms/dform.h"
 #include "forms/form_elements.h"
