@@ -199,14 +199,14 @@ TBrowseFrame::Page TBrowseFrame::pageOf(const QString& address) const
 {
     const QString text = address.trimmed();
     if (text.isEmpty() || text.compare(kBlank, Qt::CaseInsensitive) == 0)
-        return {kBlank, {}};
+        return {kBlank};
     static const QRegularExpression schemeWord(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
     QString path = text;
     const QRegularExpressionMatch scheme = schemeWord.match(text);
     if (scheme.hasMatch()) {
         const QString name = scheme.captured(1).toLower();
         if (isWebScheme(name))
-            return {text, {}};
+            return {text};
         if (name != u"file")
             throw Exception(QStringLiteral("The browser page does not open \"%1\": \"%2\" addresses are not shown")
                                 .arg(text, name));
@@ -216,16 +216,11 @@ TBrowseFrame::Page TBrowseFrame::pageOf(const QString& address) const
     if (real.isEmpty())
         throw Exception(
             QStringLiteral("The browser page does not open \"%1\": it is outside the application's folders").arg(text));
-    return {real, {}};
+    return {real};
 }
 
-void TBrowseFrame::show(const Page& page)
+void TBrowseFrame::show(const Page& page, bool openOutside)
 {
-    if (page.address.isEmpty()) {
-        m_view->SetHtml(page.html);
-        setStatus(QString());
-        return;
-    }
     if (page.address == kBlank) {
         m_view->SetHtml(QString());
         setStatus(QString());
@@ -233,7 +228,7 @@ void TBrowseFrame::show(const Page& page)
     }
     const QUrl web(page.address);
     if (isWebScheme(web.scheme().toLower())) {
-        const bool opened = OpenExternal && OpenExternal(web);
+        const bool opened = openOutside && OpenExternal && OpenExternal(web);
         m_view->SetHtml(linkPage(page.address, opened, QStringLiteral("web browser")));
         setStatus(page.address);
         return;
@@ -249,7 +244,7 @@ void TBrowseFrame::show(const Page& page)
     const FileKind kind = kindOf(page.address);
     if (kind == FileKind::Document) {
         // A document of another program (a PDF, a spreadsheet) opens in that program.
-        const bool opened = OpenExternal && OpenExternal(base);
+        const bool opened = openOutside && OpenExternal && OpenExternal(base);
         m_view->SetHtml(linkPage(base.toString(), opened, QStringLiteral("program for this document")));
         setStatus(info.fileName());
         return;
@@ -275,7 +270,7 @@ void TBrowseFrame::show(const Page& page)
 void TBrowseFrame::Navigate(const QString& address)
 {
     const Page page = pageOf(address);
-    show(page);
+    show(page, true);
     if (m_current + 1 < int(m_history.size()))
         m_history.erase(m_history.begin() + m_current + 1, m_history.end());
     m_history.push_back(page);
@@ -284,22 +279,11 @@ void TBrowseFrame::Navigate(const QString& address)
         OnNavigateComplete(this);
 }
 
-void TBrowseFrame::ShowHtml(const QString& html)
-{
-    if (m_current + 1 < int(m_history.size()))
-        m_history.erase(m_history.begin() + m_current + 1, m_history.end());
-    m_history.push_back({QString(), html});
-    m_current = int(m_history.size()) - 1;
-    show(m_history.back());
-    if (OnNavigateComplete)
-        OnNavigateComplete(this);
-}
-
 bool TBrowseFrame::GoBack()
 {
     if (!CanGoBack())
         return false;
-    show(m_history[size_t(m_current - 1)]);
+    show(m_history[size_t(m_current - 1)], false);
     --m_current;
     if (OnNavigateComplete)
         OnNavigateComplete(this);
@@ -310,7 +294,7 @@ bool TBrowseFrame::GoForward()
 {
     if (!CanGoForward())
         return false;
-    show(m_history[size_t(m_current + 1)]);
+    show(m_history[size_t(m_current + 1)], false);
     ++m_current;
     if (OnNavigateComplete)
         OnNavigateComplete(this);
@@ -321,7 +305,7 @@ void TBrowseFrame::Refresh()
 {
     if (m_current < 0)
         return;
-    show(m_history[size_t(m_current)]);
+    show(m_history[size_t(m_current)], true);
     if (OnNavigateComplete)
         OnNavigateComplete(this);
 }

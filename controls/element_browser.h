@@ -45,11 +45,10 @@ public:
     // one. Raises Exception naming the address when it is refused (outside the folders,
     // an unknown scheme) or the file cannot be read; the page then keeps what it showed.
     void Navigate(const QString& address);
-    // Shows an HTML text as a page of its own (no address).
-    void ShowHtml(const QString& html);
     bool CanGoBack() const { return m_current > 0; }
     bool CanGoForward() const { return m_current + 1 < int(m_history.size()); }
     // Back and forward through the pages shown; false when there is none that way.
+    // Refresh opens a web address in the user's browser again; back and forward do not.
     bool GoBack();
     bool GoForward();
     // Shows the current address again (a changed file shows its new content).
@@ -71,11 +70,12 @@ protected:
 
 private:
     struct Page {
-        QString address;  // as shown: a real path, a web address, "about:blank"; empty for a text
-        QString html;     // a text page's content
+        QString address;  // as shown: a real path, a web address or "about:blank"
     };
-    // Shows the page; raises (the page unchanged) when it cannot.
-    void show(const Page& page);
+    // Shows the page; raises (the page unchanged) when it cannot. A web address or a
+    // document goes to its program only with `openOutside` (not when the user steps back
+    // or forward onto it: the page then offers the link).
+    void show(const Page& page, bool openOutside);
     void linkClicked(const QUrl& url);
     void setStatus(const QString& text);
     // The page for an address; raises when it is refused.

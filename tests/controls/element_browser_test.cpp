@@ -209,6 +209,10 @@ TEST_F(BrowserPage, WebAddressesGoToTheUsersBrowser)
     EXPECT_TRUE(text().contains("Opened in your web browser"));
     ASSERT_TRUE(frame->GoBack());
     EXPECT_TRUE(text().contains("Alpha"));
+    // Stepping forward onto it offers the link rather than opening the browser again.
+    ASSERT_TRUE(frame->GoForward());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(text().contains("Open this address in your web browser"));
 
     // Without a handler (no display) the page still shows the link to follow.
     frame->OpenExternal = nullptr;
