@@ -1,7 +1,9 @@
 // The browser page on run-time forms over the forms tests' application: a form file that
-// holds one shows its stored page from the application's folders, and the built-in
-// "Browse" opens the main window's page on a file (its caption the address) and refuses a
-// file outside the application's folders without leaving a page open.
+// holds one shows its stored page from the application's folders; the built-in "Browse"
+// opens the main window's page on a file (its caption the address) and refuses a file
+// outside the application's folders without leaving a page open; "ShowActivityHelp"
+// shows an activity's help text, and a related document it cannot fetch keeps nothing
+// else from showing.
 
 #include "builtins/browse_builtins.h"
 #include "builtins/register_builtins.h"
@@ -12,6 +14,9 @@
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "storage/project_folders.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -92,6 +97,50 @@ TEST_F(BrowsePageTest, BrowseOpensThePageOnAFileAndRefusesOneOutside)
         EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call Browse(\"%1\")").arg(address), nullptr, ctx));
         EXPECT_EQ(browsePage(), nullptr) << "no page stays open";
     }
+}
+
+TEST_F(BrowsePageTest, ShowActivityHelpShowsTheHelpTextOfAnActivity)
+{
+    exec("CREATE TABLE OV_ACTIV_HELP (OV_ACTIV_HELP INTEGER PRIMARY KEY, OV_ACTIVITY INTEGER, HTEXT TEXT, "
+         "IS_VALID VARCHAR(1))");
+    exec("CREATE TABLE OV_DOC (OV_DOC INTEGER PRIMARY KEY, FILE_NAME VARCHAR(200))");
+    exec("CREATE TABLE OV_DOC_REL (OV_DOC_REL INTEGER PRIMARY KEY, OV_DOC INTEGER, REL_REC_ID INTEGER, "
+         "RTYPE VARCHAR(10))");
+    exec("INSERT INTO OV_ACTIV_HELP VALUES (1, 7, '<h3>Approve the order</h3><p>Check the amounts.</p>', '1')");
+    exec("INSERT INTO OV_ACTIV_HELP VALUES (2, 7, '<p>An old text</p>', '0')");
+    // Related documents: one the server does not send (no file transfer here), one whose
+    // name would leave the edits folder.
+    exec("INSERT INTO OV_DOC VALUES (5, 'terms.htm'), (6, '../../outside.htm')");
+    exec("INSERT INTO OV_DOC_REL VALUES (1, 5, 1, 'H'), (2, 6, 1, 'H')");
+
+    engine->RunCommandText(QStringLiteral("call ShowActivityHelp(\"0\")"), nullptr, ctx);
+    EXPECT_EQ(browsePage(), nullptr) << "without an activity nothing is shown";
+
+    struct Errors : LogSink {
+        QStringList texts;
+        void Trace(const QString&) override {}
+        void Notice(const QString&) override {}
+        void Error(const std::exception& e) override { texts << QString::fromUtf8(e.what()); }
+        int Level() const override { return 0; }
+    } errors;
+    SetLogSink(&errors);
+    engine->RunCommandText(QStringLiteral("call ShowActivityHelp(\"7\")"), nullptr, ctx);
+    ClearLogSink(&errors);
+    // Each related document was tried and is named in the log.
+    ASSERT_EQ(errors.texts.size(), 2) << errors.texts.join(" | ").toStdString();
+    EXPECT_TRUE(errors.texts[0].contains("no file transfer")) << errors.texts[0].toStdString();
+    EXPECT_TRUE(errors.texts[1].contains("no plain file name")) << errors.texts[1].toStdString();
+    TDForm* form = browsePage();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Help");
+    auto* frame = findOn<TBrowseFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->View()->PlainText().contains("Check the amounts."));
+    EXPECT_FALSE(frame->View()->PlainText().contains("An old text"));
+    EXPECT_TRUE(QFile::exists(QDir(ResolvePath(MyEditsFolderOf(*ctx))).filePath("_HELP.HTM")));
+    runtime->CloseForm(form, FormCloseRequest{});
+
+    EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call ShowActivityHelp(\"7 OR 1=1\")"), nullptr, ctx));
 }
 
 }  // namespace
