@@ -105,10 +105,11 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
     QString table;
     {
         std::lock_guard guard(formReading());
-        TDForm form(nullptr, &forms);
+        TDForm form(&forms, session);
         form.Task = TTask::ptBrowse;
         LoadFormResource(form, TTask::ptBrowse, FormFileLocation{session.Application->ResourceFolder, formFile}, {},
                          {});
+        form.RunPageStartEvents();
         if (form.DataGroups.empty())
             throw Exception(QStringLiteral("The form %1 has no data group").arg(formFile));
         const TDataPanel* group = form.DataGroups.front();

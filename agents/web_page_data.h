@@ -2,7 +2,8 @@
 // What the web pages show, read for one request's session: the main menu (from the
 // action map until a menu reader registers the user's menu), the form a menu item's
 // command opens, and that form's rows, all of them or those whose searched field holds a
-// text.
+// text. The form is built without a screen on the request's thread and session, and its
+// "Panels_Start" and "Form_Start" run before the page reads it.
 
 #include "agents/web_page_builders.h"
 

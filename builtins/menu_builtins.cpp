@@ -11,6 +11,7 @@
 #include "core/menu_text.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
+#include "forms/form_config_window.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
@@ -122,8 +123,10 @@ void menuExec(int code)
         throw EScriptError(
             QStringLiteral("MenuExec %1: default form contents are not available until they exist").arg(code));
     case 11106:
-        throw EScriptError(
-            QStringLiteral("MenuExec %1: form configurations are not available until the designer exists").arg(code));
+        // The configuration of the form opened last, without its layout page.
+        if (TDForm* form = ScriptAppl().FormOpenedLast)
+            WriteFormConfig(*form, false);
+        return;
     default: break;
     }
     if (designerCode(code))

@@ -11,6 +11,7 @@
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
+#include "script/host.h"
 #include "script/procedure.h"
 
 namespace zentra {
@@ -74,10 +75,17 @@ TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
 }
 
+TDForm::TDForm(FormRuntime* runtime, TZThread& pageSession)
+    : TZForm(nullptr), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this)), m_pageSession(&pageSession)
+{
+    SetVisible(false);
+    OpenedAt = QDateTime::currentDateTime();
+}
+
 TDForm::~TDForm()
 {
-    // The pagers tidy up before the form's parts go.
-    if (m_runtime) {
+    // The pagers tidy up before the form's parts go; a page form never met them.
+    if (m_runtime && !m_pageSession) {
         if (m_runtime->FormFreed)
             m_runtime->FormFreed(*this);
         TDAppl& appl = m_runtime->Appl();
@@ -209,17 +217,19 @@ bool TDForm::CloseFromPage()
 
 TZThread* TDForm::Session()
 {
+    if (m_pageSession)
+        return m_pageSession;
     return m_runtime ? m_runtime->Session() : nullptr;
 }
 
 bool TDForm::NoUserInterface() const
 {
-    return m_runtime && m_runtime->NoUserInterface();
+    return m_pageSession || (m_runtime && m_runtime->NoUserInterface());
 }
 
 bool TDForm::Interactive() const
 {
-    return m_runtime && m_runtime->Appl().MainForm != nullptr;
+    return !m_pageSession && m_runtime && m_runtime->Appl().MainForm != nullptr;
 }
 
 bool TDForm::DataOpeningOff() const

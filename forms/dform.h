@@ -23,6 +23,7 @@
 namespace zentra {
 
 class FormRuntime;
+class ScriptAgent;
 class TDPanel;
 class TPageControl;
 class TProcedure;
@@ -36,7 +37,13 @@ public:
     // no runtime stays a window of its own and runs no services).
     TDForm(TComponent* owner, FormRuntime* runtime);
     explicit TDForm(TComponent* owner) : TDForm(owner, nullptr) {}
+    // A form built for a web page on one of the daemon's threads: it has no screen
+    // (NoUserInterface), is never docked nor made the form opened last, and answers the
+    // page's session. Its events do not fire while it loads: the page runs the start
+    // events itself (RunPageStartEvents).
+    TDForm(FormRuntime* runtime, TZThread& pageSession);
     ~TDForm() override;
+    bool IsPageForm() const { return m_pageSession != nullptr; }
 
     FormRuntime* Runtime() const { return m_runtime; }
 
@@ -57,6 +64,10 @@ public:
     // ran, or null (no such procedure, no user interface, a failure inside).
     TProcedure* FireFormEvent(const QString& name, int count, const Arguments& arguments);
     bool HasFormEvent(const QString& name) const;
+    // A page form's start: "Panels_Start", then "Form_Start" with the form's reference,
+    // on the page's session. A failing event (a script that reaches for a screen the page
+    // does not have, say) is logged and the page goes on with what the form holds.
+    void RunPageStartEvents();
 
     // --- State steps ---
     void MarkStarted() { Started = true; }
@@ -208,6 +219,9 @@ public:
     TEdit1* CurrentEdit = nullptr;
     // The side buttons, the open drop-down list and the typing state of the current field.
     TFieldUiState FieldUi;
+    // The variable store of the form's configuration window, made by its first
+    // WriteFormConfig (form_config_window.h).
+    std::unique_ptr<ScriptAgent> ConfigAgent;
 
 private:
     FormRuntime* m_runtime;
@@ -215,6 +229,8 @@ private:
     std::unique_ptr<HookFormPort> m_hookView;
     QString m_enteredText;  // the current field's text when the user entered it
     bool m_noUiBrowse = false;
+    TZThread* m_pageSession = nullptr;
+    TProcedure* runEvent(const QString& name, int count, const Arguments& arguments);
 };
 
 }  // namespace zentra

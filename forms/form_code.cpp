@@ -6,6 +6,7 @@
 #include "core/appl.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
+#include "script/engine.h"
 #include "script/procedure.h"
 
 namespace zentra {
@@ -60,9 +61,36 @@ bool TDForm::HasFormEvent(const QString& name) const
 
 TProcedure* TDForm::FireFormEvent(const QString& name, int count, const Arguments& arguments)
 {
-    const Arguments copy = arguments;
-    if (!m_runtime || m_runtime->Appl().Settings.SaveForm == 1 || m_runtime->NoUserInterface())
+    if (!m_runtime || m_runtime->Appl().Settings.SaveForm == 1 || NoUserInterface())
         return nullptr;
+    return runEvent(name, count, arguments);
+}
+
+void TDForm::RunPageStartEvents()
+{
+    if (!m_pageSession)
+        return;
+    Arguments arguments;
+    arguments[0] = QString::number(reinterpret_cast<quintptr>(this));
+    // A line that fails is skipped by the engine; the page notes it in the log, since no
+    // one sees the form.
+    const auto run = [&](const QString& name, int count) {
+        ScriptRunState& state = RunState();
+        const int errors = state.ErrorCount;
+        runEvent(name, count, arguments);
+        if (state.ErrorCount != errors)
+            LogNotice(QStringLiteral("The web page of %1: %2 failed in %3 line(s), the last: %4")
+                          .arg(ResName, name)
+                          .arg(state.ErrorCount - errors)
+                          .arg(state.LastError));
+    };
+    run(QStringLiteral("Panels_Start"), 0);
+    run(QStringLiteral("Form_Start"), 1);
+}
+
+TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& arguments)
+{
+    const Arguments copy = arguments;
     if (name.isEmpty() || CodeLines.isEmpty() || !FormCode)
         return nullptr;
     const int index = FormCode->IndexOfSubProcedure(name);

@@ -16,6 +16,7 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -223,10 +224,11 @@ void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QSt
             form = runtime.FindTopForm();
         if (!form)
             return;
-        if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint) {
-            LogTrace(QStringLiteral("Print: the report of %1 prints with the reports").arg(form->ResName));
-            return;
-        }
+        // A report form prints its report page, which the report layer draws.
+        if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint)
+            throw EScriptError(QStringLiteral("Print: the report page of %1 prints with the reports, which are not "
+                                              "available until the report layer exists")
+                                   .arg(form->ResName));
         TZThread* session = form->Session();
         if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
             return;

@@ -21,6 +21,7 @@
 #include "platform/db/dataset.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -186,6 +187,11 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
         refuse(nullptr, resourceName, QStringLiteral("\"%1\" is not a mode").arg(s[0]));
         return nullptr;
     }
+    // The main window's forms live on its thread: a script run elsewhere (a web page's
+    // start event on a daemon thread) cannot dock one into it.
+    if (m_appl.MainForm && ui::IsInteractive() && !ui::CanCreatePeers())
+        throw EScriptError(QStringLiteral("The form %1 cannot open here: forms open on the main window's thread only")
+                               .arg(resourceName));
     TDForm* top = FindTopForm();
     if (!request.Modal && m_appl.MainForm)
         if (FormDock* dock = m_appl.MainForm->Dock())

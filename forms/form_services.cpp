@@ -9,7 +9,9 @@
 #include "forms/form_runtime.h"
 #include "forms/form_trans.h"
 #include "platform/ui/application.h"
+#include "platform/base/log_sink.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 #include "storage/emb_sql.h"
 
 namespace zentra {
@@ -108,18 +110,36 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         runtime.CloseForm(form, request);
     });
     // The metric-value form hands its record on in the workflow: saved, "Form_AfterForward"
-    // fired, closed. Forms with an agent's activity window do the same once those windows
-    // exist; any other form is left as it is.
+    // fired, closed. A form serving an agent's step does the same through the agent's
+    // activity window, which the agents' windows will attach to the form: until then no
+    // form has one, and any other form is left as it is.
     runtime.Engine().commands().add(QStringLiteral("FormForward"), [&runtime](CommandCall& call) {
         TDForm* form = LiveForm(call.form);
         if (!form)
             form = runtime.FindTopForm();
-        if (!form || form->ResName.compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0)
+        if (!form)
             return;
+        if (form->ResName.compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0) {
+            LogTrace(QStringLiteral("FormForward: %1 has no agent's activity window to forward (those windows are "
+                                    "not available until the agents' windows exist)")
+                         .arg(form->ResName));
+            return;
+        }
         FormCloseRequest request;
         request.Save = true;
         request.Forward = true;
         runtime.CloseForm(form, request);
+    });
+    // The documents panel of a form belongs to the documents' windows.
+    runtime.Engine().commands().add(QStringLiteral("CheckForAttachments"), [](CommandCall& call) {
+        bool isNumber = false;
+        const quintptr reference = call.args.at(0).toULongLong(&isNumber);
+        TDForm* form = isNumber && reference != 0 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
+        if (!form)
+            return;
+        throw EScriptError(QStringLiteral("CheckForAttachments: the documents panel of %1 is not available until "
+                                          "the documents' windows exist")
+                               .arg(form->ResName));
     });
 }
 

@@ -7,7 +7,14 @@
 #include "core/password_hash.h"
 #include "tests/forms/form_fixture.h"
 
+#include "core/appl.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/application.h"
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 namespace zentra::test {
 namespace {
@@ -85,6 +92,49 @@ TEST_F(WebPages, AMenuItemShowsItsFormsRowsAndTheSearchNarrowsThem)
     EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/NAME/5?title=AL")).count(QStringLiteral("<tr>")), 2);  // Alpha, alert
     // A field the form does not show is not searched: every row comes back.
     EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/COUNTRY_ID/5?title=zz")).count(QStringLiteral("<tr>")), 4);
+}
+
+// The log's notices, written from any thread.
+class KeptNotices : public LogSink {
+public:
+    KeptNotices() { SetLogSink(this); }
+    ~KeptNotices() override { ClearLogSink(this); }
+    void Trace(const QString&) override {}
+    void Notice(const QString& line) override
+    {
+        std::lock_guard guard(lock);
+        notices << line;
+    }
+    void Error(const std::exception&) override {}
+    int Level() const override { return 0; }
+    std::mutex lock;
+    QStringList notices;
+};
+
+// The page's form is built on the daemon's thread without a screen: its start events run
+// in their order there, a failing one is logged and the page still answers, and nothing of
+// it reaches the forms of the main thread.
+TEST_F(WebPages, AFormPageRunsTheFormsStartEventsAndAnswersWhenOneFails)
+{
+    writeForm(QStringLiteral("CUSTOMER_B.FM"),
+              customerForm(TTask::ptBrowse, {"lib", "proc Panels_Start()", "  call Note(\"panels\")",
+                                             "  call design_form()", "  call Note(\"after the failure\")", "end",
+                                             "proc Form_Start(ref)", "  call Note(\"form\")", "end"}));
+    KeptNotices log;
+    TWebPages pages(services());
+    const int formsBefore = Screen()->FormCount();
+    THttpReply reply;
+    std::thread daemonThread([&] { reply = get(pages, "/DEMO/MAINMENUITEM/5"); });
+    daemonThread.join();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(body(reply).contains(QStringLiteral(">Alpha</td>")));
+    // The engine skips the failing line; the page notes it in the log.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("panels"), QStringLiteral("after the failure"), QStringLiteral("form")}));
+    ASSERT_EQ(log.notices.size(), 1) << log.notices.join(u'|').toStdString();
+    EXPECT_TRUE(log.notices[0].contains(QStringLiteral("CUSTOMER_B.FM: Panels_Start failed")));
+    EXPECT_TRUE(log.notices[0].contains(QStringLiteral("designer")));
+    EXPECT_EQ(Screen()->FormCount(), formsBefore);
+    EXPECT_EQ(app.FormOpenedLast, nullptr);
 }
 
 TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -182,6 +183,52 @@ TEST_F(HttpDaemon, ManyIdleConnectionsAreBoundedAndLapse)
         EXPECT_TRUE(client->ClosedByPeer(3000));
     for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)  // the threads end just after closing
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(daemon.OpenConnections(), 0);
+    expectServed();
+}
+
+// Resident memory of this process in kilobytes.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Bad requests by the thousand leave nothing behind: each connection's thread and buffers
+// go with it, and the daemon still serves.
+TEST_F(HttpDaemon, MemoryStaysFlatUnderRepeatedBadRequests)
+{
+    THttpDaemonOptions options;
+    options.limits.maxLineBytes = 1024;
+    options.limits.maxHeaderLines = 20;
+    start(options);
+    const std::string manyHeaders = [] {
+        std::string text = "GET /x HTTP/1.1\r\n";
+        for (int i = 0; i < 100; ++i)
+            text += "X-" + std::to_string(i) + ": y\r\n";
+        return text + "\r\n";
+    }();
+    const std::vector<std::string> bad = {"GET /" + std::string(4000, 'a') + " HTTP/1.1\r\n\r\n", manyHeaders,
+                                          "GET /x FTP/1.0\r\n\r\n", "GET\r\n"};
+    const auto round = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            RawHttpClient client(daemon.Port());
+            client.Send(bad[std::size_t(i) % bad.size()]);
+            client.ReadUntilClosed(2000);
+        }
+    };
+    round(200);  // warms the allocator and the threads' stacks
+    for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long before = residentKb();
+    round(2000);
+    for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(residentKb() - before, 8 * 1024) << "kB before: " << before;
     EXPECT_EQ(daemon.OpenConnections(), 0);
     expectServed();
 }
