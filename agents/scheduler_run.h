@@ -18,10 +18,13 @@ class TZThread;
 struct SchedulerStep {
     const char* name;
     std::function<void(TZThread& session, const QString& caller)> run;
+    // The step opens one transaction per item itself (each inbound answer wakes an agent,
+    // whose activation must be able to roll back alone): the run does not wrap it.
+    bool ownTransactions = false;
 };
 
 // The steps in their order: due popups, deadline warnings, periodic documents, planners,
-// event steps, metric values, metric target periods.
+// event steps, metric values, metric target periods, inbound SMS answers, response files.
 std::span<const SchedulerStep> SchedulerSteps();
 
 // ServerRunScheduler on `session`; `caller` is the identity its commands carry.

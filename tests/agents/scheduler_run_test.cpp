@@ -78,7 +78,8 @@ TEST_F(SchedulerRun, TheRealStepsRunInTheirOrderAndAFailingOneDoesNotStopTheOthe
     for (const SchedulerStep& step : SchedulerSteps())
         names << step.name;
     EXPECT_EQ(names, (QStringList{"CheckDuePopups", "WarnStepDeadlines", "RenewPeriodicDocuments", "WakePlannerAgents",
-                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods"}));
+                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods",
+                                  "PollInboundSmses", "PollResponseFiles"}));
     // Without the popup table the popup and warning steps fail; the documents still renew.
     world->execute("DROP TABLE OV_POPUPINFO");
     openStep("Invoice", QDate(2026, 3, 6));
