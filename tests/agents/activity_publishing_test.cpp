@@ -2,6 +2,7 @@
 // developer's copy of the agent compiles its code and sends its changed variables with
 // "update_info"; the server's copy stores them and the catalogue follows the code.
 
+#include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
 #include "agents/activity_publishing.h"
@@ -42,10 +43,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        SetLogSink(&log);
     }
+    void TearDown() override { ClearLogSink(&log); }
 
     // What the agent editor does on saving: compile the code on the developer's copy and
-    // send the changed variables to the server's copy. The server's answer.
+    // send the changed variables to the server's copy. The server's answer's texts.
     QStringList save(const QString& name, const QString& code)
     {
         if (world->value("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = :N", {name}) == "0")
@@ -59,19 +62,25 @@ protected:
                                  QStringLiteral("GetAllVars")})
             AddCommandString(update, p);
         developer.AddVarBlock(update, true);
-        return WorkflowWorld::texts(AgentExecute(world->agent(name), world->session->SessionKey,
-                                                 QStringLiteral("update_info"), {}, &update, world->session));
+        // The answer carries no message number: "ok" is its first text.
+        const CommandReply reply = AgentExecute(world->agent(name), world->session->SessionKey,
+                                                QStringLiteral("update_info"), {}, &update, world->session);
+        QStringList texts;
+        for (int i = 1; reply && i <= reply->count; ++i)
+            texts << GetCommandString(*reply, i);
+        return texts;
     }
 
     QString count(const QString& table) { return world->value("SELECT COUNT(*) FROM " + table); }
 
     QTemporaryDir dir;
     std::unique_ptr<WorkflowWorld> world;
+    CollectingLog log;
 };
 
 TEST_F(ActivityPublishing, SavingTheCodePublishesEachActivityOnceAndRenamingAddsARow)
 {
-    ASSERT_EQ(save("ORDERFLOW", flowCode("ORDERFLOW", "Ship")), QStringList{"ok"});
+    ASSERT_EQ(save("ORDERFLOW", flowCode("ORDERFLOW", "Ship")), QStringList{"ok"}) << log.text().toStdString();
 
     const QList<ServiceRow> activities = world->rows("SELECT * FROM OV_ACTIVITY ORDER BY ASTEP_ID");
     ASSERT_EQ(activities.size(), 2);
@@ -95,9 +104,9 @@ TEST_F(ActivityPublishing, SavingTheCodePublishesEachActivityOnceAndRenamingAdds
     EXPECT_EQ(activities[1].value("ASCRIPT"), "start_bpm_activity \"Ship\"\r\nend_bpm_activity");
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_ACTIV_HELP WHERE OV_ACTIVITY = :K", {approve.value("OV_ACTIVITY")}),
               "1");
-    EXPECT_EQ(world->value("SELECT DESCR || '|' || QUANT0 || '|' || ANALYSIS_FLAG FROM OV_STEP_STAND WHERE ATITLE = "
-                           "'Approve'"),
-              "ORDERFLOW / Approve|0|0");
+    EXPECT_EQ(world->value("SELECT DESCR || '|' || ANALYSIS_FLAG FROM OV_STEP_STAND WHERE (ATITLE = 'Approve') AND "
+                           "(QUANT0 = 0)"),
+              "ORDERFLOW / Approve|0");
     EXPECT_EQ(world->value("SELECT ANAME || '|' || ATITLE FROM OV_PROCEDURE"), "ORDERFLOW|Order handling");
 
     // Saving again changes nothing; a step standard someone edited stays as it is.
@@ -146,6 +155,7 @@ TEST_F(ActivityPublishing, AnInstanceOrAFailingStatementPublishesNothing)
     // Without the step standards the whole update is undone, the catalogue as it was.
     world->execute("DROP TABLE OV_STEP_STAND");
     EXPECT_TRUE(save("ORDERFLOW", flowCode("ORDERFLOW", "Ship")).isEmpty());
+    EXPECT_TRUE(log.text().contains("UpdateInfo ERROR ")) << log.text().toStdString();
     EXPECT_EQ(count("OV_ACTIVITY"), "0");
     EXPECT_EQ(count("OV_PROCEDURE"), "0");
 }

@@ -2,6 +2,7 @@
 // values, its variables come back in a local agent that agent_getvar reads by handle, and
 // the answers live exactly as long as the script run that asked.
 
+#include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
 #include "agents/expert_answers.h"
@@ -21,6 +22,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        SetLogSink(&log);
         world->definePrototype("RISK", "start_action\n"
                                        "score = __params[1] * 2\n"
                                        "if score > 40 then\n"
@@ -31,6 +33,8 @@ protected:
                                        "end_action");
     }
 
+    void TearDown() override { ClearLogSink(&log); }
+
     std::unique_ptr<TProcedure> run(const QString& source)
     {
         return RunSourceProcedure("proc Ask()\n" + source + "\nend", *world->session, nullptr, {});
@@ -38,6 +42,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<WorkflowWorld> world;
+    CollectingLog log;
 };
 
 TEST_F(ExpertAnswers, TheAnswersVariablesAreReadByHandleUntilTheRunEnds)
@@ -48,7 +53,7 @@ TEST_F(ExpertAnswers, TheAnswersVariablesAreReadByHandleUntilTheRunEnds)
                          "b = agent_getvar(h2, \"level\")\n"
                          "s = agent_getvar(h1, \"score\")\n"
                          "made = agent_getvar(\"123456789\", \"level\")");
-    EXPECT_EQ(ProcedureValue(*procedure, "a"), "high");
+    EXPECT_EQ(ProcedureValue(*procedure, "a"), "high") << log.text().toStdString();
     EXPECT_EQ(ProcedureValue(*procedure, "b"), "low");
     EXPECT_EQ(ProcedureValue(*procedure, "s"), "42");
     EXPECT_EQ(ProcedureValue(*procedure, "made"), "");  // a number that names no answer

@@ -3,13 +3,13 @@
 // through the gateway's file that the server agent's action and the scheduler's tick
 // read), and response files of every kind, hostile ones among them, in a drop folder.
 
+#include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
 #include "agents/inbound_messages.h"
 #include "agents/inbound_sources.h"
 #include "agents/scheduler_run.h"
 #include "core/server_accounts.h"
-#include "platform/base/log_sink.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,28 +32,6 @@ public:
     QStringList pending;
     QStringList Receive() override { return pending; }
     void Acknowledge() override { pending.clear(); }
-};
-
-class CollectingLog final : public LogSink {
-public:
-    void Trace(const QString& line) override { add(line); }
-    void Notice(const QString& line) override { add(line); }
-    void Error(const std::exception& error) override { add(QString::fromLocal8Bit(error.what())); }
-    int Level() const override { return 1; }
-    QString text()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return lines.join(u'\n');
-    }
-
-private:
-    void add(const QString& line)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        lines << line;
-    }
-    std::mutex lock;
-    QStringList lines;
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -268,8 +246,9 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
     const QStringList aside = left("/rejected");
     for (const auto& f : files) {
         const QString name = QString::fromLatin1(f.name);
-        if (name.endsWith(".zen"))
+        if (name.endsWith(".zen")) {
             EXPECT_EQ(aside.contains(name), !f.applied) << f.name;
+        }
     }
     EXPECT_EQ(aside.size(), 8);  // seven files and the link
     EXPECT_TRUE(QFile::exists(dir.filePath("DEMO.sqlite")));
