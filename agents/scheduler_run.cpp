@@ -59,8 +59,9 @@ const SchedulerStep kSteps[] = {
     {"CheckDuePopups", CheckDuePopups},
     {"WarnStepDeadlines", WarnStepDeadlines},
     {"RenewPeriodicDocuments", RenewPeriodicDocuments},
-    {"WakePlannerAgents", WakePlannerAgents},
-    {"RunEventSteps", RunEventSteps},
+    // Each planner and event step woken is an activation with a transaction of its own.
+    {"WakePlannerAgents", WakePlannerAgents, true},
+    {"RunEventSteps", RunEventSteps, true},
     {"RecalculateMetrics", [](TZThread& session, const QString&) { RecalculateMetrics(session); }},
     {"OpenMetricTargetPeriods", [](TZThread& session, const QString&) { OpenMetricTargetPeriods(session); }},
     {"PollInboundSmses", PollInboundSmses, true},

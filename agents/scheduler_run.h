@@ -18,8 +18,9 @@ class TZThread;
 struct SchedulerStep {
     const char* name;
     std::function<void(TZThread& session, const QString& caller)> run;
-    // The step opens one transaction per item itself (each inbound answer wakes an agent,
-    // whose activation must be able to roll back alone): the run does not wrap it.
+    // The step's items are activations of agents (or open their own transaction each):
+    // the run does not wrap it, since an activation inside another transaction could not
+    // roll back alone (a nested rollback is skipped and the outer commit keeps its rows).
     bool ownTransactions = false;
 };
 
