@@ -289,7 +289,9 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
                 LogTrace(QStringLiteral("DO NOT WAKEUP"));
             }
             const int activeLine = p.ActiveLine;
-            const bool restored = p.BranchCount() > 0;
+            // A new procedure starts with its first branch already made: only a state read
+            // from a file counts as restored, and an expert never reads one.
+            const bool restored = !expert && p.BranchCount() > 0;
             if (!restored) {
                 // A planner or expert that never ran has its action code only in its code.
                 if (agent.GetVar(QStringLiteral("__action_code"), 0).trimmed().isEmpty()) {

@@ -5,6 +5,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/client_messages.h"
+#include "agents/expert_answers.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
 #include "core/appl.h"
@@ -174,8 +175,11 @@ void RegisterAgentCalls(ScriptEngine& engine)
         const qulonglong handle = target.toULongLong(&isHandle);
         TAgent* agent = nullptr;
         if (isHandle && handle > 0) {
-            // Only an agent this application knows: a number is never taken on trust.
+            // Only an agent this application knows, or an expert's answer the run keeps:
+            // a number is never taken on trust.
             agent = liveAgent(*session, handle);
+            if (!agent)
+                agent = ExpertAnswerAgent(call.engine, target);
         } else if (session->Application && session->Application->HostedHere) {
             agent = FindAgent(GetAgentNamePart(target), GetAgentIdPart(target), *session);
         } else {
@@ -191,6 +195,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
         if (agent)
             call.result = agent->GetVar(variable, element);
     });
+    RegisterExpertAnswers(engine);
 }
 
 namespace {

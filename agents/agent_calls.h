@@ -14,7 +14,7 @@
 // waiting, naming the calling agent; from a script: "start_agent", or "start_childagent"
 // under the job step the script runs for, waiting for the reply), agent_getvar (a handle
 // or NAME.ID), bpm_untilmessage (registers the agent's wait for a message and ends the
-// activation at its line) and bpm_send_message.
+// activation at its line), bpm_send_message and agent_askexpert (expert_answers.h).
 
 #include <QString>
 

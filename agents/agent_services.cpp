@@ -1,6 +1,7 @@
 #include "agents/agent_services.h"
 
 #include "agents/activity_data.h"
+#include "agents/activity_publishing.h"
 #include "agents/agent_activation.h"
 #include "agents/agent_admin.h"
 #include "agents/agent_calls.h"
@@ -9,6 +10,7 @@
 #include "agents/expert_services.h"
 #include "agents/file_transfer.h"
 #include "agents/form_data_save.h"
+#include "agents/inbound_messages.h"
 #include "agents/scheduler_run.h"
 #include "agents/terminal_agent.h"
 #include "agents/unread_items.h"
@@ -31,6 +33,8 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterAgentActivation();
     RegisterSchedulerRunService();
     RegisterJobListNotifications();
+    RegisterInboundMessages();
+    RegisterActivityPublishing();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -48,6 +52,8 @@ void UnregisterAgentServiceFamilies()
     UnregisterAgentActivation();
     UnregisterSchedulerRunService();
     UnregisterJobListNotifications();
+    UnregisterInboundMessages();
+    UnregisterActivityPublishing();
 }
 
 }  // namespace zentra

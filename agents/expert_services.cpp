@@ -9,7 +9,6 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/session_transaction.h"
 
 namespace zentra {
 
@@ -19,7 +18,8 @@ namespace {
 CommandReply wake(TActionCall& call, const QString& name, const QStringList& parameters, TAgent** found = nullptr)
 {
     TZThread& session = ActionSession(call);
-    TSessionTransaction transaction(&session);
+    // No transaction around the wake-up: the activation is one of its own, and inside
+    // another its rollback would be skipped and its half-done rows committed with the outer.
     TAgent* agent = FindAgent(name, QString(), session);
     if (found)
         *found = agent;
@@ -29,10 +29,7 @@ CommandReply wake(TActionCall& call, const QString& name, const QStringList& par
     if (process.isEmpty() || process == u"0")
         LogTrace(QStringLiteral("%1: the process of %2 is made by the workflow, which is not available yet")
                      .arg(call.action, name));
-    CommandReply reply =
-        AgentExecute(*agent, call.caller, QStringLiteral("agent_rerun"), parameters, nullptr, &session);
-    transaction.Commit();
-    return reply;
+    return AgentExecute(*agent, call.caller, QStringLiteral("agent_rerun"), parameters, nullptr, &session);
 }
 
 QStringList expertCall(const QStringList& parameters, int first)

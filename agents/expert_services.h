@@ -9,7 +9,8 @@
 //   "GetAgentVar"   3 the agent's full name, 4 the variable, 5 the element: "return_info",
 //                   the caller and the value (empty for an agent, variable or element that
 //                   does not exist; an element that is no number raises)
-// A wake-up runs in one transaction of the session and through the agent's own action,
+// A wake-up is the agent's activation, one transaction of the session of its own, run
+// through the agent's own action,
 // which the agent engine serves; an agent that does not exist is not woken (the receiver
 // answers "ok").
 

@@ -6,6 +6,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/expert_services.h"
+#include "agents/inbound_messages.h"
 #include "agents/metrics.h"
 #include "agents/service_queries.h"
 #include "agents/source_procedure.h"
@@ -19,6 +20,8 @@
 #include "script/format_bridge.h"
 #include "script/procedure.h"
 #include "storage/session_transaction.h"
+
+#include <optional>
 
 namespace zentra {
 
@@ -56,10 +59,13 @@ const SchedulerStep kSteps[] = {
     {"CheckDuePopups", CheckDuePopups},
     {"WarnStepDeadlines", WarnStepDeadlines},
     {"RenewPeriodicDocuments", RenewPeriodicDocuments},
-    {"WakePlannerAgents", WakePlannerAgents},
-    {"RunEventSteps", RunEventSteps},
+    // Each planner and event step woken is an activation with a transaction of its own.
+    {"WakePlannerAgents", WakePlannerAgents, true},
+    {"RunEventSteps", RunEventSteps, true},
     {"RecalculateMetrics", [](TZThread& session, const QString&) { RecalculateMetrics(session); }},
     {"OpenMetricTargetPeriods", [](TZThread& session, const QString&) { OpenMetricTargetPeriods(session); }},
+    {"PollInboundSmses", PollInboundSmses, true},
+    {"PollResponseFiles", PollResponseFiles, true},
 };
 
 }  // namespace
@@ -88,12 +94,16 @@ void ServerRunScheduler(TZThread& session, const QString& caller, std::span<cons
     int label = 3;
     for (const SchedulerStep& step : steps) {
         trace(QStringLiteral("ServerRunScheduler %1 mem=").arg(label++));
-        TSessionTransaction transaction(&session);
+        std::optional<TSessionTransaction> transaction;
+        if (!step.ownTransactions)
+            transaction.emplace(&session);
         try {
             step.run(session, caller);
-            transaction.Commit();
+            if (transaction)
+                transaction->Commit();
         } catch (const std::exception& e) {
-            transaction.Rollback();
+            if (transaction)
+                transaction->Rollback();
             LogTrace(QStringLiteral(" ERROR ServerRunScheduler %1: %2")
                          .arg(QString::fromLatin1(step.name), ExceptionMessage(e)));
             LogError(e);

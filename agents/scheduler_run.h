@@ -18,10 +18,14 @@ class TZThread;
 struct SchedulerStep {
     const char* name;
     std::function<void(TZThread& session, const QString& caller)> run;
+    // The step's items are activations of agents (or open their own transaction each):
+    // the run does not wrap it, since an activation inside another transaction could not
+    // roll back alone (a nested rollback is skipped and the outer commit keeps its rows).
+    bool ownTransactions = false;
 };
 
 // The steps in their order: due popups, deadline warnings, periodic documents, planners,
-// event steps, metric values, metric target periods.
+// event steps, metric values, metric target periods, inbound SMS answers, response files.
 std::span<const SchedulerStep> SchedulerSteps();
 
 // ServerRunScheduler on `session`; `caller` is the identity its commands carry.

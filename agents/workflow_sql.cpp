@@ -8,6 +8,7 @@
 #include "platform/format/format_settings.h"
 #include "storage/sql_literal.h"
 
+
 #include <cmath>
 
 namespace zentra {
@@ -50,11 +51,17 @@ double dayOfText(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    for (const QString& format :
-         {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
-        const QDateTime dt = QDateTime::fromString(t.left(format.size()), format);
-        if (dt.isValid())
-            return daynum::fromDateTime(dt);
+    // "yyyy-MM-dd", with " HH:mm:ss" or "THH:mm:ss" after it. Read without a time zone:
+    // a local date-time would look the zone up for every row a scheduler step reads.
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) {
+        QTime time(0, 0);
+        if (t.size() >= 19 && (t[10] == u' ' || t[10] == u'T')) {
+            const QTime read = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
+            if (read.isValid())
+                time = read;
+        }
+        return daynum::fromDateTime(QDateTime(date, time, Qt::UTC));
     }
     // The text the database layer gives a date column: the application's format.
     double value = 0;

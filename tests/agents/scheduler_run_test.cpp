@@ -78,7 +78,8 @@ TEST_F(SchedulerRun, TheRealStepsRunInTheirOrderAndAFailingOneDoesNotStopTheOthe
     for (const SchedulerStep& step : SchedulerSteps())
         names << step.name;
     EXPECT_EQ(names, (QStringList{"CheckDuePopups", "WarnStepDeadlines", "RenewPeriodicDocuments", "WakePlannerAgents",
-                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods"}));
+                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods",
+                                  "PollInboundSmses", "PollResponseFiles"}));
     // Without the popup table the popup and warning steps fail; the documents still renew.
     world->execute("DROP TABLE OV_POPUPINFO");
     openStep("Invoice", QDate(2026, 3, 6));
@@ -215,6 +216,25 @@ TEST_F(SchedulerRun, AStartedPlannerIsWokenOnEveryTickAndAStoppedOneIsNot)
     EXPECT_EQ(steps[0].value("FINISHED"), "0");
     run();
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
+}
+
+TEST_F(SchedulerRun, AnActivationThatFailsInsideTheTickIsUndoneWhole)
+{
+    // The planner makes its process and job, then its code fails: nothing of it may stay,
+    // although the tick's other work of that step goes on.
+    world->definePrototype("BROKEN", "start_bpm_activity \"Review\"\n"
+                                     "start_action\n"
+                                     "p = bpm_createprocess(\"BROKEN\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
+                                     "call bpm_setprocess(p)\n"
+                                     "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
+                                     "call bpm_onappend(\"ORDERS\", \"77\")\n"
+                                     "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
+                                     "end_action");
+    world->execute("UPDATE OV_AGENT SET PLANNER = '1', STARTED = '1' WHERE AGENTNAME = 'BROKEN'");
+    run();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS"), "0");
+    EXPECT_EQ(world->agent("BROKEN").GetVar("__failed", 0), "1");
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ const char* const kServerActions[] = {
     "delete_agent_prototype", "delete_active_agent", "untilmessage", "followup_setup", "followup_results",
     // unread items, user messaging, queued client messages
     "check_for_unread_items", "show_popup_to_user", "broadcast_users", "invite_users", "AppendOutlookContact",
-    "get_client_messages"};
+    "get_client_messages",
+    // answers from outside
+    "get_inbound_smses", "get_inbound_mails"};
 
 TEST(ServiceFamiliesWiring, TheRealStartUpServesEveryActionOfTheFamilies)
 {

@@ -1,0 +1,82 @@
+// agent_askexpert on the hosting instance: the expert runs on a clean activation with the
+// values, its variables come back in a local agent that agent_getvar reads by handle, and
+// the answers live exactly as long as the script run that asked.
+
+#include "tests/agents/collecting_log.h"
+#include "tests/agents/workflow_world.h"
+
+#include "agents/expert_answers.h"
+#include "agents/source_procedure.h"
+#include "script/procedure.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class ExpertAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        SetLogSink(&log);
+        world->definePrototype("RISK", "start_action\n"
+                                       "score = __params[1] * 2\n"
+                                       "if score > 40 then\n"
+                                       "level = \"high\"\n"
+                                       "else\n"
+                                       "level = \"low\"\n"
+                                       "endif\n"
+                                       "end_action");
+    }
+
+    void TearDown() override { ClearLogSink(&log); }
+
+    std::unique_ptr<TProcedure> run(const QString& source)
+    {
+        return RunSourceProcedure("proc Ask()\n" + source + "\nend", *world->session, nullptr, {});
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WorkflowWorld> world;
+    CollectingLog log;
+};
+
+TEST_F(ExpertAnswers, TheAnswersVariablesAreReadByHandleUntilTheRunEnds)
+{
+    auto procedure = run("h1 = agent_askexpert(\"RISK\", \"21\")\n"
+                         "h2 = agent_askexpert(\"RISK\", \"5\")\n"
+                         "a = agent_getvar(h1, \"level\")\n"
+                         "b = agent_getvar(h2, \"level\")\n"
+                         "s = agent_getvar(h1, \"score\")\n"
+                         "made = agent_getvar(\"123456789\", \"level\")");
+    EXPECT_EQ(ProcedureValue(*procedure, "a"), "high") << log.text().toStdString();
+    EXPECT_EQ(ProcedureValue(*procedure, "b"), "low");
+    EXPECT_EQ(ProcedureValue(*procedure, "s"), "42");
+    EXPECT_EQ(ProcedureValue(*procedure, "made"), "");  // a number that names no answer
+    const QString h1 = ProcedureValue(*procedure, "h1");
+    ASSERT_NE(ExpertAnswerAgent(world->engine, h1), nullptr);
+    EXPECT_NE(h1, ProcedureValue(*procedure, "h2"));
+    // The expert ran on a clean activation and left no state behind.
+    EXPECT_TRUE(QDir(dir.filePath("RESOURCES/AGENTS")).entryList(QDir::Files).isEmpty());
+
+    procedure.reset();  // the run is over: its answers are freed
+    EXPECT_EQ(ExpertAnswerAgent(world->engine, h1), nullptr);
+}
+
+TEST_F(ExpertAnswers, AnExpertThatDoesNotExistGivesAnAgentWithoutVariables)
+{
+    auto procedure = run("h = agent_askexpert(\"NOBODY\", \"1\")\n"
+                         "v = agent_getvar(h, \"level\")");
+    const QString handle = ProcedureValue(*procedure, "h");
+    TAgent* answer = ExpertAnswerAgent(world->engine, handle);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->Store().VarCount(), 0);
+    EXPECT_EQ(ProcedureValue(*procedure, "v"), "");
+}
+
+}  // namespace
+}  // namespace zentra::test
