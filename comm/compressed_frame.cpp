@@ -11,7 +11,20 @@ namespace zentra {
 
 namespace {
 
-constexpr int kCompressionLevel = 10;  // UCL's highest
+// Every NRV2B stream opens with the same decompressor, whatever level and match offsets
+// made it, so these are this side's choice alone. Level 4 with matches at most 8 KiB back
+// compresses the texts of replies and requests within a few percent of the strongest
+// setting (level 10, 128 KiB) in a fifth of the time: on a fast network the strongest
+// setting cost more time than the bytes it saved.
+constexpr int kCompressionLevel = 4;
+constexpr ucl_uint kMaxMatchOffset = 8 * 1024;
+
+// Bytes that hardly compress (a photo, an archive, a PDF inside a file transfer) are
+// stored as they are. Whether a large rest compresses is judged from samples spread over
+// it, so that tens of megabytes of such bytes are never run through the compressor.
+constexpr qsizetype kSampledFrom = 256 * 1024;
+constexpr qsizetype kSampleSize = 16 * 1024;
+constexpr int kSamples = 8;
 
 void ensureUclInitialised()
 {
@@ -38,35 +51,64 @@ quint32 getLittleEndian32(const char* in)
 
 }  // namespace
 
+namespace {
+
+// Compresses `size` bytes into `out` (room for size + size / 4 + 256 bytes); returns the
+// compressed size.
+ucl_uint compress(const char* data, qsizetype size, char* out)
+{
+    // The library's documented worst case (n + n/8 + 256) does not hold for long
+    // incompressible inputs with unlimited match offsets, so the buffer has a wider margin
+    // and offsets are capped, which also keeps compression time linear in the size.
+    ucl_compress_config_t config;
+    std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
+    config.max_offset = kMaxMatchOffset;
+    ucl_uint compressedSize = ucl_uint(size + size / 4 + 256);
+    const int status = ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(data), ucl_uint(size),
+                                             reinterpret_cast<ucl_bytep>(out), &compressedSize, nullptr,
+                                             kCompressionLevel, &config, nullptr);
+    if (status != UCL_E_OK)
+        throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
+    return compressedSize;
+}
+
+// Whether samples of a large rest shrink by at least a sixteenth when compressed.
+bool worthCompressing(const QByteArray& rest)
+{
+    if (rest.size() < kSampledFrom)
+        return true;
+    QByteArray out(kSampleSize + kSampleSize / 4 + 256, Qt::Uninitialized);
+    const qsizetype step = (rest.size() - kSampleSize) / (kSamples - 1);
+    qint64 compressed = 0;
+    for (int i = 0; i < kSamples; ++i)
+        compressed += compress(rest.constData() + i * step, kSampleSize, out.data());
+    return compressed < qint64(kSamples) * kSampleSize * 15 / 16;
+}
+
+QByteArray storedFrame(const QByteArray& rest)
+{
+    QByteArray frame(4 + rest.size(), Qt::Uninitialized);
+    putLittleEndian32(frame.data(), 0);
+    std::memcpy(frame.data() + 4, rest.constData(), size_t(rest.size()));
+    return frame;
+}
+
+}  // namespace
+
 QByteArray BuildCompressedFrame(const QByteArray& rest)
 {
     ensureUclInitialised();
     const qsizetype restSize = rest.size();
     if (restSize > qsizetype(UCL_UINT_MAX) / 2)
         throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
-    // The library's documented worst case (n + n/8 + 256) does not hold for long
-    // incompressible inputs with unlimited match offsets, so the buffer has a wider margin
-    // and offsets are capped: the output is the same for messages up to 128 KiB, stays
-    // within the margin beyond, and compression time grows linearly with the size.
-    const qsizetype capacity = restSize + restSize / 4 + 256;
-    ucl_compress_config_t config;
-    std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
-    config.max_offset = 128 * 1024;
-    QByteArray frame(4 + capacity, Qt::Uninitialized);
-    ucl_uint compressedSize = ucl_uint(capacity);
-    const int status = ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), ucl_uint(restSize),
-                                             reinterpret_cast<ucl_bytep>(frame.data() + 4), &compressedSize, nullptr,
-                                             kCompressionLevel, &config, nullptr);
-    if (status != UCL_E_OK)
-        throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
-    if (qsizetype(compressedSize) < restSize) {
-        putLittleEndian32(frame.data(), quint32(restSize));
-        frame.resize(4 + qsizetype(compressedSize));
-    } else {
-        putLittleEndian32(frame.data(), 0);
-        std::memcpy(frame.data() + 4, rest.constData(), size_t(restSize));
-        frame.resize(4 + restSize);
-    }
+    if (!worthCompressing(rest))
+        return storedFrame(rest);
+    QByteArray frame(4 + restSize + restSize / 4 + 256, Qt::Uninitialized);
+    const ucl_uint compressedSize = compress(rest.constData(), restSize, frame.data() + 4);
+    if (qsizetype(compressedSize) >= restSize)
+        return storedFrame(rest);
+    putLittleEndian32(frame.data(), quint32(restSize));
+    frame.resize(4 + qsizetype(compressedSize));
     return frame;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The compressed frame of a "standard1" message: a 32-bit little-endian length N followed
-// by the NRV2B stream (UCL, level 10, 8-bit bit buffer) that expands to N bytes, or N = 0
-// followed by the bytes unchanged when compression would not make them shorter.
+// by the NRV2B stream (UCL, 8-bit bit buffer) that expands to N bytes, or N = 0 followed
+// by the bytes unchanged when compression would not make them shorter, or when samples of
+// a large message show that it hardly compresses. Any NRV2B stream opens, whatever
+// compression level made it.
 
 #include <QByteArray>
 

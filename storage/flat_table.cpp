@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zentra {
 
@@ -359,23 +360,58 @@ void TZFlatTable::startChange(int column)
     m_changed[size_t(column)] = true;
 }
 
+namespace {
+
+// What a date field keeps of a date and time: the day alone for a date, the day number to
+// the millisecond for a date and time; none for an invalid one.
+std::optional<double> storedDay(const QDateTime& when, FieldType type)
+{
+    if (!when.isValid())
+        return std::nullopt;
+    return type == FieldType::Date ? daynum::fromDate(when.date()) : daynum::fromDateTime(when);
+}
+
+// The same for a day number, as its date and time would give it; a number outside
+// (before, end) comes back as it is, for the caller to refuse.
+std::optional<double> storedDay(double dayNumber, FieldType type, double before, double end)
+{
+    if (!std::isfinite(dayNumber))
+        return std::nullopt;
+    if (!(dayNumber > before && dayNumber < end))
+        return dayNumber;
+    const QDate date = daynum::toDate(dayNumber);
+    if (!date.isValid())
+        return std::nullopt;
+    const double days = daynum::fromDate(date);
+    if (type == FieldType::Date)
+        return days;
+    const double fraction = daynum::fromTime(daynum::toTime(dayNumber));
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+}  // namespace
+
 void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
 {
     if (!editing())
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     const int column = field.index();
     const db::ColumnInfo& info = field.info();
-    QVariant v = db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
+    const bool dayNumber = db::isDateType(info.type) && value.typeId() == QMetaType::Double;
+    // A day number goes in without the local QDateTime the conversion would make.
+    QVariant v = dayNumber ? value : db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
     double day = 0;
     if (db::isDateType(info.type) && !v.isNull()) {
-        const QDateTime when = v.toDateTime();
-        if (!when.isValid()) {
+        const std::optional<double> stored = dayNumber ? storedDay(value.toDouble(), info.type, kDayBeforeFirst, kEndDay)
+                                                       : storedDay(v.toDateTime(), info.type);
+        if (!stored) {
             v = QVariant();
         } else {
-            day = info.type == FieldType::Date ? daynum::fromDate(when.date()) : daynum::fromDateTime(when);
+            day = *stored;
             if (!(day > kDayBeforeFirst && day < kEndDay))
-                throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid date and time").arg(when.toString(Qt::ISODate)));
+                throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time")
+                                         .arg(dayNumber ? QString::number(value.toDouble())
+                                                        : v.toDateTime().toString(Qt::ISODate)));
         }
     }
     startChange(column);

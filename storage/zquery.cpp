@@ -140,6 +140,8 @@ void TZQuery::Activate(bool open)
     writeSqlFile();
 
     if (ClientMode && RemoteRows) {
+        if (m_pages)
+            m_pages->DropPagesAhead();
         if (!open) {
             if (PageCache)
                 PageCache->close();
@@ -228,6 +230,8 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             if (!service.execute)
                 throw Exception(
                     QStringLiteral("Client mode needs the remote service, which is not running in this process"));
+            if (m_pages)
+                m_pages->DropPagesAhead();
             service.execute(*this, lines);
             if (LastError.isEmpty() || !raiseErrors)
                 return;
@@ -296,6 +300,8 @@ void TZQuery::BuildSQL()
         return;
     if (ClientMode && RemoteRows) {
         TotalRows = 0;
+        if (m_pages)
+            m_pages->DropPagesAhead();
         if (PageCache && PageCache->fieldCount() > 0) {
             SetDataSetActive(*PageCache, true);
             EmptyFlatTable(*PageCache);

@@ -3,7 +3,6 @@
 #include "core/appl.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
-#include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/format/marked_number.h"
 #include "storage/flat_table_utils.h"
@@ -97,6 +96,7 @@ public:
         return value;
     }
     qsizetype remaining() const { return m_reply.size() - m_next; }
+    qsizetype position() const { return m_next; }
     [[noreturn]] static void broken()
     {
         throw Exception(QStringLiteral("The server's reply to \"ExecuteQuery\" is incomplete"));
@@ -190,31 +190,19 @@ std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescri
     return target;
 }
 
-void loadPage(TZQuery& query, const QStringList& reply)
+// Fills the emptied cache with rows [first, last] of the result, whose values start at
+// `at` in the reply, one per reply column.
+void fillCache(TZQuery& query, const QStringList& reply, qsizetype at, const std::vector<int>& target, int first,
+               int last)
 {
-    PageReader reader(reply);
-    const Page page = readPage(reader);
     TZFlatTable& cache = *query.PageCache;
-    std::vector<int> target;
-    if (query.ColumnsPending) {
-        target = defineColumns(cache, page.columns);
-        query.ColumnsPending = false;
-        SetDataSetActive(cache, true);
-    } else {
-        SetDataSetActive(cache, true);
-        EmptyFlatTable(cache);
-        target = knownColumns(cache, page.columns);
-    }
-    if (query.TotalRows == 0)
-        query.TotalRows = page.total;
     query.PrevFirstRow = query.FirstRow;
-    query.FirstRow = page.first;
-    query.LastRow = page.last;
-
-    for (qint64 r = 0; r < page.rows; ++r) {
+    query.FirstRow = first;
+    query.LastRow = last;
+    for (int row = first; row <= last; ++row) {
         cache.append();
         for (int c : target) {
-            const QString& value = reader.text();
+            const QString& value = reply[at++];
             if (c < 0)
                 continue;
             try {
@@ -226,6 +214,40 @@ void loadPage(TZQuery& query, const QStringList& reply)
     }
     cache.first();
     query.CacheReady = 1;
+}
+
+// What every "ok" reply does before its rows: the cache's columns defined by the first
+// one (found again by name in later ones), the cache emptied, the total taken once.
+struct OpenedReply {
+    Page page;
+    std::vector<int> target;
+    qsizetype valuesAt = 0;
+};
+
+OpenedReply openReply(TZQuery& query, const QStringList& reply)
+{
+    PageReader reader(reply);
+    OpenedReply opened{readPage(reader), {}, 0};
+    opened.valuesAt = reader.position();
+    TZFlatTable& cache = *query.PageCache;
+    if (query.ColumnsPending) {
+        opened.target = defineColumns(cache, opened.page.columns);
+        query.ColumnsPending = false;
+        SetDataSetActive(cache, true);
+    } else {
+        SetDataSetActive(cache, true);
+        EmptyFlatTable(cache);
+        opened.target = knownColumns(cache, opened.page.columns);
+    }
+    if (query.TotalRows == 0)
+        query.TotalRows = opened.page.total;
+    return opened;
+}
+
+void loadPage(TZQuery& query, const QStringList& reply)
+{
+    const OpenedReply opened = openReply(query, reply);
+    fillCache(query, reply, opened.valuesAt, opened.target, opened.page.first, opened.page.last);
 }
 
 TZFlatTable& cacheOf(const TZQuery& query)
@@ -249,7 +271,7 @@ void AssignMarkedValue(db::Field& field, const QString& text)
         if (text.isEmpty() || text == u"0")
             field.clear();
         else
-            field.setAsDateTime(daynum::toDateTime(MarkedTextToFloat(text)));
+            field.setAsFloat(MarkedTextToFloat(text));  // a date field takes a day number as it is
     } else if (type == db::FieldType::Float) {
         text.isEmpty() ? field.clear() : field.setAsString(UnmarkNumberText(text));
     } else if (!db::isTextType(type) && text.isEmpty()) {
@@ -289,10 +311,10 @@ void RegisterClientModePaging(TClientModeTransport transportFunction)
     RegisterClientModeService(std::move(service));
 }
 
-QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow)
+QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow, int rows)
 {
     QStringList parameters = request(query, QStringLiteral("ExecuteQuery"), lines, 2);
-    parameters << QString::number(pageSize(query)) << QString::number(firstRow);
+    parameters << QString::number(rows > 0 ? rows : pageSize(query)) << QString::number(firstRow);
     padRequest(parameters);
     return parameters;
 }
@@ -304,23 +326,109 @@ QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& 
     return parameters;
 }
 
-bool FetchPage(TZQuery& query, int firstRow)
+namespace {
+
+// Sends "ExecuteQuery" for `rows` rows from `firstRow` of the statement `lines`; an
+// "error" reply is kept and shown. Returns the reply.
+QStringList requestRows(TZQuery& query, const QStringList& lines, int firstRow, int rows)
 {
     if (!query.PageCache)
         throw Exception(QStringLiteral("The query is not in client mode"));
     BusyCursorScope busy;
     const QStringList reply =
-        send(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, query.OpenLines(), firstRow));
-    const QString status = reply.value(1);
-    if (status == u"ok") {
-        loadPage(query, reply);
-        return true;
-    }
-    if (status == u"error") {
+        send(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, lines, firstRow, rows));
+    if (reply.value(1) == u"error") {
         query.CacheReady = query.PageCache->fieldCount() > 0 ? 1 : 0;
         keepServerError(query, reply.value(2));
     }
-    return false;
+    return reply;
+}
+
+// Reading on asks for more pages at once the longer it goes on, up to this many pages and
+// values in one reply.
+constexpr int kMaxPagesAhead = 64;
+constexpr qint64 kMaxValuesAhead = 64 * 1024;
+
+int rowsToAskFor(const TZQuery& query, int sequentialFetches)
+{
+    const qint64 size = pageSize(query);
+    const qint64 pages = std::min<qint64>(qint64(1) << std::clamp(sequentialFetches - 1, 0, 30), kMaxPagesAhead);
+    const qint64 pagesByValues = kMaxValuesAhead / std::max(1, query.PageCache->fieldCount()) / size;
+    return int(std::max<qint64>(1, std::min(pages, pagesByValues)) * size);
+}
+
+// Whether the cache's window was loaded by reading on, for the same statement.
+bool readingOn(const TZQuery& query, const TPagesAhead& ahead, const QStringList& lines)
+{
+    return ahead.windowFirst == query.FirstRow && ahead.windowLast == query.LastRow && ahead.lines == lines
+           && ahead.values == query.ParamValues;
+}
+
+// The page from `firstRow` out of the rows held ahead, when they hold all of it.
+bool loadAhead(TZQuery& query, TPagesAhead& ahead, int firstRow)
+{
+    if (ahead.reply.isEmpty() || firstRow < ahead.first || firstRow > ahead.last)
+        return false;
+    const int last = int(std::min<qint64>(qint64(firstRow) + pageSize(query) - 1, ahead.total));
+    if (last > ahead.last)
+        return false;
+    TZFlatTable& cache = *query.PageCache;
+    SetDataSetActive(cache, true);
+    EmptyFlatTable(cache);
+    const qsizetype at = ahead.valuesAt + qsizetype(firstRow - ahead.first) * qsizetype(ahead.target.size());
+    fillCache(query, ahead.reply, at, ahead.target, firstRow, last);
+    ahead.windowFirst = query.FirstRow;
+    ahead.windowLast = query.LastRow;
+    return true;
+}
+
+// Next past the window: from the rows held ahead, else a request for the next page and,
+// while the read goes on, for the pages after it.
+bool nextPage(TZQuery& query, TPagesAhead& ahead)
+{
+    const int firstRow = query.LastRow + 1;
+    const QStringList lines = query.OpenLines();
+    if (!readingOn(query, ahead, lines)) {
+        ahead.Drop();
+    } else if (loadAhead(query, ahead, firstRow)) {
+        return true;
+    }
+    const int sequentialFetches = ahead.sequentialFetches + 1;
+    ahead.Drop();
+    const int rows = query.ColumnsPending ? pageSize(query) : rowsToAskFor(query, sequentialFetches);
+    QStringList reply = requestRows(query, lines, firstRow, rows);
+    if (reply.value(1) != u"ok")
+        return false;
+    const OpenedReply opened = openReply(query, reply);
+    const int last = int(std::min<qint64>(qint64(opened.page.first) + pageSize(query) - 1, opened.page.last));
+    fillCache(query, reply, opened.valuesAt, opened.target, opened.page.first, last);
+    ahead.sequentialFetches = sequentialFetches;
+    ahead.windowFirst = query.FirstRow;
+    ahead.windowLast = query.LastRow;
+    ahead.lines = lines;
+    ahead.values = query.ParamValues;
+    if (opened.page.last > last) {
+        ahead.first = opened.page.first;
+        ahead.last = opened.page.last;
+        ahead.total = opened.page.total;
+        ahead.valuesAt = opened.valuesAt;
+        ahead.target = opened.target;
+        ahead.reply = std::move(reply);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FetchPage(TZQuery& query, int firstRow, TPagesAhead* ahead)
+{
+    if (ahead)
+        ahead->Drop();
+    const QStringList reply = requestRows(query, query.OpenLines(), firstRow, pageSize(query));
+    if (reply.value(1) != u"ok")
+        return false;
+    loadPage(query, reply);
+    return true;
 }
 
 void ExecOnServer(TZQuery& query, const QStringList& lines)
@@ -343,28 +451,28 @@ int RecNo(const TZQuery& query)
     return cacheOf(query).recNo() + query.FirstRow - 1;
 }
 
-void SetRecNo(TZQuery& query, int recNo)
+void SetRecNo(TZQuery& query, int recNo, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
     const int row = std::max(1, std::min(recNo, query.TotalRows));
     if (row < query.FirstRow || row > query.LastRow) {
-        if (FetchPage(query, row))
+        if (FetchPage(query, row, ahead))
             cacheOf(query).first();
     } else {
         cacheOf(query).setRecNo(row - query.FirstRow + 1);
     }
 }
 
-void First(TZQuery& query)
+void First(TZQuery& query, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.FirstRow == 1 || FetchPage(query, 1))
+    if (query.FirstRow == 1 || FetchPage(query, 1, ahead))
         cacheOf(query).first();
 }
 
-void Next(TZQuery& query)
+void Next(TZQuery& query, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
@@ -372,14 +480,14 @@ void Next(TZQuery& query)
     if (row >= query.TotalRows) {
         cacheOf(query).last();  // the end of the data
     } else if (row + 1 > query.LastRow) {
-        if (FetchPage(query, query.LastRow + 1))
+        if (ahead ? nextPage(query, *ahead) : FetchPage(query, query.LastRow + 1))
             cacheOf(query).first();
     } else {
         cacheOf(query).next();
     }
 }
 
-void Prior(TZQuery& query)
+void Prior(TZQuery& query, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
@@ -389,9 +497,9 @@ void Prior(TZQuery& query)
     } else if (row - 1 < query.FirstRow) {
         const int start = query.FirstRow - pageSize(query);
         if (start <= 0) {
-            if (FetchPage(query, 1))
+            if (FetchPage(query, 1, ahead))
                 cacheOf(query).setRecNo(row - 1);
-        } else if (FetchPage(query, start)) {
+        } else if (FetchPage(query, start, ahead)) {
             cacheOf(query).setRecNo(pageSize(query));
         }
     } else {
@@ -399,11 +507,12 @@ void Prior(TZQuery& query)
     }
 }
 
-void Last(TZQuery& query)
+void Last(TZQuery& query, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.LastRow == query.TotalRows || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1)))
+    if (query.LastRow == query.TotalRows
+        || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1), ahead))
         cacheOf(query).last();
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace zentra {
 
@@ -46,16 +47,37 @@ void AssignMarkedValue(db::Field& field, const QString& text);
 
 // The parameter arrays of the two requests: session key, action, "synch", user name,
 // this computer's address, the line count and lines, the value count and values and, for
-// "ExecuteQuery", the page size and the first row wanted; the rest empty up to index
-// 1000. Raise a range error when the request would need an index above 1000.
-QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow);
+// "ExecuteQuery", the page size (`rows`, or the query's FetchRowCount when 0) and the first
+// row wanted; the rest empty up to index 1000. Raise a range error when the request would
+// need an index above 1000.
+QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow, int rows = 0);
 QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& lines);
+
+// The pages a client-mode query that reads on has been sent ahead of its window. A read
+// that moves from page to page with Next asks for one page, then for two at once, then
+// four, and so on up to a bound of values; the page cache still holds one page of
+// FetchRowCount rows and is filled from the rows held here without another request. The
+// rows are those the server would have sent for each page (the continuation of the same
+// result), so nothing a client sees changes; only the number of requests does. Any other
+// fetch, opening, closing, a rebuilt statement or a statement run through the server drops
+// them.
+struct TPagesAhead {
+    void Drop() { *this = TPagesAhead(); }
+
+    QStringList reply;          // the server's reply holding the rows, none when empty
+    QStringList lines, values;  // the statement and values it answered
+    int first = 0, last = 0, total = 0;
+    qsizetype valuesAt = 0;     // where the values of row `first` start in the reply
+    std::vector<int> target;    // the cache column of each reply column (-1: left out)
+    int windowFirst = 0, windowLast = 0;  // the window last loaded by reading on
+    int sequentialFetches = 0;            // requests in a row made by reading on
+};
 
 // Sends "ExecuteQuery" for the page that starts at `firstRow` and loads the reply into the
 // page cache; true when it did. An "error" reply fills LastError and, unless the query is
 // silent, shows the message; any other reply changes nothing. A missing or broken reply
-// raises and leaves the cached page as it was.
-bool FetchPage(TZQuery& query, int firstRow);
+// raises and leaves the cached page as it was. Drops the pages held ahead, if given.
+bool FetchPage(TZQuery& query, int firstRow, TPagesAhead* ahead = nullptr);
 // Sends "ExecuteExecSQL"; LastError is empty afterwards exactly when the statement ran.
 void ExecOnServer(TZQuery& query, const QStringList& lines);
 
@@ -63,13 +85,14 @@ void ExecOnServer(TZQuery& query, const QStringList& lines);
 // TClientPages in zquery_pages.h, move through these). Moves that need another page fetch it and raise when the
 // fetch does; when the server answers no page the query stays where it was; with no
 // rows known they do nothing.
+// With `ahead`, Next reads on from the pages held there and the other moves drop them.
 namespace client_mode {
 int RecNo(const TZQuery& query);
-void SetRecNo(TZQuery& query, int recNo);
-void First(TZQuery& query);
-void Next(TZQuery& query);
-void Prior(TZQuery& query);
-void Last(TZQuery& query);
+void SetRecNo(TZQuery& query, int recNo, TPagesAhead* ahead = nullptr);
+void First(TZQuery& query, TPagesAhead* ahead = nullptr);
+void Next(TZQuery& query, TPagesAhead* ahead = nullptr);
+void Prior(TZQuery& query, TPagesAhead* ahead = nullptr);
+void Last(TZQuery& query, TPagesAhead* ahead = nullptr);
 bool Eof(const TZQuery& query);
 bool Bof(const TZQuery& query);
 }  // namespace client_mode

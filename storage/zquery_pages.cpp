@@ -3,7 +3,6 @@
 #include "platform/db/db_error.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
-#include "storage/zquery_client.h"
 
 namespace zentra {
 
@@ -31,25 +30,25 @@ const FormatSettings& TClientPages::formatSettings() const
 
 void TClientPages::first()
 {
-    client_mode::First(m_query);
+    client_mode::First(m_query, &m_ahead);
 }
 void TClientPages::last()
 {
-    client_mode::Last(m_query);
+    client_mode::Last(m_query, &m_ahead);
 }
 void TClientPages::next()
 {
-    client_mode::Next(m_query);
+    client_mode::Next(m_query, &m_ahead);
 }
 void TClientPages::prior()
 {
-    client_mode::Prior(m_query);
+    client_mode::Prior(m_query, &m_ahead);
 }
 
 int TClientPages::moveBy(int distance)
 {
     if (m_query.TotalRows > 0)
-        client_mode::SetRecNo(m_query, client_mode::RecNo(m_query) + distance);
+        client_mode::SetRecNo(m_query, client_mode::RecNo(m_query) + distance, &m_ahead);
     return 0;
 }
 
@@ -75,7 +74,7 @@ int TClientPages::recNo() const
 }
 void TClientPages::setRecNo(int recNo)
 {
-    client_mode::SetRecNo(m_query, recNo);
+    client_mode::SetRecNo(m_query, recNo, &m_ahead);
 }
 int TClientPages::fieldCount() const
 {

@@ -2,9 +2,11 @@
 // The rows of a client-mode query as a dataset: the whole result on the server, moved
 // over page by page (zquery_client.h), with the fields of the page cache. Moves that
 // need another page fetch it and raise when the fetch does; with no rows known they do
-// nothing. The rows are the server's: they are read here, never edited.
+// nothing; a read that goes on with Next is sent pages ahead (TPagesAhead). The rows are
+// the server's: they are read here, never edited.
 
 #include "platform/db/dataset.h"
+#include "storage/zquery_client.h"
 
 namespace zentra {
 
@@ -40,6 +42,10 @@ public:
     void cancel() override {}
     bool modified() const override { return false; }
 
+    // Opening, closing, a rebuilt statement and a statement run through the server end a
+    // read: the pages held ahead for it are dropped.
+    void DropPagesAhead() { m_ahead.Drop(); }
+
 private:
     [[noreturn]] static void readOnly();
     void doEdit() override { readOnly(); }
@@ -49,6 +55,7 @@ private:
     void doDelete() override { readOnly(); }
 
     TZQuery& m_query;
+    TPagesAhead m_ahead;
 };
 
 }  // namespace zentra

@@ -8,6 +8,8 @@
 #include "core/appl.h"
 #include "storage/zquery_client.h"
 
+#include <functional>
+
 namespace zentra::test {
 namespace {
 
@@ -259,6 +261,77 @@ TEST_F(ClientPaging, ASequentialReadSeesTheResultAsItStoodAtItsFirstPage)
     query->SetRecNo(201);
     EXPECT_EQ(at(*query), "201 [201-249] id 201");
     EXPECT_EQ(served("ExecuteQuery"), 3);
+}
+
+// 2,500 rows: long enough for a read to go on past a few pages.
+class LongClientPaging : public ClientPaging {
+protected:
+    LongClientPaging() { rows = 2500; }
+};
+
+TEST_F(LongClientPaging, ReadingOnAsksForMorePagesAtOnceAndSeesEveryRowOnce)
+{
+    const auto query = openItems();
+    QStringList windows;
+    int expected = 0;
+    for (query->First(); !query->Eof(); query->Next()) {
+        const int id = query->PageCache->fieldByName("ID").asInteger();
+        ASSERT_EQ(id, ++expected);
+        if (query->RecNo() == query->FirstRow)
+            windows << QString("%1-%2").arg(query->FirstRow).arg(query->LastRow);
+    }
+    EXPECT_EQ(expected, 2500);
+    // The cache still holds one page of a hundred rows at a time.
+    ASSERT_EQ(windows.size(), 25);
+    for (int page = 0; page < 25; ++page)
+        EXPECT_EQ(windows[page], QString("%1-%2").arg(page * 100 + 1).arg(page * 100 + 100));
+    // One page, one page, then 2, 4, 8 and the last 9 pages: six requests, not 25.
+    EXPECT_EQ(served("ExecuteQuery"), 6);
+    EXPECT_TRUE(everyContextFree());
+}
+
+TEST_F(LongClientPaging, MovesThatFetchAndRefreshesDropThePagesSentAhead)
+{
+    // Read into the pages sent ahead; change the rows on the server; every way back to
+    // the server shows the new result, never the rows held ahead of the old one.
+    const auto readTo = [](TZQuery& query, int row) {
+        while (query.RecNo() < row && !query.Eof())
+            query.Next();
+    };
+    struct Case {
+        const char* how;
+        std::function<void(TZQuery&)> move;
+    };
+    const Case cases[] = {
+        {"jump back and read on",
+         [](TZQuery& q) {
+             q.First();
+             q.SetRecNo(401);
+         }},
+        {"close and open again",
+         [](TZQuery& q) {
+             q.Close();
+             q.Activate(true);
+             q.SetRecNo(401);
+         }},
+        {"back a page and read on",
+         [](TZQuery& q) {
+             q.SetRecNo(401);
+             q.Prior();
+         }},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto query = openItems();
+        readTo(*query, 450);  // the window 401-500 comes from the pages sent ahead
+        ASSERT_EQ(at(*query), QString("450 [401-500] id %1").arg(450 - added));
+        serverExecute(QString("INSERT INTO ITEMS (ID, CODE) VALUES (%1, 'NEW')").arg(-added));
+        ++added;
+        c.move(*query);
+        readTo(*query, 501);
+        EXPECT_EQ(at(*query), QString("501 [501-600] id %1").arg(501 - added));
+    }
 }
 
 TEST(QueryCursors, BoundedPerSessionInAllAndInTime)

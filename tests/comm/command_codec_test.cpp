@@ -1,11 +1,14 @@
 #include "comm/command_codec.h"
 #include "comm/compressed_frame.h"
 
+#include <ucl/ucl.h>
+
 #include <QList>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 using namespace zentra;
@@ -327,4 +330,73 @@ TEST(CompressedFrame, OpensWhatItBuilds)
     EXPECT_EQ(OpenCompressedFrame("\0\0\0", 3, 100), QByteArray());
     const QByteArray big = BuildCompressedFrame(QByteArray(5000, '\0'));
     EXPECT_THROW(OpenCompressedFrame(big.constData(), big.size(), 4999), ECommandFormatError);
+}
+
+TEST(CompressedFrame, OpensAStreamOfAnyLevelAndMatchOffset)
+{
+    // How strongly a sender compresses is its own choice: the one decompressor opens the
+    // stream of every level and window, so peers that still compress at the strongest
+    // setting and this side read each other.
+    QByteArray rest;
+    for (int n = 0; n < 3000; ++n)
+        rest += "row " + QByteArray::number(n) + ";" + QByteArray::number(n % 97 * 1.25) + ";Item";
+    ASSERT_EQ(ucl_init(), UCL_E_OK);
+    for (const int level : {1, 4, 7, 10}) {
+        for (const ucl_uint offset : {ucl_uint(4 * 1024), ucl_uint(128 * 1024)}) {
+            ucl_compress_config_t config;
+            std::memset(&config, 0xff, sizeof config);
+            config.max_offset = offset;
+            QByteArray frame(4 + rest.size() + rest.size() / 4 + 256, '\0');
+            ucl_uint size = ucl_uint(frame.size() - 4);
+            ASSERT_EQ(ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), ucl_uint(rest.size()),
+                                            reinterpret_cast<ucl_bytep>(frame.data() + 4), &size, nullptr, level,
+                                            &config, nullptr),
+                      UCL_E_OK);
+            frame.resize(4 + qsizetype(size));
+            for (int i = 0; i < 4; ++i)
+                frame[i] = char((rest.size() >> (8 * i)) & 0xFF);
+            EXPECT_EQ(OpenCompressedFrame(frame.constData(), frame.size(), 1 << 20), rest)
+                << "level " << level << ", offset " << offset;
+        }
+    }
+}
+
+TEST(CompressedFrame, BytesThatDoNotCompressAreStoredAsTheyAre)
+{
+    QByteArray noise(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    QByteArray text;
+    while (text.size() < noise.size())
+        text += "SELECT CODE, NAME FROM ITEMS WHERE ID = " + QByteArray::number(text.size() % 9973) + "\n";
+    struct Case {
+        const char* what;
+        QByteArray rest;
+        bool stored;
+    };
+    // Half noise, half text: the samples show it pays to compress the whole.
+    const QByteArray mixed = noise.left(noise.size() / 2) + text.left(noise.size() / 2);
+    for (const Case& c : {Case{"noise", noise, true}, Case{"text", text, false}, Case{"half and half", mixed, false},
+                          Case{"short noise", noise.left(1000), true}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray frame = BuildCompressedFrame(c.rest);
+        EXPECT_EQ(frame.left(4) == QByteArray(4, '\0'), c.stored);
+        if (c.stored)
+            EXPECT_EQ(frame.size(), 4 + c.rest.size());
+        else
+            EXPECT_LT(frame.size(), c.rest.size() * 3 / 4);
+        EXPECT_EQ(OpenCompressedFrame(frame.constData(), frame.size(), 8 << 20), c.rest);
+    }
+
+    // A whole message of such bytes travels with them stored, and reads back the same.
+    TCommand command = commandOf({QByteArray("SendFile"), noise});
+    const TCommunicationData message = EncodeCommand(kEncodingStandard1, QStringLiteral("DEMO"), command, 1, 0);
+    EXPECT_LT(message.size(), noise.size() + 200);
+    TCommand target;
+    int reply = 0, queue = 0;
+    DecodeCommand(message, target, reply, queue);
+    EXPECT_EQ(parametersOf(target), parametersOf(command));
 }

@@ -1,5 +1,6 @@
 // The flat table's definitions, cursor, editing and row order.
 
+#include "platform/base/day_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dataset.h"
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zentra {
 namespace {
@@ -202,6 +205,33 @@ TEST_F(FlatTableTest, ValuesConvertAsDatasetFieldsDo)
     d.field(0).setAsDateTime(QDateTime(QDate(1, 1, 1), QTime(6, 0)));
     EXPECT_EQ(d.field(0).asFloat(), -693593.25);
     d.field(0).setAsDateTime(QDateTime());  // no date: NULL
+    EXPECT_TRUE(d.field(0).isNull());
+}
+
+TEST(FlatTableDates, ADayNumberIsKeptAsItsDateAndTimeWould)
+{
+    // A day number goes into a date field without a QDateTime; what is kept is what the
+    // date and time it stands for would leave: milliseconds rounded (up to the next day at
+    // midnight), the day alone in a date field, the fraction counting forward before 1899.
+    TZFlatTable d;
+    d.addFieldDef("DT", FieldType::DateTime);
+    d.addFieldDef("D", FieldType::Date);
+    d.open();
+    d.append();
+    for (const double day : {0.0, 46023.4375, 46023.99999999999, 46023.0000000001, -1.25, -693593.25, 2958465.5,
+                             0.5, -0.75, 12.3456789}) {
+        SCOPED_TRACE(day);
+        for (int column = 0; column < 2; ++column) {
+            d.field(column).setAsDateTime(daynum::toDateTime(day));
+            const double throughDateTime = d.field(column).asFloat();
+            d.field(column).setAsFloat(day);
+            EXPECT_EQ(d.field(column).asFloat(), throughDateTime) << d.field(column).fieldName().toStdString();
+        }
+    }
+    // Outside the years 1 to 9999: refused; not a number: NULL.
+    for (const double day : {2958466.0, -693594.5, 1e300})
+        EXPECT_THROW(d.field(0).setAsFloat(day), EDatabaseError) << day;
+    d.field(0).setAsFloat(std::nan(""));
     EXPECT_TRUE(d.field(0).isNull());
 }
 
