@@ -53,6 +53,8 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         field->SetBounds(f.Left, f.Top, f.Width, f.Height);
         if (const std::optional<TEdType> kind = EditKindFromCaption(f.Kind))
             field->SetEditKind(*kind);
+        source.FunctionText = f.Function;
+        source.EditingForm = f.EditingForm;
     }
     for (const FormButtonSpec& b : g.Buttons) {
         auto* button = new TCommandBtn(&form);

@@ -313,6 +313,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     form.Modified = false;
     if (form.ProcedureParamsFlag == 1)
         form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
+    else if (form.ReportParamsFlag == 1)
+        form.ShowReportParams();
     if (int(task) < int(TTask::ptSelect))
         if (TDPanel* first = form.GroupPanel(0)) {
             bool handled = false;

@@ -12,6 +12,7 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/kept_log.h"
 
 #include <QFile>
 
@@ -147,6 +148,34 @@ TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
     EXPECT_EQ(procedure->ActiveLine, 1000000);
     EXPECT_EQ(variable("LIMIT"), "");
     runtime->CloseForm(form, {});
+}
+
+// The parts a form can be opened for that this system does not have yet (report pages,
+// data collection): the form opens as a plain form, and the log names what is missing.
+TEST_F(ParamDialog, OpeningsForMissingPartsNameWhatIsMissing)
+{
+    const struct {
+        const char* options;  // the open text's options
+        const char* queued;   // an entry of the open-options queue
+        const char* logged;
+    } cases[] = {
+        {"PARAMS.FM;RF=1", "", "PARAMS.FM was opened as the parameter dialog of a report; report pages"},
+        {"PARAMS.FM", "DataCollect;17", "PARAMS.FM was opened for the data collection 17; data collection"},
+    };
+    for (const auto& c : cases) {
+        KeptLog log;
+        if (*c.queued)
+            runtime->OpenOptions() << QString::fromLatin1(c.queued);
+        FormOpenRequest request;
+        request.Arguments = QStringList{"ptEdit", QString::fromLatin1(c.options), "WORK.CUSTOMER", "1", "1=CUST_ID"};
+        TDForm* form = runtime->OpenForm(request);
+        ASSERT_TRUE(form) << c.options;
+        EXPECT_TRUE(form->FindFieldEdit(QStringLiteral("NAME"))->Editor()->Visible()) << c.options;
+        ASSERT_EQ(log.notices.size(), 1) << c.options;
+        EXPECT_TRUE(log.notices.front().startsWith(QString::fromLatin1(c.logged))) << log.notices.front().toStdString();
+        EXPECT_TRUE(log.notices.front().contains(QStringLiteral("not part of this system yet")));
+        runtime->CloseForm(form, {});
+    }
 }
 
 }  // namespace

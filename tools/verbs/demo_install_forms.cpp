@@ -59,6 +59,8 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             field.Width = f.value(QStringLiteral("width")).toInt(160);
             field.TabNumber = std::max(line, 0) * 100 + tab++;
             field.Kind = f.value(QStringLiteral("type")).toString();
+            field.Function = f.value(QStringLiteral("function")).toString();
+            field.EditingForm = f.value(QStringLiteral("editingForm")).toString();
             fields.push_back(field);
         }
     }
