@@ -44,7 +44,9 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         TDSource& source = field->Source();
         source.Group = group;
         source.FieldName = f.Field;
-        source.GroupFieldName = f.Via.isEmpty() && f.Table.isEmpty() ? g.Key : f.Via;
+        // A computed field names no column, so it is bound through none.
+        if (!f.Field.isEmpty())
+            source.GroupFieldName = f.Via.isEmpty() && f.Table.isEmpty() ? g.Key : f.Via;
         source.TableName = f.Table.isEmpty() ? g.Table : f.Table;
         source.LineNumber = f.Line;
         field->LCaption = f.Prompt;

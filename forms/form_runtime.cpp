@@ -467,7 +467,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
 
 TDForm* FormRuntime::FindTopForm() const
 {
-    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && last->Visible())
+    // A form being opened is the current form for its own start scripts and computed
+    // fields, though it shows only at the end of its opening.
+    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (last->Visible() || last->Opening))
         return last;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && form->Visible())

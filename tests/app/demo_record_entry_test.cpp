@@ -18,11 +18,11 @@
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/field_source.h"
+#include "platform/format/format_settings.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_hook.h"
-#include "tests/platform/format/settings_fixtures.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -106,13 +106,18 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
     appl.Services.RunMessageLoop = [&] {
         ran = true;
         QCoreApplication::processEvents();
-        const test::AppSettingsGuard greek(test::commaDayFirst());
+        // The application takes its number format from the system's locale, Greek here
+        // (the test runs with LC_ALL=el_GR.UTF-8): a decimal comma, a full stop between thousands.
+        if (AppFormatSettings().decimalSeparator != u',' || AppFormatSettings().thousandSeparator != u'.') {
+            ADD_FAILURE() << "the application's format is not Greek: run with LC_ALL=el_GR.UTF-8";
+            return 0;
+        }
         appl.Services.RunScript(
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
             *appl.MainContext, nullptr);
         TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         if (!record) {
-            ADD_FAILURE() << "the record form did not open";
+            ADD_FAILURE() << "the record form did not open: " << messages->shown.join('\n').toStdString();
             return 0;
         }
         const QString customer = QStringLiteral("CUSTOMER");
@@ -122,7 +127,10 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         TEdit1* active = fieldOf(*record, customer, "ACTIVE");
         TEdit1* since = fieldOf(*record, customer, "SINCE");
         TEdit1* credit = fieldOf(*record, customer, "CREDIT");
-        TEdit1* total = fieldOf(*record, customer, "ORDERS_TOTAL");
+        TEdit1* total = nullptr;  // the computed sum of the orders
+        for (TEdit1* field : record->DataFields())
+            if (!field->Source().FunctionText.isEmpty())
+                total = field;
         TEdit1* notes = fieldOf(*record, customer, "NOTES");
         TEdit1* country = fieldOf(*record, QStringLiteral("COUNTRY"), "NAME");
         TEdit1* firstTotal = fieldOf(*record, QStringLiteral("ORDERS"), "TOTAL", 0);
@@ -170,6 +178,8 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         typeInto(*record, *credit, QStringLiteral("12x4"));
         record->FocusField(*notes);
         EXPECT_EQ(record->CurrentEdit, credit);
+        EXPECT_FALSE(credit->RefusalReason().isEmpty());
+        EXPECT_EQ(credit->Editor()->Hint(), credit->RefusalReason());
         credit->Editor()->SetText(QStringLiteral("1234,5"));
         record->FocusField(*notes);
         EXPECT_EQ(record->CurrentEdit, notes);
@@ -207,13 +217,13 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(countryForm->Task, TTask::ptAppend);
         TEdit1* countryName = fieldOf(*countryForm, QStringLiteral("COUNTRY"), "NAME");
         if (countryName)
-            typeInto(*countryForm, *countryName, QStringLiteral("Österreich"));
+            typeInto(*countryForm, *countryName, QStringLiteral("Κύπρος"));
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, countryForm);
         EXPECT_EQ(appl.Services.FindFormByResName("COUNTRY_E.FM"), nullptr);
         const QString newCountry =
-            test::DemoDatabaseValue(database, "SELECT COUNTRY FROM COUNTRY WHERE NAME = 'Österreich'");
+            test::DemoDatabaseValue(database, "SELECT COUNTRY FROM COUNTRY WHERE NAME = 'Κύπρος'");
         EXPECT_FALSE(newCountry.isEmpty());
-        EXPECT_EQ(country->EditorText(), "Österreich");
+        EXPECT_EQ(country->EditorText(), "Κύπρος");
         EXPECT_EQ(country->Source().GetFieldText(), newCountry);
 
         // The order lines: the arrows move between lines, a total typed on the first line
@@ -253,7 +263,7 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
             EXPECT_EQ(freshCity ? freshCity->EditorText() : QString(), "Hamburg");
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, fresh);
         } else {
-            ADD_FAILURE() << "no form to append a customer";
+            ADD_FAILURE() << "no form to append a customer: " << messages->shown.join('\n').toStdString();
         }
 
         const auto value = [&](const char* sql) { return test::DemoDatabaseValue(database, QString::fromUtf8(sql)); };
@@ -261,11 +271,13 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(value("SELECT KIND FROM CUSTOMER WHERE CUSTOMER = 3"), "Wholesale");
         EXPECT_EQ(value("SELECT ACTIVE FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
         EXPECT_EQ(value("SELECT SINCE IS NULL FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
-        EXPECT_EQ(value("SELECT CREDIT FROM CUSTOMER WHERE CUSTOMER = 3"), "1234.5");
+        // Numbers are stored as numbers (read here through SQLite's own text of them).
+        EXPECT_EQ(value("SELECT typeof(CREDIT) || ' ' || CREDIT FROM CUSTOMER WHERE CUSTOMER = 3"), "real 1234.5");
         EXPECT_EQ(value("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = 3"), "Prefers delivery on Mondays\nCall before noon");
         EXPECT_EQ(value("SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), newCountry);
-        EXPECT_EQ(value("SELECT TOTAL FROM ORDERS WHERE ORDER_NO = 'ORD-0002'"), "400.25");
-        EXPECT_EQ(value("SELECT CUSTOMER || '/' || TOTAL FROM ORDERS WHERE ORDER_NO = 'ORD-9001'"), "3/10.0");
+        EXPECT_EQ(value("SELECT group_concat(ORDER_NO || '/' || typeof(TOTAL) || '/' || TOTAL, ' ') FROM "
+                        "(SELECT * FROM ORDERS WHERE CUSTOMER = 3 ORDER BY ORDER_NO)"),
+                  "ORD-0002/real/400.25 ORD-9001/real/10.0");
         return 0;
     };
     EXPECT_EQ(appl.Start({"DEMO"}), 0);

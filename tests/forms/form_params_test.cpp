@@ -138,6 +138,34 @@ TEST_F(ParamDialog, EmptyVariablesShowTheValuesRememberedLastTime)
     runtime->CloseForm(form, {});
 }
 
+// A remembered-values file that is cut short, binary or oversized never stops the dialog:
+// what reads as a value is shown, the rest is left empty.
+TEST_F(ParamDialog, AHostileRememberedFileStillOpensTheDialog)
+{
+    const QString ini = dir.filePath(QStringLiteral("REPORT_SALES.ini"));
+    const struct {
+        QByteArray bytes;
+        const char* limit;
+    } cases[] = {
+        {QByteArray("[VALUES]\r\nLIMIT=7", 17), "7"},                  // cut inside the last line
+        {QByteArray("\x00\xff[VALU\x00" "ES]\nLIMIT=9\n", 20), ""},  // no section of that name
+        {QByteArray("[VALUES]\nLIMIT=12\n") + QByteArray(2 * 1024 * 1024, 'x'), "12"},  // over the read limit
+    };
+    for (const auto& c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        TDForm* form = openDialog();
+        ASSERT_TRUE(form) << c.limit;
+        for (TEdit1* f : shownFields(*form))
+            if (f->Source().VariableName == u"LIMIT")
+                EXPECT_EQ(f->EditorText(), QString::fromLatin1(c.limit));
+        runtime->CloseForm(form, {});
+        procedure->SetVar(QStringLiteral("LIMIT"), QString(), 1, 0);
+    }
+}
+
 TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
 {
     TDForm* form = openDialog();
