@@ -10,6 +10,7 @@
 #include "forms/field_format.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -66,6 +67,7 @@ void BM_FormFields(benchmark::State& state)
         field->Source().FieldType = field_type::Float;
         field->Source().Decimals = 2;
         field->FinishLoading();
+        field->SetEditorVisible(true);
         fields.push_back(field);
     }
     if (!fields.front()->Editor() || !fields.front()->Editor()->HandleAllocated())
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::SetInteractive(true);  // controls get their Qt widgets, as in the running program
     FormatSettings greek = FormatSettings::invariant();
     greek.decimalSeparator = u',';
     greek.thousandSeparator = u'.';
