@@ -4,6 +4,7 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "builtins/missing_features.h"
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
@@ -241,11 +242,6 @@ void selectPage(CommandCall& call, int which)
     }
 }
 
-[[noreturn]] void belongsTo(const QString& command, const QString& what)
-{
-    throw EScriptError(QStringLiteral("The command %1 needs %2, which this system does not have yet").arg(command, what));
-}
-
 QString resourceFolder(const CommandCall& call)
 {
     TZThread* session = call.session;
@@ -417,7 +413,7 @@ void RegisterControlCommands(ScriptEngine& engine)
     c.add(QStringLiteral("SetCell"), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (form && (form->Task == TTask::ptReport || form->Task == TTask::ptPrint))
-            belongsTo(QStringLiteral("SetCell"), QStringLiteral("the report pages"));
+            ThrowNeedsMissing(QStringLiteral("SetCell"), QStringLiteral("the report pages"));
     });
     // The text goes into the edit control that has the focus.
     c.add(QStringLiteral("FillEditBox"), [](CommandCall& call) {

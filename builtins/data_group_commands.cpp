@@ -6,6 +6,7 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "builtins/missing_features.h"
 #include "controls/dlist.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
@@ -109,11 +110,6 @@ void swallowing(Body body)
         body();
     } catch (...) {
     }
-}
-
-[[noreturn]] void belongsTo(const QString& command, const QString& what)
-{
-    throw EScriptError(QStringLiteral("The command %1 needs %2, which this system does not have yet").arg(command, what));
 }
 
 }  // namespace
@@ -231,10 +227,10 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     c.add(QStringLiteral("PanelLoadOrder"), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("PanelLoadOrder"), 1);
         if (dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0))))
-            belongsTo(QStringLiteral("PanelLoadOrder"), QStringLiteral("the load order of data groups"));
+            ThrowNeedsMissing(QStringLiteral("PanelLoadOrder"), QStringLiteral("the load order of data groups"));
     });
     c.add(QStringLiteral("AskForRelatedRecords"), [](CommandCall&) {
-        belongsTo(QStringLiteral("AskForRelatedRecords"), QStringLiteral("the server agent's related records"));
+        ThrowNeedsMissing(QStringLiteral("AskForRelatedRecords"), QStringLiteral("the server agent's related records"));
     });
     // With a panel its group reads its rows again and goes to the first; without one the
     // first group of the current form goes to its first record.

@@ -1,6 +1,7 @@
 #include "builtins/emb_sql_builtins.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/missing_features.h"
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -291,9 +292,9 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
 {
     auto& c = engine.commands();
     c.add(QStringLiteral("ShowQuery"),
-          [](CommandCall&) { NotAvailable(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
+          [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
     c.add(QStringLiteral("DesignQuery"),
-          [](CommandCall&) { NotAvailable(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
+          [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
         c.add(name, [name](CommandCall& call) {

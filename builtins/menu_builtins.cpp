@@ -10,6 +10,7 @@
 #include "core/menu_item.h"
 #include "core/menu_text.h"
 #include "core/zthread.h"
+#include "forms/default_file.h"
 #include "forms/dform.h"
 #include "forms/form_config_window.h"
 #include "forms/form_runtime.h"
@@ -119,9 +120,14 @@ void menuExec(int code)
             QStringLiteral("MenuExec %1: the clipboard of controls is not available until the designer exists").arg(code));
     case 11128: FilterListBySelection(); return;
     case 11129: ClearListFilter(); return;
-    case 11029:
-        throw EScriptError(
-            QStringLiteral("MenuExec %1: default form contents are not available until they exist").arg(code));
+    case 11029: {
+        // "Set as default form content": the top form's values start its next new record.
+        TDForm* form = topForm();
+        if (!form)
+            throw EScriptError(QStringLiteral("MenuExec %1: no form is open whose content could be kept").arg(code));
+        SaveFormDefaults(*form);
+        return;
+    }
     case 11106:
         // The configuration of the form opened last, without its layout page.
         if (TDForm* form = ScriptAppl().FormOpenedLast)

@@ -2,6 +2,7 @@
 
 #include "builtins/coded_numbers.h"
 #include "builtins/data_builtins.h"
+#include "builtins/missing_features.h"
 #include "builtins/demo_recording.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
@@ -30,7 +31,9 @@ void RegisterUserBuiltins(ScriptEngine& engine);  // user_builtins.cpp
 
 void RegisterLibraryBuiltins(ScriptEngine& engine)
 {
-    // Each family adds its own line here.
+    // Each family adds its own line here. The built-ins that wait for a missing window or
+    // service come first, so the family that builds one later replaces its line.
+    RegisterMissingFeatureBuiltins(engine);
     RegisterDataBuiltins(engine);
     RegisterEmbSqlBuiltins(engine);
     RegisterTableObjectFunctions(engine);

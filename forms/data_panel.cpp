@@ -511,8 +511,9 @@ void TDataPanel::bindFields()
         if (entry > 0)
             source.LookupKind = 1;
         if (entry >= 0 && schema) {
+            // A field that names no column (a computed one) stays unbound.
             const int index = schema->FieldIndexOf(source.FieldName, TableAt(entry));
-            if (index < 0)
+            if (index < 0 && !source.FieldName.isEmpty())
                 fail(QStringLiteral("the field \"%1\" is not in the table \"%2\" of the schema")
                          .arg(source.FieldName, TableAt(entry)->name));
             source.Bind(index, entry);

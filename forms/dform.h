@@ -138,6 +138,10 @@ public:
     void StopParamProcedure();
     // The INI file of the parameter procedure; empty without one.
     QString ProcedureParamsFile() const;
+    // A form opened with "RF=1" fills the parameters of the report page of the form that
+    // opened it. Report pages are not part of this system yet: the form opens as a plain
+    // form and the log says why.
+    void ShowReportParams();
     TProcedure* ParamProcedure = nullptr;  // the script's frame, which outlives the dialog
     bool ProcedureParamsSaved = false;
 

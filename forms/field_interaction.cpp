@@ -7,6 +7,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_buttons.h"
+#include "forms/field_format.h"
 #include "forms/field_lookup_list.h"
 #include "forms/form_runtime.h"
 #include "forms/panel1.h"
@@ -19,6 +20,7 @@
 #include "script/procedure.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
+#include "storage/ztable.h"
 
 namespace zentra {
 
@@ -239,6 +241,9 @@ void FieldExit(TEdit1& field)
     if (!field.LeaveEditing())
         return;
     form->Modified = true;
+    // The number taken shows as the field formats it ("1234,5" becomes "1.234,50").
+    if (field_type::IsNumber(source.FieldType) && field.Typ == TEdType::etEdit)
+        showValue(form, field);
     ui.EnteredText = field.EditorText();
     RunFormFunctions(*form);
 }
@@ -408,7 +413,8 @@ void AcceptFieldLine(TEdit1& field)
     if (copy && !field.ShownValue().isEmpty()) {
         const int target = group->TopLine() + std::max(source.LineNumber, 0);
         for (int rows = copy->recordCount(); rows <= target; ++rows) {
-            copy->append();
+            // A new line goes after the rows shown above it (the copy keeps their order).
+            group->MainTable()->AppendOffline();
             copy->post();
             if (group->LinkRelation) {
                 group->WriteLinkKey(group->TableAt(0));

@@ -44,7 +44,9 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         TDSource& source = field->Source();
         source.Group = group;
         source.FieldName = f.Field;
-        source.GroupFieldName = f.Via.isEmpty() && f.Table.isEmpty() ? g.Key : f.Via;
+        // A computed field names no column, so it is bound through none.
+        if (!f.Field.isEmpty())
+            source.GroupFieldName = f.Via.isEmpty() && f.Table.isEmpty() ? g.Key : f.Via;
         source.TableName = f.Table.isEmpty() ? g.Table : f.Table;
         source.LineNumber = f.Line;
         field->LCaption = f.Prompt;
@@ -53,6 +55,8 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         field->SetBounds(f.Left, f.Top, f.Width, f.Height);
         if (const std::optional<TEdType> kind = EditKindFromCaption(f.Kind))
             field->SetEditKind(*kind);
+        source.FunctionText = f.Function;
+        source.EditingForm = f.EditingForm;
     }
     for (const FormButtonSpec& b : g.Buttons) {
         auto* button = new TCommandBtn(&form);

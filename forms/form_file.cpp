@@ -5,6 +5,7 @@
 #include "forms/dpanel.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
@@ -168,6 +169,10 @@ void ReadPanel(TDForm& form, TRes& res)
 bool ReadFormLevelElement(TDForm& form, TRes& res, quint16 kind)
 {
     const FormElementKinds::Entry* entry = form.Runtime() ? form.Runtime()->Elements.Find(kind) : nullptr;
+    if (kind == form_kind::ReportPage && !entry)
+        LogNotice(QStringLiteral("%1 holds a report page; report pages, and the cells and data fields their scripts "
+                                 "read, are not part of this system yet, so the page is left out")
+                      .arg(form.ResName));
     if (!entry || !entry->formLevel)
         return false;
     TControl* element = entry->create(&form);

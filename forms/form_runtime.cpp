@@ -319,6 +319,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     form.Modified = false;
     if (form.ProcedureParamsFlag == 1)
         form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
+    else if (form.ReportParamsFlag == 1)
+        form.ShowReportParams();
     if (int(task) < int(TTask::ptSelect))
         if (TDPanel* first = form.GroupPanel(0)) {
             bool handled = false;
@@ -471,7 +473,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
 
 TDForm* FormRuntime::FindTopForm() const
 {
-    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && last->Visible())
+    // A form being opened is the current form for its own start scripts and computed
+    // fields, though it shows only at the end of its opening.
+    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (last->Visible() || last->Opening))
         return last;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && form->Visible())

@@ -221,7 +221,11 @@ void TDForm::ApplyDataCollect()
 {
     // Which fields a data collection names is read from its items table by the
     // data-collection layer, which is not written yet: until then the option is kept
-    // (DataCollect, DataCollectId) and no field changes.
+    // (DataCollect, DataCollectId), no field changes, and the log says why.
+    if (DataCollect)
+        LogNotice(QStringLiteral("%1 was opened for the data collection %2; data collection (its collector form and "
+                                 "the OV_DATACOLLECT tables) is not part of this system yet, so no field is marked")
+                      .arg(ResName, DataCollectId));
 }
 
 }  // namespace zentra

@@ -108,6 +108,13 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
     }
 }
 
+void TDForm::ShowReportParams()
+{
+    LogNotice(QStringLiteral("%1 was opened as the parameter dialog of a report; report pages, which it fills, are "
+                             "not part of this system yet, so it opens as a plain form")
+                  .arg(ResName));
+}
+
 void TDForm::StopParamProcedure()
 {
     if (StillRunning(ParamProcedure))

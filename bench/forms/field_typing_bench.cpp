@@ -1,6 +1,7 @@
 // Typing 1,000 numbers into a form of 50 float fields through the component model: each
 // value is typed into the field's editor, checked and formatted by the field's binding in
-// Greek format settings (decimal comma, thousands full stop), and shown again grouped.
+// Greek format settings (decimal comma, thousands full stop), and shown again grouped. The
+// fields stand on a shown form, so each editor is a Qt widget.
 // The baseline does the same with bare Qt in the same run: 50 QLineEdits, the number read
 // and written by a Greek QLocale. The figure is the fields' time over the baseline's.
 
@@ -8,6 +9,8 @@
 #include "forms/edit_field.h"
 #include "forms/field_format.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,16 +55,23 @@ BENCHMARK(BM_QtLineEdits)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 
 void BM_FormFields(benchmark::State& state)
 {
-    TComponent form(nullptr);
+    // A shown form, so that every field's editor has its Qt widget as the baseline's edits do.
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 10 + kFields * 24);
+    form.SetVisible(true);
     std::vector<TEdit1*> fields;
     for (int i = 0; i < kFields; ++i) {
         auto* field = new TEdit1(&form);
+        field->SetParent(&form);
         field->SetBounds(100, 10 + i * 24, 120, 21);
         field->Source().FieldType = field_type::Float;
         field->Source().Decimals = 2;
         field->FinishLoading();
+        field->SetEditorVisible(true);
         fields.push_back(field);
     }
+    if (!fields.front()->Editor() || !fields.front()->Editor()->HandleAllocated())
+        state.SkipWithError("the fields' editors have no widgets");
     for (auto _ : state) {
         for (int i = 0; i < kValues; ++i) {
             TEdit1& field = *fields[size_t(i % kFields)];
@@ -80,6 +90,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::SetInteractive(true);  // controls get their Qt widgets, as in the running program
     FormatSettings greek = FormatSettings::invariant();
     greek.decimalSeparator = u',';
     greek.thousandSeparator = u'.';

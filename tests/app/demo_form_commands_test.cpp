@@ -137,10 +137,11 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
             {"call SetEdit(\"CUSTOMER\", \"CUSTOMER\", \"NAME\", \"Nordwind AG\", \"Str/Text\")",
              [&] { return recordField(fields, "NAME")->EditorText() == u"Nordwind AG"; }},
             {"call SetControl(\"" + panelAt + "\", \"V=1;EN=0\")", [&] { return !fields.Enabled(); }},
-            {"call Ellipse(\"" + panelAt + "\", 560, 30, 620, 90)\ncall Line(\"" + panelAt + "\", 560, 120, 2000, 120)",
+            // Drawn where the record's panel shows no control.
+            {"call Ellipse(\"" + panelAt + "\", 660, 100, 720, 160)\ncall Line(\"" + panelAt + "\", 560, 120, 2000, 120)",
              [&] {
                  const QImage shot = fields.RenderImage();
-                 return QColor(shot.pixel(590, 30)) == QColor(Qt::black)
+                 return QColor(shot.pixel(690, 100)) == QColor(Qt::black)
                         && QColor(shot.pixel(700, 120)) == QColor(Qt::black);
              }},
             {"call SetThrVal(\"mode\", FormTaskStr(TopForm()))", [&] {

@@ -142,12 +142,19 @@ o = QueryByName("OTHER"))"));
     EXPECT_EQ(o->Field(0).asString(), QStringLiteral("Ann"));
 }
 
-TEST_F(EmbSqlBuiltins, TheQueryToolsOfTheUserInterfaceAreNotAvailable)
+TEST_F(EmbSqlBuiltins, TheQueryToolsOfTheUserInterfaceNameWhatIsMissing)
 {
-    for (const char* command : {"ShowQuery()", "DesignQuery()"}) {
+    const struct {
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"ShowQuery()", "The command ShowQuery needs the saved query browser, which this system does not have yet"},
+        {"DesignQuery()", "The command DesignQuery needs the query designer, which this system does not have yet"},
+    };
+    for (const auto& c : cases) {
         RunState() = ScriptRunState{};
-        run(QStringLiteral("call ") + QString::fromLatin1(command));
-        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("not available"))) << command;
+        run(QStringLiteral("call ") + QString::fromLatin1(c.command));
+        EXPECT_TRUE(RunState().LastError.contains(QLatin1String(c.error))) << RunState().LastError.toStdString();
     }
 }
 

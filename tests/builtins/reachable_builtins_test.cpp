@@ -21,7 +21,7 @@ const char* const kFunctions =
     "TRecNo TGetFldName TGetFld TGetFldTbl TGetFldNum TGetMemoFld get_datafield FByName TByName TLocate SeekUIndex "
     "TSeek TGetBookmark TGetCurRow TOnUpdateUniqueValue TOnUpdateTask error_message GetLst GetLstItem GetLstCount "
     "get_form_sql DataSetCount CursorTableName CursorRecordID GetDataCName GetDataValue GetXRHSH_ID GetVADOD_ID "
-    "CreateTreeData";
+    "CreateTreeData GetIsotNearest LLookUp";
 const char* const kCommands =
     "TAppend TEdit TPost TDelete TAddLine_sl TSetFld TSetFldTbl TSetMemoFld TFirst TLast TNext TPrior TGotoCurRow "
     "TIndexName TSetDataEvents TSetUniqueField TSaveToFile TAddFld TAddIndex TCreateClientEnd TSetName "
@@ -42,6 +42,31 @@ TEST_F(ReachableBuiltins, NoneSaysItIsNotAvailable)
         check(QStringLiteral("x = %1(\"987654\", \"CUST\", \"1\")").arg(name));
     for (const QString& name : QString::fromLatin1(kCommands).split(u' '))
         check(QStringLiteral("call %1(\"987654\", \"CUST\", \"1\")").arg(name));
+}
+
+// The built-ins whose work belongs to a part this system does not have yet name it.
+TEST_F(ReachableBuiltins, WaitingBuiltinsNameWhatTheyWaitFor)
+{
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"x = dcol_start(\"Prices\")", "The function dcol_start needs data collection"},
+        {"x = dcol_additem(\"4\")", "The function dcol_additem needs data collection"},
+        {"x = mail_checkdatacollector(\"4\", \"\")", "The function mail_checkdatacollector needs data collection"},
+        {"call dcol_set(\"4\", \"1\", \"a@b.example\")", "The command dcol_set needs data collection"},
+        {"call dcol_setitem(\"1\", \"x\")", "The command dcol_setitem needs data collection"},
+        {"call dcol_end(\"4\")", "The command dcol_end needs data collection"},
+        {"x = RunningSum_K_LOG(\"38.00\", \"3\", \"2026\")", "The function RunningSum_K_LOG needs the posting engine"},
+        {"x = RunningSum_K_SYNAL(\"P1\", \"3\", \"2026\")", "The function RunningSum_K_SYNAL needs the posting engine"},
+    };
+    for (const auto& c : cases) {
+        RunState() = ScriptRunState{};
+        run(QString::fromLatin1(c.line));
+        const QString error = RunState().LastError;
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.line << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("which this system does not have yet"))) << c.line;
+    }
 }
 
 TEST_F(ReachableBuiltins, ExecuteServerFunAsksTheServerAgent)

@@ -62,6 +62,19 @@ call CloseTable(t))"));
     EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE = 'B9'"), "0");
     EXPECT_EQ(row("SELECT DESCR FROM ITEM WHERE ICODE = 'after'"), "Good");  // refusing after the post changes nothing
     EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer")) << messages.join("; ").toStdString();
+
+    // An update refused the same way leaves the row as it was.
+    const QString before = row("SELECT NAME FROM CUST WHERE CODE = 'A1'");
+    messages.clear();
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+call TFirst(t)
+call TEdit(t)
+call TSetFld(t, "NAME", "Bad")
+call TPost(t)
+call CloseTable(t))"));
+    EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CODE = 'A1'"), before);
+    EXPECT_NE(before, "Bad");
+    EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer")) << messages.join("; ").toStdString();
 }
 
 TEST_F(TableEventScripts, DeleteIsRefusedWithoutAMessageOfItsOwn)

@@ -268,6 +268,24 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
     EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
 }
 
+// A line typed below the orders a customer already has is appended after them: the
+// existing order keeps its line and its text.
+TEST_F(FieldUi, TypingBelowExistingLinesAppendsAfterThem)
+{
+    exec(QStringLiteral("INSERT INTO ORDERS (CUST_ID, NOTE) VALUES (1, 'Existing')"));
+    TDForm* form = openWithOrderLines();
+    ASSERT_NE(form, nullptr);
+    TEdit1* third = noteOnLine(form, 2);
+    ASSERT_NE(third, nullptr);
+    FieldEnter(*third);
+    type(*third, QStringLiteral("Third"), 'D');
+    db::Dataset* rows = third->Source().Group->OfflineRows();
+    QStringList seen;
+    for (rows->first(); !rows->eof(); rows->next())
+        seen << rows->findField(QStringLiteral("NOTE"))->asString();
+    EXPECT_EQ(seen, (QStringList{"Existing", "", "Third"}));
+}
+
 // Record lines without a grid scroll inside the panel that holds their panel: entering a
 // line's field below the frame moves that outer panel, not the lines.
 TEST_F(FieldUi, RecordLinesBelowTheFrameScrollTheOuterPanel)

@@ -11,6 +11,7 @@
 #include "script/procedure.h"
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/kept_log.h"
 
 #include <QFile>
 
@@ -165,6 +166,27 @@ TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
     const auto form = load(QStringLiteral("SKIP.FM"));
     EXPECT_EQ(form->FormTitle, "Before");
     EXPECT_EQ(form->Width(), 640);
+}
+
+// Report pages are not part of this system yet: a form file's page is left out, and the
+// log says so, naming the form.
+TEST_F(FormFile, AReportPageIsLeftOutWithALoggedReason)
+{
+    auto res = begin(4);
+    res->WriteString(12, QStringLiteral("Sales"));
+    res->WriteKindWord(10005);
+    res->WriteInt(1, 5);
+    res->WriteEndTag();
+    res->WriteInt(3, 640);
+    res->WriteEndTag();
+    writeBytes(QStringLiteral("SALES.FM"), res->Memory());
+
+    KeptLog log;
+    const auto form = load(QStringLiteral("SALES.FM"));
+    EXPECT_EQ(form->Width(), 640);
+    ASSERT_EQ(log.notices.size(), 1);
+    EXPECT_TRUE(log.notices.front().contains(QStringLiteral("SALES.FM holds a report page")));
+    EXPECT_TRUE(log.notices.front().contains(QStringLiteral("not part of this system yet")));
 }
 
 TEST_F(FormFile, ABadFileIsRefusedNamingItsFault)

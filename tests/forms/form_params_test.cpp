@@ -12,6 +12,7 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/kept_log.h"
 
 #include <QFile>
 
@@ -137,6 +138,34 @@ TEST_F(ParamDialog, EmptyVariablesShowTheValuesRememberedLastTime)
     runtime->CloseForm(form, {});
 }
 
+// A remembered-values file that is cut short, binary or oversized never stops the dialog:
+// what reads as a value is shown, the rest is left empty.
+TEST_F(ParamDialog, AHostileRememberedFileStillOpensTheDialog)
+{
+    const QString ini = dir.filePath(QStringLiteral("REPORT_SALES.ini"));
+    const struct {
+        QByteArray bytes;
+        const char* limit;
+    } cases[] = {
+        {QByteArray("[VALUES]\r\nLIMIT=7", 17), "7"},                  // cut inside the last line
+        {QByteArray("\x00\xff[VALU\x00" "ES]\nLIMIT=9\n", 20), ""},  // no section of that name
+        {QByteArray("[VALUES]\nLIMIT=12\n") + QByteArray(2 * 1024 * 1024, 'x'), "12"},  // over the read limit
+    };
+    for (const auto& c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        TDForm* form = openDialog();
+        ASSERT_TRUE(form) << c.limit;
+        for (TEdit1* f : shownFields(*form))
+            if (f->Source().VariableName == u"LIMIT")
+                EXPECT_EQ(f->EditorText(), QString::fromLatin1(c.limit));
+        runtime->CloseForm(form, {});
+        procedure->SetVar(QStringLiteral("LIMIT"), QString(), 1, 0);
+    }
+}
+
 TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
 {
     TDForm* form = openDialog();
@@ -147,6 +176,34 @@ TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
     EXPECT_EQ(procedure->ActiveLine, 1000000);
     EXPECT_EQ(variable("LIMIT"), "");
     runtime->CloseForm(form, {});
+}
+
+// The parts a form can be opened for that this system does not have yet (report pages,
+// data collection): the form opens as a plain form, and the log names what is missing.
+TEST_F(ParamDialog, OpeningsForMissingPartsNameWhatIsMissing)
+{
+    const struct {
+        const char* options;  // the open text's options
+        const char* queued;   // an entry of the open-options queue
+        const char* logged;
+    } cases[] = {
+        {"PARAMS.FM;RF=1", "", "PARAMS.FM was opened as the parameter dialog of a report; report pages"},
+        {"PARAMS.FM", "DataCollect;17", "PARAMS.FM was opened for the data collection 17; data collection"},
+    };
+    for (const auto& c : cases) {
+        KeptLog log;
+        if (*c.queued)
+            runtime->OpenOptions() << QString::fromLatin1(c.queued);
+        FormOpenRequest request;
+        request.Arguments = QStringList{"ptEdit", QString::fromLatin1(c.options), "WORK.CUSTOMER", "1", "1=CUST_ID"};
+        TDForm* form = runtime->OpenForm(request);
+        ASSERT_TRUE(form) << c.options;
+        EXPECT_TRUE(form->FindFieldEdit(QStringLiteral("NAME"))->Editor()->Visible()) << c.options;
+        ASSERT_EQ(log.notices.size(), 1) << c.options;
+        EXPECT_TRUE(log.notices.front().startsWith(QString::fromLatin1(c.logged))) << log.notices.front().toStdString();
+        EXPECT_TRUE(log.notices.front().contains(QStringLiteral("not part of this system yet")));
+        runtime->CloseForm(form, {});
+    }
 }
 
 }  // namespace

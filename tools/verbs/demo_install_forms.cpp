@@ -48,7 +48,8 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             const QJsonObject f = value.toObject();
             FormFieldSpec field;
             field.Field = f.value(QStringLiteral("field")).toString();
-            if (field.Field.isEmpty())
+            field.Function = f.value(QStringLiteral("function")).toString();
+            if (field.Field.isEmpty() && field.Function.isEmpty())
                 fail(QStringLiteral("a field of %1 has no \"field\"").arg(group.value(QStringLiteral("table")).toString()));
             field.Via = f.value(QStringLiteral("via")).toString();
             field.Table = f.value(QStringLiteral("table")).toString();
@@ -58,8 +59,10 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             field.Left = f.value(QStringLiteral("left")).toInt();
             field.Top = f.value(QStringLiteral("top")).toInt() + std::max(line, 0) * lineHeight;
             field.Width = f.value(QStringLiteral("width")).toInt(160);
+            field.Height = f.value(QStringLiteral("height")).toInt(field.Height);
             field.TabNumber = std::max(line, 0) * 100 + tab++;
             field.Kind = f.value(QStringLiteral("type")).toString();
+            field.EditingForm = f.value(QStringLiteral("editingForm")).toString();
             fields.push_back(field);
         }
     }
