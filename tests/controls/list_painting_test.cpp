@@ -113,6 +113,29 @@ TEST_F(ListPainting, AFailingCellScriptShowsThePlainCellAndIsLoggedOnce)
     ASSERT_EQ(log.errors.filter("Form_DrawCell").size(), 1) << log.errors.join('\n').toStdString();
 }
 
+// Ranges a script formats and frames from "Form_DrawCell" (the one place it is handed the
+// grid) take effect, and asking again on every paint keeps one record of each range.
+TEST_F(ListPainting, FormattedAndFramedRangesTakeEffectOnce)
+{
+    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}},
+                              drawCellCode("  call FormatCells(grid, \"1\", \"2\", \"1\", \"2\", \"BG=clYellow;FS=Bold\")\n"
+                                           "  call FrameCells(grid, \"2\", \"3\", \"2\", \"3\", \"clBlue\", \"2\")"));
+    ASSERT_NE(list, nullptr);
+    TListGrid& grid = *list->Grid();
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        const QImage image = grid.RenderImage();
+        EXPECT_EQ(background(image, grid, 1, 2), QColor(Qt::yellow));
+        EXPECT_NE(background(image, grid, 2, 2), QColor(Qt::yellow));
+        EXPECT_EQ(frameSpot(image, grid, 2, 3), QColor(Qt::blue));
+        EXPECT_NE(frameSpot(image, grid, 1, 3), QColor(Qt::blue));
+        if (repaint == 0) {
+            EXPECT_TRUE(image.save(outputFolder() + "/list_formatted_cells.png"));
+        }
+    }
+    EXPECT_EQ(grid.Formats.size(), 1u);
+    EXPECT_EQ(grid.Frames.size(), 1u);
+}
+
 TEST_F(ListPainting, CellKindsDrawTheirPictureInsteadOfTheValue)
 {
     exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Larnaca', 0)");
