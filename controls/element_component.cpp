@@ -33,11 +33,6 @@ QString entryName(const QString& entry)
     return end < 0 ? entry : entry.left(end);
 }
 
-QString quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 QString addressOf(const TObject* object)
 {
     return QString::number(quintptr(static_cast<const TComponent*>(static_cast<const TControl*>(object))));
@@ -175,7 +170,7 @@ void TZComponent::wireEvents()
 {
     if (!m_inner)
         return;
-    m_inner->OnClick = [this](TObject* sender) { runScript(QStringLiteral("OnClick"), {quoted(addressOf(sender))}); };
+    m_inner->OnClick = [this](TObject* sender) { runScript(QStringLiteral("OnClick"), {addressOf(sender)}); };
     if (auto* grid = dynamic_cast<TStringGrid*>(m_inner.get()))
         grid->OnDrawCell = [this](TObject* sender, int col, int row, TRect rect, TGridDrawState state) {
             runDrawCell(sender, col, row, rect, state);
@@ -248,8 +243,8 @@ void TZComponent::runDrawCell(TObject* sender, int col, int row, const TRect& re
     const qint64 rectHandle = objects.Register(&cell, drawRectClass());
     const qint64 stateHandle = objects.Register(&cellState, drawStateClass());
     runScript(QStringLiteral("OnDrawCell"),
-              {quoted(addressOf(sender)), quoted(QString::number(col)), quoted(QString::number(row)),
-               quoted(QString::number(rectHandle)), quoted(QString::number(stateHandle))});
+              {addressOf(sender), QString::number(col), QString::number(row), QString::number(rectHandle),
+               QString::number(stateHandle)});
     objects.Unregister(&cell);
     objects.Unregister(&cellState);
 }
@@ -259,10 +254,15 @@ void TZComponent::runScript(const QString& procedure, const QStringList& argumen
     auto* form = dynamic_cast<TDForm*>(Owner());
     if (!form || !form->Runtime() || ElementName.isEmpty())
         return;
-    const QString command =
-        QStringLiteral("call %1.%2(%3)").arg(ElementName, procedure, arguments.join(u','));
+    // The form's procedure "<name>.<event>" is run as a form event: a statement "call
+    // <name>.<event>(...)" would be taken for a member of an object variable and never reach
+    // the form's procedures.
+    Arguments values;
+    const int count = int(arguments.size());
+    for (int i = 0; i < count; ++i)
+        values[i] = arguments[i];
     try {
-        form->Runtime()->Engine().RunCommandText(command, form, form->Session());
+        form->FireFormEvent(ElementName + u'.' + procedure, count, values);
     } catch (const std::exception& e) {
         LogError(e);
     }

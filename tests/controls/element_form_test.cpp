@@ -206,6 +206,7 @@ TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDra
     grid->SetColWidths(0, 40);
     grid->SetColWidths(1, 70);
     events.clear();
+    ASSERT_TRUE(bool(grid->OnDrawCell));
     (void)grid->RenderImage();
     // Per cell: its width, whether it is fixed, and its handle.
     ASSERT_EQ(events.size(), 4 * 3) << events.join(" | ").toStdString();

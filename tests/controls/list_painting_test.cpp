@@ -136,6 +136,23 @@ TEST_F(ListPainting, FormattedAndFramedRangesTakeEffectOnce)
     EXPECT_EQ(grid.Frames.size(), 1u);
 }
 
+// A column whose display format cannot be applied shows its field's plain value, and the
+// fault is logged once for the column, not for every row that scrolls in.
+TEST_F(ListPainting, AColumnWhoseFormatFailsShowsThePlainValueLoggedOnce)
+{
+    addCustomers(30);
+    KeptLog log;
+    // A width past the cap on built texts: the format raises.
+    TDList* list = openBrowse({{"NAME", {}}, {"CITY", "%999999999.2f"}});
+    ASSERT_NE(list, nullptr);
+    list->Columns[1].Function = QStringLiteral("=1.5*2");  // a number, which the format cannot write
+    list->Navigate(list_move::First);
+    list->Navigate(list_move::PageDown);
+    list->Navigate(list_move::PageDown);
+    EXPECT_EQ(list->Grid()->Cells(2, list->CursorRow()), list->Rows()->findField("CITY")->asString());
+    EXPECT_EQ(log.errors.filter("column 2").size(), 1) << log.errors.join('\n').toStdString();
+}
+
 TEST_F(ListPainting, CellKindsDrawTheirPictureInsteadOfTheValue)
 {
     exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Larnaca', 0)");
