@@ -14,6 +14,7 @@
 #include "forms/edit_field.h"
 #include "forms/paste_protection.h"
 #include "platform/base/log_sink.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "script/builtin_args.h"
@@ -171,10 +172,20 @@ void RegisterListEditCommands(ScriptEngine& engine)
         t.group->DeleteRecord();
         showLinesAgain(t, true);
     });
-    // Dragging needs a drag source in the component layer, which it does not have: the
-    // call is traced and changes nothing (its errors were always ignored).
+    // BrowseDragDrop(): the top form's first panel is picked up; released over the lines
+    // of a form that edits them, its rows are added there (controls/list_drag_drop). A
+    // report page would be the source of a report form, which this version does not
+    // have: nothing is picked up then. Errors are ignored.
     c.add(QStringLiteral("BrowseDragDrop"), [](CommandCall&) {
-        LogTrace(QStringLiteral("BrowseDragDrop: the forms have no drag and drop"));
+        TDForm* form = TopRunForm();
+        if (!form)
+            return;
+        if (form->Task == TTask::ptReport) {
+            LogTrace(QStringLiteral("BrowseDragDrop: report pages are not available until the report layer exists"));
+            return;
+        }
+        if (TDPanel* panel = form->GroupPanel(0))
+            AppDrag::Begin(panel);
     });
 
     // --- Paste ---

@@ -5,17 +5,21 @@
 #include "controls/dlist.h"
 
 #include "controls/list_grid.h"
+#include "core/menu_click.h"
+#include "core/menu_item.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
+#include "storage/flat_table.h"
 #include "storage/schema_model.h"
 #include "storage/sql_text.h"
 #include "storage/zquery.h"
@@ -243,6 +247,7 @@ void TDList::BuildGrid()
     }
     if (ListColor != 0)
         m_grid->SetColor(ListColor);
+    buildContextMenu();
 
     if (VerticalScroll) {
         m_vertBar = new TScrollBar(owner);
@@ -266,6 +271,29 @@ void TDList::BuildGrid()
             m_searchFields.push_back(field);
         }
     }
+}
+
+// The right-click menu of a browse list: "Filter" keeps the rows whose value in the
+// clicked column is the clicked cell's, "Show All" clears every column's filter. They are
+// the browse form's menu commands 11128 and 11129, run as any menu item's command.
+void TDList::buildContextMenu()
+{
+    TDForm* form = Form();
+    TDataPanel* group = Group();
+    if (!form || !group || !form->Runtime() || form->Task != TTask::ptBrowse || group->Task != TTask::ptBrowse)
+        return;
+    auto* menu = new TPopupMenu(m_grid);
+    const TNotifyEvent click = MenuClickEvent(form->Runtime()->Appl());
+    const std::pair<int, const char*> items[] = {{11128, "Filter"}, {11129, "Show All"}};
+    for (const auto& [code, caption] : items) {
+        auto* item = new TMenuItem1(m_grid);
+        item->SetTag(code);
+        item->SetCaption(group->Host().Translate(QLatin1String(caption)));
+        item->Command = QStringLiteral("call MenuExec(%1)").arg(code);
+        item->OnClick = click;
+        menu->Items()->Add(item);
+    }
+    m_grid->SetPopupMenu(menu);
 }
 
 void TDList::LayoutRows()
@@ -411,6 +439,10 @@ void TDList::SortByColumn(int column, bool addColumn)
     if (m_grid)
         for (int c = 0; c < ColCount(); ++c)
             m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+    if (local && dynamic_cast<TZFlatTable*>(Rows())) {
+        sortLocalRows(column);
+        return;
+    }
     if (!query || !query->IsOpen())
         return;
     // Each name comes from the rows themselves, and goes into the statement bracketed.
@@ -451,6 +483,36 @@ void TDList::SortByColumn(int column, bool addColumn)
         return;
     }
     const int record = query->recNo();
+    const int first = std::max(record - offset, 1);
+    m_recordOfRow[0] = first;
+    if (m_grid)
+        m_grid->SetRow(m_topDataRow + (record - first));
+    Navigate(list_move::Reload, true);
+}
+
+// A "Local Data" group holds its rows in memory: they are put in the column's order
+// there, and the current record stays current.
+void TDList::sortLocalRows(int column)
+{
+    auto* rows = dynamic_cast<TZFlatTable*>(Rows());
+    const QString& name = Columns[size_t(column)].DataField;
+    db::Field* field = rows && rows->isActive() && !name.isEmpty() ? rows->findField(name) : nullptr;
+    if (!field)
+        return;
+    const int offset = std::max(m_cursorRow - m_topDataRow, 0);
+    try {
+        rows->setIndexFieldNames(field->fieldName());
+    } catch (const std::exception& e) {
+        LogError(e);
+        return;
+    }
+    // The flat table keeps its current row through a new order.
+    const int record = rows->recNo();
+    m_recordOfRow.fill(0);
+    if (record <= 0) {
+        Navigate(list_move::First, true);
+        return;
+    }
     const int first = std::max(record - offset, 1);
     m_recordOfRow[0] = first;
     if (m_grid)

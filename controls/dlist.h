@@ -16,6 +16,7 @@
 #include "forms/data_list_port.h"
 #include "platform/ui/control.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -210,6 +211,14 @@ public:
     // Esc: the field closes and the cell keeps its value.
     void CancelCellEdit();
     bool CellEditing() const;
+    // A computed column of a list edited in place (a ptBrowseEdit group): the column's
+    // expression is evaluated with the rows on grid row `row`'s record and the result
+    // stored in the column's field of that record (numbers with the column's decimals).
+    // Nothing for a list not edited in place, a row without a record or a column without
+    // an expression; a failure is logged and the record keeps its value.
+    void StoreEditedCell(int col, int row);
+    // Every column's, on the current row ("LoadEditFields" and "ReLoadEditFields").
+    void StoreEditedCells() override;
     TEdit1* InPlaceField() const { return m_inPlace; }
     const QString& LastEditError() const { return m_editError; }
 
@@ -235,7 +244,9 @@ public:
     TListFilterState Filters;
     // The conditions of the search fields (and `extra`) become the WHERE of the group's
     // query, every value bound; the query runs again and the list moves with `code`.
-    // False when nothing was applied (no query, a bad text).
+    // A "Local Data" group filters the rows it holds in memory instead (`extra`, a
+    // condition for the query, does not apply there). False when nothing was applied
+    // (no query, a bad text).
     bool ApplyColumnFilters(const QString& extra, int code);
     // Opens the filter dialog for `column` (its distinct values or date ranges) and, when
     // the user chose, filters the list by the choice.
@@ -252,6 +263,7 @@ private:
     void setBar();
     void barChanged();
     void placeSearchFields();
+    void buildContextMenu();
     void removePanelFields();
     void freeControls();
     QString cellText(int column, db::Dataset& rows, int& typeCode) const;
@@ -264,6 +276,7 @@ private:
     bool m_settingBar = false;
     bool m_searching = false;
     QStringList m_missing;
+    QSet<int> m_failedColumns;  // columns whose text could not be made (logged once)
     // Sorted columns in the order they were added (the ORDER BY's order).
     std::vector<int> m_sortOrder;
     ListChartColumns m_chartColumns;
@@ -275,6 +288,10 @@ private:
     int m_topDataRow = 1, m_lastRow = 0, m_rowsPerPage = 0, m_filledRows = 0, m_cursorRow = 1;
     std::array<int, kMaxPageRows + 1> m_recordOfRow{};
     std::array<QString, kMaxPageRows> m_rowKeys;
+
+    bool applyLocalFilters(int code);  // list_local_filter.cpp
+    bool scriptedFilterItems(int column, QStringList& items);  // list_filter_dialog.cpp
+    void sortLocalRows(int column);
 
     // In-grid editing and tree rows.
     bool writeEditedCell(int column, int row, const QString& typed, QString& error);

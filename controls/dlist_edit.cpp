@@ -14,16 +14,21 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_format.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
+#include "script/engine.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
+
+#include <algorithm>
 
 namespace zentra {
 
@@ -186,6 +191,9 @@ bool TDList::writeEditedCell(int column, int row, const QString& typed, QString&
         if (TDForm* form = Form())
             form->Modified = true;
         FillRow(row);
+        // Computed columns follow the value typed.
+        for (int col = 1; col <= ColCount(); ++col)
+            StoreEditedCell(col, row);
         if (const int current = RecordOfRow(m_cursorRow); current > 0)
             rows->setRecNo(current);
         m_grid->Invalidate();
@@ -221,6 +229,59 @@ bool TDList::writeEditedCell(int column, int row, const QString& typed, QString&
     // The rows read again, the page kept, so the written value stays when it scrolls.
     requery();
     return true;
+}
+
+void TDList::StoreEditedCell(int col, int row)
+{
+    TDataPanel* group = Group();
+    db::Dataset* rows = Rows();
+    TDForm* form = Form();
+    const int c = col - 1;
+    if (!group || !rows || !form || !form->Runtime() || !m_inPlace || group->Task != TTask::ptBrowseEdit || c < 0
+        || c >= ColCount())
+        return;
+    const TListColumn& column = Columns[size_t(c)];
+    const int record = RecordOfRow(row);
+    db::Field* field = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField);
+    if (column.Function.isEmpty() || record <= 0 || !field)
+        return;
+    const int remembered = rows->recNo();
+    try {
+        rows->setRecNo(record);
+        QString text;
+        int typeCode = 1;
+        form->Runtime()->Engine().EvaluateExpression(form->FormCode.get(), column.Function, false, text,
+                                                     form->Session(), form, typeCode);
+        if (field->dataType() == db::FieldType::Float)
+            text = QString::number(StrToFloatApp(text, 0), 'f', std::clamp(column.Decimals, 0, 15));
+        if (text != field->asString()) {
+            rows->edit();
+            try {
+                field->setAsString(text);
+                rows->post();
+            } catch (...) {
+                rows->cancel();
+                throw;
+            }
+            if (m_grid)
+                FillRow(row);
+        }
+    } catch (const std::exception& e) {
+        LogError(Exception(QStringLiteral("the list %1 could not store column %2: %3")
+                               .arg(Name())
+                               .arg(col)
+                               .arg(ExceptionMessage(e))));
+    }
+    if (remembered > 0 && rows->recNo() != remembered)
+        rows->setRecNo(remembered);
+}
+
+void TDList::StoreEditedCells()
+{
+    if (!m_grid)
+        return;
+    for (int col = 1; col <= ColCount(); ++col)
+        StoreEditedCell(col, m_cursorRow);
 }
 
 void TDList::requery()

@@ -8,6 +8,8 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -107,7 +109,18 @@ void TDList::FillRow(int row)
             int typeCode = 1;
             text = cellText(c, *rows, typeCode);
         } catch (const std::exception& e) {
-            LogTrace(QStringLiteral("the list %1 could not show column %2: %3").arg(Name()).arg(c + 1).arg(e.what()));
+            // The cell shows its plain value; the column's fault is logged once, not on
+            // every row that scrolls in.
+            const TListColumn& column = Columns[size_t(c)];
+            if (db::Field* field = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField))
+                text = field->asString();
+            if (!m_failedColumns.contains(c)) {
+                m_failedColumns.insert(c);
+                LogError(Exception(QStringLiteral("the list %1 shows column %2 plain: %3")
+                                       .arg(Name())
+                                       .arg(c + 1)
+                                       .arg(ExceptionMessage(e))));
+            }
         }
         if (m_grid)
             m_grid->SetCells(c + 1, row, text);

@@ -7,6 +7,7 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "script/object_registry.h"
 #include "storage/res_stream.h"
 
 #include <QRegularExpression>
@@ -30,11 +31,6 @@ QString entryName(const QString& entry)
 {
     const qsizetype end = entry.indexOf(QRegularExpression(QStringLiteral("[:(]")));
     return end < 0 ? entry : entry.left(end);
-}
-
-QString quoted(const QString& text)
-{
-    return u'"' + text + u'"';
 }
 
 QString addressOf(const TObject* object)
@@ -174,12 +170,83 @@ void TZComponent::wireEvents()
 {
     if (!m_inner)
         return;
-    m_inner->OnClick = [this](TObject* sender) { runScript(QStringLiteral("OnClick"), {quoted(addressOf(sender))}); };
+    m_inner->OnClick = [this](TObject* sender) { runScript(QStringLiteral("OnClick"), {addressOf(sender)}); };
     if (auto* grid = dynamic_cast<TStringGrid*>(m_inner.get()))
-        grid->OnDrawCell = [this](TObject* sender, int col, int row, TRect, TGridDrawState) {
-            runScript(QStringLiteral("OnDrawCell"),
-                      {quoted(addressOf(sender)), quoted(QString::number(col)), quoted(QString::number(row))});
+        grid->OnDrawCell = [this](TObject* sender, int col, int row, TRect rect, TGridDrawState state) {
+            runDrawCell(sender, col, row, rect, state);
         };
+}
+
+namespace {
+
+ScriptProperty readOnly(const char* name, std::function<qint64(void*)> read)
+{
+    ScriptProperty p;
+    p.name = QLatin1String(name);
+    p.kind = PropKind::Integer;
+    p.typeName = QStringLiteral("Integer");
+    p.get = [read](void* object) {
+        PropValue v;
+        v.i = read(object);
+        return v;
+    };
+    return p;
+}
+
+// What a draw-cell procedure reads of the cell: its rectangle ("TRect": Left, Top, Right,
+// Bottom, Width, Height) and its state ("TGridDrawState": gdSelected, gdFocused, gdFixed,
+// each 1 or 0).
+const ScriptClass* drawRectClass()
+{
+    static const auto cls = [] {
+        auto c = std::make_shared<ScriptClass>();
+        c->name = QStringLiteral("TRect");
+        const auto r = [](void* o) -> const TRect& { return *static_cast<const TRect*>(o); };
+        c->properties = {readOnly("Left", [r](void* o) { return r(o).Left; }),
+                         readOnly("Top", [r](void* o) { return r(o).Top; }),
+                         readOnly("Right", [r](void* o) { return r(o).Right; }),
+                         readOnly("Bottom", [r](void* o) { return r(o).Bottom; }),
+                         readOnly("Width", [r](void* o) { return r(o).Width(); }),
+                         readOnly("Height", [r](void* o) { return r(o).Height(); })};
+        return c;
+    }();
+    return cls.get();
+}
+
+const ScriptClass* drawStateClass()
+{
+    static const auto cls = [] {
+        auto c = std::make_shared<ScriptClass>();
+        c->name = QStringLiteral("TGridDrawState");
+        const auto bit = [](TGridDrawStateBit b) {
+            return [b](void* o) -> qint64 { return (*static_cast<const TGridDrawState*>(o) >> b) & 1; };
+        };
+        c->properties = {readOnly("gdSelected", bit(gdSelected)), readOnly("gdFocused", bit(gdFocused)),
+                         readOnly("gdFixed", bit(gdFixed))};
+        return c;
+    }();
+    return cls.get();
+}
+
+}  // namespace
+
+// The rectangle and the state are copies that scripts reach by handle only while the
+// procedure runs: the handles name nothing afterwards.
+void TZComponent::runDrawCell(TObject* sender, int col, int row, const TRect& rect, TGridDrawState state)
+{
+    auto* form = dynamic_cast<TDForm*>(Owner());
+    if (!form || !form->Runtime() || ElementName.isEmpty())
+        return;
+    ObjectRegistry& objects = form->Runtime()->Engine().objects();
+    TRect cell = rect;
+    TGridDrawState cellState = state;
+    const qint64 rectHandle = objects.Register(&cell, drawRectClass());
+    const qint64 stateHandle = objects.Register(&cellState, drawStateClass());
+    runScript(QStringLiteral("OnDrawCell"),
+              {addressOf(sender), QString::number(col), QString::number(row), QString::number(rectHandle),
+               QString::number(stateHandle)});
+    objects.Unregister(&cell);
+    objects.Unregister(&cellState);
 }
 
 void TZComponent::runScript(const QString& procedure, const QStringList& arguments)
@@ -187,10 +254,15 @@ void TZComponent::runScript(const QString& procedure, const QStringList& argumen
     auto* form = dynamic_cast<TDForm*>(Owner());
     if (!form || !form->Runtime() || ElementName.isEmpty())
         return;
-    const QString command =
-        QStringLiteral("call %1.%2(%3)").arg(ElementName, procedure, arguments.join(u','));
+    // The form's procedure "<name>.<event>" is run as a form event: a statement "call
+    // <name>.<event>(...)" would be taken for a member of an object variable and never reach
+    // the form's procedures.
+    Arguments values;
+    const int count = int(arguments.size());
+    for (int i = 0; i < count; ++i)
+        values[i] = arguments[i];
     try {
-        form->Runtime()->Engine().RunCommandText(command, form, form->Session());
+        form->FireFormEvent(ElementName + u'.' + procedure, count, values);
     } catch (const std::exception& e) {
         LogError(e);
     }

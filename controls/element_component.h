@@ -6,6 +6,7 @@
 // control's click reaches the form's script as "<name>.OnClick".
 
 #include "controls/element_contract.h"
+#include "platform/ui/grids.h"
 #include "forms/zcontrols.h"
 
 #include <QStringList>
@@ -43,6 +44,7 @@ private:
     void buildPropertyList();
     void wireEvents();
     void runScript(const QString& procedure, const QStringList& arguments);
+    void runDrawCell(TObject* sender, int col, int row, const TRect& rect, TGridDrawState state);
 
     TRef<TControl> m_inner;  // owned by the element's owner, a child of its parent
     QString m_pendingProperty;

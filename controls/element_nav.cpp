@@ -2,6 +2,8 @@
 
 #include "controls/element_nav.h"
 
+#include "controls/element_nav_pictures.h"
+
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
@@ -255,6 +257,9 @@ void TNav::RefreshButtons()
                 // a picture that cannot be had leaves the button without one
             }
         }
+        // The application's own picture first; the standard buttons' drawn ones stand in.
+        if (icon.isNull() && !file.isEmpty())
+            icon = StandardNavPicture(file);
         button->SetIcon(icon);
         button->SetVisible(slot.Visible != 0 || Designing());
         if (!slot.Hint.isEmpty()) {

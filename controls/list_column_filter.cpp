@@ -108,9 +108,9 @@ QString unquoted(QString value)
 
 }  // namespace
 
-TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnFilterSettings& settings)
+TColumnFilterParts ColumnFilterParts(const TColumnFilterInput& input, const TColumnFilterSettings& settings)
 {
-    TColumnCondition out;
+    TColumnFilterParts out;
     QString text = input.text;
     text.replace(u'*', u'%');
     if (text.isEmpty())
@@ -129,30 +129,45 @@ TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnF
             return out;
         }
     }
-    QStringList pieces;
     QString pendingConjunction;
     for (const Part& part : parts) {
-        QString bound;
+        TColumnFilterPart compared;
+        compared.op = part.op;
         if (isNumberType(input.type)) {
             const QString typed = part.value.trimmed();
             const std::optional<double> number = ReadFieldNumber(typed, AppFormatSettings());
-            bound = number ? QString::number(*number, 'g', 17) : typed;
+            compared.value = number ? QString::number(*number, 'g', 17) : typed;
         } else if (isDateType(input.type)) {
-            bound = isoDate(part.value);
-            if (bound.isEmpty()) {
+            compared.value = isoDate(part.value);
+            compared.isDate = true;
+            if (compared.value.isEmpty()) {
                 // A part that is no date adds nothing.
                 continue;
             }
         } else {
-            bound = isoDate(part.value);
-            if (bound.isEmpty())
-                bound = unquoted(part.value);
+            compared.value = isoDate(part.value);
+            compared.isDate = !compared.value.isEmpty();
+            if (!compared.isDate)
+                compared.value = unquoted(part.value);
         }
-        if (!pendingConjunction.isEmpty())
-            pieces << pendingConjunction;
-        pieces << QStringLiteral("(%1 %2 ?)").arg(input.field, part.op);
-        out.params << bound;
+        compared.conjunction = pendingConjunction;
+        out.parts.push_back(compared);
         pendingConjunction = part.conjunction;
+    }
+    return out;
+}
+
+TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnFilterSettings& settings)
+{
+    TColumnCondition out;
+    const TColumnFilterParts parsed = ColumnFilterParts(input, settings);
+    out.stop = parsed.stop;
+    QStringList pieces;
+    for (const TColumnFilterPart& part : parsed.parts) {
+        if (!part.conjunction.isEmpty())
+            pieces << part.conjunction;
+        pieces << QStringLiteral("(%1 %2 ?)").arg(input.field, part.op);
+        out.params << part.value;
     }
     out.sql = pieces.join(u' ');
     return out;
@@ -172,6 +187,8 @@ int parameterCount(const QString& text)
 bool TDList::ApplyColumnFilters(const QString& extra, int code)
 {
     TDataPanel* group = Group();
+    if (group && group->LocalData == 1)
+        return applyLocalFilters(code);
     auto* query = dynamic_cast<TZQuery*>(Rows());
     // "DisableLocators" switches the column filters off with the search fields.
     if (!group || !query || query->WrapsFlat() || !m_grid || LocatorsOff)

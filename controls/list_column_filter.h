@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zentra {
 
 struct TColumnFilterInput {
@@ -28,6 +30,25 @@ struct TColumnCondition {
     // A bare text that is no date on a column of dates: the filter stops here.
     bool stop = false;
 };
+
+// One comparison of a column's text: the operator (">=", "<=", "<>", ">", "<", "=" or
+// "LIKE"), the value as it is compared (a number in the C locale, a date as yyyy-mm-dd, a
+// text without the quotes the filter dialog puts around it, with its wildcards) and the
+// conjunction ("AND", "OR") that joins it to the comparison before it (empty for the first).
+struct TColumnFilterPart {
+    QString op, value, conjunction;
+    bool isDate = false;  // the value is a date (a date column, or a text that reads as one)
+};
+
+struct TColumnFilterParts {
+    std::vector<TColumnFilterPart> parts;  // none when the text adds nothing
+    bool stop = false;                     // as TColumnCondition::stop
+};
+
+// The text read into its comparisons; at most ten, more raise a range error. The query
+// filter (ColumnCondition) and the in-memory filter of "Local Data" lists read a text
+// alike.
+TColumnFilterParts ColumnFilterParts(const TColumnFilterInput& input, const TColumnFilterSettings& settings);
 
 // At most ten parts per column; more raise a range error.
 TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnFilterSettings& settings);

@@ -3,6 +3,8 @@
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -15,6 +17,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <memory>
 
 namespace zentra {
 
@@ -115,6 +118,13 @@ bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field)
     return true;
 }
 
+void TListFilterDialog::FillItems(const QStringList& items)
+{
+    m_dateMode = false;
+    m_list->SetMultiSelect(true);
+    m_list->Items()->SetList(items);
+}
+
 void TListFilterDialog::Accept()
 {
     m_items.clear();
@@ -185,6 +195,35 @@ QString FilterChoiceText(const QStringList& items, const QList<int>& chosen, boo
 
 // --- The list's side ---
 
+// The form's "Form_MultiSelectLoad_<field>" offers the column's items itself: it fills
+// the drop-down items of the field being filtered (with "CbLoad", as for any multi-select
+// field). The field stands for the column's search field while the event runs.
+bool TDList::scriptedFilterItems(int column, QStringList& items)
+{
+    TDForm* form = Form();
+    TDPanel* panel = Panel();
+    const QString& name = Columns[size_t(column)].DataField;
+    const QString event = QStringLiteral("Form_MultiSelectLoad_") + name;
+    if (!form || !panel || name.isEmpty() || !form->HasFormEvent(event))
+        return false;
+    auto field = std::make_unique<TEdit1>(form);
+    field->SetVisible(false);
+    field->SetParent(panel);
+    field->Source().FieldName = name;
+    field->MultiSelectSep = QStringLiteral("A");
+    TEdit1* current = form->CurrentEdit;
+    form->CurrentEdit = field.get();
+    try {
+        form->FireFormEvent(event, 0, Arguments{});
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    if (form->CurrentEdit == field.get())
+        form->CurrentEdit = current;
+    items = field->DropDownItems;
+    return true;
+}
+
 void TDList::OpenColumnFilter(int column)
 {
     db::Dataset* rows = Rows();
@@ -197,8 +236,12 @@ void TDList::OpenColumnFilter(int column)
     const bool textColumn = db::isTextType(field->dataType());
     const bool dateColumn = db::isDateType(field->dataType());
     auto dialog = std::make_unique<TListFilterDialog>(nullptr);
-    if (!dialog->Fill(*rows, c.DataField))
+    QStringList scripted;
+    if (scriptedFilterItems(column, scripted)) {
+        dialog->FillItems(scripted);
+    } else if (!dialog->Fill(*rows, c.DataField)) {
         return;
+    }
     // Under the column's search field (else its title), as wide as it, at least 150.
     TControl* anchor = SearchField(column);
     const TRect cell = m_grid->CellRect(column + 1, 0);

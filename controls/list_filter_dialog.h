@@ -33,6 +33,8 @@ public:
     // Fills the items for `field` of `rows` by the field's data type; false for a type
     // that offers nothing. The rows return to the record they stood on.
     bool Fill(db::Dataset& rows, const QString& field);
+    // Offers `items` as they stand (item 0 stands for "all"), any number of them to choose.
+    void FillItems(const QStringList& items);
     bool DateMode() const { return m_dateMode; }
 
     TListBox* List() const { return m_list; }

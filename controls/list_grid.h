@@ -22,12 +22,14 @@ class TDList;
 struct TCellFormat {
     int FromRow = 0, FromCol = 0, ToRow = 0, ToCol = 0;
     QString Options;
+    bool operator==(const TCellFormat&) const = default;
 };
 // A cell range framed in a colour.
 struct TCellFrame {
     TColor Color = clBlack;
     int FromRow = 0, FromCol = 0, ToRow = 0, ToCol = 0;
     int Width = 1;
+    bool operator==(const TCellFrame&) const = default;
 };
 
 class TListGrid : public TStringGrid {

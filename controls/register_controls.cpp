@@ -8,6 +8,7 @@
 #include "controls/element_nav.h"
 #include "controls/element_notes.h"
 #include "controls/element_progress.h"
+#include "controls/list_drag_drop.h"
 #include "controls/list_grid.h"
 #include "controls/selection_list.h"
 #include "core/appl.h"
@@ -17,6 +18,8 @@
 #include "platform/format/number_text.h"
 #include "script/engine.h"
 #include "script/object_registry.h"
+
+#include <algorithm>
 
 namespace zentra {
 
@@ -42,14 +45,19 @@ void registerGridCommands(ScriptEngine& engine)
     // FormatCells(grid, first column, first row, last column, last row, options)
     engine.commands().add(QStringLiteral("FormatCells"), [](CommandCall& call) {
         TListGrid& grid = gridOf(call);
-        grid.Formats.push_back({number(call.args.at(2), -1), number(call.args.at(1), -1), number(call.args.at(4), -1),
-                                number(call.args.at(3), -1), call.args.at(5)});
+        const TCellFormat format{number(call.args.at(2), -1), number(call.args.at(1), -1), number(call.args.at(4), -1),
+                                 number(call.args.at(3), -1), call.args.at(5)};
+        // Asked again on every paint, a range is kept once.
+        if (std::find(grid.Formats.begin(), grid.Formats.end(), format) == grid.Formats.end())
+            grid.Formats.push_back(format);
     });
     // FrameCells(grid, first column, first row, last column, last row, colour, width)
     engine.commands().add(QStringLiteral("FrameCells"), [](CommandCall& call) {
         TListGrid& grid = gridOf(call);
-        grid.Frames.push_back({ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0), number(call.args.at(1), 0),
-                               number(call.args.at(4), 0), number(call.args.at(3), 0), number(call.args.at(6), 1)});
+        const TCellFrame frame{ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0), number(call.args.at(1), 0),
+                               number(call.args.at(4), 0), number(call.args.at(3), 0), number(call.args.at(6), 1)};
+        if (std::find(grid.Frames.begin(), grid.Frames.end(), frame) == grid.Frames.end())
+            grid.Frames.push_back(frame);
     });
 }
 
@@ -86,6 +94,7 @@ void RegisterFormControls(FormRuntime& runtime)
         return list;
     };
     runtime.SelectionLists = MakeGridSelectionList;
+    InstallRowDrop();
     registerGridCommands(runtime.Engine());
     // The filters of a form's list: its search fields' conditions and the caller's, the
     // list moving with the scroll code (4 keeps the page, anything else starts at the top).

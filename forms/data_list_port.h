@@ -24,6 +24,9 @@ public:
     // The group's rows changed under the list (a record saved by another form): the page
     // is read again from its first shown record, the current row kept.
     virtual void ReloadRows() = 0;
+    // The form recomputes its computed fields: a list edited in place stores its computed
+    // columns of the current row in that row's record.
+    virtual void StoreEditedCells() {}
 };
 
 // Makes the list of a group that shows as a grid, on that group's panel; none when the

@@ -107,9 +107,11 @@ void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QS
                          nested->SetParent(this);
                          nested->Group = child;
                          child->SetView(nested);
-                         nested->LoadGroupRecord(res, linkExpression, params);
+                         // The nested record's own settings decide how it shows: a child
+                         // group that has a list (tag 37) shows its rows as a grid.
                          child->DisplayType = 0;
                          child->ChangePrompt = 0;
+                         nested->LoadGroupRecord(res, linkExpression, params);
                          return true;
                      }
                      const FormElementKinds::Entry* entry =

@@ -328,7 +328,10 @@ void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
             const TControl* child = form.Controls(i);
             if (dynamic_cast<const TDPanel*>(child) || dynamic_cast<const TDataPanel*>(child))
                 continue;
-            form.Runtime()->Elements.Save(*child, res, false);
+            // In the form's control order, splitters among the rest: on a form they come
+            // after the panels they separate, which the form writes first.
+            if (!form.Runtime()->Elements.Save(*child, res, false))
+                form.Runtime()->Elements.Save(*child, res, true);
         }
     }
     res.WriteEndTag();

@@ -153,24 +153,44 @@ void FormRuntime::refuse(TDForm* form, const QString& file, const QString& fault
     delete form;
 }
 
+bool FormRuntime::showList(TDataPanel& group)
+{
+    auto* panel = dynamic_cast<TDPanel*>(group.View());
+    if (group.DisplayType != 1 || !panel)
+        return false;
+    TDataListPort* list = FindGroupList(*panel);
+    if (!list && Lists)
+        list = Lists(group, *panel);
+    if (!list)
+        return false;
+    list->ShowGroupRows();
+    return true;
+}
+
+void FormRuntime::showChildLists(TDataPanel& group)
+{
+    for (TDataPanel* child : group.Children()) {
+        showList(*child);
+        showChildLists(*child);
+    }
+}
+
 void FormRuntime::showFields(TDataPanel& group)
 {
     // A group shown as a grid pages through its rows in its list; the others show their
-    // fields, a browse without a list on the record lines of its panel.
-    auto* panel = dynamic_cast<TDPanel*>(group.View());
-    if (group.DisplayType == 1 && panel) {
-        TDataListPort* list = FindGroupList(*panel);
-        if (!list && Lists)
-            list = Lists(group, *panel);
-        if (list) {
-            list->ShowGroupRows();
-            return;
-        }
+    // fields, a browse without a list on the record lines of its panel. Child groups
+    // shown as grids (the lines of a record edited in a list) show theirs after their
+    // parent's fields.
+    if (showList(group)) {
+        showChildLists(group);
+        return;
     }
+    auto* panel = dynamic_cast<TDPanel*>(group.View());
     group.ResetFields(1);
     db::Dataset* rows = group.MainRows();
     if (group.Task == TTask::ptBrowse && panel && rows && group.MaxLine() > 0)
         panel->SetRowRange(rows->recordCount() - 1);
+    showChildLists(group);
 }
 
 TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
@@ -492,11 +512,28 @@ TDForm* FormRuntime::FByResName(const QString& name) const
     return nullptr;
 }
 
+namespace {
+
+void storeListCells(TDataPanel& group)
+{
+    if (auto* panel = dynamic_cast<TDPanel*>(group.View()); panel && group.DisplayType == 1)
+        if (TDataListPort* list = FindGroupList(*panel))
+            list->StoreEditedCells();
+    for (TDataPanel* child : group.Children())
+        storeListCells(*child);
+}
+
+}  // namespace
+
 void FormRuntime::LoadEditFields(TDForm* form, int line)
 {
     Q_UNUSED(line);
-    if (form)
-        RunFormFunctions(*form);
+    if (!form)
+        return;
+    // The computed columns of lists edited in place first: the fields may read them.
+    for (TDataPanel* group : form->DataGroups)
+        storeListCells(*group);
+    RunFormFunctions(*form);
 }
 
 }  // namespace zentra

@@ -111,6 +111,8 @@ public:
 private:
     bool dispatch(int event, TDForm& form);
     void showFields(TDataPanel& group);
+    bool showList(TDataPanel& group);  // false: the group does not show as a grid
+    void showChildLists(TDataPanel& group);
     void openSteps(TDForm& form, const FormOpenRequest& request, TTask task);
     void refuse(TDForm* form, const QString& file, const QString& fault);
 

@@ -97,6 +97,8 @@ void TZFlatTable::resetRows()
 {
     m_store->reset(fieldCount());
     m_nav.order.clear();
+    m_hidden.clear();
+    m_filtered = false;
     m_deadRows = 0;
 }
 
@@ -521,11 +523,12 @@ void TZFlatTable::doDelete()
 // rows move to a fresh store, in their physical order, so equal keys keep their order.
 void TZFlatTable::compactIfWasteful()
 {
-    if (m_deadRows < 4096 || m_deadRows <= int(m_nav.order.size()))
+    if (m_deadRows < 4096 || m_deadRows <= int(m_nav.order.size() + m_hidden.size()))
         return;
     auto fresh = std::make_unique<db::RowStore>();
     fresh->reset(fieldCount());
     std::vector<int> physical = m_nav.order;
+    physical.insert(physical.end(), m_hidden.begin(), m_hidden.end());
     std::sort(physical.begin(), physical.end());
     std::vector<int> moved(size_t(m_store->rowCount()), -1);
     for (int row : physical) {
@@ -536,8 +539,32 @@ void TZFlatTable::compactIfWasteful()
     }
     for (int& row : m_nav.order)
         row = moved[size_t(row)];
+    for (int& row : m_hidden)
+        row = moved[size_t(row)];
     m_store = std::move(fresh);
     m_deadRows = 0;
+}
+
+void TZFlatTable::setRowFilter(const std::function<bool()>& passes)
+{
+    checkBrowseMode();
+    // Every row back in the order first, so a new filter sees them all.
+    if (!m_hidden.empty()) {
+        m_nav.order.insert(m_nav.order.end(), m_hidden.begin(), m_hidden.end());
+        m_hidden.clear();
+        applyOrder(m_sortKeys);
+    }
+    m_filtered = bool(passes);
+    if (passes) {
+        std::vector<int> shown;
+        shown.reserve(m_nav.order.size());
+        for (size_t i = 0; i < m_nav.order.size(); ++i) {
+            m_nav.position = int(i);
+            (passes() ? shown : m_hidden).push_back(m_nav.order[i]);
+        }
+        m_nav.order = std::move(shown);
+    }
+    m_nav.first();
 }
 
 void TZFlatTable::emptyTable()

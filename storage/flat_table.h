@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -92,6 +93,13 @@ public:
     // Deletes every row at once (the table stays open).
     void emptyTable();
 
+    // Shows only the rows `passes` accepts: it is asked once per row, with the table
+    // standing on that row, and the table then stands on its first shown row. The other
+    // rows stay in the table (saved with it, shown again when the filter goes); a row
+    // posted later shows until the next filter. None shows every row again.
+    void setRowFilter(const std::function<bool()>& passes);
+    bool rowFiltered() const { return m_filtered; }
+
     // The definitions and the posted rows, in the order of appending, written to a
     // temporary file and renamed over the file. Raise EFCreateError or EInOutError.
     void saveToFile(const QString& fileName) const;
@@ -151,6 +159,8 @@ private:
 
     std::unique_ptr<db::RowStore> m_store;
     db::RowCursor m_nav;  // live physical rows in cursor order, the current one, Bof and Eof
+    std::vector<int> m_hidden;  // live physical rows the row filter leaves out
+    bool m_filtered = false;
     int m_deadRows = 0;   // physical rows deleted or cancelled, kept until compaction
 
     State m_state = State::Inactive;

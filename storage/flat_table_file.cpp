@@ -165,6 +165,7 @@ private:
     {
         const db::RowStore& store = *table.m_store;
         std::vector<int> rows = table.m_nav.order;
+        rows.insert(rows.end(), table.m_hidden.begin(), table.m_hidden.end());  // filtered out, still the table's
         std::sort(rows.begin(), rows.end());
         putVarint(rows.size());
         const int n = table.fieldCount();
@@ -334,6 +335,8 @@ public:
         table.m_nav.order.resize(size_t(rows));
         for (size_t i = 0; i < table.m_nav.order.size(); ++i)
             table.m_nav.order[i] = int(i);
+        table.m_hidden.clear();
+        table.m_filtered = false;
         table.m_deadRows = 0;
     }
 

@@ -102,6 +102,7 @@ TMessageWords MessageWords(const TAppMessage& m)
     case TAppMessageKind::MouseUp: w.Msg = quint32(buttonBase + 1); break;
     case TAppMessageKind::MouseDblClick: w.Msg = quint32(buttonBase + 2); break;
     case TAppMessageKind::MouseWheel: w.Msg = 0x20A; break;
+    case TAppMessageKind::DragDrop: w.Msg = 0x233; break;  // WM_DROPFILES, the nearest there is
     }
     if (w.Msg < 0x200) {
         w.WParam = m.Kind == TAppMessageKind::Char ? m.Char.unicode() : m.Key;
@@ -149,12 +150,59 @@ static bool dialogChar(TWinControl* parent, quint16 key)
     return false;
 }
 
+namespace {
+TRef<TComponent>& dragSource()
+{
+    static TRef<TComponent> source;
+    return source;
+}
+}  // namespace
+
+void AppDrag::Begin(TComponent* source)
+{
+    dragSource() = source;
+}
+
+void AppDrag::Cancel()
+{
+    dragSource() = nullptr;
+}
+
+TComponent* AppDrag::Source()
+{
+    return dragSource().get();
+}
+
+// While something is dragged, the left button's release drops it; Esc and the right
+// button put it down. True when the message ended the drag.
+static bool endDrag(const TAppMessage& m)
+{
+    TComponent* source = AppDrag::Source();
+    if (!source)
+        return false;
+    const bool drop = m.Kind == TAppMessageKind::MouseUp && m.Button == mbLeft;
+    const bool putDown = (m.Kind == TAppMessageKind::KeyDown && m.Key == VK_ESCAPE)
+                         || (m.Kind == TAppMessageKind::MouseDown && m.Button == mbRight);
+    if (!drop && !putDown)
+        return false;
+    AppDrag::Cancel();
+    if (drop) {
+        TAppMessage dropped = m;
+        dropped.Kind = TAppMessageKind::DragDrop;
+        dropped.DragSource = source;
+        AppHook::Run(dropped);
+    }
+    return true;
+}
+
 bool DeliverInput(TAppMessage& m, bool nativeDefault)
 {
     if (!m.Time)
         m.Time = QDateTime::currentMSecsSinceEpoch();
     noteInput(m);
     if (AppHook::Run(m))
+        return true;
+    if (endDrag(m))
         return true;
     TControl* target = m.Target;
     if (!target)
@@ -248,6 +296,7 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
     case TAppMessageKind::MouseDblClick: target->DblClick(); return false;
     case TAppMessageKind::MouseMove: target->MouseMove(m.Shift, m.X, m.Y); return false;
     case TAppMessageKind::MouseWheel: return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
+    case TAppMessageKind::DragDrop: return false;
     }
     return false;
 }

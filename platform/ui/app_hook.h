@@ -11,9 +11,12 @@
 
 namespace zentra {
 
+class TComponent;
 class TControl;
 
-enum class TAppMessageKind { KeyDown, KeyUp, Char, MouseDown, MouseUp, MouseDblClick, MouseMove, MouseWheel };
+// DragDrop is no input of its own: a drag (AppDrag::Begin) ends with it when the left
+// button is released, its Target the control released over.
+enum class TAppMessageKind { KeyDown, KeyUp, Char, MouseDown, MouseUp, MouseDblClick, MouseMove, MouseWheel, DragDrop };
 
 struct TAppMessage {
     TAppMessageKind Kind = TAppMessageKind::KeyDown;
@@ -24,6 +27,7 @@ struct TAppMessage {
     int X = 0, Y = 0;            // in the target's client coordinates
     int WheelDelta = 0;          // multiples of 120; negative when turned towards the user
     TControl* Target = nullptr;  // control the message is for (the focused one for keys)
+    TComponent* DragSource = nullptr;  // DragDrop: what was dragged
     qint64 Time = 0;             // milliseconds since an arbitrary start
 };
 
@@ -52,6 +56,17 @@ qint64 IdleMilliseconds();
 // Whether a key is held: its last delivered key message was a key-down.
 bool IsKeyDown(quint16 key);
 }  // namespace AppHook
+
+// Dragging: a component is picked up; the next left-button release, over whatever
+// control, goes to the hook chain as a DragDrop message and ends the drag (a handler that
+// takes the drop marks it handled; nobody taking it drops nothing). Esc or the right button
+// puts it down. One drag at a time: a new one replaces the old.
+namespace AppDrag {
+void Begin(TComponent* source);
+void Cancel();
+// What is being dragged, none when nothing is (or it has been freed).
+TComponent* Source();
+}  // namespace AppDrag
 
 // Delivers a message as user input arrives: the hook chain, then the form's key preview,
 // the target's events, menu shortcuts and focus moves (Tab). With `nativeDefault` false

@@ -10,6 +10,7 @@
 #include "forms/dpanel.h"
 #include "forms/paste_protection.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/app_hook.h"
 #include "tests/controls/list_fixture.h"
 
 namespace zentra::test {
@@ -92,6 +93,9 @@ TEST_F(ListEditBuiltins, PasteProtectionAndTheBrowseFilter)
                                  "call BrowseEditDelete()\ncall BrowseDragDrop()")),
               "");
     EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER"), "3");
+    // BrowseDragDrop picks up the top form's first panel; it is put down again here.
+    EXPECT_EQ(AppDrag::Source(), form->GroupPanel(0));
+    AppDrag::Cancel();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "builtins/register_builtins.h"
 #include "core/gui_mode.h"
 #include "controls/dlist.h"
+#include "controls/element_component.h"
 #include "controls/element_label.h"
 #include "controls/element_nav.h"
 #include "controls/element_notes.h"
@@ -21,8 +22,12 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
+#include "script/object_registry.h"
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +155,72 @@ TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
     engine->RunCommandText(QStringLiteral("call NavClick(%1,3)").arg(nav->ComponentIndex()), form, ctx);
     EXPECT_EQ(name(), "Gamma");
     EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call NavClick(%1,19)").arg(nav->ComponentIndex()), form, ctx));
+}
+
+// On the form itself: a splitter between the form's panels is written with the form and
+// read back; a generic grid's draw-cell procedure reads the cell's rectangle and state by
+// the handles it is given, which name nothing once it returns; a navigator's standard
+// buttons show their pictures though the application ships none.
+TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDraw)
+{
+    FormSpec spec = customerForm(TTask::ptEdit,
+                                 {"lib", "proc G.OnDrawCell(s, c, r, rc, st)", "  call SetClass(\"rc\", \"TRect\")",
+                                  "  call SetClass(\"st\", \"TGridDrawState\")", "  w = rc.Width", "  call Note(w)",
+                                  "  f = st.gdFixed", "  call Note(f)", "  call Note(rc)", "end"});
+    spec.Groups[0].Align = 1;
+    spec.Groups[0].Height = 120;
+    {
+        const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
+        auto* splitter = new TSplitter1(built.get());
+        splitter->SetParent(built.get());
+        splitter->SetAlign(alTop);
+        splitter->SetName(QStringLiteral("FormSplit"));
+        auto* grid = new TZComponent(built.get());
+        grid->SetParent(built.get());
+        grid->SetBounds(10, 200, 200, 80);
+        grid->ElementName = QStringLiteral("G");
+        grid->InnerClass = QStringLiteral("TStringGrid");
+        grid->CreateInner();
+        auto* nav = new TNav(built.get());
+        nav->SetParent(built.get());
+        nav->SetKind(11);
+        nav->SetName(QStringLiteral("Bar"));
+        SaveFormResource(*built, dir.filePath(QStringLiteral("FORMLEVEL.FM")), false);
+    }
+    TDForm* form = open({"ptEdit", "FORMLEVEL.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+    ASSERT_NE(form, nullptr);
+    auto* splitter = findOn<TSplitter1>(*form);
+    ASSERT_NE(splitter, nullptr) << "the form wrote its splitter";
+    EXPECT_EQ(splitter->Parent(), form);
+    EXPECT_EQ(splitter->Name(), "FormSplit");
+    EXPECT_EQ(splitter->Align(), alTop);
+
+    auto* component = findOn<TZComponent>(*form);
+    ASSERT_NE(component, nullptr);
+    auto* grid = dynamic_cast<TStringGrid*>(component->Inner());
+    ASSERT_NE(grid, nullptr);
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetFixedCols(1);
+    grid->SetFixedRows(1);
+    grid->SetColWidths(0, 40);
+    grid->SetColWidths(1, 70);
+    events.clear();
+    ASSERT_TRUE(bool(grid->OnDrawCell));
+    (void)grid->RenderImage();
+    // Per cell: its width, whether it is fixed, and its handle.
+    ASSERT_EQ(events.size(), 4 * 3) << events.join(" | ").toStdString();
+    EXPECT_EQ(events.mid(0, 2), (QStringList{"40", "1"}));     // the corner
+    EXPECT_EQ(events.mid(9, 2), (QStringList{"70", "0"}));     // the data cell
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    EXPECT_FALSE(engine->objects().Lookup(events[2], object, cls)) << "the handle lived for the call only";
+
+    auto* nav = findOn<TNav>(*form);
+    ASSERT_NE(nav, nullptr);
+    EXPECT_FALSE(nav->Button(0)->Icon().isNull()) << "first record";
+    const QImage shot = nav->RenderImage();
+    EXPECT_TRUE(shot.save(outputFolder() + "/navigator_pictures.png"));
 }
 
 class NotesTest : public ElementFormTest {

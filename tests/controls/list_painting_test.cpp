@@ -113,6 +113,46 @@ TEST_F(ListPainting, AFailingCellScriptShowsThePlainCellAndIsLoggedOnce)
     ASSERT_EQ(log.errors.filter("Form_DrawCell").size(), 1) << log.errors.join('\n').toStdString();
 }
 
+// Ranges a script formats and frames from "Form_DrawCell" (the one place it is handed the
+// grid) take effect, and asking again on every paint keeps one record of each range.
+TEST_F(ListPainting, FormattedAndFramedRangesTakeEffectOnce)
+{
+    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}},
+                              drawCellCode("  call FormatCells(grid, \"1\", \"2\", \"1\", \"2\", \"BG=clYellow;FS=Bold\")\n"
+                                           "  call FrameCells(grid, \"2\", \"3\", \"2\", \"3\", \"clBlue\", \"2\")"));
+    ASSERT_NE(list, nullptr);
+    TListGrid& grid = *list->Grid();
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        const QImage image = grid.RenderImage();
+        EXPECT_EQ(background(image, grid, 1, 2), QColor(Qt::yellow));
+        EXPECT_NE(background(image, grid, 2, 2), QColor(Qt::yellow));
+        EXPECT_EQ(frameSpot(image, grid, 2, 3), QColor(Qt::blue));
+        EXPECT_NE(frameSpot(image, grid, 1, 3), QColor(Qt::blue));
+        if (repaint == 0) {
+            EXPECT_TRUE(image.save(outputFolder() + "/list_formatted_cells.png"));
+        }
+    }
+    EXPECT_EQ(grid.Formats.size(), 1u);
+    EXPECT_EQ(grid.Frames.size(), 1u);
+}
+
+// A column whose display format cannot be applied shows its field's plain value, and the
+// fault is logged once for the column, not for every row that scrolls in.
+TEST_F(ListPainting, AColumnWhoseFormatFailsShowsThePlainValueLoggedOnce)
+{
+    addCustomers(30);
+    KeptLog log;
+    // A width past the cap on built texts: the format raises.
+    TDList* list = openBrowse({{"NAME", {}}, {"CITY", "%999999999.2f"}});
+    ASSERT_NE(list, nullptr);
+    list->Columns[1].Function = QStringLiteral("=1.5*2");  // a number, which the format cannot write
+    list->Navigate(list_move::First);
+    list->Navigate(list_move::PageDown);
+    list->Navigate(list_move::PageDown);
+    EXPECT_EQ(list->Grid()->Cells(2, list->CursorRow()), list->Rows()->findField("CITY")->asString());
+    EXPECT_EQ(log.errors.filter("column 2").size(), 1) << log.errors.join('\n').toStdString();
+}
+
 TEST_F(ListPainting, CellKindsDrawTheirPictureInsteadOfTheValue)
 {
     exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Larnaca', 0)");

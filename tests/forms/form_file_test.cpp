@@ -268,6 +268,7 @@ TEST_F(FormFile, AnOldGroupRecordReadsAsAGroupWithItsPanelAndIsWrittenBackInTheC
     res->WriteString(12, QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID"));
     res->WriteString(13, QStringLiteral("ORDERS"));
     res->WriteByte(16, quint8(TTask::ptBrowseEdit));
+    res->WriteInt(37, 1);  // its lines show as a list
     res->WriteEndTag();
     res->WriteEndTag();
     res->WriteEndTag();
@@ -289,6 +290,7 @@ TEST_F(FormFile, AnOldGroupRecordReadsAsAGroupWithItsPanelAndIsWrittenBackInTheC
         EXPECT_EQ(group->Children()[0]->Table, "ORDERS");
         EXPECT_EQ(group->Children()[0]->LinkExpression, "CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
         EXPECT_EQ(group->Children()[0]->View()->ParentPanelGroup(), group);
+        EXPECT_EQ(group->Children()[0]->DisplayType, 1) << file;
         if (QString::fromLatin1(file) == u"OLDGROUP_E.FM")
             writeBytes(QStringLiteral("REWRITTEN_E.FM"), written(*form));
     }

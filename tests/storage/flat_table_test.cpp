@@ -361,5 +361,48 @@ TEST_F(FlatTableTest, ManyDeletesKeepOrderAndValues)
     EXPECT_EQ(t.recordCount(), 100);
 }
 
+// A row filter hides rows without dropping them: they are saved with the table, survive
+// the store's compaction, and come back in the table's order when the filter goes.
+TEST_F(FlatTableTest, ARowFilterHidesRowsTheTableStillKeeps)
+{
+    fill(t, {{3, "gamma"}, {1, "alpha"}, {4, "delta"}, {2, "beta"}});
+    t.setIndexFieldNames("CODE");
+    const db::Field& code = t.fieldByName("CODE");
+    t.setRowFilter([&code] { return code.asInteger() % 2 == 0; });
+    EXPECT_TRUE(t.rowFiltered());
+    EXPECT_EQ(names(), (QStringList{"beta", "delta"}));
+    EXPECT_EQ(t.recordCount(), 2);
+    t.first();
+    EXPECT_EQ(t.recNo(), 1);
+
+    // A new filter looks at every row again; a new order keeps the filter.
+    t.setRowFilter([&code] { return code.asInteger() >= 3; });
+    EXPECT_EQ(names(), (QStringList{"gamma", "delta"}));
+    t.setIndexFieldNames("NAME");
+    EXPECT_EQ(names(), (QStringList{"delta", "gamma"}));
+    // A row posted while filtered shows until the next filter.
+    fill(t, {{0, "zero"}});
+    EXPECT_EQ(names(), (QStringList{"delta", "gamma", "zero"}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("filtered.dat");
+    t.saveToFile(file);
+    TZFlatTable read;
+    read.loadFromFile(file);
+    read.open();
+    EXPECT_EQ(read.recordCount(), 5) << "the hidden rows are the table's";
+
+    // Deletes that compact the store keep the hidden rows.
+    for (int i = 0; i < 9000; ++i)
+        fill(t, {{100 + i, "many"}});
+    t.setRowFilter([&code] { return code.asInteger() >= 100; });
+    t.first();
+    while (t.recordCount() > 0)
+        t.deleteRecord();
+    t.setRowFilter({});
+    EXPECT_FALSE(t.rowFiltered());
+    EXPECT_EQ(names(), (QStringList{"alpha", "beta", "delta", "gamma", "zero"}));
+}
+
 }  // namespace
 }  // namespace zentra
