@@ -1,6 +1,7 @@
 #include "builtins/demo_recording.h"
 
 #include "builtins/form_access.h"
+#include "builtins/server_file_copy.h"
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
@@ -12,14 +13,20 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
+#include "platform/db/field.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 #include "storage/table_builtins.h"
+#include "storage/zquery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
+
+#include <optional>
 
 namespace zentra {
 
@@ -154,6 +161,71 @@ void recording(CommandCall& call)
     }
 }
 
+// The activity a help call names: its number, or none for "" and "0" (the activity of the
+// agent window, which this version does not have).
+std::optional<qint64> helpActivity(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == u"0")
+        return std::nullopt;
+    bool number = false;
+    const qint64 activity = trimmed.toLongLong(&number);
+    if (!number)
+        throw EScriptError(QStringLiteral("ShowActivityHelp: \"%1\" is not an activity number").arg(trimmed));
+    return activity;
+}
+
+void openPage(const QString& path)
+{
+    TDAppl& appl = ScriptAppl();
+    if (appl.HasService(appl.Services.OpenWithShell, "ShowActivityHelp", "the web browser"))
+        appl.Services.OpenWithShell(QUrl::fromLocalFile(path).toString());
+}
+
+// The help text of an activity (OV_ACTIV_HELP) as a page, then the documents related to
+// that help text, each fetched into the edits folder and shown as a page of its own. The
+// pages open in the user's web browser: the main window has no browser page in this version.
+void showActivityHelp(CommandCall& call)
+{
+    TDAppl& appl = ScriptAppl();
+    TZThread* session = call.session ? call.session : appl.MainContext;
+    const std::optional<qint64> activity = helpActivity(call.args.at(0));
+    if (!activity || !session)
+        return;
+    const QString edits = editsFolder(session);
+    const QString text = SelectFrom(
+        QStringLiteral("SELECT HTEXT FROM OV_ACTIV_HELP WHERE (OV_ACTIVITY=%1) AND (IS_VALID='1')").arg(*activity),
+        session);
+    const QString helpPage = QDir(edits).filePath(QStringLiteral("_HELP.HTM"));
+    writeLines(helpPage, {text});
+    openPage(helpPage);
+
+    TZQuery query(session);
+    query.SQL = {QStringLiteral("SELECT OV_DOC.OV_DOC, OV_DOC.FILE_NAME"),
+                 QStringLiteral("FROM (OV_ACTIV_HELP LEFT JOIN OV_DOC_REL ON OV_DOC_REL.REL_REC_ID = OV_ACTIV_HELP.OV_ACTIV_HELP)"),
+                 QStringLiteral("LEFT JOIN OV_DOC ON OV_DOC.OV_DOC = OV_DOC_REL.OV_DOC"),
+                 QStringLiteral("WHERE (OV_ACTIV_HELP.OV_ACTIVITY = :ACTIVITY) AND (OV_ACTIV_HELP.IS_VALID = '1')")};
+    query.ParamValues = {QString::number(*activity)};
+    query.Prepare = false;
+    query.Activate(true);
+    QList<std::pair<QString, QString>> documents;
+    for (query.first(); query.IsOpen() && !query.eof(); query.next()) {
+        db::Field* key = query.findField(QStringLiteral("OV_DOC"));
+        db::Field* file = query.findField(QStringLiteral("FILE_NAME"));
+        const QString k = key ? key->asString().trimmed() : QString();
+        if (!k.isEmpty() && k != u"0" && file)
+            documents.append({k, plainName(file->asString())});
+    }
+    for (const auto& [key, name] : documents) {
+        if (name.isEmpty())
+            continue;
+        const QString path = QDir(edits).filePath(name);
+        if (CopyFileFromServer(QStringLiteral("Documents"), QStringLiteral("Path"), name, path, key, QStringLiteral("0"),
+                               *session))
+            openPage(path);
+    }
+}
+
 }  // namespace
 
 QStringList ReadRecordingFile(const QString& path)
@@ -171,6 +243,7 @@ QStringList ReadRecordingFile(const QString& path)
 void RegisterDemoRecording(ScriptEngine& engine)
 {
     engine.commands().add(QStringLiteral("Recording"), recording);
+    engine.commands().add(QStringLiteral("ShowActivityHelp"), showActivityHelp);
 }
 
 }  // namespace zentra
