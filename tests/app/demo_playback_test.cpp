@@ -73,6 +73,11 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             return;
         }
         const QString before = name->EditorText();
+        // The user puts the demonstration's how-to list away before recording.
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        auto* howTo = window ? dynamic_cast<TControl*>(window->FindComponent(u"HowToList")) : nullptr;
+        ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
+        howTo->SetVisible(false);
 
         // The live session, recorded.
         run("call Recording(\"start\")");
