@@ -15,6 +15,7 @@
 #include "forms/field_source.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "storage/table_builtins.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
@@ -79,6 +80,10 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
         howTo->SetVisible(false);
 
+        // Where the keyboard was, to put the form back as it was before the replay.
+        TWinControl* focusedBefore = Screen()->ActiveControl();
+        ASSERT_NE(focusedBefore, name->Editor()) << "the click moves into the field";
+
         // The live session, recorded.
         run("call Recording(\"start\")");
         SendClick(name->Editor(), 2, 2);
@@ -107,6 +112,8 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         const QString key = InsertInto("OV_DOC", {"FILE_NAME", "DEMO_SESSION.KREC", "DESCR", "test"}, &session);
         EXPECT_FALSE(key.isEmpty());
         name->SetEditorText(before);
+        ASSERT_NE(focusedBefore, nullptr);
+        focusedBefore->SetFocus();
         messages.shown.clear();
         run("call Recording(\"PLAYBACK\", \"" + key + "\")");
 
