@@ -43,7 +43,7 @@
 #include "script/engine.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
-#include "shell/menu_filters.h"
+#include "shell/menu_design.h"
 #include "shell/playback.h"
 #include "shell/shared_dialogs.h"
 #include "storage/appl_file.h"
@@ -253,7 +253,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
-    RegisterFilterMenus(appl, agents->forms);
+    RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
     RegisterFormDateLockCheck(agents->forms);

@@ -1,5 +1,7 @@
 #include "builtins/appl_script_host.h"
 
+#include "builtins/menu_builtins.h"
+
 #include "builtins/script_form_data.h"
 #include "builtins/table_event_scripts.h"
 #include "builtins/table_object_handles.h"
@@ -178,6 +180,11 @@ QString TApplScriptHost::DbModel(TZThread* session) const
 {
     const TZThread* context = contextOr(session);
     return context ? context->SqlFlavour : QString();
+}
+
+void TApplScriptHost::BuildMenuBlock(bool mainMenu, const QString& name, ControlRef control, const QStringList& lines)
+{
+    BuildScriptMenu(mainMenu, name, control, lines, [this](const QString& line) { WriteTrace(line); });
 }
 
 std::shared_ptr<ScriptQuery> TApplScriptHost::CreateQuery(const QString& name, ControlRef form, TZThread* session)

@@ -54,6 +54,7 @@ public:
     // unnamed query (the procedure's default query). A name the owner already uses
     // passes to the new query and the old one is freed.
     std::shared_ptr<ScriptQuery> CreateQuery(const QString& name, ControlRef form, TZThread* session) override;
+    void BuildMenuBlock(bool mainMenu, const QString& name, ControlRef control, const QStringList& lines) override;
     // The owner of a block's query made while `form` is current: the application (none)
     // until forms own components of their own.
     virtual ControlRef QueryOwner(ControlRef form) const

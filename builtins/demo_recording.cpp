@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 #include "storage/table_builtins.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
 
 namespace zentra {
 

@@ -7,6 +7,8 @@
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/menu_click.h"
+#include "core/menu_item.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
@@ -16,6 +18,8 @@
 #include "forms/tool_panel.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
+#include "platform/ui/com_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
@@ -45,6 +49,50 @@ public:
 private:
     TRef<TWinControl> m_target;
 };
+
+// The main menu's window list: its "Windows" entry (the second-to-last top-level item
+// when the menu has none of that name).
+TMenuItem* windowList()
+{
+    TCustomForm* main = Application()->MainForm();
+    TMainMenu* menu = main ? main->Menu() : nullptr;
+    TMenuItem* root = menu ? menu->Items() : nullptr;
+    if (!root || root->Count() < 2)
+        return nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Items(i)->Tag() == kSystemMenuTag && root->Items(i)->Caption() == u"Windows")
+            return root->Items(i);
+    return root->Items(root->Count() - 2);
+}
+
+// The entry clicked last in the window list is checked and its window comes to the front:
+// the form whose address its hint holds, its page activated when it is docked.
+void showSelectedForm()
+{
+    TMenuItem* list = windowList();
+    TMenuItem* chosen = MenuClicksOf(ScriptAppl()).LastClicked.get();
+    if (!list)
+        return;
+    for (int i = 0; i < list->Count(); ++i)
+        list->Items(i)->SetChecked(false);
+    if (!chosen)
+        return;
+    chosen->SetChecked(true);
+    bool number = false;
+    const quintptr address = chosen->Hint().toULongLong(&number);
+    if (!number)
+        return;
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+        TCustomForm* form = Screen()->Forms(i);
+        if (quintptr(form) != address || form == Application()->MainForm())
+            continue;
+        if (auto* page = dynamic_cast<TTabSheet*>(form->Parent()); page && page->PageControl())
+            page->PageControl()->SetActivePage(page);
+        form->SetVisible(true);
+        form->BringToFront();
+        return;
+    }
+}
 
 void queueOption(const QString& entry)
 {
@@ -230,9 +278,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         if (appl.Services.PrepareToolbars)
             appl.Services.PrepareToolbars(appl);
     });
-    c.add(QStringLiteral("ShowSelectedForm"), [](CommandCall&) {
-        belongsTo(QStringLiteral("ShowSelectedForm"), QStringLiteral("the main window's Window menu"));
-    });
+    c.add(QStringLiteral("ShowSelectedForm"), [](CommandCall&) { showSelectedForm(); });
     // The main window keeps no tool-bar item in its menus: nothing to toggle.
     c.add(QStringLiteral("ToggleToolbars"), [](CommandCall&) {});
     // The run-time forms that are windows of their own, cascaded from the top left.

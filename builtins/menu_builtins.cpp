@@ -6,6 +6,7 @@
 #include "controls/element_nav.h"
 #include "core/appl.h"
 #include "core/appl_hook_ports.h"
+#include "core/form_dock.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/menu_text.h"
@@ -56,6 +57,29 @@ TComponent* liveComponent(ScriptEngine& engine, const QString& text)
         if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
             return found;
     return nullptr;
+}
+
+// The live component at an address: a form or what a form owns.
+TComponent* componentAt(const void* address)
+{
+    if (!address)
+        return nullptr;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
+            return found;
+    return nullptr;
+}
+
+// Gives a menu a block's name when the name is free on its owner; a name the owner
+// already uses, or one that is no component name, leaves the menu nameless.
+void nameMenu(TComponent& menu, const QString& name)
+{
+    if (name.isEmpty() || !menu.Owner() || menu.Owner()->FindComponent(name))
+        return;
+    try {
+        menu.SetName(name);
+    } catch (...) {
+    }
 }
 
 TDForm* liveForm(ScriptEngine& engine, const QString& text)
@@ -116,8 +140,9 @@ void menuExec(int code)
     case 11143: runCommand(QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_PROOD.FM\";\"QRY.DATA\")")); return;
     case 11097:
     case 11098:
-        throw EScriptError(
-            QStringLiteral("MenuExec %1: the clipboard of controls is not available until the designer exists").arg(code));
+        throw EScriptError(QStringLiteral("MenuExec %1: copying and pasting controls belongs to the form designer, "
+                                          "which is not part of this version")
+                               .arg(code));
     case 11128: FilterListBySelection(); return;
     case 11129: ClearListFilter(); return;
     case 11029: {
@@ -136,7 +161,8 @@ void menuExec(int code)
     default: break;
     }
     if (designerCode(code))
-        throw EScriptError(QStringLiteral("MenuExec %1 is not available until the designer exists").arg(code));
+        throw EScriptError(
+            QStringLiteral("MenuExec %1 belongs to the form designer, which is not part of this version").arg(code));
 }
 
 void popupAt(TPopupMenu* menu, const QString& x, const QString& y, bool strict)
@@ -175,6 +201,42 @@ QString LoadMenuText(TMenu& menu, TComponent* owner, const QStringList& lines)
     TDAppl* a = TDAppl::Instance();
     AddMenuNodes(owner, menu.Items(), parsed.Items, a ? MenuClickEvent(*a) : TNotifyEvent{});
     return parsed.Problem;
+}
+
+void BuildScriptMenu(bool mainMenu, const QString& name, const void* reference, const QStringList& lines,
+                     const std::function<void(const QString&)>& trace)
+{
+    TComponent* target = componentAt(reference);
+    QString problem;
+    if (mainMenu) {
+        auto* form = dynamic_cast<TDForm*>(target);
+        if (!form)
+            return;
+        TMainMenu* menu = namedMenu<TMainMenu>(form, name);
+        if (!menu) {
+            menu = new TMainMenu(form);
+            nameMenu(*menu, name);
+        }
+        problem = LoadMenuText(*menu, form, lines);
+        if (!form->Menu())
+            form->SetMenu(menu);
+        TDAppl& appl = ScriptAppl();
+        if (appl.MainForm && appl.MainForm->Dock())
+            appl.MainForm->Dock()->BuildMenuPanel(form, form->Menu());
+    } else {
+        auto* control = dynamic_cast<TControl*>(target);
+        if (!control)
+            return;
+        TPopupMenu* menu = control->PopupMenu();
+        if (!menu) {
+            menu = new TPopupMenu1(control);
+            nameMenu(*menu, name);
+            control->SetPopupMenu(menu);
+        }
+        problem = LoadMenuText(*menu, control, lines);
+    }
+    if (!problem.isEmpty() && trace)
+        trace(QStringLiteral("The menu block %1 stops early: %2").arg(name, problem));
 }
 
 QString MenuExecCommand(int code)

@@ -27,6 +27,7 @@ namespace zentra {
 
 class ApplCommandSide;
 class LogSink;
+struct MenuClickState;
 class TDForm;
 class UserInteraction;
 class TOfficeServer;
@@ -254,6 +255,9 @@ public:
     bool FormsRunning = false;
     // The action recorder: while it records, the hook hands it the key and mouse messages.
     TMacroRecorder Macro;
+    // What the menu click dispatcher leaves for the command it runs and for later ones: the
+    // last clicked item, the pending step and the pending mail (core/menu_click.h makes it).
+    std::shared_ptr<MenuClickState> MenuClicks;
     // The Word and Excel servers every Word and Excel built-in of the process shares.
     OfficeServers Office;
     // A message the demo playback leaves, from its own thread, for the idle handler.

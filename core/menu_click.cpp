@@ -4,6 +4,7 @@
 #include "core/appl_hook_ports.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
+#include "platform/ui/com_controls.h"
 
 namespace zentra {
 
@@ -18,13 +19,62 @@ bool codeFieldFocused(TDAppl& appl)
     return field && field->HasCodeEditor();
 }
 
+// The item a tool-bar button stands for: its tag holds the item's address, which counts
+// only when its owner really owns an item there.
+TMenuItem1* itemOfButton(const TControl& button)
+{
+    TComponent* owner = button.Owner();
+    if (!owner || button.Tag() == 0)
+        return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (quintptr(owner->Components(i)) == quintptr(button.Tag()))
+            return dynamic_cast<TMenuItem1*>(owner->Components(i));
+    return nullptr;
+}
+
+// Tags 110 and 111: the values the item's window leaves for the command that follows.
+void notePendingValues(MenuClickState& state, const TMenuItem1& item)
+{
+    auto* owner = dynamic_cast<MenuItemOwnerPort*>(item.Owner());
+    if (item.Tag() == kAgentStepItemTag) {
+        try {
+            state.PendingStepText = owner ? owner->AgentStepValue() : QString();
+            state.PendingStep = owner != nullptr;
+        } catch (...) {
+            state.PendingStep = false;
+            state.PendingStepText.clear();
+        }
+    } else if (item.Tag() == kMailItemTag) {
+        try {
+            state.PendingMailText = owner ? owner->CurrentMailKey() : QString();
+            state.PendingMail = owner != nullptr;
+        } catch (...) {
+            state.PendingMail = false;
+            state.PendingMailText.clear();
+        }
+    }
+}
+
 }  // namespace
+
+MenuClickState& MenuClicksOf(TDAppl& appl)
+{
+    if (!appl.MenuClicks)
+        appl.MenuClicks = std::make_shared<MenuClickState>();
+    return *appl.MenuClicks;
+}
 
 void DispatchMenuClick(TDAppl& appl, TObject* sender)
 {
     auto* item = dynamic_cast<TMenuItem1*>(sender);
+    if (!item)
+        if (auto* button = dynamic_cast<TToolButton*>(sender))
+            item = itemOfButton(*button);
     if (!item || codeFieldFocused(appl))
         return;
+    MenuClickState& state = MenuClicksOf(appl);
+    state.LastClicked = item;
+    notePendingValues(state, *item);
     if (item->Command.isEmpty() || !appl.MainContext)
         return;
     if (!appl.Services.RunScript) {

@@ -15,6 +15,8 @@ inline constexpr qint64 kSystemMenuTag = -1;
 // Tags of items copied into the action menu of an agent's window and of the mail form.
 inline constexpr qint64 kAgentStepItemTag = 110;
 inline constexpr qint64 kMailItemTag = 111;
+// Tag of the window list's entries under "Windows" (one per open page of the main window).
+inline constexpr qint64 kWindowListItemTag = 112;
 
 class TMenuItem1 : public TMenuItem {
 public:
@@ -36,6 +38,13 @@ public:
     // shortcut converted from its text (cut to its first 20 characters).
     void Apply(const MenuNode& node);
     void SetShortcutText(const QString& text);
+};
+
+// The pop-up menu class of the application's menus: the design and context menus of forms
+// and controls and the pop-up menus scripts declare; its items are TMenuItem1.
+class TPopupMenu1 : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
 };
 
 // The stored fields of an item and its sub-items; a plain menu item gives its caption.

@@ -350,6 +350,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
                 LogError(e);
             }
         }
+    if (FormMenus)
+        FormMenus(form);
     if (request.Modal) {
         try {
             form.ShowModal();
@@ -370,8 +372,6 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         return;
     }
     form.Opened = true;
-    if (task == TTask::ptBrowse && BrowseShown)
-        BrowseShown(form);
     if (m_appl.HelpMode)
         form.SetVisible(true);
 }

@@ -102,9 +102,9 @@ public:
     // Told when a form goes, so that what the form owned elsewhere (the queries of its
     // code's "start_sql" blocks) goes with it.
     std::function<void(TDForm& form)> FormFreed;
-    // Told when a browse form (ptBrowse) has been shown, so the shell can give it the
-    // menu of its saved filters.
-    std::function<void(TDForm& form)> BrowseShown;
+    // Told when an opened form is about to show (its start events have run), so the shell
+    // can give it its design pop-up menu and, a browse form, the menu of its saved filters.
+    std::function<void(TDForm& form)> FormMenus;
     // Makes the visible list of a field's drop-down; unset: a plain list of the rows.
     FieldSelectionListFactory SelectionLists;
 

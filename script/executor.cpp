@@ -279,6 +279,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
         }
         if (code == tkEndPopupMenu) {
             InPopupMenuBlock = false;
+            // Without a control the block is only read past.
+            if (Control)
+                m_engine.host().BuildMenuBlock(false, MenuBlockName, Control, PopupLines);
             PopupLines.clear();
             return;
         }
@@ -289,6 +292,8 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
         }
         if (code == tkEndMainMenu) {
             InMainMenuBlock = false;
+            if (ControlRef form = m_engine.host().CurrentForm())
+                m_engine.host().BuildMenuBlock(true, MenuBlockName, form, MainMenuLines);
             MainMenuLines.clear();
             return;
         }
@@ -566,8 +571,9 @@ void TProcedure::StartPopupMenu(TComp& lex)
     lex.GetToken();
     if (lex.tokenCode != tkString)
         return;
-    // Menus are built by the form layer; without a control the block is only skipped.
+    // The host builds the menu at the block's end line.
     InPopupMenuBlock = true;
+    MenuBlockName = lex.tokenText();
     PopupLines.clear();
 }
 
@@ -577,6 +583,7 @@ void TProcedure::StartMainMenu(TComp& lex)
     if (lex.tokenCode != tkString)
         return;
     InMainMenuBlock = true;
+    MenuBlockName = lex.tokenText();
     MainMenuLines.clear();
 }
 

@@ -164,6 +164,17 @@ public:
         return nullptr;
     }
 
+    // The menu a script's menu block declares, built from the block's menu-text lines at its
+    // end line: a pop-up menu ("start_popupmenu") of the procedure's control, or a main
+    // menu ("start_mainmenu") of the current form; `name` is the block's name.
+    virtual void BuildMenuBlock(bool mainMenu, const QString& name, ControlRef control, const QStringList& lines)
+    {
+        Q_UNUSED(mainMenu);
+        Q_UNUSED(name);
+        Q_UNUSED(control);
+        Q_UNUSED(lines);
+    }
+
     // A query for a "start_sql" block. The procedure that ran the block shares it and the
     // host keeps no list of its own: a server runs blocks all day, so a block's query must
     // go once the procedure drops it (a host may keep the real query under its name).

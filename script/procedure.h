@@ -251,6 +251,8 @@ public:
     // opened does not make the process grow.
     std::vector<std::shared_ptr<void>> RunObjects;
     QStringList PopupLines, MainMenuLines;
+    // The name a menu block gives its menu ("start_popupmenu"/"start_mainmenu" "NAME").
+    QString MenuBlockName;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;
     // The nested procedures of a library: frames of their own over their own code.

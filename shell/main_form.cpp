@@ -90,6 +90,10 @@ void giveIcon(TGlowButton* button, const char* themeName, QStyle::StandardPixmap
 TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std::make_unique<TPicture>())
 {
     SetName(QStringLiteral("ZMainForm"));
+    // The application's main form is this window, not the first run-time form that the
+    // framework's application object happens to own: the recorder and the player measure
+    // the pointer in it, and dialogs take it as their owner.
+    Application()->SetMainForm(this);
     SetFormStyle(fsMDIForm);
     SetWindowState(wsMaximized);
     SetBounds(0, 0, 1024, 700);

@@ -1,6 +1,7 @@
 #include "shell/main_pagers.h"
 
 #include "core/appl.h"
+#include "core/menu_click.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
@@ -155,6 +156,7 @@ void TZPagers::UndockForm(TCustomForm* form)
         return;  // never docked, or already undocked
     m_docked.erase(form);
     RemoveFreeNotification(form);
+    RefreshWindowList();
     TTabSheet* page = PageOf(form);
     TPageControl* pager = page ? page->PageControl() : nullptr;
     if (!page || !pager || page->IsDestroying() || pager->IsDestroying())
@@ -205,6 +207,7 @@ void TZPagers::TabbedFormShow(TCustomForm* form)
     }
     if (TDockedForm* d = docked(form))
         d->DockedShow();
+    RefreshWindowList();
 }
 
 void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
@@ -267,6 +270,37 @@ void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
         button->SetDropDownDirection(ddDown);
     }
     StyleGlowButtons(panel);
+}
+
+void TZPagers::RefreshWindowList()
+{
+    auto* window = dynamic_cast<TCustomForm*>(Owner());
+    TMainMenu* menu = window && !window->IsDestroying() ? window->Menu() : nullptr;
+    TMenuItem* list = nullptr;
+    for (int i = 0; menu && i < menu->Items()->Count(); ++i)
+        if (TMenuItem* item = menu->Items()->Items(i);
+            item->Tag() == kSystemMenuTag && item->Caption() == QLatin1String("Windows"))
+            list = item;
+    if (!list)
+        return;
+    for (int i = list->Count() - 1; i >= 0; --i)
+        if (TMenuItem* entry = list->Items(i); entry->Tag() == kWindowListItemTag) {
+            list->Remove(entry);
+            delete entry;
+        }
+    for (TPageControl* pager : {m_pager, m_rightPager})
+        for (int i = 0; pager && i < pager->PageCount(); ++i) {
+            TCustomForm* form = FormOf(pager->Pages(i));
+            if (!form || !m_docked.count(form) || form->IsDestroying())
+                continue;
+            auto* entry = new TMenuItem1(window);
+            entry->SetTag(kWindowListItemTag);
+            entry->SetCaption(form->Caption());
+            entry->SetHint(QString::number(quintptr(form)));
+            entry->Command = QStringLiteral("call ShowSelectedForm()");
+            entry->OnClick = MenuClickEvent(m_appl);
+            list->Add(entry);
+        }
 }
 
 void TZPagers::StyleGlowButtons(TWinControl* container)

@@ -65,6 +65,10 @@ public:
     // Turns `menu`'s visible top-level items into drop-down buttons on a panel
     // "MainMenuPanel" at the top of the docked form (one level of sub-items).
     void BuildMenuPanel(TCustomForm* form, TMenu* menu) override;
+    // The main menu's window list ("Windows"): one entry per form docked in a page, in the
+    // pages' order, each running "call ShowSelectedForm()" with the form's address as its
+    // hint. Rebuilt when a form shows or goes and when the menu is made anew.
+    void RefreshWindowList();
     // Gives every glow button of the container (and of its panels) the common colours.
     static void StyleGlowButtons(TWinControl* container);
     // The nesting redraw lock of the client area: the first lock repaints it, the last

@@ -5,9 +5,7 @@
 #include "core/form_dock.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
-#include "forms/form_runtime.h"
 #include "forms/form_task.h"
-#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "platform/ui/menus.h"
 #include "storage/zquery.h"
@@ -130,35 +128,28 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
         filters->Add(plainItem(&form, title, onForm([](TDAppl& a, TDForm& f, const QString& t) {
                                    SelectSavedFilter(a, f, t);
                                })));
-    if (!context.Developer)
-        return;
-    menu->Items()->Add(plainItem(&form, TranslateText(&context, QStringLiteral("Add Filter")), [&appl](TObject*) {
-        runLine(appl, openFilterForm(QStringLiteral("ptAppend"), QStringLiteral("?=OV_FORM_BR_SQL")));
-    }));
-    for (const auto& [caption, mode] : {std::pair{"Edit Filters", "ptEdit"}, std::pair{"Delete Filters", "ptDelete"}}) {
-        TMenuItem* parent = plainItem(&form, TranslateText(&context, QString::fromLatin1(caption)));
-        menu->Items()->Add(parent);
-        const QString modeWord = QString::fromLatin1(mode);
-        for (const QString& title : titles)
-            parent->Add(plainItem(&form, title, onForm([modeWord](TDAppl& a, TDForm& f, const QString& t) {
-                                      if (!a.MainContext)
-                                          return;
-                                      const QString key = FindSavedFilter(*a.MainContext, f.ResName, t).Key;
-                                      if (!key.isEmpty())
-                                          runLine(a, openFilterForm(modeWord, key + QStringLiteral("=OV_FORM_BR_SQL")));
-                                  })));
-    }
-}
-
-void RegisterFilterMenus(TDAppl& appl, FormRuntime& runtime)
-{
-    runtime.BrowseShown = [&appl](TDForm& form) {
-        try {
-            AddFilterMenu(appl, form);
-        } catch (const std::exception& e) {
-            LogError(e);  // a form without its filter menu still works
+    if (context.Developer) {
+        menu->Items()->Add(plainItem(&form, TranslateText(&context, QStringLiteral("Add Filter")), [&appl](TObject*) {
+            runLine(appl, openFilterForm(QStringLiteral("ptAppend"), QStringLiteral("?=OV_FORM_BR_SQL")));
+        }));
+        for (const auto& [caption, mode] :
+             {std::pair{"Edit Filters", "ptEdit"}, std::pair{"Delete Filters", "ptDelete"}}) {
+            TMenuItem* parent = plainItem(&form, TranslateText(&context, QString::fromLatin1(caption)));
+            menu->Items()->Add(parent);
+            const QString modeWord = QString::fromLatin1(mode);
+            for (const QString& title : titles)
+                parent->Add(plainItem(&form, title, onForm([modeWord](TDAppl& a, TDForm& f, const QString& t) {
+                                          if (!a.MainContext)
+                                              return;
+                                          const QString key = FindSavedFilter(*a.MainContext, f.ResName, t).Key;
+                                          if (!key.isEmpty())
+                                              runLine(a, openFilterForm(modeWord, key + QStringLiteral("=OV_FORM_BR_SQL")));
+                                      })));
         }
-    };
+    }
+    // A docked form shows no menu bar of its own: the menu becomes its row of buttons.
+    if (appl.MainForm && appl.MainForm->Dock())
+        appl.MainForm->Dock()->BuildMenuPanel(&form, menu);
 }
 
 }  // namespace zentra

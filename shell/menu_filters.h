@@ -5,14 +5,14 @@
 // filters; choosing one re-applies its condition through the list's filter path (never
 // spliced into other SQL) and shows its title in the form's caption. A developer also
 // gets "Add Filter", "Edit Filters" and "Delete Filters", which open the filter's own
-// form OV_FORM_BR_SQL_E.FM. The menu is rebuilt whenever a browse form opens.
+// form OV_FORM_BR_SQL_E.FM. The menu is rebuilt whenever a browse form opens, and a
+// docked form shows it as its row of menu buttons.
 
 #include <QString>
 #include <QStringList>
 
 namespace zentra {
 
-class FormRuntime;
 class TDAppl;
 class TDForm;
 class TZThread;
@@ -32,7 +32,5 @@ void AddFilterMenu(TDAppl& appl, TDForm& form);
 // form, when the form is a browse form and the filter exists.
 void SelectSavedFilter(TDAppl& appl, TDForm& form, const QString& caption);
 
-// Gives every browse form the runtime opens its filter menu.
-void RegisterFilterMenus(TDAppl& appl, FormRuntime& runtime);
 
 }  // namespace zentra

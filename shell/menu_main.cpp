@@ -9,6 +9,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "shell/main_form.h"
+#include "shell/main_pagers.h"
 #include "shell/menu_system.h"
 #include "storage/menu_file.h"
 #include "storage/project_resources.h"
@@ -111,6 +112,8 @@ TMainMenu1* SetMainMenu(TDAppl& appl, TZMainForm& window, const QString& fileNam
             return MenuAction{};
         return MenuAction{current->Actions.Description(code), current->Actions.Command(code)};
     };
+    if (window.Pagers())
+        window.Pagers()->RefreshWindowList();
     if (IsGuiMode() || window.NavBar)
         window.BuildNavBar();
     window.WebMenu->Publish(WebMenuOf(*menu));

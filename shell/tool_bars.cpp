@@ -8,6 +8,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "shell/how_to_list.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "shell/main_pagers.h"
@@ -281,6 +282,8 @@ void PrepareToolbars(TDAppl& appl, TZMainForm& window, TZThread& context)
         throw;
     }
     bracket(false);
+    if (appl.DemoApplication)
+        swallowing(appl, "the how-to list", [&] { ShowHowToList(appl, window); });
 }
 
 void RegisterToolbars(TDAppl& appl)

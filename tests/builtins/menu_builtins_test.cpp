@@ -9,6 +9,7 @@
 #include "forms/dform.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "script/procedure.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,40 @@ TEST_F(MenuBuiltinsTest, MainMenuSetBuildsTheFormsMenuFromTextOrTakesANamedOne)
     EXPECT_EQ(form->Menu(), named);
     run("call MainMenuSet(\"" + f + "\", \"NO_SUCH_MENU\")");
     EXPECT_EQ(form->Menu(), nullptr);
+}
+
+TEST_F(MenuBuiltinsTest, MenuBlocksBuildTheControlsPopUpAndTheCurrentFormsMainMenu)
+{
+    host->SetCurrentForm(form.get());
+    const auto runBlocks = [&](void* control) {
+        procedure = std::make_unique<TProcedure>(*engine);
+        procedure->SetSource({"start_popupmenu \"BTN_MENU\"", "Copy", "call CopyIt()", "key Ctrl+K", "Paste",
+                              "end_popupmenu", "start_mainmenu \"FORM_MENU\"", "Orders", "popup", "     Monthly",
+                              "     call Monthly()", "end", "end_mainmenu"});
+        procedure->Compile(ctx);
+        procedure->Control = control;
+        procedure->ExecLine(ctx);
+    };
+    // Without a control the pop-up block is only read past.
+    runBlocks(nullptr);
+    EXPECT_EQ(button->PopupMenu(), nullptr);
+    ASSERT_NE(form->Menu(), nullptr);
+    EXPECT_EQ(form->Menu()->Name(), "FORM_MENU");
+    EXPECT_EQ(captions(form->Menu()->Items()), QStringList{"Orders"});
+    auto* monthly = dynamic_cast<TMenuItem1*>(form->Menu()->Items()->Items(0)->Items(0));
+    ASSERT_NE(monthly, nullptr);
+    EXPECT_EQ(monthly->Command, "call Monthly()");
+
+    runBlocks(button);
+    ASSERT_NE(button->PopupMenu(), nullptr);
+    EXPECT_EQ(button->PopupMenu()->Name(), "BTN_MENU");
+    EXPECT_EQ(captions(button->PopupMenu()->Items()), (QStringList{"Copy", "Paste"}));
+    auto* copy = dynamic_cast<TMenuItem1*>(button->PopupMenu()->Items()->Items(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Command, "call CopyIt()");
+    EXPECT_EQ(copy->ShortcutText, "Ctrl+K");
+    // The form's menu of that name is filled again, not doubled.
+    EXPECT_EQ(captions(form->Menu()->Items()), QStringList{"Orders"});
 }
 
 TEST_F(MenuBuiltinsTest, PopupMenusAreSetMergedAndClearedAsTheSessionAllows)

@@ -1,10 +1,15 @@
 // The saved-filter menu of a browse form: its filters listed from OV_FORM_BR_SQL (the
 // form's own only), a chosen filter's condition handed whole to the list's filter path
 // with quotes and Greek text intact, its title in the caption, and the developer's items
-// that open the filter's form with a selector that a title cannot break.
+// that open the filter's form with a selector that a title cannot break. The design
+// pop-up menu every opened form gets, by its mode and the user's rights.
 
+#include "core/appl.h"
+#include "core/menu_item.h"
 #include "forms/dform.h"
+#include "forms/form_task.h"
 #include "platform/ui/menus.h"
+#include "shell/menu_design.h"
 #include "shell/menu_filters.h"
 #include "tests/forms/form_fixture.h"
 
@@ -22,7 +27,7 @@ protected:
         addFilter(QStringLiteral("CUSTOMER_B.FM"), QStringLiteral("O'Brien \"quoted\""),
                   QStringLiteral("NAME LIKE 'O''Br%' OR NAME = \"x\""));
         addFilter(QStringLiteral("OTHER_B.FM"), QStringLiteral("Not ours"), QStringLiteral("1=1"));
-        RegisterFilterMenus(app, *runtime);
+        RegisterFormMenus(app, *runtime);
         app.Services.BrowseFilter = [this](TDForm*, const QString& condition, int) { applied << condition; };
         app.Services.RunScript = [this](const QString& command, TZThread&, TDForm*) { ran << command; };
         writeForm(QStringLiteral("CUSTOMER_B.FM"), customerForm(TTask::ptBrowse, {}));
@@ -91,6 +96,94 @@ TEST_F(FilterMenus, ADeveloperAddsEditsAndDeletesThroughTheFiltersForm)
                            + R"(=OV_FORM_BR_SQL"))",
                    }));
     EXPECT_TRUE(applied.isEmpty());
+}
+
+QList<qint64> popupCodes(const TControl* control)
+{
+    QList<qint64> codes;
+    const TPopupMenu* menu = control ? control->PopupMenu() : nullptr;
+    for (int i = 0; menu && i < menu->Items()->Count(); ++i)
+        codes << menu->Items()->Items(i)->Tag();
+    return codes;
+}
+
+TEST_F(FilterMenus, OpenedFormsGetTheirDesignPopUpByModeAndRights)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    struct Case {
+        const char* what;
+        bool developer, administrator, resourceSave;
+        QStringList open;
+        QList<qint64> codes;
+    };
+    const QStringList browse{"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER"};
+    const QStringList edit{"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"};
+    const Case cases[] = {
+        // 11124 and 11125 need a record mode; a browse form has no OV_PROCESS for 11143.
+        {"user, browse", false, false, false, browse, {11097, 11098, 11128, 11129}},
+        {"developer, browse, no save right", true, false, false, browse, {11097, 11098, 11128, 11129, 11140}},
+        {"developer, browse", true, false, true, browse, {11001, 11097, 11098, 11128, 11129, 11140}},
+        {"user, edit", false, false, false, edit,
+         {11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136, 11126, 11138, 11134, 11127, 11031}},
+        {"administrator, edit", false, true, false, edit,
+         {11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136, 11126, 11138, 11134, 11127, 11031, 11139,
+          11148}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.MainContext->Developer = c.developer;
+        app.MainContext->Administrator = c.administrator;
+        app.ResourceSavePermission = c.resourceSave;
+        TDForm* form = open(c.open);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(popupCodes(form), c.codes);
+        runtime->CloseForm(form, FormCloseRequest{});
+    }
+
+    // The items carry their commands: their own call, else MenuExec with the code.
+    app.MainContext->Developer = false;
+    app.MainContext->Administrator = false;
+    TDForm* form = open(edit);
+    ASSERT_TRUE(form && form->PopupMenu());
+    const auto* copy = dynamic_cast<const TMenuItem1*>(form->PopupMenu()->Items()->Items(0));
+    const auto* print = dynamic_cast<const TMenuItem1*>(form->PopupMenu()->Items()->Items(13));
+    ASSERT_TRUE(copy && print);
+    EXPECT_EQ(copy->Caption(), "Copy");
+    EXPECT_EQ(copy->ShortcutText, "Ctrl+C");
+    EXPECT_EQ(copy->Command, "call MenuExec(11097)");
+    EXPECT_EQ(print->Command, "call Print()");
+    // Built again, the menu holds only the new items.
+    AddDesignMenu(app, *form, {11002});
+    EXPECT_EQ(popupCodes(form), QList<qint64>{11002});
+    EXPECT_EQ(dynamic_cast<const TMenuItem1*>(form->PopupMenu()->Items()->Items(0))->Command, "call CloseForm(False)");
+    AddDesignMenu(app, *form, {});
+    EXPECT_TRUE(popupCodes(form).isEmpty());
+    runtime->CloseForm(form, FormCloseRequest{});
+}
+
+TEST(DesignMenus, TheMainMenuBuilderKnowsItsOwnCodesAndLeavesOthersWithoutCaption)
+{
+    TDAppl appl;
+    TMainMenu menu(nullptr);
+    TComponent owner(nullptr);
+    AddDesignMainMenu(appl, menu, &owner, QStringLiteral("Insert"), {11008, 11132, 11127, 11007, 11999});
+    ASSERT_EQ(menu.Items()->Count(), 1);
+    TMenuItem* insert = menu.Items()->Items(0);
+    EXPECT_EQ(insert->Caption(), "Insert");
+    ASSERT_EQ(insert->Count(), 5);
+    const auto item = [&](int i) { return dynamic_cast<const TMenuItem1*>(insert->Items(i)); };
+    EXPECT_EQ(item(0)->Caption(), "Button");
+    EXPECT_EQ(item(0)->Command, "call MenuExec(11008)");
+    // "Components" holds three sub-items that add a component each.
+    ASSERT_EQ(item(1)->Count(), 3);
+    EXPECT_EQ(dynamic_cast<const TMenuItem1*>(item(1)->Items(0))->Command, "call AddComponent(\"TStringGrid\")");
+    // A pop-up code and an unknown code: an item without caption running MenuExec.
+    EXPECT_TRUE(item(2)->Caption().isEmpty());
+    EXPECT_EQ(item(2)->Command, "call MenuExec(11127)");
+    EXPECT_TRUE(item(4)->Caption().isEmpty());
+    // "Properties" starts checked with F2.
+    EXPECT_TRUE(item(3)->Checked());
+    EXPECT_EQ(item(3)->ShortcutText, "F2");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"
+#include "shell/main_pagers.h"
 #include "shell/menu_main.h"
 #include "shell/nav_bar.h"
 #include "storage/menu_file.h"
@@ -302,6 +303,40 @@ TEST_F(MainMenuTest, ScreenshotsOfTheMainWindowWithItsMenuAndNavigationBar)
     const QImage shot = window->RenderImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(test::outputFolder() + "/main_menu_window.png"));
+}
+
+TEST_F(MainMenuTest, TheWindowsMenuListsTheDockedFormsAndAnEntryRunsShowSelectedForm)
+{
+    SetMainMenu(*appl, *window, QString());
+    TMenuItem* windows = menu()->Items()->Find("Windows");
+    ASSERT_NE(windows, nullptr);
+    const QStringList fixed = captions(windows);
+    TZPagers* pagers = window->Pagers();
+    const auto dock = [&](const QString& caption) {
+        auto* form = new TForm(nullptr);
+        form->SetCaption(caption);
+        pagers->SetDockPager(window->Pager);
+        pagers->DockForm(form, [pagers, form](TObject*) { pagers->TabbedFormShow(form); });
+        form->Show();
+        return form;
+    };
+    TForm* orders = dock("Orders");
+    TForm* customers = dock("Customers");
+    EXPECT_EQ(captions(windows), fixed + QStringList({"Orders", "Customers"}));
+    auto* entry = dynamic_cast<TMenuItem1*>(windows->Items(windows->Count() - 1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Hint(), QString::number(quintptr(customers)));
+    entry->Click();
+    EXPECT_EQ(commands.value(commands.size() - 1), "call ShowSelectedForm()");
+
+    // A form that goes leaves the list; a menu made anew lists the forms still open.
+    pagers->UndockForm(orders);
+    delete orders;
+    EXPECT_EQ(captions(windows), fixed + QStringList({"Customers"}));
+    SetMainMenu(*appl, *window, QString());
+    EXPECT_EQ(captions(menu()->Items()->Find("Windows")), fixed + QStringList({"Customers"}));
+    pagers->UndockForm(customers);
+    delete customers;
 }
 
 }  // namespace

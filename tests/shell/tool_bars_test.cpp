@@ -13,6 +13,8 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
+#include "shell/how_to_list.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "shell/nav_bar.h"
@@ -251,6 +253,38 @@ TEST_F(ToolbarsTest, SupportedUsersDemoUsersToolBarsAndMachinePositions)
     EXPECT_EQ(appl.TasksFormName, "T1.FM");
     EXPECT_EQ(appl.MachinePositionCount, 2);
     EXPECT_EQ(window->MachinePositions, QStringList({"3", "5"}));
+}
+
+TEST_F(ToolbarsTest, ADemonstrationShowsItsHowToListWhoseLinksPlayOrListRecordings)
+{
+    prepare();
+    EXPECT_EQ(window->FindComponent(u"HowToList"), nullptr) << "only a demonstration has the list";
+    appl.DemoApplication = true;
+    prepare();
+    prepare();  // shown again, the list is replaced
+    int lists = 0;
+    for (int i = 0; i < window->ComponentCount(); ++i)
+        lists += window->Components(i)->Name() == u"HowToList" ? 1 : 0;
+    EXPECT_EQ(lists, 1);
+    auto* list = dynamic_cast<TPanel*>(window->FindComponent(u"HowToList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Visible());
+    QStringList lines;
+    TLabel* more = nullptr;
+    for (int i = 0; i < list->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(list->Controls(i))) {
+            lines << label->Caption();
+            more = label;
+        }
+    EXPECT_EQ(lines, (QStringList{"How to do list", "Assign a new Task to me or another Associate",
+                                  "Activities that I am assigned", "Requests that I have started (Process Owner)",
+                                  "Assign Tasks to more than one Associate and Track them", "See the Organization Chart",
+                                  "See More..."}));
+    more->OnClick(more);
+    EXPECT_EQ(scripts.value(scripts.size() - 1),
+              R"(call OpenFormTop("ptBrowse","OV_DEMOREC_B.FM","QRY.DATA","ALL_MODE"))");
+    EXPECT_EQ(HowToLinks("CUSTOMERCOMPLAINTS").first().Text, "Start a new Customer Complaint");
+    EXPECT_EQ(HowToLinks("OTHER").size(), 1) << "another demonstration type lists only See More";
 }
 
 TEST_F(ToolbarsTest, SomeFailuresEndOnlyTheirStepOthersEndTheProcedure)

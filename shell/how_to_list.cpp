@@ -1,0 +1,125 @@
+#include "shell/how_to_list.h"
+
+#include "core/appl.h"
+#include "core/command_text.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/std_controls.h"
+#include "shell/main_form.h"
+#include "storage/table_builtins.h"
+
+namespace zentra {
+
+namespace {
+
+const HowToLink kGeneral[] = {
+    {"newtask", "Assign a new Task to me or another Associate", "OV_HELPASSIGNNEWTASK.KREC"},
+    {"openactivities", "Activities that I am assigned", "OV_SHOWOPENACTIVITIES.KREC"},
+    {"requests", "Requests that I have started (Process Owner)", "OV_SHOWOPENREQUESTS.KREC"},
+    {"newtaskmulti", "Assign Tasks to more than one Associate and Track them", "OV_DEMOASSIGNTASKMULTI.KREC"},
+    {"seeorganogram", "See the Organization Chart", "OV_SEEORGANOGRAM.KREC"},
+};
+const HowToLink kComplaints[] = {
+    {"newcomplaint", "Start a new Customer Complaint", "OV_NEWCUSOMERCOMPL.KREC"},
+    {"seebusinessproc", "See Complaints from the Business perspective", "OV_DEMOBUSINESSPROC.KREC"},
+    {"seestarterproc", "See Complaint from the Starter perspective", "OV_SEESTARTERPROC.KREC"},
+    {"seeallcomplaints", "See all Customer Complaints in a Form", "OV_SEEALLCOMPLAINTS.KREC"},
+    {"seegoodproc", "See Complaints from the Product perspective", "OV_SEEGOODPROCEDURES.KREC"},
+};
+const HowToLink kMoreInfo{"moreinfo", "See More...", ""};
+
+void runLine(TDAppl& appl, const QString& line)
+{
+    if (appl.MainContext && appl.HasService(appl.Services.RunScript, "DemoAnchorClick", "the script engine"))
+        appl.Services.RunScript(line, *appl.MainContext, nullptr);
+}
+
+TLabel* addLine(TPanel& panel, const QString& text, int top, TColor colour, bool link)
+{
+    auto* label = new TLabel(&panel);
+    label->SetParent(&panel);
+    label->SetCaption(text);
+    label->SetBounds(8, top, 384, 18);
+    label->Font()->SetName(QStringLiteral("Tahoma"));
+    label->Font()->SetColor(colour);
+    label->Font()->SetStyle(FontStyle(fsBold) | (link ? FontStyle(fsUnderline) : 0));
+    return label;
+}
+
+}  // namespace
+
+QList<HowToLink> HowToLinks(const QString& demoType)
+{
+    QList<HowToLink> links;
+    if (demoType.isEmpty())
+        links = QList<HowToLink>(std::begin(kGeneral), std::end(kGeneral));
+    else if (demoType == u"CUSTOMERCOMPLAINTS")
+        links = QList<HowToLink>(std::begin(kComplaints), std::end(kComplaints));
+    links << kMoreInfo;
+    return links;
+}
+
+TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window)
+{
+    delete window.FindComponent(u"HowToList");
+    QString demoType;
+    if (appl.MainContext && appl.MainContext->Application)
+        demoType = appl.ReadRegistryConfig(appl.MainContext->Application->RegistryKeyName, QStringLiteral("DEMOTYPE"),
+                                           false, nullptr);
+    auto* panel = new TPanel(&window);
+    panel->SetName(QStringLiteral("HowToList"));
+    panel->SetCaption(QString());
+    panel->SetParent(&window);
+    panel->SetBounds(100, 100, 400, 200);
+    int top = 8;
+    addLine(*panel, QStringLiteral("How to do list"), top, clRed, false);
+    top += 26;
+    const QList<HowToLink> links = HowToLinks(demoType);
+    for (const HowToLink& link : links) {
+        TLabel* label = addLine(*panel, link.Text, top, link.Anchor == u"moreinfo" ? clRed : clBlue, true);
+        label->OnClick = [&appl, anchor = link.Anchor](TObject*) {
+            try {
+                DemoAnchorClick(appl, anchor);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        };
+        top += 22;
+    }
+    // A list longer than the panel's height grows it.
+    if (top + 8 > panel->Height())
+        panel->SetHeight(top + 8);
+    // The user puts the list away.
+    auto* close = new TButton(panel);
+    close->SetParent(panel);
+    close->SetCaption(QStringLiteral("x"));
+    close->SetBounds(372, 4, 22, 22);
+    close->OnClick = [panel](TObject*) { panel->SetVisible(false); };
+    panel->BringToFront();
+    panel->SetVisible(true);
+    return panel;
+}
+
+void DemoAnchorClick(TDAppl& appl, const QString& anchor)
+{
+    if (anchor == u"moreinfo") {
+        runLine(appl, QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_DEMOREC_B.FM\",\"QRY.DATA\",\"ALL_MODE\")"));
+        return;
+    }
+    for (const HowToLink& link : HowToLinks(QString()) + HowToLinks(QStringLiteral("CUSTOMERCOMPLAINTS"))) {
+        if (link.Anchor != anchor || link.File.isEmpty())
+            continue;
+        const QString key = SelectFrom(QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE (FILE_NAME=")
+                                           + SqlTextLiteral(link.File) + QLatin1Char(')'),
+                                       appl.MainContext);
+        // A recording that is not stored plays nothing (an empty key would ask for a file).
+        if (!key.isEmpty() && key != u"0")
+            runLine(appl, CallCommandText(QStringLiteral("Recording"), {QStringLiteral("PLAYBACK"), key}));
+        return;
+    }
+}
+
+}  // namespace zentra

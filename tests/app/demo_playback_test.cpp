@@ -1,0 +1,144 @@
+// A demonstration recorded and played back in the running demo client (offscreen, logged
+// in without dialogs): the user's actions on the customer form (a click into the name
+// field, typing, a press of the form's "Greet" button) are recorded live, stored as a
+// recording document, and Recording("PLAYBACK") replays them through the forms' own input
+// to the same end state: the same name typed, the same greeting shown. Pictures of the
+// form after the live session and after the replay are kept in the test output folder.
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/command_button.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
+#include "storage/table_builtins.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+TEdit1* nameField(TDForm& form)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().FieldName == u"NAME" && field->Source().TableName == u"CUSTOMER")
+            return field;
+    return nullptr;
+}
+
+// A key as the keyboard gives it: down, its character, up.
+void typeKey(TControl* target, QChar c)
+{
+    for (const TAppMessageKind kind : {TAppMessageKind::KeyDown, TAppMessageKind::Char, TAppMessageKind::KeyUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Key = c.unicode();
+        if (kind == TAppMessageKind::Char)
+            m.Char = c;
+        m.Target = target;
+        DeliverInput(m);
+    }
+}
+
+TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
+{
+    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(QStringLiteral("Demo-Playback-Pw"), nullptr, [&](TDAppl& appl,
+                                                                                           test::MessageKeeper& messages) {
+        TZThread& session = *appl.MainContext;
+        const auto run = [&](const QString& script) { appl.Services.RunScript(script, session, nullptr); };
+        run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        TEdit1* name = record ? nameField(*record) : nullptr;
+        auto* greet = record ? dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("GreetButton"))) : nullptr;
+        if (!name || !greet || !name->Editor()) {
+            ADD_FAILURE() << "the customer form, its name field or its Greet button is missing";
+            return;
+        }
+        const QString before = name->EditorText();
+        // The user puts the demonstration's how-to list away before recording.
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        auto* howTo = window ? dynamic_cast<TControl*>(window->FindComponent(u"HowToList")) : nullptr;
+        ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
+        howTo->SetVisible(false);
+
+        // Where the keyboard was, to put the form back as it was before the replay.
+        TWinControl* focusedBefore = Screen()->ActiveControl();
+        ASSERT_NE(focusedBefore, name->Editor()) << "the click moves into the field";
+
+        // The live session, recorded.
+        run("call Recording(\"start\")");
+        SendClick(name->Editor(), 2, 2);
+        for (QChar c : QStringLiteral("ZETA"))
+            typeKey(name->Editor(), c);
+        SendClick(greet, 5, 5);
+        for (int i = 0; i < 3; ++i) {  // the pointer moves on to stop the recording
+            TAppMessage move;
+            move.Kind = TAppMessageKind::MouseMove;
+            move.Target = record;
+            DeliverInput(move);
+        }
+        const QStringList lines = appl.Macro.Stop();
+        const QString live = name->EditorText();
+        const QStringList liveMessages = messages.shown;
+        EXPECT_NE(live, before);
+        EXPECT_TRUE(liveMessages.join('\n').contains("Greetings from the customer form")) << liveMessages.join('\n').toStdString();
+        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_live.png"));
+
+        // Stored as a recording document, the form put back as it was, and played.
+        const QString file = QDir(ResolvePath(session.Application->ResourceFolder)).filePath("DEMO_SESSION.KREC");
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write((lines.join('\n') + '\n').toUtf8());
+        out.close();
+        const QString key = InsertInto("OV_DOC", {"FILE_NAME", "DEMO_SESSION.KREC", "DESCR", "test"}, &session);
+        EXPECT_FALSE(key.isEmpty());
+        name->SetEditorText(before);
+        ASSERT_NE(focusedBefore, nullptr);
+        focusedBefore->SetFocus();
+        messages.shown.clear();
+        run("call Recording(\"PLAYBACK\", \"" + key + "\")");
+
+        QStringList paused;
+        QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired() && paused.size() < 2) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QString text = appl.TakePendingUserMessage();
+            if (!text.isEmpty()) {
+                paused << text;
+                appl.Services.ResumeDemoPlayback();
+            }
+        }
+        // The last line plays after the closing message; then the player stops.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(paused, (QStringList{"Demo begins. Please be patient.", "Thank you for watching the Demo."}));
+        EXPECT_EQ(name->EditorText(), live);
+        EXPECT_EQ(messages.shown, liveMessages);
+        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_replayed.png"));
+        run("call Recording(\"STOPPLAYBACK\")");
+    }));
+}
+
+}  // namespace
+}  // namespace zentra
