@@ -579,8 +579,10 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
     TProcedure* library = owner ? owner->Owner : nullptr;
     const int i = target.sibling;
     if (!library || i < 0 || i >= library->SubCount || static_cast<std::size_t>(i) >= library->SubNames.size()
-        || static_cast<std::size_t>(i) >= library->SubProcedures.size()
-        || library->SubNames[static_cast<std::size_t>(i)].compare(site.name, Qt::CaseInsensitive) != 0)
+        || static_cast<std::size_t>(i) >= library->SubProcedures.size())
+        return false;
+    const QString& name = library->SubNames[static_cast<std::size_t>(i)];
+    if (name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
         return false;
     if (!library->SubProcedures[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
         result.setText(QString());
