@@ -265,14 +265,9 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
     TProcedure* caller = lexer.owner;
     TProcedure* refSource = caller && caller->RefCount > 0 ? caller : nullptr;
     auto run = [&](TProcedure& callee) {
-        callee.SetParams(argCount, args);
-        callee.ExecLine(session);
-        if (callee.code().IsFunction) {
-            int tc = 0;
-            QString value;
-            callee.GetVar(QStringLiteral("result"), value, tc, 0);
-            result = std::move(value);
-        }
+        ScriptValue value;
+        if (callee.RunForCall(argCount, args, session, value))
+            result = value.takeText();
     };
     if (caller && caller->Owner) {
         const int i = caller->Owner->IndexOfSubProcedure(name);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -122,7 +123,8 @@ using FunctionHandler = std::function<void(FunctionCall&)>;
 
 // Names compared without regard to case (no allocation per lookup); the first
 // registration of a name wins unless it is replaced explicitly (a family that lands
-// later replaces its placeholders).
+// later replaces its placeholders). Every change moves the table's version on, so that
+// a call that found its handler once can keep it until the table changes.
 struct CaseInsensitiveHash {
     std::size_t operator()(const QString& s) const noexcept
     {
@@ -147,12 +149,18 @@ public:
         std::unique_lock lock(m_lock);
         auto it = m_map.find(name);
         if (it != m_map.end()) {
-            if (replace)
+            if (replace) {
                 it->second = std::make_shared<Handler>(std::move(handler));
+                m_version.fetch_add(1, std::memory_order_release);
+            }
             return;
         }
         m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
+        m_version.fetch_add(1, std::memory_order_release);
     }
+    // Moves on with every change; a handler found while it read v is current while it
+    // still reads v.
+    std::uint64_t version() const noexcept { return m_version.load(std::memory_order_acquire); }
     std::shared_ptr<Handler> find(const QString& name) const
     {
         std::shared_lock lock(m_lock);
@@ -169,6 +177,7 @@ public:
 private:
     mutable std::shared_mutex m_lock;
     std::unordered_map<QString, std::shared_ptr<Handler>, CaseInsensitiveHash, CaseInsensitiveEqual> m_map;
+    std::atomic<std::uint64_t> m_version{0};
 };
 
 // Reads and writes members of live objects by name (the property bridge); installed by

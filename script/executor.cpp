@@ -218,11 +218,12 @@ void TProcedure::ExecuteStatement(TZThread* session)
 
 bool TProcedure::RunShortWay(TComp& lex)
 {
-    // A line of the two commonest kinds, "next" and an assignment of plain variables and
-    // literals, runs straight from its shape and plans, without reading its tokens. It
-    // does what ExecuteStatement and ExecAssignment do for such a line; anything out of
-    // the ordinary (a block, skipped lines, a trace, an index that is no plain number, an
-    // object member) is left to them, before anything has changed.
+    // A line of the commonest kinds, "next", an assignment of plain variables, literals
+    // and calls, and a call statement, runs straight from its shape and plans, without
+    // reading its tokens. It does what ExecuteStatement, ExecAssignment and ExecuteCall do
+    // for such a line; anything out of the ordinary (a block, skipped lines, a trace, an
+    // index that is no plain number, an object member in a value without calls) is left
+    // to them, before anything has changed.
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing())
         return false;
     const TokenLine* line = DecodedLineInPlace(ActiveLine);
@@ -234,8 +235,29 @@ bool TProcedure::RunShortWay(TComp& lex)
         ExecNext();
         return true;
     }
+    if (shape.kind == LineShape::Header)
+        return true;
+    if (shape.kind == LineShape::End) {
+        if (ForSkip > 0)
+            return false;
+        ActiveLine = static_cast<qint32>(LineCount());
+        return true;
+    }
+    if (shape.kind == LineShape::Call) {
+        if (ForSkip > 0)
+            return false;
+        // The call runs code that may compile this procedure again: the line is held.
+        const std::shared_ptr<const TokenLine> held = DecodedLine(ActiveLine);
+        const std::uint8_t kind = (*line)[0].code;
+        lex.RunCallStatement(*shape.value, Control,
+                             kind == tkCallWait ? kCallWaitLine : (kind == tkCallNoWait ? kCallNoWaitLine : kCallLine));
+        return true;
+    }
     if (shape.kind != LineShape::Assignment || ForSkip > 0)
         return false;
+    // A call in the value runs code that may compile this procedure again: the line is
+    // held until the statement ends.
+    const std::shared_ptr<const TokenLine> held = shape.value->calls ? DecodedLine(ActiveLine) : nullptr;
     int element = 0;
     if (shape.index) {
         ScriptValue index{QStringLiteral("1")};

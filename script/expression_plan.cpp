@@ -6,6 +6,37 @@
 
 namespace zentra {
 
+// ---- Call sites ----
+
+// What a call node's name called when it was last looked for: a built-in function, or a
+// nested procedure of the caller's library by its index, or (neither) the general way by
+// name. Found with the engine's built-in functions at `version` and never changed: a
+// newer version finds it again.
+struct CallTarget {
+    const ScriptEngine* engine = nullptr;
+    std::uint64_t version = 0;
+    std::shared_ptr<FunctionHandler> function;
+    std::shared_ptr<CommandHandler> command;
+    int sibling = -1;
+};
+
+struct CallSite {
+    QString name;
+    int argCount = 0;
+    // A call statement: the name is looked for among the commands, not the functions.
+    bool statement = false;
+    // The by-reference pairs ReadArguments records: each identifier of an argument with
+    // the argument's place (from 1).
+    std::vector<qint32> refCallers, refCallees;
+    // Runs on many threads read the current target; one that finds it out of date makes
+    // a new one. Targets are kept with the site (a few: the built-ins change at start-up),
+    // so a run still reading an older one is never left with a freed one.
+    std::atomic<const CallTarget*> current{nullptr};
+    std::mutex lock;
+    std::vector<std::unique_ptr<const CallTarget>> kept;
+    static constexpr std::size_t kMaxKept = 8;
+};
+
 // ---- The plans of a line ----
 
 ExprPlanCache::ExprPlanCache() = default;
@@ -24,13 +55,15 @@ ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&& other) noexcept
     return *this;
 }
 
-const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end)
+const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end,
+                                         bool callStatement)
 {
     // A plan once made is never replaced: tokens and shapes point at it.
     std::lock_guard lock(m_lock);
-    auto& slot = m_plans[key(start, end)];
+    auto& slot = m_plans[key(start, end, callStatement)];
     if (!slot) {
-        slot = std::make_unique<ExprPlan>(BuildExprPlan(line, start, end));
+        slot = std::make_unique<ExprPlan>(callStatement ? BuildCallStatementPlan(line, start, end)
+                                                        : BuildExprPlan(line, start, end));
         slot->rangeEnd = end;
     }
     return *slot;
@@ -60,6 +93,25 @@ public:
     ExprPlan build()
     {
         m_plan.root = level2();
+        return finish();
+    }
+
+    ExprPlan buildCallStatement()
+    {
+        const std::size_t at = m_pos;
+        const bool plain = code() == tkIdent && codeAt(at + 1) == tkLParen && !m_line[at].text.contains(u'.');
+        if (!plain) {
+            m_plan.walks = true;
+            return std::move(m_plan);
+        }
+        m_pos = at + 1;
+        m_plan.root = callNode(at, true);
+        return finish();
+    }
+
+private:
+    ExprPlan finish()
+    {
         m_plan.endPos = m_pos;
         if (m_tooDeep) {
             // Too deep to plan on this stack: the walk reads the expression and ends the
@@ -72,7 +124,6 @@ public:
         return std::move(m_plan);
     }
 
-private:
     std::uint8_t codeAt(std::size_t p) const { return p < m_end ? m_line[p].code : std::uint8_t(tkEnd); }
     std::uint8_t code() const { return codeAt(m_pos); }
     void next()
@@ -198,13 +249,69 @@ private:
         }
         // The walk reads this operand again, index included.
         m_plan.nodes.resize(nodesBefore);
-        // A call's argument list runs to the end of the expression text.
-        if (call)
-            m_pos = m_end;
+        if (call && m_pos == at + 1 && !t.text.contains(u'.'))
+            return callNode(at);
         ExprPlanNode n;
         n.kind = ExprPlanNode::Walked;
         n.pos = at;
+        n.end = m_end;
+        // A call's argument list runs to the end of the expression text.
+        if (call)
+            m_pos = m_end;
         m_plan.walks = true;
+        return add(std::move(n));
+    }
+
+    // A call by a name without a member part (a built-in function or a procedure), its
+    // "(" current. Its argument list runs to the end of the range and splits at every ";"
+    // and "," (ReadArguments): each argument is planned over its own tokens.
+    int callNode(std::size_t at, bool statement = false)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        std::size_t from = m_pos + 1;
+        for (std::size_t p = from; p <= m_end; ++p) {
+            if (p == m_end || codeAt(p) == tkSemicolon || codeAt(p) == tkComma) {
+                ranges.emplace_back(from, p);
+                from = p + 1;
+            }
+        }
+        if (ranges.size() > static_cast<std::size_t>(Arguments::kMaxArguments) || !deeper()) {
+            // The walk reads it (and fails it as it does).
+            ExprPlanNode n;
+            n.kind = ExprPlanNode::Walked;
+            n.pos = at;
+            n.end = m_end;
+            m_pos = m_end;
+            m_plan.walks = true;
+            return add(std::move(n));
+        }
+        auto site = std::make_shared<CallSite>();
+        site->name = m_line[at].text;
+        site->argCount = static_cast<int>(ranges.size());
+        site->statement = statement;
+        ExprPlanNode n;
+        n.kind = ExprPlanNode::Call;
+        const std::size_t end = m_end;
+        for (std::size_t a = 0; a < ranges.size(); ++a) {
+            const auto [s, e] = ranges[a];
+            for (std::size_t p = s; p < e; ++p) {
+                if (m_line[p].code == tkIdent) {
+                    site->refCallers.push_back(m_line[p].varIndex);
+                    site->refCallees.push_back(static_cast<qint32>(a) + 1);
+                }
+            }
+            if (s == e) {
+                n.args.push_back(-1);
+                continue;
+            }
+            m_pos = s;
+            m_end = e;
+            n.args.push_back(level2());
+            m_end = end;
+        }
+        m_pos = m_end;
+        n.call = std::move(site);
+        m_plan.calls = true;
         return add(std::move(n));
     }
 
@@ -220,6 +327,11 @@ private:
 ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end)
 {
     return PlanBuilder(line, start, end).build();
+}
+
+ExprPlan BuildCallStatementPlan(const TokenLine& line, std::size_t start, std::size_t end)
+{
+    return PlanBuilder(line, start, end).buildCallStatement();
 }
 
 // ---- Running ----
@@ -261,12 +373,30 @@ void WorkOutLineShape(const TokenLine& line)
     shape.kind = LineShape::Other;
     if (code(0) == tkNext && code(1) == tkEnd) {
         shape.kind = LineShape::Next;
+    } else if ((code(0) == tkEndProc || code(0) == tkReturn) && code(1) == tkEnd) {
+        shape.kind = LineShape::End;
+    } else if (code(0) == tkProc || code(0) == tkFun) {
+        // ExecProcHeader only reads past the list, which fails only past the most
+        // arguments a list may have.
+        std::size_t separators = 0;
+        for (const Token& t : line)
+            separators += t.code == tkSemicolon || t.code == tkComma;
+        if (separators + 1 < static_cast<std::size_t>(Arguments::kMaxArguments))
+            shape.kind = LineShape::Header;
+    } else if (code(0) == tkCall || code(0) == tkCallWait || code(0) == tkCallNoWait) {
+        shape.value = &line.plans.findOrAdd(line, 1, n, true);
+        if (!shape.value->walks && shape.value->root >= 0)
+            shape.kind = LineShape::Call;
     } else if (code(0) == tkIdent) {
         // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
         std::size_t eq = 1;
         if (code(1) == tkLBracket) {
             shape.index = &TComp::PlanOf(line, 2);
-            eq = !shape.index->walks && code(shape.index->endPos) == tkRBracket ? shape.index->endPos + 1 : 0;
+            // An index is given up for the general way when it is no plain number, after
+            // it ran: it must run no code of its own.
+            eq = !shape.index->walks && !shape.index->calls && code(shape.index->endPos) == tkRBracket
+                     ? shape.index->endPos + 1
+                     : 0;
         }
         if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
             shape.value = &TComp::PlanOf(line, eq + 1);
@@ -290,9 +420,10 @@ bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprT
 {
     struct Detach {
         bool& flag;
-        explicit Detach(bool& f) : flag(f) { flag = true; }
-        ~Detach() { flag = false; }
-    } detach(m_detached);
+        bool was;
+        Detach(bool& f, bool on) : flag(f), was(f) { flag = on; }
+        ~Detach() { flag = was; }
+    } detach(m_detached, !plan.calls);
     return runNode(plan, plan.root, value, exprType);
 }
 
@@ -343,8 +474,15 @@ bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
         return true;
     }
     case ExprPlanNode::Walked: {
+        // The walk reads the operand's range (an argument's, inside a call's arguments).
+        struct RangeEnd {
+            std::size_t& end;
+            std::size_t was;
+            ~RangeEnd() { end = was; }
+        } rangeEnd{m_end, m_end};
         m_pushback.clear();
         m_pos = node.pos;
+        m_end = node.end;
         GetToken();
         // The walk receives the value as it stands: an identifier that names nothing
         // leaves it unchanged.
@@ -353,8 +491,174 @@ bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
         value.setText(std::move(text));
         return true;
     }
+    case ExprPlanNode::Call: return runCall(plan, node, value, exprType);
     }
     return true;
+}
+
+Arguments& TComp::callArgumentList()
+{
+    if (m_callArgs.size() <= m_callDepth)
+        m_callArgs.push_back(std::make_unique<Arguments>());
+    return *m_callArgs[m_callDepth];
+}
+
+bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Arguments& args)
+{
+    // What ReadArguments does: the caller's by-reference pairs are cleared, the arguments
+    // read in order (a call inside one records pairs of its own), and then the pairs of
+    // this list recorded.
+    const CallSite& site = *node.call;
+    args.clear();
+    if (owner) {
+        owner->RefCount = 0;
+        owner->RefCallerVars.clear();
+        owner->RefCalleeVars.clear();
+    }
+    for (std::size_t a = 0; a < node.args.size(); ++a) {
+        QString& text = args[static_cast<int>(a)];
+        if (node.args[a] < 0)
+            continue;
+        // A literal or a stored variable passes its text as it is held (no new text
+        // written from its number).
+        const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
+        if (operand.kind == ExprPlanNode::Literal) {
+            text = operand.literal.text();
+            continue;
+        }
+        if (operand.kind == ExprPlanNode::Variable && owner) {
+            if (const TVar* stored = owner->StoredElementVar(operand.var, 0)) {
+                text = stored->Values[0];
+                continue;
+            }
+        }
+        ScriptValue argument;
+        int argumentType = 0;
+        if (!runNode(plan, node.args[a], argument, argumentType))
+            return false;
+        text = argument.takeText();
+    }
+    if (owner) {
+        owner->RefCallerVars = site.refCallers;
+        owner->RefCalleeVars = site.refCallees;
+        owner->RefCount = static_cast<qint32>(site.refCallers.size());
+    }
+    return true;
+}
+
+const CallTarget& TComp::callTarget(CallSite& site, std::unique_ptr<const CallTarget>& unkept)
+{
+    const std::uint64_t version = site.statement ? m_engine.commands().version() : m_engine.functions().version();
+    const CallTarget* target = site.current.load(std::memory_order_acquire);
+    if (target && target->engine == &m_engine && target->version == version)
+        return *target;
+    auto found = std::make_unique<CallTarget>();
+    found->engine = &m_engine;
+    found->version = version;
+    if (site.statement)
+        found->command = m_engine.commands().find(site.name);
+    else
+        found->function = m_engine.functions().find(site.name);
+    if (!found->command && !found->function && owner && owner->Owner)
+        found->sibling = owner->Owner->IndexOfSubProcedure(site.name);
+    target = found.get();
+    std::lock_guard lock(site.lock);
+    if (site.kept.size() < CallSite::kMaxKept) {
+        site.kept.push_back(std::move(found));
+        site.current.store(target, std::memory_order_release);
+    } else {
+        unkept = std::move(found);
+    }
+    return *target;
+}
+
+bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arguments& args, ScriptValue& result)
+{
+    // CallUserProcedure looks first among the caller's siblings; the index found before is
+    // taken while it still names the procedure.
+    TProcedure* library = owner ? owner->Owner : nullptr;
+    const int i = target.sibling;
+    if (!library || i < 0 || i >= library->SubCount || static_cast<std::size_t>(i) >= library->SubNames.size()
+        || static_cast<std::size_t>(i) >= library->SubProcedures.size())
+        return false;
+    const QString& name = library->SubNames[static_cast<std::size_t>(i)];
+    if (name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!library->SubProcedures[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
+        result.setText(QString());
+    return true;
+}
+
+bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value, int& exprType)
+{
+    // What the walk does for a call (Primitive, TryFunctionCall, CallBuiltinFunction), with
+    // the arguments read from their plans and the called name looked for once.
+    RequireNativeStackForNesting();
+    CallSite& site = *node.call;
+    Arguments& args = callArgumentList();
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_callDepth);
+    if (!callArguments(plan, node, args))
+        return false;
+    std::unique_ptr<const CallTarget> unkept;
+    const CallTarget& target = callTarget(site, unkept);
+    if (target.function) {
+        QString result;
+        int typeCode = 1;
+        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name};
+        (*target.function)(call);
+        value.setText(std::move(result));
+        exprType = ExprTypeOfTypeCode(typeCode);
+        return true;
+    }
+    // A user procedure's result is a text (type code 1).
+    exprType = ExprTypeOfTypeCode(1);
+    if (runSibling(target, site, args, value))
+        return true;
+    QString result;
+    m_engine.CallUserProcedure(site.name, site.argCount, args, 1, *this, control, session, result);
+    value.setText(std::move(result));
+    return true;
+}
+
+void TComp::RunCallStatement(const ExprPlan& plan, ControlRef statementControl, int waitFlag)
+{
+    // What ScriptEngine::ExecuteCall does for a call by a plain name, with the arguments
+    // read from their plans and the called name looked for once.
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(plan.root)];
+    CallSite& site = *node.call;
+    ControlRef form = statementControl ? statementControl : m_engine.host().CurrentForm();
+    ControlRef windowForm = statementControl ? statementControl : m_engine.host().CurrentForm();
+    Arguments& args = callArgumentList();
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_callDepth);
+    {
+        struct Control {
+            ControlRef& slot;
+            ControlRef was;
+            ~Control() { slot = was; }
+        } restore{control, control};
+        control = statementControl;
+        callArguments(plan, node, args);
+    }
+    std::unique_ptr<const CallTarget> unkept;
+    const CallTarget& target = callTarget(site, unkept);
+    if (target.command) {
+        CommandCall call{m_engine, args, site.argCount, *this, owner, form, windowForm, session, waitFlag, site.name};
+        (*target.command)(call);
+        return;
+    }
+    ScriptValue dropped;
+    if (runSibling(target, site, args, dropped))
+        return;
+    QString result;
+    m_engine.CallUserProcedure(site.name, site.argCount, args, 0, *this, statementControl, session, result);
 }
 
 }  // namespace zentra

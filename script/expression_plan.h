@@ -6,16 +6,23 @@
 // is that walk done once: a small tree of the expression's operands and operators, built
 // the first time the expression is evaluated and kept with its line. Running a plan does
 // what the walk does, operand by operand and in the same order (the expression type is
-// passed along the same way), so its result is the same text. Whatever the tree does not
-// model itself (an identifier that may not name a plain variable, a function call) is
-// left to the walk, which runs for that operand alone.
+// passed along the same way), so its result is the same text. A call of a function or
+// procedure by a plain name is a node too: its arguments are operands of the plan, and
+// what the name calls (a built-in function, a nested procedure of the caller's library)
+// is found once and kept while the built-in functions stay as they were. Whatever the
+// tree does not model itself (an identifier that may not name a plain variable, a member
+// call) is left to the walk, which runs for that operand alone.
 
 #include "script/lexer.h"
 #include "script/script_value.h"
 
+#include <memory>
 #include <vector>
 
 namespace zentra {
+
+// What one call node calls, and how (see expression_plan.cpp).
+struct CallSite;
 
 struct ExprPlanNode {
     enum Kind : std::uint8_t {
@@ -25,7 +32,8 @@ struct ExprPlanNode {
         Empty,     // a token that is no operand: the empty text
         Negate,    // a leading minus before the operand `left`
         Chain,     // `left`, then each step's operator applied with its operand, in order
-        Walked,    // any other identifier: walked at run time from its token `pos`
+        Walked,    // any other identifier: walked at run time from its token `pos` to `end`
+        Call,      // a call by name: `args` are its arguments' operands (-1: an empty argument)
     };
     struct Step {
         std::uint8_t op;
@@ -39,7 +47,10 @@ struct ExprPlanNode {
     // run in a loop too and not by nested calls.
     std::vector<Step> steps;
     std::size_t pos = 0;  // Walked
+    std::size_t end = 0;  // Walked: where the walk's token range ends (an argument's end)
     ScriptValue literal;  // Literal
+    std::vector<int> args;          // Call
+    std::shared_ptr<CallSite> call;  // Call
 };
 
 struct ExprPlan {
@@ -50,6 +61,9 @@ struct ExprPlan {
     std::size_t endPos = 0;
     // Some operand is walked at run time (it needs the lexer on the line).
     bool walks = false;
+    // Some operand is a call: running the plan runs code of its own, so it is never given
+    // up halfway for the general way (EvaluatePlanned).
+    bool calls = false;
     // The end of the token range the plan was read from.
     std::size_t rangeEnd = 0;
     // Nested too deeply to plan on the stack it was built on: the walk runs instead.
@@ -58,13 +72,18 @@ struct ExprPlan {
 
 // The plan of the expression that starts at token start of the range [start, end).
 ExprPlan BuildExprPlan(const TokenLine& line, std::size_t start, std::size_t end);
+// The plan of the call statement whose called name is token start: a Call node (with
+// what it calls looked for among the commands) as its root, or a plan that walks when
+// the statement is no plain call by name.
+ExprPlan BuildCallStatementPlan(const TokenLine& line, std::size_t start, std::size_t end);
 
 // The plan of the expression in tokens [start, end) of the line, kept with the line (as
 // the plans the evaluator asks for).
 const ExprPlan& PlanOfRange(const TokenLine& line, std::size_t start, std::size_t end);
 
-// Works out the line's shape (LineShape): "next" alone, or an assignment whose index and
-// value are expressions that need no walk. Done once, before runs share the line.
+// Works out the line's shape (LineShape): "next" alone, an assignment whose index and
+// value are expressions that need no walk, or a call statement whose arguments need
+// none. Done once, before runs share the line.
 void WorkOutLineShape(const TokenLine& line);
 
 }  // namespace zentra

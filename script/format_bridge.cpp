@@ -3,7 +3,9 @@
 #include "script/script_error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zentra {
@@ -79,6 +81,83 @@ char16_t* writeWhole(qint64 v, char16_t* end)
     return p;
 }
 
+// FloatToStr's text of a finite value, written into one buffer: the 17 significant digits
+// of the shortest exact form, rounded half up to 15, trailing zeros dropped; plain
+// digits for decimal exponents -3 to 15, else d.dddE±x. Running sums of amounts go
+// through this at every step, and FloatToStr builds the same text from several
+// temporary strings. The engine's tests hold the two to the same texts.
+QString fractionText(double value, QChar separator)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
+    // d.dddddddddddddddde±XX
+    char digits[18];
+    int count = 0;
+    digits[count++] = buf[0];
+    const char* p = buf + 2;
+    while (p < res.ptr && *p != 'e')
+        digits[count++] = *p++;
+    int e10 = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, e10);
+    int exponent = e10 + 1;
+    // Half up at the sixteenth digit, carrying through nines.
+    if (count > 15) {
+        const bool up = digits[15] >= '5';
+        count = 15;
+        if (up) {
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                std::memmove(digits + 1, digits, static_cast<std::size_t>(count));
+                digits[0] = '1';
+                ++count;
+                ++exponent;
+            }
+        }
+    }
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
+        return QStringLiteral("0");
+    char16_t out[64];
+    int n = 0;
+    if (value < 0)
+        out[n++] = u'-';
+    const char16_t sep = separator.unicode();
+    if (exponent > 15 || exponent < -3) {
+        out[n++] = static_cast<char16_t>(digits[0]);
+        if (count > 1) {
+            out[n++] = sep;
+            for (int i = 1; i < count; ++i)
+                out[n++] = static_cast<char16_t>(digits[i]);
+        }
+        out[n++] = u'E';
+        char exp[8];
+        const auto written = std::to_chars(exp, exp + sizeof exp, exponent - 1);
+        for (const char* e = exp; e < written.ptr; ++e)
+            out[n++] = static_cast<char16_t>(*e);
+    } else if (exponent <= 0) {
+        out[n++] = u'0';
+        out[n++] = sep;
+        for (int i = 0; i < -exponent; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = static_cast<char16_t>(digits[i]);
+    } else {
+        for (int i = 0; i < exponent; ++i)
+            out[n++] = i < count ? static_cast<char16_t>(digits[i]) : u'0';
+        if (count > exponent) {
+            out[n++] = sep;
+            for (int i = exponent; i < count; ++i)
+                out[n++] = static_cast<char16_t>(digits[i]);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), n);
+}
+
 }  // namespace
 
 QString FloatToStrApp(double value, const FormatSettings& fs)
@@ -91,7 +170,9 @@ QString FloatToStrApp(double value, const FormatSettings& fs)
         const char16_t* p = writeWhole(static_cast<qint64>(value), end);
         return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
-    return FloatToStr(value, fs);
+    if (!std::isfinite(value))
+        return FloatToStr(value, fs);
+    return fractionText(value, fs.decimalSeparator);
 }
 
 void AssignWholeText(QString& target, qint64 value)
@@ -123,9 +204,55 @@ double PlainWholeNumber(const QString& text)
     return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
+namespace {
+
+// A text "digits<separator>digits" with an optional leading minus and at most 15 digits
+// from the first one that is not zero: read as the exact quotient of two doubles, which
+// is the nearest double to the text, as TryStrToFloat reads it. False for any other text.
+bool readShortFraction(const QString& text, QChar separator, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    qsizetype i = n > 0 && s[0] == u'-' ? 1 : 0;
+    qint64 mantissa = 0;
+    int significant = 0;
+    int wholeDigits = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++wholeDigits) {
+        mantissa = mantissa * 10 + (s[i].unicode() - '0');
+        significant += mantissa != 0;
+        if (significant > 15)
+            return false;
+    }
+    if (wholeDigits == 0 || i >= n || s[i] != separator)
+        return false;
+    ++i;
+    int decimals = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++decimals) {
+        mantissa = mantissa * 10 + (s[i].unicode() - '0');
+        significant += mantissa != 0;
+        if (significant > 15 || decimals >= 22)
+            return false;
+    }
+    if (decimals == 0 || i != n || significant > 15)
+        return false;
+    if (mantissa == 0) {
+        value = 0;  // TryStrToFloat gives +0 for a text without a significant digit
+        return true;
+    }
+    const double v = static_cast<double>(mantissa) / kPowers[decimals];
+    value = s[0] == u'-' ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& fs)
 {
     if (readWhole(text, value))
+        return true;
+    if (readShortFraction(text, fs.decimalSeparator, value))
         return true;
     return TryStrToFloat(text, value, fs);
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -129,8 +131,16 @@ QString& Arguments::operator[](int i)
 
 QString Arguments::joined(int n) const
 {
+    const int parts = std::min(n, count());
+    if (parts == 1)
+        return m_values[0];
+    // One allocation for the whole text.
+    qsizetype size = 0;
+    for (int i = 0; i < parts; ++i)
+        size += m_values[static_cast<std::size_t>(i)].size();
     QString s;
-    for (int i = 0; i < n && i < count(); ++i)
+    s.reserve(size);
+    for (int i = 0; i < parts; ++i)
         s += m_values[static_cast<std::size_t>(i)];
     return s;
 }

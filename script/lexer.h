@@ -26,7 +26,10 @@ using ControlRef = void*;
 inline constexpr QChar kFieldSep = QChar(1);
 
 struct ExprPlan;
+struct ExprPlanNode;
 struct TokenLine;
+struct CallSite;
+struct CallTarget;
 
 // Where a token keeps the plan of the expression that starts at it (see expression_plan.h);
 // the plan knows the end of the token range it was read from. Lines are shared by every
@@ -70,13 +73,15 @@ public:
     // is still being made, before any run shares it).
     ExprPlanCache(ExprPlanCache&&) noexcept;
     ExprPlanCache& operator=(ExprPlanCache&&) noexcept;
-    // The plan of the range [start, end) of the line, built when there is none yet.
-    const ExprPlan& findOrAdd(const TokenLine& line, std::size_t start, std::size_t end);
+    // The plan of the range [start, end) of the line, built when there is none yet; with
+    // callStatement, the plan of the call statement whose name starts the range.
+    const ExprPlan& findOrAdd(const TokenLine& line, std::size_t start, std::size_t end, bool callStatement = false);
 
 private:
-    static std::uint64_t key(std::size_t start, std::size_t end)
+    static std::uint64_t key(std::size_t start, std::size_t end, bool callStatement)
     {
-        return (static_cast<std::uint64_t>(start) << 32) | static_cast<std::uint32_t>(end);
+        return (static_cast<std::uint64_t>(callStatement) << 63) | (static_cast<std::uint64_t>(start) << 32)
+               | static_cast<std::uint32_t>(end);
     }
     std::mutex m_lock;
     std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
@@ -87,10 +92,12 @@ private:
 // is still unknown takes the general way). Its plans belong to the line: a copy of the
 // line works its shape out again.
 struct LineShape {
-    enum Kind : std::uint8_t { Unknown, Other, Next, Assignment };
+    // Header: a "proc" or "fun" line (its parameters are set by the call: nothing to run);
+    // End: "end" or "return" alone.
+    enum Kind : std::uint8_t { Unknown, Other, Next, Assignment, Call, Header, End };
     Kind kind = Unknown;
     const ExprPlan* index = nullptr;  // Assignment to an element: the index, else none
-    const ExprPlan* value = nullptr;  // Assignment: the value
+    const ExprPlan* value = nullptr;  // Assignment: the value; Call: the call
     LineShape() = default;
     LineShape(const LineShape&) {}
     LineShape& operator=(const LineShape&)
@@ -199,8 +206,13 @@ public:
     // Runs such a plan without reading the line's tokens: for a plan that walks nothing
     // (ExprPlan::walks false). Returns false, having changed nothing outside value, when
     // a variable is not a plain stored element (an object member runs code of its own):
-    // the expression is then for the general way.
+    // the expression is then for the general way. A plan with calls has run code of its
+    // own already by then: it reads such a variable as the general way does and always
+    // runs to its end (its caller keeps the line alive).
     bool EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType);
+    // Runs the plan of a call statement (a Call shape) as ScriptEngine::ExecuteCall runs
+    // the statement, for a procedure whose control is control.
+    void RunCallStatement(const ExprPlan& plan, ControlRef control, int waitFlag);
     void Level3(QString& result, int& exprType);
     void Level4(QString& result, int& exprType);
     void Level5(QString& result, int& exprType);
@@ -258,6 +270,16 @@ private:
     void runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType);
     bool runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
     bool readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
+    bool runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value, int& exprType);
+    // The argument list of a call node, evaluated into the list kept for the current depth
+    // of calls (the caller moves the depth on while it uses the list); false as
+    // EvaluatePlanned gives up.
+    bool callArguments(const ExprPlan& plan, const ExprPlanNode& node, Arguments& args);
+    Arguments& callArgumentList();
+    // What the call site's name calls now; unkept holds a target the site could not keep.
+    const CallTarget& callTarget(CallSite& site, std::unique_ptr<const CallTarget>& unkept);
+    // Runs the caller's sibling the target names, when it is still there.
+    bool runSibling(const CallTarget& target, const CallSite& site, const Arguments& args, ScriptValue& result);
     static int elementOf(const ScriptValue& index);
     void negate(ScriptValue& value);
     void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);
@@ -284,6 +306,11 @@ private:
     bool m_fromLine = false;
     const bool* m_traceFlag = nullptr;  // the run state's script trace switch
     bool m_detached = false;            // running EvaluatePlanned
+    // The argument lists of the planned calls this lexer runs, one for each depth of
+    // calls inside arguments, kept for the next call at that depth (a loop's calls fill
+    // the same list again).
+    std::vector<std::unique_ptr<Arguments>> m_callArgs;
+    std::size_t m_callDepth = 0;
 };
 
 }  // namespace zentra

@@ -198,6 +198,10 @@ public:
     QString GetMemberValue(const QString& member, const Arguments& args);
     void SetMemberValue(const QString& member, const QString& value, const Arguments& args);
     void SetParams(int n, const Arguments& args);
+    // Runs this procedure for a call of it: the parameters take the arguments and, for a
+    // function, its "result" is read into result (with the number it is known to read
+    // as). False, result untouched, for a procedure that is no function.
+    bool RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result);
     void AssignVars(TProcedure& other);
     void CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex);
     void CopyVarToAgent(const QString& name, TZThread* session);
@@ -335,6 +339,23 @@ private:
     // The variables of this frame by name, ignoring case (see m_varByName).
     int ownVarIndex(const QString& name) const;
     TVar& addVar(std::unique_ptr<TVar> var);
+    // The variables every call writes and reads by name (the parameters, "_CANCEL",
+    // "result"), found once per frame: the index of each in the frame that holds it, or
+    // -1 while not known. Checked against the name at each use.
+    enum CallSlot { kResultSlot = 21, kCancelSlot = 22, kCallSlots = 23 };
+    std::array<qint32, kCallSlots> m_callSlots = filledCallSlots();
+    static std::array<qint32, kCallSlots> filledCallSlots()
+    {
+        std::array<qint32, kCallSlots> filled{};
+        filled.fill(-1);
+        return filled;
+    }
+    // The frame a write by name from this frame stores into when the write does no more
+    // than store (no variable store on the way); none otherwise.
+    TProcedure* plainWriteScope();
+    // The index in scope of the variable of that name, kept in the slot; -1 when there is
+    // none.
+    int slotVarIndex(TProcedure& scope, int slot, const QString& name);
 
     ScriptEngine& m_engine;
     // The first variable of each case-folded name, kept once a frame holds many: a text

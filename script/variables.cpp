@@ -429,21 +429,97 @@ void TProcedure::SetMemberValue(const QString& member, const QString& value, con
         bridge->SetMember(QString::number(StrToInt64Safe(handle, 0)), member, value, args);
 }
 
+TProcedure* TProcedure::plainWriteScope()
+{
+    // The frames SetVar passes through.
+    TProcedure* frame = this;
+    for (;;) {
+        if (frame->IsVarStore)
+            return nullptr;
+        if (!frame->SharedScope())
+            return frame;
+        frame = frame->Owner;
+    }
+}
+
+int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
+{
+    qint32& kept = m_callSlots[static_cast<std::size_t>(slot)];
+    if (kept >= 0 && kept < scope.VarCount()) {
+        const QString& held = scope.Vars[static_cast<std::size_t>(kept)]->Name;
+        if (held.size() == name.size() && (held == name || sameName(held, name)))
+            return kept;
+    }
+    kept = scope.ownVarIndex(name);
+    return kept;
+}
+
 void TProcedure::SetParams(int n, const Arguments& args)
 {
     if (n < 0)
         n = 0;
     if (n > Arguments::kMaxArguments - 1)
         throw ERangeError();
+    // A call writes the same few variables each time: they are found once and written by
+    // index, as SetVar writes them.
+    TProcedure* scope = plainWriteScope();
+    const auto set = [&](int slot, const QString& name, const QString& value) {
+        if (!scope) {
+            SetVar(name, value, 1, 0);
+            return;
+        }
+        int i = slotVarIndex(*scope, slot, name);
+        if (i < 0) {
+            auto added = std::make_unique<TVar>();
+            added->Name = name;
+            scope->addVar(std::move(added));
+            i = scope->VarCount() - 1;
+            m_callSlots[static_cast<std::size_t>(slot)] = i;
+        }
+        TVar& v = *scope->Vars[static_cast<std::size_t>(i)];
+        growTo(v, 0);
+        v.Values.set(0, value);
+        v.TypeCode = 1;
+    };
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
     const auto& names = code().HeaderNames;
-    SetVar(names[0], QString(), 1, 0);
+    set(0, names[0], QString());
     for (int i = 1; i <= places; ++i)
-        SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
+        set(i, names[static_cast<std::size_t>(i)], args.at(i - 1));
     if (n > 20)
         throw ERangeError();
-    SetVar(QStringLiteral("_CANCEL"), QStringLiteral("0"), 1, 0);
+    static const QString cancel = QStringLiteral("_CANCEL");
+    static const QString zero = QStringLiteral("0");
+    set(kCancelSlot, cancel, zero);
+}
+
+bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result)
+{
+    SetParams(argCount, args);
+    ExecLine(session);
+    if (!code().IsFunction)
+        return false;
+    static const QString name = QStringLiteral("result");
+    // GetVar's first place to look: the variable of the frame that holds this one's.
+    TProcedure* scope = this;
+    while (scope->SharedScope())
+        scope = scope->Owner;
+    const int i = slotVarIndex(*scope, kResultSlot, name);
+    if (i >= 0 && !scope->Vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
+        const VarValues& values = scope->Vars[static_cast<std::size_t>(i)]->Values;
+        const double number = values.number(0);
+        if (std::isnan(number))
+            result.setText(values[0]);
+        else
+            result.setWholeNumber(number);
+        return true;
+    }
+    QString value;
+    int tc = 0;
+    GetVar(name, value, tc, 0);
+    result.setText(std::move(value));
+    return true;
 }
 
 void TProcedure::AssignVars(TProcedure& other)

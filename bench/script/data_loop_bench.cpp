@@ -1,6 +1,6 @@
 // A script that walks 100,000 rows of a query with TFirst, TNext and TGetFld and sums a
 // column, against the same loop in C++ over the TZQuery, in the same run. Prints
-// "script data loop / C++ loop: <ratio>" (aim: under 5).
+// "script data loop / C++ loop: <ratio>" (aim: under 5), by wall clock and by CPU time.
 
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
@@ -92,5 +92,18 @@ BENCHMARK(CppDataLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    return zentra::bench::RunAndPrintRatio(argc, argv, "ScriptDataLoop", "CppDataLoop", "script data loop / C++ loop");
+    // The wall-clock ratio, and the ratio of the least CPU times (what a busy machine
+    // leaves steady; ask for repetitions to get several runs of each side).
+    benchmark::Initialize(&argc, argv);
+    zentra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [](std::map<std::string, double>& times) {
+        const double script = times["ScriptDataLoop"];
+        const double cpp = times["CppDataLoop"];
+        return script > 0 && cpp > 0 ? script / cpp : 0.0;
+    };
+    std::printf("script data loop / C++ loop: %.2f\n", ratio(reporter.times));
+    std::printf("script data loop / C++ loop, CPU time: %.2f\n", ratio(reporter.leastCpuTimes));
+    benchmark::Shutdown();
+    return 0;
 }

@@ -9,11 +9,20 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <chrono>
+#include <time.h>
 
 namespace {
 
 using namespace zentra;
+
+// The CPU time of this thread: on a busy machine the wall clock of either side counts
+// the time other processes took from it, and the ratio swings with the load.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 const char* const kScriptLoop = "lib\n"
                                 "proc Main()\n"
@@ -83,18 +92,18 @@ void runScript(benchmark::State& state, const char* scriptText, const char* luaT
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     luaL_loadstring(L, luaText);
-    // The two run in turn, so a busy machine slows both alike.
+    // The two run in turn, each timed by the CPU time it took.
     double scriptTime = 0, luaTime = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = threadSeconds();
         target.ExecLine(nullptr);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = threadSeconds() - start;
         scriptTime += s;
         state.SetIterationTime(s);
-        start = std::chrono::steady_clock::now();
+        start = threadSeconds();
         lua_pushvalue(L, -1);
         lua_call(L, 0, 0);
-        luaTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        luaTime += threadSeconds() - start;
     }
     lua_close(L);
     state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;

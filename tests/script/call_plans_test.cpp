@@ -1,0 +1,114 @@
+// Calls compiled into expression plans: the arguments read from their plans and the
+// called name looked for once must give what the walk of the same tokens gives, and a
+// built-in replaced while a loop runs must be the one called from then on.
+
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::ScriptFixture;
+
+const char* const kLibraryTail = "\nend\n"
+                                 "fun Twice(n)\nresult = n * 2\nend\n"
+                                 "fun Join(a, b, c)\nresult = strcat(a, \"|\", b, \"|\", c)\nend\n"
+                                 "proc Nothing(n)\nx = n\nend\n"
+                                 "fun Fact(n)\nresult = 1\nif n > 1 then\nresult = n * Fact(n - 1)\nendif\nend";
+
+// Runs "v = <expression>" inside a library procedure, planned or (with the trace on) walked
+// token by token, and gives v.
+QString runExpression(const QString& expression, bool walked)
+{
+    ScriptFixture f;
+    auto lib = f.compile(QStringLiteral("lib\nproc Main()\na[2] = 5\ni = 3\ns = \"ab\"\nv = ") + expression
+                         + QString::fromLatin1(kLibraryTail));
+    RunState().ScriptTrace = walked;
+    lib->SubProcedures[0]->ExecLine(nullptr);
+    RunState().ScriptTrace = false;
+    return f.var(*lib, QStringLiteral("v"));
+}
+
+TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
+{
+    // Each expression with the value both ways must give; the walk is the reference.
+    struct Case {
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        // The argument list runs to the end of the expression and splits at every comma:
+        // "* 3 - 1" is in the argument, and so is the rest of a nested call's list.
+        {"Twice(i) * 3 - 1", "6"},
+        {"1 + Twice(i)", "7"},
+        {"(Twice(i)) + 1", "6"},
+        {"strcat(Twice(2), \"/\", Twice(i))", "4/6"},
+        {"Join(s, i; 7)", "ab|3|7"},
+        {"Join(, , )", "||"},
+        {"Join()", "||"},
+        {"Twice()", "0"},
+        {"Twice(a[2]) + 0", "10"},
+        {"Twice(-a[2])", "-10"},
+        {"len(s) + 1", "2"},
+        {"len(strcat(s, s))", "2"},
+        {"Twice(x.y)", "0"},
+        {"Twice(2.5)", "5"},
+        {"Twice(Twice(Twice(1)))", "8"},
+        {"Fact(5)", "120"},
+        {"Nothing(4)", ""},
+        {"NoSuchRoutine(4)", ""},
+        {"iif(Twice(1) = 2, \"y\", \"n\")", "n"},
+        {"Twice(2) = \"4\"", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const QString expression = QString::fromLatin1(c.expression);
+        const QString walked = runExpression(expression, true);
+        EXPECT_EQ(walked, QString::fromLatin1(c.value));
+        EXPECT_EQ(runExpression(expression, false), walked);
+    }
+}
+
+TEST(CallPlans, ABuiltinReplacedDuringALoopIsCalledFromThen)
+{
+    ScriptFixture f;
+    f.engine.functions().add(QStringLiteral("Pick"), [](FunctionCall& c) { c.result = QStringLiteral("old"); });
+    f.engine.commands().add(QStringLiteral("Swap"), [](CommandCall& c) {
+        c.engine.functions().add(QStringLiteral("Pick"),
+                                 [](FunctionCall& call) { call.result = QStringLiteral("new") + call.args.at(0); });
+    });
+    auto p = f.compile(QStringLiteral("for i = 1 to 3\nv[i] = Pick(i)\ncall Swap()\nnext"));
+    p->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*p, QStringLiteral("v"), 1), QStringLiteral("old"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("v"), 2), QStringLiteral("new2"));
+    EXPECT_EQ(f.var(*p, QStringLiteral("v"), 3), QStringLiteral("new3"));
+}
+
+TEST(CallPlans, ABuiltinAddedLaterTakesANameFromASibling)
+{
+    // A built-in function of the name is looked for before the caller's library.
+    ScriptFixture f;
+    auto lib = f.compile(QStringLiteral("lib\nproc Main()\nv = Twice(1)") + QString::fromLatin1(kLibraryTail));
+    lib->SubProcedures[0]->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*lib, QStringLiteral("v")), QStringLiteral("2"));
+    f.engine.functions().add(QStringLiteral("twice"), [](FunctionCall& c) { c.result = QStringLiteral("built-in"); });
+    lib->SubProcedures[0]->ExecLine(nullptr);
+    EXPECT_EQ(f.var(*lib, QStringLiteral("v")), QStringLiteral("built-in"));
+}
+
+TEST(CallPlans, ParametersAndResultStayTheFramesOwnWithLocals)
+{
+    // With "locals" each nested procedure keeps its parameters and result: a caller's
+    // variables of the same names are left alone.
+    ScriptFixture f;
+    auto lib = f.compile(QStringLiteral("lib\nlocals\nproc Main()\nn = 5\nresult = \"mine\"\nfor k = 1 to 3\n"
+                                        "t = Twice(k)\nnext\nend\nfun Twice(n)\nresult = n * 2\nend"));
+    TProcedure& main = *lib->SubProcedures[0];
+    main.ExecLine(nullptr);
+    EXPECT_EQ(f.var(main, QStringLiteral("t")), QStringLiteral("6"));
+    EXPECT_EQ(f.var(main, QStringLiteral("n")), QStringLiteral("5"));
+    EXPECT_EQ(f.var(main, QStringLiteral("result")), QStringLiteral("mine"));
+}
+
+}  // namespace
+}  // namespace zentra

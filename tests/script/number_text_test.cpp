@@ -1,0 +1,83 @@
+// The engine writes and reads fractions the short way (format_bridge): its texts and the
+// numbers it reads must be those of the format layer's FloatToStr and TryStrToFloat, for
+// every value, in both decimal separators.
+
+#include "script/format_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace zentra {
+namespace {
+
+FormatSettings withSeparator(QChar separator)
+{
+    FormatSettings fs = AppFormatSettings();
+    fs.decimalSeparator = separator;
+    return fs;
+}
+
+void expectSameTextAndReading(double value, const FormatSettings& fs)
+{
+    const QString text = FloatToStrApp(value, fs);
+    ASSERT_EQ(text, FloatToStr(value, fs)) << value;
+    double ours = -1, theirs = -2;
+    const bool oursRead = TryStrToFloatApp(text, ours, fs);
+    ASSERT_EQ(oursRead, TryStrToFloat(text, theirs, fs)) << text.toStdString();
+    if (oursRead) {
+        // The same double, bit for bit (zeros by sign too).
+        ASSERT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text.toStdString();
+    }
+}
+
+TEST(NumberText, FractionsAreWrittenAndReadAsTheFormatLayerDoes)
+{
+    const double values[] = {0.125,     2.675,  -2.675, 0.1,    0.3,      1.0 / 3,  -1.0 / 3, 99.995,
+                             9.9999999999999999, 999999999999999.5, 123456789.123456789, 0.001, 0.0001, 1e-4,
+                             0.00012345, 1.25e15,  1e16,   -1e16,  1e300,    1e-300,   5e-324,   0.5,
+                             -0.5,      1.5e-3, 12.5,   6.02214076e23};
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        const FormatSettings fs = withSeparator(separator);
+        for (const double v : values)
+            expectSameTextAndReading(v, fs);
+        std::mt19937_64 random(20261214);
+        std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+        std::uniform_int_distribution<int> exponent(-30, 30);
+        for (int i = 0; i < 20000; ++i)
+            expectSameTextAndReading(mantissa(random) * std::pow(10.0, exponent(random)), fs);
+        // Running sums of amounts, as a script adds them.
+        double sum = 0;
+        for (int i = 0; i < 5000; ++i) {
+            sum += i * 1.25 + 0.01;
+            expectSameTextAndReading(sum, fs);
+        }
+    }
+}
+
+TEST(NumberText, ReadingTextsThatAreNotShortFractions)
+{
+    // The short reader takes only its own form; everything else reads as the format layer
+    // reads it.
+    const char* const texts[] = {"5.",  ".5",    "-.5",  "-0.0", "0.000", "+1.5",    " 1.5", "1.5 ",
+                                 "1,5", "1.5e3", "1.2.3", "-",   "",      "12345678901234.56", "0.1234567890123456",
+                                 "00000000000000000001.5", "1234567890123456789012.5", "0.0000000000000000000000001"};
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        const FormatSettings fs = withSeparator(separator);
+        for (const char* t : texts) {
+            QString text = QString::fromLatin1(t);
+            if (separator == u',')
+                text.replace(u'.', u',');
+            double ours = -1, theirs = -1;
+            const bool oursRead = TryStrToFloatApp(text, ours, fs);
+            EXPECT_EQ(oursRead, TryStrToFloat(text, theirs, fs)) << t;
+            if (oursRead)
+                EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << t;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zentra
