@@ -1,12 +1,15 @@
 #include "forms/field_multi_select.h"
 
 #include "core/appl.h"
+#include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_buttons.h"
 #include "forms/field_interaction.h"
 #include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
@@ -17,7 +20,9 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace zentra {
 
@@ -100,15 +105,81 @@ void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStri
     }
 }
 
-bool OpenMultiSelect(TEdit1& field)
+QString MultiSelectLoadEvent(const TEdit1& field)
+{
+    return QStringLiteral("Form_MultiSelectLoad_") + field.Source().FieldName;
+}
+
+bool OffersScriptedItems(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form || field.Source().FieldName.isEmpty() || !form->HasFormEvent(MultiSelectLoadEvent(field)))
+        return false;
+    // A field above a group's list filters that list instead.
+    TDataPanel* group = field.Source().Group;
+    auto* panel = group ? dynamic_cast<TDPanel*>(group->View()) : nullptr;
+    return !panel || !FindGroupList(*panel);
+}
+
+QStringList ScriptedMultiSelectItems(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
     if (!form)
-        return false;
-    const QStringList rows = MultiSelectRows(field);
+        return {};
+    field.DropDownItems.clear();
+    form->CurrentEdit = &field;
+    try {
+        form->FireFormEvent(MultiSelectLoadEvent(field), 0, Arguments{});
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    return field.DropDownItems;
+}
+
+std::vector<int> TickedByText(const QStringList& items, const QString& text, const QString& sep)
+{
+    std::vector<int> ticked;
+    if (text.isEmpty())
+        return ticked;
+    const QStringList parts = sep.isEmpty() ? QStringList{text} : text.split(sep);
+    for (int n = 0; n < std::min<int>(parts.size(), 100); ++n) {
+        const int at = items.indexOf(parts[n]);
+        if (at >= 0 && std::find(ticked.begin(), ticked.end(), at) == ticked.end())
+            ticked.push_back(at);
+    }
+    std::sort(ticked.begin(), ticked.end());
+    return ticked;
+}
+
+QString JoinTicked(const QStringList& items, const std::vector<int>& ticked, const QString& sep)
+{
+    QStringList chosen;
+    for (int row : ticked)
+        if (row >= 0 && row < items.size())
+            chosen << items[row];
+    return chosen.join(sep);
+}
+
+void WriteMultiSelectValue(TEdit1& field, const QString& text)
+{
+    TDSource& source = field.Source();
+    source.SetShownText(text);
+    source.ValueText = text;
+    field.SetEditorText(text);
+    // Posts too; a text the field's type refuses is emptied and the field says why.
+    source.AcceptEdit();
+}
+
+namespace {
+
+// The dialog of check marks below the field, `ticked` rows ticked at the start. The rows
+// ticked when the user chose OK, or nothing on Cancel.
+std::optional<std::vector<int>> askTicked(TEdit1& field, TDForm* form, const QStringList& rows,
+                                          const std::vector<int>& ticked)
+{
     auto dialog = std::make_unique<TForm>(nullptr);
     dialog->SetCaption(field.PromptText().isEmpty() ? field.Source().FieldName : field.PromptText());
-    const int rowHeight = 22, shownRows = std::min<int>(rows.size(), 12);
+    const int rowHeight = 22, shownRows = std::max(std::min<int>(rows.size(), 12), 1);
     const int width = std::max(field.Width(), 150);
     auto* box = new TScrollBox(dialog.get());
     box->SetParent(dialog.get());
@@ -119,6 +190,7 @@ bool OpenMultiSelect(TEdit1& field)
         check->SetName(QStringLiteral("Row%1").arg(i));
         check->SetCaption(rows[i]);
         check->SetBounds(4, 2 + i * rowHeight, width - 24, rowHeight - 2);
+        check->SetChecked(std::find(ticked.begin(), ticked.end(), i) != ticked.end());
     }
     const int buttonsTop = box->Top() + box->Height() + 6;
     auto* ok = new TButton(dialog.get());
@@ -143,14 +215,37 @@ bool OpenMultiSelect(TEdit1& field)
     }
     dialog->SetBounds(left, top, dialog->Width(), dialog->Height());
     if (dialog->ShowModal() != mrOk)
-        return false;
+        return std::nullopt;
     std::vector<int> chosen;
     for (int i = 0; i < rows.size(); ++i)
         if (auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(i)));
             check && check->Checked())
             chosen.push_back(i);
-    ApplyMultiSelect(field, chosen, rows);
-    return !chosen.empty();
+    return chosen;
+}
+
+}  // namespace
+
+bool OpenMultiSelect(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form)
+        return false;
+    if (OffersScriptedItems(field)) {
+        const QStringList items = ScriptedMultiSelectItems(field);
+        const std::optional<std::vector<int>> chosen =
+            askTicked(field, form, items, TickedByText(items, field.EditorText(), field.MultiSelectSep));
+        if (!chosen)
+            return false;
+        WriteMultiSelectValue(field, JoinTicked(items, *chosen, field.MultiSelectSep));
+        return true;
+    }
+    const QStringList rows = MultiSelectRows(field);
+    const std::optional<std::vector<int>> chosen = askTicked(field, form, rows, {});
+    if (!chosen)
+        return false;
+    ApplyMultiSelect(field, *chosen, rows);
+    return !chosen->empty();
 }
 
 }  // namespace zentra

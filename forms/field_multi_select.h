@@ -1,9 +1,14 @@
 #pragma once
-// The multi-select filter of a data-entry field ("Multi Select Sep"): its drop-down button
-// opens a dialog that lists the values of the field's column with check marks ("(All)"
-// first; a date column lists periods back from today). What the user ticks becomes the
-// field's filter text, as MultiSelectFilter (field_buttons.h) writes it, and the group's
-// list filter is applied again.
+// The multi-select drop-down of a data-entry field ("Multi Select Sep"): its button opens a
+// dialog of items with check marks, in one of two modes.
+// - Value mode: a field whose group shows no list and whose form has the procedure
+//   "Form_MultiSelectLoad_<field>" offers the items that procedure puts in (with "CbLoad").
+//   The parts of the field's text split by its separator come ticked; the ticked items,
+//   joined by the separator, become the field's value and are posted to the record.
+// - Filter mode, otherwise: the values of the field's column ("(All)" first; a date column
+//   lists periods back from today). What the user ticks becomes the field's filter text,
+//   as MultiSelectFilter (field_buttons.h) writes it, and the group's list filter is
+//   applied again.
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +27,20 @@ constexpr int kMaxMultiSelectRows = 31;
 // kMaxMultiSelectValues, in order).
 constexpr int kMaxMultiSelectValues = 500;
 QStringList MultiSelectRows(TEdit1& field);
+
+// Value mode (above): the event's name for `field`, and whether the field uses that mode.
+QString MultiSelectLoadEvent(const TEdit1& field);
+bool OffersScriptedItems(TEdit1& field);
+// The items the form's "Form_MultiSelectLoad_<field>" gives, the field being the form's
+// current field while it runs (so "CbLoad" fills it).
+QStringList ScriptedMultiSelectItems(TEdit1& field);
+// The items ticked for the field's `text`: for each of its first 100 parts split by `sep`,
+// the first item equal to the part.
+std::vector<int> TickedByText(const QStringList& items, const QString& text, const QString& sep);
+// The ticked items in item order, joined by `sep`.
+QString JoinTicked(const QStringList& items, const std::vector<int>& ticked, const QString& sep);
+// The joined text becomes the field's shown and value text and is posted to the record.
+void WriteMultiSelectValue(TEdit1& field, const QString& text);
 
 // Shows the dialog below the field (modal); OK applies the ticked rows. True when the
 // user chose OK.

@@ -2,7 +2,8 @@
 // process and offscreen: the customer browse lets the user retype a city in its cell
 // (written to the database at Enter, left alone at Esc), its filter dialog filters the
 // customers by cities, and the menu's "Product categories" opens a tree of categories
-// that collapses and expands. Pictures of each are kept in the test output folder.
+// that collapses and expands; "Customers in memory" filters and sorts the customers it holds.
+// Pictures of each are kept in the test output folder.
 
 #include "app/start_application.h"
 #include "controls/dlist.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "storage/flat_table.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace zentra {
@@ -157,6 +160,34 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
         tree->Grid()->SetRow(tree->TopDataRow());
         tree->Grid()->DefaultKeyDown(0x6B, 0);
         EXPECT_EQ(tree->Rows()->recordCount(), 11);
+
+        // "Customers in memory" holds every customer: F4 filters and a title click sorts the
+        // held rows, the database not asked again.
+        appl.Services.RunScript(
+            "call OpenFormTop(\"ptBrowse\",\"CUSTOMER_L.FM;CP=Customers in memory\",\"QRY.CUSTLOCAL\")",
+            *appl.MainContext, nullptr);
+        TDForm* local = appl.Services.FindFormByResName("CUSTOMER_L.FM");
+        TDList* held = local ? FirstDataList(*local) : nullptr;
+        if (!held || !held->Grid() || !dynamic_cast<TZFlatTable*>(held->Rows())) {
+            ADD_FAILURE() << "the customers in memory show no list over held rows";
+            return 0;
+        }
+        EXPECT_EQ(held->Rows()->recordCount(), 10005);
+        held->SearchField(2)->SetText("Cork");
+        held->Grid()->DefaultKeyDown(VK_F1 + 3, 0);
+        const int corks = held->Rows()->recordCount();
+        EXPECT_GT(corks, 0);
+        EXPECT_LT(corks, 10005);
+        for (const QString& city : shownColumn(*held, 3))
+            EXPECT_EQ(city, "Cork");
+        held->SortByColumn(1);  // by name
+        const QStringList names = shownColumn(*held, 2);
+        EXPECT_FALSE(names.isEmpty());
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        })) << names.join(", ").toStdString();
+        EXPECT_EQ(held->Rows()->recordCount(), corks);
+        EXPECT_TRUE(local->RenderImage().save(test::outputFolder() + "/demo_list_local.png"));
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         return 0;
     };

@@ -1,8 +1,8 @@
 // What a list does beyond paging a query: a "Local Data" group's rows filtered and sorted
 // in memory (whatever the typed text holds, it is compared, never made into an
 // expression), the lines of a record form edited in their list as the form file lays them
-// out, the form's script offering a column's filter items, and the browse's right-click
-// menu.
+// out, the form's script offering a column's filter items (and an ordinary field's
+// multi-select items), and the browse's right-click menu.
 
 #include "builtins/form_field_values.h"
 #include "controls/list_drag_drop.h"
@@ -13,6 +13,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "forms/field_multi_select.h"
 #include "forms/form_file.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -25,6 +27,7 @@
 #include "tests/controls/list_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -308,6 +311,81 @@ TEST_F(ListLocal, TheFormsScriptOffersAColumnsFilterItems)
     list->OpenColumnFilter(0);
     EXPECT_EQ(offered.value(0), "(Ολα)");
     ui::SetModalHandler({});
+}
+
+// An ordinary field with a multi-select separator offers the items its form's script puts
+// in, ticks the parts of its text and writes the ticked items back joined by its
+// separator, into the record. Item texts are only ever texts.
+TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
+{
+    RegisterFormFieldValueBuiltins(*engine, *runtime);
+    addCustomers(2);
+    writeForm(QStringLiteral("CUSTOMER_M.FM"),
+              customerForm(TTask::ptEdit, {"lib", "proc Form_MultiSelectLoad_CITY()",
+                                           "  call CbLoad(\"CITY\", \"Athens\", \"Nicosia\", "
+                                           "\"x'; DELETE FROM CUSTOMER --\", \"100% [a]_b\")",
+                                           "end"}));
+    form = open({QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_M.FM"), QStringLiteral("WORK.CUSTOMER"),
+                 QStringLiteral("1"), QStringLiteral("1=CUST_ID")});
+    ASSERT_NE(form, nullptr);
+    TEdit1* city = nullptr;
+    for (TEdit1* field : form->DataFields())
+        if (field->Source().FieldName == QLatin1String("CITY"))
+            city = field;
+    ASSERT_NE(city, nullptr);
+    const QStringList items{"Athens", "Nicosia", "x'; DELETE FROM CUSTOMER --", "100% [a]_b"};
+
+    struct Case {
+        const char* sep;
+        const char* text;          // the field's text when the button is clicked
+        std::vector<int> ticked;   // what comes ticked
+        std::vector<int> chosen;   // what is ticked at OK (or Cancel)
+        TModalResult result;
+        const char* written;       // the field's text and the record's value afterwards
+    };
+    const Case cases[] = {
+        {";", "Nicosia;Athens", {0, 1}, {0, 1, 3}, mrOk, "Athens;Nicosia;100% [a]_b"},
+        {" / ", "Athens / Unknown / Athens", {0}, {0, 1}, mrOk, "Athens / Nicosia"},
+        {";", "x'; DELETE FROM CUSTOMER --", {}, {2}, mrOk, "x'; DELETE FROM CUSTOMER --"},  // split by ";"
+        {";", "", {}, {}, mrOk, ""},
+        {";", "Athens", {0}, {1}, mrCancel, "Athens"},  // cancelled: as it was
+    };
+    QImage shot;
+    const QString customers = value("SELECT COUNT(*) FROM CUSTOMER");
+    for (const Case& c : cases) {
+        city->MultiSelectSep = QString::fromLatin1(c.sep);
+        FieldEnter(*city);
+        city->SetEditorText(QString::fromLatin1(c.text));
+        QStringList offered;
+        std::vector<int> ticked;
+        ui::SetModalHandler([&](TCustomForm* dialog) {
+            for (int row = 0; auto* check = dynamic_cast<TCheckBox*>(
+                                  dialog->FindComponent(QStringLiteral("Row%1").arg(row)));
+                 ++row) {
+                offered << check->Caption();
+                if (check->Checked())
+                    ticked.push_back(row);
+                check->SetChecked(std::find(c.chosen.begin(), c.chosen.end(), row) != c.chosen.end());
+            }
+            if (shot.isNull())
+                shot = dialog->RenderImage();
+            return c.result;
+        });
+        ASSERT_TRUE(form->FieldUi.DropDownButton);
+        form->FieldUi.DropDownButton->Click();
+        EXPECT_EQ(offered, items) << c.text;
+        EXPECT_EQ(ticked, c.ticked) << c.text;
+        EXPECT_EQ(city->EditorText(), QString::fromUtf8(c.written)) << c.text;
+        if (c.result == mrOk)
+            EXPECT_EQ(form->DataGroups[0]->MainRows()->findField(QStringLiteral("CITY"))->asString(),
+                      QString::fromUtf8(c.written))
+                << c.text;
+    }
+    ui::SetModalHandler({});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER"), customers);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(outputFolder());
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_multi_select_items.png")));
 }
 
 TEST_F(ListLocal, ABrowseListsRightClickMenuFiltersBySelectionAndShowsAll)

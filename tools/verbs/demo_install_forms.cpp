@@ -14,6 +14,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "forms/shape.h"
+#include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/ui/graphics.h"
 #include "script/engine.h"
@@ -130,6 +131,27 @@ void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
             column.Alignment = quint8(c.value(QStringLiteral("alignment")).toInt());
             list->Columns.push_back(column);
         }
+    }
+}
+
+// A group with "localData" holds its rows in memory ("Local Data"): they are filtered and
+// sorted there. A group's "query" is the saved query its table names, written beside the
+// form as <table>.qr.
+void addLocalData(TDForm& form, const QJsonArray& groups, const QString& resourceFolder)
+{
+    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
+        const QJsonObject g = groups[i].toObject();
+        if (g.value(QStringLiteral("localData")).toBool())
+            form.DataGroups[size_t(i)]->LocalData = 1;
+        const QJsonArray lines = g.value(QStringLiteral("query")).toArray();
+        if (lines.isEmpty())
+            continue;
+        const QString table = g.value(QStringLiteral("table")).toString();
+        QFile query(QDir(resourceFolder).filePath(table + QStringLiteral(".qr")));
+        if (!query.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("the query %1.qr cannot be written").arg(table));
+        for (const QJsonValue& line : lines)
+            query.write(cp1253::encode(line.toString()) + "\r\n");
     }
 }
 
@@ -254,6 +276,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
         const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
         addLists(*form, runtime, f.value(QStringLiteral("groups")).toArray());
         addShapes(*form, f.value(QStringLiteral("groups")).toArray());
+        addLocalData(*form, f.value(QStringLiteral("groups")).toArray(), resourceFolder);
         addElements(*form, runtime, f.value(QStringLiteral("elements")).toArray());
         SaveFormResource(*form, path, false);
         written << name;
