@@ -9,6 +9,7 @@
 #include "agents/login_services.h"
 #include "agents/query_services.h"
 #include "agents/scheduler_timer.h"
+#include "agents/related_records.h"
 #include "agents/user_actions.h"
 #include "agents/web_page_service.h"
 #include "controls/register_controls.h"
@@ -307,6 +308,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
+    RegisterRelatedRecords();
     SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());

@@ -1,11 +1,16 @@
 #include "builtins/agent_commands.h"
 
+#include "builtins/table_object_handles.h"
+#include "comm/command.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "script/engine.h"
+#include "script/script_error.h"
 
 namespace zentra {
 
@@ -58,6 +63,39 @@ void executeServer(CommandCall& call)
     askServer(call, call.args.at(0), QStringList{userName(call), localAddress()} + values(call, 1, 14));
 }
 
+// The fields of a related record, in the order the server lists them.
+const char* const kRelatedFields[] = {"SYSTBL", "TBL", "FLD", "TBL_DESCR", "FLD_DESCR", "FLD_NAME", "FLD_VALUE"};
+
+// Fills a local table with the records of other tables that point at a record, as the
+// server agent lists them: seven items a record, then "__end__". A reply without that end
+// (the server failed) is an error, not an empty list.
+void askForRelatedRecords(CommandCall& call)
+{
+    const TableObject target = StrictTableObject(call.args.at(0), QStringLiteral("AskForRelatedRecords"));
+    QStringList request{call.args.at(1), call.args.at(2), call.args.at(3)};
+    for (int i = 4; i < 16 && !call.args.at(i).isEmpty(); ++i)
+        request << call.args.at(i);
+    TDAppl* appl = TDAppl::Instance();
+    TZThread* session = sessionOf(call);
+    if (!appl || !session || !session->Application
+        || !appl->HasService(appl->Services.SendAgentRequest, "AskForRelatedRecords", "the server agent"))
+        throw EScriptError(QStringLiteral("AskForRelatedRecords: there is no server agent to ask"));
+    const std::shared_ptr<TCommand> reply = appl->Services.SendAgentRequest(
+        *session, QStringLiteral("SERVER_AG"), QStringLiteral("ask_for_related_records"), request,
+        session->Application->ServerAddress);
+    db::Dataset* rows = target.Rows();
+    for (int item = 1; reply && GetCommandLength(*reply, item) >= 0; item += 7) {
+        if (GetCommandString(*reply, item) == u"__end__")
+            return;
+        rows->append();
+        for (int f = 0; f < 7; ++f)
+            target.Field(QString::fromLatin1(kRelatedFields[f])).setAsString(GetCommandString(*reply, item + f));
+        rows->post();
+    }
+    throw EScriptError(QStringLiteral("AskForRelatedRecords: the server did not list the records related to %1 %2")
+                           .arg(call.args.at(1), call.args.at(2)));
+}
+
 }  // namespace
 
 void RegisterAgentCommands(ScriptEngine& engine)
@@ -66,6 +104,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
     commands.add(QStringLiteral("ExecuteServer"), executeServer);
     // The transport has one way to send an action: this one waits for the reply too.
     commands.add(QStringLiteral("ExecuteServerAsynch"), executeServer);
+    commands.add(QStringLiteral("AskForRelatedRecords"), askForRelatedRecords);
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
         commands.add(QString::fromLatin1(name), [](CommandCall& call) {
             const TZThread* session = sessionOf(call);

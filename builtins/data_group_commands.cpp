@@ -6,7 +6,6 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
-#include "builtins/missing_features.h"
 #include "controls/dlist.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
@@ -226,11 +225,9 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("PanelLoadOrder"), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("PanelLoadOrder"), 1);
-        if (dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0))))
-            ThrowNeedsMissing(QStringLiteral("PanelLoadOrder"), QStringLiteral("the load order of data groups"));
-    });
-    c.add(QStringLiteral("AskForRelatedRecords"), [](CommandCall&) {
-        ThrowNeedsMissing(QStringLiteral("AskForRelatedRecords"), QStringLiteral("the server agent's related records"));
+        auto* panel = dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0)));
+        if (panel && panel->Group)
+            panel->Group->LoadOrder = call.args.at(1);
     });
     // With a panel its group reads its rows again and goes to the first; without one the
     // first group of the current form goes to its first record.

@@ -3,6 +3,7 @@
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/command_text.h"
+#include "core/station.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -119,6 +120,32 @@ QStringList demonstrationLines(const QString& keys, TZThread* session)
     return ReadRecordingFile(path);
 }
 
+// A demonstration starts where its recording did: the station in the hands of the user
+// "admin", no form open, the navigation bar folded. Each step that fails is logged and
+// the demonstration goes on.
+void prepareDemonstration(TDAppl& appl)
+{
+    const auto attempt = [&appl](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            appl.LogException(e);
+        }
+    };
+    if (appl.MainContext)
+        attempt([&appl] {
+            const QString admin = SelectFrom(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='admin')"),
+                                             appl.MainContext);
+            if (!admin.isEmpty() && admin != u"0")
+                ChangeTerminalUser(appl, *appl.MainContext, admin, QString(), QString());
+        });
+    attempt([&appl] { appl.CloseAllPages(); });
+    attempt([&appl] {
+        if (appl.MainForm)
+            appl.MainForm->FoldNavigationBar();
+    });
+}
+
 void recording(CommandCall& call)
 {
     TDAppl& appl = ScriptAppl();
@@ -146,6 +173,7 @@ void recording(CommandCall& call)
     } else if (command == u"PLAYBACK") {
         if (appl.Macro.Recording())
             return;
+        prepareDemonstration(appl);
         const QStringList lines = demonstrationLines(call.args.at(1), session);
         if (lines.isEmpty())
             return;

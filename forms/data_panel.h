@@ -89,6 +89,9 @@ public:
     quint8 DisplayType = 0;           // 0 fields only, 1 a grid list, 2 a tree (shown as 0)
     QString UniqueField, UniqueTable;
     qint32 LocalData = 0;  // 1: the query's rows are copied into an in-memory table at open
+    // The order a script gave the group's loading (PanelLoadOrder); kept as given, for the
+    // loaders that read it.
+    QString LoadOrder;
 
     // --- State ---
     int GroupIndex() const { return m_groupIndex; }

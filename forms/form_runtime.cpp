@@ -1,6 +1,7 @@
 #include "forms/form_runtime.h"
 
 #include "core/appl.h"
+#include "core/menu_click.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -223,6 +224,16 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     if (IsPlainForm(top))
         form->CallerForm = top;
     form->SetTag(kOpenFormTag);
+    // The step an agent window's action item left waits for the next form that adds a
+    // record, whichever item opens it.
+    if (*mode == TTask::ptAppend) {
+        MenuClickState& clicks = MenuClicksOf(m_appl);
+        if (clicks.PendingStep) {
+            form->PendingAppendValue = clicks.PendingStepText;
+            clicks.PendingStep = false;
+            clicks.PendingStepText.clear();
+        }
+    }
     form->CallerProcedure = request.CallerProcedure;
     form->OpenArgs = s;
     const QString& options = s[1];

@@ -4,6 +4,8 @@
 // recording document, and Recording("PLAYBACK") replays them through the forms' own input
 // to the same end state: the same name typed, the same greeting shown. Pictures of the
 // form after the live session and after the replay are kept in the test output folder.
+// The replay starts from a clean main window (the administrator at the station, no form
+// open, the navigation bar folded), so the form opens again before the lines play.
 
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -16,6 +18,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
+#include "shell/nav_bar.h"
 #include "storage/table_builtins.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
@@ -65,6 +68,8 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
                                                                                            test::MessageKeeper& messages) {
         TZThread& session = *appl.MainContext;
         const auto run = [&](const QString& script) { appl.Services.RunScript(script, session, nullptr); };
+        // A demonstration is recorded from where its playback starts: the bar folded.
+        run("call CollapseNavBar()");
         run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
         TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         TEdit1* name = record ? nameField(*record) : nullptr;
@@ -80,9 +85,7 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
         howTo->SetVisible(false);
 
-        // Where the keyboard was, to put the form back as it was before the replay.
-        TWinControl* focusedBefore = Screen()->ActiveControl();
-        ASSERT_NE(focusedBefore, name->Editor()) << "the click moves into the field";
+        ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "the click moves into the field";
 
         // The live session, recorded.
         run("call Recording(\"start\")");
@@ -111,11 +114,38 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
         out.close();
         const QString key = InsertInto("OV_DOC", {"FILE_NAME", "DEMO_SESSION.KREC", "DESCR", "test"}, &session);
         EXPECT_FALSE(key.isEmpty());
-        name->SetEditorText(before);
-        ASSERT_NE(focusedBefore, nullptr);
-        focusedBefore->SetFocus();
+        // Another user has the station and the navigation bar is open when the demo starts.
+        const QString clerk = InsertInto("OV_USER", {"UNAME", "clerk"}, &session);
+        ASSERT_FALSE(clerk.isEmpty());
+        run("call ChangeTerminalUser(\"" + clerk + "\",\"Clerk\",\"0\")");
+        ASSERT_EQ(session.UserName, "clerk");
+        ASSERT_NE(window->NavBar, nullptr);
+        if (window->NavBar->Collapsed()) {
+            appl.Services.ScreenUpdate(appl, true);  // as a press on the bar opens it; its change handler closes it
+            window->NavBar->SetCollapsed(false);
+        }
+        ASSERT_FALSE(window->NavBar->Collapsed());
+        const TRef<TDForm> liveForm(record);
         messages.shown.clear();
         run("call Recording(\"PLAYBACK\", \"" + key + "\")");
+
+        // The demonstration starts as its recording did: the administrator at the station,
+        // no form open, the navigation bar folded.
+        EXPECT_EQ(session.UserName, "admin");
+        EXPECT_FALSE(liveForm) << "the pages are closed";
+        EXPECT_TRUE(window->NavBar->Collapsed());
+        // The recording began on the customer form: it opens again while the first
+        // message waits, as the user had it.
+        run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        name = nameField(*record);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->EditorText(), before);
+        // The station's new user gets the tool bars anew, with the how-to list: put away.
+        if (auto* list = dynamic_cast<TControl*>(window->FindComponent(u"HowToList")))
+            list->SetVisible(false);
+        messages.shown.clear();
 
         QStringList paused;
         QDeadlineTimer deadline(kWaitMs);

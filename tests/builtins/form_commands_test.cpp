@@ -359,6 +359,37 @@ TEST_F(FormCommands, DataGroupNavigationAndMarks)
     EXPECT_TRUE(run(QStringLiteral("call PanelLoadOrder(\"p\", \"NAME\")")).contains(QStringLiteral("'p'")));
 }
 
+TEST_F(FormCommands, PanelLoadOrderKeepsTheOrderWithThePanelsGroup)
+{
+    TDataPanel& group = *form->DataGroups.front();
+    auto* panel = dynamic_cast<TDPanel*>(group.View());
+    ASSERT_NE(panel, nullptr);
+    const QString at = address(panel);
+    struct Case {
+        QString line;
+        QString order;  // the group's order afterwards
+        QString fault;  // a part of the error, or empty
+    };
+    const Case cases[] = {
+        {QStringLiteral("call PanelLoadOrder(\"%1\", \"NAME DESC, CITY\")").arg(at), "NAME DESC, CITY", {}},
+        {QStringLiteral("call PanelLoadOrder(\"%1\", \"\")").arg(at), "", {}},  // cleared
+        {QStringLiteral("call PanelLoadOrder(\"%1\", \"CITY\")").arg(at), "CITY", {}},
+        // Not a number: raises, the order stays.
+        {QStringLiteral("call PanelLoadOrder(\"p\", \"NAME\")"), "CITY", "'p'"},
+        // A number where no panel lives: nothing changes.
+        {QStringLiteral("call PanelLoadOrder(\"%1\", \"NAME\")").arg(address(form)), "CITY", {}},
+        {QStringLiteral("call PanelLoadOrder(\"987654\", \"NAME\")"), "CITY", {}},
+    };
+    for (const Case& c : cases) {
+        const QString error = run(c.line);
+        if (c.fault.isEmpty())
+            EXPECT_EQ(error, QString()) << c.line.toStdString();
+        else
+            EXPECT_TRUE(error.contains(c.fault)) << c.line.toStdString() << " gave " << error.toStdString();
+        EXPECT_EQ(group.LoadOrder, c.order) << c.line.toStdString();
+    }
+}
+
 TEST_F(FormCommands, AReportNameTypedByTheUserCannotAddAStatement)
 {
     struct TypingUser : RecordingUser {
@@ -468,7 +499,7 @@ TEST_F(FormCommands, NoneSaysItIsNotAvailable)
         "InputClear InputItem PostMessage ShowError message_cap Beep PlaySound ProgBarRange ProgBarStepBy "
         "ProgBarPosition ProgBarVisible ProgMemoClear ProgMemoAdd ProgMemoWrite ProgMemoWriteLast Ellipse "
         "DrawText Line SetTimer SetRefreshTimer "
-        "SelectDeselectRow AskForRelatedRecords FillFromMask LoadEditFields ReLoadEditFields ReLoadEditFields1 "
+        "SelectDeselectRow FillFromMask LoadEditFields ReLoadEditFields ReLoadEditFields1 "
         "TDeleteAll_sl PanelLoadOrder BrowseFilter ReloadBrowser LoadRows AdjustControls BrowseFirst BrowseLast "
         "BrowseNext BrowsePrior ChangeView RefreshRow RefreshActiveRow Refresh CopyTrans PasteTrans "
         "AskCloseForm";  // last: it closes the form

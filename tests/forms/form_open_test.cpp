@@ -2,6 +2,7 @@
 // form's own code and the table events see them, a form its start closes, unsaved data
 // on closing, and forms that cannot open.
 
+#include "core/menu_click.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -125,6 +126,33 @@ TEST_F(FormOpen, EveryModeWordOpensHeadless)
     }
     // A word that names no mode opens nothing and says so.
     EXPECT_EQ(user->shown.size(), 1);
+}
+
+TEST_F(FormOpen, ThePendingStepGoesToTheNextFormThatAddsARecordOnce)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    MenuClickState& clicks = MenuClicksOf(app);
+    clicks.PendingStep = true;
+    clicks.PendingStepText = QStringLiteral("4711");
+    // Forms of other modes leave it waiting, whichever item opened them.
+    for (const char* mode : {"ptBrowse", "ptEdit", "ptDelete"}) {
+        TDForm* form = open(args(mode));
+        ASSERT_NE(form, nullptr) << mode;
+        EXPECT_TRUE(form->PendingAppendValue.isEmpty()) << mode;
+        EXPECT_TRUE(clicks.PendingStep) << mode;
+        runtime->CloseForm(form, {});
+    }
+    TDForm* adding = open(args("ptAppend"));
+    ASSERT_NE(adding, nullptr);
+    EXPECT_EQ(adding->PendingAppendValue, "4711");
+    EXPECT_FALSE(clicks.PendingStep);
+    EXPECT_TRUE(clicks.PendingStepText.isEmpty());
+    runtime->CloseForm(adding, {});
+    // Taken once: the next form that adds a record gets none.
+    TDForm* next = open(args("ptAppend"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->PendingAppendValue.isEmpty());
+    runtime->CloseForm(next, {});
 }
 
 TEST_F(FormOpen, AFormItsStartClosesGoesBeforeAnythingElseRuns)
