@@ -1,8 +1,13 @@
 #include "forms/field_format.h"
 
+#include "platform/base/codepage.h"
 #include "platform/format/date_text.h"
 #include "platform/format/number_text.h"
 #include "script/text_format.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace zentra {
 
@@ -106,6 +111,18 @@ QString PasswordStars(const QString& caption)
     return QString(std::min<qsizetype>(caption.size(), 26), u'*');
 }
 
+QString CodePageRefusal(const QString& typed)
+{
+    const QString lost = cp1253::unencodable(typed);
+    if (lost.isEmpty())
+        return {};
+    QStringList named;
+    for (const char32_t c : lost.toUcs4())
+        named << QString::fromUcs4(&c, 1);
+    return QStringLiteral("'%1' has characters the application's code page (1253, Greek) cannot store: %2")
+        .arg(typed, named.join(QStringLiteral(" ")));
+}
+
 TypedValue CheckTypedValue(const QString& typed, const QString& effectiveFormat, int fieldType,
                            const FormatSettings& fs)
 {
@@ -114,6 +131,8 @@ TypedValue CheckTypedValue(const QString& typed, const QString& effectiveFormat,
         out.text.clear();
         return out;
     }
+    if (QString lost = CodePageRefusal(typed); !lost.isEmpty())
+        return {false, {}, std::move(lost)};
     if (field_type::IsDateOrTime(fieldType)) {
         double value = 0;
         const bool ok = fieldType == field_type::Time ? TryStrToTime(typed.trimmed(), value, fs)

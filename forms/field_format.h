@@ -58,9 +58,15 @@ FieldDisplay FormatFieldDisplay(const QString& value, const FieldDisplayInput& i
 // A password field's caption: one star per character, at most 26.
 QString PasswordStars(const QString& caption);
 
-// The check of a typed text: a date or time type must read as one, a number type as a
-// number (thousand separators allowed), a format with "%" formats the number; anything
-// else is taken as typed. `reason` says why a text is refused.
+// Why a typed text cannot be stored: the application keeps its texts in code page 1253
+// (Greek), which would turn any other character into "?". Names those characters; empty
+// when the code page holds the whole text.
+QString CodePageRefusal(const QString& typed);
+
+// The check of a typed text: every character must be one the code page holds, a date or
+// time type must read as one, a number type as a number (thousand separators allowed), a
+// format with "%" formats the number; anything else is taken as typed. `reason` says why
+// a text is refused.
 struct TypedValue {
     bool accepted = true;
     QString text;    // the text to keep (formatted where a format says so)

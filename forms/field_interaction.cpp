@@ -204,7 +204,10 @@ void FieldEnter(TEdit1& field)
         source.Group->First();
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
     }
-    showValue(form, field);
+    // A refused text stays in the editor for the user to correct: showing the binding's
+    // value would blank it, and a save would then store the blank.
+    if (field.RefusalReason().isEmpty())
+        showValue(form, field);
     if (TEdit* editor = field.LineEdit(); editor && field.Typ == TEdType::etEdit)
         editor->SelectAll();
     // What a dismissed list or a lookup left without a choice gives back.
@@ -234,7 +237,8 @@ void FieldExit(TEdit1& field)
         }
         return;
     }
-    if (!changed)
+    // A field still holding refused text is checked again, changed or not.
+    if (!changed && field.RefusalReason().isEmpty())
         return;
     // Text that does not read for the field's type is not taken: the field keeps the
     // focus and says why, and the record keeps its value.

@@ -302,6 +302,12 @@ bool TDSource::AcceptEdit()
         ShownLines = memo ? memo->Lines()->List() : QStringList{EditField->EditorText()};
         if (ShownLines.isEmpty())
             ShownLines.append(QString());
+        if (QString lost = CodePageRefusal(ShownLines.join(u'\n')); !lost.isEmpty()) {
+            ValueText.clear();
+            ShownLines = QStringList{QString()};
+            EditField->SetRefusalReason(lost);
+            return false;
+        }
         ValueText = ShownLines.front();
     } else {
         const QString typed = EditField->EditorText();

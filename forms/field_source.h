@@ -88,8 +88,9 @@ public:
     // Writes the value into the group's current record and posts.
     void PostValue();
     // Takes what the user typed (the field's editor text) and posts it. A text that does
-    // not read for the field's type is refused: the value is emptied, the field is told
-    // why (TEdit1::SetRefusalReason) and false is returned.
+    // not read for the field's type, or has characters the code page cannot store, is
+    // refused: the value is emptied, the field is told why (TEdit1::SetRefusalReason) and
+    // false is returned.
     bool AcceptEdit();
     // Puts the value into the field's editor.
     void ShowValue();

@@ -1,5 +1,7 @@
 #include "platform/base/codepage.h"
 
+#include <QList>
+
 #include <array>
 
 namespace zentra::cp1253 {
@@ -69,6 +71,20 @@ QByteArray encode(const QString& text)
         dst[n++] = encodeChar(src[i].unicode());
     }
     out.truncate(n);
+    return out;
+}
+
+QString unencodable(const QString& text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        // A lone surrogate comes out of toUcs4 as U+FFFD, which the code page cannot hold either.
+        if (c <= 0xFFFF && (c == U'?' || encodeChar(char16_t(c)) != '?'))
+            continue;
+        const QString ch = QString::fromUcs4(&c, 1);
+        if (!out.contains(ch))
+            out += ch;
+    }
     return out;
 }
 

@@ -20,4 +20,8 @@ QByteArray encode(const QString& text);
 char encodeChar(char16_t ch);
 char16_t decodeByte(unsigned char byte);
 
+// The characters of `text` the code page cannot hold (those encode would turn into "?"),
+// each once, in the order they first appear; empty when the whole text encodes unchanged.
+QString unencodable(const QString& text);
+
 }  // namespace zentra::cp1253

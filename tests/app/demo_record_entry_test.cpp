@@ -4,7 +4,8 @@
 // date stays blank, text that is no number is refused, the form's change routine and its
 // computed field follow the typing, the country is chosen from its drop-down and a new one
 // is added through "...", Enter and the arrows move between fields and record lines, a
-// paste on an empty order line adds the order, and the save writes it all.
+// paste on an empty order line adds the order, a city the code page cannot hold is refused,
+// and the save writes the rest.
 
 #include "app/start_application.h"
 #include "core/appl.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "forms/data_panel.h"
 
 namespace zentra {
 namespace {
@@ -246,6 +248,22 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         // "Set as default form content" keeps the form's values for the next new customer.
         appl.Services.RunScript("call MenuExec(11029)", *appl.MainContext, record);
         EXPECT_EQ(messages->proposals, QStringList{"CUSTOMER_E0.DF"});
+        // The application keeps its texts in code page 1253 (Greek): a city it cannot hold
+        // would be saved as "?sterreich". The field refuses it and names the character; the
+        // save leaves the city as it was.
+        TEdit1* city = fieldOf(*record, customer, "CITY");
+        if (!city) {
+            ADD_FAILURE() << "the record form lacks the city";
+            return 0;
+        }
+        typeInto(*record, *city, QStringLiteral("Österreich"));
+        record->FocusField(*notes);
+        EXPECT_EQ(record->CurrentEdit, city);
+        EXPECT_TRUE(city->RefusalReason().endsWith(QStringLiteral(": Ö"))) << city->RefusalReason().toStdString();
+        EXPECT_EQ(city->Editor()->Hint(), city->RefusalReason());
+        EXPECT_EQ(city->EditorText(), "Österreich") << "the refused text stays for the user to correct";
+        record->FocusField(*notes);  // leaving again without a change checks again
+        EXPECT_EQ(record->CurrentEdit, city);
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
@@ -269,6 +287,7 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         const auto value = [&](const char* sql) { return test::DemoDatabaseValue(database, QString::fromUtf8(sql)); };
         EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = 3"), "Nordwind Handel AG");
         EXPECT_EQ(value("SELECT KIND FROM CUSTOMER WHERE CUSTOMER = 3"), "Wholesale");
+        EXPECT_EQ(value("SELECT CITY FROM CUSTOMER WHERE CUSTOMER = 3"), "Hamburg");
         EXPECT_EQ(value("SELECT ACTIVE FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
         EXPECT_EQ(value("SELECT SINCE IS NULL FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
         // Numbers are stored as numbers (read here through SQLite's own text of them).

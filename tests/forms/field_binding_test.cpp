@@ -148,6 +148,47 @@ TEST_F(FieldBinding, TextThatDoesNotReadKeepsTheFocusSaysWhyAndStoresNothingWron
     EXPECT_EQ(field("QTY").RefusalReason(), u""_s);
 }
 
+// The application's texts are kept in code page 1253: what it holds is taken as typed, a
+// character it cannot hold would be stored as "?", so the field refuses it and names it.
+TEST_F(FieldBinding, TextTheCodePageCannotHoldIsRefusedAndNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(open(u"NULL, NULL, 3, 'Α1', 'παλιό'"_s));
+    window.Show();
+    struct Case {
+        const char* field;
+        QString typed;
+        QString refused;  // the characters the reason names; empty when the text is taken
+    };
+    const Case cases[] = {
+        {"CODE", u"Καλημέρα"_s, {}},
+        {"CODE", u"Hello, world?"_s, {}},
+        {"CODE", u"«Ελλάς» – 5€"_s, {}},
+        {"CODE", u"Österreich"_s, u"Ö"_s},
+        {"CODE", u"ok 😀"_s, u"😀"_s},
+        {"CODE", u"Ж中"_s, u"Ж 中"_s},
+        {"NOTES", u"γραμμή\r\nΖürich"_s, u"ü"_s},
+        {"NOTES", u"γραμμή\r\n€ 10"_s, {}},
+    };
+    for (const Case& c : cases) {
+        TEdit1& edit = field(c.field);
+        const QString column = this->column(QString::fromLatin1(c.field)).asString();
+        window.FocusControl(edit.Editor());
+        edit.SetEditorText(c.typed);
+        const bool taken = edit.LeaveEditing();
+        EXPECT_EQ(taken, c.refused.isEmpty()) << c.typed.toStdString();
+        if (taken) {
+            EXPECT_EQ(this->column(QString::fromLatin1(c.field)).asString(), QString(c.typed).replace(u"\r\n"_s, u"\n"_s));
+            EXPECT_EQ(edit.RefusalReason(), u""_s);
+            continue;
+        }
+        EXPECT_EQ(window.ActiveControl(), edit.Editor()) << c.typed.toStdString();
+        EXPECT_TRUE(edit.RefusalReason().endsWith(u": "_s + c.refused)) << edit.RefusalReason().toStdString();
+        EXPECT_EQ(edit.Editor()->Hint(), edit.RefusalReason());
+        EXPECT_EQ(this->column(QString::fromLatin1(c.field)).asString(), column) << "the record keeps its value";
+        EXPECT_FALSE(this->column(QString::fromLatin1(c.field)).asString().contains(u'?'));
+    }
+}
+
 TEST_F(FieldBinding, MemoAndGreekTextTravelWhole)
 {
     ASSERT_NO_FATAL_FAILURE(open(u"NULL, NULL, 3, 'Α1', 'πρώτη' || char(13) || char(10) || 'δεύτερη'"_s));

@@ -25,3 +25,25 @@ TEST(Cp1253, CharactersOutsideTheCodePageBecomeQuestionMarks)
     // Cyrillic, CJK and a character outside the basic plane (one "?" for the pair).
     EXPECT_EQ(cp1253::encode(QString::fromUtf8("aЖ中😀b")), QByteArray("a???b"));
 }
+
+TEST(Cp1253, UnencodableNamesEachLostCharacterOnce)
+{
+    struct Case {
+        QString text;
+        QString lost;
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("Καλημέρα, «Ελλάς» – €"), {}},
+        {QStringLiteral("plain ASCII? yes"), {}},
+        {QString::fromUtf8("Österreich"), QString::fromUtf8("Ö")},
+        {QString::fromUtf8("Ötzi über Öl"), QString::fromUtf8("Öü")},
+        {QString::fromUtf8("ok 😀 😀"), QString::fromUtf8("😀")},
+        {QString(QChar(0xD800)) + u'x', QString(QChar(0xFFFD))},  // a lone surrogate
+        {QString(QChar(0x0081)), {}},  // an undefined byte's own code point survives a round trip
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp1253::unencodable(c.text), c.lost) << c.text.toStdString();
+        EXPECT_EQ(cp1253::encode(c.text).contains('?') && !c.text.contains(u'?'), !c.lost.isEmpty())
+            << c.text.toStdString();
+    }
+}
