@@ -429,8 +429,15 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
                         QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
     bool savedNow = false;
-    if (save && form->CurrentEdit)
-        form->CurrentEdit->Source().AcceptEdit();
+    if (save && form->CurrentEdit && !form->CurrentEdit->Source().AcceptEdit()) {
+        // The field being edited refuses its text: saving the rest would drop that change
+        // silently, so the form stays open and the user learns why.
+        const QString text = QStringLiteral("The data of %1 was not saved: %2")
+                                 .arg(form->ResName, form->CurrentEdit->RefusalReason());
+        LogNotice(text);
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        return false;
+    }
     // A parameter dialog hands its values back whether its data are saved or not.
     if (form->ProcedureParamsFlag == 1)
         form->SaveProcedureParams();

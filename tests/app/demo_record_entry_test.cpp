@@ -264,6 +264,12 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(city->EditorText(), "Österreich") << "the refused text stays for the user to correct";
         record->FocusField(*notes);  // leaving again without a change checks again
         EXPECT_EQ(record->CurrentEdit, city);
+        // Saving does not drop the refused change silently: the form stays open and says why.
+        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), record) << "the form closed over a refused field";
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral(": Ö"))) << messages->shown.join('\n').toStdString();
+        messages->shown.clear();
+        typeInto(*record, *city, QStringLiteral("Hamburg"));
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
