@@ -37,7 +37,7 @@ db::Field& TableObject::Field(const QString& name) const
 {
     db::Dataset* rows = Rows();
     if (!rows)
-        throw EScriptError(QStringLiteral("%1 has no rows").arg(handle));
+        throw EScriptError(QStringLiteral("%1 has no rows").arg(handle()));
     return rows->fieldByName(name);
 }
 
@@ -72,7 +72,7 @@ TableObject FindById(qint64 id)
             return found;
     } else
         return found;
-    found.handle = QString::number(id);
+    found.id = id;
     found.keep = std::move(object);
     return found;
 }

@@ -23,7 +23,7 @@ class TZQuery;
 class TZTable;
 
 struct TableObject {
-    QString handle;
+    qint64 id = 0;  // the handle's number; its text is made only when a message or a release needs it
     std::shared_ptr<void> keep;  // holds the object for the call
     TSTable* schemaTable = nullptr;
     TZQuery* query = nullptr;
@@ -31,6 +31,7 @@ struct TableObject {
     TZTable* table = nullptr;
     db::Dataset* other = nullptr;
 
+    QString handle() const { return QString::number(id); }
     explicit operator bool() const { return schemaTable || query || flat || table || other; }
     // The rows the object's navigation and fields act on (a schema table: its offline
     // copy while offline, else its table or client query).
