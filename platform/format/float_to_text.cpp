@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentra {
@@ -282,36 +283,45 @@ QString FloatToStr(double value, const FormatSettings& settings)
     if (d.digits.empty())
         return QStringLiteral("0");
 
-    QString out;
-    if (d.negative)
-        out += u'-';
-    const auto digitsText = [&](size_t from, size_t count = std::string::npos) {
-        return QString::fromLatin1(d.digits.substr(from, count));
+    // Written into one buffer: data-set fields and script sums pass through here for
+    // every row, and a text built from pieces costs an allocation per piece.
+    char16_t out[64];  // sign, 15 digits, separator, at most 3 leading zeros, "E-324"
+    int n = 0;
+    const auto put = [&](std::string_view digits) {
+        for (const char c : digits)
+            out[n++] = char16_t(c);
     };
+    const std::string_view digits = d.digits;
+    const char16_t separator = settings.decimalSeparator.unicode();
+    if (d.negative)
+        out[n++] = u'-';
     if (d.exponent > 15 || d.exponent < -3) {
-        out += QLatin1Char(d.digits[0]);
-        if (d.digits.size() > 1) {
-            out += settings.decimalSeparator;
-            out += digitsText(1);
+        out[n++] = char16_t(digits[0]);
+        if (digits.size() > 1) {
+            out[n++] = separator;
+            put(digits.substr(1));
         }
-        out += u'E';
-        out += QString::number(d.exponent - 1);
+        out[n++] = u'E';
+        char exponent[8];
+        const auto end = std::to_chars(exponent, exponent + sizeof exponent, d.exponent - 1).ptr;
+        put(std::string_view(exponent, size_t(end - exponent)));
     } else if (d.exponent <= 0) {
-        out += u'0';
-        out += settings.decimalSeparator;
-        out += QString(-d.exponent, u'0');
-        out += digitsText(0);
+        out[n++] = u'0';
+        out[n++] = separator;
+        for (int i = d.exponent; i < 0; ++i)
+            out[n++] = u'0';
+        put(digits);
     } else {
         const size_t intCount = size_t(d.exponent);
-        out += digitsText(0, intCount);
-        if (d.digits.size() < intCount)
-            out += QString(int(intCount - d.digits.size()), u'0');
-        if (d.digits.size() > intCount) {
-            out += settings.decimalSeparator;
-            out += digitsText(intCount);
+        put(digits.substr(0, intCount));
+        for (size_t i = digits.size(); i < intCount; ++i)
+            out[n++] = u'0';
+        if (digits.size() > intCount) {
+            out[n++] = separator;
+            put(digits.substr(intCount));
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 QString FormatFloat(const QString& pattern, double value, const FormatSettings& settings)
