@@ -86,10 +86,33 @@ TableObject Required(TableObject found, const QString& text, const QString& buil
 
 }  // namespace
 
+namespace {
+// Handles are written as plain digits: read them here without the general reader, which
+// copies the text first. Any other text (signs, blanks, 19 digits or more) goes on to it.
+bool ReadPlainDigits(const QString& text, qint64& id)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 18)
+        return false;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return false;
+        value = value * 10 + (u - u'0');
+    }
+    id = value;
+    return true;
+}
+}  // namespace
+
 TableObject FindTableObject(const QString& text)
 {
+    qint64 id = 0;
+    if (ReadPlainDigits(text, id))
+        return FindById(id);
     bool ok = false;
-    qint64 id = text.toLongLong(&ok);
+    id = text.toLongLong(&ok);
     if (!ok)
         id = text.trimmed().toLongLong(&ok);  // blanks around the number
     return ok ? FindById(id) : TableObject{};
