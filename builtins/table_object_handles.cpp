@@ -77,16 +77,13 @@ TableObject FindById(qint64 id)
     return found;
 }
 
-TableObject Required(TableObject found, const QString& text, const QString& builtin)
+// The error of a handle that names no data set; the message is only made here, so the
+// calls that find their object build no text.
+[[noreturn]] void NoDataSet(QStringView builtin, const QString& text)
 {
-    if (!found)
-        throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
-    return found;
+    throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
 }
 
-}  // namespace
-
-namespace {
 // Handles are written as plain digits: read them here without the general reader, which
 // copies the text first. Any other text (signs, blanks, 19 digits or more) goes on to it.
 bool ReadPlainDigits(const QString& text, qint64& id)
@@ -120,13 +117,19 @@ TableObject FindTableObject(const QString& text)
 
 TableObject RequireTableObject(const QString& text, const QString& builtin)
 {
-    return Required(FindTableObject(text), text, builtin);
+    TableObject found = FindTableObject(text);
+    if (!found)
+        NoDataSet(builtin, text);
+    return found;
 }
 
-TableObject StrictTableObject(const QString& text, const QString& builtin)
+TableObject StrictTableObject(const QString& text, QLatin1StringView builtin)
 {
     const qint64 id = StrToInt64Strict(text);
-    return Required(FindById(id), QString::number(id), builtin);
+    TableObject found = FindById(id);
+    if (!found)
+        NoDataSet(QString(builtin), QString::number(id));
+    return found;
 }
 
 namespace {

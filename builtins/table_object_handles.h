@@ -46,8 +46,8 @@ TableObject FindTableObject(const QString& text);
 // As FindTableObject; raises EScriptError "<builtin>: <text> is no data set" when none.
 TableObject RequireTableObject(const QString& text, const QString& builtin);
 // The object argument of a table-object command: converted strictly (a text that is no
-// whole number raises), then required.
-TableObject StrictTableObject(const QString& text, const QString& builtin);
+// whole number raises), then required. The command's name is only made a text for the error.
+TableObject StrictTableObject(const QString& text, QLatin1StringView builtin);
 
 // The handle (of an object a built-in just opened) is released when the run of the
 // calling procedure ends, unless the script frees it before; returns the handle.

@@ -365,7 +365,7 @@ void RegisterQueryCommands(ScriptEngine& engine)
     c.add(QStringLiteral("LoadTableSchema"), [](CommandCall& call) {
         std::vector<TableObject> targets;
         for (int i = 1; i <= 3; ++i)
-            targets.push_back(StrictTableObject(call.args.at(i), QStringLiteral("LoadTableSchema")));
+            targets.push_back(StrictTableObject(call.args.at(i), QLatin1String("LoadTableSchema")));
         TDatasetRowWriter tables(*targets[0].Rows()), fields(*targets[1].Rows()), indexes(*targets[2].Rows());
         LoadTableSchema(call.args.at(0), tables, fields, indexes, call.session);
     });

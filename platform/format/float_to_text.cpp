@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,13 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
     const std::string_view text(buf, size_t(res.ptr - buf));  // d.dddddddddddddddde±XX
     const size_t ePos = text.find('e');
-    std::string digits(1, text[0]);
-    digits.append(text.substr(2, ePos - 2));
+    // The 17 digits are worked on in place: FloatToStr keeps at most 15, which the
+    // result's text holds without an allocation, while 17 would need one per number.
+    char digits[24];
+    size_t count = 0;
+    digits[count++] = text[0];
+    for (size_t i = 2; i < ePos; ++i)
+        digits[count++] = text[i];
     int e10 = 0;
     const char* expBegin = text.data() + ePos + 1;
     const bool expNegative = *expBegin == '-';
@@ -45,9 +51,9 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
     const long keep = std::min<long>(precision, long(d.exponent) + std::min(decimals, 1000));
     if (keep < 0)
         return DecimalDigits{};
-    if (size_t(keep) < digits.size()) {
+    if (size_t(keep) < count) {
         const bool up = digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep));
+        count = size_t(keep);
         if (up) {
             long i = keep - 1;
             while (i >= 0 && digits[size_t(i)] == '9')
@@ -55,16 +61,18 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
             if (i >= 0) {
                 ++digits[size_t(i)];
             } else {
-                digits.insert(digits.begin(), '1');
+                std::memmove(digits + 1, digits, count);
+                digits[0] = '1';
+                ++count;
                 ++d.exponent;
             }
         }
     }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
         return DecimalDigits{};
-    d.digits = std::move(digits);
+    d.digits.assign(digits, count);
     return d;
 }
 
