@@ -296,7 +296,7 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
             call.engine.host().WriteTrace(QStringLiteral("Error TSeek with more than one fields :")
                                           + o.schemaTable->name);
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            host->AddSeek(o.handle, call.args.at(1), call.args.at(2));
+            host->AddSeek(o.handle(), call.args.at(1), call.args.at(2));
         call.result = QStringLiteral("1");
     });
     for (const QString& name : {QStringLiteral("TOnUpdateUniqueValue"), QStringLiteral("TOnUpdateTask")}) {

@@ -37,7 +37,7 @@ db::Field& TableObject::Field(const QString& name) const
 {
     db::Dataset* rows = Rows();
     if (!rows)
-        throw EScriptError(QStringLiteral("%1 has no rows").arg(handle));
+        throw EScriptError(QStringLiteral("%1 has no rows").arg(handle()));
     return rows->fieldByName(name);
 }
 
@@ -72,24 +72,44 @@ TableObject FindById(qint64 id)
             return found;
     } else
         return found;
-    found.handle = QString::number(id);
+    found.id = id;
     found.keep = std::move(object);
     return found;
 }
 
-TableObject Required(TableObject found, const QString& text, const QString& builtin)
+// The error of a handle that names no data set; the message is only made here, so the
+// calls that find their object build no text.
+[[noreturn]] void NoDataSet(QStringView builtin, const QString& text)
 {
-    if (!found)
-        throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
-    return found;
+    throw EScriptError(QStringLiteral("%1: %2 is no data set").arg(builtin, text));
 }
 
+// Handles are written as plain digits: read them here without the general reader, which
+// copies the text first. Any other text (signs, blanks, 19 digits or more) goes on to it.
+bool ReadPlainDigits(const QString& text, qint64& id)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 18)
+        return false;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return false;
+        value = value * 10 + (u - u'0');
+    }
+    id = value;
+    return true;
+}
 }  // namespace
 
 TableObject FindTableObject(const QString& text)
 {
+    qint64 id = 0;
+    if (ReadPlainDigits(text, id))
+        return FindById(id);
     bool ok = false;
-    qint64 id = text.toLongLong(&ok);
+    id = text.toLongLong(&ok);
     if (!ok)
         id = text.trimmed().toLongLong(&ok);  // blanks around the number
     return ok ? FindById(id) : TableObject{};
@@ -97,13 +117,19 @@ TableObject FindTableObject(const QString& text)
 
 TableObject RequireTableObject(const QString& text, const QString& builtin)
 {
-    return Required(FindTableObject(text), text, builtin);
+    TableObject found = FindTableObject(text);
+    if (!found)
+        NoDataSet(builtin, text);
+    return found;
 }
 
-TableObject StrictTableObject(const QString& text, const QString& builtin)
+TableObject StrictTableObject(const QString& text, QLatin1StringView builtin)
 {
     const qint64 id = StrToInt64Strict(text);
-    return Required(FindById(id), QString::number(id), builtin);
+    TableObject found = FindById(id);
+    if (!found)
+        NoDataSet(QString(builtin), QString::number(id));
+    return found;
 }
 
 namespace {

@@ -23,7 +23,7 @@ class TZQuery;
 class TZTable;
 
 struct TableObject {
-    QString handle;
+    qint64 id = 0;  // the handle's number; its text is made only when a message or a release needs it
     std::shared_ptr<void> keep;  // holds the object for the call
     TSTable* schemaTable = nullptr;
     TZQuery* query = nullptr;
@@ -31,6 +31,7 @@ struct TableObject {
     TZTable* table = nullptr;
     db::Dataset* other = nullptr;
 
+    QString handle() const { return QString::number(id); }
     explicit operator bool() const { return schemaTable || query || flat || table || other; }
     // The rows the object's navigation and fields act on (a schema table: its offline
     // copy while offline, else its table or client query).
@@ -45,8 +46,8 @@ TableObject FindTableObject(const QString& text);
 // As FindTableObject; raises EScriptError "<builtin>: <text> is no data set" when none.
 TableObject RequireTableObject(const QString& text, const QString& builtin);
 // The object argument of a table-object command: converted strictly (a text that is no
-// whole number raises), then required.
-TableObject StrictTableObject(const QString& text, const QString& builtin);
+// whole number raises), then required. The command's name is only made a text for the error.
+TableObject StrictTableObject(const QString& text, QLatin1StringView builtin);
 
 // The handle (of an object a built-in just opened) is released when the run of the
 // calling procedure ends, unless the script frees it before; returns the handle.

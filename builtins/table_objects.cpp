@@ -266,7 +266,7 @@ void RegisterFlatTableCommands(ScriptEngine& engine)
     const auto flatOf = [](CommandCall& call, const char* command) {
         const TableObject o = Object(call, command);
         if (!o.flat)
-            throw EScriptError(QStringLiteral("%1: %2 is no in-memory table").arg(QLatin1String(command), o.handle));
+            throw EScriptError(QStringLiteral("%1: %2 is no in-memory table").arg(QLatin1String(command), o.handle()));
         return o;
     };
     c.add(QStringLiteral("TAddFld"), [flatOf](CommandCall& call) {
@@ -282,13 +282,13 @@ void RegisterFlatTableCommands(ScriptEngine& engine)
     c.add(QStringLiteral("TFreeClientDataSet"), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TFreeClientDataSet");
         o.flat->close();
-        storage_handles::Release(o.handle);
+        storage_handles::Release(o.handle());
     });
     // Later commands find the table by that name (QueryByName, get_datafield, NAME.FIELD).
     c.add(QStringLiteral("TSetName"), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TSetName");
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            host->NameDataSet(call.args.at(1), o.handle);
+            host->NameDataSet(call.args.at(1), o.handle());
     });
 }
 
@@ -301,7 +301,7 @@ void RegisterFreeing(ScriptEngine& engine)
             CloseAndFinish(*o.query);
         else if (db::Dataset* rows = o.Rows(); rows && !o.schemaTable)
             rows->close();
-        storage_handles::Release(o.handle);
+        storage_handles::Release(o.handle());
     };
     c.add(QStringLiteral("TFreeConnection"), [closeAndFree](CommandCall& call) {
         const TableObject o = Object(call, "TFreeConnection");
@@ -365,7 +365,7 @@ void RegisterQueryCommands(ScriptEngine& engine)
     c.add(QStringLiteral("LoadTableSchema"), [](CommandCall& call) {
         std::vector<TableObject> targets;
         for (int i = 1; i <= 3; ++i)
-            targets.push_back(StrictTableObject(call.args.at(i), QStringLiteral("LoadTableSchema")));
+            targets.push_back(StrictTableObject(call.args.at(i), QLatin1String("LoadTableSchema")));
         TDatasetRowWriter tables(*targets[0].Rows()), fields(*targets[1].Rows()), indexes(*targets[2].Rows());
         LoadTableSchema(call.args.at(0), tables, fields, indexes, call.session);
     });

@@ -148,13 +148,13 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
             tree = CreateTreeData(*top.query, child.query->SQL, call.args.at(2), parameters, session);
         } catch (...) {
             CloseAndFinish(*top.query);
-            storage_handles::Release(top.handle);
-            storage_handles::Release(child.handle);
+            storage_handles::Release(top.handle());
+            storage_handles::Release(child.handle());
             throw;
         }
         CloseAndFinish(*top.query);
-        storage_handles::Release(top.handle);
-        storage_handles::Release(child.handle);
+        storage_handles::Release(top.handle());
+        storage_handles::Release(child.handle());
         call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TZFlatTable>(std::move(tree))), call.procedure);
     });
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentra {
@@ -32,8 +34,13 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
     const std::string_view text(buf, size_t(res.ptr - buf));  // d.dddddddddddddddde±XX
     const size_t ePos = text.find('e');
-    std::string digits(1, text[0]);
-    digits.append(text.substr(2, ePos - 2));
+    // The 17 digits are worked on in place: FloatToStr keeps at most 15, which the
+    // result's text holds without an allocation, while 17 would need one per number.
+    char digits[24];
+    size_t count = 0;
+    digits[count++] = text[0];
+    for (size_t i = 2; i < ePos; ++i)
+        digits[count++] = text[i];
     int e10 = 0;
     const char* expBegin = text.data() + ePos + 1;
     const bool expNegative = *expBegin == '-';
@@ -44,9 +51,9 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
     const long keep = std::min<long>(precision, long(d.exponent) + std::min(decimals, 1000));
     if (keep < 0)
         return DecimalDigits{};
-    if (size_t(keep) < digits.size()) {
+    if (size_t(keep) < count) {
         const bool up = digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep));
+        count = size_t(keep);
         if (up) {
             long i = keep - 1;
             while (i >= 0 && digits[size_t(i)] == '9')
@@ -54,16 +61,18 @@ DecimalDigits toDecimal(double value, int precision, int decimals)
             if (i >= 0) {
                 ++digits[size_t(i)];
             } else {
-                digits.insert(digits.begin(), '1');
+                std::memmove(digits + 1, digits, count);
+                digits[0] = '1';
+                ++count;
                 ++d.exponent;
             }
         }
     }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
         return DecimalDigits{};
-    d.digits = std::move(digits);
+    d.digits.assign(digits, count);
     return d;
 }
 
@@ -282,36 +291,45 @@ QString FloatToStr(double value, const FormatSettings& settings)
     if (d.digits.empty())
         return QStringLiteral("0");
 
-    QString out;
-    if (d.negative)
-        out += u'-';
-    const auto digitsText = [&](size_t from, size_t count = std::string::npos) {
-        return QString::fromLatin1(d.digits.substr(from, count));
+    // Written into one buffer: data-set fields and script sums pass through here for
+    // every row, and a text built from pieces costs an allocation per piece.
+    char16_t out[64];  // sign, 15 digits, separator, at most 3 leading zeros, "E-324"
+    int n = 0;
+    const auto put = [&](std::string_view digits) {
+        for (const char c : digits)
+            out[n++] = char16_t(c);
     };
+    const std::string_view digits = d.digits;
+    const char16_t separator = settings.decimalSeparator.unicode();
+    if (d.negative)
+        out[n++] = u'-';
     if (d.exponent > 15 || d.exponent < -3) {
-        out += QLatin1Char(d.digits[0]);
-        if (d.digits.size() > 1) {
-            out += settings.decimalSeparator;
-            out += digitsText(1);
+        out[n++] = char16_t(digits[0]);
+        if (digits.size() > 1) {
+            out[n++] = separator;
+            put(digits.substr(1));
         }
-        out += u'E';
-        out += QString::number(d.exponent - 1);
+        out[n++] = u'E';
+        char exponent[8];
+        const auto end = std::to_chars(exponent, exponent + sizeof exponent, d.exponent - 1).ptr;
+        put(std::string_view(exponent, size_t(end - exponent)));
     } else if (d.exponent <= 0) {
-        out += u'0';
-        out += settings.decimalSeparator;
-        out += QString(-d.exponent, u'0');
-        out += digitsText(0);
+        out[n++] = u'0';
+        out[n++] = separator;
+        for (int i = d.exponent; i < 0; ++i)
+            out[n++] = u'0';
+        put(digits);
     } else {
         const size_t intCount = size_t(d.exponent);
-        out += digitsText(0, intCount);
-        if (d.digits.size() < intCount)
-            out += QString(int(intCount - d.digits.size()), u'0');
-        if (d.digits.size() > intCount) {
-            out += settings.decimalSeparator;
-            out += digitsText(intCount);
+        put(digits.substr(0, intCount));
+        for (size_t i = digits.size(); i < intCount; ++i)
+            out[n++] = u'0';
+        if (digits.size() > intCount) {
+            out[n++] = separator;
+            put(digits.substr(intCount));
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 QString FormatFloat(const QString& pattern, double value, const FormatSettings& settings)

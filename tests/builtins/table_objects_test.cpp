@@ -194,6 +194,9 @@ TEST_F(TableObjects, WrongHandlesAreScriptErrorsNamingThem)
         {"call TAddFld(t, \"A\", 1)", ""},  // a working copy is no in-memory table
         {"call TFirst(\"abc\")", "abc"},
         {"x = GetLstCount(t)", ""},
+        {"x = TGetFld(freed, \"CODE\")", ""},
+        {"x = TEOF(\"00987654\")", "00987654"},
+        {"x = TEOF(\"1234567890123456789\")", "1234567890123456789"},
     };
     for (const Case& c : cases) {
         RunState() = ScriptRunState{};
@@ -206,6 +209,18 @@ TEST_F(TableObjects, WrongHandlesAreScriptErrorsNamingThem)
         EXPECT_TRUE(RunState().LastError.contains(named)) << c.statement << ": " << RunState().LastError.toStdString();
         EXPECT_EQ(var("done"), "1") << c.statement;
     }
+
+    // A live handle written with a leading zero or blanks still names its object.
+    RunState() = ScriptRunState{};
+    run(QStringLiteral(R"(t = OpenTable("CUST")
+zeroed = strcat("0", t)
+blanked = strcat(" ", t)
+a = TEOF(zeroed)
+b = TEOF(blanked)
+call CloseTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("a"), "0");
+    EXPECT_EQ(var("b"), "0");
 }
 
 TEST_F(TableObjects, QueriesAProcedureLeavesOpenGoWithIt)

@@ -42,6 +42,9 @@ TEST(FloatToStr, GeneralFormatWithFifteenDigits)
         {0.00012345, "0.00012345"},
         {1e-5, "1E-5"},
         {1.5e-7, "1.5E-7"},
+        {-0.0009999999999999998, "-0.001"},  // the carry moves the point
+        {5e-324, "4.94065645841247E-324"},
+        {1.7976931348623157e308, "1.79769313486232E308"},
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
