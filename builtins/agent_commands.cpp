@@ -71,7 +71,7 @@ const char* const kRelatedFields[] = {"SYSTBL", "TBL", "FLD", "TBL_DESCR", "FLD_
 // (the server failed) is an error, not an empty list.
 void askForRelatedRecords(CommandCall& call)
 {
-    const TableObject target = StrictTableObject(call.args.at(0), QStringLiteral("AskForRelatedRecords"));
+    const TableObject target = StrictTableObject(call.args.at(0), QLatin1String("AskForRelatedRecords"));
     QStringList request{call.args.at(1), call.args.at(2), call.args.at(3)};
     for (int i = 4; i < 16 && !call.args.at(i).isEmpty(); ++i)
         request << call.args.at(i);
