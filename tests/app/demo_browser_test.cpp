@@ -11,6 +11,7 @@
 #include "platform/ui/com_controls.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
+#include "tests/support/find_component.h"
 
 #include <QImage>
 #include <QUrl>
@@ -22,15 +23,6 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-template <class T>
-T* findOn(const TComponent& owner)
-{
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
-            return found;
-    return nullptr;
-}
-
 TEST(DemoBrowser, TheGuideAndTheKeysPageOpenFromTheMainWindow)
 {
     test::RunDemoClient(
@@ -41,7 +33,7 @@ TEST(DemoBrowser, TheGuideAndTheKeysPageOpenFromTheMainWindow)
                 return;
             }
             TDForm* guide = appl.Services.FindFormByResName("GUIDE.FM");
-            auto* frame = guide ? findOn<TBrowseFrame>(*guide) : nullptr;
+            auto* frame = guide ? test::FindOwned<TBrowseFrame>(*guide) : nullptr;
             if (!frame) {
                 ADD_FAILURE() << "the guide did not open with its browser page";
                 return;
@@ -62,7 +54,7 @@ TEST(DemoBrowser, TheGuideAndTheKeysPageOpenFromTheMainWindow)
                 return;
             }
             TDForm* page = appl.Services.FindFormByResName("BrowseForm");
-            auto* keys = page ? findOn<TBrowseFrame>(*page) : nullptr;
+            auto* keys = page ? test::FindOwned<TBrowseFrame>(*page) : nullptr;
             if (!keys) {
                 ADD_FAILURE() << "Browse did not open the main window's browser page: "
                               << messages.shown.join(" | ").toStdString();

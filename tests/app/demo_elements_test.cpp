@@ -17,6 +17,7 @@
 #include "platform/ui/strings.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
+#include "tests/support/find_component.h"
 
 #include <QImage>
 
@@ -26,15 +27,6 @@ namespace zentra {
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-template <class T>
-T* findOn(const TComponent& owner)
-{
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
-            return found;
-    return nullptr;
-}
 
 TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
 {
@@ -46,8 +38,8 @@ TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
                 return;
             }
             TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
-            auto* nav = form ? findOn<TNav>(*form) : nullptr;
-            auto* notes = form ? findOn<TNoteFrame>(*form) : nullptr;
+            auto* nav = form ? test::FindOwned<TNav>(*form) : nullptr;
+            auto* notes = form ? test::FindOwned<TNoteFrame>(*form) : nullptr;
             if (!nav || !notes || form->DataGroups.empty()) {
                 ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
                 return;
@@ -59,7 +51,7 @@ TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
 
             nav->Button(2)->Click();  // next record
             EXPECT_EQ(group.GetFieldText("CODE"), "C002");
-            auto* bar = findOn<TProgBar1>(*form);
+            auto* bar = test::FindOwned<TProgBar1>(*form);
             nav->Button(12)->Click();  // "Step": the form's script moves the bar
             EXPECT_TRUE(bar && bar->Position() == 20);
             notes->LoadCurrentNotes();

@@ -19,6 +19,7 @@
 #include "storage/project_folders.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/find_component.h"
 
 #include <QFile>
 #include <QImage>
@@ -27,15 +28,6 @@
 
 namespace zentra::test {
 namespace {
-
-template <class T>
-T* findOn(const TComponent& owner)
-{
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
-            return found;
-    return nullptr;
-}
 
 class BrowsePageTest : public FormFixture {
 protected:
@@ -67,7 +59,7 @@ TEST_F(BrowsePageTest, AFormFileShowsItsStoredPage)
     }
     TDForm* form = open({"ptBrowse", "HELPED.FM", "WORK.CUSTOMER"});
     ASSERT_NE(form, nullptr);
-    auto* frame = findOn<TBrowseFrame>(*form);
+    auto* frame = test::FindOwned<TBrowseFrame>(*form);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Name(), "Help");
     EXPECT_EQ(frame->Width(), 500);
@@ -83,7 +75,7 @@ TEST_F(BrowsePageTest, BrowseOpensThePageOnAFileAndRefusesOneOutside)
     EXPECT_TRUE(form->Visible());
     // The caption is the address; the further arguments are not passed.
     EXPECT_EQ(form->Caption(), "HTML\\page.htm");
-    auto* frame = findOn<TBrowseFrame>(*form);
+    auto* frame = test::FindOwned<TBrowseFrame>(*form);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Align(), alClient);
     EXPECT_TRUE(frame->View()->PlainText().contains("How to find a customer."));
@@ -133,7 +125,7 @@ TEST_F(BrowsePageTest, ShowActivityHelpShowsTheHelpTextOfAnActivity)
     TDForm* form = browsePage();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Help");
-    auto* frame = findOn<TBrowseFrame>(*form);
+    auto* frame = test::FindOwned<TBrowseFrame>(*form);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->View()->PlainText().contains("Check the amounts."));
     EXPECT_FALSE(frame->View()->PlainText().contains("An old text"));

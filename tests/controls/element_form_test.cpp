@@ -26,6 +26,7 @@
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/find_component.h"
 
 #include <QImage>
 
@@ -33,15 +34,6 @@
 
 namespace zentra::test {
 namespace {
-
-template <class T>
-T* findOn(const TComponent& owner)
-{
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-        if (auto* found = dynamic_cast<T*>(owner.Components(i)))
-            return found;
-    return nullptr;
-}
 
 class ElementFormTest : public FormFixture {
 protected:
@@ -107,23 +99,23 @@ TEST_F(ElementFormTest, AFormFileCreatesItsElementsWhereTheyStand)
     ASSERT_NE(form, nullptr);
     auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
     ASSERT_NE(panel, nullptr);
-    auto* label = findOn<TLabel1>(*panel);
+    auto* label = test::FindOwned<TLabel1>(*panel);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Parent(), panel);
     EXPECT_EQ(label->Caption(), QStringLiteral("Στοιχεία"));
-    auto* bar = findOn<TProgBar1>(*form);
+    auto* bar = test::FindOwned<TProgBar1>(*form);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Parent(), panel);
     EXPECT_EQ(bar->Width(), 150);
-    auto* splitter = findOn<TSplitter1>(*form);
+    auto* splitter = test::FindOwned<TSplitter1>(*form);
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->Align(), alBottom);
     EXPECT_EQ(splitter->Name(), "Split");
-    auto* nav = findOn<TNav>(*form);
+    auto* nav = test::FindOwned<TNav>(*form);
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->Parent(), form);
     EXPECT_EQ(nav->Slots[2].Command, "call BrowseNext()");
-    EXPECT_NE(findOn<TNoteFrame>(*form), nullptr);
+    EXPECT_NE(test::FindOwned<TNoteFrame>(*form), nullptr);
 
     // The panel writes its splitter after every other child.
     TRes res;
@@ -138,7 +130,7 @@ TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
 {
     TDForm* form = openWithElements(TTask::ptBrowse, 11, {"ptBrowse", "ELEMENTS.FM", "WORK.CUSTOMER"});
     ASSERT_NE(form, nullptr);
-    auto* nav = findOn<TNav>(*form);
+    auto* nav = test::FindOwned<TNav>(*form);
     ASSERT_NE(nav, nullptr);
     TDataPanel& group = *form->DataGroups[0];
     auto name = [&group] { return group.MainRows()->findField("NAME")->asString(); };
@@ -189,13 +181,13 @@ TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDra
     }
     TDForm* form = open({"ptEdit", "FORMLEVEL.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
     ASSERT_NE(form, nullptr);
-    auto* splitter = findOn<TSplitter1>(*form);
+    auto* splitter = test::FindOwned<TSplitter1>(*form);
     ASSERT_NE(splitter, nullptr) << "the form wrote its splitter";
     EXPECT_EQ(splitter->Parent(), form);
     EXPECT_EQ(splitter->Name(), "FormSplit");
     EXPECT_EQ(splitter->Align(), alTop);
 
-    auto* component = findOn<TZComponent>(*form);
+    auto* component = test::FindOwned<TZComponent>(*form);
     ASSERT_NE(component, nullptr);
     auto* grid = dynamic_cast<TStringGrid*>(component->Inner());
     ASSERT_NE(grid, nullptr);
@@ -216,7 +208,7 @@ TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDra
     const ScriptClass* cls = nullptr;
     EXPECT_FALSE(engine->objects().Lookup(events[2], object, cls)) << "the handle lived for the call only";
 
-    auto* nav = findOn<TNav>(*form);
+    auto* nav = test::FindOwned<TNav>(*form);
     ASSERT_NE(nav, nullptr);
     EXPECT_FALSE(nav->Button(0)->Icon().isNull()) << "first record";
     const QImage shot = nav->RenderImage();
@@ -260,7 +252,7 @@ TEST_F(NotesTest, TheFramePostsOnTheFormsCurrentRecord)
 {
     TDForm* form = openWithElements(TTask::ptEdit, 2, {"ptEdit", "ELEMENTS.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_NE(form, nullptr);
-    auto* frame = findOn<TNoteFrame>(*form);
+    auto* frame = test::FindOwned<TNoteFrame>(*form);
     ASSERT_NE(frame, nullptr);
     frame->LoadCurrentNotes();
     EXPECT_EQ(frame->Notes()->RowHeights(0), 0) << "no notes: the only row is hidden";
@@ -280,7 +272,7 @@ TEST_F(NotesTest, ANewRecordWithoutNumberStoresNothing)
 {
     TDForm* form = openWithElements(TTask::ptAppend, 2, {"ptAppend", "ELEMENTS.FM", "WORK.CUSTOMER", "1", ""});
     ASSERT_NE(form, nullptr);
-    auto* frame = findOn<TNoteFrame>(*form);
+    auto* frame = test::FindOwned<TNoteFrame>(*form);
     ASSERT_NE(frame, nullptr);
     frame->EditMemo()->Lines()->SetText(QStringLiteral("kept"));
     frame->PostNote();
