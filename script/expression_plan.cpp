@@ -589,6 +589,17 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
     return true;
 }
 
+namespace {
+
+// Counts a call in progress for as long as it runs, however it ends.
+struct CallDepthGuard {
+    std::size_t& depth;
+    explicit CallDepthGuard(std::size_t& d) : depth(d) { ++depth; }
+    ~CallDepthGuard() { --depth; }
+};
+
+}  // namespace
+
 bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value, int& exprType)
 {
     // What the walk does for a call (Primitive, TryFunctionCall, CallBuiltinFunction), with
@@ -596,11 +607,7 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     RequireNativeStackForNesting();
     CallSite& site = *node.call;
     Arguments& args = callArgumentList();
-    struct Depth {
-        std::size_t& depth;
-        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(m_callDepth);
+    const CallDepthGuard depth(m_callDepth);
     if (!callArguments(plan, node, args))
         return false;
     std::unique_ptr<const CallTarget> unkept;
@@ -633,11 +640,7 @@ void TComp::RunCallStatement(const ExprPlan& plan, ControlRef statementControl, 
     ControlRef form = statementControl ? statementControl : m_engine.host().CurrentForm();
     ControlRef windowForm = statementControl ? statementControl : m_engine.host().CurrentForm();
     Arguments& args = callArgumentList();
-    struct Depth {
-        std::size_t& depth;
-        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(m_callDepth);
+    const CallDepthGuard depth(m_callDepth);
     {
         struct Control {
             ControlRef& slot;
