@@ -9,19 +9,6 @@
 
 namespace {
 
-// The characters of a text that code page 1253 cannot hold (they travel as "?"), each once.
-QString charactersOutsideCodePage(const QString& text)
-{
-    QString outside;
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        const bool lost = c > 0xFFFF || (c != U'?' && zentra::cp1253::encodeChar(char16_t(c)) == '?');
-        if (lost && !outside.contains(character))
-            outside.append(character);
-    }
-    return outside;
-}
-
 int encodeCommand(const QStringList& args)
 {
     using namespace zentra;
@@ -32,7 +19,7 @@ int encodeCommand(const QStringList& args)
     // The message carries single bytes: say which characters it loses rather than send
     // "?" in their place unnoticed.
     for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString outside = charactersOutsideCodePage(args[i]);
+        const QString outside = cp1253::unencodable(args[i]);
         if (!outside.isEmpty())
             dev::err(
                 QStringLiteral("cmd-encode: warning: %1 \"%2\" holds characters outside code page 1253, "
