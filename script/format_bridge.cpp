@@ -3,9 +3,7 @@
 #include "script/script_error.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace zentra {
@@ -81,83 +79,6 @@ char16_t* writeWhole(qint64 v, char16_t* end)
     return p;
 }
 
-// FloatToStr's text of a finite value, written into one buffer: the 17 significant digits
-// of the shortest exact form, rounded half up to 15, trailing zeros dropped; plain
-// digits for decimal exponents -3 to 15, else d.dddE±x. Running sums of amounts go
-// through this at every step, and FloatToStr builds the same text from several
-// temporary strings. The engine's tests hold the two to the same texts.
-QString fractionText(double value, QChar separator)
-{
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
-    // d.dddddddddddddddde±XX
-    char digits[18];
-    int count = 0;
-    digits[count++] = buf[0];
-    const char* p = buf + 2;
-    while (p < res.ptr && *p != 'e')
-        digits[count++] = *p++;
-    int e10 = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, e10);
-    int exponent = e10 + 1;
-    // Half up at the sixteenth digit, carrying through nines.
-    if (count > 15) {
-        const bool up = digits[15] >= '5';
-        count = 15;
-        if (up) {
-            int i = count - 1;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                std::memmove(digits + 1, digits, static_cast<std::size_t>(count));
-                digits[0] = '1';
-                ++count;
-                ++exponent;
-            }
-        }
-    }
-    while (count > 0 && digits[count - 1] == '0')
-        --count;
-    if (count == 0)
-        return QStringLiteral("0");
-    char16_t out[64];
-    int n = 0;
-    if (value < 0)
-        out[n++] = u'-';
-    const char16_t sep = separator.unicode();
-    if (exponent > 15 || exponent < -3) {
-        out[n++] = static_cast<char16_t>(digits[0]);
-        if (count > 1) {
-            out[n++] = sep;
-            for (int i = 1; i < count; ++i)
-                out[n++] = static_cast<char16_t>(digits[i]);
-        }
-        out[n++] = u'E';
-        char exp[8];
-        const auto written = std::to_chars(exp, exp + sizeof exp, exponent - 1);
-        for (const char* e = exp; e < written.ptr; ++e)
-            out[n++] = static_cast<char16_t>(*e);
-    } else if (exponent <= 0) {
-        out[n++] = u'0';
-        out[n++] = sep;
-        for (int i = 0; i < -exponent; ++i)
-            out[n++] = u'0';
-        for (int i = 0; i < count; ++i)
-            out[n++] = static_cast<char16_t>(digits[i]);
-    } else {
-        for (int i = 0; i < exponent; ++i)
-            out[n++] = i < count ? static_cast<char16_t>(digits[i]) : u'0';
-        if (count > exponent) {
-            out[n++] = sep;
-            for (int i = exponent; i < count; ++i)
-                out[n++] = static_cast<char16_t>(digits[i]);
-        }
-    }
-    return QString(reinterpret_cast<const QChar*>(out), n);
-}
-
 }  // namespace
 
 QString FloatToStrApp(double value, const FormatSettings& fs)
@@ -170,9 +91,7 @@ QString FloatToStrApp(double value, const FormatSettings& fs)
         const char16_t* p = writeWhole(static_cast<qint64>(value), end);
         return QString(reinterpret_cast<const QChar*>(p), end - p);
     }
-    if (!std::isfinite(value))
-        return FloatToStr(value, fs);
-    return fractionText(value, fs.decimalSeparator);
+    return FloatToStr(value, fs);
 }
 
 void AssignWholeText(QString& target, qint64 value)
