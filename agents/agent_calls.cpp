@@ -20,11 +20,6 @@ namespace zentra {
 
 namespace {
 
-QString serverAddress(const TZThread& session)
-{
-    return session.Application ? session.Application->ServerAddress : QString();
-}
-
 void notify(TZThread& session, const QString& user, const QString& login, const QStringList& parameters)
 {
     const QString host = GetUserHost(user, QString(), session);
@@ -67,14 +62,14 @@ void startAgent(CommandCall& call)
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
                          QStringList{prototype, session->UserName, agent->Name, agent->Id, QStringLiteral("NOWAIT")}
                              + tenValues(call.args),
-                         serverAddress(*session), session->SessionKey, false, false, *session);
+                         QString(), session->SessionKey, false, false, *session);
         return;
     }
     // A script outside an agent waits for the instance's first activation.
     const CommandReply reply = SendAgentMessage(
         QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
         QStringList{prototype, session->UserName, QString(), QString(), QStringLiteral("WAIT")} + tenValues(call.args),
-        serverAddress(*session), session->SessionKey, true, false, *session);
+        QString(), session->SessionKey, true, false, *session);
     Q_UNUSED(reply);
 }
 
@@ -159,7 +154,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
                 parameters << call.args.at(4 + i);
         }
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("send_message"), parameters,
-                         serverAddress(*session), session->SessionKey, false, false, *session);
+                         QString(), session->SessionKey, false, false, *session);
     });
     engine.functions().add(QStringLiteral("agent_getvar"), [](FunctionCall& call) {
         call.typeCode = 1;
@@ -187,7 +182,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
                 QStringLiteral("SERVER_AG"), QStringLiteral("GetAgentVar"),
                 {session->SessionKey, QStringLiteral("GetAgentVar"), QStringLiteral("synch"), target, variable,
                  QString::number(element)},
-                serverAddress(*session), session->SessionKey, true, false, *session);
+                QString(), session->SessionKey, true, false, *session);
             if (reply)
                 call.result = GetCommandString(*reply, 4);
             return;

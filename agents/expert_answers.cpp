@@ -64,7 +64,7 @@ void AskServerExpert(TZThread& session, const QString& expert, const QStringList
                              nullptr, &session);
     else
         reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("AskExpert"), parameters,
-                                 application ? application->ServerAddress : QString(), session.SessionKey, true,
+                                 QString(), session.SessionKey, true,
                                  false, session);
     if (reply && GetCommandString(*reply, 2) == u"return_info")
         into.LoadVarsFromCommand(*reply, kAnswerVariablesFrom, nullptr);

@@ -47,7 +47,7 @@ void wakeStep(TZThread& session, const QString& caller, const TSmsSenderID& send
         return;
     }
     SendAgentMessage(sender.Agent, QStringLiteral("agent_rerun"), parameters,
-                     session.Application ? session.Application->ServerAddress : QString(), caller, false, false,
+                     QString(), caller, false, false,
                      session);
 }
 

@@ -36,15 +36,6 @@ void trace(const QString& label)
         appl->WriteTrace(label + appl->MemoryCounterText());
 }
 
-QString userHost(TZThread& session, const QString& userName)
-{
-    try {
-        return GetUserHost(userName, QString(), session);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // What SelectFrom gives: the first value, or "<error>" when the statement fails.
 QString selectFrom(TZThread& session, const QString& sql, const QStringList& values)
 {
@@ -112,25 +103,10 @@ void ServerRunScheduler(TZThread& session, const QString& caller, std::span<cons
     trace(QStringLiteral("ServerRunScheduler 13 end mem="));
 }
 
-void CheckDuePopups(TZThread& session, const QString&)
+void CheckDuePopups(TZThread&, const QString&)
 {
-    // Only the hosts of the addressed users are looked up: the clients' unread-items
-    // check counts unacknowledged popups itself, and nothing is pushed from here.
-    const double today = WorkflowToday();
-    for (const ServiceRow& row : QueryRows(&session, QStringLiteral("SELECT * FROM OV_POPUPINFO WHERE (ACK_FLAG = '0')"))) {
-        if (StoredDayNumber(row.value("DELIV_DATETIME"), QString()) > today)
-            continue;
-        if (WholeNumberOf(row.value("OV_POS")) > 0)
-            for (const ServiceRow& user :
-                 QueryRows(&session,
-                           QStringLiteral("SELECT OV_USER.UNAME FROM OV_ORGAN INNER JOIN OV_USER ON OV_ORGAN.KUSER = "
-                                          "OV_USER.OV_USER WHERE (OV_ORGAN.OV_POS = :P)"),
-                           {QString::number(WholeNumberOf(row.value("OV_POS")))}))
-                userHost(session, user.value("UNAME"));
-        if (WholeNumberOf(row.value("OV_USER")) > 0)
-            selectFrom(session, QStringLiteral("SELECT HOST FROM OV_USER WHERE (OV_USER = :U)"),
-                       {QString::number(WholeNumberOf(row.value("OV_USER")))});
-    }
+    // Nothing is pushed from the tick: each client's unread-items check counts its own
+    // unacknowledged popups. The step stays so the tick keeps its order and trace labels.
 }
 
 void WarnStepDeadlines(TZThread& session, const QString&)

@@ -5,6 +5,7 @@
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "builtins/missing_features.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/menu_click.h"
@@ -138,11 +139,6 @@ bool webSession(const CommandCall& call)
     return call.engine.host().CallerType(call.session) == u"web";
 }
 
-[[noreturn]] void belongsTo(const QString& command, const QString& what)
-{
-    throw EScriptError(QStringLiteral("The command %1 needs %2, which this system does not have yet").arg(command, what));
-}
-
 }  // namespace
 
 void RegisterFormCommands(ScriptEngine& engine)
@@ -242,7 +238,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         panel->OpenWidth = 1;
     });
     c.add(QStringLiteral("CreateEditForm"), [](CommandCall&) {
-        belongsTo(QStringLiteral("CreateEditForm"), QStringLiteral("the designer's generated data-entry forms"));
+        ThrowNeedsMissing(QStringLiteral("CreateEditForm"), QStringLiteral("the designer's generated data-entry forms"));
     });
 
     // --- Captions ---
@@ -271,7 +267,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         TZThread* session = call.session ? call.session : appl.MainContext;
         if (session && appl.Services.GetAppParam
             && appl.Services.GetAppParam(*session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
-            belongsTo(QStringLiteral("CollapseRightPage"), QStringLiteral("the main window's right page of activities"));
+            ThrowNeedsMissing(QStringLiteral("CollapseRightPage"), QStringLiteral("the main window's right page of activities"));
     });
     c.add(QStringLiteral("PrepareToolbars"), [](CommandCall&) {
         TDAppl& appl = ScriptAppl();

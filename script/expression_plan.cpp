@@ -638,7 +638,6 @@ void TComp::RunCallStatement(const ExprPlan& plan, ControlRef statementControl, 
     const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(plan.root)];
     CallSite& site = *node.call;
     ControlRef form = statementControl ? statementControl : m_engine.host().CurrentForm();
-    ControlRef windowForm = statementControl ? statementControl : m_engine.host().CurrentForm();
     Arguments& args = callArgumentList();
     const CallDepthGuard depth(m_callDepth);
     {
@@ -653,7 +652,7 @@ void TComp::RunCallStatement(const ExprPlan& plan, ControlRef statementControl, 
     std::unique_ptr<const CallTarget> unkept;
     const CallTarget& target = callTarget(site, unkept);
     if (target.command) {
-        CommandCall call{m_engine, args, site.argCount, *this, owner, form, windowForm, session, waitFlag, site.name};
+        CommandCall call{m_engine, args, site.argCount, *this, owner, form, form, session, waitFlag, site.name};
         (*target.command)(call);
         return;
     }
