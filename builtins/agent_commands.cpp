@@ -1,5 +1,6 @@
 #include "builtins/agent_commands.h"
 
+#include "builtins/form_access.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
 #include "core/appl.h"
@@ -16,20 +17,12 @@ namespace zentra {
 
 namespace {
 
-TZThread* sessionOf(const CommandCall& call)
-{
-    if (call.session)
-        return call.session;
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
-}
-
 // Sends an action to the server agent with the given parameters and waits for its reply,
 // which the commands drop (the server reports its own errors).
 void askServer(const CommandCall& call, const QString& action, const QStringList& parameters)
 {
     TDAppl* appl = TDAppl::Instance();
-    TZThread* session = sessionOf(call);
+    TZThread* session = SessionOrMain(call.session);
     if (!appl || !session || !session->Application
         || !appl->HasService(appl->Services.SendAgentRequest, action.toLatin1().constData(), "the server agent"))
         return;
@@ -48,7 +41,7 @@ QStringList values(const CommandCall& call, int first, int count)
 
 QString userName(const CommandCall& call)
 {
-    const TZThread* session = sessionOf(call);
+    const TZThread* session = SessionOrMain(call.session);
     return session ? session->UserName : QString();
 }
 
@@ -76,7 +69,7 @@ void askForRelatedRecords(CommandCall& call)
     for (int i = 4; i < 16 && !call.args.at(i).isEmpty(); ++i)
         request << call.args.at(i);
     TDAppl* appl = TDAppl::Instance();
-    TZThread* session = sessionOf(call);
+    TZThread* session = SessionOrMain(call.session);
     if (!appl || !session || !session->Application
         || !appl->HasService(appl->Services.SendAgentRequest, "AskForRelatedRecords", "the server agent"))
         throw EScriptError(QStringLiteral("AskForRelatedRecords: there is no server agent to ask"));
@@ -107,7 +100,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
     commands.add(QStringLiteral("AskForRelatedRecords"), askForRelatedRecords);
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
         commands.add(QString::fromLatin1(name), [](CommandCall& call) {
-            const TZThread* session = sessionOf(call);
+            const TZThread* session = SessionOrMain(call.session);
             const QString caller = session ? session->SessionKey : QString();
             askServer(
                 call, QStringLiteral("AskExpert"),
@@ -115,7 +108,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
                     + values(call, 1, 10));
         });
     commands.add(QStringLiteral("agent_executeexpert"), [](CommandCall& call) {
-        const TZThread* session = sessionOf(call);
+        const TZThread* session = SessionOrMain(call.session);
         askServer(call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
                               QStringLiteral("synch"), call.args.at(0)}
@@ -123,7 +116,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
     });
     for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
         commands.add(QString::fromLatin1(name), [](CommandCall& call) {
-            const TZThread* session = sessionOf(call);
+            const TZThread* session = SessionOrMain(call.session);
             askServer(call, QStringLiteral("RunScheduler"),
                       {session ? session->SessionKey : QString(), QString(), QStringLiteral("synch"), call.args.at(0)});
         });

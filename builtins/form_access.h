@@ -14,7 +14,11 @@ class TComponent;
 class TControl;
 class TDAppl;
 class TDForm;
+class TZThread;
 struct CommandCall;
+
+// The session a call runs in, else the application's main session (none without one).
+TZThread* SessionOrMain(TZThread* session);
 
 // The address text of a component ("0" for none).
 QString AddressOf(const TComponent* component);

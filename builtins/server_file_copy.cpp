@@ -1,5 +1,6 @@
 #include "builtins/server_file_copy.h"
 
+#include "builtins/form_access.h"
 #include "builtins/ini_files.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -79,10 +80,7 @@ void RegisterServerFileCopy(ScriptEngine& engine)
     engine.commands().add(QStringLiteral("CopyFileFromServer"), [](CommandCall& call) {
         if (call.count != 5 && call.count != 6)
             return;
-        TZThread* session = call.session;
-        if (!session)
-            if (TDAppl* appl = TDAppl::Instance())
-                session = appl->MainContext;
+        TZThread* session = SessionOrMain(call.session);
         if (!session)
             throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
         const QString& serverName = call.args.at(2);

@@ -116,14 +116,6 @@ const TZServer* ApplicationOf(TZThread* session)
     return session && session->Application ? session->Application : nullptr;
 }
 
-TZThread* SessionOf(const CommandCall& call)
-{
-    if (call.session)
-        return call.session;
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
-}
-
 // The local copy of a document the application's server keeps.
 QString LocalCopy(const QString& builtin, const QString& fileName, TZThread* session)
 {
@@ -230,12 +222,12 @@ void RegisterWordInputForms(ScriptEngine& engine)
     c.add(QStringLiteral("ConfigInputFormForm"), [](CommandCall& call) {
         TDataPanel& type = InputTypeGroup(call, QStringLiteral("ConfigInputFormForm"));
         OpenInputForm(call, type.GetFieldText(QStringLiteral("FM_NAME")), type.GetFieldText(QStringLiteral("TABLE_NAME")),
-                      SessionOf(call));
+                      SessionOrMain(call.session));
     });
     c.add(QStringLiteral("ConfigInputFormTable"), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("ConfigInputFormTable");
         TDataPanel& type = InputTypeGroup(call, builtin);
-        TZThread* session = SessionOf(call);
+        TZThread* session = SessionOrMain(call.session);
         const QString table = type.GetFieldText(QStringLiteral("TABLE_NAME"));
         if (type.GetFieldText(QStringLiteral("TABLE_CONF_FLAG")) != u"1") {
             const QString document = LocalCopy(builtin, type.GetFieldText(QStringLiteral("DOC_NAME")), session);
@@ -259,7 +251,7 @@ void RegisterWordInputForms(ScriptEngine& engine)
     });
     c.add(QStringLiteral("LoadInputDocForm"), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("LoadInputDocForm");
-        TZThread* session = SessionOf(call);
+        TZThread* session = SessionOrMain(call.session);
         const QStringList type = FirstRow(
             session, QStringLiteral("SELECT FM_NAME, TABLE_NAME, DOC_NAME FROM OV_FORMINPUTTYPE WHERE OV_FORMINPUTTYPE = :T"),
             {call.args.at(0)});

@@ -1,5 +1,6 @@
 #include "builtins/workbook_import.h"
 
+#include "builtins/form_access.h"
 #include "builtins/ini_files.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -186,10 +187,7 @@ SheetImport ImportWorkbookSheet(const office::Workbook& book, const QString& she
 void RegisterWorkbookImport(ScriptEngine& engine)
 {
     engine.commands().add(QStringLiteral("ImportDataFromXLS"), [](CommandCall& call) {
-        TZThread* session = call.session;
-        if (!session)
-            if (TDAppl* appl = TDAppl::Instance())
-                session = appl->MainContext;
+        TZThread* session = SessionOrMain(call.session);
         if (!session)
             Refuse(QStringLiteral("no session to import into"));
         const QString path = ConfinedScriptPath(call.args.at(0), ApplicationFolders(session),
