@@ -482,12 +482,7 @@ void TDList::SortByColumn(int column, bool addColumn)
         Navigate(list_move::First, true);
         return;
     }
-    const int record = query->recNo();
-    const int first = std::max(record - offset, 1);
-    m_recordOfRow[0] = first;
-    if (m_grid)
-        m_grid->SetRow(m_topDataRow + (record - first));
-    Navigate(list_move::Reload, true);
+    showRecordAt(query->recNo(), offset);
 }
 
 // A "Local Data" group holds its rows in memory: they are put in the column's order
@@ -513,6 +508,13 @@ void TDList::sortLocalRows(int column)
         Navigate(list_move::First, true);
         return;
     }
+    showRecordAt(record, offset);
+}
+
+// After a new order: the page is read again with `record` current, `offset` rows below
+// the page's top as it stood before, where the rows allow.
+void TDList::showRecordAt(int record, int offset)
+{
     const int first = std::max(record - offset, 1);
     m_recordOfRow[0] = first;
     if (m_grid)

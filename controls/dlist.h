@@ -292,6 +292,7 @@ private:
     bool applyLocalFilters(int code);  // list_local_filter.cpp
     bool scriptedFilterItems(int column, QStringList& items);  // list_filter_dialog.cpp
     void sortLocalRows(int column);
+    void showRecordAt(int record, int offset);
 
     // In-grid editing and tree rows.
     bool writeEditedCell(int column, int row, const QString& typed, QString& error);
