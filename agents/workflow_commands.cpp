@@ -21,14 +21,6 @@ namespace zentra {
 
 namespace {
 
-QStringList arguments(const Arguments& args, int first, int count)
-{
-    QStringList list;
-    for (int i = first; i < first + count; ++i)
-        list << args.at(i);
-    return list;
-}
-
 // A command that works on the calling procedure's agent; outside an agent (or without a
 // session) it does nothing.
 template <typename Body>
@@ -80,9 +72,9 @@ void createStep(CommandCall& call, StepKind kind)
         request.user = call.args.at(1);
         request.position = call.args.at(2);
         request.startOffsetDays = call.args.at(3);
-        request.parameters = arguments(call.args, 4, 10);
+        request.parameters = ArgumentTexts(call.args, 4, 10);
     } else {
-        request.parameters = arguments(call.args, 1, 10);
+        request.parameters = ArgumentTexts(call.args, 1, 10);
     }
     if (runInTestMode(call, request.code, request.parameters))
         return;
@@ -175,7 +167,7 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
                      }));
     }
     commands.add(QStringLiteral("bpm_setstepinfo"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                     SetStepInfo(agent, &session, arguments(call.args, 0, 4));
+                     SetStepInfo(agent, &session, ArgumentTexts(call.args, 0, 4));
                  }));
 }
 
@@ -249,7 +241,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
     commands.add(QStringLiteral("bpm_assign_job"), [](CommandCall& call) { createStep(call, StepKind::Job); });
     commands.add(QStringLiteral("bpm_event"), [](CommandCall& call) { createStep(call, StepKind::Event); });
     commands.add(QStringLiteral("bpm_service"), [](CommandCall& call) {
-        const QStringList parameters = arguments(call.args, 1, 10);
+        const QStringList parameters = ArgumentTexts(call.args, 1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
         TAgent* agent = CallingAgent(call.procedure);
@@ -315,7 +307,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
         if (!session)
             return;
-        QStringList parameters = arguments(call.args, 1, std::max(0, call.count - 1));
+        QStringList parameters = ArgumentTexts(call.args, 1, std::max(0, call.count - 1));
         AgentRun(call.procedure, call.args.at(0),
                  call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"), parameters,
                  *session);
@@ -380,7 +372,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
         request.code = call.args.at(0);
         request.user = call.args.at(1);
         request.position = call.args.at(2);
-        request.parameters = arguments(call.args, 3, 10);
+        request.parameters = ArgumentTexts(call.args, 3, 10);
         call.result = CreateStep(*agent, *call.procedure, *session, request);
     });
     functions.add(QStringLiteral("bpm_getchecklistid"), [](FunctionCall& call) {
