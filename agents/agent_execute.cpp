@@ -59,19 +59,14 @@ CommandReply noHandler(const QString& agent, const QString& action, const QStrin
     return ActionErrorReply(reason);
 }
 
-// Runs a handler under its lock; a failure is reported as the row says and answered
-// "error".
-CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int lock)
+// Runs a handler under the lock of its row; a failure is reported as the row says and
+// answered "error".
+CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
 {
     const ActionSpec* spec = call.spec;
     try {
         CommandReply reply;
-        if (lock > 0) {
-            std::lock_guard<std::recursive_mutex> guard(call.agent.Lock(lock));
-            reply = handler(call);
-        } else {
-            reply = handler(call);
-        }
+        RunUnderActionLock(&call.agent, spec, [&] { reply = handler(call); });
         if (spec && spec->answer == ActionAnswer::None)
             return nullptr;
         return reply;
@@ -109,7 +104,7 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().server, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    return runHandler(call, *handler, spec->lock);
+    return runHandler(call, *handler);
 }
 
 CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
@@ -123,7 +118,7 @@ CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().terminal, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    const CommandReply reply = runHandler(call, *handler, spec->lock);
+    const CommandReply reply = runHandler(call, *handler);
     return reply;  // none on success: the terminal agent answers nothing
 }
 
@@ -136,7 +131,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    return runHandler(call, *handler, spec->lock);
+    return runHandler(call, *handler);
 }
 
 }  // namespace
@@ -189,6 +184,16 @@ void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows)
 {
     for (const ServerAgentHandlerRow& row : rows)
         RegisterServerAgentHandler(QString::fromLatin1(row.action), {});
+}
+
+void RunUnderActionLock(TAgent* agent, const ActionSpec* spec, const std::function<void()>& work)
+{
+    if (!agent || !spec || spec->lock <= 0) {
+        work();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(agent->Lock(spec->lock));
+    work();
 }
 
 TZThread& ActionSession(const TActionCall& call)
