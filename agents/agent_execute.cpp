@@ -50,6 +50,12 @@ std::shared_ptr<const ActionHandler> get(const QHash<QString, std::shared_ptr<co
     return table.value(action);
 }
 
+std::shared_ptr<const ActionHandler> schedulerRun()
+{
+    std::lock_guard<std::mutex> guard(handlers().lock);
+    return handlers().scheduler;
+}
+
 // Answers "error"; the trace names the layer that will serve the action, when it is known.
 CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
 {
@@ -233,11 +239,7 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
 {
     if (appl.Terminated() || appl.Maintenance.load())
         return;
-    std::shared_ptr<const ActionHandler> run;
-    {
-        std::lock_guard<std::mutex> guard(handlers().lock);
-        run = handlers().scheduler;
-    }
+    const std::shared_ptr<const ActionHandler> run = schedulerRun();
     if (!run)
         return;
     for (int i = 0; i < appl.ServerCount(); ++i) {
@@ -303,11 +305,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     if (agent.Name == u"SERVER_AG")
         return executeServerAgent(agent, call);
     if (agent.Name == u"OV_SCHEDULER") {
-        std::shared_ptr<const ActionHandler> run;
-        {
-            std::lock_guard<std::mutex> guard(handlers().lock);
-            run = handlers().scheduler;
-        }
+        const std::shared_ptr<const ActionHandler> run = schedulerRun();
         if (!run)
             return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
