@@ -34,6 +34,17 @@ CommandHandler onAgent(Body body)
     };
 }
 
+// A command that needs only the session its agent or script runs on; without one it does
+// nothing.
+template <typename Body>
+CommandHandler onSession(Body body)
+{
+    return [body](CommandCall& call) {
+        if (TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure)))
+            body(call, *session);
+    };
+}
+
 // A setter of a pending step attribute.
 CommandHandler setter(const char* variable)
 {
@@ -249,21 +260,17 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         if (agent && session)
             RunStepService(*agent, *session, call.args.at(0), parameters);
     });
-    commands.add(QStringLiteral("bpm_finishstep"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (session)
-            BpmFinishStep(*session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
-    });
+    commands.add(QStringLiteral("bpm_finishstep"), onSession([](CommandCall& call, TZThread& session) {
+                     BpmFinishStep(session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
+                 }));
     commands.add(QStringLiteral("bpm_closeactivities"),
                  onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      if (!call.engine.host().AgentDebugging())
                          CloseActivities(agent, call.args.at(0), session);
                  }));
-    commands.add(QStringLiteral("bpm_deleteactivity"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (session)
-            DeleteActivity(*session, call.args.at(0), call.args.at(1));
-    });
+    commands.add(QStringLiteral("bpm_deleteactivity"), onSession([](CommandCall& call, TZThread& session) {
+                     DeleteActivity(session, call.args.at(0), call.args.at(1));
+                 }));
     // What it would schedule is not settled: it changes nothing.
     commands.add(QStringLiteral("bpm_createactivitysched"), [](CommandCall&) {});
     commands.add(QStringLiteral("bpm_connectsteps"), onAgent([](CommandCall& call, TAgent&, TZThread& session) {
@@ -289,29 +296,22 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_setjobparams"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        QString text;
-        for (int i = 1; i <= 10; ++i)
-            text += call.args.at(i) + QStringLiteral("#$%");
-        try {
-            ExecuteStatement(session, QStringLiteral("UPDATE OV_STEP SET PARAMS = :P WHERE (OV_STEP = :S)"),
-                             {text, QString::number(WholeNumberOf(call.args.at(0)))});
-        } catch (const std::exception& e) {
-            LogError(e);
-        }
-    });
-    commands.add(QStringLiteral("agent_run"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        QStringList parameters = ArgumentTexts(call.args, 1, std::max(0, call.count - 1));
-        AgentRun(call.procedure, call.args.at(0),
-                 call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"), parameters,
-                 *session);
-    });
+    commands.add(QStringLiteral("bpm_setjobparams"), onSession([](CommandCall& call, TZThread& session) {
+                     const QString separator = QStringLiteral("#$%");
+                     const QString text = ArgumentTexts(call.args, 1, 10).join(separator) + separator;
+                     try {
+                         ExecuteStatement(&session,
+                                          QStringLiteral("UPDATE OV_STEP SET PARAMS = :P WHERE (OV_STEP = :S)"),
+                                          {text, QString::number(WholeNumberOf(call.args.at(0)))});
+                     } catch (const std::exception& e) {
+                         LogError(e);
+                     }
+                 }));
+    commands.add(QStringLiteral("agent_run"), onSession([](CommandCall& call, TZThread& session) {
+                     AgentRun(call.procedure, call.args.at(0),
+                              call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"),
+                              ArgumentTexts(call.args, 1, std::max(0, call.count - 1)), session);
+                 }));
 }
 
 void registerFunctions(BuiltinTable<FunctionHandler>& functions)
