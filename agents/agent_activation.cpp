@@ -6,6 +6,7 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
+#include "agents/source_procedure.h"
 #include "agents/step_completion.h"
 #include "agents/workflow_sql.h"
 #include "comm/command.h"
@@ -32,13 +33,6 @@ class ActivationFailed : public Exception {
 public:
     using Exception::Exception;
 };
-
-QStringList lines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return t.split(u'\n');
-}
 
 // One activation: the agent's activation lock, its session transaction and what it
 // takes to undo it. Leaving without Commit undoes everything the run changed.
@@ -159,9 +153,9 @@ void markFailed(TAgent& agent, TZThread& session, const QString& reason)
 void compileActionCode(TAgent& agent, TProcedure& p, TZThread& session)
 {
     agent.SetVar(QStringLiteral("__step_count"), 0, &session, QStringLiteral("0"));
-    p.SetSource(lines(agent.GetVar(QStringLiteral("__code"), 0)));
+    p.SetSource(SourceLines(agent.GetVar(QStringLiteral("__code"), 0)));
     p.Compile(&session);
-    p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
+    p.SetSource(SourceLines(agent.GetVar(QStringLiteral("__action_code"), 0)));
     p.Compile(&session);
 }
 
@@ -297,7 +291,7 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
                 if (agent.GetVar(QStringLiteral("__action_code"), 0).trimmed().isEmpty()) {
                     compileActionCode(agent, p, session);
                 } else {
-                    p.SetSource(lines(agent.GetVar(QStringLiteral("__action_code"), 0)));
+                    p.SetSource(SourceLines(agent.GetVar(QStringLiteral("__action_code"), 0)));
                     p.Compile(&session);
                 }
             }

@@ -43,14 +43,6 @@ TAgent* liveAgent(const TZThread& session, qulonglong handle)
 }
 
 // The ten values of a start: arguments 1 to 10 of the call.
-QStringList tenValues(const Arguments& args)
-{
-    QStringList values;
-    for (int i = 1; i <= 10; ++i)
-        values << args.at(i);
-    return values;
-}
-
 void startAgent(CommandCall& call)
 {
     TAgent* agent = CallingAgent(call.procedure);
@@ -61,19 +53,28 @@ void startAgent(CommandCall& call)
     if (agent) {
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
                          QStringList{prototype, session->UserName, agent->Name, agent->Id, QStringLiteral("NOWAIT")}
-                             + tenValues(call.args),
+                             + ArgumentTexts(call.args, 1, 10),
                          QString(), session->SessionKey, false, false, *session);
         return;
     }
     // A script outside an agent waits for the instance's first activation.
-    const CommandReply reply = SendAgentMessage(
-        QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
-        QStringList{prototype, session->UserName, QString(), QString(), QStringLiteral("WAIT")} + tenValues(call.args),
-        QString(), session->SessionKey, true, false, *session);
+    const CommandReply reply =
+        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
+                         QStringList{prototype, session->UserName, QString(), QString(), QStringLiteral("WAIT")}
+                             + ArgumentTexts(call.args, 1, 10),
+                         QString(), session->SessionKey, true, false, *session);
     Q_UNUSED(reply);
 }
 
 }  // namespace
+
+QStringList ArgumentTexts(const Arguments& args, int first, int count)
+{
+    QStringList texts;
+    for (int i = first; i < first + count; ++i)
+        texts << args.at(i);
+    return texts;
+}
 
 void RefreshUserJobs(TZThread& session, const QString& user, const QString& message, const QString& openAtOnce,
                      const QString& noBrowser, const QString& step)

@@ -50,6 +50,12 @@ std::shared_ptr<const ActionHandler> get(const QHash<QString, std::shared_ptr<co
     return table.value(action);
 }
 
+std::shared_ptr<const ActionHandler> schedulerRun()
+{
+    std::lock_guard<std::mutex> guard(handlers().lock);
+    return handlers().scheduler;
+}
+
 // Answers "error"; the trace names the layer that will serve the action, when it is known.
 CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
 {
@@ -59,19 +65,14 @@ CommandReply noHandler(const QString& agent, const QString& action, const QStrin
     return ActionErrorReply(reason);
 }
 
-// Runs a handler under its lock; a failure is reported as the row says and answered
-// "error".
-CommandReply runHandler(TActionCall& call, const ActionHandler& handler, int lock)
+// Runs a handler under the lock of its row; a failure is reported as the row says and
+// answered "error".
+CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
 {
     const ActionSpec* spec = call.spec;
     try {
         CommandReply reply;
-        if (lock > 0) {
-            std::lock_guard<std::recursive_mutex> guard(call.agent.Lock(lock));
-            reply = handler(call);
-        } else {
-            reply = handler(call);
-        }
+        RunUnderActionLock(&call.agent, spec, [&] { reply = handler(call); });
         if (spec && spec->answer == ActionAnswer::None)
             return nullptr;
         return reply;
@@ -109,7 +110,7 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().server, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    return runHandler(call, *handler, spec->lock);
+    return runHandler(call, *handler);
 }
 
 CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
@@ -123,7 +124,7 @@ CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().terminal, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    const CommandReply reply = runHandler(call, *handler, spec->lock);
+    const CommandReply reply = runHandler(call, *handler);
     return reply;  // none on success: the terminal agent answers nothing
 }
 
@@ -136,7 +137,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
-    return runHandler(call, *handler, spec->lock);
+    return runHandler(call, *handler);
 }
 
 }  // namespace
@@ -191,6 +192,16 @@ void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows)
         RegisterServerAgentHandler(QString::fromLatin1(row.action), {});
 }
 
+void RunUnderActionLock(TAgent* agent, const ActionSpec* spec, const std::function<void()>& work)
+{
+    if (!agent || !spec || spec->lock <= 0) {
+        work();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(agent->Lock(spec->lock));
+    work();
+}
+
 TZThread& ActionSession(const TActionCall& call)
 {
     if (!call.session)
@@ -228,11 +239,7 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
 {
     if (appl.Terminated() || appl.Maintenance.load())
         return;
-    std::shared_ptr<const ActionHandler> run;
-    {
-        std::lock_guard<std::mutex> guard(handlers().lock);
-        run = handlers().scheduler;
-    }
+    const std::shared_ptr<const ActionHandler> run = schedulerRun();
     if (!run)
         return;
     for (int i = 0; i < appl.ServerCount(); ++i) {
@@ -298,11 +305,7 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     if (agent.Name == u"SERVER_AG")
         return executeServerAgent(agent, call);
     if (agent.Name == u"OV_SCHEDULER") {
-        std::shared_ptr<const ActionHandler> run;
-        {
-            std::lock_guard<std::mutex> guard(handlers().lock);
-            run = handlers().scheduler;
-        }
+        const std::shared_ptr<const ActionHandler> run = schedulerRun();
         if (!run)
             return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));

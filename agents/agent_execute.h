@@ -87,6 +87,10 @@ struct ServerAgentHandlerRow {
 };
 void RegisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
 void UnregisterServerAgentHandlers(std::span<const ServerAgentHandlerRow> rows);
+// Runs `work` as the executor runs an action of that row: holding the agent's lock of the
+// row, so that the action never overlaps itself; without an agent, a row or a lock in it,
+// `work` runs as it comes.
+void RunUnderActionLock(TAgent* agent, const ActionSpec* spec, const std::function<void()>& work);
 // The session an action runs in; raises, naming the action, when it has none.
 TZThread& ActionSession(const TActionCall& call);
 void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler);

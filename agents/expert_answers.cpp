@@ -1,6 +1,7 @@
 #include "agents/expert_answers.h"
 
 #include "agents/agent.h"
+#include "agents/agent_calls.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
@@ -92,10 +93,7 @@ void RegisterExpertAnswers(ScriptEngine& engine)
             return;
         }
         auto answer = std::make_shared<ExpertAnswer>(call.engine);
-        QStringList values;
-        for (int i = 1; i <= 10; ++i)
-            values << call.args.at(i);
-        AskServerExpert(*session, call.args.at(0), values, answer->Agent);
+        AskServerExpert(*session, call.args.at(0), ArgumentTexts(call.args, 1, 10), answer->Agent);
         call.result = QString::number(answer->Handle);
         run->RunObjects.push_back(std::move(answer));
     });

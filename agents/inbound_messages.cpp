@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <mutex>
 #include <optional>
 
 namespace zentra {
@@ -104,17 +103,10 @@ bool writeLocalCopy(const QString& path, const QByteArray& bytes)
 }
 
 // Runs an action's work under the server agent's lock of that action, as the dispatcher does.
-template <typename Work>
-void underActionLock(TZThread& session, const QString& action, Work work)
+void underActionLock(TZThread& session, const QString& action, const std::function<void()>& work)
 {
-    TAgent* server = session.Application ? session.Application->ServerAgent : nullptr;
-    const ActionSpec* spec = FindServerAgentAction(action);
-    if (!server || !spec || spec->lock <= 0) {
-        work();
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> guard(server->Lock(spec->lock));
-    work();
+    RunUnderActionLock(session.Application ? session.Application->ServerAgent : nullptr, FindServerAgentAction(action),
+                       work);
 }
 
 CommandReply inboundSmses(TActionCall& call)

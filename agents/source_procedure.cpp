@@ -8,6 +8,13 @@
 
 namespace zentra {
 
+QStringList SourceLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.split(u'\n');
+}
+
 std::unique_ptr<TProcedure> RunSourceProcedure(const QString& source, TZThread& session, TAgent* agent,
                                                const std::function<void(TProcedure&)>& prepare)
 {
@@ -16,9 +23,7 @@ std::unique_ptr<TProcedure> RunSourceProcedure(const QString& source, TZThread& 
         throw Exception(QStringLiteral("Scripts of the server need the script engine"));
     auto procedure = std::make_unique<TProcedure>(*engine);
     procedure->Agent = agent;
-    QString text = source;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(u'\n');
+    QStringList lines = SourceLines(source);
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     // A block kept as one procedure ("proc Name()" ... "end") runs its body.

@@ -4,6 +4,7 @@
 // on the session, and handed back so the caller reads its variables.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@ namespace zentra {
 class TAgent;
 class TProcedure;
 class TZThread;
+
+// The lines of a script kept as text, as a procedure takes its source: split at each line
+// end, LF or CRLF.
+QStringList SourceLines(const QString& text);
 
 // A source kept as one procedure ("proc Name()" ... "end", as the compiler stores an
 // activity's blocks) runs its body. `prepare` sets the inputs after compiling. A script that raises or whose statement

@@ -21,14 +21,6 @@ namespace zentra {
 
 namespace {
 
-QStringList arguments(const Arguments& args, int first, int count)
-{
-    QStringList list;
-    for (int i = first; i < first + count; ++i)
-        list << args.at(i);
-    return list;
-}
-
 // A command that works on the calling procedure's agent; outside an agent (or without a
 // session) it does nothing.
 template <typename Body>
@@ -39,6 +31,17 @@ CommandHandler onAgent(Body body)
         TZThread* session = AgentCommandSession(call.session, agent);
         if (agent && session)
             body(call, *agent, *session);
+    };
+}
+
+// A command that needs only the session its agent or script runs on; without one it does
+// nothing.
+template <typename Body>
+CommandHandler onSession(Body body)
+{
+    return [body](CommandCall& call) {
+        if (TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure)))
+            body(call, *session);
     };
 }
 
@@ -80,9 +83,9 @@ void createStep(CommandCall& call, StepKind kind)
         request.user = call.args.at(1);
         request.position = call.args.at(2);
         request.startOffsetDays = call.args.at(3);
-        request.parameters = arguments(call.args, 4, 10);
+        request.parameters = ArgumentTexts(call.args, 4, 10);
     } else {
-        request.parameters = arguments(call.args, 1, 10);
+        request.parameters = ArgumentTexts(call.args, 1, 10);
     }
     if (runInTestMode(call, request.code, request.parameters))
         return;
@@ -175,7 +178,7 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
                      }));
     }
     commands.add(QStringLiteral("bpm_setstepinfo"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                     SetStepInfo(agent, &session, arguments(call.args, 0, 4));
+                     SetStepInfo(agent, &session, ArgumentTexts(call.args, 0, 4));
                  }));
 }
 
@@ -249,7 +252,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
     commands.add(QStringLiteral("bpm_assign_job"), [](CommandCall& call) { createStep(call, StepKind::Job); });
     commands.add(QStringLiteral("bpm_event"), [](CommandCall& call) { createStep(call, StepKind::Event); });
     commands.add(QStringLiteral("bpm_service"), [](CommandCall& call) {
-        const QStringList parameters = arguments(call.args, 1, 10);
+        const QStringList parameters = ArgumentTexts(call.args, 1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
         TAgent* agent = CallingAgent(call.procedure);
@@ -257,21 +260,17 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         if (agent && session)
             RunStepService(*agent, *session, call.args.at(0), parameters);
     });
-    commands.add(QStringLiteral("bpm_finishstep"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (session)
-            BpmFinishStep(*session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
-    });
+    commands.add(QStringLiteral("bpm_finishstep"), onSession([](CommandCall& call, TZThread& session) {
+                     BpmFinishStep(session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
+                 }));
     commands.add(QStringLiteral("bpm_closeactivities"),
                  onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      if (!call.engine.host().AgentDebugging())
                          CloseActivities(agent, call.args.at(0), session);
                  }));
-    commands.add(QStringLiteral("bpm_deleteactivity"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (session)
-            DeleteActivity(*session, call.args.at(0), call.args.at(1));
-    });
+    commands.add(QStringLiteral("bpm_deleteactivity"), onSession([](CommandCall& call, TZThread& session) {
+                     DeleteActivity(session, call.args.at(0), call.args.at(1));
+                 }));
     // What it would schedule is not settled: it changes nothing.
     commands.add(QStringLiteral("bpm_createactivitysched"), [](CommandCall&) {});
     commands.add(QStringLiteral("bpm_connectsteps"), onAgent([](CommandCall& call, TAgent&, TZThread& session) {
@@ -297,29 +296,22 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_setjobparams"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        QString text;
-        for (int i = 1; i <= 10; ++i)
-            text += call.args.at(i) + QStringLiteral("#$%");
-        try {
-            ExecuteStatement(session, QStringLiteral("UPDATE OV_STEP SET PARAMS = :P WHERE (OV_STEP = :S)"),
-                             {text, QString::number(WholeNumberOf(call.args.at(0)))});
-        } catch (const std::exception& e) {
-            LogError(e);
-        }
-    });
-    commands.add(QStringLiteral("agent_run"), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        QStringList parameters = arguments(call.args, 1, std::max(0, call.count - 1));
-        AgentRun(call.procedure, call.args.at(0),
-                 call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"), parameters,
-                 *session);
-    });
+    commands.add(QStringLiteral("bpm_setjobparams"), onSession([](CommandCall& call, TZThread& session) {
+                     const QString separator = QStringLiteral("#$%");
+                     const QString text = ArgumentTexts(call.args, 1, 10).join(separator) + separator;
+                     try {
+                         ExecuteStatement(&session,
+                                          QStringLiteral("UPDATE OV_STEP SET PARAMS = :P WHERE (OV_STEP = :S)"),
+                                          {text, QString::number(WholeNumberOf(call.args.at(0)))});
+                     } catch (const std::exception& e) {
+                         LogError(e);
+                     }
+                 }));
+    commands.add(QStringLiteral("agent_run"), onSession([](CommandCall& call, TZThread& session) {
+                     AgentRun(call.procedure, call.args.at(0),
+                              call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"),
+                              ArgumentTexts(call.args, 1, std::max(0, call.count - 1)), session);
+                 }));
 }
 
 void registerFunctions(BuiltinTable<FunctionHandler>& functions)
@@ -380,7 +372,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
         request.code = call.args.at(0);
         request.user = call.args.at(1);
         request.position = call.args.at(2);
-        request.parameters = arguments(call.args, 3, 10);
+        request.parameters = ArgumentTexts(call.args, 3, 10);
         call.result = CreateStep(*agent, *call.procedure, *session, request);
     });
     functions.add(QStringLiteral("bpm_getchecklistid"), [](FunctionCall& call) {

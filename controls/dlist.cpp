@@ -138,8 +138,7 @@ QString TDList::ColumnTitle(int column) const
         return {};
     const QString& caption = Columns[size_t(column)].Caption;
     TDataPanel* group = Group();
-    const QString shown = group ? group->Host().Translate(caption) : caption;
-    return shown.isEmpty() ? caption : shown;
+    return TranslateOrKeep(group ? &group->Host() : nullptr, caption);
 }
 
 // --- Columns ---

@@ -36,10 +36,7 @@ office::BrowseListExport BrowseListOf(TDList& list, const QString& option)
     }
     if (TDataPanel* group = list.Group()) {
         TDataGroupHost* host = &group->Host();
-        exported.translate = [host](const QString& caption) {
-            const QString shown = host->Translate(caption);
-            return shown.isEmpty() ? caption : shown;
-        };
+        exported.translate = [host](const QString& caption) { return TranslateOrKeep(host, caption); };
     }
     return exported;
 }

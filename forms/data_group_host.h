@@ -103,4 +103,12 @@ public:
     virtual void ShowUserMessage(const QString& key, const QStringList& arguments) = 0;
 };
 
+// A caption in the form's language; the text as written without a form, or where the
+// form's translation of it is empty.
+inline QString TranslateOrKeep(TDataGroupHost* host, const QString& text)
+{
+    const QString shown = host ? host->Translate(text) : text;
+    return shown.isEmpty() ? text : shown;
+}
+
 }  // namespace zentra

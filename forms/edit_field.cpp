@@ -368,8 +368,7 @@ void TEdit1::SetPrompt(const QString& prompt)
     TDataGroupHost* host = nullptr;
     for (TComponent* owner = Owner(); owner && !host; owner = owner->Owner())
         host = dynamic_cast<TDataGroupHost*>(owner);
-    const QString shown = host ? host->Translate(prompt) : prompt;
-    label->SetCaption(shown.isEmpty() ? prompt : shown);
+    label->SetCaption(TranslateOrKeep(host, prompt));
     label->SetAlignment(taRightJustify);
     placeEditor();
     label->BringToFront();

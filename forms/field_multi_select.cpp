@@ -36,8 +36,7 @@ bool isDate(const TEdit1& field)
 
 QString translated(TDForm* form, const char* text)
 {
-    const QString key = QString::fromLatin1(text);
-    return form ? form->Translate(key) : key;
+    return TranslateOrKeep(form, QString::fromLatin1(text));
 }
 
 // The distinct values of the field's column in its group's main table; names are the

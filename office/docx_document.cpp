@@ -3,6 +3,7 @@
 #include "office/docx_text_marks.h"
 #include "office/office_error.h"
 #include "office/xml_part.h"
+#include "office/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,33 +30,6 @@ const char* const kAfterDocVars[] = {"w:rsids", "w:mathPr", "w:attachedSchema", 
                                      "w:readModeInkLockDown", "w:smartTagType", "w:schemaLibrary",
                                      "w:shapeDefaults", "w:doNotEmbedSmartTags", "w:decimalSymbol",
                                      "w:listSeparator"};
-
-QString FolderOf(const QString& part)
-{
-    const int slash = int(part.lastIndexOf(u'/'));
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-QString RelsPartOf(const QString& part)
-{
-    const QString folder = FolderOf(part);
-    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") +
-           part.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
-}
-
-QString Resolve(const QString& folder, const QString& target)
-{
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QStringList parts = folder.isEmpty() ? QStringList() : folder.split(u'/');
-    for (const QString& p : target.split(u'/')) {
-        if (p == QLatin1String(".."))
-            parts.isEmpty() ? void() : parts.removeLast();
-        else if (p != QLatin1String("."))
-            parts << p;
-    }
-    return parts.join(u'/');
-}
 
 bool IsTextPart(const QString& name)
 {
@@ -150,7 +124,7 @@ void DocxDocument::LoadParts()
         ParseXmlPart(xml, *rels, document, QStringLiteral("_rels/.rels"));
         for (pugi::xml_node rel : Children(xml.document_element(), "Relationship")) {
             if (std::strcmp(rel.attribute("Type").value(), kOfficeDocRel) == 0)
-                main = Resolve(QString(), Text(rel.attribute("Target").value()));
+                main = ResolvePartTarget(QString(), Text(rel.attribute("Target").value()));
         }
     }
     if (!m_package.Contains(main))
@@ -259,7 +233,7 @@ int DocxDocument::FillFormFields(const std::function<std::optional<QString>(cons
 
 pugi::xml_document& DocxDocument::Relationships(const QString& part)
 {
-    const QString rels = RelsPartOf(part);
+    const QString rels = RelationshipsPartOf(part);
     for (Part& extra : m_extra) {
         if (extra.name == rels)
             return *extra.xml;
@@ -330,7 +304,7 @@ pugi::xml_document* DocxDocument::Settings(bool create)
     QString settings;
     for (pugi::xml_node rel : Children(rels, "Relationship")) {
         if (std::strcmp(rel.attribute("Type").value(), kSettingsRel) == 0)
-            settings = Resolve(FolderOf(main), Text(rel.attribute("Target").value()));
+            settings = ResolvePartTarget(PartFolder(main), Text(rel.attribute("Target").value()));
     }
     for (Part& extra : m_extra) {
         if (!settings.isEmpty() && extra.name == settings)
@@ -344,7 +318,7 @@ pugi::xml_document* DocxDocument::Settings(bool create)
     }
     if (!create)
         return nullptr;
-    settings = Resolve(FolderOf(main), QStringLiteral("settings.xml"));
+    settings = ResolvePartTarget(PartFolder(main), QStringLiteral("settings.xml"));
     Part part{settings, std::make_unique<pugi::xml_document>()};
     part.xml->append_child("w:settings").append_attribute("xmlns:w") = kWordNs;
     AddRelationship(main, QString::fromLatin1(kSettingsRel), QStringLiteral("settings.xml"), false);
@@ -451,7 +425,7 @@ int DocxDocument::PlacePicture(const QString& mark, const QString& picturePath)
         return 0;
     const QString media = AddMedia(bytes, format == QLatin1String("jpeg") ? QStringLiteral("jpg") : format);
     const QString id = AddRelationship(m_parts.front().name, QString::fromLatin1(kImageRel),
-                                       media.mid(FolderOf(m_parts.front().name).size() + 1), false);
+                                       media.mid(PartFolder(m_parts.front().name).size() + 1), false);
     const qint64 cx = qint64(pixels.width()) * 9525, cy = qint64(pixels.height()) * 9525;  // EMU at 96 dpi
     const QString drawing = QStringLiteral(
         R"(<w:drawing xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
@@ -507,7 +481,7 @@ void DocxDocument::AppendDocument(const DocxDocument& other)
     const QString otherMain = other.m_parts.front().name;
     // Its relationships as they stand now (changed ones are held apart until saved).
     pugi::xml_document otherRels;
-    const QString otherRelsPart = RelsPartOf(otherMain);
+    const QString otherRelsPart = RelationshipsPartOf(otherMain);
     const QByteArray* relsBytes = other.m_package.Find(otherRelsPart);
     QByteArray changed;
     for (const Part& extra : other.m_extra) {
@@ -532,11 +506,11 @@ void DocxDocument::AppendDocument(const DocxDocument& other)
             if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) {
                 newId = AddRelationship(m_parts.front().name, type, target, true);
             } else if (type == QLatin1String(kImageRel)) {
-                const QString part = Resolve(FolderOf(otherMain), target);
+                const QString part = ResolvePartTarget(PartFolder(otherMain), target);
                 if (const QByteArray* bytes = other.m_package.Find(part)) {
                     const QString media = AddMedia(*bytes, QFileInfo(part).suffix());
                     newId = AddRelationship(m_parts.front().name, type,
-                                            media.mid(FolderOf(m_parts.front().name).size() + 1), false);
+                                            media.mid(PartFolder(m_parts.front().name).size() + 1), false);
                 }
             }
             renamed.insert(oldId, newId);

@@ -50,28 +50,11 @@ QString StringItemText(const pugi::xml_node& item)
     return text;
 }
 
-// Resolves a relationship target against the folder of the part that names it.
-QString ResolveTarget(const QString& fromFolder, const QString& target)
-{
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QStringList parts = fromFolder.isEmpty() ? QStringList() : fromFolder.split(u'/');
-    for (const QString& part : target.split(u'/')) {
-        if (part == QLatin1String(".."))
-            parts.isEmpty() ? void() : parts.removeLast();
-        else if (part != QLatin1String("."))
-            parts << part;
-    }
-    return parts.join(u'/');
-}
-
 QHash<QString, QString> ReadRelationships(const ZipPackage& package, const QString& part)
 {
     QHash<QString, QString> targets;
-    const int slash = int(part.lastIndexOf(u'/'));
-    const QString folder = slash < 0 ? QString() : part.left(slash);
-    const QString name = slash < 0 ? part : part.mid(slash + 1);
-    const QString relsPart = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
+    const QString folder = PartFolder(part);
+    const QString relsPart = RelationshipsPartOf(part);
     const QByteArray* bytes = package.Find(relsPart);
     if (!bytes)
         return targets;
@@ -79,7 +62,7 @@ QHash<QString, QString> ReadRelationships(const ZipPackage& package, const QStri
     ParseXmlPart(xml, *bytes, package.Document(), relsPart);
     Children(xml.document_element(), "Relationship", [&](const pugi::xml_node& rel) {
         if (std::strcmp(Attr(rel, "TargetMode"), "External") != 0)
-            targets.insert(Text(Attr(rel, "Id")), ResolveTarget(folder, Text(Attr(rel, "Target"))));
+            targets.insert(Text(Attr(rel, "Id")), ResolvePartTarget(folder, Text(Attr(rel, "Target"))));
     });
     return targets;
 }
@@ -349,7 +332,7 @@ Workbook ReadXlsxPackage(const ZipPackage& package, const XlsxLimits& limits)
             ParseXmlPart(xml, *bytes, document, QStringLiteral("_rels/.rels"));
             Children(xml.document_element(), "Relationship", [&](const pugi::xml_node& rel) {
                 if (QByteArray(Attr(rel, "Type")).endsWith("/officeDocument"))
-                    workbookPart = ResolveTarget(QString(), Text(Attr(rel, "Target")));
+                    workbookPart = ResolvePartTarget(QString(), Text(Attr(rel, "Target")));
             });
         }
     }
@@ -361,8 +344,7 @@ Workbook ReadXlsxPackage(const ZipPackage& package, const XlsxLimits& limits)
 
     Workbook book;
     QString stylesPart, stringsPart;
-    const int slash = int(workbookPart.lastIndexOf(u'/'));
-    const QString folder = slash < 0 ? QString() : workbookPart.left(slash);
+    const QString folder = PartFolder(workbookPart);
     for (auto it = rels.begin(); it != rels.end(); ++it) {
         if (it.value().endsWith(QLatin1String("styles.xml")))
             stylesPart = it.value();
@@ -370,9 +352,9 @@ Workbook ReadXlsxPackage(const ZipPackage& package, const XlsxLimits& limits)
             stringsPart = it.value();
     }
     if (stylesPart.isEmpty())
-        stylesPart = ResolveTarget(folder, QStringLiteral("styles.xml"));
+        stylesPart = ResolvePartTarget(folder, QStringLiteral("styles.xml"));
     if (stringsPart.isEmpty())
-        stringsPart = ResolveTarget(folder, QStringLiteral("sharedStrings.xml"));
+        stringsPart = ResolvePartTarget(folder, QStringLiteral("sharedStrings.xml"));
     const StyleTable styles = ReadStyles(package, stylesPart, book);
     const std::vector<QString> strings = ReadSharedStrings(package, stringsPart);
 

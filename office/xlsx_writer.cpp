@@ -49,6 +49,45 @@ QString QuotedSheet(const QString& name)
 class CellWriter {
 public:
     CellWriter(const Workbook& styles, const QString& document) : m_book(styles), m_document(document) {}
+    ~CellWriter()
+    {
+        // A write that raised leaves its half-made workbook to the library to free.
+        if (m_lxw)
+            workbook_close(m_lxw);
+    }
+    CellWriter(const CellWriter&) = delete;
+    CellWriter& operator=(const CellWriter&) = delete;
+
+    // The workbook at `path`; in constant-memory mode each row is written out once the
+    // next one starts.
+    void Open(const QString& path, bool constantMemory)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+        m_lxw = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!m_lxw)
+            Fail(m_document, QStringLiteral("cannot be created"));
+    }
+    void Close()
+    {
+        const lxw_error result = workbook_close(m_lxw);
+        m_lxw = nullptr;
+        if (result != LXW_NO_ERROR)
+            Fail(m_document, QStringLiteral("cannot be written (%1)").arg(QString::fromUtf8(lxw_strerror(result))));
+    }
+
+    lxw_worksheet* AddSheet(const QByteArray& name, const QString& shownName)
+    {
+        lxw_worksheet* ws = workbook_add_worksheet(m_lxw, name.constData());
+        if (!ws)
+            Fail(m_document, QStringLiteral("sheet \"%1\" cannot be added").arg(shownName));
+        return ws;
+    }
+    // Columns from 1.
+    static void SetSheetColumnWidth(lxw_worksheet* ws, int column, double width)
+    {
+        worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+    }
 
     // Style index and whether the cell is a date without a pattern of its own.
     lxw_format* Format(int style, bool date)
@@ -132,11 +171,7 @@ public:
 
     void Write(const QString& path)
     {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
-        m_lxw = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-        if (!m_lxw)
-            Fail(m_document, QStringLiteral("cannot be created"));
+        Open(path, false);
         std::vector<QString> names;
         if (m_book.chart)
             AddChartSheet(names);
@@ -144,16 +179,7 @@ public:
             WriteSheet(sheet, names);
         if (m_book.chart)
             AddChart();
-        const lxw_error result = workbook_close(m_lxw);
-        m_lxw = nullptr;
-        if (result != LXW_NO_ERROR)
-            Fail(m_document, QStringLiteral("cannot be written (%1)").arg(QString::fromUtf8(lxw_strerror(result))));
-    }
-
-    ~Writer()
-    {
-        if (m_lxw)
-            workbook_close(m_lxw);
+        Close();
     }
 
 private:
@@ -176,13 +202,11 @@ private:
     void WriteSheet(const Sheet& sheet, std::vector<QString>& names)
     {
         const QByteArray name = UniqueName(sheet.name, names);
-        lxw_worksheet* ws = workbook_add_worksheet(m_lxw, name.constData());
-        if (!ws)
-            Fail(m_document, QStringLiteral("sheet \"%1\" cannot be added").arg(sheet.name));
+        lxw_worksheet* ws = AddSheet(name, sheet.name);
         if (m_book.chart && m_book.chart->dataSheet == sheet.name)
             m_chartSheetName = QString::fromUtf8(name);
         for (const auto& [column, width] : sheet.columnWidths)
-            worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+            SetSheetColumnWidth(ws, column, width);
         for (const auto& [key, cell] : sheet.Cells())
             WriteCell(ws, lxw_row_t(Sheet::RowOf(key) - 1), lxw_col_t(Sheet::ColumnOf(key) - 1), cell);
         for (const auto& [key, text] : sheet.comments)
@@ -248,38 +272,16 @@ class RowStream final : public CellWriter, public XlsxRowSink {
 public:
     RowStream(const QString& target, const QString& sheetName)
         : CellWriter(m_styles, QFileInfo(target).fileName()), m_sheetName(sheetName)
-    {
-    }
-    ~RowStream() override
-    {
-        if (m_lxw)
-            workbook_close(m_lxw);
-    }
+    {}
 
     void Open(const QString& path)
     {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        m_lxw = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-        if (!m_lxw)
-            Fail(m_document, QStringLiteral("cannot be created"));
-        m_sheet = workbook_add_worksheet(m_lxw, SafeSheetName(m_sheetName).toUtf8().constData());
-        if (!m_sheet)
-            Fail(m_document, QStringLiteral("sheet \"%1\" cannot be added").arg(m_sheetName));
-    }
-    void Close()
-    {
-        const lxw_error result = workbook_close(m_lxw);
-        m_lxw = nullptr;
-        if (result != LXW_NO_ERROR)
-            Fail(m_document, QStringLiteral("cannot be written (%1)").arg(QString::fromUtf8(lxw_strerror(result))));
+        CellWriter::Open(path, true);
+        m_sheet = AddSheet(SafeSheetName(m_sheetName).toUtf8(), m_sheetName);
     }
 
     int StyleIndex(const CellStyle& style) override { return m_styles.StyleIndex(style); }
-    void SetColumnWidth(int column, double width) override
-    {
-        worksheet_set_column(m_sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
-    }
+    void SetColumnWidth(int column, double width) override { SetSheetColumnWidth(m_sheet, column, width); }
     void Write(int row, int column, const Cell& cell) override
     {
         WriteCell(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), cell);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <zip.h>
 
@@ -39,6 +40,33 @@ bool IsPlainRelativeName(const QString& name)
             return false;
     }
     return true;
+}
+
+QString PartFolder(const QString& part)
+{
+    const int slash = int(part.lastIndexOf(u'/'));
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString RelationshipsPartOf(const QString& part)
+{
+    const QString folder = PartFolder(part);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/")
+           + part.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
+}
+
+QString ResolvePartTarget(const QString& fromFolder, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QStringList parts = fromFolder.isEmpty() ? QStringList() : fromFolder.split(u'/');
+    for (const QString& part : target.split(u'/')) {
+        if (part == QLatin1String(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (part != QLatin1String("."))
+            parts << part;
+    }
+    return parts.join(u'/');
 }
 
 ZipPackage ZipPackage::ReadFile(const QString& path, const ZipLimits& limits)

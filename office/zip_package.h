@@ -48,4 +48,13 @@ private:
 // "..", ".", empty or absolute component, no backslash or drive colon.
 bool IsPlainRelativeName(const QString& name);
 
+// Part names inside a package, as its relationships name them: the folder of a part
+// ("word" for "word/document.xml", empty at the root), the part that holds a part's
+// relationships ("word/_rels/document.xml.rels"), and a relationship's target resolved
+// against the folder of the part that names it (an absolute target from the root; ".."
+// never climbs above the root).
+QString PartFolder(const QString& part);
+QString RelationshipsPartOf(const QString& part);
+QString ResolvePartTarget(const QString& fromFolder, const QString& target);
+
 }  // namespace zentra::office

@@ -36,18 +36,9 @@ TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QStri
 
 TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context) : TForm(owner)
 {
-    SetName(QStringLiteral("ChangePasswordForm"));
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
+    SetDialogFrame(this, QStringLiteral("ChangePasswordForm"), 404, 186);
     SetCaption(TranslateText(context, QStringLiteral("Change password")));
-    SetClientWidth(404);
-    SetClientHeight(186);
-    AdvPanel1 = new TPanel(this);
-    AdvPanel1->SetName(QStringLiteral("AdvPanel1"));
-    AdvPanel1->SetParent(this);
-    AdvPanel1->SetAlign(alClient);
-    AdvPanel1->SetCaption(QString());
+    AdvPanel1 = MakeFillPanel(this, QStringLiteral("AdvPanel1"));
     USER = addField(this, AdvPanel1, context, QStringLiteral("USER"), QStringLiteral("User"), 0, false);
     PASSWORD = addField(this, AdvPanel1, context, QStringLiteral("PASSWORD"), QStringLiteral("Password"), 1, true);
     NEWPWD = addField(this, AdvPanel1, context, QStringLiteral("NEWPWD"), QStringLiteral("New password"), 2, true);

@@ -37,15 +37,22 @@ void runLine(TDAppl& appl, const QString& line)
         appl.Services.RunScript(line, *appl.MainContext, nullptr);
 }
 
-TLabel* addLine(TPanel& panel, const QString& text, int top, TColor colour, bool link)
+constexpr int kListWidth = 280;
+constexpr int kMargin = 8;
+
+// A line of the list, wrapped to the list's width; its height follows its text.
+TLabel* addLine(TPanel& panel, const QString& text, int top, int width, TColor colour, bool link)
 {
     auto* label = new TLabel(&panel);
     label->SetParent(&panel);
-    label->SetCaption(text);
-    label->SetBounds(8, top, 384, 18);
+    // Wrapped before anything sizes it, so that the label keeps its width and grows down.
+    label->SetWordWrap(true);
+    label->SetAutoSize(true);
     label->Font()->SetName(QStringLiteral("Tahoma"));
     label->Font()->SetColor(colour);
     label->Font()->SetStyle(FontStyle(fsBold) | (link ? FontStyle(fsUnderline) : 0));
+    label->SetBounds(kMargin, top, width, 18);
+    label->SetCaption(text);
     return label;
 }
 
@@ -69,17 +76,21 @@ TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window)
     if (appl.MainContext && appl.MainContext->Application)
         demoType = appl.ReadRegistryConfig(appl.MainContext->Application->RegistryKeyName, QStringLiteral("DEMOTYPE"),
                                            false, nullptr);
+    // Docked at the right of the forms' area, beside the pages rather than over them: the
+    // forms the demonstrations play keep the whole of their own area.
     auto* panel = new TPanel(&window);
     panel->SetName(QStringLiteral("HowToList"));
     panel->SetCaption(QString());
-    panel->SetParent(&window);
-    panel->SetBounds(100, 100, 400, 200);
-    int top = 8;
-    addLine(*panel, QStringLiteral("How to do list"), top, clRed, false);
+    panel->SetParent(window.MPanel);
+    panel->SetBounds(window.MPanel->Width(), 0, kListWidth, window.MPanel->Height());
+    panel->SetAlign(alRight);
+    const int closeSize = 22;
+    int top = kMargin;
+    addLine(*panel, QStringLiteral("How to do list"), top, kListWidth - 3 * kMargin - closeSize, clRed, false);
     top += 26;
-    const QList<HowToLink> links = HowToLinks(demoType);
-    for (const HowToLink& link : links) {
-        TLabel* label = addLine(*panel, link.Text, top, link.Anchor == u"moreinfo" ? clRed : clBlue, true);
+    const int lineWidth = kListWidth - 2 * kMargin;
+    for (const HowToLink& link : HowToLinks(demoType)) {
+        TLabel* label = addLine(*panel, link.Text, top, lineWidth, link.Anchor == u"moreinfo" ? clRed : clBlue, true);
         label->OnClick = [&appl, anchor = link.Anchor](TObject*) {
             try {
                 DemoAnchorClick(appl, anchor);
@@ -87,16 +98,13 @@ TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window)
                 LogError(e);
             }
         };
-        top += 22;
+        top += label->Height() + 8;
     }
-    // A list longer than the panel's height grows it.
-    if (top + 8 > panel->Height())
-        panel->SetHeight(top + 8);
-    // The user puts the list away.
+    // The user puts the list away; the forms' area takes its place back.
     auto* close = new TButton(panel);
     close->SetParent(panel);
     close->SetCaption(QStringLiteral("x"));
-    close->SetBounds(372, 4, 22, 22);
+    close->SetBounds(kListWidth - kMargin - closeSize, 4, closeSize, closeSize);
     close->OnClick = [panel](TObject*) { panel->SetVisible(false); };
     panel->BringToFront();
     panel->SetVisible(true);

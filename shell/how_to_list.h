@@ -1,8 +1,8 @@
 #pragma once
-// The "How to do list" of a demonstration application: a small panel over the main window,
-// shown once the tool bars are built, whose links play recorded demonstrations (recording
-// documents of OV_DOC, found by their file name) and whose "See More..." opens the list of
-// recordings. The registry value "DEMOTYPE" chooses the links: none for the general ones,
+// The "How to do list" of a demonstration application: a column docked at the right of the
+// main window's forms area, beside the forms rather than over them, shown once the tool
+// bars are built, whose links play recorded demonstrations (recording documents of OV_DOC,
+// found by their file name) and whose "See More..." opens the list of recordings. The registry value "DEMOTYPE" chooses the links: none for the general ones,
 // "CUSTOMERCOMPLAINTS" for the complaint ones, any other value none at all.
 
 #include <QList>
@@ -24,7 +24,7 @@ struct HowToLink {
 QList<HowToLink> HowToLinks(const QString& demoType);
 
 // Builds and shows the list (a list shown before is replaced); the panel is named
-// "HowToList" and owned by the window.
+// "HowToList", owned by the window and placed in its forms area (`MPanel`).
 TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window);
 
 // A link's action: plays the recording of its document, or opens the recordings' list.

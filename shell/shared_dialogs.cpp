@@ -21,16 +21,6 @@ namespace {
 std::mutex g_providerLock;
 std::function<TUMessagesPtr()> g_provider;
 
-TPanel* makeFillPanel(TForm* form)
-{
-    auto* panel = new TPanel(form);
-    panel->SetName(QStringLiteral("AdvPanel1"));
-    panel->SetParent(form);
-    panel->SetAlign(alClient);
-    panel->SetCaption(QString());
-    return panel;
-}
-
 }  // namespace
 
 void SetMainMessagesProvider(std::function<TUMessagesPtr()> provider)
@@ -53,14 +43,9 @@ TUMessagesPtr MainMessages()
 
 TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
 {
-    SetName(QStringLiteral("YesNoForm"));
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
+    SetDialogFrame(this, QStringLiteral("YesNoForm"), 412, 198);
     SetKeyPreview(true);
-    SetClientWidth(412);
-    SetClientHeight(198);
-    AdvPanel1 = makeFillPanel(this);
+    AdvPanel1 = MakeFillPanel(this, QStringLiteral("AdvPanel1"));
     AdvPanel1->SetParentColor(false);
     lab = new THtmlLabel(this);
     lab->SetName(QStringLiteral("lab"));
@@ -139,14 +124,9 @@ void ShowUserMessage(const QString& bodyCode, const QString& text)
 
 TInputForm::TInputForm(TComponent* owner) : TForm(owner)
 {
-    SetName(QStringLiteral("InputForm"));
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
+    SetDialogFrame(this, QStringLiteral("InputForm"), 412, 287);
     SetKeyPreview(true);
-    SetClientWidth(412);
-    SetClientHeight(287);
-    AdvPanel1 = makeFillPanel(this);
+    AdvPanel1 = MakeFillPanel(this, QStringLiteral("AdvPanel1"));
     Label1 = new TLabel(this);
     Label1->SetName(QStringLiteral("Label1"));
     Label1->SetParent(AdvPanel1);

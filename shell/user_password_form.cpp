@@ -48,22 +48,13 @@ QString RefreshProjectSetting(const QString& installedFolder)
 
 TUserPasswordForm::TUserPasswordForm(TComponent* owner, TZThread& context) : TForm(owner), m_context(context)
 {
-    SetName(QStringLiteral("UserPasswordForm"));
+    SetDialogFrame(this, QStringLiteral("UserPasswordForm"), 330, 146);
     SetCaption(QStringLiteral("Zentra/VEL Login"));
-    // A fixed dialog border without title bar buttons: OK and Cancel are the ways out.
-    SetBorderStyle(bsDialog);
+    // No title bar buttons: OK and Cancel are the ways out.
     SetBorderIcons(0);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
     SetKeyPreview(true);
-    SetClientWidth(330);
-    SetClientHeight(146);
 
-    Panel1 = new TPanel(this);
-    Panel1->SetName(QStringLiteral("Panel1"));
-    Panel1->SetParent(this);
-    Panel1->SetAlign(alClient);
-    Panel1->SetCaption(QString());
+    Panel1 = MakeFillPanel(this, QStringLiteral("Panel1"));
     Label1 = makeLabel(this, Panel1, QStringLiteral("Label1"), QStringLiteral("User Name"), 20);
     Label2 = makeLabel(this, Panel1, QStringLiteral("Label2"), QStringLiteral("Password"), 56);
     Edit1 = makeEdit(this, Panel1, QStringLiteral("Edit1"), 20);

@@ -17,10 +17,10 @@
 #include "platform/base/registry.h"
 #include "tests/comm/loopback_peers.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 namespace zentra::test {
@@ -236,21 +236,21 @@ TEST_F(NetworkHardening, AnUnknownNameCostsWhatAKnownOneDoes)
     remote->Tokens().Throttle().SetOptions({100, 1, 300});
     addUser(3, "Slow", "slow", HashPassword(QStringLiteral("slow-pw")), "0");
     networkLogin(QStringLiteral("nobody-at-all"), QStringLiteral("x"));  // the dummy hash is made once
-    // The fastest of a few tries of each, so that a busy machine slowing one try does not
-    // decide: what is compared is the work a login does, a hash or none.
-    const auto fastest = [&](const QString& name) {
-        qint64 best = std::numeric_limits<qint64>::max();
+    // What is compared is the work a login does, a hash or none: the processor time this
+    // process (client and server threads alike) spends on it, which a busy machine does
+    // not stretch as it stretches the time on the clock. The least of a few tries of each.
+    const auto leastWork = [&](const QString& name) {
+        std::clock_t least = std::numeric_limits<std::clock_t>::max();
         for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+            const std::clock_t start = std::clock();
             EXPECT_EQ(networkLogin(name, QStringLiteral("wrong")).value("login1_flag"), "0");
-            best = std::min(best, timer.elapsed());
+            least = std::min(least, std::clock() - start);
         }
-        return best;
+        return least;
     };
-    const qint64 known = fastest(QStringLiteral("slow"));
-    const qint64 unknown = fastest(QStringLiteral("ghost"));
-    EXPECT_GE(unknown * 2, known) << "known " << known << " ms, unknown " << unknown << " ms";
+    const std::clock_t known = leastWork(QStringLiteral("slow"));
+    const std::clock_t unknown = leastWork(QStringLiteral("ghost"));
+    EXPECT_GE(unknown * 2, known) << "processor time: known " << known << ", unknown " << unknown << " clock ticks";
 }
 
 TEST_F(NetworkHardening, ACallerWithoutATokenLearnsNotWhichApplicationsAreHosted)

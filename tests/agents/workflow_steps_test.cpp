@@ -131,6 +131,16 @@ TEST_F(WorkflowSteps, ChildStepsFormATreeAndHoldTheirParentOpen)
     EXPECT_EQ(finish(instance, "Info"), QStringList{"ok"});
 }
 
+TEST_F(WorkflowSteps, AJobsParametersAreItsTenArgumentsEachClosedBySeparator)
+{
+    start("i = bpm_assign_info(\"Info\", \"maria\", \"\")\n"
+          "call bpm_setjobparams(i, \"a\", \"\", \"c\")\n"
+          "callwait bpm_event(\"E\")");
+    // The arguments not given are empty, and every one of the ten ends with "#$%": the
+    // readers split the text there.
+    EXPECT_EQ(step("Info").value("PARAMS"), "a#$%#$%c#$%#$%#$%#$%#$%#$%#$%#$%");
+}
+
 TEST_F(WorkflowSteps, GetAllVarsListsEveryElement)
 {
     const QString instance = start("callwait bpm_event(\"E\")");

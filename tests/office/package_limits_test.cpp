@@ -134,4 +134,26 @@ TEST(PackageLimits, PlainRelativeNames)
     EXPECT_TRUE(IsPlainRelativeName(QStringLiteral("xl/worksheets/sheet1.xml")));
 }
 
+TEST(PackageLimits, RelationshipTargetsStayInsideThePackage)
+{
+    const struct {
+        const char* folder;
+        const char* target;
+        const char* part;
+    } cases[] = {
+        {"xl", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+        {"word", "./settings.xml", "word/settings.xml"},
+        {"word/sub", "../media/a.png", "word/media/a.png"},
+        {"", "/xl/workbook.xml", "xl/workbook.xml"},
+        {"word", "../../../etc/passwd", "etc/passwd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolvePartTarget(QString::fromLatin1(c.folder), QString::fromLatin1(c.target)), c.part)
+            << c.folder << " + " << c.target;
+    EXPECT_EQ(PartFolder(QStringLiteral("xl/worksheets/sheet1.xml")), "xl/worksheets");
+    EXPECT_EQ(PartFolder(QStringLiteral("workbook.xml")), "");
+    EXPECT_EQ(RelationshipsPartOf(QStringLiteral("word/document.xml")), "word/_rels/document.xml.rels");
+    EXPECT_EQ(RelationshipsPartOf(QStringLiteral("workbook.xml")), "_rels/workbook.xml.rels");
+}
+
 }  // namespace

@@ -283,6 +283,23 @@ TEST_F(ToolbarsTest, ADemonstrationShowsItsHowToListWhoseLinksPlayOrListRecordin
     more->OnClick(more);
     EXPECT_EQ(scripts.value(scripts.size() - 1),
               R"(call OpenFormTop("ptBrowse","OV_DEMOREC_B.FM","QRY.DATA","ALL_MODE"))");
+    // Beside the forms' pages, not over them; put away, it gives the pages their room back.
+    EXPECT_EQ(list->Parent(), window->MPanel);
+    EXPECT_LE(window->Pager->Left() + window->Pager->Width(), list->Left());
+    EXPECT_GE(window->Pager->Width(), list->Width()) << "the pages keep most of the area";
+    TButton* close = nullptr;
+    for (int i = 0; i < list->ControlCount(); ++i) {
+        TControl* line = list->Controls(i);
+        EXPECT_LE(line->Left() + line->Width(), list->Width()) << "the links are wrapped to the list";
+        if (dynamic_cast<TLabel*>(line))
+            EXPECT_GE(line->Width(), list->Width() / 2) << "and not squeezed into a sliver";
+        close = close ? close : dynamic_cast<TButton*>(line);
+    }
+    ASSERT_NE(close, nullptr);
+    const int pagesRight = window->Pager->Left() + window->Pager->Width();
+    close->OnClick(close);
+    EXPECT_FALSE(list->Visible());
+    EXPECT_EQ(window->Pager->Left() + window->Pager->Width(), pagesRight + list->Width());
     EXPECT_EQ(HowToLinks("CUSTOMERCOMPLAINTS").first().Text, "Start a new Customer Complaint");
     EXPECT_EQ(HowToLinks("OTHER").size(), 1) << "another demonstration type lists only See More";
 }
