@@ -632,7 +632,7 @@ private:
         m.Target = control;
         if (event->type() == QEvent::Wheel) {
             auto* we = static_cast<QWheelEvent*>(event);
-            QPoint p = shown->mapFrom(receiver, we->position().toPoint());
+            QPoint p = pointIn(shown, receiver, we->position(), we->globalPosition());
             m.Kind = TAppMessageKind::MouseWheel;
             m.WheelDelta = we->angleDelta().y();
             m.Shift = shiftOf(we->modifiers(), we->buttons());
@@ -641,7 +641,7 @@ private:
             return DeliverInput(m, native);
         }
         auto* me = static_cast<QMouseEvent*>(event);
-        QPoint p = shown->mapFrom(receiver, me->position().toPoint());
+        QPoint p = pointIn(shown, receiver, me->position(), me->globalPosition());
         m.X = p.x();
         m.Y = p.y();
         m.Shift = shiftOf(me->modifiers(), me->buttons());
@@ -653,6 +653,15 @@ private:
         default: m.Kind = TAppMessageKind::MouseMove; break;
         }
         return DeliverInput(m, nativeClicksOf(control));
+    }
+
+    // The event's point in the frame of the widget that shows its control. The receiver is
+    // that widget, a child of it (a menu bar) or a window of its own (a menu's pop-up).
+    static QPoint pointIn(QWidget* shown, QWidget* receiver, QPointF local, QPointF global)
+    {
+        if (receiver == shown || shown->isAncestorOf(receiver))
+            return receiver->mapTo(shown, local.toPoint());
+        return shown->mapFromGlobal(global.toPoint());
     }
 
     void resend(QWidget* receiver, QKeyEvent* ke, quint16 vk, TShiftState shift)

@@ -236,6 +236,43 @@ TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
     EXPECT_EQ(form->Menu(), nullptr);
 }
 
+// The menu bar and its pop-ups are widgets of no control of their own: a click there
+// reaches the form, at the point where it happened in the form's own frame.
+TEST_F(PeerTest, ClicksOnTheMenuBarAndItsPopupReachTheFormAtTheirPoint)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    file->Add(open);
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QList<QPoint> downs;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { downs << QPoint(x, y); };
+    ulong time = 1000;
+    auto press = [&](QWidget* target, QPointF p) {
+        QMouseEvent e(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        e.setTimestamp(++time);
+        QApplication::sendEvent(target, &e);
+    };
+    press(bar, QPointF(300, 5));
+    QMenu* popup = bar->actions().at(0)->menu();
+    ASSERT_NE(popup, nullptr);
+    popup->popup(w->mapToGlobal(QPoint(40, 60)));
+    QApplication::processEvents();
+    press(popup, QPointF(3, 4));
+    popup->hide();
+    ASSERT_EQ(downs.size(), 2);
+    EXPECT_EQ(downs[0], bar->mapTo(w, QPoint(300, 5)));
+    EXPECT_EQ(downs[1], w->mapFromGlobal(popup->mapToGlobal(QPoint(3, 4))));
+}
+
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
 {
     form->Show();
