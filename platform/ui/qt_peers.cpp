@@ -573,10 +573,8 @@ public:
         if (m_bypass || !obj->isWidgetType())
             return false;
         // Key and mouse events climb to parent widgets; the model sees each once.
-        if (event == m_lastEvent && static_cast<QInputEvent*>(event)->timestamp() == m_lastTime)
+        if (climbing(obj, static_cast<QInputEvent*>(event)))
             return false;
-        m_lastEvent = event;
-        m_lastTime = static_cast<QInputEvent*>(event)->timestamp();
         QWidget* shown = nullptr;
         TControl* control = controlFor(obj, &shown);
         if (!control)
@@ -701,9 +699,31 @@ private:
         m_bypass = false;
     }
 
+    // A key event climbs as itself; a mouse or wheel event as a copy for each parent, with
+    // the same time and screen point, handed to an ancestor of the widget that had it.
+    bool climbing(QObject* obj, QInputEvent* event)
+    {
+        const QPointF global = event->isPointerEvent() ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
+                                                       : QPointF();
+        const bool same = event->timestamp() == m_lastTime && event->type() == m_lastType;
+        const bool climbs = same
+            && (event == m_lastEvent
+                || (event->isPointerEvent() && global == m_lastGlobal && m_lastReceiver && obj->isWidgetType()
+                    && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()))));
+        m_lastEvent = event;
+        m_lastTime = event->timestamp();
+        m_lastType = event->type();
+        m_lastGlobal = global;
+        m_lastReceiver = obj;
+        return climbs;
+    }
+
     bool m_bypass = false;
     QEvent* m_lastEvent = nullptr;
     quint64 m_lastTime = 0;
+    QEvent::Type m_lastType = QEvent::None;
+    QPointF m_lastGlobal;
+    QPointer<QObject> m_lastReceiver;
 };
 
 InputFilter* g_filter = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
 #include "platform/ui/std_controls.h"
@@ -271,6 +272,32 @@ TEST_F(PeerTest, ClicksOnTheMenuBarAndItsPopupReachTheFormAtTheirPoint)
     ASSERT_EQ(downs.size(), 2);
     EXPECT_EQ(downs[0], bar->mapTo(w, QPoint(300, 5)));
     EXPECT_EQ(downs[1], w->mapFromGlobal(popup->mapToGlobal(QPoint(3, 4))));
+}
+
+// A press the grid's widget leaves unaccepted climbs to the panel's widget as a copy of
+// the event: the model sees the press once, on the grid, and the grid keeps the focus.
+TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
+{
+    auto* box = new TPanel(form.get());
+    box->SetParent(form.get());
+    box->SetTabStop(true);
+    box->SetBounds(150, 120, 240, 150);
+    auto* grid = new TStringGrid(form.get());
+    grid->SetParent(box);
+    grid->SetBounds(10, 10, 200, 120);
+    form->Show();
+    int gridDowns = 0, boxDowns = 0;
+    grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++gridDowns; };
+    box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++boxDowns; };
+    QWidget* w = grid->Peer()->Widget();
+    QPointF p(30, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(5000);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(gridDowns, 1);
+    EXPECT_EQ(boxDowns, 0);
+    EXPECT_EQ(form->ActiveControl(), grid);
 }
 
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
