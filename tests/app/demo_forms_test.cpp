@@ -11,6 +11,7 @@
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
+#include "core/translations.h"
 #include "core/user_interaction.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
@@ -108,6 +109,17 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         }
         EXPECT_TRUE(browse->Visible());
         EXPECT_EQ(browse->Task, TTask::ptBrowse);
+        // The caption names the form's mode in words, and every question a form asks the
+        // user has its text in the demo's translations (not its message key).
+        EXPECT_EQ(browse->Caption(), "Customers : Records");
+        if (TZThread* session = browse->Session(); session && session->Translations && session->Translations->Get())
+            for (const char* code : {"QUESTION_TO_CLOSE_FORM", "QUESTION_TO_SAVE_DATA", "QUESTION_TO_PROCEED_DELETION",
+                                     "FORM_HAS_UPDATED_DATABASE", "USE_LIST_TO_UPDATE_FIELD", "ERROR_IN_DATA_LOADING",
+                                     "WRONG_DATA_GIVEN", "frm_modify", "frm_new_record", "frm_delete",
+                                     "frm_record_editing"})
+                EXPECT_FALSE(session->Translations->Get()->Translate(code, {"x"}).startsWith(code)) << code;
+        else
+            ADD_FAILURE() << "the browse's session has no translations";
         TDList* list = FirstDataList(*browse);
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the browse shows no list";
