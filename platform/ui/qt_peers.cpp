@@ -427,7 +427,15 @@ private:
         if (m_menuModel && m_menuModel != m_form->Menu())
             m_menuModel->OnItemsChanged = nullptr;
         m_menuModel = m_form->Menu();
-        delete m_menuBar.data();
+        // The old bar may be delivering the click that changed the items (an item that
+        // opens a form the "Windows" list then names): it goes out of the window now and is
+        // freed once that event is over.
+        if (QMenuBar* old = m_menuBar.data()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+            m_menuBar = nullptr;
+        }
         if (!m_menuModel || m_menuModel->Items()->Count() == 0)
             return;
         m_menuModel->OnItemsChanged = [this] { rebuildMenu(); };

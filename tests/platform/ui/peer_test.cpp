@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,6 +300,51 @@ TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
     EXPECT_EQ(gridDowns, 1);
     EXPECT_EQ(boxDowns, 0);
     EXPECT_EQ(form->ActiveControl(), grid);
+}
+
+// An item whose click changes the menu (a "Windows" list that names the form it opened)
+// rebuilds the bar while the pop-up is still delivering that click: the pop-up must
+// outlive its own event, and the new bar holds the new item.
+TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    file->Add(open);
+    menu->Items()->Add(file);
+    int opened = 0;
+    open->OnClick = [&](TObject*) {
+        ++opened;
+        auto* added = new TMenuItem(form.get());
+        added->SetCaption("Window 1");
+        file->Add(added);
+    };
+    form->SetMenu(menu);
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QPointer<QMenu> popup = bar->actions().at(0)->menu();
+    ASSERT_FALSE(popup.isNull());
+    popup->popup(w->mapToGlobal(QPoint(40, 60)));
+    QApplication::processEvents();
+    const QPoint at = popup->actionGeometry(popup->actions().at(0)).center();
+    ulong time = 2000;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), popup->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(++time);
+        QApplication::sendEvent(popup, &e);
+        ASSERT_FALSE(popup.isNull()) << "the pop-up was freed inside its own click";
+    }
+    EXPECT_EQ(opened, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    const QList<QMenuBar*> bars = w->findChildren<QMenuBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0]->actions().at(0)->menu()->actions().size(), 2);
 }
 
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
