@@ -5,6 +5,7 @@
 // standard controls are in qt_std_peers.cpp.
 
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
@@ -136,6 +137,22 @@ private:
     TControl* m_control;
     bool m_reporting = false;
 };
+
+// A menu item chosen in Qt's menus: a command that fails is reported as any user action's
+// failure is; an exception let into Qt's event loop would end the program.
+void ClickMenuItemFromQt(TMenuItem* item)
+{
+    if (!item)
+        return;
+    try {
+        item->Click();
+    } catch (const std::exception& e) {
+        if (TApplication* app = Application())
+            app->HandleException(e);
+        else
+            qWarning("Menu command failed: %s", e.what());
+    }
+}
 
 }  // namespace
 
@@ -415,10 +432,7 @@ private:
         action->setCheckable(item->Checked() || item->AutoCheck() || item->RadioItem());
         action->setChecked(item->Checked());
         TRef<TMenuItem> ref(item);
-        QObject::connect(action, &QAction::triggered, [ref] {
-            if (ref)
-                ref->Click();
-        });
+        QObject::connect(action, &QAction::triggered, [ref] { ClickMenuItemFromQt(ref.get()); });
         where->addAction(action);
         return action;
     }
@@ -859,10 +873,7 @@ static void fillMenu(QMenu* menu, TMenuItem* parent)
         a->setCheckable(item->Checked() || item->AutoCheck() || item->RadioItem());
         a->setChecked(item->Checked());
         TRef<TMenuItem> ref(item);
-        QObject::connect(a, &QAction::triggered, [ref] {
-            if (ref)
-                ref->Click();
-        });
+        QObject::connect(a, &QAction::triggered, [ref] { ClickMenuItemFromQt(ref.get()); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
@@ -345,6 +346,42 @@ TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
     const QList<QMenuBar*> bars = w->findChildren<QMenuBar*>();
     ASSERT_EQ(bars.size(), 1);
     EXPECT_EQ(bars[0]->actions().at(0)->menu()->actions().size(), 2);
+}
+
+// An item whose command fails ("not available until the designer exists") reports the
+// failure through the application; it must not escape into Qt's event loop, which ends
+// the program.
+TEST_F(PeerTest, AFailingMenuItemIsReportedAndTheProgramGoesOn)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* tools = new TMenuItem(form.get());
+    tools->SetCaption("Tools");
+    auto* design = new TMenuItem(form.get());
+    design->SetCaption("Designer");
+    tools->Add(design);
+    menu->Items()->Add(tools);
+    design->OnClick = [](TObject*) { throw std::runtime_error("the designer is not available"); };
+    form->SetMenu(menu);
+    form->Show();
+    QStringList reported;
+    Application()->OnException = [&](TObject*, const std::exception& e) { reported << QString::fromUtf8(e.what()); };
+    auto* bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NO_THROW(bar->actions().at(0)->menu()->actions().at(0)->trigger());
+    TPopupMenu popup(form.get());
+    auto* item = new TMenuItem(form.get());
+    item->SetCaption("Design");
+    item->OnClick = design->OnClick;
+    popup.Items()->Add(item);
+    QTimer::singleShot(0, [] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            shown->actions().at(0)->trigger();
+        if (QWidget* still = QApplication::activePopupWidget())
+            still->close();
+    });
+    EXPECT_NO_THROW(popup.Popup(20, 20));
+    Application()->OnException = nullptr;
+    EXPECT_EQ(reported, (QStringList{"the designer is not available", "the designer is not available"}));
 }
 
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
