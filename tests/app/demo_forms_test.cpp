@@ -16,6 +16,7 @@
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/zthread.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -228,7 +229,13 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_EQ(GetThrVal(appl.MainContext, "country"), "Deutschland");
         const QImage recordShot = record->RenderImage();
         EXPECT_TRUE(recordShot.save(test::outputFolder() + "/demo_customer_record.png"));
-        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
+        // The form's "Save" button saves the record and closes the form.
+        auto* save = dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("SaveButton")));
+        if (!save) {
+            ADD_FAILURE() << "the customer form has no Save button";
+            return 0;
+        }
+        save->Click();
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C003'"), "Bremen");
