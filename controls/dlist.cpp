@@ -18,6 +18,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
@@ -266,6 +267,13 @@ void TDList::BuildGrid()
             field->OnChange = [this, c, field](TObject*) {
                 if (!m_searching)
                     SearchColumn(c, field->Text());
+            };
+            // F4 applies the typed conditions from where they are typed, as in the list.
+            field->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
+                if (key == VK_F1 + 3 && !shift) {
+                    key = 0;
+                    ApplyColumnFilters(Filters.Extra, list_move::First);
+                }
             };
             m_searchFields.push_back(field);
         }

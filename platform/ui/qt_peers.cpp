@@ -5,6 +5,7 @@
 // standard controls are in qt_std_peers.cpp.
 
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
@@ -136,6 +137,22 @@ private:
     TControl* m_control;
     bool m_reporting = false;
 };
+
+// A menu item chosen in Qt's menus: a command that fails is reported as any user action's
+// failure is; an exception let into Qt's event loop would end the program.
+void ClickMenuItemFromQt(TMenuItem* item)
+{
+    if (!item)
+        return;
+    try {
+        item->Click();
+    } catch (const std::exception& e) {
+        if (TApplication* app = Application())
+            app->HandleException(e);
+        else
+            qWarning("Menu command failed: %s", e.what());
+    }
+}
 
 }  // namespace
 
@@ -415,10 +432,7 @@ private:
         action->setCheckable(item->Checked() || item->AutoCheck() || item->RadioItem());
         action->setChecked(item->Checked());
         TRef<TMenuItem> ref(item);
-        QObject::connect(action, &QAction::triggered, [ref] {
-            if (ref)
-                ref->Click();
-        });
+        QObject::connect(action, &QAction::triggered, [ref] { ClickMenuItemFromQt(ref.get()); });
         where->addAction(action);
         return action;
     }
@@ -427,7 +441,15 @@ private:
         if (m_menuModel && m_menuModel != m_form->Menu())
             m_menuModel->OnItemsChanged = nullptr;
         m_menuModel = m_form->Menu();
-        delete m_menuBar.data();
+        // The old bar may be delivering the click that changed the items (an item that
+        // opens a form the "Windows" list then names): it goes out of the window now and is
+        // freed once that event is over.
+        if (QMenuBar* old = m_menuBar.data()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+            m_menuBar = nullptr;
+        }
         if (!m_menuModel || m_menuModel->Items()->Count() == 0)
             return;
         m_menuModel->OnItemsChanged = [this] { rebuildMenu(); };
@@ -573,10 +595,8 @@ public:
         if (m_bypass || !obj->isWidgetType())
             return false;
         // Key and mouse events climb to parent widgets; the model sees each once.
-        if (event == m_lastEvent && static_cast<QInputEvent*>(event)->timestamp() == m_lastTime)
+        if (climbing(obj, static_cast<QInputEvent*>(event)))
             return false;
-        m_lastEvent = event;
-        m_lastTime = static_cast<QInputEvent*>(event)->timestamp();
         QWidget* shown = nullptr;
         TControl* control = controlFor(obj, &shown);
         if (!control)
@@ -632,7 +652,7 @@ private:
         m.Target = control;
         if (event->type() == QEvent::Wheel) {
             auto* we = static_cast<QWheelEvent*>(event);
-            QPoint p = shown->mapFrom(receiver, we->position().toPoint());
+            QPoint p = pointIn(shown, receiver, we->position(), we->globalPosition());
             m.Kind = TAppMessageKind::MouseWheel;
             m.WheelDelta = we->angleDelta().y();
             m.Shift = shiftOf(we->modifiers(), we->buttons());
@@ -641,7 +661,7 @@ private:
             return DeliverInput(m, native);
         }
         auto* me = static_cast<QMouseEvent*>(event);
-        QPoint p = shown->mapFrom(receiver, me->position().toPoint());
+        QPoint p = pointIn(shown, receiver, me->position(), me->globalPosition());
         m.X = p.x();
         m.Y = p.y();
         m.Shift = shiftOf(me->modifiers(), me->buttons());
@@ -653,6 +673,15 @@ private:
         default: m.Kind = TAppMessageKind::MouseMove; break;
         }
         return DeliverInput(m, nativeClicksOf(control));
+    }
+
+    // The event's point in the frame of the widget that shows its control. The receiver is
+    // that widget, a child of it (a menu bar) or a window of its own (a menu's pop-up).
+    static QPoint pointIn(QWidget* shown, QWidget* receiver, QPointF local, QPointF global)
+    {
+        if (receiver == shown || shown->isAncestorOf(receiver))
+            return receiver->mapTo(shown, local.toPoint());
+        return shown->mapFromGlobal(global.toPoint());
     }
 
     void resend(QWidget* receiver, QKeyEvent* ke, quint16 vk, TShiftState shift)
@@ -692,9 +721,31 @@ private:
         m_bypass = false;
     }
 
+    // A key event climbs as itself; a mouse or wheel event as a copy for each parent, with
+    // the same time and screen point, handed to an ancestor of the widget that had it.
+    bool climbing(QObject* obj, QInputEvent* event)
+    {
+        const QPointF global = event->isPointerEvent() ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
+                                                       : QPointF();
+        const bool same = event->timestamp() == m_lastTime && event->type() == m_lastType;
+        const bool climbs = same
+            && (event == m_lastEvent
+                || (event->isPointerEvent() && global == m_lastGlobal && m_lastReceiver && obj->isWidgetType()
+                    && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()))));
+        m_lastEvent = event;
+        m_lastTime = event->timestamp();
+        m_lastType = event->type();
+        m_lastGlobal = global;
+        m_lastReceiver = obj;
+        return climbs;
+    }
+
     bool m_bypass = false;
     QEvent* m_lastEvent = nullptr;
     quint64 m_lastTime = 0;
+    QEvent::Type m_lastType = QEvent::None;
+    QPointF m_lastGlobal;
+    QPointer<QObject> m_lastReceiver;
 };
 
 InputFilter* g_filter = nullptr;
@@ -822,10 +873,7 @@ static void fillMenu(QMenu* menu, TMenuItem* parent)
         a->setCheckable(item->Checked() || item->AutoCheck() || item->RadioItem());
         a->setChecked(item->Checked());
         TRef<TMenuItem> ref(item);
-        QObject::connect(a, &QAction::triggered, [ref] {
-            if (ref)
-                ref->Click();
-        });
+        QObject::connect(a, &QAction::triggered, [ref] { ClickMenuItemFromQt(ref.get()); });
     }
 }
 

@@ -11,10 +11,12 @@
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
+#include "core/translations.h"
 #include "core/user_interaction.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/zthread.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -108,6 +110,17 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         }
         EXPECT_TRUE(browse->Visible());
         EXPECT_EQ(browse->Task, TTask::ptBrowse);
+        // The caption names the form's mode in words, and every question a form asks the
+        // user has its text in the demo's translations (not its message key).
+        EXPECT_EQ(browse->Caption(), "Customers : Records");
+        if (TZThread* session = browse->Session(); session && session->Translations && session->Translations->Get())
+            for (const char* code : {"QUESTION_TO_CLOSE_FORM", "QUESTION_TO_SAVE_DATA", "QUESTION_TO_PROCEED_DELETION",
+                                     "FORM_HAS_UPDATED_DATABASE", "USE_LIST_TO_UPDATE_FIELD", "ERROR_IN_DATA_LOADING",
+                                     "WRONG_DATA_GIVEN", "frm_modify", "frm_new_record", "frm_delete",
+                                     "frm_record_editing"})
+                EXPECT_FALSE(session->Translations->Get()->Translate(code, {"x"}).startsWith(code)) << code;
+        else
+            ADD_FAILURE() << "the browse's session has no translations";
         TDList* list = FirstDataList(*browse);
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the browse shows no list";
@@ -216,7 +229,13 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_EQ(GetThrVal(appl.MainContext, "country"), "Deutschland");
         const QImage recordShot = record->RenderImage();
         EXPECT_TRUE(recordShot.save(test::outputFolder() + "/demo_customer_record.png"));
-        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
+        // The form's "Save" button saves the record and closes the form.
+        auto* save = dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("SaveButton")));
+        if (!save) {
+            ADD_FAILURE() << "the customer form has no Save button";
+            return 0;
+        }
+        save->Click();
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C003'"), "Bremen");

@@ -158,6 +158,25 @@ TEST_F(ListLocal, ALocalDataListFiltersTheRowsItHoldsWithoutReadingThemAgain)
     EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER"), "15");
 }
 
+// The user types a condition above a column and presses F4 right there: the key in the
+// filter field applies the typed filters as it does in the list.
+TEST_F(ListLocal, F4InAFilterFieldAppliesTheTypedFilters)
+{
+    addCustomers(12);
+    TDList* list = openLocalBrowse();
+    ASSERT_NE(list, nullptr);
+    TEdit* field = list->SearchField(0);
+    ASSERT_NE(field, nullptr);
+    field->SetText(QStringLiteral("Customer 1*"));
+    TAppMessage key;
+    key.Kind = TAppMessageKind::KeyDown;
+    key.Key = VK_F1 + 3;
+    key.Target = field;
+    DeliverInput(key);
+    EXPECT_EQ(shownNames(*list), (QStringList{"Customer 10", "Customer 11", "Customer 12"}));
+    EXPECT_EQ(field->Text(), "Customer 1*");
+}
+
 TEST_F(ListLocal, ALocalDataListSortsInMemoryKeepingTheCurrentRecordAndTheFilter)
 {
     addCustomers(12);

@@ -1,8 +1,10 @@
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
 #include "platform/ui/std_controls.h"
@@ -13,7 +15,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -234,6 +238,150 @@ TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
     EXPECT_EQ(bar->actions().size(), 2);
     delete menu;
     EXPECT_EQ(form->Menu(), nullptr);
+}
+
+// The menu bar and its pop-ups are widgets of no control of their own: a click there
+// reaches the form, at the point where it happened in the form's own frame.
+TEST_F(PeerTest, ClicksOnTheMenuBarAndItsPopupReachTheFormAtTheirPoint)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    file->Add(open);
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QList<QPoint> downs;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { downs << QPoint(x, y); };
+    ulong time = 1000;
+    auto press = [&](QWidget* target, QPointF p) {
+        QMouseEvent e(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        e.setTimestamp(++time);
+        QApplication::sendEvent(target, &e);
+    };
+    press(bar, QPointF(300, 5));
+    QMenu* popup = bar->actions().at(0)->menu();
+    ASSERT_NE(popup, nullptr);
+    popup->popup(w->mapToGlobal(QPoint(40, 60)));
+    QApplication::processEvents();
+    press(popup, QPointF(3, 4));
+    popup->hide();
+    ASSERT_EQ(downs.size(), 2);
+    EXPECT_EQ(downs[0], bar->mapTo(w, QPoint(300, 5)));
+    EXPECT_EQ(downs[1], w->mapFromGlobal(popup->mapToGlobal(QPoint(3, 4))));
+}
+
+// A press the grid's widget leaves unaccepted climbs to the panel's widget as a copy of
+// the event: the model sees the press once, on the grid, and the grid keeps the focus.
+TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
+{
+    auto* box = new TPanel(form.get());
+    box->SetParent(form.get());
+    box->SetTabStop(true);
+    box->SetBounds(150, 120, 240, 150);
+    auto* grid = new TStringGrid(form.get());
+    grid->SetParent(box);
+    grid->SetBounds(10, 10, 200, 120);
+    form->Show();
+    int gridDowns = 0, boxDowns = 0;
+    grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++gridDowns; };
+    box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++boxDowns; };
+    QWidget* w = grid->Peer()->Widget();
+    QPointF p(30, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(5000);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(gridDowns, 1);
+    EXPECT_EQ(boxDowns, 0);
+    EXPECT_EQ(form->ActiveControl(), grid);
+}
+
+// An item whose click changes the menu (a "Windows" list that names the form it opened)
+// rebuilds the bar while the pop-up is still delivering that click: the pop-up must
+// outlive its own event, and the new bar holds the new item.
+TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("Open");
+    file->Add(open);
+    menu->Items()->Add(file);
+    int opened = 0;
+    open->OnClick = [&](TObject*) {
+        ++opened;
+        auto* added = new TMenuItem(form.get());
+        added->SetCaption("Window 1");
+        file->Add(added);
+    };
+    form->SetMenu(menu);
+    form->Show();
+    QWidget* w = form->Peer()->Widget();
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QPointer<QMenu> popup = bar->actions().at(0)->menu();
+    ASSERT_FALSE(popup.isNull());
+    popup->popup(w->mapToGlobal(QPoint(40, 60)));
+    QApplication::processEvents();
+    const QPoint at = popup->actionGeometry(popup->actions().at(0)).center();
+    ulong time = 2000;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), popup->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(++time);
+        QApplication::sendEvent(popup, &e);
+        ASSERT_FALSE(popup.isNull()) << "the pop-up was freed inside its own click";
+    }
+    EXPECT_EQ(opened, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    const QList<QMenuBar*> bars = w->findChildren<QMenuBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0]->actions().at(0)->menu()->actions().size(), 2);
+}
+
+// An item whose command fails ("not available until the designer exists") reports the
+// failure through the application; it must not escape into Qt's event loop, which ends
+// the program.
+TEST_F(PeerTest, AFailingMenuItemIsReportedAndTheProgramGoesOn)
+{
+    auto* menu = new TMainMenu(form.get());
+    auto* tools = new TMenuItem(form.get());
+    tools->SetCaption("Tools");
+    auto* design = new TMenuItem(form.get());
+    design->SetCaption("Designer");
+    tools->Add(design);
+    menu->Items()->Add(tools);
+    design->OnClick = [](TObject*) { throw std::runtime_error("the designer is not available"); };
+    form->SetMenu(menu);
+    form->Show();
+    QStringList reported;
+    Application()->OnException = [&](TObject*, const std::exception& e) { reported << QString::fromUtf8(e.what()); };
+    auto* bar = form->Peer()->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NO_THROW(bar->actions().at(0)->menu()->actions().at(0)->trigger());
+    TPopupMenu popup(form.get());
+    auto* item = new TMenuItem(form.get());
+    item->SetCaption("Design");
+    item->OnClick = design->OnClick;
+    popup.Items()->Add(item);
+    QTimer::singleShot(0, [] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            shown->actions().at(0)->trigger();
+        if (QWidget* still = QApplication::activePopupWidget())
+            still->close();
+    });
+    EXPECT_NO_THROW(popup.Popup(20, 20));
+    Application()->OnException = nullptr;
+    EXPECT_EQ(reported, (QStringList{"the designer is not available", "the designer is not available"}));
 }
 
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
