@@ -615,9 +615,11 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     if (target.function) {
         QString result;
         int typeCode = 1;
-        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name};
+        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name,
+                          &value};
         (*target.function)(call);
-        value.setText(std::move(result));
+        if (!call.numberGiven)
+            value.setText(std::move(result));
         exprType = ExprTypeOfTypeCode(typeCode);
         return true;
     }

@@ -508,11 +508,7 @@ bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* sessi
     const int i = slotVarIndex(*scope, kResultSlot, name);
     if (i >= 0 && !scope->Vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
         const VarValues& values = scope->Vars[static_cast<std::size_t>(i)]->Values;
-        const double number = values.number(0);
-        if (std::isnan(number))
-            result.setText(values[0]);
-        else
-            result.setWholeNumber(number);
+        values.get(0, result);
         return true;
     }
     QString value;
