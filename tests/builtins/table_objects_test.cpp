@@ -113,7 +113,7 @@ next)");
         add(QString());
         add(QStringLiteral("abc"));
         add(QStringLiteral("12"));
-        add(QStringLiteral("1234567890123456789"));
+        add(FloatToStr(1234567890123456789.0, rowsFormat));  // stored as a real
         add(FloatToStr(2.675, rowsFormat));
         add(FloatToStr(0.000012345, rowsFormat));
         run(script);
