@@ -539,8 +539,14 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         text = argument.takeText();
     }
     if (owner) {
-        owner->RefCallerVars = site.refCallers;
-        owner->RefCalleeVars = site.refCallees;
+        // Most calls pass nothing by reference: their lists are only emptied.
+        if (site.refCallers.empty() && site.refCallees.empty()) {
+            owner->RefCallerVars.clear();
+            owner->RefCalleeVars.clear();
+        } else {
+            owner->RefCallerVars = site.refCallers;
+            owner->RefCalleeVars = site.refCallees;
+        }
         owner->RefCount = static_cast<qint32>(site.refCallers.size());
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zentra {
@@ -138,10 +140,12 @@ double ShortDecimalNumber(double value)
     const double a = std::fabs(value);
     if (!(a >= 1e-8 && a < 1e36))  // also NaN and the infinities
         return kNone;
-    int binary = 0;
-    std::frexp(a, &binary);
-    // floor(log10(a)), give or take one: 0.30103 is log10(2).
-    int s = 14 - static_cast<int>(std::floor((binary - 1) * 0.30103));
+    // floor(log10(a)), or one less, from the binary exponent (78913 / 2^18 is log10(2)
+    // to well past the exponents here): no call into the maths library on this way.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int binary = static_cast<int>(bits >> 52) - 1023;  // a = 1.f * 2^binary
+    int s = 14 - ((binary * 78913) >> 18);
     double x = 0;
     for (int tries = 0; tries < 3; ++tries) {
         if (s > 22 || s < -22)
@@ -156,7 +160,7 @@ double ShortDecimalNumber(double value)
     }
     if (x < 1e14 || x >= 1e15)
         return kNone;
-    const double whole = std::floor(x);
+    const double whole = static_cast<double>(static_cast<std::int64_t>(x));  // x is positive
     const double part = x - whole;
     if (part > 0.4 && part < 0.6)
         return kNone;

@@ -447,6 +447,9 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
     qint32& kept = m_callSlots[static_cast<std::size_t>(slot)];
     if (kept >= 0 && kept < scope.VarCount()) {
         const QString& held = scope.Vars[static_cast<std::size_t>(kept)]->Name;
+        // The variable was named from the same text as a rule (its data is shared).
+        if (held.constData() == name.constData() && held.size() == name.size())
+            return kept;
         if (held.size() == name.size() && (held == name || sameName(held, name)))
             return kept;
     }
