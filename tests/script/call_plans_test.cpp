@@ -133,7 +133,7 @@ TEST(CallPlans, ArgumentListsServingManyCallsShowOnlyTheirOwnArguments)
             EXPECT_EQ(f.var(*p, QStringLiteral("x"), i), QStringLiteral("3|t|%1|z|").arg(i));
             EXPECT_EQ(f.var(*p, QStringLiteral("y"), i), QStringLiteral("1|y|||"));
             EXPECT_EQ(f.var(*p, QStringLiteral("z"), i), QStringLiteral("3|t||q|"));
-            EXPECT_EQ(f.var(*p, QStringLiteral("w"), i), QStringLiteral("0||||"));
+            EXPECT_EQ(f.var(*p, QStringLiteral("w"), i), QStringLiteral("1||||"));  // "()" is one empty argument
         }
     }
 }
