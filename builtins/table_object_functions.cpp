@@ -85,6 +85,34 @@ QString FieldText(const TableObject& object, const QString& name)
     return object.Field(name).asString();
 }
 
+// A number field of a data set read as its number, where the field's text is the one the
+// number's writer gives with the rows' settings (FloatToStr; the digits of a whole number
+// below 1E15): a script's sum takes the number without the text being written and read
+// back. False, nothing given, for any other field or value (a schema table's rows, a
+// text, a null, a date).
+bool GiveFieldNumber(FunctionCall& call, const TableObject& object, const QString& name)
+{
+    if (object.schemaTable)
+        return false;
+    db::Dataset* rows = object.Rows();
+    db::Field* field = rows ? rows->findField(name) : nullptr;
+    if (!field)
+        return false;
+    const db::FieldType type = field->dataType();
+    if (type != db::FieldType::Float && !db::isIntegerType(type))
+        return false;
+    const QVariant value = field->value();
+    if (value.typeId() == QMetaType::Double && type == db::FieldType::Float) {
+        call.setNumberResult(value.toDouble(), rows->formatSettings());
+        return true;
+    }
+    if (value.typeId() == QMetaType::LongLong && IsShortWhole(static_cast<double>(value.toLongLong()))) {
+        call.setNumberResult(static_cast<double>(value.toLongLong()), rows->formatSettings());
+        return true;
+    }
+    return false;
+}
+
 // 17 whole and 15 decimal digits, zero-filled, with a point.
 QString FixedNumberText(double value)
 {
@@ -219,6 +247,8 @@ void RegisterFieldReaders(ScriptEngine& engine)
     f.add(QStringLiteral("TGetFld"), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFld"));
         try {
+            if (GiveFieldNumber(call, o, call.args.at(1)))
+                return;
             call.result = FieldText(o, call.args.at(1));
         } catch (const std::exception&) {
             call.result.clear();  // a field that cannot be read is empty here

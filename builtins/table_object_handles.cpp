@@ -52,12 +52,13 @@ TableObject FindById(qint64 id)
     std::shared_ptr<void> object = storage_handles::FindAnyObject(id, kind);
     if (!object)
         return found;
-    if (kind == typeid(TSessionTable))
+    // Queries first: the rows loops walk (each test that fails compares the class names).
+    if (kind == typeid(TZQuery))
+        found.query = static_cast<TZQuery*>(object.get());
+    else if (kind == typeid(TSessionTable))
         found.schemaTable = &static_cast<TSessionTable*>(object.get())->Entry();
     else if (kind == typeid(TSTable))
         found.schemaTable = static_cast<TSTable*>(object.get());
-    else if (kind == typeid(TZQuery))
-        found.query = static_cast<TZQuery*>(object.get());
     else if (kind == typeid(TZFlatTable))
         found.flat = static_cast<TZFlatTable*>(object.get());
     else if (kind == typeid(TZTable))
@@ -125,7 +126,9 @@ TableObject RequireTableObject(const QString& text, const QString& builtin)
 
 TableObject StrictTableObject(const QString& text, QLatin1StringView builtin)
 {
-    const qint64 id = StrToInt64Strict(text);
+    qint64 id = 0;
+    if (!ReadPlainDigits(text, id))
+        id = StrToInt64Strict(text);
     TableObject found = FindById(id);
     if (!found)
         NoDataSet(QString(builtin), QString::number(id));

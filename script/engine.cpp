@@ -229,6 +229,16 @@ void ScriptEngine::ExecuteCall(TComp& lexer, ControlRef component, ControlRef co
     CallUserProcedure(name, count, args, 0, lexer, control, session, dropped);
 }
 
+void FunctionCall::setNumberResult(double value, const FormatSettings& fs)
+{
+    if (keptResult) {
+        keptResult->setNumber(value, fs);
+        numberGiven = true;
+        return;
+    }
+    result = FloatToStrApp(value, fs);
+}
+
 void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result)
 {
     result.clear();

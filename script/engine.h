@@ -24,6 +24,7 @@
 namespace zentra {
 
 class TProcedure;
+class ScriptValue;
 struct ProcedureRun;
 
 // Run state of the scripts on one thread.
@@ -118,6 +119,14 @@ struct FunctionCall {
     QString& result;
     int& typeCode;
     QStringView name = {};  // the function as the script called it, for error texts
+    // Where the caller keeps a number beside its text (a call inside an expression);
+    // none where only the text is taken.
+    ScriptValue* keptResult = nullptr;
+    // A handler's result as the number value, whose text is FloatToStr's with fs (the
+    // settings of what the number comes from): a caller that keeps numbers takes it
+    // without the text being written and read back; any other gets the text.
+    void setNumberResult(double value, const FormatSettings& fs);
+    bool numberGiven = false;
 };
 using FunctionHandler = std::function<void(FunctionCall&)>;
 

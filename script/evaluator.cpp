@@ -331,11 +331,7 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
 {
     // As readPlainVariable, keeping the number the element is known to read as.
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
-        const double n = stored->Values.number(element);
-        if (std::isnan(n))
-            value.setText(stored->Values[element]);
-        else
-            value.setWholeNumber(n);
+        stored->Values.get(element, value);
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
         return true;
     }
@@ -365,16 +361,19 @@ void TComp::negate(ScriptValue& value)
     // A leading minus negates a number; a text that is no number stays as it is.
     const FormatSettings& fs = m_engine.format();
     double v = value.number();
-    if (!value.knowsNumber() && !TryStrToFloatApp(value.text(), v, fs))
+    if (!value.readsAs(fs) && !TryStrToFloatApp(value.text(), v, fs))
         return;
     value.setNumber(-v, fs);
 }
 
 void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right)
 {
-    // The format settings are fetched only for texts that are not plain whole numbers.
+    // The format settings are fetched only for values that are not plain whole numbers.
     const auto number = [this](const ScriptValue& v) {
-        return v.knowsNumber() ? v.number() : StrToFloatApp(v.text(), 0, m_engine.format());
+        if (v.knowsNumber())
+            return v.number();
+        const FormatSettings& fs = m_engine.format();
+        return v.readsAs(fs) ? v.number() : StrToFloatApp(v.text(), 0, fs);
     };
     double result = 0;
     if ((exprType == 2 || exprType == 3) && isComparison(op))
@@ -382,7 +381,7 @@ void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const Scrip
     else
         result = arithmetic(op, number(left), number(right));
     if (!left.trySetWholeNumber(result))
-        left.setText(FloatToStrApp(result, m_engine.format()));
+        left.setNumber(result, m_engine.format());
     exprType = 1;
 }
 

@@ -515,20 +515,28 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         owner->RefCallerVars.clear();
         owner->RefCalleeVars.clear();
     }
+    // A slot that holds the very text it is to get (the same handle or literal as at the
+    // last call) keeps it: no reference to let go and take again.
+    const auto pass = [](QString& slot, const QString& text) {
+        if (slot.constData() != text.constData() || slot.size() != text.size())
+            slot = text;
+    };
     for (std::size_t a = 0; a < node.args.size(); ++a) {
-        QString& text = args[static_cast<int>(a)];
-        if (node.args[a] < 0)
+        QString& text = args.reuse(static_cast<int>(a));
+        if (node.args[a] < 0) {
+            text.clear();
             continue;
+        }
         // A literal or a stored variable passes its text as it is held (no new text
         // written from its number).
         const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
         if (operand.kind == ExprPlanNode::Literal) {
-            text = operand.literal.text();
+            pass(text, operand.literal.text());
             continue;
         }
         if (operand.kind == ExprPlanNode::Variable && owner) {
             if (const TVar* stored = owner->StoredElementVar(operand.var, 0)) {
-                text = stored->Values[0];
+                pass(text, stored->Values[0]);
                 continue;
             }
         }
@@ -539,8 +547,14 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         text = argument.takeText();
     }
     if (owner) {
-        owner->RefCallerVars = site.refCallers;
-        owner->RefCalleeVars = site.refCallees;
+        // Most calls pass nothing by reference: their lists are only emptied.
+        if (site.refCallers.empty() && site.refCallees.empty()) {
+            owner->RefCallerVars.clear();
+            owner->RefCalleeVars.clear();
+        } else {
+            owner->RefCallerVars = site.refCallers;
+            owner->RefCalleeVars = site.refCallees;
+        }
         owner->RefCount = static_cast<qint32>(site.refCallers.size());
     }
     return true;
@@ -615,9 +629,11 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     if (target.function) {
         QString result;
         int typeCode = 1;
-        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name};
+        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name,
+                          &value};
         (*target.function)(call);
-        value.setText(std::move(result));
+        if (!call.numberGiven)
+            value.setText(std::move(result));
         exprType = ExprTypeOfTypeCode(typeCode);
         return true;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zentra {
@@ -121,6 +123,60 @@ double PlainWholeNumber(const QString& text)
     const qsizetype first = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
     const bool written = text.size() > first && (text[first] != u'0' || (first == 0 && text.size() == 1));
     return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+double ShortDecimalNumber(double value)
+{
+    // With x = |value| scaled to 15 whole digits (x = |value| * 10^s), FloatToStr's text
+    // holds the digits of round(x) with s places after the point, whenever x is not near
+    // a half: it rounds the value's 17 digits half up to 15, and they differ from x by
+    // less than a hundredth of x's last place. The scaled value is one rounded step off
+    // the exact one (less than 1/16 of a place below 1E15), so a fractional part of x
+    // up to 0.4 or from 0.6 on is far from the tie. Scales up to 10^22 are exact doubles,
+    // so round(x) / 10^s is the nearest double to the text, as the readers give it.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const double a = std::fabs(value);
+    if (!(a >= 1e-8 && a < 1e36))  // also NaN and the infinities
+        return kNone;
+    // floor(log10(a)), or one less, from the binary exponent (78913 / 2^18 is log10(2)
+    // to well past the exponents here): no call into the maths library on this way.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int binary = static_cast<int>(bits >> 52) - 1023;  // a = 1.f * 2^binary
+    int s = 14 - ((binary * 78913) >> 18);
+    double x = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (s > 22 || s < -22)
+            return kNone;
+        x = s >= 0 ? a * kPowers[s] : a / kPowers[-s];
+        if (x < 1e14)
+            ++s;
+        else if (x >= 1e15)
+            --s;
+        else
+            break;
+    }
+    if (x < 1e14 || x >= 1e15)
+        return kNone;
+    const double whole = static_cast<double>(static_cast<std::int64_t>(x));  // x is positive
+    const double part = x - whole;
+    if (part > 0.4 && part < 0.6)
+        return kNone;
+    const double m = part >= 0.6 ? whole + 1 : whole;
+    const double rounded = s >= 0 ? m / kPowers[s] : m * kPowers[-s];
+    return value < 0 ? -rounded : rounded;
+}
+
+QString DecimalText(double number, QChar separator)
+{
+    // Only the separator of the settings goes into FloatToStr's text.
+    static const FormatSettings point;
+    QString text = FloatToStr(number, point);
+    if (separator != point.decimalSeparator)
+        text.replace(point.decimalSeparator, separator);
+    return text;
 }
 
 namespace {

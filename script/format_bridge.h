@@ -41,6 +41,15 @@ inline double KnownWholeNumber(double value)
     return IsShortWhole(value) ? static_cast<double>(static_cast<qint64>(value))
                                : std::numeric_limits<double>::quiet_NaN();
 }
+// The number FloatToStrApp's text for value reads back as (the value rounded to 15
+// significant digits), found without writing the text; NaN where it cannot be found so
+// (no finite value, too large or too small for the short way, or too near a rounding
+// tie). Nothing but a separator of the settings goes into that text, so the text can be
+// written later from the number and the separator alone (DecimalText).
+double ShortDecimalNumber(double value);
+// The text FloatToStrApp writes, with that decimal separator, for a number that
+// ShortDecimalNumber gave: the same text as for the value it was given.
+QString DecimalText(double number, QChar separator);
 // The number a text holds, or def when it holds none. Never raises.
 double StrToFloatApp(const QString& text, double def, const FormatSettings& fs);
 // Up to 18 decimal digits with an optional leading minus and nothing else: the short way

@@ -118,14 +118,25 @@ const QString& Arguments::at(int i) const
 
 QString& Arguments::operator[](int i)
 {
+    const int was = m_count;
+    QString& slot = reuse(i);
+    // Slots an earlier list left filled are emptied as they come back into use.
+    for (int j = was; j < m_count; ++j)
+        m_values[static_cast<std::size_t>(j)].clear();
+    return slot;
+}
+
+QString& Arguments::reuse(int i)
+{
     if (i < 0 || i >= kMaxArguments)
         throw ERangeError();
-    if (i >= count()) {
+    if (static_cast<std::size_t>(i) >= m_values.size()) {
         // Most calls pass a few arguments: one allocation for them, not one per argument.
         if (m_values.capacity() == 0)
             m_values.reserve(4);
         m_values.resize(static_cast<std::size_t>(i) + 1);
     }
+    m_count = std::max(m_count, i + 1);
     return m_values[static_cast<std::size_t>(i)];
 }
 

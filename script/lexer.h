@@ -130,18 +130,25 @@ QString EncodeTokenLine(const TokenLine& tokens);
 TokenLine DecodeTokenLine(const QString& line);
 
 // The argument texts of one call. Slots the call did not fill read as the empty text.
+// A list used for call after call keeps its texts beyond its count: a loop that passes the
+// same texts again (a handle, a literal) does not let them go and take them back.
 class Arguments {
 public:
     static constexpr int kMaxArguments = 1001;
     const QString& at(int i) const;
-    QString& operator[](int i);  // grows up to kMaxArguments; beyond is a range fault
-    int count() const { return static_cast<int>(m_values.size()); }
-    void clear() { m_values.clear(); }
+    // Grows up to kMaxArguments (beyond is a range fault); a new slot is empty.
+    QString& operator[](int i);
+    // The same for a caller that sets the slot whole: a new slot may still hold the text
+    // of an earlier list, which the caller keeps only when it is the one it would set.
+    QString& reuse(int i);
+    int count() const { return m_count; }
+    void clear() { m_count = 0; }
     // The arguments 0 .. n-1 joined without separator.
     QString joined(int n) const;
 
 private:
-    std::vector<QString> m_values;
+    std::vector<QString> m_values;  // the first m_count are the arguments
+    int m_count = 0;
 };
 
 class TComp {

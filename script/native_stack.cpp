@@ -30,9 +30,9 @@ struct ThreadStack {
     }
 };
 
-}  // namespace
-
-bool NativeStackLow()
+// The bytes left on this thread's own stack below the caller's frame, and the least any
+// run keeps free; false when the stack is not known (or the frame is not on it).
+bool StackLeft(std::size_t& left, std::size_t& least)
 {
     thread_local const ThreadStack stack;
     if (!stack.low)
@@ -41,13 +41,27 @@ bool NativeStackLow()
     const char* position = &here;
     if (position < stack.low || position > stack.low + stack.size)
         return false;  // not on the thread's own stack (a coroutine or a sanitizer's fake frame)
-    const std::size_t left = std::size_t(position - stack.low);
-    return left < std::max<std::size_t>(256 * 1024, stack.size / 4);
+    left = std::size_t(position - stack.low);
+    least = std::max<std::size_t>(256 * 1024, stack.size / 4);
+    return true;
+}
+
+}  // namespace
+
+bool NativeStackLow()
+{
+    std::size_t left = 0, least = 0;
+    return StackLeft(left, least) && left < least;
 }
 
 void RequireNativeStackForNesting()
 {
-    if (NativeStackLow())
+    // A quarter below the start of a procedure's limit: in a deep recursion through calls
+    // in expressions, the procedure's own check stops it first (as the call limit does,
+    // whatever the sizes of the frames in between), while one statement nested too deeply
+    // still fails alone with room to spare.
+    std::size_t left = 0, least = 0;
+    if (StackLeft(left, least) && left < least - least / 4)
         throw ERangeError(QStringLiteral("Range check error: expression nested too deeply"));
 }
 

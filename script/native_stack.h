@@ -12,7 +12,8 @@ bool NativeStackLow();
 
 // The same for a nesting inside one statement (parentheses, operators binding to the
 // right, calls in arguments): throws the range error that ends the statement when the
-// stack is low, so a hostile expression fails its line instead of the process.
+// stack is low (below NativeStackLow's mark, so that a recursion through calls stops at
+// the start of a procedure), so a hostile expression fails its line instead of the process.
 void RequireNativeStackForNesting();
 
 }  // namespace zentra

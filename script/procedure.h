@@ -25,12 +25,12 @@ class ScriptQuery;
 class ScriptEngine;
 
 // The elements of a variable: their texts and, beside each, the number the text reads as
-// when it is a plain whole number (see ScriptValue), so that a loop counter, an index or a
-// running sum is not read from its text at every use, nor written out as a text at every
-// change when no one reads the text. The texts can only be changed through set and
-// append, which replace the kept number with the writer's, so a kept number always
-// belongs to the text beside it; a text kept only as its number is written out (the
-// number's digits, whatever the format settings) the first time it is read.
+// when it is known (see ScriptValue: a plain whole number, or a decimal number with the
+// separator of its text), so that a loop counter, an index or a running sum is not read
+// from its text at every use, nor written out as a text at every change when no one reads
+// the text. The texts can only be changed through set and append, which replace the kept
+// number with the writer's, so a kept number always belongs to the text beside it; a text
+// kept only as its number is written out the first time it is read.
 class VarValues {
 public:
     qsizetype size() const { return static_cast<qsizetype>(m_cells.size()); }
@@ -46,27 +46,49 @@ public:
         Cell& c = cell(i);
         c.text = std::move(text);
         c.number = kUnknownNumber;
+        c.separator = QChar();
         c.pending = false;
     }
     void set(qsizetype i, ScriptValue value)
     {
         Cell& c = cell(i);
         c.pending = value.textPending();
+        c.number = value.number();
+        c.separator = value.decimalSeparator();
         // A pending text keeps the old text's storage, to write the digits into (when no
         // one else holds it).
         if (!c.pending)
             c.text = value.takeText();
-        c.number = value.number();
     }
-    void append(QString text) { m_cells.push_back(Cell{std::move(text)}); }
+    void append(QString text) { m_cells.push_back(Cell{std::move(text), kUnknownNumber, QChar(), false}); }
     // The element's number when its text is a plain whole number (found once and kept),
     // else NaN.
     double number(qsizetype i) const
     {
         Cell& c = cell(i);
+        if (!c.separator.isNull())
+            return kUnknownNumber;
         if (std::isnan(c.number))
             c.number = PlainWholeNumber(c.text);
         return c.number;
+    }
+    // The element as a value: its text with the number kept beside it, not written out
+    // when it is pending.
+    void get(qsizetype i, ScriptValue& value) const
+    {
+        Cell& c = cell(i);
+        if (c.pending) {
+            if (c.separator.isNull())
+                value.setWholeNumber(c.number);
+            else
+                value.setDecimalNumber(c.number, c.separator);
+            return;
+        }
+        if (c.separator.isNull() && std::isnan(number(i))) {
+            value.setText(c.text);
+            return;
+        }
+        value = ScriptValue(c.text, c.number, c.separator);
     }
 
 private:
@@ -75,13 +97,17 @@ private:
         // NaN where not known (a text that is no plain whole number is looked at again
         // on each read, which fails at its first character that is not a digit).
         double number = kUnknownNumber;
-        bool pending = false;  // text not written yet: it is number's digits
+        QChar separator;       // not null: number is a decimal number, its text written with this
+        bool pending = false;  // text not written yet: it is the number's
     };
     Cell& cell(qsizetype i) const { return m_cells[static_cast<std::size_t>(i)]; }
     static const QString& text(Cell& c)
     {
         if (c.pending) {
-            AssignWholeText(c.text, static_cast<qint64>(c.number));
+            if (c.separator.isNull())
+                AssignWholeText(c.text, static_cast<qint64>(c.number));
+            else
+                c.text = DecimalText(c.number, c.separator);
             c.pending = false;
         }
         return c.text;

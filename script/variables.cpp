@@ -447,6 +447,9 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
     qint32& kept = m_callSlots[static_cast<std::size_t>(slot)];
     if (kept >= 0 && kept < scope.VarCount()) {
         const QString& held = scope.Vars[static_cast<std::size_t>(kept)]->Name;
+        // The variable was named from the same text as a rule (its data is shared).
+        if (held.constData() == name.constData() && held.size() == name.size())
+            return kept;
         if (held.size() == name.size() && (held == name || sameName(held, name)))
             return kept;
     }
@@ -508,11 +511,7 @@ bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* sessi
     const int i = slotVarIndex(*scope, kResultSlot, name);
     if (i >= 0 && !scope->Vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
         const VarValues& values = scope->Vars[static_cast<std::size_t>(i)]->Values;
-        const double number = values.number(0);
-        if (std::isnan(number))
-            result.setText(values[0]);
-        else
-            result.setWholeNumber(number);
+        values.get(0, result);
         return true;
     }
     QString value;

@@ -4,6 +4,9 @@
 
 #include "builtins/script_form_data.h"
 #include "builtins/table_object_handles.h"
+#include "platform/db/connection.h"
+#include "platform/format/number_text.h"
+#include "script/format_bridge.h"
 #include "storage/flat_table.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -60,6 +63,65 @@ missing = TGetFld(q, "NOPE"))"));
     EXPECT_EQ(var("moved"), "1");
     EXPECT_EQ(var("num"), "00000000000000005.000000000000000");
     EXPECT_EQ(var("missing"), "");
+}
+
+// TGetFld gives a number field as its number where an expression keeps numbers: what the
+// script sees (each field's text, the sums of them) is what the field's text gives, with
+// the rows' settings, when they differ from the engine's too.
+TEST_F(TableObjects, NumberFieldsReadAsTheirTexts)
+{
+    exec(QStringLiteral("DELETE FROM CUST"));
+    const char* const amounts[] = {"0.1", "0.2", "0.3333333333333333", "1e16", "-2.25", "NULL", "'abc'",
+                                   "12", "1234567890123456789", "2.675", "0.000012345"};
+    int n = 0;
+    for (const char* amount : amounts)
+        exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C%1', 'N', %2)")
+                 .arg(n++)
+                 .arg(QString::fromLatin1(amount)));
+    const QString script = QStringLiteral(R"(start_sql "Q" "ZENTRA"
+  SELECT AMOUNT FROM CUST ORDER BY CUST_ID
+end_sql
+call RunEmbSQL("Q")
+q = QueryByName("Q")
+n = TRecordCount(q)
+call TFirst(q)
+texts = ""
+total = 0
+direct = 0
+for i = 1 to n
+  v = TGetFld(q, "AMOUNT")
+  texts = strcat(texts, v, "|")
+  total = total + v
+  direct = direct + TGetFld(q, "AMOUNT")
+  call TNext(q)
+next)");
+    const FormatSettings engineFormat = host->Format();
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        FormatSettings rowsFormat = ctx->Connection->formatSettings();
+        rowsFormat.decimalSeparator = separator;
+        ctx->Connection->setFormatSettings(rowsFormat);
+        // The texts as the rows write them, and the sum as the script adds texts.
+        QString texts;
+        double total = 0;
+        const auto add = [&](const QString& text) {
+            texts += text + u'|';
+            total = StrToFloatApp(FloatToStr(total + StrToFloatApp(text, 0, engineFormat), engineFormat), 0,
+                                  engineFormat);
+        };
+        for (const double v : {0.1, 0.2, 0.3333333333333333, 1e16, -2.25})
+            add(FloatToStr(v, rowsFormat));
+        add(QString());
+        add(QStringLiteral("abc"));
+        add(QStringLiteral("12"));
+        add(FloatToStr(1234567890123456789.0, rowsFormat));  // stored as a real
+        add(FloatToStr(2.675, rowsFormat));
+        add(FloatToStr(0.000012345, rowsFormat));
+        run(script);
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        EXPECT_EQ(var("texts"), texts) << QString(separator).toStdString();
+        EXPECT_EQ(var("total"), FloatToStr(total, engineFormat)) << QString(separator).toStdString();
+        EXPECT_EQ(var("direct"), var("total")) << QString(separator).toStdString();
+    }
 }
 
 TEST_F(TableObjects, AWorkingCopyIsEditedAppendedAndDeleted)

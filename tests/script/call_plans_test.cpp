@@ -110,5 +110,33 @@ TEST(CallPlans, ParametersAndResultStayTheFramesOwnWithLocals)
     EXPECT_EQ(f.var(main, QStringLiteral("result")), QStringLiteral("mine"));
 }
 
+// The argument list of a depth of calls serves call after call and keeps its texts: a call
+// with fewer arguments, or with an empty one, must not see what an earlier call passed.
+TEST(CallPlans, ArgumentListsServingManyCallsShowOnlyTheirOwnArguments)
+{
+    ScriptFixture f;
+    f.engine.functions().add(QStringLiteral("Args"), [](FunctionCall& c) {
+        QStringList seen{QString::number(c.args.count())};
+        for (int i = 0; i < 4; ++i)
+            seen.append(c.args.at(i));
+        c.result = seen.join(u'|');
+    });
+    const QString text = QStringLiteral("t = \"t\"\nfor i = 1 to 2\nx[i] = Args(t, i, \"z\")\ny[i] = Args(\"y\")\n"
+                                        "z[i] = Args(t, , \"q\")\nw[i] = Args()\nnext");
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "walked" : "planned");
+        auto p = f.compile(text);
+        RunState().ScriptTrace = walked;
+        p->ExecLine(nullptr);
+        RunState().ScriptTrace = false;
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(f.var(*p, QStringLiteral("x"), i), QStringLiteral("3|t|%1|z|").arg(i));
+            EXPECT_EQ(f.var(*p, QStringLiteral("y"), i), QStringLiteral("1|y|||"));
+            EXPECT_EQ(f.var(*p, QStringLiteral("z"), i), QStringLiteral("3|t||q|"));
+            EXPECT_EQ(f.var(*p, QStringLiteral("w"), i), QStringLiteral("1||||"));  // "()" is one empty argument
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentra

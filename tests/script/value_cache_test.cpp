@@ -166,5 +166,53 @@ TEST(ValueCache, CommaDecimalSeparator)
     EXPECT_EQ(got, runAndRead(text, names, true, &fs));
 }
 
+// Fractions are kept as numbers beside texts not yet written: what a script sees stays the
+// text FloatToStr writes with the settings of the operation, and a reader whose settings
+// have another separator reads that text, not the number.
+TEST(ValueCache, FractionsKeepTheTextOfTheSettingsTheyWereMadeWith)
+{
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x", "3.5"},                       // made with "."
+        {"s", "0.3"},                       // 0.1 + 0.2 rounded to 15 digits
+        {"d", "0.333333333333333"},         // one third rounded
+        {"t", "0.999999999999999"},         // three times the rounded third
+        {"big", "1E16"},                    // too large for plain digits
+        {"neg", "-2.25"},                   //
+        {"y", "1"},                         // "3.5" read with ",": no number
+        {"z", "3.5"},                       // the text as written
+        {"w", "1"},                         // a copy read with ","
+        {"v", "0,25"},                      // made with ","
+        {"u", "1"},                         // "0,25" read with "."
+        {"k", "a0,25"},                     //
+        {"r", "4.5"},                       // "." again: x reads as its number
+        {"e", "0"},                         // an index "2.5" is no whole number: element 0
+        {"p", "1.1"},                       // a loop of fractional sums
+    };
+    ScriptFixture f;
+    f.engine.commands().add(QStringLiteral("setsep"), [&f](CommandCall& call) {
+        ScriptFormatSettings fs;
+        fs.decimalSeparator = call.args.at(0).at(0);
+        f.host.setFormatSettings(fs);
+    });
+    for (const bool trace : {false, true}) {
+        f.host.setFormatSettings(ScriptFormatSettings{});
+        auto p = f.compile((trace ? QStringLiteral("start_trace\n") : QString())
+                           + QStringLiteral("x = 7 / 2\ns = 0.1 + 0.2\nd = 1 / 3\nt = d * 3\n"
+                                            "big = 5000000000000000 * 2\nneg = 0 - 2.25\n"
+                                            "call setsep(\",\")\ny = x + 1\nz = strcat(x, \"\")\nc = x\nw = c + 1\n"
+                                            "v = 1 / 4\ncall setsep(\".\")\nu = v + 1\nk = strcat(\"a\", v)\n"
+                                            "r = x + 1\nh = 5 / 2\na[h] = 7\ne = len(a)\n"
+                                            "p = 0\nfor i = 1 to 11\np = p + 0.1\nnext"));
+        p->ExecLine(nullptr);
+        for (const Case& c : cases)
+            EXPECT_EQ(f.var(*p, QString::fromLatin1(c.name)), QString::fromLatin1(c.expected))
+                << c.name << (trace ? " (walked)" : "");
+    }
+}
+
 }  // namespace
 }  // namespace zentra
