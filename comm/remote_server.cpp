@@ -215,6 +215,11 @@ bool TROServer::UsesTls() const
     return d->server && d->tls;
 }
 
+int TROServer::OpenConnections() const
+{
+    return d->server ? d->server->OpenConnections() : 0;
+}
+
 void TROServer::Stop()
 {
     if (!d->server)
