@@ -89,12 +89,13 @@ public:
         return c - '0';
     }
 
-    QByteArray bytes(qsizetype size, const char* what)
+    // Steps over `size` bytes, which must be there; returns where they start.
+    qsizetype skip(qsizetype size, const char* what)
     {
         need(size, what);
-        QByteArray result = m_message.mid(m_pos, size);
+        const qsizetype at = m_pos;
         m_pos += size;
-        return result;
+        return at;
     }
 
     qsizetype remaining() const { return m_message.size() - m_pos; }
@@ -113,7 +114,10 @@ private:
     qsizetype m_pos;
 };
 
-void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag)
+// `owned`, when given, is `message` itself, no longer needed by the caller: the payload is
+// then cut out of it in place rather than copied.
+void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag,
+              QByteArray* owned = nullptr)
 {
     BodyReader reader(message, bodyStart);
     const qint64 payloadLength = reader.number("payload length");
@@ -123,7 +127,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
     const int queue = reader.digit("queue flag");
     // Check the whole payload is there before copying it.
     reader.need(payloadLength + kFieldWidth, "payload");
-    out.payload = reader.bytes(payloadLength, "payload");
+    const qsizetype payloadAt = reader.skip(payloadLength, "payload");
     out.payloadLength = qint32(payloadLength);
 
     const qint64 count = reader.number("parameter count");
@@ -147,6 +151,13 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
                     .arg(payloadLength));
         out.starts[size_t(i)] = qint32(start);
         out.lengths[size_t(i)] = qint32(length);
+    }
+    if (owned) {
+        owned->truncate(payloadAt + payloadLength);
+        owned->remove(0, payloadAt);
+        out.payload = std::move(*owned);
+    } else {
+        out.payload = message.mid(payloadAt, payloadLength);
     }
     replyFlag = reply;
     queueFlag = queue;
@@ -253,7 +264,7 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
             if (data.size() > kPlainPrefix)
                 AppendOpenedFrame(text, data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
                                   maxSize - kPlainPrefix);
-            readBody(text, bodyStart, decoded, reply, queue);
+            readBody(text, bodyStart, decoded, reply, queue, &text);
         } else {
             throw ECommandFormatError::malformed(
                 QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));

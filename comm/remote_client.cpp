@@ -135,7 +135,8 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     // The channel's time-outs bound each wait; the deadline bounds the whole answer, so a
     // peer that trickles its reply cannot hold the caller longer than the time-out.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout);
-    std::string body;
+    // The reply is gathered where the caller receives it: no copy of a large one.
+    QByteArray body;
     int status = 0;
     bool late = false;
     bool tooLarge = false;
@@ -148,17 +149,20 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
         }
         return true;
     };
-    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t total) {
         if (Clock::now() > deadline) {
             late = true;
             return false;
         }
-        if (body.size() + length > size_t(kMaxReplyBytes)) {
+        if (body.size() + qint64(length) > kMaxReplyBytes) {
             tooLarge = true;
             return false;
         }
-        if (replyWanted || status != 200)
-            body.append(data, length);
+        if (replyWanted || status != 200) {
+            if (body.isEmpty() && total > length && total <= uint64_t(kMaxReplyBytes))
+                body.reserve(qsizetype(total));  // the stated length, already held to the bound
+            body.append(data, qsizetype(length));
+        }
         return true;
     };
 
@@ -200,7 +204,7 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
         }
     }
     if (status != 200) {
-        const QString reason = QString::fromUtf8(body.data(), qsizetype(qMin<size_t>(body.size(), 500)));
+        const QString reason = QString::fromUtf8(body.left(500));
         throw ERemoteServiceError(QStringLiteral("Remote service %1 refused the request: HTTP %2%3")
                                       .arg(place)
                                       .arg(status)
@@ -208,7 +212,7 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     }
     if (!replyWanted)
         return {};
-    return QByteArray(body.data(), qsizetype(body.size()));
+    return body;
 }
 
 // --- Pool ---
