@@ -170,8 +170,10 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     httplib::Error error = httplib::Error::Success;
     const bool sent = http.send(req, res, error);
     d->lastUse = Clock::now();
-    if (!sent || late || tooLarge)
-        d->http.reset();  // whatever is left on that connection is no answer to the next call
+    // Whatever is left on that connection is no answer to the next call; and a server that
+    // refused a request may close the connection right after its answer.
+    if (!sent || late || tooLarge || status != 200)
+        d->http.reset();
     if (late)
         throw ERemoteServiceError(
             QStringLiteral("Remote service %1: no complete answer within %2 s").arg(place).arg(timeout));

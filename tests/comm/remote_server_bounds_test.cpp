@@ -291,12 +291,17 @@ TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerAddressAndInAll)
     EXPECT_LT(goodRequest(), 1000ms);
 }
 
-// Waits up to `ms` for the server's open connections to reach `count`.
-bool openConnectionsReach(const TROServer& server, int count, int ms)
+// Waits up to `ms` for the server's open connections to reach `count` (or fewer, with
+// atMost).
+bool openConnectionsReach(const TROServer& server, int count, int ms, bool atMost = false)
 {
-    for (int waited = 0; server.OpenConnections() != count && waited < ms; waited += 20)
+    const auto reached = [&] {
+        const int open = server.OpenConnections();
+        return atMost ? open <= count : open == count;
+    };
+    for (int waited = 0; !reached() && waited < ms; waited += 20)
         std::this_thread::sleep_for(20ms);
-    return server.OpenConnections() == count;
+    return reached();
 }
 
 TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPeersAtOnce)
@@ -336,32 +341,35 @@ TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPee
 TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)
 {
     TROServerOptions options;
-    options.maxConnections = 4;
-    options.maxConnectionsPerAddress = 4;
+    options.maxConnections = 8;
+    options.maxConnectionsPerAddress = 8;
     start(options);
-    // Five clients of one address call once each and stay: three connections are kept, the
-    // other answers say "Connection: close".
+    // Seven clients of one address call once each and stay: six connections are kept, the
+    // seventh answer says "Connection: close".
     std::vector<std::unique_ptr<TROClient>> clients;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         clients.push_back(std::make_unique<TROClient>(QString::number(i)));
         EXPECT_FALSE(clients.back()->Call(endpoint, encoded(kEncodingStandard1, "hi"), true, 30, kGoodToken).isEmpty());
     }
-    EXPECT_TRUE(openConnectionsReach(*server, 3, 1000)) << server->OpenConnections();
+    EXPECT_TRUE(openConnectionsReach(*server, 6, 1000)) << server->OpenConnections();
     EXPECT_LT(goodRequest(), 1000ms) << "a new client is served beside the kept connections";
-    // Peers that fill the server one after the other: each time a kept connection gives
-    // its place up, until the fillers hold three and a new client still finds the fourth.
+    // Peers that fill the server one after the other (each once the one before is counted
+    // and the server has room again): each time the server is full a kept connection gives
+    // its place up, so six fillers get in where only two places were never kept.
     std::vector<int> fillers;
-    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
+        ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true)) << "a kept connection made room";
         fillers.push_back(test::connectFrom(address, endpoint.port));
         ASSERT_GE(fillers.back(), 0);
-        std::this_thread::sleep_for(250ms);
+        std::this_thread::sleep_for(100ms);  // admitted and counted
     }
-    EXPECT_TRUE(openConnectionsReach(*server, 3, 1000)) << server->OpenConnections();
+    ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true));
     for (const int s : fillers)
-        EXPECT_FALSE(test::closedByPeer(s, 0)) << "the fillers were admitted";
+        EXPECT_FALSE(test::closedByPeer(s, 0)) << "every filler was admitted";
     EXPECT_LT(goodRequest(), 1000ms);
     for (const int s : fillers)
         ::close(s);
+    ASSERT_TRUE(openConnectionsReach(*server, 2, 2000, true));
     // The clients whose kept connections the server closed call again on new ones.
     for (auto& client : clients)
         EXPECT_FALSE(client->Call(endpoint, encoded(kEncodingStandard1, "again"), true, 30, kGoodToken).isEmpty());
@@ -407,7 +415,7 @@ TEST_F(RemoteServerBoundsTest, AClientUsesItsConnectionAgainOnlyWhileItIsFresh)
         EXPECT_EQ(peerPorts[1], peerPorts[2]) << "calls that follow each other share one connection";
         EXPECT_NE(peerPorts[2], peerPorts[3]) << "an idle connection is not used again";
     }
-    EXPECT_EQ(server->OpenConnections(), 1);
+    EXPECT_TRUE(openConnectionsReach(*server, 1, 1000)) << "the connection left idle was closed";
     // The pool closes the idle connections of its free clients whenever a client is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs + 100));
     TROClientPool::Lease other = pool.Acquire();
