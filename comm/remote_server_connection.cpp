@@ -211,8 +211,13 @@ private:
     bool waitFor(short events, Clock::time_point deadline) const
     {
         for (;;) {
-            if (m_stopping.load() || (m_giveUp && *m_giveUp && (*m_giveUp)()))
+            if (m_stopping.load())
                 return false;
+            if (m_giveUp && *m_giveUp && (*m_giveUp)()) {
+                // A request that has already arrived is served rather than cut off unread.
+                pollfd p{m_fd, events, 0};
+                return ::poll(&p, 1, 0) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+            }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 m_overrun = true;
