@@ -246,12 +246,15 @@ std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuar
     }
     result->rowCount = query.RecordCount();
     result->firstHeldRow = from;
-    if (to >= from)
-        result->values.reserve(size_t(to - from + 1) * fields.size());
+    if (to >= from) {
+        result->rowStarts.reserve(size_t(to - from + 1));
+        result->lengths.reserve(size_t(to - from + 1) * fields.size());
+    }
     for (int row = from; row <= to; ++row) {
         moveTo(query, row);
+        result->AddRow();
         for (const db::Field* field : fields)
-            result->values.push_back(guard.hides(*field) ? QString() : valueText(*field));
+            result->AddValue(guard.hides(*field) ? QString() : valueText(*field));
     }
     return result;
 }
@@ -266,13 +269,17 @@ CommandReply pageReply(const QueryResultTexts& result, int first, int last)
     AddCommandString(*reply, QString::number(result.rowCount));
     AddCommandString(*reply, QString::number(first));
     AddCommandString(*reply, QString::number(last));
-    for (int row = first; row <= last; ++row) {
-        const qint64 at = qint64(row - result.firstHeldRow);
+    if (last < first)
+        return reply;
+    const qint64 from = qint64(first) - result.firstHeldRow;
+    const qint64 to = qint64(last) - result.firstHeldRow;
+    for (const qint64 at : {from, to})
         if (at < 0 || at >= result.heldRows())
-            throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(row));
-        for (int c = 0; c < result.columnCount; ++c)
-            AddCommandString(*reply, result.values[size_t(at * result.columnCount + c)]);
-    }
+            throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(at + result.firstHeldRow));
+    // The page's values lie one after another: they leave in one run.
+    const qsizetype start = result.rowStarts[size_t(from)];
+    AddCommandRun(*reply, result.bytes.constData() + start, result.lengths.data() + from * result.columnCount,
+                  qint32((to - from + 1) * result.columnCount));
     return reply;
 }
 

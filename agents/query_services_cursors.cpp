@@ -1,8 +1,17 @@
 #include "agents/query_services_cursors.h"
 
+#include "platform/base/codepage.h"
+
 #include <algorithm>
 
 namespace zentra {
+
+void QueryResultTexts::AddValue(const QString& text)
+{
+    const QByteArray encoded = cp1253::encode(text);
+    bytes.append(encoded);
+    lengths.push_back(qint32(encoded.size()));
+}
 
 QueryCursors::QueryCursors(Limits limits) : m_limits(limits), m_clock([] { return Clock::now(); }) {}
 
@@ -52,7 +61,7 @@ bool QueryCursors::WouldKeep(std::int64_t values) const
 void QueryCursors::Keep(const QString& session, const QString& statement,
                         std::shared_ptr<const QueryResultTexts> result, int lastSent)
 {
-    if (!result || !WouldKeep(std::int64_t(result->values.size())))
+    if (!result || !WouldKeep(std::int64_t(result->valueCount())))
         return;
     std::lock_guard guard(m_lock);
     const Clock::time_point now = m_clock();
@@ -78,7 +87,7 @@ void QueryCursors::enforceBounds(const QString& session)
     const auto held = [&] {
         std::int64_t values = 0;
         for (const Cursor& c : m_cursors)
-            values += std::int64_t(c.result->values.size());
+            values += std::int64_t(c.result->valueCount());
         return values;
     };
     while (int(m_cursors.size()) > m_limits.inAll || held() > m_limits.valuesInAll)

@@ -19,6 +19,7 @@
 // never closes costs the server no more than the bounds. A result too large to keep is
 // paged the old way, running the statement for each page.
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -31,14 +32,24 @@
 namespace zentra {
 
 // A result as it travels: column descriptions (type code, name and size of each), the row
-// count and the values of rows [1, rowCount] or, for a result not kept, of one page.
+// count and the values of rows [1, rowCount] or, for a result not kept, of one page. The
+// values are held as they leave, in code page 1253, one after another and row by row,
+// each with its length: a page leaves in one copy, and a kept result costs its bytes
+// rather than a text object per value.
 struct QueryResultTexts {
     std::vector<QString> columns;  // three texts per column
     int columnCount = 0;
     int rowCount = 0;
-    int firstHeldRow = 1;          // the row of values[0]
-    std::vector<QString> values;   // row by row
-    int heldRows() const { return columnCount > 0 ? int(values.size()) / columnCount : 0; }
+    int firstHeldRow = 1;                 // the row of the first held values
+    QByteArray bytes;                     // the values
+    std::vector<qint32> lengths;          // of each value
+    std::vector<qsizetype> rowStarts;     // where each held row's values start in `bytes`
+
+    // A row starts; its values follow, one per column.
+    void AddRow() { rowStarts.push_back(bytes.size()); }
+    void AddValue(const QString& text);
+    int heldRows() const { return int(rowStarts.size()); }
+    std::int64_t valueCount() const { return std::int64_t(lengths.size()); }
 };
 
 class QueryCursors {

@@ -99,6 +99,38 @@ void AddCommandBytes(TCommand& command, const char* data, qint32 length)
     appendParameter(command, data, length);
 }
 
+void AddCommandRun(TCommand& command, const char* data, const qint32* lengths, qint32 count)
+{
+    try {
+        qint64 total = 0;
+        for (qint32 i = 0; i < count; ++i) {
+            if (lengths[i] < 0)
+                throw Exception(QStringLiteral("Invalid parameter length %1").arg(lengths[i]));
+            total += lengths[i];
+        }
+        if (count < 0 || (total > 0 && !data))
+            throw Exception(QStringLiteral("Invalid run of %1 parameters").arg(count));
+        if (qint64(command.payloadLength) + total > std::numeric_limits<qint32>::max()
+            || qint64(command.count) + count > std::numeric_limits<qint32>::max() - 101)
+            throw Exception(QStringLiteral("Command too large"));
+        // The same room as one parameter at a time would leave: 100 slots beyond the last.
+        if (qsizetype(command.count) + count + 1 >= command.capacity() - 1) {
+            command.starts.resize(size_t(command.count) + size_t(count) + 100);
+            command.lengths.resize(size_t(command.count) + size_t(count) + 100);
+        }
+        command.payload.append(data, qsizetype(total));
+        for (qint32 i = 0; i < count; ++i) {
+            const qint32 index = command.count + 1;
+            command.starts[size_t(index)] = command.payloadLength + 1;
+            command.lengths[size_t(index)] = lengths[i];
+            command.payloadLength += lengths[i];
+            command.count = index;
+        }
+    } catch (const std::exception& e) {
+        reportAppendFailure(QStringLiteral("%1, erro%2").arg(ExceptionMessage(e)).arg(command.count));
+    }
+}
+
 QByteArray GetCommandBytes(const TCommand& command, qint32 i)
 {
     qsizetype offset = 0, length = 0;

@@ -43,6 +43,9 @@ TCommand NewCommand(int kind);
 // the command keeps the state it had.
 void AddCommandString(TCommand& command, const QString& text);
 void AddCommandBytes(TCommand& command, const char* data, qint32 length);
+// Appends `count` parameters at once, whose bytes lie one after another at `data`, the
+// i-th of them lengths[i] long: many values leave in one copy.
+void AddCommandRun(TCommand& command, const char* data, const qint32* lengths, qint32 count);
 
 // Parameter i as a text (code page 1253) or as bytes; empty when i names no slot. A
 // parameter that would run past the end of the payload yields only the part inside it.

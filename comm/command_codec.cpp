@@ -11,9 +11,30 @@ constexpr qsizetype kFieldWidth = 10;
 constexpr qsizetype kPlainPrefix = 50;    // "standard1" keeps this many bytes uncompressed
 constexpr qsizetype kHeaderWindow = 101;  // both ";" of a typed header lie within it
 
+// A number right-aligned in its ten-character field, written in place (a large message
+// holds two of these per parameter); wider numbers take the room they need.
+char* writeField(char* out, qint64 value)
+{
+    char digits[24];
+    int n = 0;
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        digits[n++] = '-';
+    for (qsizetype pad = kFieldWidth - n; pad > 0; --pad)
+        *out++ = ' ';
+    while (n)
+        *out++ = digits[--n];
+    return out;
+}
+
 void appendField(QByteArray& out, qint64 value)
 {
-    out.append(QByteArray::number(value).rightJustified(kFieldWidth, ' '));
+    char field[32];
+    out.append(field, writeField(field, value) - field);
 }
 
 // A ten-character number field: leading blanks, an optional sign, then digits only.
@@ -68,12 +89,13 @@ public:
         return c - '0';
     }
 
-    QByteArray bytes(qsizetype size, const char* what)
+    // Steps over `size` bytes, which must be there; returns where they start.
+    qsizetype skip(qsizetype size, const char* what)
     {
         need(size, what);
-        QByteArray result = m_message.mid(m_pos, size);
+        const qsizetype at = m_pos;
         m_pos += size;
-        return result;
+        return at;
     }
 
     qsizetype remaining() const { return m_message.size() - m_pos; }
@@ -92,7 +114,10 @@ private:
     qsizetype m_pos;
 };
 
-void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag)
+// `owned`, when given, is `message` itself, no longer needed by the caller: the payload is
+// then cut out of it in place rather than copied.
+void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag,
+              QByteArray* owned = nullptr)
 {
     BodyReader reader(message, bodyStart);
     const qint64 payloadLength = reader.number("payload length");
@@ -102,7 +127,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
     const int queue = reader.digit("queue flag");
     // Check the whole payload is there before copying it.
     reader.need(payloadLength + kFieldWidth, "payload");
-    out.payload = reader.bytes(payloadLength, "payload");
+    const qsizetype payloadAt = reader.skip(payloadLength, "payload");
     out.payloadLength = qint32(payloadLength);
 
     const qint64 count = reader.number("parameter count");
@@ -127,28 +152,40 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
         out.starts[size_t(i)] = qint32(start);
         out.lengths[size_t(i)] = qint32(length);
     }
+    if (owned) {
+        owned->truncate(payloadAt + payloadLength);
+        owned->remove(0, payloadAt);
+        out.payload = std::move(*owned);
+    } else {
+        out.payload = message.mid(payloadAt, payloadLength);
+    }
     replyFlag = reply;
     queueFlag = queue;
 }
 
-QByteArray buildBody(const TCommand& command, int replyFlag, int queueFlag)
+void appendBody(QByteArray& body, const TCommand& command, int replyFlag, int queueFlag)
 {
     if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
         || command.lengths.size() != command.starts.size())
         throw ECommandFormatError::unencodable(
             QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
-    QByteArray body;
-    body.reserve(2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
+    body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
     appendField(body, command.payload.size());
     body.append(char('0' + replyFlag));
     body.append(char('0' + queueFlag));
     body.append(command.payload);
     appendField(body, command.count);
+    // The table is written straight into the buffer, with room for the eleven characters
+    // of the most negative 32-bit number in each field.
+    const qsizetype tableAt = body.size();
+    body.resize(tableAt + qsizetype(command.count) * 2 * (kFieldWidth + 1));
+    char* const begin = body.data();
+    char* out = begin + tableAt;
     for (qint32 i = 1; i <= command.count; ++i) {
-        appendField(body, command.starts[size_t(i)]);
-        appendField(body, command.lengths[size_t(i)]);
+        out = writeField(out, command.starts[size_t(i)]);
+        out = writeField(out, command.lengths[size_t(i)]);
     }
-    return body;
+    body.truncate(out - begin);
 }
 
 }  // namespace
@@ -179,17 +216,17 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
             throw ECommandFormatError::unencodable(
                 QStringLiteral("application name \"%1\" is too long for a \"%2\" header").arg(application, encoding));
     }
-    const QByteArray body = buildBody(command, replyFlag, queueFlag);
+    QByteArray text = header;
+    appendBody(text, command, replyFlag, queueFlag);
     command.encodingType = encoding;
     command.applicationName = untyped ? QString() : application;
-    if (untyped)
-        return body;
-    QByteArray text = header + body;
-    if (encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
+    if (untyped || encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
         return text;
-    const QByteArray frame = BuildCompressedFrame(text.mid(kPlainPrefix));
-    text.truncate(kPlainPrefix);
-    return text + frame;
+    QByteArray message;
+    message.reserve(kPlainPrefix + 4 + (text.size() - kPlainPrefix) / 2);
+    message.append(text.constData(), kPlainPrefix);
+    AppendCompressedFrame(message, text.constData() + kPlainPrefix, text.size() - kPlainPrefix);
+    return message;
 }
 
 void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag, qsizetype maxSize)
@@ -225,9 +262,9 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
                 throw ECommandFormatError::malformed(QStringLiteral("application name runs into the compressed part"));
             QByteArray text = data.left(kPlainPrefix);
             if (data.size() > kPlainPrefix)
-                text += OpenCompressedFrame(data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
-                                            maxSize - kPlainPrefix);
-            readBody(text, bodyStart, decoded, reply, queue);
+                AppendOpenedFrame(text, data.constData() + kPlainPrefix, data.size() - kPlainPrefix,
+                                  maxSize - kPlainPrefix);
+            readBody(text, bodyStart, decoded, reply, queue, &text);
         } else {
             throw ECommandFormatError::malformed(
                 QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));

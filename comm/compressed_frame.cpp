@@ -73,65 +73,81 @@ ucl_uint compress(const char* data, qsizetype size, char* out)
 }
 
 // Whether samples of a large rest shrink by at least a sixteenth when compressed.
-bool worthCompressing(const QByteArray& rest)
+bool worthCompressing(const char* rest, qsizetype size)
 {
-    if (rest.size() < kSampledFrom)
+    if (size < kSampledFrom)
         return true;
     QByteArray out(kSampleSize + kSampleSize / 4 + 256, Qt::Uninitialized);
-    const qsizetype step = (rest.size() - kSampleSize) / (kSamples - 1);
+    const qsizetype step = (size - kSampleSize) / (kSamples - 1);
     qint64 compressed = 0;
     for (int i = 0; i < kSamples; ++i)
-        compressed += compress(rest.constData() + i * step, kSampleSize, out.data());
+        compressed += compress(rest + i * step, kSampleSize, out.data());
     return compressed < qint64(kSamples) * kSampleSize * 15 / 16;
 }
 
-QByteArray storedFrame(const QByteArray& rest)
+void appendStoredFrame(QByteArray& out, qsizetype at, const char* rest, qsizetype size)
 {
-    QByteArray frame(4 + rest.size(), Qt::Uninitialized);
-    putLittleEndian32(frame.data(), 0);
-    std::memcpy(frame.data() + 4, rest.constData(), size_t(rest.size()));
-    return frame;
+    out.resize(at + 4 + size);
+    putLittleEndian32(out.data() + at, 0);
+    std::memcpy(out.data() + at + 4, rest, size_t(size));
 }
 
 }  // namespace
 
-QByteArray BuildCompressedFrame(const QByteArray& rest)
+void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size)
 {
     ensureUclInitialised();
-    const qsizetype restSize = rest.size();
-    if (restSize > qsizetype(UCL_UINT_MAX) / 2)
+    if (size > qsizetype(UCL_UINT_MAX) / 2)
         throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
-    if (!worthCompressing(rest))
-        return storedFrame(rest);
-    QByteArray frame(4 + restSize + restSize / 4 + 256, Qt::Uninitialized);
-    const ucl_uint compressedSize = compress(rest.constData(), restSize, frame.data() + 4);
-    if (qsizetype(compressedSize) >= restSize)
-        return storedFrame(rest);
-    putLittleEndian32(frame.data(), quint32(restSize));
-    frame.resize(4 + qsizetype(compressedSize));
+    const qsizetype at = out.size();
+    if (!worthCompressing(rest, size))
+        return appendStoredFrame(out, at, rest, size);
+    out.resize(at + 4 + size + size / 4 + 256);
+    const ucl_uint compressedSize = compress(rest, size, out.data() + at + 4);
+    if (qsizetype(compressedSize) >= size)
+        return appendStoredFrame(out, at, rest, size);
+    putLittleEndian32(out.data() + at, quint32(size));
+    out.resize(at + 4 + qsizetype(compressedSize));
+}
+
+QByteArray BuildCompressedFrame(const QByteArray& rest)
+{
+    QByteArray frame;
+    AppendCompressedFrame(frame, rest.constData(), rest.size());
     return frame;
 }
 
-QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxSize)
+void AppendOpenedFrame(QByteArray& out, const char* frame, qsizetype size, qsizetype maxSize)
 {
     if (size <= 3)
-        return {};
+        return;
     const quint32 expanded = getLittleEndian32(frame);
-    if (expanded == 0)
-        return QByteArray(frame + 4, size - 4);
+    if (expanded == 0) {
+        out.append(frame + 4, size - 4);
+        return;
+    }
     if (qsizetype(expanded) > maxSize)
         throw ECommandFormatError::malformed(
             QStringLiteral("compressed frame declares %1 bytes, more than the limit of %2").arg(expanded).arg(maxSize));
     ensureUclInitialised();
-    QByteArray result(qsizetype(expanded), Qt::Uninitialized);
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(expanded));
     ucl_uint outSize = expanded;
     const int status = ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(frame + 4), ucl_uint(size - 4),
-                                                   reinterpret_cast<ucl_bytep>(result.data()), &outSize, nullptr);
-    if (status != UCL_E_OK)
-        throw ECommandFormatError::malformed(QStringLiteral("compressed frame is corrupt (%1)").arg(status));
-    if (outSize != expanded)
+                                                   reinterpret_cast<ucl_bytep>(out.data() + at), &outSize, nullptr);
+    if (status != UCL_E_OK || outSize != expanded) {
+        out.truncate(at);
+        if (status != UCL_E_OK)
+            throw ECommandFormatError::malformed(QStringLiteral("compressed frame is corrupt (%1)").arg(status));
         throw ECommandFormatError::malformed(
             QStringLiteral("compressed frame expands to %1 bytes instead of %2").arg(outSize).arg(expanded));
+    }
+}
+
+QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxSize)
+{
+    QByteArray result;
+    AppendOpenedFrame(result, frame, size, maxSize);
     return result;
 }
 

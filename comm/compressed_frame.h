@@ -11,10 +11,15 @@ namespace zentra {
 
 // Builds the frame of `rest`. Raises ECommandFormatError when the compressor fails.
 QByteArray BuildCompressedFrame(const QByteArray& rest);
+// The same frame of `size` bytes at `rest`, appended to `out`: a large message is
+// compressed straight into the buffer it leaves in, with no copy of its rest.
+void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size);
 
 // Opens a frame. A frame of 3 bytes or fewer opens to nothing. Raises ECommandFormatError
 // when the declared length exceeds `maxSize` or the stream does not expand to exactly N
 // bytes, so the wire can never make the receiver allocate more than `maxSize`.
 QByteArray OpenCompressedFrame(const char* frame, qsizetype size, qsizetype maxSize);
+// The same, the opened bytes appended to `out`.
+void AppendOpenedFrame(QByteArray& out, const char* frame, qsizetype size, qsizetype maxSize);
 
 }  // namespace zentra

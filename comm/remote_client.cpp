@@ -8,6 +8,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <chrono>
+#include <poll.h>
 #include <string>
 
 namespace zentra {
@@ -30,18 +31,41 @@ bool isHeaderSafe(const QString& token)
     return true;
 }
 
+// The socket of a client's kept connection; the library keeps it to itself.
+struct KeptSocket : httplib::ClientImpl {
+    static socket_t of(const httplib::ClientImpl& client)
+    {
+        constexpr auto socketMember = &KeptSocket::socket_;
+        return (client.*socketMember).sock;
+    }
+};
+
+// Whether a kept connection can carry the next call: between calls nothing may arrive on
+// it, so anything readable (the server's close, most often) means it cannot.
+bool stillOpen(const httplib::ClientImpl& client)
+{
+    const socket_t sock = KeptSocket::of(client);
+    if (sock == INVALID_SOCKET)
+        return true;  // none kept: the library connects anew
+    pollfd p{sock, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
 }  // namespace
 
 struct TROClient::Impl {
     TRemoteEndpoint endpoint;
     std::unique_ptr<httplib::ClientImpl> http;
+    // When the last call ended: the connection is idle since then.
+    Clock::time_point lastUse;
 
     httplib::ClientImpl& clientFor(const TRemoteEndpoint& target);
+    bool idle() const { return Clock::now() - lastUse >= std::chrono::milliseconds(kClientIdleCloseMs); }
 };
 
 httplib::ClientImpl& TROClient::Impl::clientFor(const TRemoteEndpoint& target)
 {
-    if (http && endpoint == target)
+    if (http && endpoint == target && !idle() && stillOpen(*http))
         return *http;
     http.reset();
     const std::string host = target.host.toStdString();
@@ -59,7 +83,9 @@ httplib::ClientImpl& TROClient::Impl::clientFor(const TRemoteEndpoint& target)
     } else {
         http = std::make_unique<httplib::ClientImpl>(host, target.port);
     }
-    http->set_keep_alive(false);
+    // The connection serves the calls that follow soon; the server may still answer
+    // "Connection: close", and the library then opens a new one for the next call.
+    http->set_keep_alive(true);
     // Headers and body leave in separate writes; without this the body waits for the
     // peer's delayed acknowledgement.
     http->set_tcp_nodelay(true);
@@ -74,6 +100,12 @@ TROClient::~TROClient() = default;
 TRemoteEndpoint TROClient::LastEndpoint() const
 {
     return d->endpoint;
+}
+
+void TROClient::CloseIfIdle()
+{
+    if (d->http && d->idle())
+        d->http.reset();
 }
 
 QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& request, bool replyWanted,
@@ -103,7 +135,8 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     // The channel's time-outs bound each wait; the deadline bounds the whole answer, so a
     // peer that trickles its reply cannot hold the caller longer than the time-out.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout);
-    std::string body;
+    // The reply is gathered where the caller receives it: no copy of a large one.
+    QByteArray body;
     int status = 0;
     bool late = false;
     bool tooLarge = false;
@@ -116,23 +149,31 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
         }
         return true;
     };
-    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+    req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t total) {
         if (Clock::now() > deadline) {
             late = true;
             return false;
         }
-        if (body.size() + length > size_t(kMaxReplyBytes)) {
+        if (body.size() + qint64(length) > kMaxReplyBytes) {
             tooLarge = true;
             return false;
         }
-        if (replyWanted || status != 200)
-            body.append(data, length);
+        if (replyWanted || status != 200) {
+            if (body.isEmpty() && total > length && total <= uint64_t(kMaxReplyBytes))
+                body.reserve(qsizetype(total));  // the stated length, already held to the bound
+            body.append(data, qsizetype(length));
+        }
         return true;
     };
 
     httplib::Response res;
     httplib::Error error = httplib::Error::Success;
     const bool sent = http.send(req, res, error);
+    d->lastUse = Clock::now();
+    // Whatever is left on that connection is no answer to the next call; and a server that
+    // refused a request may close the connection right after its answer.
+    if (!sent || late || tooLarge || status != 200)
+        d->http.reset();
     if (late)
         throw ERemoteServiceError(
             QStringLiteral("Remote service %1: no complete answer within %2 s").arg(place).arg(timeout));
@@ -165,7 +206,7 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
         }
     }
     if (status != 200) {
-        const QString reason = QString::fromUtf8(body.data(), qsizetype(qMin<size_t>(body.size(), 500)));
+        const QString reason = QString::fromUtf8(body.left(500));
         throw ERemoteServiceError(QStringLiteral("Remote service %1 refused the request: HTTP %2%3")
                                       .arg(place)
                                       .arg(status)
@@ -173,7 +214,7 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     }
     if (!replyWanted)
         return {};
-    return QByteArray(body.data(), qsizetype(body.size()));
+    return body;
 }
 
 // --- Pool ---
@@ -232,6 +273,10 @@ TROClientPool::Lease TROClientPool::Acquire(const TRemoteEndpoint& endpoint)
     Lease lease;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        // Idle connections end here, so a quiet client holds none of the server's places.
+        for (const auto& slot : m_slots)
+            if (!slot->busy)
+                slot->client->CloseIfIdle();
         size_t chosen = m_slots.size();
         for (size_t i = 0; i < m_slots.size(); ++i) {
             if (m_slots[i]->busy)

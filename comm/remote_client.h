@@ -2,8 +2,11 @@
 // TROClient: the sending end of the remote method Send, and TROClientPool, the pool of
 // clients every direct send takes one from. A call POSTs the encoded command to "/BIN" of
 // the receiving instance, with the session token in a header, and returns the response
-// body: the encoded reply, empty when none was wanted or given. No connection stays open
-// between calls.
+// body: the encoded reply, empty when none was wanted or given. A client keeps its
+// connection for the next call to the same place, but only briefly: one idle for
+// kClientIdleCloseMs is closed (by the pool, or before the next call), well before the
+// server's own limit for kept connections, so a call never races the server's close and
+// an idle client holds none of the server's connections for long.
 
 #include "comm/comm_log.h"
 #include "platform/base/exception.h"
@@ -46,6 +49,8 @@ public:
 inline constexpr int kDefaultFetchTimeoutSeconds = 30;
 // A reply beyond this is refused rather than held in memory.
 inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+// A connection unused this long is closed rather than used again.
+inline constexpr int kClientIdleCloseMs = 500;
 
 class TROClient {
 public:
@@ -58,6 +63,9 @@ public:
     const QString& Number() const { return m_number; }
     // The endpoint of the last call (an idle client is handed out again for the same one).
     TRemoteEndpoint LastEndpoint() const;
+    // Closes its connection when it has been idle for kClientIdleCloseMs; only while no
+    // call is running (the pool calls it for free clients).
+    void CloseIfIdle();
 
     // One call of Send. The whole call, from connecting to the last byte of the reply,
     // ends within `timeoutSeconds` (kDefaultFetchTimeoutSeconds when not positive). Without

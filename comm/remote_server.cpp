@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -102,7 +103,21 @@ void TROServer::Impl::route(const TROServerOptions& options)
                          return;
                      }
                      res.status = 200;
-                     res.set_content(answer.reply.constData(), size_t(answer.reply.size()), kBinaryType);
+                     // Written from the encoded reply itself, not from a copy in the response
+                     // (the library reads a provider of no bytes as a reply of unknown length).
+                     const QByteArray reply = answer.reply;
+                     if (reply.isEmpty()) {
+                         res.set_content(std::string(), kBinaryType);
+                         return;
+                     }
+                     res.set_content_provider(
+                         size_t(reply.size()), kBinaryType,
+                         [reply](size_t offset, size_t length, httplib::DataSink& sink) {
+                             const size_t size = size_t(reply.size());
+                             if (offset < size)
+                                 sink.write(reply.constData() + offset, std::min(length, size - offset));
+                             return true;
+                         });
                  });
     server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
         answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));
@@ -213,6 +228,11 @@ bool TROServer::IsRunning() const
 bool TROServer::UsesTls() const
 {
     return d->server && d->tls;
+}
+
+int TROServer::OpenConnections() const
+{
+    return d->server ? d->server->OpenConnections() : 0;
 }
 
 void TROServer::Stop()

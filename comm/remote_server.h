@@ -37,7 +37,8 @@ struct TROServerOptions {
     // Connections served at once, in all and from one address; more are closed at once.
     int maxConnections = 64;
     int maxConnectionsPerAddress = 16;
-    // A connection waits this long for its next request (its first one too).
+    // A connection waits this long for its first request, and a kept one at most this
+    // long (and at most two seconds) for its next.
     int keepAliveIdleSeconds = 5;
     // A whole request, from its first byte to its last, must arrive within this.
     int requestTimeoutSeconds = 20;
@@ -62,6 +63,8 @@ public:
     int Port() const;
     bool IsRunning() const;
     bool UsesTls() const;
+    // Connections open now, kept ones included.
+    int OpenConnections() const;
     // Stops accepting, waits for the requests in progress, and closes the port. The
     // destructor does the same.
     void Stop();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -85,11 +86,15 @@ public:
     bool overrun() const { return m_overrun; }
 
     // Whether a request starts within `idleMs`: bytes already read, or bytes arriving.
-    bool waitForRequest(int idleMs)
+    // `giveUp`, when given, is asked at every slice of the wait and ends it when true.
+    bool waitForRequest(int idleMs, const std::function<bool()>& giveUp = {})
     {
         if (hasBuffered())
             return true;
-        return waitFor(POLLIN, Clock::now() + std::chrono::milliseconds(idleMs));
+        m_giveUp = &giveUp;
+        const bool arrived = waitFor(POLLIN, Clock::now() + std::chrono::milliseconds(idleMs));
+        m_giveUp = nullptr;
+        return arrived;
     }
 
     bool handshake()
@@ -208,6 +213,11 @@ private:
         for (;;) {
             if (m_stopping.load())
                 return false;
+            if (m_giveUp && *m_giveUp && (*m_giveUp)()) {
+                // A request that has already arrived is served rather than cut off unread.
+                pollfd p{m_fd, events, 0};
+                return ::poll(&p, 1, 0) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+            }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 m_overrun = true;
@@ -232,6 +242,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
     mutable bool m_overrun = false;
+    const std::function<bool()>* m_giveUp = nullptr;
 };
 
 QString tlsErrors()
@@ -310,6 +321,42 @@ bool TGuardedHttpServer::admit(const std::string& address)
     return true;
 }
 
+int KeptPlaces(int limit)
+{
+    return std::max(0, limit - std::max(1, limit / 4));
+}
+
+bool TGuardedHttpServer::keep(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int& mine = m_keptPerAddress[address];
+    if (m_kept >= KeptPlaces(m_bounds.maxConnections) || mine >= KeptPlaces(m_bounds.maxConnectionsPerAddress)) {
+        if (mine == 0)
+            m_keptPerAddress.erase(address);
+        return false;
+    }
+    ++mine;
+    ++m_kept;
+    return true;
+}
+
+void TGuardedHttpServer::unkeep(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    --m_kept;
+    if (--m_keptPerAddress[address] <= 0)
+        m_keptPerAddress.erase(address);
+}
+
+bool TGuardedHttpServer::crowded(const std::string& address) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_open >= m_bounds.maxConnections)
+        return true;
+    const auto mine = m_perAddress.find(address);
+    return mine != m_perAddress.end() && mine->second >= m_bounds.maxConnectionsPerAddress;
+}
+
 void TGuardedHttpServer::release(const std::string& address)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -346,17 +393,25 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t sock)
         stream.beginRequest(Clock::now() + requestTime, kHeaderAllowance);
         open = open && stream.handshake();
     }
+    bool kept = false;
+    const std::function<bool()> makeRoom = [this, &address] { return crowded(address); };
     for (int served = 0; open && served < kMaxRequestsPerConnection; ++served) {
-        if (m_stopping.load() || !stream.waitForRequest(idleMs))
+        const bool waiting = kept ? stream.waitForRequest(std::min(idleMs, kKeptIdleLimitMs), makeRoom)
+                                  : stream.waitForRequest(idleMs);
+        if (m_stopping.load() || !waiting)
             break;
         stream.beginRequest(Clock::now() + requestTime, m_bounds.maxRequestBytes + kHeaderAllowance);
         bool closedByPeer = false;
-        const bool last = served + 1 >= kMaxRequestsPerConnection || m_stopping.load();
+        kept = kept || keep(address);
+        // Without a kept place the answer says "Connection: close" and the connection ends.
+        const bool last = served + 1 >= kMaxRequestsPerConnection || m_stopping.load() || !kept;
         t_closeAfterRequest = false;
         if (!process_request(stream, last, closedByPeer, nullptr) || closedByPeer || t_closeAfterRequest
-            || stream.overrun())
+            || stream.overrun() || last)
             break;
     }
+    if (kept)
+        unkeep(address);
     if (ssl) {
         if (open)
             SSL_shutdown(ssl);  // best effort: the socket does not wait

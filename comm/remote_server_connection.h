@@ -7,6 +7,13 @@
 // TLS, when configured, is done here too, under the same bounds. The library parses and
 // routes each request read through these bounds. Private to the comm library: it
 // includes the HTTP library's header.
+//
+// A connection stays open after its answer (is "kept") only while few enough others are
+// kept: at most three quarters of the connections, in all and from one address, so kept
+// connections idling between a client's requests never take the places that new peers
+// need. Beyond that the answer says "Connection: close". A kept connection waits for its
+// next request a short time only, and gives up its wait at once when the server or its
+// address is full.
 
 #include <httplib.h>
 
@@ -55,6 +62,11 @@ private:
     bool process_and_close_socket(socket_t sock) override;
     bool admit(const std::string& address);
     void release(const std::string& address);
+    // Takes one of the kept places of the server and of `address`; false when none is free.
+    bool keep(const std::string& address);
+    void unkeep(const std::string& address);
+    // Whether the server, or `address`, has no room for another connection.
+    bool crowded(const std::string& address) const;
 
     TConnectionBounds m_bounds;
     SSL_CTX* m_tls;
@@ -62,6 +74,14 @@ private:
     mutable std::mutex m_lock;
     int m_open = 0;
     std::map<std::string, int> m_perAddress;
+    int m_kept = 0;
+    std::map<std::string, int> m_keptPerAddress;
 };
+
+// How many of `limit` connections may be kept: a quarter (at least one) stays for others.
+int KeptPlaces(int limit);
+// How long a kept connection waits for its next request: short, since the client closes an
+// idle connection itself well before this.
+inline constexpr int kKeptIdleLimitMs = 2000;
 
 }  // namespace zentra

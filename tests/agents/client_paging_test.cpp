@@ -348,7 +348,10 @@ TEST(QueryCursors, BoundedPerSessionInAllAndInTime)
         auto r = std::make_shared<QueryResultTexts>();
         r->columnCount = 1;
         r->rowCount = rows;
-        r->values.assign(size_t(rows), QStringLiteral("v"));
+        for (int row = 0; row < rows; ++row) {
+            r->AddRow();
+            r->AddValue(QStringLiteral("v"));
+        }
         return r;
     };
     const auto tick = [&] { now += std::chrono::seconds(1); };

@@ -141,3 +141,53 @@ TEST(Command, FailedAppendIsReportedAndChangesNothing)
     EXPECT_EQ(command.payload, before.payload);
     EXPECT_EQ(command.capacity(), before.capacity());
 }
+
+TEST(Command, ARunOfParametersReadsAsTheSameParametersAddedOneByOne)
+{
+    const struct {
+        const char* name;
+        int values;
+    } cases[] = {{"none", 0}, {"a few, some empty", 7}, {"past several table growths", 450}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        std::vector<qint32> lengths;
+        TCommand oneByOne = NewCommand(-1);
+        AddCommandString(oneByOne, QStringLiteral("head"));
+        for (int i = 0; i < c.values; ++i) {
+            const QByteArray value = i % 3 == 1 ? QByteArray() : "v" + QByteArray::number(i);
+            bytes += value;
+            lengths.push_back(qint32(value.size()));
+            AddCommandBytes(oneByOne, value.constData(), qint32(value.size()));
+        }
+        TCommand run = NewCommand(-1);
+        AddCommandString(run, QStringLiteral("head"));
+        AddCommandRun(run, bytes.constData(), lengths.data(), qint32(lengths.size()));
+        AddCommandString(oneByOne, QStringLiteral("tail"));
+        AddCommandString(run, QStringLiteral("tail"));
+
+        ASSERT_EQ(run.count, oneByOne.count);
+        EXPECT_EQ(run.payload, oneByOne.payload);
+        EXPECT_GT(run.capacity(), qsizetype(run.count));
+        for (qint32 i = 1; i <= run.count; ++i) {
+            EXPECT_EQ(GetCommandBytes(run, i), GetCommandBytes(oneByOne, i)) << i;
+            EXPECT_EQ(GetCommandLength(run, i), GetCommandLength(oneByOne, i)) << i;
+        }
+    }
+}
+
+TEST(Command, ARunWithANegativeLengthIsReportedAndChangesNothing)
+{
+    QStringList notices;
+    SetCommandAppendFailureHandler([&](const QString& text) { notices << text; });
+    TCommand command = NewCommand(-1);
+    AddCommandString(command, QStringLiteral("one"));
+    const TCommand before = command;
+    const qint32 lengths[] = {2, -1, 1};
+    AddCommandRun(command, "abc", lengths, 3);
+    SetCommandAppendFailureHandler({});
+
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(command.count, before.count);
+    EXPECT_EQ(command.payload, before.payload);
+}

@@ -64,8 +64,12 @@ protected:
         log.logException = [this](const std::exception&, const QString&) { ++exceptions; };
         service = std::make_unique<TZentraService>(log);
         service->SetTokenCheck([](const QString& token) { return token == kGoodToken; });
-        service->SetHandler([this](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
+        service->SetHandler([this](TCommand&, const TRemoteCall& call) -> std::optional<TCommand> {
             ++executed;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                peerPorts.push_back(call.peerPort);
+            }
             TCommand reply = NewCommand(0);
             AddCommandString(reply, QStringLiteral("ok"));
             return reply;
@@ -94,6 +98,8 @@ protected:
     QStringList traces;
     std::atomic<int> exceptions{0};
     std::atomic<int> executed{0};
+    // The client port of each executed request: one port, one connection.
+    std::vector<int> peerPorts;
     std::unique_ptr<TZentraService> service;
     std::unique_ptr<TROServer> server;
     TRemoteEndpoint endpoint;
@@ -283,6 +289,137 @@ TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerAddressAndInAll)
         ::close(s);
     std::this_thread::sleep_for(200ms);  // the server notices the closed ones
     EXPECT_LT(goodRequest(), 1000ms);
+}
+
+// Waits up to `ms` for the server's open connections to reach `count` (or fewer, with
+// atMost).
+bool openConnectionsReach(const TROServer& server, int count, int ms, bool atMost = false)
+{
+    const auto reached = [&] {
+        const int open = server.OpenConnections();
+        return atMost ? open <= count : open == count;
+    };
+    for (int waited = 0; !reached() && waited < ms; waited += 20)
+        std::this_thread::sleep_for(20ms);
+    return reached();
+}
+
+TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPeersAtOnce)
+{
+    TROServerOptions options;
+    options.keepAliveIdleSeconds = 1;
+    start(options);
+    const QByteArray body = encoded(kEncodingStandard1, "hello");
+    const QByteArray head = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray connectionHeader;
+        bool kept;
+    } cases[] = {
+        {"a peer that asks to close", "Connection: close\r\n", false},
+        {"a peer that keeps its connection", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        // Read until the server closes.
+        const QByteArray answer = test::rawExchange(endpoint.port, head + c.connectionHeader + "\r\n" + body);
+        const auto open = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+        EXPECT_EQ(answer.toLower().contains("connection: close"), !c.kept) << answer.left(300).toStdString();
+        if (c.kept) {
+            EXPECT_GE(open, 800ms);
+            EXPECT_LT(open, 3s) << "a kept connection waits its idle time only";
+        } else {
+            EXPECT_LT(open, 800ms);
+        }
+    }
+    EXPECT_EQ(executed.load(), 2);
+}
+
+TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)
+{
+    TROServerOptions options;
+    options.maxConnections = 8;
+    options.maxConnectionsPerAddress = 8;
+    start(options);
+    // Seven clients of one address call once each and stay: six connections are kept, the
+    // seventh answer says "Connection: close".
+    std::vector<std::unique_ptr<TROClient>> clients;
+    for (int i = 0; i < 7; ++i) {
+        clients.push_back(std::make_unique<TROClient>(QString::number(i)));
+        EXPECT_FALSE(clients.back()->Call(endpoint, encoded(kEncodingStandard1, "hi"), true, 30, kGoodToken).isEmpty());
+    }
+    EXPECT_TRUE(openConnectionsReach(*server, 6, 1000)) << server->OpenConnections();
+    EXPECT_LT(goodRequest(), 1000ms) << "a new client is served beside the kept connections";
+    // Peers that fill the server one after the other (each once the one before is counted
+    // and the server has room again): each time the server is full a kept connection gives
+    // its place up, so six fillers get in where only two places were never kept.
+    std::vector<int> fillers;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
+        ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true)) << "a kept connection made room";
+        fillers.push_back(test::connectFrom(address, endpoint.port));
+        ASSERT_GE(fillers.back(), 0);
+        std::this_thread::sleep_for(100ms);  // admitted and counted
+    }
+    ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true));
+    for (const int s : fillers)
+        EXPECT_FALSE(test::closedByPeer(s, 0)) << "every filler was admitted";
+    EXPECT_LT(goodRequest(), 1000ms);
+    for (const int s : fillers)
+        ::close(s);
+    ASSERT_TRUE(openConnectionsReach(*server, 2, 2000, true));
+    // The clients whose kept connections the server closed call again on new ones.
+    for (auto& client : clients)
+        EXPECT_FALSE(client->Call(endpoint, encoded(kEncodingStandard1, "again"), true, 30, kGoodToken).isEmpty());
+}
+
+TEST_F(RemoteServerBoundsTest, AClientWhoseKeptConnectionTheServerClosedCallsOnANewOne)
+{
+    TROServerOptions options;
+    options.maxConnections = 2;
+    start(options);
+    TROClient client(QStringLiteral("kept"));
+    const QByteArray request = encoded(kEncodingStandard1, "hello");
+    client.Call(endpoint, request, true, 30, kGoodToken);
+    // A second peer fills the server: the kept connection ends at once, well within the
+    // client's own idle time, so the client's next call finds it closed.
+    const int filler = test::connectFrom("127.0.0.2", endpoint.port);
+    ASSERT_GE(filler, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs / 2));
+    EXPECT_EQ(server->OpenConnections(), 1) << "only the filler is left";
+    EXPECT_FALSE(client.Call(endpoint, request, true, 30, kGoodToken).isEmpty());
+    ::close(filler);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(peerPorts.size(), 2u);
+    EXPECT_NE(peerPorts[0], peerPorts[1]);
+}
+
+TEST_F(RemoteServerBoundsTest, AClientUsesItsConnectionAgainOnlyWhileItIsFresh)
+{
+    start();
+    const QByteArray request = encoded(kEncodingStandard1, "hello");
+    TROClientPool pool(2);
+    {
+        TROClientPool::Lease client = pool.Acquire(endpoint);
+        for (int i = 0; i < 3; ++i)
+            client->Call(endpoint, request, true, 30, kGoodToken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs + 100));
+        client->Call(endpoint, request, true, 30, kGoodToken);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_EQ(peerPorts.size(), 4u);
+        EXPECT_EQ(peerPorts[0], peerPorts[1]);
+        EXPECT_EQ(peerPorts[1], peerPorts[2]) << "calls that follow each other share one connection";
+        EXPECT_NE(peerPorts[2], peerPorts[3]) << "an idle connection is not used again";
+    }
+    EXPECT_TRUE(openConnectionsReach(*server, 1, 1000)) << "the connection left idle was closed";
+    // The pool closes the idle connections of its free clients whenever a client is taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs + 100));
+    TROClientPool::Lease other = pool.Acquire();
+    EXPECT_TRUE(openConnectionsReach(*server, 0, 1000)) << server->OpenConnections();
 }
 
 TEST(RemoteServerAddressTest, LoopbackAddressesAreKnown)
