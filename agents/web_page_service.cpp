@@ -15,6 +15,7 @@
 #include "platform/base/log_sink.h"
 #include "script/html_template.h"
 #include "script/procedure.h"
+#include "storage/project_folders.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -156,6 +157,10 @@ THttpReply TWebPages::page(const QStringList& fields, const QString& path, const
     // A template of the application: its name after the application's, its parameters the
     // query's texts, shown as texts wherever the template puts them.
     const QString name = path.section(u'?', 0, 0).section(u'/', 1);
+    // A template is one file of the application's folders: a name with a folder in it
+    // names no page.
+    if (!IsPlainFileName(name))
+        return emptyReply(404);
     QStringList parameters = path.section(u'?', 1, 1).split(u'&');
     parameters = parameters.mid(0, kTemplateParameters);
     while (parameters.size() < kTemplateParameters)

@@ -277,7 +277,13 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     agents->remote.Install();
     ApplServices& s = appl.Services;
     s.CreateAgent = [](TZServer& application, const AgentSpec& spec) { return CreateAgent(application, spec); };
-    s.FreeAgent = [&appl](TAgent* agent, bool flush) { FreeAgent(agent, flush, appl.MainContext); };
+    // Agents are freed only when the session ends. The scheduler's tick runs on its own
+    // thread and works on them (a planner's activation holds its agent), so it is stopped,
+    // and its running tick waited for, before the first agent goes.
+    s.FreeAgent = [a = agents.get(), &appl](TAgent* agent, bool flush) {
+        a->schedulerTimer.reset();
+        FreeAgent(agent, flush, appl.MainContext);
+    };
     // The slot's arguments are the action's parameters: the action's name is parameter 1.
     s.SendAgentMessage = [](TZThread& context, const QString& agent, const QString& address,
                             const QStringList& arguments) {

@@ -5,6 +5,7 @@
 #include "office/office_error.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
+#include "platform/base/path_resolver.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -133,12 +134,14 @@ QString ResourcesOf(ScriptEngine& engine, TZThread* session)
     const QString folder = engine.host().ResourcesFolder(session);
     if (folder.isEmpty())
         throw EScriptError(QStringLiteral("No application is open, so there is no resources folder"));
-    return folder;
+    // The stored folder keeps "\" between its parts: on this system that would name one
+    // folder beside the installation, not the application's own.
+    return ResolvePath(folder);
 }
 
 QString ShowPath(ScriptEngine& engine, TZThread* session, const QString& name)
 {
-    const QString folder = ResourcesOf(engine, session) + QStringLiteral("/TEMP");
+    const QString folder = ResolvePath(JoinPath(ResourcesOf(engine, session), QStringLiteral("TEMP")));
     QDir().mkpath(folder);
     return folder + u'/' + QFileInfo(name).fileName();
 }

@@ -4,6 +4,7 @@
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "platform/base/codepage.h"
 #include "platform/base/log_sink.h"
 
 #include <memory>
@@ -42,6 +43,22 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
         if (IsGuiMode())
             UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
                                QStringLiteral("DLG_CONTINUE"));
+        return false;
+    }
+    // Commands reach the server in the application's code page: a character it cannot hold
+    // would arrive as "?", and the stored password would be weaker than the one typed.
+    const QString lost = cp1253::unencodable(change.newPassword);
+    if (!lost.isEmpty()) {
+        if (IsGuiMode()) {
+            QStringList named;
+            for (const char32_t c : lost.toUcs4())
+                named << QString::fromUcs4(&c, 1);
+            UserAtScreen().ShowMessage(
+                QStringLiteral("A_USERS_MESSAGE"),
+                QStringLiteral("The new password has characters the application's code page (1253, Greek) cannot "
+                               "store: %1")
+                    .arg(named.join(u' ')));
+        }
         return false;
     }
     const PasswordChangeSender send = sender();

@@ -29,17 +29,20 @@ void noSession(const TransTrace& trace, const char* operation)
               + QStringLiteral(" thr=0 lev="));
 }
 
-// Commit and rollback: lower the level; only the outermost reaches the connection.
+// Commit and rollback: lower the level; only the outermost reaches the connection, under
+// the operation's lock.
 void endTrans(TTransSession* session, const TransTrace& trace, const char* operation, const char* done,
-              const char* skipped, void (TTransactionConnection::*end)())
+              const char* skipped, void (TTransactionConnection::*end)(), std::mutex& lock)
 {
     if (!session) {
+        std::lock_guard guard(lock);
         noSession(trace, operation);
         return;
     }
     const qint32 before = session->level;
     session->level = before - 1;
     if (before == 1) {
+        std::lock_guard guard(lock);
         (session->connection.*end)();
         traceIf(*session, trace, done, session->level);
     } else {
@@ -51,14 +54,18 @@ void endTrans(TTransSession* session, const TransTrace& trace, const char* opera
 
 void SessionBeginTrans(TTransSession* session, const TransTrace& trace)
 {
-    std::lock_guard guard(s_beginLock);
     if (!session) {
+        std::lock_guard guard(s_beginLock);
         noSession(trace, "BEGINTRANS");
         return;
     }
+    // An inner begin only counts on its own session. It must not wait for the lock: the
+    // outer begin of another session may hold it while the database makes that begin
+    // wait for this session's open transaction.
     if (session->connection.InTransaction()) {
         traceIf(*session, trace, "SKIPPED : NESTED BEGINTRANS ", session->level);
     } else {
+        std::lock_guard guard(s_beginLock);
         session->connection.BeginTrans();
         traceIf(*session, trace, "BEGINTRANS ", session->level);
     }
@@ -67,16 +74,14 @@ void SessionBeginTrans(TTransSession* session, const TransTrace& trace)
 
 void SessionCommitTrans(TTransSession* session, const TransTrace& trace)
 {
-    std::lock_guard guard(s_commitLock);
     endTrans(session, trace, "COMMITTRANS", "COMMITTRANS ", "SKIPPED : NESTED COMMITTRANS ",
-             &TTransactionConnection::CommitTrans);
+             &TTransactionConnection::CommitTrans, s_commitLock);
 }
 
 void SessionRollbackTrans(TTransSession* session, const TransTrace& trace)
 {
-    std::lock_guard guard(s_rollbackLock);
     endTrans(session, trace, "ROLLBACKTRANS", "ROLLBACKTRANS ", "SKIPPED : NESTED ROLLBACKTRANS ",
-             &TTransactionConnection::RollbackTrans);
+             &TTransactionConnection::RollbackTrans, s_rollbackLock);
 }
 
 }  // namespace zentra

@@ -2,7 +2,8 @@
 // Nested transactions of a session context: only the outermost begin and the matching
 // commit or rollback reach the database; inner ones are counted. The begin decides by
 // the connection's own transaction state, the commit and rollback by the level. Each
-// of the three operations holds its own process-wide lock for its whole run.
+// of the three operations holds its own process-wide lock while it reaches the database;
+// an inner one only counts on its session and takes no lock.
 
 #include <QString>
 

@@ -154,6 +154,8 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         {"a path that climbs", "GET", "/DEMO/../MAINMENU", 404, ""},
         {"an encoded slash", "GET", "/DEMO%2FMAINMENU", 404, ""},
         {"any method but GET", "POST", "/DEMO/MAINMENU", 504, ""},
+        {"a template name with a folder", "GET", "/DEMO/HTML/guide.htm?a=1", 404, ""},
+        {"no template name", "GET", "/DEMO/", 404, ""},
         {"a template that is not there", "GET", "/DEMO/none%20at%20all.html?a=1&b=2", 200,
          "error : Cannot open file &quot;HTML/none at all.html&quot;. No such file or directory\r\n"},
     };

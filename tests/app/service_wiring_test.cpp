@@ -1,13 +1,22 @@
 // The composition root: the real wiring fills every required service of the application
 // object, and a start that misses one is stopped with its name.
 
+#include "agents/agent.h"
+#include "agents/agent_execute.h"
 #include "app/start_application.h"
 #include "core/appl.h"
 #include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace zentra {
 namespace {
@@ -43,6 +52,50 @@ TEST_F(ServiceWiring, AStartWithoutARequiredServiceNamesEachOneMissing)
     appl.Services.LookUp = nullptr;
     EXPECT_EQ(MissingServicesMessage(appl),
               "the start cannot go on: no implementation is registered for the required services LookUp, FreeAgent");
+}
+
+// The scheduler's tick runs on its own thread and works on the application's agents: the
+// end of the session must wait for a running tick before it frees them.
+TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingTheAgents)
+{
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
+    application.MainContext = std::make_unique<TZThread>();
+    application.MainContext->Application = &application;
+    application.SchedulerAgent = appl.Services.CreateAgent(application, {0, QStringLiteral("OV_SCHEDULER"), {}, false});
+
+    std::mutex lock;
+    QStringList events;
+    auto record = [&](const QString& event) {
+        std::lock_guard<std::mutex> guard(lock);
+        events << event;
+    };
+    using FreeAgentSlot = std::function<void(TAgent*, bool)>;
+    const FreeAgentSlot realFree = static_cast<const FreeAgentSlot&>(appl.Services.FreeAgent);
+    appl.Services.FreeAgent = [&](TAgent* agent, bool flush) {
+        const QString name = agent->Name;
+        realFree(agent, flush);
+        record(QStringLiteral("freed ") + name);
+    };
+    std::promise<void> entered;
+    std::once_flag once;
+    RegisterSchedulerRun([&](TActionCall& call) -> CommandReply {
+        std::call_once(once, [&] { entered.set_value(); });
+        // Long enough for the session end to run ahead when it does not wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        record(QStringLiteral("tick ended by ") + call.agent.Name);
+        return nullptr;
+    });
+    appl.Services.StartSchedulerTimer(application);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    appl.FreeSessionAgents(application);
+    RegisterSchedulerRun(nullptr);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(events.join(", ").toStdString(), "tick ended by OV_SCHEDULER, freed OV_SCHEDULER");
+    EXPECT_EQ(application.SchedulerAgent, nullptr);
 }
 
 }  // namespace

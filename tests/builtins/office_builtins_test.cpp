@@ -15,7 +15,9 @@
 #include "storage/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <malloc.h>
 
@@ -288,6 +290,29 @@ TEST_F(OfficeBuiltins, LargeGridsSplitOverWorkbooksAndSheets)
 
     run(QStringLiteral("call StringGridToExcelSheet(\"12345\", \"x\")"));
     EXPECT_EQ(RunState().ErrorCount, 1);
+}
+
+// The application's resources folder is stored with "\\" between its parts: the files
+// written under it land in the application's own folders, found whatever their case.
+TEST_F(OfficeBuiltins, WrittenFilesStayInTheApplicationsFolderStoredWithBackslashes)
+{
+    // "<installation>\\RESOURCES", as the application's folders are stored.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("DEMO/Resources/Temp")));
+    server->ResourceFolder = dir.path() + QStringLiteral("/DEMO\\RESOURCES");
+    const QString resources = dir.path() + QStringLiteral("/DEMO/Resources");
+
+    EXPECT_EQ(ShowPath(*engine, ctx, QStringLiteral("CUSTOMER_B.xlsx")), resources + QStringLiteral("/Temp/CUSTOMER_B.xlsx"));
+    office::TextGrid grid{2, 2, [](int r, int c) { return QString::number(r * 10 + c); }};
+    ScriptClass gridClass;
+    gridClass.name = QStringLiteral("TStringGrid");
+    const qint64 handle = engine->objects().Register(&grid, &gridClass);
+    run(QStringLiteral("call StringGridToExcelSheet(\"%1\", \"Part \")").arg(handle));
+    engine->objects().Unregister(&grid);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(resources + QStringLiteral("/_DUMMY1.XLSX")));
+    // Nothing was made beside the application's folders.
+    for (const QString& entry : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(entry.contains(u'\\')) << entry.toStdString();
 }
 
 const char* kTemplate =

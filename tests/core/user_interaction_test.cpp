@@ -37,6 +37,10 @@ public:
             return std::nullopt;
         return TPasswordChange{"maria", "old", "new", "new"};
     }
+    void ShowMessage(const QString& bodyCode, const QString& text) override
+    {
+        asked << "message " + bodyCode + ": " + text;
+    }
     void BeginBusy() override { asked << "busy"; }
     void EndBusy() override { asked << "idle"; }
 
@@ -125,6 +129,20 @@ TEST_F(UserInteractionTest, WrongPasswordValuesAreToldThroughTheUser)
     EXPECT_FALSE(SubmitPasswordChange(context, {"maria", "wrong", "new", "new"}));
     EXPECT_EQ(user.asked, QStringList{"ask WRONG_DATA_GIVEN"});
     EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(UserInteractionTest, ANewPasswordTheCodePageCannotHoldIsRefusedBeforeItIsSent)
+{
+    // "ä" would reach the server as "?": the stored password would be weaker than the typed one.
+    FakeUser& user = registerFake();
+    SetGuiMode(true);
+    EXPECT_FALSE(SubmitPasswordChange(context, {"maria", "old", "N3w-P\u00e4ssword", "N3w-P\u00e4ssword"}));
+    ASSERT_EQ(user.asked.size(), 1);
+    EXPECT_TRUE(user.asked.first().endsWith(QString::fromUtf8("cannot store: \u00e4"))) << user.asked.first().toStdString();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(context.Password, "old");
+    // Greek letters are the code page's own and go through.
+    EXPECT_TRUE(SubmitPasswordChange(context, {"maria", "old", QString::fromUtf8("\u03b1\u03b2-new"), QString::fromUtf8("\u03b1\u03b2-new")}));
 }
 
 TEST_F(UserInteractionTest, BusyScopesNestAndEachEnds)

@@ -7,6 +7,11 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 using namespace zentra;
 
 namespace {
@@ -127,4 +132,63 @@ TEST(SqlTransactions, TracesOnlyWhenAskedExceptWithoutSession)
     EXPECT_EQ(s.traces, (QStringList{"ERROR : THREAD NOT FOUND IN NESTED BEGINTRANS thr=0 lev=",
                                      "ERROR : THREAD NOT FOUND IN NESTED ROLLBACKTRANS thr=0 lev=",
                                      "ERROR : THREAD NOT FOUND IN NESTED COMMITTRANS thr=0 lev="}));
+}
+
+// Two sessions on one database: the outer begin of the second waits (as SQLite's does)
+// while the first holds its transaction open. The first session's inner begin and its
+// commits must still go through, or the two wait for each other.
+TEST(SqlTransactions, AnInnerBeginDoesNotWaitForAnotherSessionsOuterBegin)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool firstOpen = false;
+    bool secondWaiting = false;
+
+    class DatabaseLock : public FakeConnection {
+    public:
+        std::function<void()> waitForFree;
+        void BeginTrans() override
+        {
+            waitForFree();
+            FakeConnection::BeginTrans();
+        }
+    };
+    Session first;
+    Session second;
+    DatabaseLock secondConnection;
+    TTransSession secondContext{secondConnection, second.level, 8, false};
+    secondConnection.waitForFree = [&] {
+        std::unique_lock guard(lock);
+        secondWaiting = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return !firstOpen; });
+    };
+
+    SessionBeginTrans(&first.context, first.trace);
+    {
+        std::lock_guard guard(lock);
+        firstOpen = true;
+    }
+    auto secondBegin = std::async(std::launch::async, [&] { SessionBeginTrans(&secondContext, second.trace); });
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return secondWaiting; }));
+    }
+
+    auto innerWork = std::async(std::launch::async, [&] {
+        SessionBeginTrans(&first.context, first.trace);
+        SessionCommitTrans(&first.context, first.trace);
+    });
+    EXPECT_EQ(innerWork.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    innerWork.get();
+    SessionCommitTrans(&first.context, first.trace);
+    {
+        std::lock_guard guard(lock);
+        firstOpen = false;
+    }
+    changed.notify_all();
+    secondBegin.get();
+    EXPECT_EQ(first.connection.calls, (QStringList{"begin", "commit"}));
+    EXPECT_EQ(secondConnection.calls, QStringList{"begin"});
+    EXPECT_EQ(second.level, 1);
 }

@@ -6,6 +6,7 @@
 #include "controls/element_progress.h"
 #include "controls/register_controls.h"
 #include "core/appl.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -70,6 +71,23 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
     return fields;
 }
 
+// A command button; `owner` names its group or form in a fault.
+FormButtonSpec buttonOf(const QJsonObject& b, const QString& owner)
+{
+    FormButtonSpec button;
+    button.Caption = b.value(QStringLiteral("caption")).toString();
+    button.Command = b.value(QStringLiteral("command")).toString();
+    if (button.Command.isEmpty())
+        fail(QStringLiteral("a button of %1 has no \"command\"").arg(owner));
+    button.Name = b.value(QStringLiteral("name")).toString();
+    button.Left = b.value(QStringLiteral("left")).toInt();
+    button.Top = b.value(QStringLiteral("top")).toInt();
+    button.Width = b.value(QStringLiteral("width")).toInt(100);
+    button.Height = b.value(QStringLiteral("height")).toInt(25);
+    button.TabNumber = b.value(QStringLiteral("tab")).toInt();
+    return button;
+}
+
 FormGroupSpec groupOf(const QJsonObject& g)
 {
     FormGroupSpec group;
@@ -87,21 +105,8 @@ FormGroupSpec groupOf(const QJsonObject& g)
     group.Height = g.value(QStringLiteral("height")).toInt(300);
     group.DetailZone = g.value(QStringLiteral("detailZone")).toBool();
     group.Fields = fieldsOf(g);
-    for (const QJsonValue& value : g.value(QStringLiteral("buttons")).toArray()) {
-        const QJsonObject b = value.toObject();
-        FormButtonSpec button;
-        button.Caption = b.value(QStringLiteral("caption")).toString();
-        button.Command = b.value(QStringLiteral("command")).toString();
-        if (button.Command.isEmpty())
-            fail(QStringLiteral("a button of %1 has no \"command\"").arg(group.Table));
-        button.Name = b.value(QStringLiteral("name")).toString();
-        button.Left = b.value(QStringLiteral("left")).toInt();
-        button.Top = b.value(QStringLiteral("top")).toInt();
-        button.Width = b.value(QStringLiteral("width")).toInt(100);
-        button.Height = b.value(QStringLiteral("height")).toInt(25);
-        button.TabNumber = b.value(QStringLiteral("tab")).toInt();
-        group.Buttons.push_back(button);
-    }
+    for (const QJsonValue& value : g.value(QStringLiteral("buttons")).toArray())
+        group.Buttons.push_back(buttonOf(value.toObject(), group.Table));
     if (g.contains(QStringLiteral("list")))
         group.DisplayType = 1;
     for (const QJsonValue& child : g.value(QStringLiteral("children")).toArray())
@@ -180,6 +185,22 @@ void addShapes(TDForm& form, const QJsonArray& groups)
             shape->FillColor = StringToColor(s.value(QStringLiteral("fill")).toString(QStringLiteral("clWhite")));
             shape->SetColor(StringToColor(s.value(QStringLiteral("color")).toString(QStringLiteral("clBtnFace"))));
         }
+    }
+}
+
+// Command buttons standing on the form itself, outside any group's panel.
+void addFormButtons(TDForm& form, const QJsonArray& buttons, const QString& name)
+{
+    for (const QJsonValue& value : buttons) {
+        const FormButtonSpec b = buttonOf(value.toObject(), name);
+        auto* button = new TCommandBtn(&form);
+        button->SetParent(&form);
+        if (!b.Name.isEmpty())
+            button->SetName(b.Name);
+        button->ComStr = b.Command;
+        button->SetDesignCaption(b.Caption);
+        button->TabNumber = b.TabNumber;
+        button->SetBounds(b.Left, b.Top, b.Width, b.Height);
     }
 }
 
@@ -278,6 +299,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
         addShapes(*form, f.value(QStringLiteral("groups")).toArray());
         addLocalData(*form, f.value(QStringLiteral("groups")).toArray(), resourceFolder);
         addElements(*form, runtime, f.value(QStringLiteral("elements")).toArray());
+        addFormButtons(*form, f.value(QStringLiteral("buttons")).toArray(), name);
         SaveFormResource(*form, path, false);
         written << name;
     }
