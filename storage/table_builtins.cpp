@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 
 namespace zentra {
@@ -45,6 +46,20 @@ QHash<qint64, Entry>& Map()
 
 qint64 g_nextId = 1;
 
+// Moves on with every release, so a remembered lookup can tell that it may be stale.
+std::atomic<quint64> g_releases{0};
+
+// The last handle this thread found. Scripts walking rows name the same query on every
+// call; the map's lock and hash cost as much as the step itself. Only a weak reference is
+// kept: the object still goes when the map and its callers let it go, never later.
+struct LastFound {
+    qint64 id = 0;
+    quint64 releases = 0;
+    std::type_index kind = typeid(void);
+    std::weak_ptr<void> object;
+};
+thread_local LastFound t_lastFound;
+
 }  // namespace
 
 QString PutObject(std::type_index kind, std::shared_ptr<void> object)
@@ -59,13 +74,11 @@ std::shared_ptr<void> FindObject(std::type_index kind, const QString& handle)
 {
     bool ok = false;
     const qint64 id = handle.trimmed().toLongLong(&ok);
-    if (!ok || id == 0)
+    if (!ok)
         return {};
-    std::lock_guard lock(MapLock());
-    const auto it = Map().constFind(id);
-    if (it == Map().constEnd() || it->kind != kind)
-        return {};
-    return it->object;
+    std::type_index found = typeid(void);
+    std::shared_ptr<void> object = FindAnyObject(id, found);
+    return found == kind ? object : std::shared_ptr<void>();
 }
 
 std::shared_ptr<void> FindAnyObject(const QString& handle, std::type_index& kind)
@@ -79,11 +92,20 @@ std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
 {
     if (id == 0)
         return {};
+    LastFound& last = t_lastFound;
+    // No release since it was found: the id is still in the map, which holds the object.
+    if (last.id == id && last.releases == g_releases.load(std::memory_order_acquire)) {
+        if (std::shared_ptr<void> object = last.object.lock()) {
+            kind = last.kind;
+            return object;
+        }
+    }
     std::lock_guard lock(MapLock());
     const auto it = Map().constFind(id);
     if (it == Map().constEnd())
         return {};
     kind = it->kind;
+    last = LastFound{id, g_releases.load(std::memory_order_relaxed), kind, it->object};
     return it->object;
 }
 
@@ -100,6 +122,7 @@ void Release(const QString& handle)
         return;
     last = std::move(it->object);
     Map().erase(it);
+    g_releases.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace storage_handles

@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 namespace zentra::test {
 namespace {
 
@@ -271,6 +273,34 @@ TEST_P(TableBuiltins, SetUniqueFieldOnlyOnOracle)
     EXPECT_TRUE(copy->Table()->FieldByName("CUST_ID").isNull());
     CloseTable(handle, ctx);
     EXPECT_EQ(countOutside("CUST"), 2);  // the pending insert was cancelled
+}
+
+// Walking rows finds the same handle again and again; a handle released meanwhile, on
+// this thread or another, must name nothing, and its object must go at once.
+TEST(StorageHandles, AHandleFoundBeforeItsReleaseNamesNothingAfterIt)
+{
+    for (const bool releasedElsewhere : {false, true}) {
+        SCOPED_TRACE(releasedElsewhere ? "released on another thread" : "released on this thread");
+        bool destroyed = false;
+        const QString handle = storage_handles::Put(std::shared_ptr<int>(new int(7), [&](int* p) {
+            destroyed = true;
+            delete p;
+        }));
+        const QString other = storage_handles::Put(std::make_shared<int>(8));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(*storage_handles::Find<int>(handle), 7);
+        EXPECT_FALSE(storage_handles::Find<double>(handle)) << "the kind still counts";
+        if (releasedElsewhere)
+            std::thread([&] { storage_handles::Release(handle); }).join();
+        else
+            storage_handles::Release(handle);
+        EXPECT_TRUE(destroyed);
+        EXPECT_FALSE(storage_handles::Find<int>(handle));
+        std::type_index kind = typeid(void);
+        EXPECT_FALSE(storage_handles::FindAnyObject(handle, kind));
+        EXPECT_EQ(*storage_handles::Find<int>(other), 8) << "other handles are untouched";
+        storage_handles::Release(other);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, TableBuiltins, testing::Values(false, true),
