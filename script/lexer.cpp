@@ -130,13 +130,16 @@ const QString& Arguments::at(int i) const
 QString& Arguments::operator[](int i)
 {
     const int was = m_count;
-    QString& text = reuse(i);
+    Slot& s = slot(i);
+    // The caller may read an argument before it sets it.
+    if (i < was)
+        text(s);
     // Slots an earlier list left filled are emptied as they come back into use.
     for (int j = was; j < m_count; ++j) {
         m_values[static_cast<std::size_t>(j)].text.clear();
         m_values[static_cast<std::size_t>(j)].pending = false;
     }
-    return text;
+    return s.text;
 }
 
 Arguments::Slot& Arguments::slot(int i)
@@ -156,8 +159,8 @@ Arguments::Slot& Arguments::slot(int i)
 QString& Arguments::reuse(int i)
 {
     Slot& s = slot(i);
-    // The caller may read the text before it sets it.
-    text(s);
+    // The caller sets the text: a number left from an earlier list is not written out.
+    s.pending = false;
     return s.text;
 }
 

@@ -456,7 +456,12 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
         // The variable was named from the same text as a rule (its data is shared).
         if (held.constData() == name.constData() && held.size() == name.size())
             return kept;
-        if (held.size() == name.size() && (held == name || sameName(held, name)))
+        if (held.size() == name.size() && held == name) {
+            // The same name: held takes the caller's text, so the next check is the one above.
+            scope.Vars[static_cast<std::size_t>(kept)]->Name = name;
+            return kept;
+        }
+        if (held.size() == name.size() && sameName(held, name))
             return kept;
     }
     kept = scope.ownVarIndex(name);
