@@ -152,7 +152,22 @@ void TProcedure::ExecLine(TZThread* session)
     const bool showCode = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
     const bool showErrors = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
     // One lexer serves every statement of this run (each statement sets its line anew).
-    TComp lex(m_engine);
+    struct KeptLexer {
+        std::unique_ptr<TComp>& idle;
+        std::unique_ptr<TComp> lexer;
+        ~KeptLexer()
+        {
+            if (!idle) {
+                lexer->Reset();
+                idle = std::move(lexer);
+            }
+        }
+    } kept{m_idleLexer, std::move(m_idleLexer)};
+    if (kept.lexer)
+        kept.lexer->Reset();
+    else
+        kept.lexer = std::make_unique<TComp>(m_engine);
+    TComp& lex = *kept.lexer;
     for (;;) {
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
@@ -557,10 +572,11 @@ void TProcedure::ExecNext()
     const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
     if (inRange) {
         if (counter) {
-            ScriptValue value;
-            if (!value.trySetWholeNumber(next))
-                value.setText(FloatToStrApp(next, m_engine.format()));
-            counter->Values.set(0, std::move(value));
+            const double whole = KnownWholeNumber(next);
+            if (std::isnan(whole))
+                counter->Values.set(0, FloatToStrApp(next, m_engine.format()));
+            else
+                counter->Values.setWholeNumber(0, whole);
             counter->TypeCode = 6;
         } else {
             SetVarByIndex(ForVars[d], FloatToStrApp(next, m_engine.format()), 6, 0);

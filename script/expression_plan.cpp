@@ -522,21 +522,25 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
             slot = text;
     };
     for (std::size_t a = 0; a < node.args.size(); ++a) {
-        QString& text = args.reuse(static_cast<int>(a));
+        const int slot = static_cast<int>(a);
         if (node.args[a] < 0) {
-            text.clear();
+            args.reuse(slot).clear();
             continue;
         }
-        // A literal or a stored variable passes its text as it is held (no new text
-        // written from its number).
+        // A literal or a stored variable passes its text as it is held, or its whole
+        // number when no one has written its text yet (no new text written from it).
         const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
         if (operand.kind == ExprPlanNode::Literal) {
-            pass(text, operand.literal.text());
+            pass(args.reuse(slot), operand.literal.text());
             continue;
         }
         if (operand.kind == ExprPlanNode::Variable && owner) {
             if (const TVar* stored = owner->StoredElementVar(operand.var, 0)) {
-                pass(text, stored->Values[0]);
+                const double number = stored->Values.pendingWholeNumber(0);
+                if (std::isnan(number))
+                    pass(args.reuse(slot), stored->Values[0]);
+                else
+                    args.setWholeNumber(slot, number);
                 continue;
             }
         }
@@ -544,7 +548,10 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         int argumentType = 0;
         if (!runNode(plan, node.args[a], argument, argumentType))
             return false;
-        text = argument.takeText();
+        if (argument.textPending() && argument.knowsNumber())
+            args.setWholeNumber(slot, argument.number());
+        else
+            args.reuse(slot) = argument.takeText();
     }
     if (owner) {
         // Most calls pass nothing by reference: their lists are only emptied.

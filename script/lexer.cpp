@@ -1,6 +1,7 @@
 #include "script/lexer.h"
 
 #include "script/engine.h"
+#include "script/format_bridge.h"
 #include "script/script_error.h"
 
 #include <QStringList>
@@ -110,23 +111,38 @@ void MarkPlainNames(TokenLine& tokens)
 
 // ---- Arguments ----
 
+const QString& Arguments::text(const Slot& slot)
+{
+    if (slot.pending) {
+        Slot& written = const_cast<Slot&>(slot);
+        AssignWholeText(written.text, static_cast<qint64>(slot.number));
+        written.pending = false;
+    }
+    return slot.text;
+}
+
 const QString& Arguments::at(int i) const
 {
     static const QString empty;
-    return i >= 0 && i < count() ? m_values[static_cast<std::size_t>(i)] : empty;
+    return i >= 0 && i < count() ? text(m_values[static_cast<std::size_t>(i)]) : empty;
 }
 
 QString& Arguments::operator[](int i)
 {
     const int was = m_count;
-    QString& slot = reuse(i);
+    Slot& s = slot(i);
+    // The caller may read an argument before it sets it.
+    if (i < was)
+        text(s);
     // Slots an earlier list left filled are emptied as they come back into use.
-    for (int j = was; j < m_count; ++j)
-        m_values[static_cast<std::size_t>(j)].clear();
-    return slot;
+    for (int j = was; j < m_count; ++j) {
+        m_values[static_cast<std::size_t>(j)].text.clear();
+        m_values[static_cast<std::size_t>(j)].pending = false;
+    }
+    return s.text;
 }
 
-QString& Arguments::reuse(int i)
+Arguments::Slot& Arguments::slot(int i)
 {
     if (i < 0 || i >= kMaxArguments)
         throw ERangeError();
@@ -140,19 +156,34 @@ QString& Arguments::reuse(int i)
     return m_values[static_cast<std::size_t>(i)];
 }
 
+QString& Arguments::reuse(int i)
+{
+    Slot& s = slot(i);
+    // The caller sets the text: a number left from an earlier list is not written out.
+    s.pending = false;
+    return s.text;
+}
+
+void Arguments::setWholeNumber(int i, double number)
+{
+    Slot& s = slot(i);
+    s.number = number;
+    s.pending = true;
+}
+
 QString Arguments::joined(int n) const
 {
     const int parts = std::min(n, count());
     if (parts == 1)
-        return m_values[0];
+        return at(0);
     // One allocation for the whole text.
     qsizetype size = 0;
     for (int i = 0; i < parts; ++i)
-        size += m_values[static_cast<std::size_t>(i)].size();
+        size += at(i).size();
     QString s;
     s.reserve(size);
     for (int i = 0; i < parts; ++i)
-        s += m_values[static_cast<std::size_t>(i)];
+        s += m_values[static_cast<std::size_t>(i)].text;
     return s;
 }
 
@@ -201,6 +232,31 @@ void TComp::SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from, s
     m_pos = from;
     m_end = m_line ? std::min(to, m_line->size()) : 0;
     m_pushback.clear();
+}
+
+void TComp::Reset()
+{
+    owner = nullptr;
+    session = nullptr;
+    control = nullptr;
+    tokenCode = tkEnd;
+    varIndex = 0;
+    m_mode = 0;
+    m_text.clear();
+    m_cursor = 0;
+    m_tokenStart = 0;
+    m_line.reset();
+    m_pos = 0;
+    m_end = 0;
+    m_pushback.clear();
+    m_refCallers.clear();
+    m_refCallees.clear();
+    m_ownText.clear();
+    m_textRef = &m_ownText;
+    m_fromLine = false;
+    m_traceFlag = &RunState().ScriptTrace;
+    m_detached = false;
+    m_callDepth = 0;
 }
 
 void TComp::SetTokenLineText(const QString& line)

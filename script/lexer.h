@@ -132,6 +132,8 @@ TokenLine DecodeTokenLine(const QString& line);
 // The argument texts of one call. Slots the call did not fill read as the empty text.
 // A list used for call after call keeps its texts beyond its count: a loop that passes the
 // same texts again (a handle, a literal) does not let them go and take them back.
+// A plain whole number may be passed as its number: its text is written the first time
+// someone reads it, and a parameter can take the number without it.
 class Arguments {
 public:
     static constexpr int kMaxArguments = 1001;
@@ -141,13 +143,32 @@ public:
     // The same for a caller that sets the slot whole: a new slot may still hold the text
     // of an earlier list, which the caller keeps only when it is the one it would set.
     QString& reuse(int i);
+    // Sets the slot (as reuse does) to a plain whole number, its text not written yet.
+    void setWholeNumber(int i, double number);
+    // The number of a slot set by setWholeNumber whose text no one has asked for yet.
+    bool pendingWholeNumber(int i, double& number) const
+    {
+        if (i < 0 || i >= m_count)
+            return false;
+        const Slot& slot = m_values[static_cast<std::size_t>(i)];
+        number = slot.number;
+        return slot.pending;
+    }
     int count() const { return m_count; }
     void clear() { m_count = 0; }
     // The arguments 0 .. n-1 joined without separator.
     QString joined(int n) const;
 
 private:
-    std::vector<QString> m_values;  // the first m_count are the arguments
+    struct Slot {
+        QString text;
+        double number = 0;
+        bool pending = false;  // the text is number's, not written yet
+    };
+    Slot& slot(int i);
+    static const QString& text(const Slot& slot);
+    // The first m_count are the arguments; texts are written from const readers too.
+    mutable std::vector<Slot> m_values;
     int m_count = 0;
 };
 
@@ -163,6 +184,10 @@ public:
     void SetTokens(std::shared_ptr<const TokenLine> line, std::size_t from = 0,
                    std::size_t to = static_cast<std::size_t>(-1));
     void SetTokenLineText(const QString& line);
+    // Back to the state of a new lexer on this thread, keeping only the argument lists it
+    // allocated: a frame keeps its lexer between runs, and a kept lexer holds nothing of
+    // the run before (no line, no text, no current token).
+    void Reset();
 
     bool textMode() const { return m_mode == 1; }
     bool Tracing() const { return tracing(); }

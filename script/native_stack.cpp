@@ -11,30 +11,39 @@ namespace zentra {
 
 namespace {
 
+// This thread's stack, looked up on first use. Constant-initialised, so a check reads it
+// without a guard: the nesting check runs for every nested operand of every expression.
 struct ThreadStack {
     const char* low = nullptr;  // lowest address: the stack grows down towards it
     std::size_t size = 0;
+    bool looked = false;
+};
 
-    ThreadStack()
-    {
+thread_local ThreadStack t_stack;
+
+const ThreadStack& threadStack()
+{
+    if (!t_stack.looked) {
+        t_stack.looked = true;
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) != 0)
-            return;
+            return t_stack;
         void* address = nullptr;
         std::size_t bytes = 0;
         if (pthread_attr_getstack(&attr, &address, &bytes) == 0) {
-            low = static_cast<const char*>(address);
-            size = bytes;
+            t_stack.low = static_cast<const char*>(address);
+            t_stack.size = bytes;
         }
         pthread_attr_destroy(&attr);
     }
-};
+    return t_stack;
+}
 
 // The bytes left on this thread's own stack below the caller's frame, and the least any
 // run keeps free; false when the stack is not known (or the frame is not on it).
 bool StackLeft(std::size_t& left, std::size_t& least)
 {
-    thread_local const ThreadStack stack;
+    const ThreadStack& stack = threadStack();
     if (!stack.low)
         return false;
     const char here = 0;

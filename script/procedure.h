@@ -60,6 +60,31 @@ public:
         if (!c.pending)
             c.text = value.takeText();
     }
+    // The same as set(i, value) for a value set to this plain whole number.
+    void setWholeNumber(qsizetype i, double number)
+    {
+        Cell& c = cell(i);
+        c.pending = true;
+        c.number = number;
+        c.separator = QChar();
+    }
+    // The number of an element whose text is not written yet, when it is a plain whole
+    // number; else NaN.
+    double pendingWholeNumber(qsizetype i) const
+    {
+        const Cell& c = cell(i);
+        return c.pending && c.separator.isNull() ? c.number : kUnknownNumber;
+    }
+    // The same as set(i, text), doing nothing when the element holds this very text
+    // already (the same data): a call's parameters take the same literals call after call.
+    void setShared(qsizetype i, const QString& text)
+    {
+        Cell& c = cell(i);
+        if (!c.pending && c.separator.isNull() && c.text.size() == text.size() && c.text.isNull() == text.isNull()
+            && (text.isEmpty() || c.text.constData() == text.constData()))
+            return;
+        set(i, text);
+    }
     void append(QString text) { m_cells.push_back(Cell{std::move(text), kUnknownNumber, QChar(), false}); }
     // The element's number when its text is a plain whole number (found once and kept),
     // else NaN.
@@ -394,6 +419,10 @@ private:
     std::shared_ptr<ProcedureCode> m_build;
     // A nested procedure of a public library, entered into the cache (never a run's frame).
     bool m_inCache = false;
+    // The lexer of this frame's last run, taken by the next one (a function called in a
+    // loop does not build one, with its argument lists, at every call). A run that finds
+    // none, as a recursive run of the same frame does, builds its own.
+    std::unique_ptr<TComp> m_idleLexer;
 };
 
 }  // namespace zentra

@@ -27,7 +27,7 @@ bool sameName(const QString& a, const QString& b)
 // the process allocate without bound.
 constexpr int kMaxElement = 1'000'000;
 
-void growTo(TVar& v, int element)
+[[gnu::noinline]] void growSlowly(TVar& v, int element)
 {
     if (element > kMaxElement)
         throw ERangeError();
@@ -35,6 +35,12 @@ void growTo(TVar& v, int element)
         v.Values.append(QString());
         v.Statuses.append(QString());
     }
+}
+
+inline void growTo(TVar& v, int element)
+{
+    if (element >= v.Values.size())
+        growSlowly(v, element);
 }
 
 QString markChanged(const QString& status)
@@ -450,7 +456,12 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
         // The variable was named from the same text as a rule (its data is shared).
         if (held.constData() == name.constData() && held.size() == name.size())
             return kept;
-        if (held.size() == name.size() && (held == name || sameName(held, name)))
+        if (held.size() == name.size() && held == name) {
+            // The same name: held takes the caller's text, so the next check is the one above.
+            scope.Vars[static_cast<std::size_t>(kept)]->Name = name;
+            return kept;
+        }
+        if (held.size() == name.size() && sameName(held, name))
             return kept;
     }
     kept = scope.ownVarIndex(name);
@@ -466,9 +477,14 @@ void TProcedure::SetParams(int n, const Arguments& args)
     // A call writes the same few variables each time: they are found once and written by
     // index, as SetVar writes them.
     TProcedure* scope = plainWriteScope();
-    const auto set = [&](int slot, const QString& name, const QString& value) {
+    // An argument passed as a whole number is stored as one (its text written when read).
+    const auto set = [&](int slot, const QString& name, const QString& value, const Arguments* numbers = nullptr,
+                         int argument = 0) {
+        double number = 0;
+        const bool pending = numbers && numbers->pendingWholeNumber(argument, number);
+        const QString& text = numbers && !pending ? numbers->at(argument) : value;
         if (!scope) {
-            SetVar(name, value, 1, 0);
+            SetVar(name, pending ? numbers->at(argument) : text, 1, 0);
             return;
         }
         int i = slotVarIndex(*scope, slot, name);
@@ -481,15 +497,22 @@ void TProcedure::SetParams(int n, const Arguments& args)
         }
         TVar& v = *scope->Vars[static_cast<std::size_t>(i)];
         growTo(v, 0);
-        v.Values.set(0, value);
+        if (pending) {
+            ScriptValue kept;
+            kept.setWholeNumber(number);
+            v.Values.set(0, std::move(kept));
+        } else {
+            v.Values.setShared(0, text);
+        }
         v.TypeCode = 1;
     };
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
     const auto& names = code().HeaderNames;
-    set(0, names[0], QString());
+    static const QString empty;
+    set(0, names[0], empty);
     for (int i = 1; i <= places; ++i)
-        set(i, names[static_cast<std::size_t>(i)], args.at(i - 1));
+        set(i, names[static_cast<std::size_t>(i)], empty, &args, i - 1);
     if (n > 20)
         throw ERangeError();
     static const QString cancel = QStringLiteral("_CANCEL");

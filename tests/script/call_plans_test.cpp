@@ -4,6 +4,8 @@
 
 #include "script_fixture.h"
 
+#include "script/script_error.h"
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -59,6 +61,10 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         {"NoSuchRoutine(4)", ""},
         {"iif(Twice(1) = 2, \"y\", \"n\")", "n"},
         {"Twice(2) = \"4\"", "4"},
+        // Whole numbers passed as numbers read as their texts wherever a text is wanted.
+        {"Join(i, i + 1, i * 2)", "3|4|6"},
+        {"Join(i / 2, -i, a[2] * 1)", "1.5|-3|5"},
+        {"Fact(i + 2)", "120"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -135,6 +141,32 @@ TEST(CallPlans, ArgumentListsServingManyCallsShowOnlyTheirOwnArguments)
             EXPECT_EQ(f.var(*p, QStringLiteral("z"), i), QStringLiteral("3|t||q|"));
             EXPECT_EQ(f.var(*p, QStringLiteral("w"), i), QStringLiteral("1||||"));  // "()" is one empty argument
         }
+    }
+}
+
+// A frame keeps its lexer from run to run: a call whose statement failed halfway through
+// the arguments of a nested call must leave nothing behind for the next calls of the frame.
+TEST(CallPlans, ACallAfterOneThatFailedInsideItsArgumentsSeesOnlyItsOwn)
+{
+    ScriptFixture f;
+    f.engine.functions().add(QStringLiteral("Boom"), [](FunctionCall& c) {
+        if (c.args.at(0) == u"2")
+            throw ERangeError();
+        c.result = c.args.at(0);
+    });
+    const QString text = QStringLiteral("lib\nproc Main()\nfor k = 1 to 3\nv[k] = Tag(k, \"q\")\nnext\nend\n"
+                                        "fun Tag(p, q)\nx = Pair(p, Boom(p), q)\nresult = strcat(p, \"/\", q, \"/\", x)\nend\n"
+                                        "fun Pair(a, b)\nresult = strcat(a, \"-\", b)\nend");
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "walked" : "planned");
+        auto lib = f.compile(text);
+        RunState().ScriptTrace = walked;
+        lib->SubProcedures[0]->ExecLine(nullptr);
+        RunState().ScriptTrace = false;
+        EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 1), QStringLiteral("1/q/1-1"));
+        // The failed line left x as the call before set it.
+        EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 2), QStringLiteral("2/q/1-1"));
+        EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 3), QStringLiteral("3/q/3-3"));
     }
 }
 
