@@ -14,6 +14,18 @@ namespace zentra {
 
 namespace {
 
+void AddButton(TDForm& form, TWinControl* parent, const FormButtonSpec& b)
+{
+    auto* button = new TCommandBtn(&form);
+    button->SetParent(parent);
+    if (!b.Name.isEmpty())
+        button->SetName(b.Name);
+    button->ComStr = b.Command;
+    button->SetDesignCaption(b.Caption);
+    button->TabNumber = b.TabNumber;
+    button->SetBounds(b.Left, b.Top, b.Width, b.Height);
+}
+
 void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDPanel* parentPanel)
 {
     auto* group = new TDataPanel(&form, form, parentGroup ? -1 : form.GroupCount());
@@ -58,16 +70,8 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         source.FunctionText = f.Function;
         source.EditingForm = f.EditingForm;
     }
-    for (const FormButtonSpec& b : g.Buttons) {
-        auto* button = new TCommandBtn(&form);
-        button->SetParent(panel);
-        if (!b.Name.isEmpty())
-            button->SetName(b.Name);
-        button->ComStr = b.Command;
-        button->SetDesignCaption(b.Caption);
-        button->TabNumber = b.TabNumber;
-        button->SetBounds(b.Left, b.Top, b.Width, b.Height);
-    }
+    for (const FormButtonSpec& b : g.Buttons)
+        AddButton(form, panel, b);
     for (const FormGroupSpec& child : g.Children)
         AddGroup(form, child, group, panel);
 }
@@ -82,6 +86,8 @@ TDForm* BuildForm(FormRuntime& runtime, const FormSpec& spec)
     form->CodeLines = spec.Code;
     for (const FormGroupSpec& g : spec.Groups)
         AddGroup(*form, g, nullptr, nullptr);
+    for (const FormButtonSpec& b : spec.Buttons)
+        AddButton(*form, form, b);
     return form;
 }
 

@@ -59,6 +59,7 @@ struct FormSpec {
     int Width = 800, Height = 600;
     QStringList Code;  // "lib", then procedures
     std::vector<FormGroupSpec> Groups;
+    std::vector<FormButtonSpec> Buttons;  // command buttons on the form itself, outside any group
 };
 
 // The form, made with `runtime` and owned by the caller.

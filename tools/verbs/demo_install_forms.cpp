@@ -188,22 +188,6 @@ void addShapes(TDForm& form, const QJsonArray& groups)
     }
 }
 
-// Command buttons standing on the form itself, outside any group's panel.
-void addFormButtons(TDForm& form, const QJsonArray& buttons, const QString& name)
-{
-    for (const QJsonValue& value : buttons) {
-        const FormButtonSpec b = buttonOf(value.toObject(), name);
-        auto* button = new TCommandBtn(&form);
-        button->SetParent(&form);
-        if (!b.Name.isEmpty())
-            button->SetName(b.Name);
-        button->ComStr = b.Command;
-        button->SetDesignCaption(b.Caption);
-        button->TabNumber = b.TabNumber;
-        button->SetBounds(b.Left, b.Top, b.Width, b.Height);
-    }
-}
-
 // The designable elements a form places: on a group's panel ("group": its index) or on
 // the form, each set through its inspector rows by caption, as a developer would.
 void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
@@ -294,12 +278,13 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
             spec.Code << line.toString();
         for (const QJsonValue& group : f.value(QStringLiteral("groups")).toArray())
             spec.Groups.push_back(groupOf(group.toObject()));
+        for (const QJsonValue& button : f.value(QStringLiteral("buttons")).toArray())
+            spec.Buttons.push_back(buttonOf(button.toObject(), name));
         const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
         addLists(*form, runtime, f.value(QStringLiteral("groups")).toArray());
         addShapes(*form, f.value(QStringLiteral("groups")).toArray());
         addLocalData(*form, f.value(QStringLiteral("groups")).toArray(), resourceFolder);
         addElements(*form, runtime, f.value(QStringLiteral("elements")).toArray());
-        addFormButtons(*form, f.value(QStringLiteral("buttons")).toArray(), name);
         SaveFormResource(*form, path, false);
         written << name;
     }
