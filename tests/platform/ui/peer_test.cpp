@@ -62,6 +62,18 @@ protected:
         form.reset();
         ui::SetInteractive(false);
     }
+    // A main menu of the form with one top-level item holding one item, given in `inner`.
+    TMainMenu* oneItemMenu(const QString& top, const QString& item, TMenuItem*& inner)
+    {
+        auto* menu = new TMainMenu(form.get());
+        auto* topItem = new TMenuItem(form.get());
+        topItem->SetCaption(top);
+        inner = new TMenuItem(form.get());
+        inner->SetCaption(item);
+        topItem->Add(inner);
+        menu->Items()->Add(topItem);
+        return menu;
+    }
     template <class W>
     W* widget(TControl* c)
     {
@@ -206,14 +218,9 @@ TEST_F(PeerTest, ClosingThePeerWindowAsksTheModel)
 
 TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
 {
-    auto* menu = new TMainMenu(form.get());
-    auto* file = new TMenuItem(form.get());
-    file->SetCaption("&File");
-    auto* open = new TMenuItem(form.get());
-    open->SetCaption("Open");
+    TMenuItem* open = nullptr;
+    auto* menu = oneItemMenu("&File", "Open", open);
     open->SetShortCut(ShortCut('O', ShiftBit(ssCtrl)));
-    file->Add(open);
-    menu->Items()->Add(file);
     int opened = 0;
     open->OnClick = [&](TObject*) { ++opened; };
     form->SetMenu(menu);
@@ -244,13 +251,8 @@ TEST_F(PeerTest, MainMenuShowsInAMenuBarAndRunsTheItems)
 // reaches the form, at the point where it happened in the form's own frame.
 TEST_F(PeerTest, ClicksOnTheMenuBarAndItsPopupReachTheFormAtTheirPoint)
 {
-    auto* menu = new TMainMenu(form.get());
-    auto* file = new TMenuItem(form.get());
-    file->SetCaption("&File");
-    auto* open = new TMenuItem(form.get());
-    open->SetCaption("Open");
-    file->Add(open);
-    menu->Items()->Add(file);
+    TMenuItem* open = nullptr;
+    auto* menu = oneItemMenu("&File", "Open", open);
     form->SetMenu(menu);
     form->Show();
     QWidget* w = form->Peer()->Widget();
@@ -308,19 +310,14 @@ TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
 // outlive its own event, and the new bar holds the new item.
 TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
 {
-    auto* menu = new TMainMenu(form.get());
-    auto* file = new TMenuItem(form.get());
-    file->SetCaption("&File");
-    auto* open = new TMenuItem(form.get());
-    open->SetCaption("Open");
-    file->Add(open);
-    menu->Items()->Add(file);
+    TMenuItem* open = nullptr;
+    auto* menu = oneItemMenu("&File", "Open", open);
     int opened = 0;
     open->OnClick = [&](TObject*) {
         ++opened;
         auto* added = new TMenuItem(form.get());
         added->SetCaption("Window 1");
-        file->Add(added);
+        open->Parent()->Add(added);
     };
     form->SetMenu(menu);
     form->Show();
@@ -353,13 +350,8 @@ TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
 // the program.
 TEST_F(PeerTest, AFailingMenuItemIsReportedAndTheProgramGoesOn)
 {
-    auto* menu = new TMainMenu(form.get());
-    auto* tools = new TMenuItem(form.get());
-    tools->SetCaption("Tools");
-    auto* design = new TMenuItem(form.get());
-    design->SetCaption("Designer");
-    tools->Add(design);
-    menu->Items()->Add(tools);
+    TMenuItem* design = nullptr;
+    auto* menu = oneItemMenu("Tools", "Designer", design);
     design->OnClick = [](TObject*) { throw std::runtime_error("the designer is not available"); };
     form->SetMenu(menu);
     form->Show();
