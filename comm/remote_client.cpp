@@ -119,10 +119,16 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
             QStringLiteral("Remote service %1: the session token holds characters a header cannot carry").arg(place));
     const int timeout = timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchTimeoutSeconds;
 
-    httplib::ClientImpl& http = d->clientFor(endpoint);
-    http.set_connection_timeout(timeout, 0);
-    http.set_read_timeout(timeout, 0);
-    http.set_write_timeout(timeout, 0);
+    const auto connection = [&]() -> httplib::ClientImpl& {
+        httplib::ClientImpl& http = d->clientFor(endpoint);
+        http.set_connection_timeout(timeout, 0);
+        http.set_read_timeout(timeout, 0);
+        http.set_write_timeout(timeout, 0);
+        return http;
+    };
+    httplib::ClientImpl* http = &connection();
+    // A kept connection, not one the library opens for this call.
+    const bool reused = KeptSocket::of(*http) != INVALID_SOCKET;
 
     httplib::Request req;
     req.method = "POST";
@@ -168,7 +174,19 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
 
     httplib::Response res;
     httplib::Error error = httplib::Error::Success;
-    const bool sent = http.send(req, res, error);
+    bool sent = http->send(req, res, error);
+    // The server gives up an idle kept connection when it is full, and may do so just as
+    // this call goes out on it: it closes without reading a byte of the request. Nothing
+    // has come back then, so the request is sent once more on a connection of its own.
+    if (!sent && reused && status == 0 && body.isEmpty() && !late && !tooLarge
+        && (error == httplib::Error::Write || error == httplib::Error::Read)
+        && Clock::now() < deadline - std::chrono::milliseconds(100)) {
+        d->http.reset();
+        http = &connection();
+        error = httplib::Error::Success;
+        res = httplib::Response();
+        sent = http->send(req, res, error);
+    }
     d->lastUse = Clock::now();
     // Whatever is left on that connection is no answer to the next call; and a server that
     // refused a request may close the connection right after its answer.

@@ -16,9 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -420,6 +424,87 @@ TEST_F(RemoteServerBoundsTest, AClientUsesItsConnectionAgainOnlyWhileItIsFresh)
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs + 100));
     TROClientPool::Lease other = pool.Acquire();
     EXPECT_TRUE(openConnectionsReach(*server, 0, 1000)) << server->OpenConnections();
+}
+
+namespace {
+
+// One request read whole from a raw connection: its head, then the body its length names.
+bool readRequest(int fd)
+{
+    std::string got;
+    char buffer[4096];
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = got.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        got.append(buffer, std::size_t(n));
+    }
+    std::size_t length = 0;
+    const std::size_t at = got.find("Content-Length: ");
+    if (at != std::string::npos && at < headEnd)
+        length = std::stoul(got.substr(at + 16));
+    while (got.size() < headEnd + 4 + length) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        got.append(buffer, std::size_t(n));
+    }
+    return true;
+}
+
+void answer(int fd, const std::string& body)
+{
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size())
+                              + "\r\nConnection: keep-alive\r\n\r\n" + body;
+    ASSERT_EQ(::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL), ssize_t(reply.size()));
+}
+
+}  // namespace
+
+// A full server gives up an idle kept connection; when it does so just as the client's next
+// request goes out on it, it closes without reading the request: the client sends it again
+// on a new connection instead of failing the call.
+TEST(RemoteClientKeptConnection, ARequestTheServerClosedUnreadGoesOutAgainOnANewConnection)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::atomic<int> connections{0};
+    std::thread server([&] {
+        const int first = ::accept(listener, nullptr, nullptr);
+        ++connections;
+        if (readRequest(first))
+            answer(first, "first");
+        char byte = 0;
+        ::recv(first, &byte, 1, MSG_PEEK);  // the next request starts to arrive: give up unread
+        ::close(first);
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) != 1)
+            return;  // the client never came back
+        const int second = ::accept(listener, nullptr, nullptr);
+        ++connections;
+        if (readRequest(second))
+            answer(second, "second");
+        ::close(second);
+    });
+    TRemoteEndpoint endpoint;
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = ntohs(address.sin_port);
+    TROClient client(QStringLiteral("kept"));
+    EXPECT_EQ(client.Call(endpoint, "one", true, 10, QString()), "first");
+    QByteArray again;
+    EXPECT_NO_THROW(again = client.Call(endpoint, "two", true, 10, QString()));
+    EXPECT_EQ(again, "second");
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(connections, 2);
 }
 
 TEST(RemoteServerAddressTest, LoopbackAddressesAreKnown)
