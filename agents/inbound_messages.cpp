@@ -109,19 +109,28 @@ void underActionLock(TZThread& session, const QString& action, const std::functi
                        work);
 }
 
+// One pass over the application's SMS gateway file / response files, when it has them.
+void takeInboundSmses(TZThread& session, const QString& caller)
+{
+    if (auto source = ApplicationSmsSource(session))
+        GetInboundSmses(session, caller, *source);
+}
+
+void takeInboundMails(TZThread& session, const QString& caller)
+{
+    if (auto store = ApplicationResponseFiles(session))
+        GetInboundMails(session, caller, *store);
+}
+
 CommandReply inboundSmses(TActionCall& call)
 {
-    TZThread& session = ActionSession(call);
-    if (auto source = ApplicationSmsSource(session))
-        GetInboundSmses(session, call.caller, *source);
+    takeInboundSmses(ActionSession(call), call.caller);
     return nullptr;
 }
 
 CommandReply inboundMails(TActionCall& call)
 {
-    TZThread& session = ActionSession(call);
-    if (auto store = ApplicationResponseFiles(session))
-        GetInboundMails(session, call.caller, *store);
+    takeInboundMails(ActionSession(call), call.caller);
     return nullptr;
 }
 
@@ -278,18 +287,12 @@ std::unique_ptr<ResponseFileStore> ApplicationResponseFiles(TZThread& session)
 
 void PollInboundSmses(TZThread& session, const QString& caller)
 {
-    underActionLock(session, kSmsAction, [&] {
-        if (auto source = ApplicationSmsSource(session))
-            GetInboundSmses(session, caller, *source);
-    });
+    underActionLock(session, kSmsAction, [&] { takeInboundSmses(session, caller); });
 }
 
 void PollResponseFiles(TZThread& session, const QString& caller)
 {
-    underActionLock(session, kMailsAction, [&] {
-        if (auto store = ApplicationResponseFiles(session))
-            GetInboundMails(session, caller, *store);
-    });
+    underActionLock(session, kMailsAction, [&] { takeInboundMails(session, caller); });
 }
 
 void RegisterInboundMessages()

@@ -76,7 +76,6 @@ public:
     std::optional<QByteArray> Read(const QString& name, qint64 maxBytes, bool& tooLarge) override;
     bool Remove(const QString& name) override;
     bool SetAside(const QString& name) override;
-    QString Folder() const { return m_folder; }
 
 private:
     // The real path of a listed name; empty when the name is not one.

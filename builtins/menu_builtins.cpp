@@ -40,6 +40,17 @@ TComponent* ownedBy(TComponent* owner, const void* address, int depth)
     return nullptr;
 }
 
+// The live component at an address: a form or what a form owns.
+TComponent* componentAt(const void* address)
+{
+    if (!address)
+        return nullptr;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
+            return found;
+    return nullptr;
+}
+
 // A component scripts name by its handle in the engine's registry or by its address (the
 // forms and what they own); none for a text that names no live component.
 TComponent* liveComponent(ScriptEngine& engine, const QString& text)
@@ -52,22 +63,7 @@ TComponent* liveComponent(ScriptEngine& engine, const QString& text)
     if (engine.objects().Lookup(QString::number(handle), object, cls) && object && cls
         && cls->inherits(QStringLiteral("TComponent")))
         return dynamic_cast<TComponent*>(static_cast<TObject*>(object));
-    const auto* address = reinterpret_cast<const void*>(quintptr(handle));
-    for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
-            return found;
-    return nullptr;
-}
-
-// The live component at an address: a form or what a form owns.
-TComponent* componentAt(const void* address)
-{
-    if (!address)
-        return nullptr;
-    for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (TComponent* found = ownedBy(Screen()->Forms(i), address, 0))
-            return found;
-    return nullptr;
+    return componentAt(reinterpret_cast<const void*>(quintptr(handle)));
 }
 
 // Gives a menu a block's name when the name is free on its owner; a name the owner

@@ -256,6 +256,12 @@ QString tlsErrors()
     return texts.join(QStringLiteral("; "));
 }
 
+// How many of `limit` connections may be kept: a quarter (at least one) stays for others.
+int KeptPlaces(int limit)
+{
+    return std::max(0, limit - std::max(1, limit / 4));
+}
+
 }  // namespace
 
 void CloseConnectionAfterThisRequest()
@@ -319,11 +325,6 @@ bool TGuardedHttpServer::admit(const std::string& address)
     ++mine;
     ++m_open;
     return true;
-}
-
-int KeptPlaces(int limit)
-{
-    return std::max(0, limit - std::max(1, limit / 4));
 }
 
 bool TGuardedHttpServer::keep(const std::string& address)

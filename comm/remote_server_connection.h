@@ -78,8 +78,6 @@ private:
     std::map<std::string, int> m_keptPerAddress;
 };
 
-// How many of `limit` connections may be kept: a quarter (at least one) stays for others.
-int KeptPlaces(int limit);
 // How long a kept connection waits for its next request: short, since the client closes an
 // idle connection itself well before this.
 inline constexpr int kKeptIdleLimitMs = 2000;

@@ -5,8 +5,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/field_multi_select.h"
 #include "platform/base/day_number.h"
-#include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/date_text.h"
@@ -212,15 +212,9 @@ bool TDList::scriptedFilterItems(int column, QStringList& items)
     field->Source().FieldName = name;
     field->MultiSelectSep = QStringLiteral("A");
     TEdit1* current = form->CurrentEdit;
-    form->CurrentEdit = field.get();
-    try {
-        form->FireFormEvent(event, 0, Arguments{});
-    } catch (const std::exception& e) {
-        LogError(e);
-    }
+    items = ScriptedMultiSelectItems(*field);
     if (form->CurrentEdit == field.get())
         form->CurrentEdit = current;
-    items = field->DropDownItems;
     return true;
 }
 

@@ -125,6 +125,12 @@ double PlainWholeNumber(const QString& text)
     return written && readWhole(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
+namespace {
+// The powers of ten that are exact doubles.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
+
 double ShortDecimalNumber(double value)
 {
     // With x = |value| scaled to 15 whole digits (x = |value| * 10^s), FloatToStr's text
@@ -134,8 +140,6 @@ double ShortDecimalNumber(double value)
     // the exact one (less than 1/16 of a place below 1E15), so a fractional part of x
     // up to 0.4 or from 0.6 on is far from the tie. Scales up to 10^22 are exact doubles,
     // so round(x) / 10^s is the nearest double to the text, as the readers give it.
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const double a = std::fabs(value);
     if (!(a >= 1e-8 && a < 1e36))  // also NaN and the infinities
@@ -186,8 +190,6 @@ namespace {
 // is the nearest double to the text, as TryStrToFloat reads it. False for any other text.
 bool readShortFraction(const QString& text, QChar separator, double& value)
 {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const qsizetype n = text.size();
     const QChar* s = text.constData();
     qsizetype i = n > 0 && s[0] == u'-' ? 1 : 0;
