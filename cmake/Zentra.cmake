@@ -1,7 +1,9 @@
 # Build helpers shared by every folder.
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  # Aggregates are written with only the members that differ from their defaults (the
+  # members carry default initializers), which -Wmissing-field-initializers flags.
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endif()
 
 # With libFuzzer every library is instrumented for coverage, so the fuzzer sees into the

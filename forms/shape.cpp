@@ -31,11 +31,6 @@ bool isFigure(int type)
     return type >= shape_type::Rectangle && type <= shape_type::Circle;
 }
 
-bool isChart(int type)
-{
-    return type >= shape_type::ChartBar && type <= shape_type::ChartGantt;
-}
-
 }  // namespace
 
 const QStringList& ShapeTypeNames()

@@ -168,8 +168,9 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         const THttpReply reply = pages.Handle(request, "127.0.0.1");
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.body);
-        if (c.status != 200)
+        if (c.status != 200) {
             EXPECT_TRUE(reply.headers.empty());
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
 #include "platform/ui/app_hook.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
@@ -51,16 +52,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw"), 60000));
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
+    test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
         appl.Services.RunScript(
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
             *appl.MainContext, nullptr);
@@ -76,8 +68,8 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         key(*country, 'I', false);
         country->Editor()->SetText(QStringLiteral("Ir"));
         key(*country, 'R', true);
-        auto* list = record->FieldUi.OpenList ? dynamic_cast<TDList*>(record->FieldUi.OpenList->ListControl())
-                                              : nullptr;
+        auto* list =
+            record->FieldUi.OpenList ? dynamic_cast<TDList*>(record->FieldUi.OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the drop-down is not the data list's grid";
             return 0;
@@ -91,12 +83,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_EQ(country->Source().GetFieldText(), "3");
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "forms/field_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -63,17 +64,8 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Commands-Pw"), kWaitMs));
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     auto messages = std::make_shared<test::MessageKeeper>();
-    appl.User = messages;
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         TZThread& session = *appl.MainContext;
         const auto run = [&](const QString& script, TDForm* form) { appl.Services.RunScript(script, session, form); };
 
@@ -138,15 +130,15 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
              [&] { return recordField(fields, "NAME")->EditorText() == u"Nordwind AG"; }},
             {"call SetControl(\"" + panelAt + "\", \"V=1;EN=0\")", [&] { return !fields.Enabled(); }},
             // Drawn where the record's panel shows no control.
-            {"call Ellipse(\"" + panelAt + "\", 660, 100, 720, 160)\ncall Line(\"" + panelAt + "\", 560, 120, 2000, 120)",
+            {"call Ellipse(\"" + panelAt + "\", 660, 100, 720, 160)\ncall Line(\"" + panelAt
+                 + "\", 560, 120, 2000, 120)",
              [&] {
                  const QImage shot = fields.RenderImage();
                  return QColor(shot.pixel(690, 100)) == QColor(Qt::black)
                         && QColor(shot.pixel(700, 120)) == QColor(Qt::black);
              }},
-            {"call SetThrVal(\"mode\", FormTaskStr(TopForm()))", [&] {
-                 return GetThrVal(appl.MainContext, "mode") == u"ptEdit";
-             }},
+            {"call SetThrVal(\"mode\", FormTaskStr(TopForm()))",
+             [&] { return GetThrVal(appl.MainContext, "mode") == u"ptEdit"; }},
         };
         for (const auto& row : onRecord) {
             run(row.script, record);
@@ -155,12 +147,7 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_record_drawn_on.png"));
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 // test output folder.
 
 #include "app/start_application.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"
 #include "core/translations.h"
 #include "core/user_interaction.h"
-#include "controls/dlist.h"
-#include "controls/list_grid.h"
 #include "core/zthread.h"
 #include "forms/command_button.h"
 #include "forms/data_panel.h"
@@ -29,6 +29,7 @@
 #include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -74,19 +75,9 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Forms-Pw"), kWaitMs));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     auto messages = std::make_shared<test::MessageKeeper>();
-    appl.User = messages;
-
     // The user's session runs where the message loop would.
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         if (!window) {
             ADD_FAILURE() << "no main window";
@@ -114,10 +105,10 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         // user has its text in the demo's translations (not its message key).
         EXPECT_EQ(browse->Caption(), "Customers : Records");
         if (TZThread* session = browse->Session(); session && session->Translations && session->Translations->Get())
-            for (const char* code : {"QUESTION_TO_CLOSE_FORM", "QUESTION_TO_SAVE_DATA", "QUESTION_TO_PROCEED_DELETION",
-                                     "FORM_HAS_UPDATED_DATABASE", "USE_LIST_TO_UPDATE_FIELD", "ERROR_IN_DATA_LOADING",
-                                     "WRONG_DATA_GIVEN", "frm_modify", "frm_new_record", "frm_delete",
-                                     "frm_record_editing"})
+            for (const char* code :
+                 {"QUESTION_TO_CLOSE_FORM", "QUESTION_TO_SAVE_DATA", "QUESTION_TO_PROCEED_DELETION",
+                  "FORM_HAS_UPDATED_DATABASE", "USE_LIST_TO_UPDATE_FIELD", "ERROR_IN_DATA_LOADING", "WRONG_DATA_GIVEN",
+                  "frm_modify", "frm_new_record", "frm_delete", "frm_record_editing"})
                 EXPECT_FALSE(session->Translations->Get()->Translate(code, {"x"}).startsWith(code)) << code;
         else
             ADD_FAILURE() << "the browse's session has no translations";
@@ -239,7 +230,8 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "the record form stayed open";
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C003'"), "Bremen");
-        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C001'"), "Αθήνα");  // the other rows stay as they were
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CITY FROM CUSTOMER WHERE CODE = 'C001'"),
+                  "Αθήνα");  // the other rows stay as they were
         // The browse shows the saved city, on the row the user stood on.
         EXPECT_EQ(grid.Cells(3, list->TopDataRow() + 2), "Bremen");
         EXPECT_EQ(list->CursorRow(), list->TopDataRow() + 2);
@@ -260,12 +252,7 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
 
         EXPECT_TRUE(browse->RenderImage().save(test::outputFolder() + "/demo_customers_browse_saved.png"));
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

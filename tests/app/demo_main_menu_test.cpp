@@ -16,13 +16,14 @@
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"
 #include "shell/nav_bar.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QMenu>
 #include <QKeySequence>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +76,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Menu-Pw"), kWaitMs));
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
+    test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         if (!window || !window->Menu()) {
             ADD_FAILURE() << "no main window with a menu";
@@ -92,11 +84,11 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         }
         TMenuItem* top = window->Menu()->Items();
         EXPECT_EQ(captions(top), (QStringList{"My Workspace", "Customers", "Views", "System", "Windows", "Developer"}));
-        EXPECT_TRUE(captions(top->Items(0)).contains("My Customers")) << captions(top->Items(0)).join(", ").toStdString();
-        EXPECT_EQ(captions(top->Items(1)), (QStringList{"Customer list", "Chart of the list", "List to Excel",
-                                                        "Product categories", "Greeting", "Customer card",
-                                                        "Form configuration", "Print as HTML",
-                                                        "Customers in memory"}));
+        EXPECT_TRUE(captions(top->Items(0)).contains("My Customers"))
+            << captions(top->Items(0)).join(", ").toStdString();
+        EXPECT_EQ(captions(top->Items(1)),
+                  (QStringList{"Customer list", "Chart of the list", "List to Excel", "Product categories", "Greeting",
+                               "Customer card", "Form configuration", "Print as HTML", "Customers in memory"}));
 
         // One panel per top-level item; the file's item has its tree.
         EXPECT_EQ(window->NavBar->PanelCount(), top->Count());
@@ -128,12 +120,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         expectBrowseOpens(appl, "navigation node", [&] { TZNavBar::ItemOf(nodes->Item(0))->Click(); });
         expectBrowseOpens(appl, "new item", [&] { newItems->Items(1)->Click(); });
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

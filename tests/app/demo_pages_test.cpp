@@ -20,6 +20,7 @@
 #include "shell/appl_hook.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
@@ -47,17 +48,7 @@ TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Pages-Pw"), kWaitMs));
 
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = std::make_shared<UserInteraction>();
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
+    test::RunInstalledDemoClient(std::make_shared<UserInteraction>(), nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         if (!window) {
             ADD_FAILURE() << "no main window";
@@ -99,12 +90,7 @@ TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
         EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_pages_contact.png"));
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

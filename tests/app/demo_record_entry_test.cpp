@@ -24,6 +24,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_hook.h"
+#include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -33,8 +34,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include "forms/data_panel.h"
+#include <memory>
 
 namespace zentra {
 namespace {
@@ -77,7 +78,8 @@ void keyInField(TEdit1& field, quint16 code, bool release)
 
 QString fieldKey(const TEdit1* field)
 {
-    return field ? field->Source().FieldName + u'@' + QString::number(field->Source().LineNumber) : QStringLiteral("none");
+    return field ? field->Source().FieldName + u'@' + QString::number(field->Source().LineNumber)
+                 : QStringLiteral("none");
 }
 
 // Keeps what the program shows and takes the name the program proposes in its input dialogs.
@@ -96,18 +98,8 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Entry-Pw"), 60000));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
-    SetGuiMode(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     auto messages = std::make_shared<ProposalTaker>();
-    appl.User = messages;
-
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         // The application takes its number format from the system's locale, Greek here
         // (the test runs with LC_ALL=el_GR.UTF-8): a decimal comma, a full stop between thousands.
         if (AppFormatSettings().decimalSeparator != u',' || AppFormatSettings().thousandSeparator != u'.') {
@@ -267,7 +259,8 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         // Saving does not drop the refused change silently: the form stays open and says why.
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), record) << "the form closed over a refused field";
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral(": Ö"))) << messages->shown.join('\n').toStdString();
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral(": Ö")))
+            << messages->shown.join('\n').toStdString();
         messages->shown.clear();
         typeInto(*record, *city, QStringLiteral("Hamburg"));
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
@@ -298,18 +291,14 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(value("SELECT SINCE IS NULL FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
         // Numbers are stored as numbers (read here through SQLite's own text of them).
         EXPECT_EQ(value("SELECT typeof(CREDIT) || ' ' || CREDIT FROM CUSTOMER WHERE CUSTOMER = 3"), "real 1234.5");
-        EXPECT_EQ(value("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = 3"), "Prefers delivery on Mondays\nCall before noon");
+        EXPECT_EQ(value("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = 3"),
+                  "Prefers delivery on Mondays\nCall before noon");
         EXPECT_EQ(value("SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), newCountry);
         EXPECT_EQ(value("SELECT group_concat(ORDER_NO || '/' || typeof(TOTAL) || '/' || TOTAL, ' ') FROM "
                         "(SELECT * FROM ORDERS WHERE CUSTOMER = 3 ORDER BY ORDER_NO)"),
                   "ORD-0002/real/400.25 ORD-9001/real/10.0");
         return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
-    if (appl.MainContext)
-        appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    });
 }
 
 }  // namespace

@@ -395,10 +395,11 @@ TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
         EXPECT_EQ(offered, items) << c.text;
         EXPECT_EQ(ticked, c.ticked) << c.text;
         EXPECT_EQ(city->EditorText(), QString::fromUtf8(c.written)) << c.text;
-        if (c.result == mrOk)
+        if (c.result == mrOk) {
             EXPECT_EQ(form->DataGroups[0]->MainRows()->findField(QStringLiteral("CITY"))->asString(),
                       QString::fromUtf8(c.written))
                 << c.text;
+        }
     }
     ui::SetModalHandler({});
     EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER"), customers);

@@ -41,8 +41,9 @@ TEST(MacroRecorder, RecordsOnlyWhileOnAndAMenuClickAddsExactlyExec)
     appl.Services.RunScript = [&](const QString& command, TZThread&, TDForm*) {
         ran << command;
         // While recording, the line is there before the command runs.
-        if (appl.Macro.Recording())
+        if (appl.Macro.Recording()) {
             EXPECT_EQ(appl.Macro.Lines().value(appl.Macro.Lines().size() - 1), "Exec,");
+        }
     };
     appl.Services.HookTopForm = [] { return nullptr; };
     TMenuItem1 item(nullptr);

@@ -100,8 +100,9 @@ TEST(FieldFormat, TypedTextIsCheckedForTheType)
         EXPECT_EQ(checked.accepted, c.accepted) << c.typed.toStdString();
         EXPECT_EQ(checked.text, c.kept) << c.typed.toStdString();
         EXPECT_EQ(checked.reason.isEmpty(), c.accepted) << c.typed.toStdString();
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(checked.reason.contains(c.typed)) << checked.reason.toStdString();
+        }
     }
 }
 

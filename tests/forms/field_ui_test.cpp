@@ -388,8 +388,9 @@ TEST_F(FieldUi, ScrollingThePanelMovesEditorsWithTheirFields)
         ASSERT_NE(f->EditorControl(), nullptr);
         EXPECT_EQ(f->EditorControl()->Top(), f->Top()) << f->Source().FieldName.toStdString();
         EXPECT_EQ(f->EditorControl()->Left(), f->Left()) << f->Source().FieldName.toStdString();
-        if (TLabel* prompt = f->PromptLabel())
+        if (TLabel* prompt = f->PromptLabel()) {
             EXPECT_EQ(prompt->Top(), f->Top() + 1) << f->Source().FieldName.toStdString();
+        }
     }
     EXPECT_EQ(city->Top(), top - 30);
     EXPECT_EQ(city->Left(), left - 12);
@@ -467,8 +468,9 @@ TEST_F(FieldUi, PasteAndTypingFilters)
             FieldKeyUp(*name, up, upHandled);
         EXPECT_EQ(name->EditorText(), QString::fromLatin1(c.shown)) << c.what;
         EXPECT_EQ(form->FieldUi.Beeps, c.beeps) << c.what;
-        if (!c.disabled)
+        if (!c.disabled) {
             EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown)) << c.what;
+        }
         runtime->CloseForm(form, FormCloseRequest{});
     }
 }

@@ -159,8 +159,9 @@ TEST_F(ParamDialog, AHostileRememberedFileStillOpensTheDialog)
         TDForm* form = openDialog();
         ASSERT_TRUE(form) << c.limit;
         for (TEdit1* f : shownFields(*form))
-            if (f->Source().VariableName == u"LIMIT")
+            if (f->Source().VariableName == u"LIMIT") {
                 EXPECT_EQ(f->EditorText(), QString::fromLatin1(c.limit));
+            }
         runtime->CloseForm(form, {});
         procedure->SetVar(QStringLiteral("LIMIT"), QString(), 1, 0);
     }

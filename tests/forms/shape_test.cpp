@@ -194,8 +194,9 @@ TEST(ShapeFigure, TheFillFollowsThePathNotWhatLiesUnderIt)
         s->PenColor = clWhite;  // the outline in the background's colour
         const QImage image = painted(*s);
         EXPECT_TRUE(isFill(image, c.inside.x(), c.inside.y()));
-        if (c.outside.x() >= 0)
+        if (c.outside.x() >= 0) {
             EXPECT_FALSE(isFill(image, c.outside.x(), c.outside.y()));
+        }
         int filled = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

@@ -291,8 +291,9 @@ TEST_F(ToolbarsTest, ADemonstrationShowsItsHowToListWhoseLinksPlayOrListRecordin
     for (int i = 0; i < list->ControlCount(); ++i) {
         TControl* line = list->Controls(i);
         EXPECT_LE(line->Left() + line->Width(), list->Width()) << "the links are wrapped to the list";
-        if (dynamic_cast<TLabel*>(line))
+        if (dynamic_cast<TLabel*>(line)) {
             EXPECT_GE(line->Width(), list->Width() / 2) << "and not squeezed into a sliver";
+        }
         close = close ? close : dynamic_cast<TButton*>(line);
     }
     ASSERT_NE(close, nullptr);

@@ -39,18 +39,17 @@ inline bool ClickMainWindowItem(TDAppl& appl, const QString& caption)
     return false;
 }
 
-// Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
-inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
-                          const std::function<void(TDAppl&, MessageKeeper&)>& body, int waitMs = 60000)
+// Runs the client of an installed demo: the application started with every service of the
+// running program, `messages` answering what it asks, `body` run where the message loop
+// would run, the session ended afterwards. `body` returns the loop's exit code.
+inline void RunInstalledDemoClient(const std::shared_ptr<UserInteraction>& messages,
+                                   const std::function<void(TDAppl&)>& prepare, const std::function<int(TDAppl&)>& body)
 {
-    DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(password, waitMs));
     SetGuiMode(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    auto messages = std::make_shared<MessageKeeper>();
     appl.User = messages;
     if (prepare)
         prepare(appl);
@@ -58,14 +57,27 @@ inline void RunDemoClient(const QString& password, const std::function<void(TDAp
     appl.Services.RunMessageLoop = [&] {
         ran = true;
         QCoreApplication::processEvents();
-        body(appl, *messages);
-        return 0;
+        return body(appl);
     };
     EXPECT_EQ(appl.Start({"DEMO"}), 0);
     EXPECT_TRUE(ran);
     if (appl.MainContext)
         appl.TerminateSession(*appl.MainContext);
     posting::Close();
+}
+
+// The demo installed into a temporary folder and its client run there.
+// Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
+inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
+                          const std::function<void(TDAppl&, MessageKeeper&)>& body, int waitMs = 60000)
+{
+    DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(password, waitMs));
+    auto messages = std::make_shared<MessageKeeper>();
+    RunInstalledDemoClient(messages, prepare, [&](TDAppl& appl) {
+        body(appl, *messages);
+        return 0;
+    });
 }
 
 }  // namespace zentra::test
