@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QLineF>
 #include <QMarginsF>
-#include <QPoint>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,6 +24,12 @@
 
 namespace zentra::printing {
 
+// A place on a text grid, counted from 0; a negative line or column places nothing.
+struct GridCell {
+    int line = -1;
+    int column = -1;
+};
+
 // Text in a box: font, colour and alignment, on one line or word-wrapped, cut at the box or running past it.
 struct TextItem {
     QRectF box;
@@ -34,10 +39,10 @@ struct TextItem {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
     bool clip = true;
-    QPoint gridCell{-1, -1};  // line and column on a text grid, from 0; negative: taken from the box
-    QString name;             // what a page read on screen keeps: the element's name,
-    QString hint;             // the hint shown when it is pointed at,
-    int labelFor = -1;        // and the id of the field it names, if any
+    GridCell gridCell;  // where a text grid writes it; none: where its box lies
+    QString name;       // what a page read on screen keeps: the element's name,
+    QString hint;       // the hint shown when it is pointed at,
+    int labelFor = -1;  // and the id of the field it names, if any
 };
 
 // A straight line in a pen of a colour and width.

@@ -16,15 +16,15 @@ public:
 
     void write(const TextItem& item)
     {
-        QPoint cell = item.gridCell;
-        if (cell.x() < 0 || cell.y() < 0)
+        GridCell cell = item.gridCell;
+        if (cell.line < 0 || cell.column < 0)
             cell = cellAt(item.box.topLeft());
         const QStringList parts = item.text.split(u'\n');
         for (qsizetype i = 0; i < parts.size(); ++i) {
             QString part = parts[i];
             if (part.endsWith(u'\r'))
                 part.chop(1);
-            writeAt(cell.x() + int(i), cell.y(), part);
+            writeAt(cell.line + int(i), cell.column, part);
         }
     }
 
@@ -55,13 +55,13 @@ public:
     }
 
 private:
-    QPoint cellAt(const QPointF& place) const
+    GridCell cellAt(const QPointF& place) const
     {
         const auto spread = [](double at, double extent, int cells) {
             return extent > 0 ? int(std::floor(at * cells / extent)) : 0;
         };
-        return QPoint(spread(place.y(), m_page.size.height(), m_lines),
-                      spread(place.x(), m_page.size.width(), m_columns));
+        return GridCell{spread(place.y(), m_page.size.height(), m_lines),
+                        spread(place.x(), m_page.size.width(), m_columns)};
     }
 
     void writeAt(int line, int column, const QString& text)

@@ -208,21 +208,21 @@ TEST(TextGridSink, TextsAreWrittenAtTheirCellsAndRunOnPastTheirLine)
 {
     Page page{QSizeF(200, 100), {}, {}};  // a grid of 20 columns and 5 lines: 10 x 20 units a cell
     TextItem placed;
-    placed.gridCell = QPoint(0, 2);  // line 0, column 2
+    placed.gridCell = {0, 2};  // line 0, column 2
     placed.text = QStringLiteral("Invoice");
     page.add(placed);
     page.add(text(QRectF(155, 22, 50, 10), QStringLiteral("Total")));  // from its box: line 1, column 15
     TextItem longer;
-    longer.gridCell = QPoint(2, 14);
+    longer.gridCell = {2, 14};
     longer.text = QStringLiteral("0123456789");  // runs on into line 3
     page.add(longer);
     page.add(RectItem{QRectF(0, 0, 200, 100), QColor(Qt::gray), Qt::black, 1, 0});  // writes nothing
     FieldItem field;
-    field.face.gridCell = QPoint(3, 8);
+    field.face.gridCell = {3, 8};
     field.face.text = QStringLiteral("a\r\nb");  // every further line one lower
     page.add(field);
     TextItem past;
-    past.gridCell = QPoint(4, 18);
+    past.gridCell = {4, 18};
     past.text = QStringLiteral("cut here");  // the page ends after two characters
     page.add(past);
 
