@@ -9,27 +9,23 @@
 #include "core/translations.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
-#include "platform/db/dataset.h"
-#include "platform/db/field.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/grids.h"
+#include "printing/printer_sink.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "script/text_format.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <vector>
@@ -42,19 +38,20 @@ constexpr int kLeft = 50;
 constexpr int kTop = 100;
 const QColor kCream(255, 251, 240);
 
-// One print run: the pages laid out one after another, drawn only when printed.
-class GridPrinter {
+// One print run: the pages laid out one after another in the printer's dots; those in the
+// range asked for are filled and handed to the printer, the others only advance the rows.
+class GridLayout {
 public:
-    GridPrinter(const PrintGridSource& source, const PrintGridOptions& options, QPrinter& printer)
-        : m_src(source), m_opt(options), m_printer(printer)
+    GridLayout(const PrintGridSource& source, const PrintGridOptions& options, printing::PrinterSink& sink)
+        : m_src(source), m_opt(options), m_sink(sink), m_printer(sink.printer())
     {
-        m_sx = std::max(1, printer.logicalDpiX() / std::max(1, source.formPixelsPerInch));
-        m_sy = std::max(1, printer.logicalDpiY() / std::max(1, source.formPixelsPerInch));
+        m_sx = std::max(1, m_printer.logicalDpiX() / std::max(1, source.formPixelsPerInch));
+        m_sy = std::max(1, m_printer.logicalDpiY() / std::max(1, source.formPixelsPerInch));
         if (!source.listMode) {
             m_sx = std::max(1, m_sx / 3 * 2);
             m_sy = std::max(1, m_sy / 3 * 2);
         }
-        const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        const bool landscape = m_printer.pageLayout().orientation() == QPageLayout::Landscape;
         m_maxBottom = landscape ? 850 : 950;
         m_titleFont = source.font;
         m_titleFont.setBold(true);
@@ -70,11 +67,11 @@ public:
         }
     }
 
-    int Run()
+    void Run()
     {
         if (printed(1)) {
-            startPrintedPage();
-            drawTitle();
+            startPage();
+            addTitle();
         }
         bool stopped = false;
         for (int row = 0; row <= m_src.lastRow; ++row) {
@@ -86,7 +83,7 @@ public:
                     break;
                 }
                 if (printed(m_page))
-                    startPrintedPage();
+                    startPage();
                 m_top = 0;
                 layoutRow(0);
             }
@@ -94,34 +91,38 @@ public:
         }
         if (!stopped)
             finishPage();
-        if (!m_painter.isActive())
+        if (m_sink.pageCount() == 0)
             throw Exception(
                 QStringLiteral("PrintGrid: the first page to print (%1) lies beyond the grid's last page (%2)")
                     .arg(m_opt.fromPage)
                     .arg(m_page));
-        m_painter.end();
-        return m_printedPages;
     }
 
 private:
     bool printed(int page) const { return page >= m_opt.fromPage && page <= m_opt.toPage; }
 
-    void startPrintedPage()
+    void startPage()
     {
-        if (!m_painter.isActive()) {
-            if (!m_painter.begin(&m_printer))
-                throw Exception(QStringLiteral("PrintGrid: the printer cannot start the document"));
-        } else if (!m_printer.newPage()) {
-            throw Exception(QStringLiteral("PrintGrid: the printer cannot start a new page"));
-        }
-        ++m_printedPages;
+        m_current = printing::Page{QSizeF(m_printer.width(), m_printer.height()), {}, {}};
+        m_open = true;
     }
 
-    void drawTitle()
+    printing::TextItem text(const QRect& box, const QFont& font, Qt::Alignment alignment, const QString& text,
+                            bool wrap) const
     {
-        m_painter.setFont(m_titleFont);
-        const QRect rect(QPoint(kLeft * m_sx + 5, 10 * m_sy + 5), QPoint(1500 * m_sx - 5, kTop * m_sy - 5));
-        m_painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_src.title);
+        printing::TextItem item;
+        item.box = box;
+        item.text = text;
+        item.font = font;
+        item.alignment = alignment;
+        item.wrap = wrap;
+        return item;
+    }
+
+    void addTitle()
+    {
+        const QRect box(QPoint(kLeft * m_sx + 5, 10 * m_sy + 5), QPoint(1500 * m_sx - 5, kTop * m_sy - 5));
+        m_current.add(text(box, m_titleFont, Qt::AlignLeft | Qt::AlignTop, m_src.title, true));
     }
 
     void layoutRow(int row)
@@ -135,22 +136,20 @@ private:
         QFont font = m_bodyFont;
         font.setBold(row == 0);
         if (draw) {
-            m_painter.setFont(font);
+            // Rows grow to their wrapped texts only where they are printed.
             if (m_src.measureRows)
                 for (std::size_t i = 0; i < m_columns.size(); ++i) {
-                    const QRect measured =
-                        m_painter.boundingRect(cell(i, top, bottom).adjusted(5, 5, -5, -5),
-                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
-                    bottom = std::max(bottom, measured.bottom() + 5);
+                    const printing::TextItem probe = text(cell(i, top, bottom).adjusted(5, 5, -5, -5), font,
+                                                          Qt::AlignLeft | Qt::AlignTop, texts[i], true);
+                    bottom = std::max(bottom, printing::MeasureText(probe, m_printer).toAlignedRect().bottom() + 5);
                 }
             for (std::size_t i = 0; i < m_columns.size(); ++i) {
                 const QRect rect = cell(i, top, bottom);
                 if (row % 2 == 1)
-                    m_painter.fillRect(rect, kCream);
-                m_painter.drawText(rect.adjusted(5, 5, -5, -5), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                   texts[i]);
+                    m_current.add(printing::RectItem{rect, kCream, QColor(), 1, 0});
+                m_current.add(text(rect.adjusted(5, 5, -5, -5), font, Qt::AlignLeft | Qt::AlignTop, texts[i], true));
                 if (m_src.listMode)
-                    m_painter.drawRect(rect);
+                    m_current.add(printing::RectItem{rect, QColor(), Qt::black, 1, 0});
             }
         }
         m_top += (bottom - top + 5) / m_sy;
@@ -161,37 +160,34 @@ private:
         return QRect(QPoint(m_columns[i].first * m_sx, top), QPoint(m_columns[i].second * m_sx - 1, bottom - 1));
     }
 
-    // The footer and the rule line, on printed pages only (device units).
+    // The footer and the rule line, on printed pages only; then the page goes to the printer.
     void finishPage()
     {
-        if (!printed(m_page) || !m_painter.isActive())
+        if (!printed(m_page) || !m_open)
             return;
-        const int width = m_painter.device()->width(), height = m_painter.device()->height();
-        m_painter.setFont(m_bodyFont);
-        m_painter.drawText(QRect(QPoint(width - 600, height - 100), QPoint(width - 1, height - 1)),
-                           Qt::AlignRight | Qt::AlignTop, m_opt.pageWord + u' ' + QString::number(m_page));
+        const int width = m_printer.width(), height = m_printer.height();
+        m_current.add(text(QRect(QPoint(width - 600, height - 100), QPoint(width - 1, height - 1)), m_bodyFont,
+                           Qt::AlignRight | Qt::AlignTop, m_opt.pageWord + u' ' + QString::number(m_page), false));
         if (m_opt.printDateTime)
-            m_painter.drawText(
-                QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)), Qt::AlignLeft | Qt::AlignTop,
-                FormatDateTime(m_opt.dateTimePattern, daynum::fromDateTime(m_opt.now), AppFormatSettings()));
-        QPen pen = m_painter.pen();
-        pen.setWidth(2);
-        m_painter.setPen(pen);
-        m_painter.drawLine(kLeft * m_sx, 150, width, 150);
-        pen.setWidth(1);
-        m_painter.setPen(pen);
+            m_current.add(text(
+                QRect(QPoint(1, height - 100), QPoint(width - 1, height - 1)), m_bodyFont, Qt::AlignLeft | Qt::AlignTop,
+                FormatDateTime(m_opt.dateTimePattern, daynum::fromDateTime(m_opt.now), AppFormatSettings()), false));
+        m_current.add(printing::LineItem{QLineF(kLeft * m_sx, 150, width, 150), Qt::black, 2});
+        m_sink.addPage(m_current);
+        m_open = false;
     }
 
     const PrintGridSource& m_src;
     const PrintGridOptions& m_opt;
-    QPrinter& m_printer;
-    QPainter m_painter;
+    printing::PrinterSink& m_sink;
+    const QPrinter& m_printer;
+    printing::Page m_current;
+    bool m_open = false;
     QFont m_titleFont, m_bodyFont;
     std::vector<std::pair<int, int>> m_columns;  // left and right edge of columns 1 ...
     int m_sx = 1, m_sy = 1, m_maxBottom = 950;
     int m_top = 0;  // of the next row, below the top margin
     int m_page = 1;
-    int m_printedPages = 0;
 };
 
 }  // namespace
@@ -200,43 +196,11 @@ int PrintGridPages(const PrintGridSource& source, const PrintGridOptions& option
 {
     if (source.columnCount < 2 || !source.cellText || !source.columnWidth)
         throw Exception(QStringLiteral("PrintGrid: the grid has no column to print"));
-    QPrinter printer(QPrinter::HighResolution);
-    QString temporary;
-    if (!options.pdfFile.isEmpty()) {
-        const QFileInfo target(options.pdfFile);
-        if (!target.absoluteDir().exists())
-            throw Exception(QStringLiteral("PrintGrid: the folder of %1 does not exist").arg(options.pdfFile));
-        temporary = target.absoluteFilePath() + QStringLiteral(".part");
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(options.resolution);
-        printer.setOutputFileName(temporary);
-    } else {
-        const QPrinterInfo info = options.printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                                : QPrinterInfo::printerInfo(options.printerName);
-        if (info.isNull())
-            throw Exception(options.printerName.isEmpty()
-                                ? QStringLiteral("PrintGrid: no printer is installed")
-                                : QStringLiteral("PrintGrid: there is no printer \"%1\"").arg(options.printerName));
-        printer.setPrinterName(info.printerName());
-    }
-    printer.setDocName(source.title);
-    int pages = 0;
-    try {
-        GridPrinter run(source, options, printer);
-        pages = run.Run();
-    } catch (...) {
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
-        throw;
-    }
-    if (!temporary.isEmpty()) {
-        QFile::remove(options.pdfFile);
-        if (!QFile::rename(temporary, options.pdfFile)) {
-            QFile::remove(temporary);
-            throw Exception(QStringLiteral("PrintGrid: cannot write %1").arg(options.pdfFile));
-        }
-    }
-    return pages;
+    printing::PrinterSink sink({options.pdfFile, options.printerName, options.resolution, source.title},
+                               QStringLiteral("PrintGrid"));
+    GridLayout(source, options, sink).Run();
+    sink.finish();
+    return sink.pageCount();
 }
 
 QString PrintedCellText(const QString& value, int typeCode, const QString& columnFormat, int width, int decimals)

@@ -2,7 +2,8 @@
 // Printing a grid: the form's caption as a title on the first page, the header row again
 // at the top of every page, odd rows shaded cream, cell texts word-wrapped, and on every
 // printed page a footer with the page number (and, when asked, the date and time) and a
-// rule line. Printed on a printer or into a PDF file, both through Qt Print Support.
+// rule line. The pages are laid out in the shared page model and printed on a printer or
+// into a PDF file through its printer sink (`printing/printer_sink.h`).
 //
 // Geometry is in the form's pixels scaled to the printer (sx, sy = printer dots per inch
 // / form pixels per inch, whole numbers; halved-and-thirded again for a named grid):

@@ -15,6 +15,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
+#include "printing/print_page.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace zentra {
@@ -36,26 +38,69 @@ QString text(const QString& value)
     return escaped;
 }
 
-QString position(int left, int top, int height, int width)
+int whole(double value)
 {
-    return QStringLiteral("position:absolute;Left:%1;Top:%2;Height:%3;Width:%4;").arg(left).arg(top).arg(height).arg(width);
+    return int(std::lround(value));
 }
 
-QString alignment(TAlignment align)
+QString position(const QRectF& box)
+{
+    return QStringLiteral("position:absolute;Left:%1;Top:%2;Height:%3;Width:%4;")
+        .arg(whole(box.left()))
+        .arg(whole(box.top()))
+        .arg(whole(box.height()))
+        .arg(whole(box.width()));
+}
+
+Qt::Alignment pageAlignment(TAlignment align)
 {
     switch (align) {
-    case taRightJustify:
-        return QStringLiteral("text-align=right;");
-    case taCenter:
-        return QStringLiteral("text-align=center;");
-    default:
-        return QStringLiteral("text-align=left;");
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
-const QString q = QStringLiteral("\"");
+QString alignment(Qt::Alignment align)
+{
+    if (align & Qt::AlignRight)
+        return QStringLiteral("text-align=right;");
+    if (align & Qt::AlignHCenter)
+        return QStringLiteral("text-align=center;");
+    return QStringLiteral("text-align=left;");
+}
 
-void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber, QStringList& lines)
+// The font as a page draws it, sized in points; without a font, 8 points of no family.
+QFont pageFont(const TFont* font)
+{
+    if (!font) {
+        QFont none{QString()};
+        none.setPointSize(8);
+        return none;
+    }
+    QFont drawn = font->ToQFont();
+    if (font->Size() > 0)
+        drawn.setPointSize(font->Size());
+    else  // a height that counts the leading: the size it is drawn at
+        drawn.setPointSizeF(drawn.pixelSize() * 72.0 / PixelsPerInch);
+    return drawn;
+}
+
+// A labelling text of the page: the panel's own label or a field's prompt.
+printing::TextItem labelItem(const TLabel& label, const QRectF& box, int labelFor)
+{
+    printing::TextItem item;
+    item.box = box;
+    item.text = label.Caption();
+    item.font = pageFont(label.Font());
+    item.alignment = pageAlignment(label.Alignment());
+    item.name = label.Name();
+    item.hint = label.Hint();
+    item.labelFor = labelFor;
+    return item;
+}
+
+void addField(const TEdit1& field, int i, int left, int top, int fieldNumber, printing::Page& page)
 {
     const QString shown = field.ShownValue();
     const QString value = field.Typ == TEdType::etCheck ? (shown == u"1" ? QStringLiteral("X") : QString()) : shown;
@@ -63,60 +108,151 @@ void exportField(const TEdit1& field, int i, int left, int top, int fieldNumber,
     // read-only state and length.
     if (const TWinControl* editor = field.Editor()) {
         const TEdit* edit = field.LineEdit();
-        QString line = QStringLiteral("<INPUT TYPE=\"TEXT\" style=\"") +
-                       position(left, top, editor->Height(), editor->Width()) +
-                       alignment(edit ? edit->Alignment() : taLeftJustify) +
-                       HtmlFontStyle(editor->Font()) + q + QStringLiteral(" TITLE=\"") + text(editor->Hint()) + q +
-                       QStringLiteral(" TABORDER=%1").arg(editor->TabOrder()) +
-                       QStringLiteral(" NAME=ED%1").arg(fieldNumber) + QStringLiteral(" ID=%1").arg(i);
-        if ((edit && edit->ReadOnly()) || field.ReadOnly())
-            line += QStringLiteral(" ReadOnly");
-        if (edit && edit->MaxLength() != 0)
-            line += QStringLiteral(" MAXLENGTH=%1").arg(edit->MaxLength());
-        if (!editor->Enabled())
-            line += QStringLiteral(" DISABLED");
-        lines << line + QStringLiteral(" Value=\"") + text(value) + q + u'>';
+        printing::FieldItem item;
+        item.face.box = QRectF(left, top, editor->Width(), editor->Height());
+        item.face.text = value;
+        item.face.font = pageFont(editor->Font());
+        item.face.alignment = pageAlignment(edit ? edit->Alignment() : taLeftJustify);
+        item.face.name = QStringLiteral("ED%1").arg(fieldNumber);
+        item.face.hint = editor->Hint();
+        item.id = i;
+        item.tabOrder = editor->TabOrder();
+        item.maxLength = edit ? edit->MaxLength() : 0;
+        item.readOnly = (edit && edit->ReadOnly()) || field.ReadOnly();
+        item.disabled = !editor->Enabled();
+        page.add(std::move(item));
     }
-    if (const TLabel* prompt = field.PromptLabel()) {
-        lines << QStringLiteral("<LABEL style=\"") + position(prompt->Left(), top, prompt->Height(), prompt->Width()) +
-                     alignment(prompt->Alignment()) + HtmlFontStyle(prompt->Font()) + q + QStringLiteral(" TITLE=\"") +
-                     text(prompt->Hint()) + q + QStringLiteral(" NAME=") + text(prompt->Name()) +
-                     QStringLiteral(" FOR=%1>").arg(i) + text(prompt->Caption()) + QStringLiteral("</LABEL>");
-    }
+    if (const TLabel* prompt = field.PromptLabel())
+        page.add(labelItem(*prompt, QRectF(prompt->Left(), top, prompt->Width(), prompt->Height()), i));
 }
 
-// A shape is written as its picture: an inline PNG of the element as the form paints it
-// (figure, picture, bar code, instrument or chart). Shapes that draw nothing are left out.
-// The page lists elements by place, so the panel's stacking is kept by z-index: shapes
-// stand behind the fields and labels, and behind one another as on the panel.
-void exportShape(TShape1& shape, int left, int top, QStringList& lines)
+// A shape is put on the page as its picture: the element as the form paints it (figure,
+// picture, bar code, instrument or chart). Shapes that draw nothing are left out. The
+// page lists elements by place, so the panel's stacking is kept as the picture's layer:
+// shapes stand behind the fields and labels, and behind one another as on the panel.
+void addShape(TShape1& shape, int left, int top, printing::Page& page)
 {
     const TWinControl* panel = shape.Parent();
     const int depth = panel ? panel->IndexOfControl(&shape) - panel->ControlCount() : -1;
     if (shape.ShapeType == shape_type::Nothing || shape.ShapeType == shape_type::Document)
         return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    shape.RenderImage().save(&buffer, "PNG");
-    lines << QStringLiteral("<IMG style=\"") + position(left, top, shape.Height(), shape.Width()) +
-                 QStringLiteral("z-index:%1;").arg(depth) + q +
-                 QStringLiteral(" ALT=\"") + text(shape.ElementName) + q + QStringLiteral(" SRC=\"data:image/png;base64,") +
-                 QString::fromLatin1(png.toBase64()) + q + u'>';
+    page.add(printing::PictureItem{QRectF(left, top, shape.Width(), shape.Height()), shape.RenderImage(),
+                                   shape.ElementName, depth});
 }
+
+// A general form prints its string grids as tables.
+void addGridTables(const TDForm& form, printing::Page& page)
+{
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        const auto* grid = dynamic_cast<const TStringGrid*>(form.Components(i));
+        if (!grid)
+            continue;
+        printing::TableItem table;
+        table.box = QRectF(0, 0, grid->Width(), grid->Height());
+        table.font = pageFont(grid->Font());
+        for (int col = 0; col < grid->ColCount(); ++col)
+            table.columnWidths.push_back(grid->ColWidths(col));
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            table.rowHeights.push_back(grid->RowHeights(row));
+            QStringList cells;
+            for (int col = 0; col < grid->ColCount(); ++col)
+                cells << grid->Cells(col, row);
+            table.rows.push_back(cells);
+        }
+        page.add(std::move(table));
+    }
+}
+
+const QString q = QStringLiteral("\"");
+
+// The page's items as HTML, one line each, in the page's order.
+class HtmlLines {
+public:
+    explicit HtmlLines(QStringList& lines) : m_lines(lines) {}
+
+    void operator()(const printing::FieldItem& field) const
+    {
+        const printing::TextItem& face = field.face;
+        QString line = QStringLiteral("<INPUT TYPE=\"TEXT\" style=\"") + position(face.box) + alignment(face.alignment)
+                       + HtmlFontStyle(face.font) + q + QStringLiteral(" TITLE=\"") + text(face.hint) + q
+                       + QStringLiteral(" TABORDER=%1").arg(field.tabOrder) + QStringLiteral(" NAME=") + text(face.name)
+                       + QStringLiteral(" ID=%1").arg(field.id);
+        if (field.readOnly)
+            line += QStringLiteral(" ReadOnly");
+        if (field.maxLength != 0)
+            line += QStringLiteral(" MAXLENGTH=%1").arg(field.maxLength);
+        if (field.disabled)
+            line += QStringLiteral(" DISABLED");
+        m_lines << line + QStringLiteral(" Value=\"") + text(face.text) + q + u'>';
+    }
+
+    // A prompt is a label for its field; a panel's own label stands by itself.
+    void operator()(const printing::TextItem& label) const
+    {
+        const QString end =
+            label.labelFor >= 0 ? QStringLiteral(" FOR=%1>").arg(label.labelFor) : QStringLiteral(" ALIGN=\"middle\">");
+        m_lines << QStringLiteral("<LABEL style=\"") + position(label.box) + alignment(label.alignment)
+                       + HtmlFontStyle(label.font) + q + QStringLiteral(" TITLE=\"") + text(label.hint) + q
+                       + QStringLiteral(" NAME=") + text(label.name) + end + text(label.text)
+                       + QStringLiteral("</LABEL>");
+    }
+
+    void operator()(const printing::PictureItem& picture) const
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.image.save(&buffer, "PNG");
+        m_lines << QStringLiteral("<IMG style=\"") + position(picture.box)
+                       + QStringLiteral("z-index:%1;").arg(picture.layer) + q + QStringLiteral(" ALT=\"")
+                       + text(picture.name) + q + QStringLiteral(" SRC=\"data:image/png;base64,")
+                       + QString::fromLatin1(png.toBase64()) + q + u'>';
+    }
+
+    // Cell by cell; an empty cell holds a non-breaking space so that the browser still
+    // draws its frame.
+    void operator()(const printing::TableItem& table) const
+    {
+        QString line = QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=%1 HEIGHT=%2 BORDER=\"1\">")
+                           .arg(whole(table.box.width()))
+                           .arg(whole(table.box.height()));
+        for (std::size_t row = 0; row < table.rows.size(); ++row) {
+            line += QStringLiteral("<TR>");
+            for (qsizetype col = 0; col < table.rows[row].size(); ++col) {
+                const QString& cell = table.rows[row][col];
+                line += QStringLiteral("<TD WIDTH=\"%1\"HEIGHT=\"%2\" ALIGN=\"LEFT\">%3</TD>")
+                            .arg(whole(table.columnWidths[std::size_t(col)]))
+                            .arg(whole(table.rowHeights[row]))
+                            .arg(cell.isEmpty() ? QStringLiteral("&nbsp;") : text(cell));
+            }
+            line += QStringLiteral("</TR>");
+        }
+        m_lines << line + QStringLiteral("</TABLE>");
+    }
+
+    // A form page draws no lines or rectangles of its own.
+    void operator()(const printing::LineItem&) const {}
+    void operator()(const printing::RectItem&) const {}
+
+private:
+    QStringList& m_lines;
+};
 
 }  // namespace
 
-QString HtmlFontStyle(const TFont* font)
+QString HtmlFontStyle(const QFont& font)
 {
-    const int size = font ? font->Size() : 8;
-    const bool bold = font && (font->Style() & FontStyle(fsBold));
-    return QStringLiteral(";font-Size:%1;color:#%2;font-weight:").arg(size + 4).arg(0) +
-           (bold ? QStringLiteral("bold;") : QStringLiteral("normal;")) + QStringLiteral("font-family:") +
-           (font ? text(font->Name()) : QString());
+    return QStringLiteral(";font-Size:%1;color:#%2;font-weight:").arg(font.pointSize() + 4).arg(0)
+           + (font.bold() ? QStringLiteral("bold;") : QStringLiteral("normal;")) + QStringLiteral("font-family:")
+           + text(font.family());
 }
 
-void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int& extra, int& fieldNumber)
+QString HtmlFontStyle(const TFont* font)
+{
+    return HtmlFontStyle(pageFont(font));
+}
+
+void AddPanelItems(const TDPanel& panel, printing::Page& page, int x, int y, int& extra, int& fieldNumber)
 {
     std::set<const TControl*> prompts;
     std::vector<TControl*> elements;
@@ -126,8 +262,8 @@ void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int
             if (field->PromptLabel())
                 prompts.insert(field->PromptLabel());
             elements.push_back(control);
-        } else if (dynamic_cast<TLabel*>(control) || dynamic_cast<TDPanel*>(control) ||
-                   dynamic_cast<TShape1*>(control)) {
+        } else if (dynamic_cast<TLabel*>(control) || dynamic_cast<TDPanel*>(control)
+                   || dynamic_cast<TShape1*>(control)) {
             elements.push_back(control);
         }
     }
@@ -140,68 +276,48 @@ void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int
         const int left = element->Left() + x;
         const int top = element->Top() + y + extra;
         if (const auto* field = dynamic_cast<const TEdit1*>(element)) {
-            exportField(*field, int(i), left, top, ++fieldNumber, lines);
+            addField(*field, int(i), left, top, ++fieldNumber, page);
         } else if (const auto* label = dynamic_cast<const TLabel*>(element)) {
-            lines << QStringLiteral("<LABEL style=\"") + position(left, top, label->Height(), label->Width()) +
-                         alignment(label->Alignment()) + HtmlFontStyle(label->Font()) + q + QStringLiteral(" TITLE=\"") +
-                         text(label->Hint()) + q + QStringLiteral(" NAME=") + text(label->Name()) +
-                         QStringLiteral(" ALIGN=\"middle\">") + text(label->Caption()) + QStringLiteral("</LABEL>");
+            page.add(labelItem(*label, QRectF(left, top, label->Width(), label->Height()), -1));
         } else if (auto* shape = dynamic_cast<TShape1*>(elements[i])) {
-            exportShape(*shape, left, top, lines);
+            addShape(*shape, left, top, page);
         } else if (const auto* nested = dynamic_cast<const TDPanel*>(element)) {
-            ExportPanelHtml(*nested, lines, x + nested->Left(), y + nested->Top(), extra, fieldNumber);
+            AddPanelItems(*nested, page, x + nested->Left(), y + nested->Top(), extra, fieldNumber);
             extra += nested->LineExtraHeight;
         }
     }
 }
 
-namespace {
-
-// A general form prints its string grids as tables, one line each, cell by cell; an empty
-// cell holds a non-breaking space so that the browser still draws its frame.
-void addGridTables(const TDForm& form, QStringList& lines)
+printing::Page FormPrintPage(const TDForm& form)
 {
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        const auto* grid = dynamic_cast<const TStringGrid*>(form.Components(i));
-        if (!grid)
-            continue;
-        QString line = QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=%1 HEIGHT=%2 BORDER=\"1\">")
-                           .arg(grid->Width())
-                           .arg(grid->Height());
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            line += QStringLiteral("<TR>");
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                const QString cell = grid->Cells(col, row);
-                line += QStringLiteral("<TD WIDTH=\"%1\"HEIGHT=\"%2\" ALIGN=\"LEFT\">%3</TD>")
-                            .arg(grid->ColWidths(col))
-                            .arg(grid->RowHeights(row))
-                            .arg(cell.isEmpty() ? QStringLiteral("&nbsp;") : text(cell));
-            }
-            line += QStringLiteral("</TR>");
-        }
-        lines << line + QStringLiteral("</TABLE>");
-    }
-}
-
-}  // namespace
-
-QStringList FormHtmlPage(const TDForm& form)
-{
-    QStringList lines{QStringLiteral("<HTML><BODY>")};
+    printing::Page page{QSizeF(form.Width(), form.Height()), {}, {}};
     if (form.Mode() == TTask::ptGeneral) {
-        addGridTables(form, lines);
-        lines << QStringLiteral("</BODY></HTML>");
-        return lines;
+        addGridTables(form, page);
+        return page;
     }
     int fieldNumber = 0;
     for (const TDataPanel* group : form.DataGroups) {
         if (const auto* panel = dynamic_cast<const TDPanel*>(group->View())) {
             int extra = 0;
-            ExportPanelHtml(*panel, lines, 0, 0, extra, fieldNumber);
+            AddPanelItems(*panel, page, 0, 0, extra, fieldNumber);
         }
     }
+    return page;
+}
+
+QStringList HtmlPageLines(const printing::Page& page)
+{
+    QStringList lines{QStringLiteral("<HTML><BODY>")};
+    const HtmlLines write(lines);
+    for (const printing::PageItem& item : page.items)
+        std::visit(write, item);
     lines << QStringLiteral("</BODY></HTML>");
     return lines;
+}
+
+QStringList FormHtmlPage(const TDForm& form)
+{
+    return HtmlPageLines(FormPrintPage(form));
 }
 
 QString WriteFormHtmlPrint(const TDForm& form, const QString& folder)

@@ -6,6 +6,11 @@
 // LABEL FOR the field, a panel's own labels, shapes as inline pictures of themselves, and
 // nested panels at their offsets. Values, hints and captions are HTML-escaped, so a value
 // cannot put markup into the page.
+//
+// The form is first laid out as one page of the shared page model (fields, labels,
+// pictures, a general form's tables), which the HTML writer then turns into lines.
+
+#include "printing/print_page.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,14 +24,22 @@ class TDForm;
 class TDPanel;
 class TFont;
 
-// ";font-Size:<size + 4>;color:#0;font-weight:bold;font-family:<name>" ("normal;" when not bold).
+// ";font-Size:<points + 4>;color:#0;font-weight:bold;font-family:<name>" ("normal;" when
+// not bold); no font is 8 points of no family.
+QString HtmlFontStyle(const QFont& font);
 QString HtmlFontStyle(const TFont* font);
 
-// Appends the panel's elements to `lines`, shifted by x and y + extra; `extra` grows by
-// the extra height of nested panels below. `fieldNumber` numbers the fields of the page.
-void ExportPanelHtml(const TDPanel& panel, QStringList& lines, int x, int y, int& extra, int& fieldNumber);
+// Adds the panel's elements to the page, shifted by x and y + extra; `extra` grows by the
+// extra height of nested panels below. `fieldNumber` numbers the fields of the page.
+void AddPanelItems(const TDPanel& panel, printing::Page& page, int x, int y, int& extra, int& fieldNumber);
 
-// The whole page: "<HTML><BODY>", each data group's panel, "</BODY></HTML>".
+// The form as one page: each data group's panel, or a general form's string grids.
+printing::Page FormPrintPage(const TDForm& form);
+
+// The page as HTML: "<HTML><BODY>", a line per item, "</BODY></HTML>".
+QStringList HtmlPageLines(const printing::Page& page);
+
+// The HTML of the form's page.
 QStringList FormHtmlPage(const TDForm& form);
 
 // Writes the page as "htmlprint.html" in `folder` (through a temporary file) and answers

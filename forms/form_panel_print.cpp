@@ -6,12 +6,8 @@
 #include "forms/edit_field.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/std_controls.h"
-#include "platform/base/exception.h"
+#include "printing/printer_sink.h"
 #include "script/engine.h"
-
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +37,7 @@ bool printable(const TControl& control, const TDForm* form)
 
 }  // namespace
 
-bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
+std::optional<printing::Page> PanelPrintPage(TDPanel& panel, int pageWidth, int pageHeight)
 {
     panel.ScrollVertTo(0);
     panel.ScrollHorzTo(0);
@@ -54,7 +50,8 @@ bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
         }
     }
     if (referenceWidth <= 0 || referenceHeight <= 0)
-        return false;
+        return std::nullopt;
+    printing::Page page{QSizeF(pageWidth, pageHeight), {}, {}};
     const TDForm* form = panel.Form();
     for (int c = 0; c < panel.ControlCount(); ++c) {
         TControl* child = panel.Controls(c);
@@ -82,7 +79,9 @@ bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
                 const TColor color = face->Color();
                 if (color != clWhite)
                     face->SetColor(clWhite);
-                page.drawImage(face->Left(), face->Top(), face->RenderImage());
+                const QImage image = face->RenderImage();
+                page.add(printing::PictureItem{QRectF(QPointF(face->Left(), face->Top()), QSizeF(image.size())), image,
+                                               face->Name(), 0});
                 if (color != clWhite)
                     face->SetColor(color);
             }
@@ -91,26 +90,30 @@ bool PrintPanelOn(TDPanel& panel, QPainter& page, int pageWidth, int pageHeight)
         for (std::size_t f = 0; f < faces.size(); ++f)
             faces[f]->Font()->SetSize(fontSizes[f]);
     }
-    return true;
+    return page;
+}
+
+bool PrintPanelOn(TDPanel& panel, QPainter& painter, int pageWidth, int pageHeight)
+{
+    const std::optional<printing::Page> page = PanelPrintPage(panel, pageWidth, pageHeight);
+    if (page)
+        printing::PaintPage(*page, painter, QRectF(0, 0, pageWidth, pageHeight));
+    return page.has_value();
 }
 
 void RegisterPanelPrintBuiltin(FormRuntime& runtime)
 {
     runtime.Engine().commands().add(QStringLiteral("PrintPageFit"), [&runtime](CommandCall&) {
         TDForm* form = runtime.FindTopForm();
-        TDPanel* panel = form && !form->DataGroups.empty() ? dynamic_cast<TDPanel*>(form->DataGroups[0]->View()) : nullptr;
+        TDPanel* panel =
+            form && !form->DataGroups.empty() ? dynamic_cast<TDPanel*>(form->DataGroups[0]->View()) : nullptr;
         if (!panel)
             return;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            throw Exception(QStringLiteral("PrintPageFit: no printer is installed"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrinterName(info.printerName());
-        QPainter painter;
-        if (!painter.begin(&printer))
-            throw Exception(QStringLiteral("PrintPageFit: the printer %1 cannot print").arg(info.printerName()));
-        PrintPanelOn(*panel, painter, printer.width(), printer.height());
-        painter.end();
+        printing::PrinterSink printer({}, QStringLiteral("PrintPageFit"));
+        const int width = printer.printer().width(), height = printer.printer().height();
+        // A panel with nothing to measure still gives its sheet, blank.
+        printer.addPage(PanelPrintPage(*panel, width, height).value_or(printing::Page{QSizeF(width, height), {}, {}}));
+        printer.finish();
     });
 }
 
