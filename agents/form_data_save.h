@@ -11,11 +11,21 @@
 // network runs for the user of its session token (the log's user and host, the grants)
 // and is held to the rules for statements from the network. Any failure rolls the whole
 // save back and answers "error" with the reason; the database stays as it was.
+//
+// A save is bounded: its rows and the bytes of its values are counted before anything is
+// written, and a save whose table events run past its time is undone. The application's
+// registry key may set SAVEFORM_MAX_ROWS, SAVEFORM_MAX_BYTES and SAVEFORM_MAX_SECONDS.
 
 #include "agents/agent_execute.h"
 #include "comm/form_data_request.h"
 
 namespace zentra {
+
+struct FormSaveLimits {
+    qint64 rows = 1000;
+    qint64 bytes = 16LL * 1024 * 1024;
+    int seconds = 120;
+};
 
 // The handler: never raises; every failure is an "error" reply.
 CommandReply ServerSaveFormData(TActionCall& call);
