@@ -186,25 +186,25 @@ TEST_F(FormDataSaveTest, AUserOfTheNetworkPlantsNoAgentCodeAndWritesNoAuditRows)
     remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, true, "31"}));
     FormSaveRequest planted;
     planted.mode = 2;
-    planted.tables << FormSaveTable{"OV_STATUS", "", {"ANAME", "AVO", "VVAL"}, {{"PLANTED.", "__code", "call Evil()"}}};
+    planted.tables << FormSaveTable{"OV_AGENT", "", {"AGENTNAME", "PLANNER"}, {{"PLANTED", "1"}}};
     FormSaveReply reply = SendFormData(client, planted);
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.error, "OV_STATUS changes through the administrator's actions only");
+    EXPECT_EQ(reply.error, "OV_AGENT changes through the administrator's actions only");
 
     FormSaveRequest audit = orderForm(2, "", {"a", "1"}, {});
     audit.tables << FormSaveTable{"OV_DATAUPDATE_LOG", "", {"REC_ID", "UMODE"}, {{"1", "forged"}}};
     reply = SendFormData(client, audit);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, "OV_DATAUPDATE_LOG is written by the save itself");
-    EXPECT_TRUE(serverRows("SELECT * FROM OV_STATUS").isEmpty());
+    EXPECT_TRUE(serverRows("SELECT * FROM OV_AGENT").isEmpty());
     EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
     EXPECT_TRUE(serverRows("SELECT * FROM OV_DATAUPDATE_LOG").isEmpty());
 
-    // The administrator keeps the agents' variables through forms.
+    // The administrator keeps the agents through forms.
     remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Admin", "admin", true, false, "2"}));
     reply = SendFormData(client, planted);
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
-    EXPECT_EQ(serverRows("SELECT ANAME, VVAL FROM OV_STATUS"), QStringList{"PLANTED.|call Evil()"});
+    EXPECT_EQ(serverRows("SELECT AGENTNAME, PLANNER FROM OV_AGENT"), QStringList{"PLANTED|1"});
 }
 
 TEST_F(FormDataSaveTest, ASaveIsBoundedInRowsBytesAndTime)

@@ -96,6 +96,7 @@ TEST_F(UserMessagingTest, OnlyAnAdministratorBroadcastsToTheUsersLoggedIn)
     ASSERT_TRUE(refused);
     EXPECT_EQ(GetCommandString(*refused, 2), "error");
     EXPECT_EQ(poll("maria"), "<none>");
+    EXPECT_TRUE(poll("kostas").contains("Only administrators send a message to every user"));  // his own error
 
     asUser("admin", "broadcast_users", {"ignored", "closing at 5"}, true);
     EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup Admin|closing at 5");
