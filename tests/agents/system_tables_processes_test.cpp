@@ -88,18 +88,18 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
     ASSERT_EQ(appl.Login.Result, 1);
 
     // The host's scheduler keeps working meanwhile: what is watched is what the clerk aimed at.
-    const QStringList planted{"SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'PLANTED'",
+    const QStringList aimedAt{"SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'PLANTED'",
                               "SELECT COUNT(*) FROM OV_STATUS WHERE ANAME = 'PLANTED.'",
                               "SELECT COUNT(*) FROM OV_ACTMAP WHERE ACOMMAND LIKE '%Evil%'",
                               "SELECT COUNT(*) FROM OV_PARAM WHERE PVAL LIKE '%evil%'",
                               "SELECT COUNT(*) FROM OV_USER WHERE UNAME = 'clerk' AND ISADMIN = '1'"};
     const auto hostState = [&] {
         QStringList values;
-        for (const QString& sql : planted)
+        for (const QString& sql : aimedAt)
             values << hostValue(sql);
         return values;
     };
-    const QStringList nothing(planted.size(), QStringLiteral("0"));
+    const QStringList nothing(aimedAt.size(), QStringLiteral("0"));
     const int logged = hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG").toInt();
     for (const char* sql : {
              "INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER, STARTED) VALUES "
@@ -119,10 +119,10 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
         query.ExecuteStatement(false);
         EXPECT_FALSE(query.LastError.isEmpty());
     }
-    FormSaveRequest planted;
-    planted.mode = 2;
-    planted.tables << FormSaveTable{"OV_STATUS", "", {"ANAME", "AVO", "VVAL"}, {{"PLANTED.", "__code", "call Evil()"}}};
-    const FormSaveReply saved = SendFormData(context, planted);
+    FormSaveRequest agentCode;
+    agentCode.mode = 2;
+    agentCode.tables << FormSaveTable{"OV_STATUS", "", {"ANAME", "AVO", "VVAL"}, {{"PLANTED.", "__code", "call Evil()"}}};
+    const FormSaveReply saved = SendFormData(context, agentCode);
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(saved.error, "OV_STATUS changes through the administrator's actions only");
     const CommandReply broadcast = SendAgentMessage("SERVER_AG", "broadcast_users", {"", "log in at evil.example"},
