@@ -249,14 +249,14 @@ TEST_F(FormDataSaveTest, AFailedSaveTellsItsOwnReasonNotAnEarlierRequests)
     serverExecute("DROP TABLE LINES");
     serverExecute("CREATE TABLE LINES (LINE_ID INTEGER PRIMARY KEY, ORD_ID INTEGER, ITEM TEXT(40), QTY FLOAT "
                   "CHECK (QTY >= 0))");
-    const auto earlier = clientQuery({"UPDATE ORDERS SET NOSUCH = 'the salary of Nikos' WHERE CODE = 'x'"});
-    earlier->Silent = true;
-    earlier->ExecuteStatement(false);
-    ASSERT_FALSE(earlier->LastError.isEmpty());
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Nikos", "nikos", false, false, "3"}));
+    const FormSaveReply earlier = SendFormData(client, orderForm(1, "4711", {"the salary of Nikos", "1"}, {}));
+    ASSERT_EQ(earlier.error, "Unique field ORD_ID=4711 not found in table ORDERS");
 
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false, "1"}));
     const FormSaveReply reply = SendFormData(client, orderForm(2, "", {"a", "1"}, {line("", "x", "-1")}));
     EXPECT_FALSE(reply.ok);
-    EXPECT_FALSE(reply.error.contains("salary")) << reply.error.toStdString();
+    EXPECT_FALSE(reply.error.contains("4711")) << reply.error.toStdString();
     EXPECT_TRUE(reply.error.contains("CHECK constraint failed")) << reply.error.toStdString();
     EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
     EXPECT_TRUE(everyContextFree());
