@@ -148,8 +148,7 @@ CommandReply ServerUpdateRecords(TActionCall& call)
         if (!call.identity->isAdmin && !call.identity->isDeveloper)
             throw Exception(QStringLiteral("Only developers re-run the record triggers"));
         const bool sqlite = session.Connection && dynamic_cast<db::SqliteDriver*>(&session.Connection->driver());
-        if (const QString refusal = NetworkStatementRefusal(statement, call.identity->isAdmin, sqlite);
-            !refusal.isEmpty())
+        if (const QString refusal = NetworkStatementRefusal(statement, *call.identity, sqlite); !refusal.isEmpty())
             throw Exception(refusal);
     }
     if (!statement.trimmed().startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive))
@@ -163,7 +162,7 @@ CommandReply ServerUpdateRecords(TActionCall& call)
     {
         std::unique_ptr<NetworkStatementScope> rules;
         if (call.identity)
-            rules = std::make_unique<NetworkStatementScope>(session, call.identity->isAdmin);
+            rules = std::make_unique<NetworkStatementScope>(session, *call.identity);
         for (const ServiceRow& row : QueryRows(&session, statement))
             keys << row.value(entry->keyField->name.toUpper());
     }

@@ -25,6 +25,8 @@ namespace zentra {
 
 namespace {
 
+constexpr int kMaxMessageWaits = 10000;
+
 TZThread& sessionOf(const TActionCall& call)
 {
     if (!call.session || !call.session->Application)
@@ -166,9 +168,15 @@ CommandReply ServerTerminateUsers(TActionCall& call)
 
 CommandReply ServerUnitlMessage(TActionCall& call)
 {
+    // Agents note their waits in process; from the network only an administrator may, and
+    // the server agent keeps a bounded number of them.
+    if (call.identity && !call.identity->isAdmin)
+        throw Exception(QStringLiteral("Only agents and administrators note a wait for a message"));
     TZThread& session = sessionOf(call);
     TAgent& server = call.agent;
     const int n = server.GetVar(QStringLiteral("untilmessagecount"), 0).toInt() + 1;
+    if (n > kMaxMessageWaits)
+        throw Exception(QStringLiteral("The server agent already keeps %1 waits for messages").arg(kMaxMessageWaits));
     server.SetVar(QStringLiteral("untilmessageagent"), n, &session, call.parameters[0]);
     server.SetVar(QStringLiteral("untilmessagemsg"), n, &session, call.parameters[1]);
     server.SetVar(QStringLiteral("untilmessagecount"), 0, &session, QString::number(n));
@@ -269,9 +277,8 @@ void RegisterAgentAdmin()
 
 void UnregisterAgentAdmin()
 {
-    for (const char* action :
-         {"create_agent", "delete_agent_prototype", "delete_active_agent", "start_stop_scheduler", "terminate_users",
-          "untilmessage", "followup_setup", "followup_results"})
+    for (const char* action : {"create_agent", "delete_agent_prototype", "delete_active_agent", "start_stop_scheduler",
+                               "terminate_users", "untilmessage", "followup_setup", "followup_results"})
         RegisterServerAgentHandler(QString::fromLatin1(action), {});
 }
 

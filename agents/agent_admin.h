@@ -9,7 +9,8 @@
 //                            a stopped one is marked started for the scheduler's ticks
 //   "terminate_users"        every user logged in is told to end the application
 //   "untilmessage"           0 the waiting agent, 1 the message: noted in the server
-//                            agent's variables untilmessagecount/-agent/-msg
+//                            agent's variables untilmessagecount/-agent/-msg, for
+//                            agents and administrators only, at most 10000 waits
 //   "start_agent", "start_childagent"
 //                            an activation of a prototype: answered "error" until the
 //                            agent engine that makes and runs instances exists

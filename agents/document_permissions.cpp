@@ -1,5 +1,6 @@
 #include "agents/document_permissions.h"
 
+#include "agents/agent_execute.h"
 #include "agents/service_queries.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -55,6 +56,36 @@ void CreateDefaultDocumentPermissions(const QString& documentKey, const QString&
                            "(:D, :P, :O, :E, :V)"),
             {document, row.value("OV_POS"), row.value("ISOWNER"), row.value("ISEDITOR"), row.value("ISVIEWER")});
     rebuildUserRows(document);
+}
+
+QString DocumentAccessRefusal(TZThread& session, const QString& documentKey, const TSessionIdentity& user,
+                              DocumentAccess access)
+{
+    if (user.isAdmin)
+        return {};
+    const QString document = keyOf(documentKey);
+    if (QueryValue(&session, QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM WHERE (OV_DOC = :D)"), {document}).toInt()
+        == 0)
+        return {};
+    const QString userKey =
+        !user.userKey.trimmed().isEmpty()
+            ? user.userKey.trimmed()
+            : QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :U)"), {user.userName});
+    const QString granted = access == DocumentAccess::Edit
+                                ? QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1')")
+                                : QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1' OR ISVIEWER = '1')");
+    const int reached =
+        QueryValue(&session,
+                   QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM LEFT JOIN OV_ORGAN ON OV_DOC_PERM.OV_POS = "
+                                  "OV_ORGAN.OV_POS WHERE (OV_DOC_PERM.OV_DOC = :D) AND ((OV_DOC_PERM.OV_USER = :U) OR "
+                                  "(OV_ORGAN.KUSER = :K)) AND %1")
+                       .arg(granted),
+                   {document, userKey, userKey})
+            .toInt();
+    if (reached > 0)
+        return {};
+    return access == DocumentAccess::Edit ? QStringLiteral("The user is not owner or editor of the document")
+                                          : QStringLiteral("The user may not read the document");
 }
 
 void GrantDocumentEditPermission(const QString& documentKey, const QString& userName,

@@ -2,7 +2,10 @@
 
 #include "agents/agent_messages.h"
 #include "agents/appl_remote.h"
+#include "agents/appl_remote_settings.h"
+#include "agents/document_permissions.h"
 #include "agents/service_queries.h"
+#include "agents/upload_quota.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -15,6 +18,7 @@
 #include "storage/project_transfer.h"
 #include "storage/session_transaction.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,32 +75,68 @@ std::pair<const char*, qint64> parameterBytes(const TCommand& command, qint32 i)
     return {command.payload.constData() + start, length};
 }
 
-// Writes the bytes through a temporary file renamed once whole.
+// The bytes in a temporary file beside `path`, which takes its place only at Commit: a
+// write that fails half-way, or whose record is not updated, leaves the old file as it
+// was. Failures name no path: the reply goes to another computer.
+class PendingFile {
+public:
+    PendingFile(const QString& path, const char* bytes, qint64 size) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly) || m_file.write(bytes, size) != size)
+            fail();
+    }
+    void Commit()
+    {
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        LogTrace(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
+        throw Exception(QStringLiteral("The file could not be stored"));
+    }
+    QSaveFile m_file;
+};
+
 void writeWhole(const QString& path, const char* bytes, qint64 size)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes, size) != size || !file.commit())
-        throw Exception(QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+    PendingFile file(path, bytes, size);
+    file.Commit();
 }
 
-bool isNumber(const QString& text)
+// A document key or backup number as a folder takes it: plain digits only, no sign, no
+// blank, short enough to be a key.
+bool isDocumentKey(const QString& text)
 {
-    bool ok = false;
-    text.toLongLong(&ok);
-    return ok;
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+struct TransferLimits {
+    qint64 maxBytes = kDefaultFileTransferMaxBytes;
+    qint64 dailyUploadBytes = kDefaultDailyUploadBytes;
+};
+
+TransferLimits limitsOf(const TZServer& application)
+{
+    TransferLimits limits;
+    if (TDAppl* appl = TDAppl::Instance()) {
+        const SettingsReader read(*appl, application.RegistryKeyName);
+        read.number("FILE_TRANSFER_MAX_BYTES", limits.maxBytes);
+        read.number("FILE_UPLOAD_DAILY_BYTES", limits.dailyUploadBytes);
+    }
+    return limits;
 }
 
 qint64 maxBytes(const TZServer& application)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || application.RegistryKeyName.isEmpty())
-        return kDefaultFileTransferMaxBytes;
-    bool ok = false;
-    const qint64 value =
-        appl->ReadRegistryConfig(application.RegistryKeyName, QStringLiteral("FILE_TRANSFER_MAX_BYTES"), false, nullptr)
-            .trimmed()
-            .toLongLong(&ok);
-    return ok && value > 0 ? value : kDefaultFileTransferMaxBytes;
+    return limitsOf(application).maxBytes;
 }
 
 // The folder of a kind; empty for a kind that is refused. `documentKey` and `backup` must
@@ -114,12 +154,12 @@ QString folderOf(const TZServer& application, const QString& kind, const QString
     if (kind == u"Documents" || (!sending && kind == u"Mail_MHT")) {
         if (application.DocumentsFolder.isEmpty())
             return {};
-        if (!sending && kind == u"Documents" && !backup.trimmed().isEmpty())
-            return isNumber(backup) ? JoinPath(application.DocumentsFolder,
-                                               QStringLiteral("OrvoDocumentsBackups/DOC") + backup.trimmed())
-                                    : QString();
-        return isNumber(documentKey)
-                   ? JoinPath(application.DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + documentKey.trimmed())
+        if (!sending && kind == u"Documents" && !backup.isEmpty())
+            return isDocumentKey(backup)
+                       ? JoinPath(application.DocumentsFolder, QStringLiteral("OrvoDocumentsBackups/DOC") + backup)
+                       : QString();
+        return isDocumentKey(documentKey)
+                   ? JoinPath(application.DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + documentKey)
                    : QString();
     }
     if (sending && kind == u"Mailoutbox")
@@ -172,29 +212,45 @@ bool maySend(const TActionCall& call, const QString& kind)
     return call.identity->isAdmin || call.identity->isDeveloper;
 }
 
+bool isNewDocument(const QString& documentKey)
+{
+    return documentKey.isEmpty() || documentKey == u"0";
+}
+
+void makeFolder(const QString& folder)
+{
+    if (!QDir().mkpath(ResolvePath(folder))) {
+        LogTrace(QStringLiteral("The folder %1 could not be made").arg(folder));
+        throw Exception(QStringLiteral("The folder of the file could not be made"));
+    }
+}
+
+// The row is updated before the file takes its place, and both happen or neither: a
+// failing update leaves the old file, a failing rename rolls the update back with the
+// caller's transaction.
 QString storeDocument(TActionCall& call, const QString& folder, const QString& name, QString documentKey,
                       const char* bytes, qint64 size)
 {
     TZThread& session = *call.session;
-    if (documentKey.trimmed().isEmpty() || documentKey.trimmed() == u"0") {
+    if (isNewDocument(documentKey)) {
         ExecuteStatement(&session, QStringLiteral("INSERT INTO OV_DOC (FILE_NAME) VALUES (:F)"), {name});
         documentKey = LastInsertedKey(&session);
-        if (!isNumber(documentKey))
+        if (!isDocumentKey(documentKey))
             throw Exception(QStringLiteral("The new document has no key"));
     }
-    const QString documentFolder = JoinPath(folder, QStringLiteral("OrvoDocuments/DOC") + documentKey.trimmed());
-    if (!QDir().mkpath(ResolvePath(documentFolder)))
-        throw Exception(QStringLiteral("The folder %1 could not be made").arg(documentFolder));
+    const QString documentFolder = JoinPath(folder, QStringLiteral("OrvoDocuments/DOC") + documentKey);
+    makeFolder(documentFolder);
     const QString path = confinedPath(documentFolder, name);
     if (path.isEmpty())
-        throw Exception(QStringLiteral("The file %1 leads out of its folder").arg(name));
-    writeWhole(path, bytes, size);
-    ExecuteStatement(&session,
-                     QStringLiteral("UPDATE OV_DOC SET STORED_FILE_NAME = :S, FILE_NAME = :F, DDIR = :D, "
-                                    "ISEDITED = '', EDITING_USER = '' WHERE (OV_DOC = :K)"),
-                     {CollapsePathMacros(path, session), name, CollapsePathMacros(QFileInfo(path).path(), session),
-                      documentKey.trimmed()});
-    return documentKey.trimmed();
+        throw Exception(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+    PendingFile file(path, bytes, size);
+    ExecuteStatement(
+        &session,
+        QStringLiteral("UPDATE OV_DOC SET STORED_FILE_NAME = :S, FILE_NAME = :F, DDIR = :D, "
+                       "ISEDITED = '', EDITING_USER = '' WHERE (OV_DOC = :K)"),
+        {CollapsePathMacros(path, session), name, CollapsePathMacros(QFileInfo(path).path(), session), documentKey});
+    file.Commit();
+    return documentKey;
 }
 
 std::shared_ptr<TCommand> okReply(const QString& documentKey)
@@ -228,9 +284,19 @@ CommandReply ServerGetFile(TActionCall& call)
     const QString name = call.parameters[4];
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         return errorFile(refusal);
-    const QString folder = folderOf(application, kind, call.parameters[5], call.parameters[6], false);
+    const QString documentKey = call.parameters[5];
+    const QString backup = call.parameters[6];
+    const QString folder = folderOf(application, kind, documentKey, backup, false);
     if (folder.isEmpty())
         return errorFile(QStringLiteral("the folder kind \"%1\" is not served").arg(kind));
+    if (call.identity && (kind == u"Documents" || kind == u"Mail_MHT")) {
+        // A backup's folder is numbered as its document is.
+        const QString document = backup.isEmpty() ? documentKey : backup;
+        if (const QString refusal =
+                DocumentAccessRefusal(*call.session, document, *call.identity, DocumentAccess::Read);
+            !refusal.isEmpty())
+            return errorFile(refusal);
+    }
     const QString path = confinedPath(folder, name);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return errorFile(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
@@ -240,14 +306,19 @@ CommandReply ServerGetFile(TActionCall& call)
     const qint64 size = file.size();
     if (size == 0) {
         file.close();
-        if (kind == u"Resource")
+        if (kind == u"Resource" && maySend(call, kind))
             QFile::remove(path);  // an emptied resource is of no use to anybody
         return errorFile(QStringLiteral("\"%1\" is empty").arg(name));
     }
     if (size > maxBytes(application))
         return errorFile(QStringLiteral("\"%1\" is larger than the transfer allows").arg(name));
     auto reply = std::make_shared<TCommand>(NewCommand(0));
-    appendFile(*reply, file, size);
+    try {
+        appendFile(*reply, file, size);
+    } catch (const std::exception& e) {
+        LogError(e);  // the path stays in the server's log
+        return errorFile(QStringLiteral("\"%1\" could not be read").arg(name));
+    }
     return reply;
 }
 
@@ -264,8 +335,15 @@ CommandReply ServerSendFile(TActionCall& call)
     const QString folder = folderOf(application, kind, QStringLiteral("0"), QString(), true);
     if (folder.isEmpty())
         return ActionErrorReply(QStringLiteral("The folder kind \"%1\" is not served").arg(kind));
-    if (kind == u"Documents" && !documentKey.trimmed().isEmpty() && !isNumber(documentKey))
-        return ActionErrorReply(QStringLiteral("\"%1\" is not a document key").arg(documentKey));
+    if (kind == u"Documents" && !isNewDocument(documentKey)) {
+        if (!isDocumentKey(documentKey))
+            return ActionErrorReply(QStringLiteral("\"%1\" is not a document key").arg(documentKey));
+        if (call.identity)
+            if (const QString refusal =
+                    DocumentAccessRefusal(*call.session, documentKey, *call.identity, DocumentAccess::Edit);
+                !refusal.isEmpty())
+                return ActionErrorReply(refusal);
+    }
 
     // The bytes stay where the request brought them.
     QByteArray inProcess;
@@ -276,27 +354,48 @@ CommandReply ServerSendFile(TActionCall& call)
         inProcess = cp1253::encode(call.parameters[8]);
         bytes = {inProcess.constData(), inProcess.size()};
     }
-    if (bytes.second > maxBytes(application))
+    const TransferLimits limits = limitsOf(application);
+    if (bytes.second > limits.maxBytes)
         return ActionErrorReply(QStringLiteral("The file is larger than the transfer allows"));
     if (bytes.second == 0)
         return okReply(documentKey);
 
-    TSessionTransaction transaction(call.session);
+    // The day's quota of the user in this folder kind, given back when nothing is stored.
+    const QDate today = QDate::currentDate();
+    const QString user = call.identity ? call.identity->userName : QString();
+    if (call.identity
+        && !ServerUploadQuotas().Take(application.Name, user, kind, bytes.second, limits.dailyUploadBytes, today))
+        return ActionErrorReply(QStringLiteral("The day's upload quota of the folder is used up"));
+    const auto giveBack = [&] {
+        if (call.identity)
+            ServerUploadQuotas().GiveBack(application.Name, user, kind, bytes.second, today);
+    };
+
     QString key = documentKey;
-    if (kind == u"Documents") {
-        key = storeDocument(call, application.DocumentsFolder, name, documentKey, bytes.first, bytes.second);
-    } else {
-        if (!QDir().mkpath(ResolvePath(folder)))
-            throw Exception(QStringLiteral("The folder %1 could not be made").arg(folder));
-        const QString path = confinedPath(folder, name);
-        if (path.isEmpty())
-            return ActionErrorReply(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
-        writeWhole(path, bytes.first, bytes.second);
-        if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
-            LogTrace(QStringLiteral("SendFile: %1 is stored; it is handed on once the mail and import layers exist")
-                         .arg(name));
+    try {
+        TSessionTransaction transaction(call.session);
+        if (kind == u"Documents") {
+            key = storeDocument(call, application.DocumentsFolder, name, documentKey, bytes.first, bytes.second);
+        } else {
+            makeFolder(folder);
+            const QString path = confinedPath(folder, name);
+            if (path.isEmpty()) {
+                giveBack();
+                return ActionErrorReply(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+            }
+            writeWhole(path, bytes.first, bytes.second);
+            if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
+                LogTrace(QStringLiteral("SendFile: %1 is stored; it is handed on once the mail and import layers exist")
+                             .arg(name));
+        }
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // The server's folders and statements stay in its log.
+        LogTrace(QStringLiteral("SendFile of %1 failed").arg(name));
+        LogError(e);
+        giveBack();
+        return ActionErrorReply(QStringLiteral("The file %1 could not be stored").arg(name));
     }
-    transaction.Commit();
     return okReply(key);
 }
 
@@ -366,11 +465,10 @@ public:
                      const QString& value2) override
     {
         try {
-            const CommandReply reply = SendAgentMessage(
-                QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
-                {context.SessionKey, QStringLiteral("GetFile"), QStringLiteral("synch"), folderKind, fileName, value1,
-                 value2},
-                QString(), context.SessionKey, true, false, context);
+            const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
+                                                        {context.SessionKey, QStringLiteral("GetFile"),
+                                                         QStringLiteral("synch"), folderKind, fileName, value1, value2},
+                                                        QString(), context.SessionKey, true, false, context);
             if (!reply || GetCommandString(*reply, 2) == u"error")
                 return {};
             return GetCommandBytes(*reply, 2);

@@ -11,9 +11,17 @@
 // and every other kind are refused.
 //
 // File names are plain names: no folder part, no "..", nothing that leads out of the
-// kind's folder (a link included). Sizes are bounded by the registry value
-// FILE_TRANSFER_MAX_BYTES of the application (64 MB when unset). A file is read straight
-// into the reply and written straight from the request, so it is never held twice.
+// kind's folder (a link included); document keys and backup numbers are plain digits.
+// Sizes are bounded by the registry value FILE_TRANSFER_MAX_BYTES of the application (64
+// MB when unset), and what one user of the network sends into one folder kind in a day
+// by FILE_UPLOAD_DAILY_BYTES (1 GB when unset). A file is read straight into the reply
+// and written straight from the request, so it is never held twice.
+//
+// A user of the network reads a document only with its read right and replaces one only
+// with its edit right (document_permissions.h). A document's file is written under a
+// temporary name and takes its place only once its OV_DOC row is updated: a failed upload
+// leaves the old file and the old row. An empty resource is removed by GetFile only for
+// a caller who may store resources. Replies name no folder of the server.
 //
 // Request layouts (agent-message form, action parameters from 0): GetFile 3 kind, 4 name,
 // 5 document key, 6 backup number; SendFile 3 kind, 4 the client's own name, 5 the target
@@ -29,6 +37,7 @@ namespace zentra {
 class TDAppl;
 
 inline constexpr qint64 kDefaultFileTransferMaxBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 kDefaultDailyUploadBytes = 1024LL * 1024 * 1024;
 
 CommandReply ServerGetFile(TActionCall& call);
 CommandReply ServerSendFile(TActionCall& call);

@@ -1,11 +1,14 @@
 #include "agents/form_data_save.h"
 
 #include "agents/agent_messages.h"
+#include "agents/appl_remote_settings.h"
 #include "agents/document_permissions.h"
 #include "agents/query_services_rules.h"
 #include "agents/saved_form_jobs.h"
 #include "agents/service_queries.h"
+#include "agents/system_tables.h"
 #include "comm/command.h"
+#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
@@ -22,6 +25,7 @@
 #include "storage/ztable.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -40,8 +44,19 @@ constexpr int kTimeType = 10;  // the framework's time fields
 constexpr int kCurrencyType = 7;
 
 const QString kDeleteMark = QStringLiteral("_delkey");
-const QString kUserTable = QStringLiteral("OV_USER");
-const QString kPasswordField = QStringLiteral("UPASSWORD");
+
+// The bounds of one save, from the application's registry key where it sets them.
+FormSaveLimits limitsOf(const TZServer& application)
+{
+    FormSaveLimits limits;
+    if (TDAppl* appl = TDAppl::Instance()) {
+        const SettingsReader read(*appl, application.RegistryKeyName);
+        read.number("SAVEFORM_MAX_ROWS", limits.rows);
+        read.number("SAVEFORM_MAX_BYTES", limits.bytes);
+        read.number("SAVEFORM_MAX_SECONDS", limits.seconds);
+    }
+    return limits;
+}
 
 // A working copy of a schema table for this save, closed (pending changes cancelled)
 // when the save is done with it, whatever happened.
@@ -86,6 +101,8 @@ public:
     CommandReply Run();
 
 private:
+    void checkSize() const;
+    void checkTime() const;
     TSTable& checkedTable(const QString& name);
     void checkFields(const QStringList& fields) const;
     QStringList decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const;
@@ -108,6 +125,8 @@ private:
     QString m_masterMode;  // the master table's posting kind
     QString m_masterTable;
     QString m_job;
+    FormSaveLimits m_limits;
+    QElapsedTimer m_clock;
 };
 
 QString callerItem(const QString& caller, int item)
@@ -123,18 +142,47 @@ TSTable& FormDataSave::checkedTable(const QString& name)
     if (entry->rodata)
         throw Exception(
             TranslateText(m_session, QStringLiteral("Data Update is forbidden in this Table (") + entry->name + u')'));
-    // The rules for statements from the network hold for forms too: the user table and
-    // the columns that grant rights change through the administrator's actions only.
-    if (m_call.identity && !m_call.identity->isAdmin && entry->name.compare(kUserTable, Qt::CaseInsensitive) == 0)
-        throw Exception(QStringLiteral("OV_USER changes through the administrator's actions only"));
+    // The rules for statements from the network hold for forms too: the tables of code,
+    // rights and configuration change through the administrator's actions only, and the
+    // audit table is written by the save itself.
+    if (m_call.identity && !m_call.identity->isAdmin && IsProtectedSystemTable(entry->name))
+        throw Exception(QStringLiteral("%1 changes through the administrator's actions only").arg(entry->name));
+    if (IsAuditTable(entry->name))
+        throw Exception(QStringLiteral("%1 is written by the save itself").arg(entry->name));
     return *entry;
 }
 
 void FormDataSave::checkFields(const QStringList& fields) const
 {
     for (const QString& name : fields)
-        if (name.compare(kPasswordField, Qt::CaseInsensitive) == 0)
+        if (IsHiddenColumn(name))
             throw Exception(QStringLiteral("The password is not saved through a form"));
+}
+
+// Rows and bytes are counted before anything is written, so a request too large for
+// the server costs it no work.
+void FormDataSave::checkSize() const
+{
+    qint64 rows = 0, bytes = 0;
+    for (const FormSaveTable& block : m_request.tables) {
+        rows += block.rows.size();
+        for (const QStringList& row : block.rows)
+            for (const QString& value : row)
+                bytes += value.size() * qint64(sizeof(QChar));
+    }
+    if (rows > m_limits.rows)
+        throw Exception(QStringLiteral("The form holds %1 rows; a save takes at most %2").arg(rows).arg(m_limits.rows));
+    if (bytes > m_limits.bytes)
+        throw Exception(
+            QStringLiteral("The form holds more data than a save takes (%1 bytes at most)").arg(m_limits.bytes));
+}
+
+// The table events of a save run code: a save that runs past its time is given up, and
+// its transaction with it.
+void FormDataSave::checkTime() const
+{
+    if (m_clock.hasExpired(qint64(m_limits.seconds) * 1000))
+        throw Exception(QStringLiteral("The save took longer than %1 seconds and was undone").arg(m_limits.seconds));
 }
 
 // The values of a row as the table's fields take them: dates, times and numbers come
@@ -275,6 +323,7 @@ void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, con
         rows::Post(t);
         if (m_request.workflow)
             UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, key));
+        checkTime();
         return;
     }
     data.OperationMarker = QStringLiteral("append");
@@ -289,6 +338,7 @@ void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, con
     rows::Post(t);
     if (m_request.workflow)
         UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, data.LastKeyText));
+    checkTime();
 }
 
 QStringList FormDataSave::jobValues(const QString& job, const QString& table, const QString& key) const
@@ -356,10 +406,13 @@ CommandReply FormDataSave::Run()
     if (m_request.tables.isEmpty())
         throw Exception(QStringLiteral("The form sent no table"));
     m_masterKey = m_request.masterKey.trimmed();
+    m_limits = limitsOf(*m_session->Application);
+    m_clock.start();
+    checkSize();
 
     std::unique_ptr<NetworkStatementScope> rules;
     if (m_call.identity)
-        rules = std::make_unique<NetworkStatementScope>(*m_session, m_call.identity->isAdmin);
+        rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity);
     TSessionTransaction transaction(m_session);
     {
         // Declared after the transaction: closed before it ends either way.
@@ -390,11 +443,13 @@ CommandReply FormDataSave::Run()
                     saveChild(table, block, decodedRow(table.Entry(), block.fields, row));
             }
             notify(kLastInGroup, table);
+            checkTime();
             if (i == 0 && m_request.workflow)
-                m_job = UpdateFormJob(*m_session, FormJobMode::Master, m_masterTable, jobValues(m_request.agent.job,
-                                                                                               m_masterTable, m_masterKey));
+                m_job = UpdateFormJob(*m_session, FormJobMode::Master, m_masterTable,
+                                      jobValues(m_request.agent.job, m_masterTable, m_masterKey));
         }
         notify(kEndUpdates, master);
+        checkTime();
         writeLog();
     }
     transaction.Commit();

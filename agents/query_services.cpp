@@ -95,17 +95,17 @@ public:
     {
         if (!identity)
             return;
-        m_administrator = identity->isAdmin;
-        m_scope.emplace(session, m_administrator);
+        m_identity = identity;
+        m_scope.emplace(session, *identity);
     }
     QString refusal(const ClientStatement& statement) const
     {
-        return m_scope ? NetworkStatementRefusal(joined(statement), m_administrator, m_scope->OnSqlite()) : QString();
+        return m_scope ? NetworkStatementRefusal(joined(statement), *m_identity, m_scope->OnSqlite()) : QString();
     }
     bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
 
 private:
-    bool m_administrator = false;
+    const TSessionIdentity* m_identity = nullptr;
     std::optional<NetworkStatementScope> m_scope;
 };
 

@@ -1,5 +1,7 @@
 #include "agents/query_services_rules.h"
 
+#include "agents/agent_execute.h"
+#include "agents/system_tables.h"
 #include "core/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_lexer.h"
@@ -14,21 +16,17 @@ namespace zentra {
 namespace {
 
 const QString kUserTable = QStringLiteral("OV_USER");
-const QString kPasswordColumn = QStringLiteral("UPASSWORD");
 
-// The columns of OV_USER whose values are rights or identity.
-const QSet<QString>& rightsColumns()
+// Both password columns of OV_USER: the login's hash and the second password.
+bool isPasswordColumn(const QString& name)
 {
-    static const QSet<QString> columns = {
-        QStringLiteral("OV_USER"),        QStringLiteral("UNAME"),
-        QStringLiteral("NUNAME"),         kPasswordColumn,
-        QStringLiteral("ISADMIN"),        QStringLiteral("ISDEVELOPER"),
-        QStringLiteral("GLIBRARIAN"),     QStringLiteral("GEN_CAL"),
-        QStringLiteral("GEN_CAL_VIEWER"), QStringLiteral("ACTPLANOWNER"),
-        QStringLiteral("UMENU"),          QStringLiteral("CEO_DASHBOARD"),
-        QStringLiteral("B2B_INTERFACE"),  QStringLiteral("COMPANY_BSC"),
-    };
-    return columns;
+    return name.compare(QStringLiteral("UPASSWORD"), Qt::CaseInsensitive) == 0
+           || name.compare(QStringLiteral("USERPASSWORD"), Qt::CaseInsensitive) == 0;
+}
+
+bool mayChangeSchema(const TSessionIdentity& user)
+{
+    return user.isAdmin || user.isDeveloper;
 }
 
 // Statements that act on files, logins or the server itself rather than on rows.
@@ -64,18 +62,60 @@ const QSet<QString>& readingPragmas()
     return names;
 }
 
+// Statements that change the schema.
+const QSet<QString>& schemaFirstWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),
+    };
+    return words;
+}
+
+// Words that make a statement write rows, wherever they stand (a SELECT ... INTO makes a
+// table on SQL Server, a WITH may end in an INSERT).
+const QSet<QString>& writingWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("INSERT"),  QStringLiteral("UPDATE"), QStringLiteral("DELETE"),   QStringLiteral("MERGE"),
+        QStringLiteral("REPLACE"), QStringLiteral("INTO"),   QStringLiteral("TRUNCATE"),
+    };
+    return words;
+}
+
 bool named(const char* text, const QString& name)
 {
     return text && QString::fromUtf8(text).compare(name, Qt::CaseInsensitive) == 0;
 }
 
+QString text(const char* utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// A table whose shape only an administrator changes.
+bool keptTable(const QString& name)
+{
+    return IsProtectedSystemTable(name) || IsAuditTable(name);
+}
+
+// The authorizer's answer to a row change of `table`: the protected tables are the
+// administrator's, the audit table takes inserts only.
+int rowChange(const TSessionIdentity& user, int action, const QString& table)
+{
+    if (IsAuditTable(table))
+        return action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
+    return IsProtectedSystemTable(table) && !user.isAdmin ? SQLITE_DENY : SQLITE_OK;
+}
+
 }  // namespace
 
-QString NetworkStatementRefusal(const QString& sql, bool administrator, bool sqlite)
+QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite)
 {
     const std::vector<db::SqlToken> tokens = db::lexSql(sql);
-    QString first;
-    bool namesUserTable = false, star = false, setOperator = false, ended = false;
+    QString first, systemTable;
+    bool namesUserTable = false, namesAuditTable = false, star = false, setOperator = false, writes = false,
+         ended = false;
     for (const db::SqlToken& token : tokens) {
         if (token.kind == db::SqlToken::Space)
             continue;
@@ -93,28 +133,37 @@ QString NetworkStatementRefusal(const QString& sql, bool administrator, bool sql
         const QString name = db::nameOf(sql, token).toUpper();
         if (first.isEmpty() && token.kind == db::SqlToken::Word)
             first = name;
-        if (name == kPasswordColumn)
-            return QStringLiteral("The password column is not readable or writable by statements");
+        if (isPasswordColumn(name))
+            return QStringLiteral("The password columns are not readable or writable by statements");
         if (refusedNames().contains(name) || name.startsWith(u"XP_"))
             return QStringLiteral("\"%1\" is not allowed in a statement from the network").arg(name);
         namesUserTable = namesUserTable || name == kUserTable;
+        namesAuditTable = namesAuditTable || IsAuditTable(name);
+        if (systemTable.isEmpty() && IsProtectedSystemTable(name))
+            systemTable = name;
+        writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
         setOperator = setOperator || name == u"UNION" || name == u"INTERSECT" || name == u"EXCEPT" || name == u"MINUS";
     }
     if (refusedFirstWords().contains(first) || (first == u"PRAGMA" && !sqlite))
         return QStringLiteral("%1 statements are not allowed from the network").arg(first);
+    if (schemaFirstWords().contains(first) && !mayChangeSchema(user))
+        return QStringLiteral("Only administrators and developers change the schema");
     if (sqlite)
         return {};  // the authorizer sees the columns and tables the text hides
     // Elsewhere the text is all there is: the user table is read by its named columns
-    // only, so its password cannot come back under another name, and written only by an
-    // administrator.
+    // only, so its passwords cannot come back under another name; the system tables and
+    // the audit table are written as the authorizer would allow.
     if (namesUserTable && (star || setOperator))
         return QStringLiteral("OV_USER is read by named columns only, without set operators");
-    if (namesUserTable && !administrator && first != u"SELECT" && first != u"WITH")
-        return QStringLiteral("OV_USER changes through the administrator's actions only");
+    const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
+    if (!systemTable.isEmpty() && changesRows && !user.isAdmin)
+        return QStringLiteral("%1 changes through the administrator's actions only").arg(systemTable);
+    if (namesAuditTable && changesRows && first != u"INSERT")
+        return QStringLiteral("The data update log only takes new rows");
     return {};
 }
 
-int AuthorizeNetworkAction(bool administrator, int action, const char* arg1, const char* arg2)
+int AuthorizeNetworkAction(const TSessionIdentity& user, int action, const char* arg1, const char* arg2)
 {
     switch (action) {
     case SQLITE_ATTACH:
@@ -131,40 +180,51 @@ int AuthorizeNetworkAction(bool administrator, int action, const char* arg1, con
         return named(arg2, QStringLiteral("load_extension")) || named(arg2, QStringLiteral("fts3_tokenizer"))
                    ? SQLITE_DENY
                    : SQLITE_OK;
-    case SQLITE_READ: return named(arg1, kUserTable) && named(arg2, kPasswordColumn) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_READ: return named(arg1, kUserTable) && isPasswordColumn(text(arg2)) ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_UPDATE:
-        if (!named(arg1, kUserTable))
-            return SQLITE_OK;
-        if (named(arg2, kPasswordColumn))
+        if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
             return SQLITE_DENY;
-        return !administrator && arg2 && rightsColumns().contains(QString::fromUtf8(arg2).toUpper()) ? SQLITE_DENY
-                                                                                                     : SQLITE_OK;
+        return rowChange(user, action, text(arg1));
     case SQLITE_INSERT:
-    case SQLITE_DELETE:
+    case SQLITE_DELETE: return rowChange(user, action, text(arg1));
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
     case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
     case SQLITE_ALTER_TABLE:
-        // ALTER TABLE names its table in the second argument.
-        return !administrator && (named(arg1, kUserTable) || (action == SQLITE_ALTER_TABLE && named(arg2, kUserTable)))
-                   ? SQLITE_DENY
-                   : SQLITE_OK;
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        if (!mayChangeSchema(user))
+            return SQLITE_DENY;
+        // The tables of code, rights and configuration stay the administrator's in their
+        // shape too. Indexes name their table second, ALTER TABLE its table second.
+        return !user.isAdmin && (keptTable(text(arg1)) || keptTable(text(arg2))) ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_OK;
     }
 }
 
 bool IsHiddenColumn(const QString& fieldName)
 {
-    return fieldName.compare(kPasswordColumn, Qt::CaseInsensitive) == 0;
+    return isPasswordColumn(fieldName);
 }
 
-NetworkStatementScope::NetworkStatementScope(TZThread& session, bool administrator)
+NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user)
 {
     if (!session.Connection || !session.Connection->isConnected())
         return;
     auto* sqlite = dynamic_cast<db::SqliteDriver*>(&session.Connection->driver());
     if (!sqlite)
         return;
-    sqlite->setAuthorizer([administrator](int action, const char* arg1, const char* arg2, const char*, const char*) {
-        return AuthorizeNetworkAction(administrator, action, arg1, arg2);
+    sqlite->setAuthorizer([user](int action, const char* arg1, const char* arg2, const char*, const char*) {
+        return AuthorizeNetworkAction(user, action, arg1, arg2);
     });
     m_sqlite = sqlite;
 }

@@ -7,10 +7,13 @@
 //   - no schema internals: only the pragmas that read a table's shape, no triggers (their
 //     bodies would later run with somebody else's rights), no virtual tables;
 //   - one statement per request;
-//   - the password column of OV_USER is read only by the login service: a statement that
-//     names it is refused, and read through "*" it comes back empty;
-//   - the columns of OV_USER that grant rights, and its rows, change only by an
-//     administrator; everybody else goes through the administrator-checked actions.
+//   - the password columns of OV_USER are read only by the login service: a statement
+//     that names one is refused, and read through "*" they come back empty;
+//   - the tables that hold code, rights or configuration (system_tables.h) change only by
+//     an administrator; everybody else writes the application's data tables and goes
+//     through the administrator-checked actions for the rest;
+//   - the audit table of data updates takes new rows only;
+//   - the schema (CREATE, DROP, ALTER) changes only by administrators and developers.
 // On SQLite the rules are also enforced by an authorizer as each statement is prepared;
 // on other databases they hold by the statement text the server lets through, and the
 // database login of the server should hold only the rights it needs.
@@ -20,25 +23,26 @@
 namespace zentra {
 
 class TZThread;
+struct TSessionIdentity;
 namespace db {
 class SqliteDriver;
 }
 
 // Why the statement may not run for this user; empty when it may. `sqlite`: the
 // authorizer will check what the text cannot show.
-QString NetworkStatementRefusal(const QString& sql, bool administrator, bool sqlite);
+QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite);
 
 // The answer of the SQLite authorizer for one action (sqlite3_set_authorizer's codes).
-int AuthorizeNetworkAction(bool administrator, int action, const char* arg1, const char* arg2);
+int AuthorizeNetworkAction(const TSessionIdentity& user, int action, const char* arg1, const char* arg2);
 
-// Whether a result column carries the password and is sent empty.
+// Whether a result column carries a password and is sent empty.
 bool IsHiddenColumn(const QString& fieldName);
 
 // While it lives, statements prepared on the session's SQLite connection are checked by
 // the authorizer; on other databases it does nothing.
 class NetworkStatementScope {
 public:
-    NetworkStatementScope(TZThread& session, bool administrator);
+    NetworkStatementScope(TZThread& session, const TSessionIdentity& user);
     ~NetworkStatementScope();
     NetworkStatementScope(const NetworkStatementScope&) = delete;
     NetworkStatementScope& operator=(const NetworkStatementScope&) = delete;

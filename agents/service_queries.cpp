@@ -7,6 +7,17 @@
 
 namespace zentra {
 
+namespace {
+
+// The query has logged the database's reason with the statement. What is raised may
+// reach a user of another computer, and names neither the statement nor its values.
+[[noreturn]] void refused()
+{
+    throw Exception(QStringLiteral("The database refused a statement of the service; the server's log has the reason"));
+}
+
+}  // namespace
+
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values)
 {
     TZQuery query(session);
@@ -14,8 +25,7 @@ QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QString
     query.ParamValues = values;
     query.Activate(true);
     if (!query.IsOpen())
-        throw Exception(query.LastError.isEmpty() ? QStringLiteral("The query could not be opened: ") + sql
-                                                  : query.LastError);
+        refused();
     QList<ServiceRow> rows;
     for (query.First(); !query.Eof(); query.Next()) {
         ServiceRow row;
@@ -33,8 +43,7 @@ QString QueryValue(TZThread* session, const QString& sql, const QStringList& val
     query.ParamValues = values;
     query.Activate(true);
     if (!query.IsOpen())
-        throw Exception(query.LastError.isEmpty() ? QStringLiteral("The query could not be opened: ") + sql
-                                                  : query.LastError);
+        refused();
     query.First();
     return query.Eof() ? QString() : query.Field(0).asString();
 }
@@ -44,7 +53,11 @@ void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& 
     TZQuery query(session);
     query.SQL = QStringList{sql};
     query.ParamValues = values;
-    query.Execute();
+    try {
+        query.Execute();
+    } catch (const std::exception&) {
+        refused();
+    }
 }
 
 QString LastInsertedKey(TZThread* session)

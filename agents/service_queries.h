@@ -1,7 +1,8 @@
 #pragma once
 // The statements the server agent's services run on the request's session: texts with
 // their values bound in order (":NAME" marks), rows read back as texts by column name.
-// A statement that cannot run raises with the database's reason.
+// A statement that cannot run raises; the server's log has the database's reason and the
+// statement, the raised text names neither (it may reach another computer).
 
 #include <QHash>
 #include <QList>

@@ -4,15 +4,16 @@
 #include "agents/agent_calls.h"
 #include "agents/agent_execute.h"
 #include "agents/service_queries.h"
+#include "agents/system_tables.h"
 #include "agents/workflow_sql.h"
 #include "comm/command.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "storage/schema_model.h"
 #include "storage/session_transaction.h"
-
-#include <QRegularExpression>
 
 namespace zentra {
 
@@ -164,6 +165,25 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
     transaction.Commit();
 }
 
+QString StepBackTable(TZThread& session, const QString& named)
+{
+    // The name comes from a row anybody's form may have written: it must be a table the
+    // job layer writes, and stands for it only in the dictionary's own spelling.
+    const QString table = named.trimmed();
+    if (table.isEmpty() || IsProtectedSystemTable(table) || IsAuditTable(table))
+        return {};
+    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    if (schema) {
+        const TSTable* entry = schema->FindTable(table);
+        return entry && !entry->rodata ? entry->name : QString();
+    }
+    // Without a dictionary only a plain name will do.
+    for (const QChar c : table)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return {};
+    return table.front().isDigit() ? QString() : table;
+}
+
 void StepBack(TAgent& agent, TZThread& session)
 {
     std::lock_guard<std::recursive_mutex> activation(agent.Lock(TAgent::kActivationLock));
@@ -183,11 +203,10 @@ void StepBack(TAgent& agent, TZThread& session)
                            "(OV_JOB.NEWFLAG = '1')"),
             {p, process});
         for (const ServiceRow& record : made) {
-            const QString table = record.value("REC_NAME");
-            // The table name comes from a row, so it must be a plain name.
-            static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            if (!plain.match(table).hasMatch()) {
-                LogTrace(QStringLiteral("agent_step_back: \"%1\" is no table name").arg(table));
+            const QString table = StepBackTable(session, record.value("REC_NAME"));
+            if (table.isEmpty()) {
+                LogTrace(QStringLiteral("agent_step_back: a job names \"%1\", which no job writes")
+                             .arg(record.value("REC_NAME")));
                 continue;
             }
             ExecuteStatement(&session, QStringLiteral("DELETE FROM [%1] WHERE ([%1] = :K)").arg(table),
@@ -266,15 +285,40 @@ TZThread& sessionOf(const TActionCall& call)
     return ActionSession(call);
 }
 
+// A request from the network changes the steps of a process only for its owner or an
+// administrator; the hosting instance's own calls are the application's code.
+void requireProcessOwner(const TActionCall& call, const QString& process)
+{
+    if (!call.identity || call.identity->isAdmin)
+        return;
+    TZThread& session = sessionOf(call);
+    QString owner = QueryValue(&session, QStringLiteral("SELECT USER_OWNER FROM OV_PROCESS WHERE (OV_PROCESS = :P)"),
+                               {key(process)})
+                        .trimmed();
+    if (owner.isEmpty())
+        owner = call.agent.GetVar(QStringLiteral("__owner"), 0).trimmed();
+    if (owner.isEmpty() || owner.compare(call.identity->userName, Qt::CaseInsensitive) != 0)
+        throw Exception(QStringLiteral("Only the owner of the process or an administrator may %1").arg(call.action));
+}
+
+void requireAgentProcessOwner(const TActionCall& call)
+{
+    requireProcessOwner(call, call.agent.GetVar(QStringLiteral("__ov_process"), 0));
+}
+
 CommandReply finishStep(TActionCall& call)
 {
     TZThread& session = sessionOf(call);
     auto reply = std::make_shared<TCommand>(NewCommand(0));
     try {
+        requireProcessOwner(call,
+                            QueryValue(&session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"),
+                                       {key(call.parameters[1])}));
+        // Who finished it is the request's user, whatever name the request gives.
+        const QString user = call.identity ? call.identity->userName : call.parameters[4];
         TSessionTransaction transaction(&session);
-        const bool done =
-            BpmFinishStep(session, call.parameters[1], call.agent.GetVar(QStringLiteral("__ov_curr_step"), 0),
-                          call.parameters[4], reply.get());
+        const bool done = BpmFinishStep(session, call.parameters[1],
+                                        call.agent.GetVar(QStringLiteral("__ov_curr_step"), 0), user, reply.get());
         AddCommandString(*reply, done ? QStringLiteral("ok") : QStringLiteral("error"));
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -292,14 +336,17 @@ void RegisterStepCompletionActions()
 {
     RegisterAssistantHandler(QStringLiteral("finish_step"), finishStep);
     RegisterAssistantHandler(QStringLiteral("agent_cancel"), [](TActionCall& call) -> CommandReply {
-        CancelProcedure(call.agent, call.parameters[0], sessionOf(call));
+        requireAgentProcessOwner(call);
+        CancelProcedure(call.agent, call.identity ? call.identity->userName : call.parameters[0], sessionOf(call));
         return nullptr;
     });
     RegisterAssistantHandler(QStringLiteral("agent_end"), [](TActionCall& call) -> CommandReply {
+        requireAgentProcessOwner(call);
         AgentSuccessfullEnd(call.agent, &sessionOf(call));
         return nullptr;
     });
     RegisterAssistantHandler(QStringLiteral("agent_step_back"), [](TActionCall& call) -> CommandReply {
+        requireAgentProcessOwner(call);
         StepBack(call.agent, sessionOf(call));
         return nullptr;
     });

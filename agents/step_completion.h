@@ -25,14 +25,22 @@ bool BpmFinishStep(TZThread& session, const QString& step, const QString& s2, co
 // and its process are finished, in one transaction. Nothing for a planner agent.
 void AgentSuccessfullEnd(TAgent& agent, TZThread* session);
 
+// The actions "finish_step", "agent_cancel", "agent_end" and "agent_step_back" from the
+// network are refused but for the process's owner and administrators.
+
 // The action "agent_cancel": every open step and the process canceled, one transaction.
 void CancelProcedure(TAgent& agent, const QString& user, TZThread& session);
 
 // The action "agent_step_back": deletes the steps (and the records their jobs made) of
 // the agent's last activation, reopens the steps whose finishing started it, and steps
 // the counter back, so the next wake-up reads the state saved before it. All or nothing:
-// one transaction.
+// one transaction. A job's record is deleted only from a table the job layer writes.
 void StepBack(TAgent& agent, TZThread& session);
+
+// The table a job row names as the dictionary spells it, when the job layer writes it:
+// a data table of the dictionary (any plain name without one), never a table of code,
+// rights or configuration nor the audit table; empty otherwise.
+QString StepBackTable(TZThread& session, const QString& named);
 
 // The statement bpm_closeactivities: the agent's open steps of that description canceled.
 void CloseActivities(TAgent& agent, const QString& description, TZThread& session);

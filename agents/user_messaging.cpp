@@ -25,19 +25,24 @@ CommandReply ServerShowPopupToUser(TActionCall& call)
         return nullptr;
     }
     const QString login = rows.first().value("NUNAME").isEmpty() ? user : rows.first().value("NUNAME");
-    QueueForUser(session, login, QStringLiteral("show_popup"), {text}, call.caller);
+    // A pop-up from another user names its sender, so that nobody speaks for the system.
+    QueueForUser(session, login, QStringLiteral("show_popup"),
+                 call.identity ? QStringList{call.identity->userName, text} : QStringList{text}, call.caller);
     return nullptr;
 }
 
 CommandReply ServerBroadcastUsers(TActionCall& call)
 {
+    if (call.identity && !call.identity->isAdmin)
+        throw Exception(QStringLiteral("Only administrators send a message to every user"));
     TZThread& session = ActionSession(call);
     const QString text = call.parameters[1];
     for (const ServiceRow& row :
          QueryRows(&session, QStringLiteral("SELECT NUNAME, HOST FROM OV_USER WHERE (USTATUS = 'Logged In')"))) {
         const QString login = row.value("NUNAME");
         if (!login.isEmpty())
-            QueueForUser(session, login, QStringLiteral("show_popup"), {login, text}, call.caller);
+            QueueForUser(session, login, QStringLiteral("show_popup"),
+                         {call.identity ? call.identity->userName : login, text}, call.caller);
     }
     return nullptr;
 }

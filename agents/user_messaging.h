@@ -2,9 +2,11 @@
 // The server agent's actions that reach users:
 //   "show_popup_to_user"   0 the user (UNAME, or the login name a caller identity carries),
 //                          1 the text, 2 the host: "show_popup" [text] is queued for that
-//                          user's client; a user without a known computer gets nothing
-//   "broadcast_users"      1 the text: "show_popup" [login name, text] for every user
-//                          logged in
+//                          user's client, [sender, text] when a user of the network sent
+//                          it; a user without a known computer gets nothing
+//   "broadcast_users"      1 the text: "show_popup" [sender, text] for every user logged
+//                          in ([login name, text] for the hosting instance's own calls);
+//                          from the network for administrators only
 //   "invite_users"         0 a user or empty for all: the users are read; nothing is sent
 //                          (an invitation carries nothing yet)
 //   "AppendOutlookContact" a contact of the requesting user's desktop address book

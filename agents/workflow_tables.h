@@ -1,9 +1,10 @@
 #pragma once
 // The process tables the agents write (OV_AGENT, OV_STATUS, OV_PROCESS, OV_STEP, their
-// jobs, popups, controlled documents, metrics, the activity catalogue, and the contacts'
-// events and calendar answers that response files bring), as
-// data-definition texts of the Access flavour that every provider runs. An application
-// whose database lacks them gets them, or the columns it lacks, at install time.
+// jobs, popups, documents with their permissions, controlled documents, metrics, the
+// activity catalogue, and the contacts' events and calendar answers that response files
+// bring), as data-definition texts of the Access flavour that every provider runs. An
+// application whose database lacks them gets them, or the columns it lacks, at install
+// time.
 
 #include <QString>
 #include <QStringList>

@@ -28,8 +28,7 @@ bool reusable(db::Connection& connection, const TZThread& context)
     if (db::sqlFlavourOf(connection.provider()) != u"MSACCESS")
         return false;
     try {
-        const auto statement =
-            connection.driver().prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master LIMIT 1"));
+        const auto statement = connection.driver().prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master LIMIT 1"));
         statement->execute();
         db::RowStore rows;
         rows.reset(statement->columnCount());
@@ -104,6 +103,9 @@ void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer&
     if (application.MainContext && application.MainContext.get() != &context)
         context.Translations = application.MainContext->Translations;
     context.ClearNamedValues();
+    // A pooled context serves one user after another: the last request's error is not
+    // the next one's to see.
+    context.LastError.clear();
     context.TransLevel = 0;
     context.StartTime = QDateTime::currentDateTime();
 }

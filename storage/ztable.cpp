@@ -153,9 +153,12 @@ void TZTable::post()
     try {
         db::Dataset::post();
     } catch (const std::exception& error) {
-        if (Session && !Session->LastError.isEmpty())
-            RaiseSessionError(Session, Session->LastError);
-        RaiseSessionError(Session, SourceTable + QStringLiteral(": ") + ExceptionMessage(error) + u' ');
+        // The failure of this post is raised, never an error an earlier statement of the
+        // session left behind; a table event's own refusal keeps the words it gave.
+        const QString caught = ExceptionMessage(error);
+        if (Session && !caught.isEmpty() && caught == Session->LastError)
+            RaiseSessionError(Session, caught);
+        RaiseSessionError(Session, SourceTable + QStringLiteral(": ") + caught + u' ');
     }
 }
 

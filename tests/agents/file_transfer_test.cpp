@@ -1,6 +1,8 @@
 // "GetFile" and "SendFile" between a client and its server over 127.0.0.1: whole files of
-// the application's folders by plain names only, within the size the installation allows,
-// documents registered in OV_DOC; a file of 50 MB goes both ways.
+// the application's folders by plain names only, within the size and the daily quota the
+// installation allows, documents registered in OV_DOC under plain-digit keys and reached
+// only with their rights, a failed upload leaving the file it would have replaced; a file
+// of 50 MB goes both ways.
 
 #include "agents/agent_services.h"
 #include "agents/file_transfer.h"
@@ -37,6 +39,10 @@ protected:
         QFile::link(dir.filePath("outside/secret.txt"), dir.filePath("RESOURCES/leak.txt"));
         serverExecute("CREATE TABLE OV_DOC (OV_DOC INTEGER PRIMARY KEY, FILE_NAME TEXT(100), STORED_FILE_NAME "
                       "TEXT(200), DDIR TEXT(200), ISEDITED TEXT(1), EDITING_USER TEXT(40))");
+        serverExecute("CREATE TABLE OV_DOC_PERM (OV_DOC_PERM INTEGER PRIMARY KEY, OV_DOC INTEGER, OV_USER INTEGER, "
+                      "OV_POS INTEGER, ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))");
+        serverExecute("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, KUSER INTEGER, OV_POS INTEGER)");
+        serverExecute("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (1, 5)");  // Maria holds position 5
         RegisterAgentServiceFamilies(*appl);
     }
 
@@ -57,10 +63,15 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    void useToken(bool developer)
+    void useToken(bool developer, const QString& user = "Maria", const QString& userKey = "1", bool admin = false)
     {
-        remote->SetClientToken("DEMO",
-                               remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, developer, "1"}));
+        remote->SetClientToken(
+            "DEMO", remote->Tokens().Issue({QString(), "DEMO", user, user.toLower(), admin, developer, userKey}));
+    }
+    void setRegistry(const QString& name, const QString& value)
+    {
+        RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString(name, value);
     }
     // SendFile's reason, or "ok:<key>".
     QString send(const QString& kind, const QString& localPath, const QString& target, const QString& key = {})
@@ -112,9 +123,12 @@ TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
     EXPECT_TRUE(QDir(dir.filePath("RESOURCES/TEMP")).isEmpty());
 }
 
-TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoes)
+TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoesOnlyForWhoMayStoreResources)
 {
     write(dir.filePath("RESOURCES/empty.cd"), "");
+    EXPECT_FALSE(GetFileFromServer(client, "Resource", "empty.cd", dir.filePath("got")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("RESOURCES/empty.cd"))) << "a user may not remove the application's files";
+    useToken(true);
     EXPECT_FALSE(GetFileFromServer(client, "Resource", "empty.cd", dir.filePath("got")));
     EXPECT_FALSE(QFile::exists(dir.filePath("RESOURCES/empty.cd")));
 }
@@ -148,6 +162,85 @@ TEST_F(FileTransferTest, ADocumentGetsItsRowAndIsReplacedUnderItsKey)
     ASSERT_TRUE(GetFileFromServer(client, "Documents", "letter.txt", dir.filePath("back.txt"), "1"));
     EXPECT_EQ(read(dir.filePath("back.txt")), "second");
     EXPECT_EQ(send("Documents", local, "letter.txt", "1 OR 1=1"), "\"1 OR 1=1\" is not a document key");
+}
+
+TEST_F(FileTransferTest, DocumentKeysArePlainDigits)
+{
+    const QString local = dir.filePath("letter.txt");
+    write(local, "first");
+    ASSERT_EQ(send("Documents", local, "letter.txt", "0"), "ok:1");
+    write(local, "second");
+    for (const char* key : {" 1", "1 ", "+1", "-1", "0x1", "1.0", "1234567890123456789"}) {
+        const QString text = QString::fromUtf8(key);
+        EXPECT_EQ(send("Documents", local, "letter.txt", text), "\"" + text + "\" is not a document key") << key;
+        EXPECT_FALSE(GetFileFromServer(client, "Documents", "letter.txt", dir.filePath("got"), text)) << key;
+    }
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC1/letter.txt")), "first");
+    EXPECT_FALSE(QFile::exists(dir.filePath("got")));
+}
+
+TEST_F(FileTransferTest, ADocumentIsReadAndReplacedOnlyWithItsRights)
+{
+    useToken(false);
+    const QString local = dir.filePath("letter.txt");
+    write(local, "open to all");
+    ASSERT_EQ(send("Documents", local, "letter.txt", "0"), "ok:1");
+    ASSERT_EQ(send("Documents", local, "plan.txt", "0"), "ok:2");
+    ASSERT_EQ(send("Documents", local, "memo.txt", "0"), "ok:3");
+    // Document 1 Maria's position may view, 2 only somebody else may reach, 3 is hers to edit.
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISVIEWER) VALUES (1, 5, '1')");
+    serverExecute(
+        "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (2, 9, '1', '1', '1')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (3, 1, '1')");
+    write(local, "replaced");
+
+    EXPECT_TRUE(GetFileFromServer(client, "Documents", "letter.txt", dir.filePath("1.txt"), "1"));
+    EXPECT_EQ(send("Documents", local, "letter.txt", "1"), "The user is not owner or editor of the document");
+    EXPECT_FALSE(GetFileFromServer(client, "Documents", "plan.txt", dir.filePath("2.txt"), "2"));
+    EXPECT_EQ(send("Documents", local, "plan.txt", "2"), "The user is not owner or editor of the document");
+    EXPECT_EQ(send("Documents", local, "memo.txt", "3"), "ok:3");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC1/letter.txt")), "open to all");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC2/plan.txt")), "open to all");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC3/memo.txt")), "replaced");
+    EXPECT_FALSE(QFile::exists(dir.filePath("2.txt")));
+
+    useToken(false, "Admin", "2", true);
+    EXPECT_TRUE(GetFileFromServer(client, "Documents", "plan.txt", dir.filePath("2.txt"), "2"));
+    EXPECT_EQ(read(dir.filePath("2.txt")), "open to all");
+}
+
+// The demo's OV_DOC once lacked STORED_FILE_NAME: every upload failed after its file was
+// already replaced.
+TEST_F(FileTransferTest, AFailedUploadLeavesTheFileItWouldHaveReplaced)
+{
+    const QString local = dir.filePath("letter.txt");
+    write(local, "first");
+    ASSERT_EQ(send("Documents", local, "letter.txt", "0"), "ok:1");
+    serverExecute("DROP TABLE OV_DOC");
+    serverExecute("CREATE TABLE OV_DOC (OV_DOC INTEGER PRIMARY KEY, FILE_NAME TEXT(100))");
+    serverExecute("INSERT INTO OV_DOC VALUES (1, 'letter.txt')");
+    write(local, "second");
+    const QString refused = send("Documents", local, "letter.txt", "1");
+    EXPECT_EQ(refused, "The file letter.txt could not be stored") << "no folder or statement of the server";
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC1/letter.txt")), "first");
+    EXPECT_EQ(QDir(dir.filePath("DOCS/OrvoDocuments/DOC1")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"letter.txt"})
+        << "no temporary file is left";
+}
+
+TEST_F(FileTransferTest, EachUserHasADailyQuotaPerFolder)
+{
+    setRegistry("FILE_UPLOAD_DAILY_BYTES", "10");
+    const std::shared_ptr<void> unset(nullptr, [&](void*) { setRegistry("FILE_UPLOAD_DAILY_BYTES", ""); });
+    const QString local = dir.filePath("six.txt");
+    write(local, "123456");
+    useToken(false, "Quota-Petros", "7");
+    EXPECT_EQ(send("Temp", local, "a.txt"), "ok:");
+    EXPECT_EQ(send("Temp", local, "b.txt"), "The day's upload quota of the folder is used up");
+    EXPECT_FALSE(QFile::exists(dir.filePath("RESOURCES/TEMP/b.txt")));
+    EXPECT_EQ(send("Documents", local, "c.txt", "0"), "ok:1") << "another folder has its own";
+    useToken(false, "Quota-Anna", "8");
+    EXPECT_EQ(send("Temp", local, "b.txt"), "ok:") << "another user has her own";
 }
 
 TEST_F(FileTransferTest, SizesAreBoundedByTheInstallationsSetting)

@@ -1,7 +1,8 @@
 #pragma once
 // The query fixture's server and client with a form's tables in the server's dictionary
 // and database: ORDERS (ORD_ID counted key, CODE, AMOUNT, ODATE), LINES (LINE_ID counted
-// key, ORD_ID the link to ORDERS, ITEM, QTY), FROZEN (read-only data) and the update log.
+// key, ORD_ID the link to ORDERS, ITEM, QTY), FROZEN (read-only data), the agents'
+// table OV_AGENT, OV_USER and the update log.
 
 #include "agents/form_data_save.h"
 #include "query_fixture.h"
@@ -25,6 +26,26 @@ protected:
                        "OV_USER",
                        {{"OV_USER", 14}, {"UNAME", 1, 40}, {"ISADMIN", 1, 1}},
                        {{"OV_USER_KEY", "OV_USER"}}});
+        tables.append({"OV_AGENT",
+                       "OV_AGENT",
+                       {{"OV_AGENT", 14}, {"AGENTNAME", 1, 60}, {"PLANNER", 1, 1}},
+                       {{"OV_AGENT_KEY", "OV_AGENT"}}});
+        tables.append({"OV_DATAUPDATE_LOG",
+                       "OV_DATAUPDATE_LOG",
+                       {{"OV_DATAUPDATE_LOG", 14},
+                        {"REC_ID", 1, 20},
+                        {"REC_NAME", 1, 30},
+                        {"UTIME", 9},
+                        {"UDATE", 9},
+                        {"DURATION_MIN", 6},
+                        {"KEY1", 3},
+                        {"KEY2", 3},
+                        {"KEY3", 3},
+                        {"OV_PROCESS", 1, 20},
+                        {"UMODE", 1, 20},
+                        {"OV_USER", 1, 20},
+                        {"HOST", 1, 60}},
+                       {{"OV_DATAUPDATE_LOG_KEY", "OV_DATAUPDATE_LOG"}}});
         BuildSchema(*schema, tables);
         schema->FindTable(QStringLiteral("FROZEN"))->rodata = true;
         application->Schema = schema;
@@ -37,6 +58,8 @@ protected:
                  "CREATE UNIQUE INDEX LINES_KEY ON LINES (LINE_ID)",
                  "CREATE UNIQUE INDEX FROZEN_KEY ON FROZEN (F_ID)",
                  "CREATE UNIQUE INDEX OV_USER_KEY ON OV_USER (OV_USER)",
+                 "CREATE TABLE OV_AGENT (OV_AGENT INTEGER PRIMARY KEY, AGENTNAME TEXT(60), PLANNER TEXT(1))",
+                 "CREATE UNIQUE INDEX OV_AGENT_KEY ON OV_AGENT (OV_AGENT)",
                  "CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID TEXT(20), "
                  "REC_NAME TEXT(30), UTIME DATETIME, UDATE DATETIME, DURATION_MIN FLOAT, KEY1 INTEGER, "
                  "KEY2 INTEGER, KEY3 INTEGER, OV_PROCESS TEXT(20), UMODE TEXT(20), OV_USER TEXT(20), "

@@ -1,11 +1,15 @@
 // "SaveFormData" on a real SQLite file: a form's master and child rows in one
 // transaction, in process and from a client over loopback; every refusal answers "error"
-// and leaves the database as it was.
+// and leaves the database as it was. A user of the network saves the application's data,
+// never agents' code or the audit table, within the rows, bytes and time a save may take.
 
 #include "form_data_fixture.h"
 
 #include "comm/command.h"
+#include "platform/base/registry.h"
 #include "storage/schema_model.h"
+
+#include <QThread>
 
 namespace zentra::test {
 namespace {
@@ -174,6 +178,87 @@ TEST_F(FormDataSaveTest, AClientSavesThroughTheServerAsTheUserOfItsToken)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, "OV_USER changes through the administrator's actions only");
     EXPECT_TRUE(serverRows("SELECT * FROM OV_USER").isEmpty());
+    EXPECT_TRUE(everyContextFree());
+}
+
+TEST_F(FormDataSaveTest, AUserOfTheNetworkPlantsNoAgentCodeAndWritesNoAuditRows)
+{
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, true, "31"}));
+    FormSaveRequest planted;
+    planted.mode = 2;
+    planted.tables << FormSaveTable{"OV_AGENT", "", {"AGENTNAME", "PLANNER"}, {{"PLANTED", "1"}}};
+    FormSaveReply reply = SendFormData(client, planted);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "OV_AGENT changes through the administrator's actions only");
+
+    FormSaveRequest audit = orderForm(2, "", {"a", "1"}, {});
+    audit.tables << FormSaveTable{"OV_DATAUPDATE_LOG", "", {"REC_ID", "UMODE"}, {{"1", "forged"}}};
+    reply = SendFormData(client, audit);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "OV_DATAUPDATE_LOG is written by the save itself");
+    EXPECT_TRUE(serverRows("SELECT * FROM OV_AGENT").isEmpty());
+    EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
+    EXPECT_TRUE(serverRows("SELECT * FROM OV_DATAUPDATE_LOG").isEmpty());
+
+    // The administrator keeps the agents through forms.
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Admin", "admin", true, false, "2"}));
+    reply = SendFormData(client, planted);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(serverRows("SELECT AGENTNAME, PLANNER FROM OV_AGENT"), QStringList{"PLANTED|1"});
+}
+
+TEST_F(FormDataSaveTest, ASaveIsBoundedInRowsBytesAndTime)
+{
+    application->RegistryKeyName = "DEMO";
+    const auto setLimits = [&](const QString& rows, const QString& bytes, const QString& seconds) {
+        RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("SAVEFORM_MAX_ROWS", rows);
+        key.WriteString("SAVEFORM_MAX_BYTES", bytes);
+        key.WriteString("SAVEFORM_MAX_SECONDS", seconds);
+    };
+    const std::shared_ptr<void> unset(nullptr, [&](void*) { setLimits({}, {}, {}); });
+    setLimits("3", "400", "1");
+    const QStringList before = everything();
+
+    FormSaveReply reply =
+        saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1"), line("", "y", "1"), line("", "z", "1")}));
+    EXPECT_EQ(reply.error, "The form holds 4 rows; a save takes at most 3");
+    reply = saveHere(orderForm(2, "", {"a", "1"}, {line("", QByteArray(200, 'x').constData(), "1")}));
+    EXPECT_EQ(reply.error, "The form holds more data than a save takes (400 bytes at most)");
+    EXPECT_EQ(everything(), before);
+
+    // A table event that keeps the save past its time: the save is undone.
+    auto previous = SetTableEventDispatcher([](int code, TSTable*, TZThread*) {
+        if (code == 3011)
+            QThread::msleep(1100);
+        return true;
+    });
+    reply = saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1")}));
+    SetTableEventDispatcher(previous);
+    EXPECT_EQ(reply.error, "The save took longer than 1 seconds and was undone");
+    EXPECT_EQ(everything(), before);
+
+    reply = saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1"), line("", "y", "1")}));
+    EXPECT_TRUE(reply.ok) << reply.error.toStdString();
+}
+
+// A pooled session serves one user after another: a save that fails tells its own reason,
+// never what an earlier request of another user left on the session.
+TEST_F(FormDataSaveTest, AFailedSaveTellsItsOwnReasonNotAnEarlierRequests)
+{
+    serverExecute("DROP TABLE LINES");
+    serverExecute("CREATE TABLE LINES (LINE_ID INTEGER PRIMARY KEY, ORD_ID INTEGER, ITEM TEXT(40), QTY FLOAT "
+                  "CHECK (QTY >= 0))");
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Nikos", "nikos", false, false, "3"}));
+    const FormSaveReply earlier = SendFormData(client, orderForm(1, "4711", {"the salary of Nikos", "1"}, {}));
+    ASSERT_EQ(earlier.error, "Unique field ORD_ID=4711 not found in table ORDERS");
+
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false, "1"}));
+    const FormSaveReply reply = SendFormData(client, orderForm(2, "", {"a", "1"}, {line("", "x", "-1")}));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_FALSE(reply.error.contains("4711")) << reply.error.toStdString();
+    EXPECT_TRUE(reply.error.contains("CHECK constraint failed")) << reply.error.toStdString();
+    EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
     EXPECT_TRUE(everyContextFree());
 }
 

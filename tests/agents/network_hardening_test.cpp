@@ -1,6 +1,7 @@
 // What a user of another computer can do against a server on loopback, through the query
-// services and the login: statements that would reach files, the schema's internals or
-// the rights of users are refused and the password column never leaves the server; a
+// services and the login: statements that would reach files, the schema's internals, the
+// rights of users or the tables of code and configuration are refused, the audit table
+// only grows and the password columns never leave the server; a
 // login from the network always brings its password, failed ones are traced and back
 // off, and an unknown name costs what a known one does; with a certificate the login and
 // the paging run over TLS.
@@ -72,14 +73,14 @@ protected:
         query.Activate(true);
         return query.IsOpen() && !query.Eof() ? query.Field(0).asString() : QString();
     }
-    void useToken(bool administrator)
+    void useToken(bool administrator, bool developer = false)
     {
         remote->SetClientToken(
             QStringLiteral("DEMO"),
             remote->Tokens().Issue({QString(), QStringLiteral("DEMO"),
                                     administrator ? QStringLiteral("Admin") : QStringLiteral("Maria"),
                                     administrator ? QStringLiteral("admin") : QStringLiteral("maria"), administrator,
-                                    false, QString::fromLatin1(administrator ? "2" : "1")}));
+                                    developer, QString::fromLatin1(administrator ? "2" : "1")}));
     }
     // The client runs one statement through the server; its error, empty when it ran.
     QString clientRun(const QString& sql, bool rows)
@@ -143,14 +144,84 @@ TEST_F(NetworkHardening, StatementsThatWouldEscalateAreRefusedForAUser)
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(QFile::exists(created));
 
-    // What stays a feature: the user's own rows and the other columns of the user table.
+    // What stays a feature: the application's rows, and reading the user table.
     EXPECT_EQ(clientRun("UPDATE ITEMS SET NAME = 'mine' WHERE ID = 1", false), "");
-    EXPECT_EQ(clientRun("UPDATE OV_USER SET HOST = 'pc-7' WHERE NUNAME = 'maria'", false), "");
     const auto all = clientQuery({"SELECT * FROM OV_USER ORDER BY OV_USER"});
     all->Activate(true);
     ASSERT_TRUE(all->IsOpen()) << all->LastError.toStdString();
     EXPECT_EQ(all->PageCache->fieldByName("NUNAME").asString(), "maria");
     EXPECT_EQ(all->PageCache->fieldByName("UPASSWORD").asString(), "") << "the hash never leaves the server";
+}
+
+// What the clerk of the demo did: agents and their code planted for the scheduler to run,
+// every user's menu commands and the client download address rewritten, the traces of it
+// removed from the audit table.
+TEST_F(NetworkHardening, OnlyAnAdministratorWritesTheTablesOfCodeRightsAndConfiguration)
+{
+    for (const char* sql : {
+             "CREATE TABLE OV_AGENT (OV_AGENT INTEGER PRIMARY KEY, AGENTNAME TEXT(60))",
+             "CREATE TABLE OV_STATUS (ID INTEGER PRIMARY KEY, ANAME TEXT(100), AVO TEXT(255), VVAL MEMO)",
+             "CREATE TABLE OV_ACTMAP (OV_ACTMAP INTEGER PRIMARY KEY, ACOMMAND TEXT(250))",
+             "CREATE TABLE OV_PARAM (PCODE TEXT(40), PVAL TEXT(250))",
+             "INSERT INTO OV_ACTMAP VALUES (1, 'call OpenForm(\"CUSTOMER_B.FM\")')",
+             "INSERT INTO OV_PARAM VALUES ('OV_CLIENT_DOWNLOAD', 'https://example.org/client')",
+             "INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (1, 'ITEMS', 'edit')",
+         })
+        serverExecute(QString::fromLatin1(sql));
+    const QStringList everything{"SELECT COUNT(*) FROM OV_AGENT",
+                                 "SELECT COUNT(*) FROM OV_STATUS",
+                                 "SELECT ACOMMAND FROM OV_ACTMAP",
+                                 "SELECT PVAL FROM OV_PARAM",
+                                 "SELECT COUNT(*) || UMODE FROM OV_DATAUPDATE_LOG",
+                                 "SELECT COUNT(*) FROM sqlite_master"};
+    const auto snapshot = [&] {
+        QStringList values;
+        for (const QString& sql : everything)
+            values << serverValue(sql);
+        return values;
+    };
+    const QStringList before = snapshot();
+    const struct {
+        const char* sql;
+        bool administrator, developer;
+    } refused[] = {
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('PLANTED')", false, false},
+        {"INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES ('PLANTED.', '__code', 'call Evil()')", false, false},
+        {"UPDATE OV_ACTMAP SET ACOMMAND = 'call Evil()'", false, false},
+        {"UPDATE OV_PARAM SET PVAL = 'https://evil.example/client' WHERE PCODE = 'OV_CLIENT_DOWNLOAD'", false, false},
+        {"DELETE FROM OV_PARAM", false, false},
+        {"INSERT INTO OV_STATUS SELECT 9, 'PLANTED.', '__code', NAME FROM ITEMS WHERE ID = 1", false, true},
+        {"DELETE FROM OV_DATAUPDATE_LOG", false, false},
+        {"DELETE FROM OV_DATAUPDATE_LOG", true, false},
+        {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'none'", true, false},
+        {"CREATE TABLE SHADOW (ID INTEGER)", false, false},
+        {"CREATE INDEX ITEMS_NAME ON ITEMS (NAME)", false, false},
+        {"ALTER TABLE ITEMS ADD COLUMN X INTEGER", false, false},
+        {"DROP TABLE ITEMS", false, false},
+        {"DROP TABLE OV_AGENT", false, true},
+        {"ALTER TABLE OV_PARAM ADD COLUMN X INTEGER", false, true},
+        {"SELECT USERPASSWORD FROM OV_USER", true, false},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.sql) + (c.administrator ? " (administrator)" : "")
+                     + (c.developer ? " (developer)" : ""));
+        useToken(c.administrator, c.developer);
+        EXPECT_FALSE(clientRun(QString::fromLatin1(c.sql), QString::fromLatin1(c.sql).startsWith("SELECT")).isEmpty());
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // What each may still do: anybody adds to the audit table, a developer shapes the
+    // application's tables, an administrator changes the configuration.
+    useToken(false);
+    EXPECT_EQ(clientRun("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (2, 'ITEMS', 'edit')", false),
+              "");
+    useToken(false, true);
+    EXPECT_EQ(clientRun("CREATE INDEX ITEMS_NAME ON ITEMS (NAME)", false), "");
+    useToken(true);
+    EXPECT_EQ(
+        clientRun("UPDATE OV_PARAM SET PVAL = 'https://example.org/v2' WHERE PCODE = 'OV_CLIENT_DOWNLOAD'", false), "");
+    EXPECT_EQ(serverValue("SELECT PVAL FROM OV_PARAM"), "https://example.org/v2");
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"), "2");
 }
 
 TEST_F(NetworkHardening, AnAdministratorGrantsRightsButNeverTouchesFilesOrPasswords)
@@ -164,6 +235,23 @@ TEST_F(NetworkHardening, AnAdministratorGrantsRightsButNeverTouchesFilesOrPasswo
     EXPECT_FALSE(QFile::exists(dir.filePath("copy.db")));
 }
 
+TEST_F(NetworkHardening, TheSecondPasswordIsHiddenLikeTheFirst)
+{
+    serverExecute("ALTER TABLE OV_USER ADD COLUMN USERPASSWORD VARCHAR(200)");
+    serverExecute("UPDATE OV_USER SET USERPASSWORD = 'second-secret'");
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        useToken(administrator);
+        const auto all = clientQuery({"SELECT * FROM OV_USER ORDER BY OV_USER"});
+        all->Activate(true);
+        ASSERT_TRUE(all->IsOpen()) << all->LastError.toStdString();
+        EXPECT_EQ(all->PageCache->fieldByName("USERPASSWORD").asString(), "");
+        EXPECT_FALSE(clientRun("SELECT OV_USER FROM OV_USER WHERE USERPASSWORD LIKE 's%'", true).isEmpty());
+        EXPECT_FALSE(clientRun("UPDATE OV_USER SET USERPASSWORD = 'x'", false).isEmpty());
+    }
+    EXPECT_EQ(serverValue("SELECT MIN(USERPASSWORD) FROM OV_USER"), "second-secret");
+}
+
 // Other databases get the same rules from the text the server lets through.
 TEST(NetworkStatementText, RulesHoldWithoutTheAuthorizer)
 {
@@ -171,6 +259,7 @@ TEST(NetworkStatementText, RulesHoldWithoutTheAuthorizer)
         const char* sql;
         bool administrator;
         bool refused;
+        bool developer = false;
     } cases[] = {
         {"SELECT UNAME, ISADMIN FROM OV_USER WHERE NUNAME = 'maria'", false, false},
         {"SELECT CODE FROM ITEMS WHERE NAME = 'UPASSWORD'", false, false},
@@ -186,10 +275,30 @@ TEST(NetworkStatementText, RulesHoldWithoutTheAuthorizer)
         {"SELECT CODE FROM ITEMS; DROP TABLE ITEMS", true, true},
         {"PRAGMA table_info(ITEMS)", true, true},
         {"GRANT ALL ON ITEMS TO PUBLIC", true, true},
+        {"UPDATE OV_USER SET HOST = 'pc' WHERE NUNAME = 'maria'", false, true},
+        {"SELECT PCODE, PVAL FROM OV_PARAM", false, false},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('X')", false, true},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('X')", false, true, true},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('X')", true, false},
+        {"SELECT CODE INTO OV_STATUS2 FROM ITEMS", false, true},
+        {"WITH X AS (SELECT 1 AS A) UPDATE [OV_ACTMAP] SET ACOMMAND = 'x'", false, true},
+        {"MERGE INTO OV_PARAM USING ITEMS ON 1 = 1 WHEN MATCHED THEN DELETE", false, true},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", false, false},
+        {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", true, true},
+        {"TRUNCATE TABLE OV_DATAUPDATE_LOG", true, true},
+        {"CREATE TABLE X (ID INTEGER)", false, true},
+        {"CREATE TABLE X (ID INTEGER)", false, false, true},
+        {"DROP TABLE ITEMS", false, true},
+        {"ALTER TABLE ITEMS ADD X INTEGER", true, false},
+        {"SELECT \"USERPASSWORD\" FROM OV_USER", true, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(!NetworkStatementRefusal(QString::fromLatin1(c.sql), c.administrator, false).isEmpty(), c.refused)
-            << c.sql << (c.administrator ? " (administrator)" : "");
+    for (const auto& c : cases) {
+        TSessionIdentity user;
+        user.isAdmin = c.administrator;
+        user.isDeveloper = c.developer;
+        EXPECT_EQ(!NetworkStatementRefusal(QString::fromLatin1(c.sql), user, false).isEmpty(), c.refused)
+            << c.sql << (c.administrator ? " (administrator)" : "") << (c.developer ? " (developer)" : "");
+    }
 }
 
 TEST_F(NetworkHardening, ALoginFromTheNetworkAlwaysBringsItsPassword)

@@ -154,8 +154,10 @@ TEST_F(ServiceFamiliesTest, AnAdministratorCreatesStartsStopsAndDeletesAgents)
 
 TEST_F(ServiceFamiliesTest, AwaitedMessagesAreNotedInTheServerAgentsVariables)
 {
+    // Agents note their waits; a user of the network cannot fill the server agent with them.
+    as("Maria", false, "untilmessage", {"PLAN.1", "from a user"});
     for (const char* message : {"a", "b", "c"})
-        as("Maria", false, "untilmessage", {"PLAN.1", QString::fromLatin1(message)});
+        as("Boss", true, "untilmessage", {"PLAN.1", QString::fromLatin1(message)});
     TAgent& server = *application->ServerAgent;
     EXPECT_EQ(server.GetVar("untilmessagecount", 0), "3");
     EXPECT_EQ(server.GetVar("untilmessagemsg", 3), "c");

@@ -93,7 +93,7 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     EXPECT_EQ(GetCommandString(*sent, 1), "ok");
     EXPECT_TRUE(shown.isEmpty());  // queued on the host until the client asks
     ApplicationIdleAfter(appl, 10);
-    EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: from the host"});
+    EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: admin : from the host"});  // with its sender
     ApplicationIdleAfter(appl, 10);
     EXPECT_EQ(shown.size(), 1);  // one delivery
 

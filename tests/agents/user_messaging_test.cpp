@@ -1,6 +1,6 @@
 // Pushes to users: pop-ups and broadcasts are queued for each user's terminal agent and
 // handed out by "get_client_messages" to that user's client only, one per poll; the
-// client's terminal agent shows them. Contacts of a user's address book, and the host of
+// client's terminal agent shows them with their sender; only administrators broadcast. Contacts of a user's address book, and the host of
 // a user as agent messages find it.
 
 #include "agents/agent_messages.h"
@@ -47,9 +47,10 @@ protected:
     }
 
     // An action of the server agent as a request of `user` from the network.
-    CommandReply asUser(const QString& user, const QString& action, const QStringList& parameters)
+    CommandReply asUser(const QString& user, const QString& action, const QStringList& parameters,
+                        bool administrator = false)
     {
-        const TSessionIdentity identity{QString(), "DEMO",   user.left(1).toUpper() + user.mid(1), user, false,
+        const TSessionIdentity identity{QString(), "DEMO",   user.left(1).toUpper() + user.mid(1), user, administrator,
                                         false,     QString()};
         RequestIdentityScope scope(&identity, "10.0.0.50");
         return AgentExecute(*application->ServerAgent, user + ";10.0.0.50", action, parameters, nullptr, db);
@@ -75,8 +76,8 @@ TEST_F(UserMessagingTest, APopupWaitsForItsUsersPollAndNobodyElses)
     EXPECT_EQ(poll("nikos"), "<none>");
     // Whatever name a request gives, the poll is the token's user's.
     EXPECT_EQ(asUser("nikos", "get_client_messages", {"maria"}), nullptr);
-    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup first|");
-    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup second|");
+    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup Kostas|first");
+    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup Kostas|second");
     EXPECT_EQ(poll("maria"), "<none>");
 }
 
@@ -86,15 +87,21 @@ TEST_F(UserMessagingTest, APopupForAUserWithoutAComputerIsNotQueued)
     asUser("kostas", "show_popup_to_user", {"Ghost", "lost", ""});
     EXPECT_EQ(poll("eleni"), "<none>");
     asUser("kostas", "show_popup_to_user", {"Eleni", "given a host", "10.0.0.3"});
-    EXPECT_EQ(poll("eleni"), "TERMINAL_AG.eleni show_popup given a host|");
+    EXPECT_EQ(poll("eleni"), "TERMINAL_AG.eleni show_popup Kostas|given a host");
 }
 
-TEST_F(UserMessagingTest, ABroadcastReachesTheUsersLoggedInEachWithTheirName)
+TEST_F(UserMessagingTest, OnlyAnAdministratorBroadcastsToTheUsersLoggedIn)
 {
-    asUser("kostas", "broadcast_users", {"ignored", "closing at 5"});
-    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup maria|closing at 5");
-    EXPECT_EQ(poll("eleni"), "TERMINAL_AG.eleni show_popup eleni|closing at 5");
-    EXPECT_EQ(poll("kostas"), "TERMINAL_AG.kostas show_popup kostas|closing at 5");
+    const CommandReply refused = asUser("kostas", "broadcast_users", {"ignored", "the server moves: log in at x"});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(GetCommandString(*refused, 2), "error");
+    EXPECT_EQ(poll("maria"), "<none>");
+    EXPECT_TRUE(poll("kostas").contains("Only administrators send a message to every user"));  // his own error
+
+    asUser("admin", "broadcast_users", {"ignored", "closing at 5"}, true);
+    EXPECT_EQ(poll("maria"), "TERMINAL_AG.maria show_popup Admin|closing at 5");
+    EXPECT_EQ(poll("eleni"), "TERMINAL_AG.eleni show_popup Admin|closing at 5");
+    EXPECT_EQ(poll("kostas"), "TERMINAL_AG.kostas show_popup Admin|closing at 5");
     EXPECT_EQ(poll("nikos"), "<none>");
 }
 
@@ -107,7 +114,7 @@ TEST_F(UserMessagingTest, TheClientsTerminalAgentShowsWhatItsPollBrings)
                                                 client.SessionKey, true, false, client);
     ASSERT_TRUE(reply);
     ExecuteReceivedCommand(*reply, false, context());
-    EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: over the wire"});
+    EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: Maria : over the wire"});
 }
 
 TEST_F(UserMessagingTest, TerminalActionsAreServed)

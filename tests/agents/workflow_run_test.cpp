@@ -161,6 +161,63 @@ TEST_F(WorkflowRun, StepBackDeletesTheLastActivationsStepsAndReopensTheOneThatSt
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Approve'"), "1");
 }
 
+// A job row is anybody's to write through a form; the step-back it leads to is the
+// owner's or an administrator's, and deletes records of the application's data only.
+TEST_F(WorkflowRun, OnlyTheOwnerOrAnAdministratorStepsBackAndOnlyDataRecordsGo)
+{
+    world->serverAction("start_agent", {"FLOW", "maria", "", "", "NOWAIT", "x"});
+    const QString instance = lastInstance();
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_PROCESS");
+    ASSERT_EQ(world->value("SELECT USER_OWNER FROM OV_PROCESS"), "maria");
+    ASSERT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Approve"), "1", process, "maria"}),
+              QStringList{"ok"});
+    const QString ship = stepOf("Ship");
+    world->execute("INSERT INTO ORDERS (ORDER_NO) VALUES ('made')");
+    const QString made = world->value("SELECT ORDERS FROM ORDERS");
+    const QString prototype = world->value("SELECT OV_AGENT FROM OV_AGENT WHERE AGENTNAME = 'FLOW'");
+    const QString logged = world->value("SELECT MIN(OV_DATAUPDATE_LOG) FROM OV_DATAUPDATE_LOG");
+    const QString named[][2] = {{"ORDERS", made},
+                                {"OV_USER", "1"},
+                                {"ov_agent", prototype},
+                                {"OV_DATAUPDATE_LOG", logged},
+                                {"ORDERS] WHERE 1 = 1; DELETE FROM [OV_USER", "1"}};
+    for (const auto& [table, key] : named)
+        world->execute("INSERT INTO OV_JOB (OV_STEP, REC_NAME, REC_ID, NEWFLAG) VALUES (:S, :T, :R, '1')",
+                       {ship, table, key});
+    const auto state = [&] {
+        QStringList values;
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM OV_STEP", "SELECT COUNT(*) FROM OV_JOB", "SELECT COUNT(*) FROM ORDERS",
+              "SELECT COUNT(*) FROM OV_USER", "SELECT COUNT(*) FROM OV_AGENT", "SELECT COUNT(*) FROM OV_DATAUPDATE_LOG",
+              "SELECT FINISHED FROM OV_PROCESS", "SELECT SUM(FINISHED) FROM OV_STEP"})
+            values << world->value(QString::fromLatin1(sql));
+        return values;
+    };
+    const QStringList before = state();
+
+    // Nikos of another computer is neither the owner nor an administrator.
+    const TSessionIdentity nikos{QString(), "DEMO", "nikos", "nikos", false, false, "3"};
+    {
+        RequestIdentityScope request(&nikos, "10.0.0.50");
+        for (const char* action : {"agent_step_back", "agent_cancel", "agent_end"})
+            world->agentAction(instance, QString::fromLatin1(action), {"nikos"});
+        EXPECT_EQ(world->agentAction(instance, "finish_step", {"", ship, "", "", "maria"}).value(0), "error");
+    }
+    EXPECT_EQ(state(), before);
+
+    // The owner steps back: the record the job made goes, and nothing else a job names.
+    const TSessionIdentity maria{QString(), "DEMO", "maria", "maria", false, false, "2"};
+    {
+        RequestIdentityScope request(&maria, "10.0.0.9");
+        world->agentAction(instance, "agent_step_back", {});
+    }
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM ORDERS"), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_USER"), before[3]);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_AGENT"), before[4]);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE OV_DATAUPDATE_LOG = :K", {logged}), "1");
+}
+
 TEST_F(WorkflowRun, ProcessCodesCountPerLevel)
 {
     ProcessRequest top;
