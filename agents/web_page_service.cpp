@@ -356,8 +356,10 @@ std::unique_ptr<TWebPageDaemon> StartWebPageDaemon(TDAppl& appl, TWebPageService
         throw Exception(QStringLiteral("The web pages need the hosted application"));
     const TWebPageSettings settings = ReadWebPageSettings(appl, *main->Application);
     QString why, warning;
-    if (!WebPagesMayOpen(settings, why, warning))
+    if (!WebPagesMayOpen(settings, why, warning)) {
+        LogNotice(why);  // the start-up goes on without the pages: the log says why
         throw Exception(why);
+    }
     if (!warning.isEmpty())
         LogNotice(warning);
     const THttpDaemonOptions& options = settings.daemon;

@@ -14,9 +14,12 @@
 namespace zentra::test {
 namespace {
 
+// The demo administrator's ("admin") password.
+const QString kAdminPassword = QStringLiteral("Web-Pages-Browser-Pw");
+
 class WebPagesOfTheDemoHost : public DemoHostFixture {
 protected:
-    WebPagesOfTheDemoHost() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
+    WebPagesOfTheDemoHost() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
@@ -103,7 +106,7 @@ TEST_F(WebPagesOfTheDemoHost, AStrangeHostIsRefusedAndTheSettingAsksForALoginOnL
     EXPECT_NE(asked.find("<form method=\"post\" action=\"/DEMO/LOGIN\">"), std::string::npos) << asked;
     EXPECT_EQ(asked.find("Customer list"), std::string::npos) << asked;
 
-    const std::string form = "user=admin&password=" + password.toStdString();
+    const std::string form = "user=admin&password=" + kAdminPassword.toStdString();
     ASSERT_TRUE(client.Send(
         request("POST /DEMO/LOGIN HTTP/1.1", "Content-Length: " + std::to_string(form.size()) + "\r\n") + form));
     const std::string loggedIn = client.ReadReply(kWaitMs);
