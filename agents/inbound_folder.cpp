@@ -58,8 +58,10 @@ TInboundFolder TInboundFolder::Sub(const QString& name, bool create) const
     if (!IsOpen() || !isEntryName(name))
         return {};
     const QByteArray entry = nameOf(name);
+    // Made as any folder we make, the umask deciding who may write; one that is there
+    // already is opened below.
     if (create)
-        ::mkdirat(m_fd, entry.constData(), 0700);  // one that is there already is opened below
+        ::mkdirat(m_fd, entry.constData(), 0777);
     return TInboundFolder(::openat(m_fd, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
@@ -113,8 +115,8 @@ bool TInboundFolder::Write(const QString& name, const QByteArray& bytes) const
 {
     if (!IsOpen() || !isEntryName(name))
         return false;
-    const QByteArray temporary = nameOf(
-        QStringLiteral(".%1.%2.part").arg(name, QString::number(QRandomGenerator::system()->generate(), 16)));
+    const QByteArray temporary =
+        nameOf(QStringLiteral(".%1.%2.part").arg(name, QString::number(QRandomGenerator::system()->generate(), 16)));
     const int fd = ::openat(m_fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
