@@ -11,13 +11,14 @@
 // The lines that refused logins write to the log are limited as the remote service limits
 // its refusals of malformed requests: so many a minute, the rest counted into the next.
 
+#include "comm/comm_log.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 
 #include <functional>
 #include <mutex>
-#include <optional>
 
 namespace zentra {
 
@@ -25,24 +26,6 @@ struct TLoginThrottleOptions {
     int freeFailures = 3;      // failures before the first wait
     int firstWaitSeconds = 1;  // the wait after the first failure beyond them
     int maxWaitSeconds = 300;  // no wait grows beyond this
-};
-
-// At most so many lines a minute; the lines left out are counted and the count is added
-// to the first line written in a later minute.
-class TLogLineLimit {
-public:
-    static constexpr int kLinesPerMinute = 10;
-
-    // The line to write now (with the count of those left out before it), or none.
-    std::optional<QString> Admit(const QString& line);
-
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTimeUtc(); };
-
-private:
-    std::mutex m_lock;
-    QDateTime m_windowStart;
-    int m_inWindow = 0;
-    int m_leftOut = 0;
 };
 
 // A login name as a log line shows it: short, and unable to start a line of its own.
