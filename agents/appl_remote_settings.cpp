@@ -48,4 +48,49 @@ QString ClearTextWarning(const TROServerOptions& options)
         .arg(options.listenAddress);
 }
 
+TWebPageSettings ReadWebPageSettings(TDAppl& appl, const TZServer& application)
+{
+    const SettingsReader read(appl, application.RegistryKeyName);
+    TWebPageSettings settings;
+    THttpDaemonOptions& options = settings.daemon;
+    if (const QString address = read.text("WEB_LISTEN_ADDRESS"); !address.isEmpty())
+        options.listenAddress = address;
+    read.number("WEB_PORT", options.port, 1, 65536);
+    read.number("WEB_MAX_CONNECTIONS", options.maxConnections, 1, 1000000);
+    read.number("WEB_MAX_CONNECTIONS_PER_ADDRESS", options.maxConnectionsPerAddress, 1, 1000000);
+    read.number("WEB_IDLE_SECONDS", options.idleTimeoutMs, 1000, 1000000);
+    read.number("WEB_BUSY_FIRST_BYTE_SECONDS", options.busyFirstByteTimeoutMs, 1000, 1000000);
+    read.number("WEB_REQUEST_SECONDS", options.requestTimeoutMs, 1000, 1000000);
+    options.certificateFile = read.text("REMOTE_TLS_CERTIFICATE");
+    options.privateKeyFile = read.text("REMOTE_TLS_KEY");
+    for (const QString& host : read.text("WEB_ALLOWED_HOSTS").split(u',', Qt::SkipEmptyParts))
+        if (const QString name = host.trimmed().toLower(); !name.isEmpty())
+            settings.allowedHosts << name;
+    const auto yes = [&read](const char* name) {
+        return read.text(name).compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
+    };
+    settings.loginOnLoopback = yes("WEB_LOGIN_ON_LOOPBACK");
+    settings.clearTextAllowed = yes("WEB_CLEAR_TEXT");
+    return settings;
+}
+
+bool WebPagesMayOpen(const TWebPageSettings& settings, QString& why, QString& warning)
+{
+    why.clear();
+    warning.clear();
+    const THttpDaemonOptions& options = settings.daemon;
+    if (options.Tls() || IsLoopbackAddress(options.listenAddress))
+        return true;
+    if (!settings.clearTextAllowed) {
+        why = QStringLiteral("The web pages are not opened on %1 in clear text: set REMOTE_TLS_CERTIFICATE and "
+                             "REMOTE_TLS_KEY to serve them over HTTPS (or WEB_CLEAR_TEXT YES)")
+                  .arg(options.listenAddress);
+        return false;
+    }
+    warning = QStringLiteral("WARNING : the web pages are served on %1 without TLS: passwords and data cross the "
+                             "network in clear text (set REMOTE_TLS_CERTIFICATE and REMOTE_TLS_KEY)")
+                  .arg(options.listenAddress);
+    return true;
+}
+
 }  // namespace zentra

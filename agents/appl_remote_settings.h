@@ -16,10 +16,29 @@
 //   REMOTE_MAX_CONNECTIONS_PER_ADDRESS, LOGIN_FREE_FAILURES, LOGIN_MAX_WAIT_SECONDS
 //                             the bounds of TROServerOptions, TMessageLimits and
 //                             TLoginThrottleOptions
+//
+// The web pages (agents/web_page_service.h) read the same key:
+//   WEB_PORT                  the port (default 8092)
+//   WEB_LISTEN_ADDRESS        the address (default 127.0.0.1); any other address makes
+//                             every page need a logged-in user
+//   WEB_MAX_CONNECTIONS, WEB_MAX_CONNECTIONS_PER_ADDRESS, WEB_IDLE_SECONDS,
+//   WEB_BUSY_FIRST_BYTE_SECONDS, WEB_REQUEST_SECONDS
+//                             the bounds of THttpDaemonOptions
+//   WEB_ALLOWED_HOSTS         the names a request's Host header may give besides the
+//                             listen address (comma-separated, "name" or "name:port"),
+//                             for a proxy or a DNS name of the host
+//   WEB_LOGIN_ON_LOOPBACK     "YES": the pages need a login on loopback too
+//   WEB_CLEAR_TEXT            "YES": pages beyond loopback are served without TLS (with a
+//                             warning); otherwise they open there only with
+//                             REMOTE_TLS_CERTIFICATE and REMOTE_TLS_KEY, which they
+//                             serve HTTPS with
 
 #include "agents/login_services_throttle.h"
+#include "comm/http_daemon.h"
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+
+#include <QStringList>
 
 #include <limits>
 
@@ -67,5 +86,18 @@ TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& a
 // The warning a host that listens beyond this machine without TLS writes at its start;
 // empty when there is nothing to warn of.
 QString ClearTextWarning(const TROServerOptions& options);
+
+struct TWebPageSettings {
+    THttpDaemonOptions daemon;
+    QStringList allowedHosts;  // lower case
+    bool loginOnLoopback = false;
+    bool clearTextAllowed = false;
+};
+
+TWebPageSettings ReadWebPageSettings(TDAppl& appl, const TZServer& application);
+
+// Whether the web pages may open with these settings; the reason they may not in `why`,
+// and the warning to write at their start in `warning`.
+bool WebPagesMayOpen(const TWebPageSettings& settings, QString& why, QString& warning);
 
 }  // namespace zentra

@@ -5,6 +5,7 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/inbound_folder.h"
 #include "agents/inbound_sources.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
@@ -19,8 +20,7 @@
 #include "storage/session_transaction.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include <optional>
 
@@ -38,16 +38,14 @@ void wakeStep(TZThread& session, const QString& caller, const TSmsSenderID& send
     if (session.Application && session.Application->HostedHere) {
         TAgent* agent = FindAgent(GetAgentNamePart(sender.Agent), GetAgentIdPart(sender.Agent), session);
         if (!agent) {
-            LogTrace(QStringLiteral("get_inbound_smses: the agent %1 of step %2 is not there").arg(sender.Agent,
-                                                                                                 sender.StepKey));
+            LogTrace(QStringLiteral("get_inbound_smses: the agent %1 of step %2 is not there")
+                         .arg(sender.Agent, sender.StepKey));
             return;
         }
         AgentExecute(*agent, caller, QStringLiteral("agent_rerun"), parameters, nullptr, &session);
         return;
     }
-    SendAgentMessage(sender.Agent, QStringLiteral("agent_rerun"), parameters,
-                     QString(), caller, false, false,
-                     session);
+    SendAgentMessage(sender.Agent, QStringLiteral("agent_rerun"), parameters, QString(), caller, false, false, session);
 }
 
 // --- Response files ---
@@ -68,7 +66,9 @@ void contactEvent(TZThread& session, const QString& mail, const QString& type, c
 void apply(TZThread& session, const InboundResponse& r)
 {
     switch (r.kind) {
-    case InboundResponse::Kind::MailLink: contactEvent(session, r.mail, QStringLiteral("MAIL_LINK_CLICKED"), r.href); break;
+    case InboundResponse::Kind::MailLink:
+        contactEvent(session, r.mail, QStringLiteral("MAIL_LINK_CLICKED"), r.href);
+        break;
     case InboundResponse::Kind::ConfirmInvitation:
         ExecuteStatement(&session,
                          QStringLiteral("UPDATE OV_CAL_USER SET CONFIRMED = :C, PROPOSE = :P WHERE (OV_CAL_USER = :K)"),
@@ -76,7 +76,8 @@ void apply(TZThread& session, const InboundResponse& r)
         break;
     case InboundResponse::Kind::ContactInfo:
         for (int n = r.secondContactEvent ? 2 : 1; n > 0; --n)
-            contactEvent(session, r.recid, QStringLiteral("GOT_CONTACT_INFO"), r.name + QStringLiteral(", ") + r.telephone);
+            contactEvent(session, r.recid, QStringLiteral("GOT_CONTACT_INFO"),
+                         r.name + QStringLiteral(", ") + r.telephone);
         break;
     case InboundResponse::Kind::Chatting: break;  // set aside before it gets here
     }
@@ -89,17 +90,15 @@ void setAside(ResponseFileStore& store, const QString& name, const QString& why)
         LogTrace(QStringLiteral("get_inbound_mails: the response file %1 could not be set aside").arg(name));
 }
 
-// The local copy of a response file, where the read copies are kept.
-QString localCopyPath(TZThread& session, const QString& name)
+// Keeps the copy of a read response file in the resource folder's "INBOUND/read", each
+// folder of the way opened as a folder of its own: when the response files are dropped in
+// "INBOUND" too, whoever drops them cannot make the copy land elsewhere through a link.
+bool keepReadCopy(TZThread& session, const QString& name, const QByteArray& bytes)
 {
-    const QString folder = ResolvePath(JoinPath(ResourceFolderOf(session), QStringLiteral("INBOUND/read")));
-    return QDir().mkpath(folder) ? QDir(folder).filePath(name) : QString();
-}
-
-bool writeLocalCopy(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return TInboundFolder::Open(ResolvePath(ResourceFolderOf(session)))
+        .Sub(QStringLiteral("INBOUND"), true)
+        .Sub(QStringLiteral("read"), true)
+        .Write(name, bytes);
 }
 
 // Runs an action's work under the server agent's lock of that action, as the dispatcher does.
@@ -143,8 +142,18 @@ const ServerAgentHandlerRow kInboundActions[] = {
 
 std::optional<InboundResponse> ReadResponseFile(const QString& path, const QString& name, QString& why)
 {
-    const auto value = [&path](const char* section, const char* key) {
-        return ReadIniValue(path, QString::fromLatin1(section), QString::fromLatin1(key));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("it cannot be read");
+        return std::nullopt;
+    }
+    return ReadResponse(file.read(kMaxInboundFileBytes), name, why);
+}
+
+std::optional<InboundResponse> ReadResponse(const QByteArray& bytes, const QString& name, QString& why)
+{
+    const auto value = [&bytes](const char* section, const char* key) {
+        return IniTextValue(bytes, QString::fromLatin1(section), QString::fromLatin1(key));
     };
     why.clear();
     InboundResponse r{};
@@ -238,13 +247,12 @@ int GetInboundMails(TZThread& session, const QString& caller, ResponseFileStore&
             setAside(store, name, QStringLiteral("it is not a text"));
             continue;
         }
-        const QString local = localCopyPath(session, name);
-        if (local.isEmpty() || !writeLocalCopy(local, *bytes)) {
+        if (!keepReadCopy(session, name, *bytes)) {
             LogTrace(QStringLiteral("get_inbound_mails: no local copy of %1 could be made; the poll ends").arg(name));
             return applied;
         }
         QString why;
-        const std::optional<InboundResponse> response = ReadResponseFile(local, name, why);
+        const std::optional<InboundResponse> response = ReadResponse(*bytes, name, why);
         if (!response) {
             setAside(store, name, why);
             continue;

@@ -23,6 +23,7 @@
 // aside; a database error rolls back that file, ends the poll and leaves the file for the
 // next. Every value reaches SQL bound.
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -34,14 +35,15 @@ class InboundSmsSource;
 class ResponseFileStore;
 class TZThread;
 
-// What one response file asks for, read from its local copy `path` (`name` as listed);
-// none, with the reason in `why`, when it cannot be used.
+// What one response file asks for, read from its bytes or from the file at `path`
+// (`name` as listed); none, with the reason in `why`, when it cannot be used.
 struct InboundResponse {
     enum class Kind { MailLink, ConfirmInvitation, ContactInfo, Chatting };
     Kind kind = Kind::MailLink;
     QString recid, accept, propose, name, telephone, mail, href;
     bool secondContactEvent = false;
 };
+std::optional<InboundResponse> ReadResponse(const QByteArray& bytes, const QString& name, QString& why);
 std::optional<InboundResponse> ReadResponseFile(const QString& path, const QString& name, QString& why);
 
 // The handlers over a source: the number of jobs woken, of response files applied.

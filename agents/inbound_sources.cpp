@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace zentra {
@@ -16,21 +15,13 @@ namespace zentra {
 namespace {
 
 const QString kSmsFileName = QStringLiteral("_inbound_smses.txt");
+const QString kTakenFileName = QStringLiteral("_inbound_smses.taken");
 const QString kInboundFolder = QStringLiteral("INBOUND");
 const QString kRejectedFolder = QStringLiteral("rejected");
 
 QString stamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-}
-
-// A free name in `folder` for `base`, with a number added while the name is taken.
-QString freePath(const QDir& folder, const QString& base, const QString& suffix)
-{
-    QString path = folder.filePath(base + suffix);
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = folder.filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix));
-    return path;
 }
 
 }  // namespace
@@ -46,30 +37,45 @@ bool IsResponseFileName(const QString& name)
     return true;
 }
 
-QString SmsDropFile::takenPath() const
+TInboundFolder SmsDropFile::inboundFolder(bool create) const
 {
-    return QDir(ResolvePath(JoinPath(m_folder, kInboundFolder))).filePath(QStringLiteral("_inbound_smses.taken"));
+    return TInboundFolder::Open(ResolvePath(m_folder)).Sub(kInboundFolder, create);
 }
 
 QStringList SmsDropFile::Receive()
 {
-    const QString taken = takenPath();
-    if (!QFileInfo::exists(taken)) {
-        const QString dropped = ResolvePath(JoinPath(m_folder, kSmsFileName));
-        if (!QFileInfo(dropped).isFile())
-            return {};
-        if (!QDir().mkpath(QFileInfo(taken).path()) || !QFile::rename(dropped, taken))
-            throw EInOutError(QStringLiteral("The received SMS file %1 could not be taken over").arg(dropped));
+    const TInboundFolder resources = TInboundFolder::Open(ResolvePath(m_folder));
+    if (!resources.IsOpen())
+        return {};
+    const TInboundFolder inbound = resources.Sub(kInboundFolder, true);
+    if (!inbound.IsOpen())
+        throw EInOutError(QStringLiteral("The folder %1 of the received SMS files is not a folder (a link is not "
+                                         "followed)")
+                              .arg(JoinPath(m_folder, kInboundFolder)));
+    // Anything but a file of its own in the place of the taken file was put there from
+    // outside: it goes, unread.
+    if (inbound.Holds(kTakenFileName) && !inbound.HoldsFile(kTakenFileName)) {
+        LogTrace(QStringLiteral("get_inbound_smses: %1 is not a file (a link is not followed); removed")
+                     .arg(kTakenFileName));
+        inbound.Remove(kTakenFileName);
     }
-    QFile file(taken);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("The received SMS file %1 could not be read: %2").arg(taken, file.errorString()));
-    QByteArray bytes = file.read(kMaxInboundFileBytes);
-    if (!file.atEnd())
+    if (!inbound.Holds(kTakenFileName)) {
+        if (!resources.HoldsFile(kSmsFileName))
+            return {};
+        if (!resources.MoveTo(kSmsFileName, inbound, kTakenFileName))
+            throw EInOutError(QStringLiteral("The received SMS file %1 could not be taken over")
+                                  .arg(JoinPath(m_folder, kSmsFileName)));
+    }
+    std::optional<QByteArray> bytes = inbound.Read(kTakenFileName, kMaxInboundFileBytes);
+    if (!bytes)
+        throw EInOutError(QStringLiteral("The received SMS file %1 could not be read").arg(kTakenFileName));
+    if (bytes->size() > kMaxInboundFileBytes) {
+        bytes->truncate(kMaxInboundFileBytes);
         LogTrace(QStringLiteral("get_inbound_smses: %1 is longer than %2 bytes; the rest is not read")
-                     .arg(taken)
+                     .arg(kTakenFileName)
                      .arg(kMaxInboundFileBytes));
-    QString text = cp1253::decode(bytes);
+    }
+    QString text = cp1253::decode(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
     lines.removeAll(QString());
@@ -78,53 +84,38 @@ QStringList SmsDropFile::Receive()
 
 void SmsDropFile::Acknowledge()
 {
-    const QString taken = takenPath();
-    if (!QFileInfo::exists(taken))
+    const TInboundFolder inbound = inboundFolder(false);
+    if (!inbound.HoldsFile(kTakenFileName))
         return;
-    const QString archived = freePath(QFileInfo(taken).dir(), QStringLiteral("sms-") + stamp(), QStringLiteral(".txt"));
-    if (!QFile::rename(taken, archived))
-        throw EInOutError(QStringLiteral("The read SMS file %1 could not be archived").arg(taken));
+    if (!inbound.MoveToFreeName(kTakenFileName, inbound, QStringLiteral("sms-") + stamp(), QStringLiteral(".txt")))
+        throw EInOutError(QStringLiteral("The read SMS file %1 could not be archived").arg(kTakenFileName));
 }
 
-QString LocalResponseFolder::pathOf(const QString& name) const
+TInboundFolder LocalResponseFolder::folder() const
 {
-    if (!IsResponseFileName(name))
-        return {};
-    const QString realFolder = QFileInfo(ResolvePath(m_folder)).canonicalFilePath();
-    if (realFolder.isEmpty())
-        return {};
-    const QFileInfo info(QDir(realFolder).filePath(name));
-    // A link is never followed: it could lead out of the folder.
-    if (info.isSymLink() || !info.isFile())
-        return {};
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty() || QFileInfo(real).path() != realFolder)
-        return {};
-    return real;
+    return TInboundFolder::Open(ResolvePath(m_folder));
 }
 
 QStringList LocalResponseFolder::List(int limit)
 {
-    const QString folder = ResolvePath(m_folder);
-    const QDir dir(folder);
-    if (!dir.exists())
+    const QString path = ResolvePath(m_folder);
+    const TInboundFolder here = folder();
+    if (!here.IsOpen())
         return {};
     QStringList names;
-    const QStringList entries =
-        dir.entryList(QStringList{QStringLiteral("*.zen")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList entries = QDir(path).entryList(QStringList{QStringLiteral("*.zen")},
+                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : entries) {
         if (names.size() >= limit)
             break;
-        if (!pathOf(name).isEmpty()) {
+        if (IsResponseFileName(name) && here.HoldsFile(name)) {
             names << name;
         } else if (IsPlainFileName(name)) {
             // Listed by the pattern but not a plain file of the folder (a link, an odd
             // name): out of the way, so it cannot fill the listing poll after poll.
             LogTrace(QStringLiteral("get_inbound_mails: %1 is not a plain response file; set aside").arg(name));
-            const QDir rejected(dir.filePath(kRejectedFolder));
-            if (QDir().mkpath(rejected.path()))
-                QFile::rename(dir.filePath(name), freePath(rejected, stamp() + u'-' + QString::number(names.size()),
-                                                           QStringLiteral(".zen")));
+            here.MoveToFreeName(name, here.Sub(kRejectedFolder, true), stamp() + u'-' + QString::number(names.size()),
+                                QStringLiteral(".zen"));
         }
     }
     return names;
@@ -133,18 +124,10 @@ QStringList LocalResponseFolder::List(int limit)
 std::optional<QByteArray> LocalResponseFolder::Read(const QString& name, qint64 maxBytes, bool& tooLarge)
 {
     tooLarge = false;
-    const QString path = pathOf(name);
-    if (path.isEmpty())
+    if (!IsResponseFileName(name))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > maxBytes) {
-        tooLarge = true;
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {  // grew while being read
+    std::optional<QByteArray> bytes = folder().Read(name, maxBytes);
+    if (bytes && bytes->size() > maxBytes) {
         tooLarge = true;
         return std::nullopt;
     }
@@ -153,20 +136,16 @@ std::optional<QByteArray> LocalResponseFolder::Read(const QString& name, qint64 
 
 bool LocalResponseFolder::Remove(const QString& name)
 {
-    const QString path = pathOf(name);
-    return !path.isEmpty() && QFile::remove(path);
+    return IsResponseFileName(name) && folder().Remove(name);
 }
 
 bool LocalResponseFolder::SetAside(const QString& name)
 {
-    const QString path = pathOf(name);
-    if (path.isEmpty())
+    if (!IsResponseFileName(name))
         return false;
-    const QDir rejected(QFileInfo(path).dir().filePath(kRejectedFolder));
-    if (!QDir().mkpath(rejected.path()))
-        return false;
-    const QString base = QFileInfo(name).completeBaseName();
-    return QFile::rename(path, freePath(rejected, base, QStringLiteral(".zen")));
+    const TInboundFolder here = folder();
+    return here.MoveToFreeName(name, here.Sub(kRejectedFolder, true), QFileInfo(name).completeBaseName(),
+                               QStringLiteral(".zen"));
 }
 
 }  // namespace zentra

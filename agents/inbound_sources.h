@@ -7,7 +7,11 @@
 //
 // Whatever comes from outside is untrusted: names are plain "*.zen" names confined to the
 // drop folder, sizes are bounded, and a file the server cannot use is set aside into the
-// folder's "rejected" subfolder, never read again and never lost.
+// folder's "rejected" subfolder, never read again and never lost. Whoever fills the
+// folders may put links in the place of what the server keeps there; none is followed
+// (agents/inbound_folder.h).
+
+#include "agents/inbound_folder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,7 +50,7 @@ public:
     void Acknowledge() override;
 
 private:
-    QString takenPath() const;
+    TInboundFolder inboundFolder(bool create) const;
     QString m_folder;
 };
 
@@ -67,8 +71,8 @@ public:
     virtual bool SetAside(const QString& name) = 0;
 };
 
-// A local drop folder. Names that are not plain "*.zen" names of a regular file inside
-// the folder (a link leading out included) are never listed.
+// A local drop folder. Names that are not plain "*.zen" names of a file of its own inside
+// the folder (a link included) are never listed.
 class LocalResponseFolder final : public ResponseFileStore {
 public:
     explicit LocalResponseFolder(QString folder) : m_folder(std::move(folder)) {}
@@ -78,8 +82,7 @@ public:
     bool SetAside(const QString& name) override;
 
 private:
-    // The real path of a listed name; empty when the name is not one.
-    QString pathOf(const QString& name) const;
+    TInboundFolder folder() const;
     QString m_folder;
 };
 

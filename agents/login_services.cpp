@@ -95,16 +95,6 @@ void markLoggedOut(TZThread* session, const QString& userName)
             {userName});
 }
 
-// A login name as a log line shows it: short, and unable to start a line of its own.
-QString shownLogin(const QString& login)
-{
-    QString shown = login.left(64);
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20)
-            c = u'?';
-    return shown;
-}
-
 // What checking a password against a hash costs, spent for an unknown login name too so
 // the time of a refusal does not tell which names exist.
 void spendHashTime(const QString& given)
@@ -189,9 +179,9 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     TLoginThrottle* throttle = fromNetwork && tokens ? &tokens->Throttle() : nullptr;
     if (throttle) {
         if (const qint64 wait = throttle->SecondsToWait(login, call.peerAddress); wait > 0) {
-            LogNotice(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
-                          .arg(shownLogin(login), call.peerAddress)
-                          .arg(wait));
+            throttle->LogRefusal(QStringLiteral("Login of \"%1\" from %2 refused: %3 s to wait after failed logins")
+                                     .arg(ShownLoginName(login), call.peerAddress)
+                                     .arg(wait));
             auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));
             addVariable(*reply, QStringLiteral("login1_flag"), QStringLiteral("0"));
             addVariable(*reply, QStringLiteral("error_message"),
@@ -267,8 +257,8 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
             throttle->RecordSuccess(login, call.peerAddress);
         } else {
             throttle->RecordFailure(login, call.peerAddress);
-            LogNotice(QStringLiteral("Login of \"%1\" from %2 refused: %3")
-                          .arg(shownLogin(login), call.peerAddress, message));
+            throttle->LogRefusal(QStringLiteral("Login of \"%1\" from %2 refused: %3")
+                                     .arg(ShownLoginName(login), call.peerAddress, message));
         }
     }
     auto reply = startReply(call.caller, QStringLiteral("UserLoggedIn"));

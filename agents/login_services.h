@@ -10,8 +10,8 @@
 // own, in process, and the installation allows it (registry value "PASSWORDLESS_LOGIN"
 // "YES" of the hosting application): one that arrives through the network is always
 // checked against the stored hash, an unknown name costing the same time as a known one.
-// Failed logins from the network are traced (name and address) and back off per name and
-// per address (login_services_throttle.h).
+// Failed logins from the network are traced (name and address, so many lines a minute)
+// and back off per address and per name from each address (login_services_throttle.h).
 //
 // "UserLoggedOut" closes the user's running time record, marks the user logged out and
 // ends the request's session token; on the hosting instance's own logout (its shutdown)

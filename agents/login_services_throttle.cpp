@@ -1,15 +1,18 @@
 #include "agents/login_services_throttle.h"
 
+#include "platform/base/log_sink.h"
+
 #include <algorithm>
 
 namespace zentra {
 
 namespace {
 
-// Names are compared as the login compares them: without regard to case.
-QString keyOf(const QString& login)
+// A name from an address. Names are compared as the login compares them: without regard
+// to case.
+QString keyOf(const QString& login, const QString& address)
 {
-    return login.toCaseFolded();
+    return login.toCaseFolded() + u'\n' + address;
 }
 
 // Tables beyond this many entries drop the ones whose wait is long over, so a guesser
@@ -17,6 +20,15 @@ QString keyOf(const QString& login)
 constexpr qsizetype kPruneAbove = 4096;
 
 }  // namespace
+
+QString ShownLoginName(const QString& login)
+{
+    QString shown = login.left(64);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return shown;
+}
 
 void TLoginThrottle::SetOptions(const TLoginThrottleOptions& options)
 {
@@ -39,7 +51,7 @@ qint64 TLoginThrottle::SecondsToWait(const QString& login, const QString& addres
     const QDateTime now = Clock();
     std::lock_guard<std::mutex> guard(m_lock);
     qint64 wait = 0;
-    if (const auto it = m_logins.constFind(keyOf(login)); it != m_logins.cend())
+    if (const auto it = m_namesFromAddresses.constFind(keyOf(login, address)); it != m_namesFromAddresses.cend())
         wait = waitOf(*it, now);
     if (const auto it = m_addresses.constFind(address); it != m_addresses.cend())
         wait = std::max(wait, waitOf(*it, now));
@@ -59,9 +71,9 @@ void TLoginThrottle::RecordFailure(const QString& login, const QString& address)
 {
     const QDateTime now = Clock();
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto* entries : {&m_logins, &m_addresses}) {
+    for (auto* entries : {&m_namesFromAddresses, &m_addresses}) {
         forgetStale(*entries, now);
-        Entry& entry = (*entries)[entries == &m_logins ? keyOf(login) : address];
+        Entry& entry = (*entries)[entries == &m_addresses ? address : keyOf(login, address)];
         ++entry.failures;
         entry.last = now;
     }
@@ -70,8 +82,14 @@ void TLoginThrottle::RecordFailure(const QString& login, const QString& address)
 void TLoginThrottle::RecordSuccess(const QString& login, const QString& address)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_logins.remove(keyOf(login));
+    m_namesFromAddresses.remove(keyOf(login, address));
     m_addresses.remove(address);
+}
+
+void TLoginThrottle::LogRefusal(const QString& line)
+{
+    if (const std::optional<QString> admitted = RefusalLines.Admit(line))
+        LogNotice(*admitted);
 }
 
 }  // namespace zentra

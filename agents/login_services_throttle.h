@@ -1,10 +1,17 @@
 #pragma once
-// The back-off of failed logins through the remote service. Failures are counted per
-// login name and per network address; after a few free ones each further failure doubles
-// the wait before that name or that address may try again, up to a ceiling. A login that
-// arrives during its wait is refused at once, without its password being checked, so
-// guessing costs the guesser time and never delays somebody else's genuine login. A
-// success clears both counts.
+// The back-off of failed logins, through the remote service and the web pages alike.
+// Failures are counted per network address, and per login name from each address; after
+// a few free ones each further failure doubles the wait before that address, or that name
+// from that address, may try again, up to a ceiling. A name's wait binds only the
+// addresses that failed for it, so a stranger who fails once whenever the wait ends keeps
+// nobody out but himself. A login that arrives during its wait is refused at once,
+// without its password being checked, so guessing costs the guesser time and never delays
+// somebody else's genuine login. A success clears both counts of its address.
+//
+// The lines that refused logins write to the log are limited as the remote service limits
+// its refusals of malformed requests: so many a minute, the rest counted into the next.
+
+#include "comm/comm_log.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -21,6 +28,9 @@ struct TLoginThrottleOptions {
     int maxWaitSeconds = 300;  // no wait grows beyond this
 };
 
+// A login name as a log line shows it: short, and unable to start a line of its own.
+QString ShownLoginName(const QString& login);
+
 class TLoginThrottle {
 public:
     explicit TLoginThrottle(TLoginThrottleOptions options = {}) : m_options(options) {}
@@ -31,8 +41,12 @@ public:
     void RecordFailure(const QString& login, const QString& address);
     void RecordSuccess(const QString& login, const QString& address);
 
-    // The clock of the waits (tests move it).
+    // Writes a refused login's line to the log, within the limit of refusal lines.
+    void LogRefusal(const QString& line);
+
+    // The clock of the waits (tests move it; the refusal lines keep their own).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTimeUtc(); };
+    TLogLineLimit RefusalLines;
 
 private:
     struct Entry {
@@ -44,7 +58,7 @@ private:
 
     TLoginThrottleOptions m_options;
     mutable std::mutex m_lock;
-    QHash<QString, Entry> m_logins;
+    QHash<QString, Entry> m_namesFromAddresses;
     QHash<QString, Entry> m_addresses;
 };
 

@@ -64,17 +64,32 @@ std::vector<TWebMenuItem> ReadActionMapMenu(TZThread& session)
     std::vector<TWebMenuItem> menu;
     // The system menu's rows (SYSTEM_FLAG "1", where the table has the column) belong to
     // the desktop's own menu, not to the application's.
-    for (const ServiceRow& row :
-         QueryRows(&session, QStringLiteral("SELECT * FROM OV_ACTMAP ORDER BY ADESCR"))) {
+    for (const ServiceRow& row : QueryRows(&session, QStringLiteral("SELECT * FROM OV_ACTMAP ORDER BY ADESCR"))) {
         if (row.value(QStringLiteral("SYSTEM_FLAG")) == u"1")
             continue;
         bool ok = false;
         const int number = row.value(QStringLiteral("OV_ACTMAP")).toInt(&ok);
         if (ok)
-            menu.push_back(TWebMenuItem{number, row.value(QStringLiteral("ADESCR")),
-                                        row.value(QStringLiteral("ACOMMAND")), {}});
+            menu.push_back(
+                TWebMenuItem{number, row.value(QStringLiteral("ADESCR")), row.value(QStringLiteral("ACOMMAND")), {}});
     }
     return menu;
+}
+
+QStringList ReadUserActionCommands(TZThread& session, const QString& userKey)
+{
+    QStringList commands;
+    for (const ServiceRow& row :
+         QueryRows(&session,
+                   QStringLiteral(
+                       "SELECT OV_ACTMAP.ACOMMAND, OV_ACTMAP.ACOMMAND1 FROM (OV_ACTMAP INNER JOIN OV_POS_ACTMAP ON "
+                       "OV_ACTMAP.OV_ACTMAP = OV_POS_ACTMAP.OV_ACTMAP) INNER JOIN OV_ORGAN ON "
+                       "OV_POS_ACTMAP.OV_POS = OV_ORGAN.OV_POS WHERE OV_ORGAN.KUSER = :KUSER"),
+                   {userKey}))
+        for (const char* column : {"ACOMMAND", "ACOMMAND1"})
+            if (const QString command = row.value(QString::fromLatin1(column)).trimmed(); !command.isEmpty())
+                commands << command;
+    return commands;
 }
 
 const TWebMenuItem* FindWebMenuItem(const std::vector<TWebMenuItem>& menu, int number)
@@ -96,8 +111,8 @@ QString FormOfMenuCommand(ScriptEngine& engine, const QString& command)
     return unquoted(tokens[5]).section(u';', 0, 0).trimmed();
 }
 
-TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QString& formFile,
-                             const QString& searchField, const QString& searchText)
+TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QString& formFile, const QString& searchField,
+                             const QString& searchText)
 {
     if (!session.Application)
         throw Exception(QStringLiteral("The web page of %1 needs a session of the application").arg(formFile));
@@ -122,12 +137,13 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
         });
         for (const TEdit1* field : fields) {
             const TDSource& source = field->Source();
-            const bool ours = source.Group ? source.Group == group : source.TableName.compare(table, Qt::CaseInsensitive) == 0;
+            const bool ours =
+                source.Group ? source.Group == group : source.TableName.compare(table, Qt::CaseInsensitive) == 0;
             const bool shown = std::any_of(page.columns.begin(), page.columns.end(),
                                            [&](const TWebFormColumn& c) { return c.field == source.FieldName; });
             // A field repeated on record lines is one column; lookups through links are not.
-            if (!ours || shown || !IsWebFieldName(source.FieldName) ||
-                source.TableName.compare(table, Qt::CaseInsensitive) != 0)
+            if (!ours || shown || !IsWebFieldName(source.FieldName)
+                || source.TableName.compare(table, Qt::CaseInsensitive) != 0)
                 continue;
             page.columns.push_back(
                 TWebFormColumn{source.FieldName, field->LCaption.isEmpty() ? source.FieldName : field->LCaption});
@@ -136,10 +152,11 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
         if (page.columns.empty())
             if (const TDList* list = firstList(form))
                 for (const TListColumn& column : list->Columns) {
-                    const bool shown = std::any_of(page.columns.begin(), page.columns.end(),
-                                                   [&](const TWebFormColumn& c) { return c.field == column.DataField; });
-                    if (shown || !IsWebFieldName(column.DataField) || !column.Function.isEmpty() ||
-                        (!column.Table.isEmpty() && column.Table.compare(table, Qt::CaseInsensitive) != 0))
+                    const bool shown =
+                        std::any_of(page.columns.begin(), page.columns.end(),
+                                    [&](const TWebFormColumn& c) { return c.field == column.DataField; });
+                    if (shown || !IsWebFieldName(column.DataField) || !column.Function.isEmpty()
+                        || (!column.Table.isEmpty() && column.Table.compare(table, Qt::CaseInsensitive) != 0))
                         continue;
                     page.columns.push_back(
                         TWebFormColumn{column.DataField, column.Caption.isEmpty() ? column.DataField : column.Caption});

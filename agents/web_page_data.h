@@ -24,6 +24,10 @@ using TWebMenuSource = std::function<std::vector<TWebMenuItem>(TZThread& session
 // The action map's actions as a flat menu, by description; an action's key is its number.
 std::vector<TWebMenuItem> ReadActionMapMenu(TZThread& session);
 
+// The commands of the actions a user's positions hold (both commands of each action).
+// Raises when they cannot be read.
+QStringList ReadUserActionCommands(TZThread& session, const QString& userKey);
+
 // The item of that number, searched through the whole tree; null when there is none.
 const TWebMenuItem* FindWebMenuItem(const std::vector<TWebMenuItem>& menu, int number);
 

@@ -3,6 +3,8 @@
 #include "core/menu_item.h"
 #include "platform/ui/menus.h"
 
+#include <QSet>
+
 namespace zentra {
 
 namespace {
@@ -20,7 +22,33 @@ void addItems(const TMenuItem& parent, std::vector<TWebMenuItem>& items, int& nu
     }
 }
 
+void keepCommands(const std::vector<TWebMenuItem>& items, const QSet<QString>& commands,
+                  std::vector<TWebMenuItem>& kept)
+{
+    for (const TWebMenuItem& item : items) {
+        if (item.items.empty()) {
+            if (!item.command.trimmed().isEmpty() && commands.contains(item.command.trimmed()))
+                kept.push_back(item);
+            continue;
+        }
+        TWebMenuItem menu{item.number, item.caption, item.command, {}};
+        keepCommands(item.items, commands, menu.items);
+        if (!menu.items.empty())
+            kept.push_back(std::move(menu));
+    }
+}
+
 }  // namespace
+
+std::vector<TWebMenuItem> WebMenuOfCommands(const std::vector<TWebMenuItem>& menu, const QStringList& commands)
+{
+    QSet<QString> allowed;
+    for (const QString& command : commands)
+        allowed.insert(command.trimmed());
+    std::vector<TWebMenuItem> kept;
+    keepCommands(menu, allowed, kept);
+    return kept;
+}
 
 std::vector<TWebMenuItem> WebMenuOf(const TMenu& menu)
 {

@@ -8,6 +8,8 @@
 
 #include "agents/web_page_data.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,6 +23,10 @@ class TMenu;
 // hidden items and the sub-items of hidden items too. Items are numbered 1, 2, ... in the
 // order of the tree (depth first), which the links carry.
 std::vector<TWebMenuItem> WebMenuOf(const TMenu& menu);
+
+// The items of `menu` whose command is one of `commands` (compared without the blanks
+// around them), with the sub-menus that hold any; the items keep their numbers.
+std::vector<TWebMenuItem> WebMenuOfCommands(const std::vector<TWebMenuItem>& menu, const QStringList& commands);
 
 class TWebMenuSnapshot {
 public:

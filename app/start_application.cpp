@@ -301,7 +301,11 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
         if (!sessions || a->webPages)
             return;
-        TWebPageServices pages{sessions, &a->engine, &a->forms, &a->remote.Tokens()};
+        TWebPageServices pages;
+        pages.sessions = sessions;
+        pages.engine = &a->engine;
+        pages.forms = &a->forms;
+        pages.logins = &a->remote.Tokens().Throttle();  // one back-off for both kinds of login
         // The pages show the main window's menu, handed over from the window's thread.
         if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()))
             pages.menu = WebMenuSourceOf(window->WebMenu);

@@ -33,4 +33,24 @@ void TCommLog::exception(const std::exception& error, const QString& where) cons
     qWarning("%s: %s", qUtf8Printable(where), qUtf8Printable(ExceptionMessage(error)));
 }
 
+std::optional<QString> TLogLineLimit::Admit(const QString& line)
+{
+    const QDateTime now = Clock();
+    std::lock_guard<std::mutex> guard(m_lock);
+    int leftOut = 0;
+    if (!m_windowStart.isValid() || m_windowStart.secsTo(now) >= 60) {
+        leftOut = m_leftOut;
+        m_windowStart = now;
+        m_inWindow = 0;
+        m_leftOut = 0;
+    }
+    if (++m_inWindow > kLinesPerMinute) {
+        ++m_leftOut;
+        return std::nullopt;
+    }
+    if (leftOut == 0)
+        return line;
+    return line + QStringLiteral(" (%1 more refused in the last minute)").arg(leftOut);
+}
+
 }  // namespace zentra

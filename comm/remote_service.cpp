@@ -56,25 +56,9 @@ bool TZentraService::KnowsToken(const QString& token) const
 
 void TZentraService::traceRefusal(const TRemoteCall& call, const QString& reason) const
 {
-    constexpr qint64 kWindowMs = 60 * 1000;
-    constexpr int kLinesPerWindow = 10;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    int suppressed = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (now - m_refusalWindowStart >= kWindowMs) {
-            suppressed = qMax(0, m_refusalsInWindow - kLinesPerWindow);
-            m_refusalWindowStart = now;
-            m_refusalsInWindow = 0;
-        }
-        if (++m_refusalsInWindow > kLinesPerWindow)
-            return;
-    }
-    QString line =
-        QStringLiteral("Remote service: request from %1 refused: %2").arg(call.peerAddress, reason.left(200));
-    if (suppressed > 0)
-        line += QStringLiteral(" (%1 more refused in the last minute)").arg(suppressed);
-    m_log.trace(line);
+    if (const std::optional<QString> line = m_refusalLines.Admit(
+            QStringLiteral("Remote service: request from %1 refused: %2").arg(call.peerAddress, reason.left(200))))
+        m_log.trace(*line);
 }
 
 void TZentraService::SetMainApplicationName(const QString& name)

@@ -96,8 +96,7 @@ private:
     std::shared_ptr<const TServerCommandHandler> m_handler;
     std::shared_ptr<const std::function<bool(const QString&)>> m_tokenCheck;
     TMessageLimits m_limits;
-    mutable qint64 m_refusalWindowStart = 0;  // ms since the epoch; guarded by m_lock
-    mutable int m_refusalsInWindow = 0;
+    mutable TLogLineLimit m_refusalLines;
     QString m_mainApplication;
     std::atomic<bool> m_closing{false};
 };

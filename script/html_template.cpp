@@ -46,7 +46,13 @@ QStringList readTemplate(ScriptEngine& engine, const QString& name, TZThread* se
 void ProcessHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& templateName,
                          const QStringList& parameters, TZThread* session, QStringList* output, ControlRef control)
 {
-    const QStringList lines = readTemplate(engine, templateName, session);
+    RunHtmlTemplate(engine, caller, templateName, readTemplate(engine, templateName, session), parameters, session,
+                    output, control);
+}
+
+void RunHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& templateName, const QStringList& lines,
+                     const QStringList& parameters, TZThread* session, QStringList* output, ControlRef control)
+{
     QStringList page;
     std::unique_ptr<TProcedure> procedure;
     const bool traceLines = engine.host().AppParam(QStringLiteral("OV_DBG_WRITEHTMLLINE")) == u"TRUE";

@@ -17,4 +17,9 @@ class ScriptEngine;
 void ProcessHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& templateName,
                          const QStringList& parameters, TZThread* session, QStringList* output, ControlRef control);
 
+// The same over a template's lines read by the caller (the web pages choose their own
+// folders).
+void RunHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& templateName, const QStringList& lines,
+                     const QStringList& parameters, TZThread* session, QStringList* output, ControlRef control);
+
 }  // namespace zentra

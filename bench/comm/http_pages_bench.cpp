@@ -74,6 +74,7 @@ struct PagesWorld {
         services.engine = engine.get();
         services.forms = forms.get();
         services.mainApplication = QStringLiteral("DEMO");
+        services.allowedHosts = {QStringLiteral("bench")};  // the Host its requests name
         services.menu = [](TZThread&) {
             std::vector<TWebMenuItem> menu;
             for (int i = 1; i <= 30; ++i)

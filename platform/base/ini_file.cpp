@@ -11,19 +11,13 @@ namespace zentra {
 
 namespace {
 
-// The lines of the file, decoded; a UTF-8 file (with its byte-order mark) is read as such.
-QStringList readLines(const QString& path)
+// The lines of an INI text, decoded; a UTF-8 text (with its byte-order mark) is read as
+// such. `what` names it in the log.
+QStringList decodeLines(const QByteArray& bytes, const QString& what)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.read(kMaxIniFileBytes);
-    if (!file.atEnd())
-        LogTrace(
-            QStringLiteral("INI file %1 is longer than %2 bytes; the rest is ignored").arg(path).arg(kMaxIniFileBytes));
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        LogTrace(QStringLiteral("INI file %1 is UTF-8, not code page 1253; read as UTF-8").arg(path));
+        LogTrace(QStringLiteral("INI file %1 is UTF-8, not code page 1253; read as UTF-8").arg(what));
         text = QString::fromUtf8(bytes.mid(3));
     } else {
         text = cp1253::decode(bytes);
@@ -33,6 +27,19 @@ QStringList readLines(const QString& path)
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// The lines of the file.
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.read(kMaxIniFileBytes);
+    if (!file.atEnd())
+        LogTrace(
+            QStringLiteral("INI file %1 is longer than %2 bytes; the rest is ignored").arg(path).arg(kMaxIniFileBytes));
+    return decodeLines(bytes, path);
 }
 
 bool isSection(const QString& line, QString* name = nullptr)
@@ -57,12 +64,11 @@ bool same(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
-
-QString ReadIniValue(const QString& path, const QString& section, const QString& key)
+// The value of key in section of those lines.
+QString valueOf(const QStringList& lines, const QString& section, const QString& key)
 {
     bool inSection = false;
-    for (const QString& line : readLines(path)) {
+    for (const QString& line : lines) {
         QString name;
         if (isSection(line, &name)) {
             inSection = same(name, section);
@@ -76,6 +82,18 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
         }
     }
     return QString();
+}
+
+}  // namespace
+
+QString ReadIniValue(const QString& path, const QString& section, const QString& key)
+{
+    return valueOf(readLines(path), section, key);
+}
+
+QString IniTextValue(const QByteArray& text, const QString& section, const QString& key)
+{
+    return valueOf(decodeLines(text.left(kMaxIniFileBytes), QStringLiteral("text")), section, key);
 }
 
 void WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)

@@ -1,7 +1,8 @@
 // Answers from outside on a hosting instance over a SQLite file: received SMS lines that
 // finish the job waiting for them and wake its agent (through a simulated gateway, and
 // through the gateway's file that the server agent's action and the scheduler's tick
-// read), and response files of every kind, hostile ones among them, in a drop folder.
+// read), and response files of every kind, hostile ones among them, in a drop folder,
+// whose fillers may put links where the server keeps what it takes.
 
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
@@ -72,11 +73,11 @@ protected:
     {
         world->execute("UPDATE OV_STEP SET SMSID = :I WHERE STEP_CODE = :C", {senderId, stepCode});
         QList<QHash<QString, QString>> rows;
-        for (const ServiceRow& row :
-             world->rows("SELECT OV_STEP.OV_STEP, OV_STEP.STEP_ID, OV_STEP.UNAME, OV_STEP.SMSID, OV_PROCESS.OV_PROCESS, "
-                         "OV_PROCESS.AGENT_NAME, OV_PROCESS.AGENT_ID FROM OV_STEP INNER JOIN OV_PROCESS ON "
-                         "OV_STEP.OV_PROCESS = OV_PROCESS.OV_PROCESS WHERE OV_STEP.STEP_CODE = :C",
-                         {stepCode}))
+        for (const ServiceRow& row : world->rows(
+                 "SELECT OV_STEP.OV_STEP, OV_STEP.STEP_ID, OV_STEP.UNAME, OV_STEP.SMSID, OV_PROCESS.OV_PROCESS, "
+                 "OV_PROCESS.AGENT_NAME, OV_PROCESS.AGENT_ID FROM OV_STEP INNER JOIN OV_PROCESS ON "
+                 "OV_STEP.OV_PROCESS = OV_PROCESS.OV_PROCESS WHERE OV_STEP.STEP_CODE = :C",
+                 {stepCode}))
             rows << row;
         BindSmsSenderIds(accounts().Sms, rows);
     }
@@ -162,6 +163,34 @@ TEST_F(Inbound, ATakenFileThatWasNotAcknowledgedIsReceivedAgainFirst)
     EXPECT_TRUE(source.Receive().isEmpty());
 }
 
+// Whoever can write the drop folder plants a link where the server keeps the SMS file it
+// takes over, or puts one in the gateway's place: the secret it points to is never read
+// into the log, and stays as it was.
+TEST_F(Inbound, ALinkInThePlaceOfTheSmsFileIsNeverFollowed)
+{
+    const QString secret = dir.filePath("secret.txt");
+    const struct {
+        const char* what;
+        QString link;
+    } cases[] = {
+        {"the taken file", dropFolder() + "/_inbound_smses.taken"},
+        {"the gateway's file", resources() + "/_inbound_smses.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(secret, "the first line of the secret\n");
+        ASSERT_TRUE(QDir().mkpath(dropFolder()));
+        ASSERT_TRUE(QFile::link(secret, c.link));
+        world->serverAction("get_inbound_smses", {});
+        EXPECT_FALSE(log.text().contains("first line of the secret")) << log.text().toStdString();
+        QFile kept(secret);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "the first line of the secret\n");
+        EXPECT_TRUE(QDir(dropFolder()).entryList({"sms-*.txt"}, QDir::Files).isEmpty());
+        QFile::remove(c.link);
+    }
+}
+
 class ResponseFiles : public Inbound {
 protected:
     void SetUp() override
@@ -185,10 +214,7 @@ protected:
         return list;
     }
 
-    QStringList left(const QString& sub = {})
-    {
-        return QDir(dropFolder() + sub).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList left(const QString& sub = {}) { return QDir(dropFolder() + sub).entryList(QDir::Files, QDir::Name); }
 
     QString ann;
 };
@@ -200,8 +226,8 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
         QByteArray bytes;
         bool applied;  // else set aside, or never listed
     } files[] = {
-        {"a-accepted.zen", "[VALUES]\r\nrecname=confirminvitation\r\nrecid=1\r\naccept=accepted\r\npropose=Tue 10:00\r\n",
-         true},
+        {"a-accepted.zen",
+         "[VALUES]\r\nrecname=confirminvitation\r\nrecid=1\r\naccept=accepted\r\npropose=Tue 10:00\r\n", true},
         {"b-declined.zen", "[VALUES]\nrecname=confirminvitation\nrecid=2\naccept=maybe\n", true},
         {"c-contact.zen", "[VALUES]\nrecname=setcontactinfo\nrecid=ann@example.com\nname=Ann B\ntelephone=555 12\n",
          true},
@@ -217,8 +243,9 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
         {"f-quote.zen", "[VALUES]\nrecname=setcontactinfo\nrecid=x' OR '1'='1\nname=Eve\ntelephone=0\n", true},
         {"g-injection.zen", "[VALUES]\nrecname=confirminvitation\nrecid=1) OR (1=1\naccept=accepted\n", false},
         {"h-binary.zen", QByteArray("[VALUES]\nrecname=setcontactinfo\n") + QByteArray(3, '\0') + "recid=1\n", false},
-        {"i-huge.zen", "[VALUES]\nrecname=setcontactinfo\nrecid=ann@example.com\nname="
-                           + QByteArray(kMaxInboundFileBytes, 'x') + "\n",
+        {"i-huge.zen",
+         "[VALUES]\nrecname=setcontactinfo\nrecid=ann@example.com\nname=" + QByteArray(kMaxInboundFileBytes, 'x')
+             + "\n",
          false},
         {"j-chat.zen", "[VALUES]\nrecname=chatting\nrecid=4\nuserid=1\ncontactid=1\nurgent=0\nsubtext=hi\n", false},
         {"k-unknown.zen", "[VALUES]\nrecname=formatdisk\n", false},
@@ -236,9 +263,10 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
     EXPECT_EQ(world->value("SELECT CONFIRMED || '/' || PROPOSE FROM OV_CAL_USER WHERE OV_CAL_USER = 1"), "1/Tue 10:00");
     EXPECT_EQ(world->value("SELECT CONFIRMED FROM OV_CAL_USER WHERE OV_CAL_USER = 2"), "0");
     EXPECT_EQ(world->value("SELECT CONFIRMED FROM OV_CAL_USER WHERE OV_CAL_USER = 3"), "");
-    EXPECT_EQ(events(), (QStringList{ann + "|GOT_CONTACT_INFO|Ann B, 555 12", ann + "|GOT_CONTACT_INFO|Ann, 1",
-                                     ann + "|GOT_CONTACT_INFO|Ann, 1",
-                                     ann + "|MAIL_LINK_CLICKED|https://example.com/offer", "|GOT_CONTACT_INFO|Eve, 0"}));
+    EXPECT_EQ(events(),
+              (QStringList{ann + "|GOT_CONTACT_INFO|Ann B, 555 12", ann + "|GOT_CONTACT_INFO|Ann, 1",
+                           ann + "|GOT_CONTACT_INFO|Ann, 1", ann + "|MAIL_LINK_CLICKED|https://example.com/offer",
+                           "|GOT_CONTACT_INFO|Eve, 0"}));
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_CONT_EVENT WHERE EDATE IS NULL OR ETIME IS NULL"), "0");
 
     // Applied files are gone, the others set aside; only what was never a response file stays.
@@ -256,6 +284,24 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
     EXPECT_TRUE(log.text().contains("j-chat.zen is set aside: chat lines wait for the chat service"));
     // The local copies of what was read.
     EXPECT_TRUE(QFile::exists(resources() + "/INBOUND/read/a-accepted.zen"));
+}
+
+// Links in the places of the folders the server keeps in the drop folder, both leading
+// to the pages' templates: no copy and no set-aside lands there.
+TEST_F(ResponseFiles, LinksInThePlacesOfTheServersFoldersAreNeverFollowed)
+{
+    const QString html = resources() + "/HTML";
+    ASSERT_TRUE(QDir().mkpath(html));
+    ASSERT_TRUE(QFile::link(html, dropFolder() + "/read"));
+    ASSERT_TRUE(QFile::link(html, dropFolder() + "/rejected"));
+    drop("a-page.zen", QByteArray("<?zcode\ncall message(\"planted\")\n?>\n") + '\0');  // set aside: no text
+    drop("mail.b.zen", "[MAILVALUES]\nMAIL=ann@example.com\nHREF=https://example.com/b\n");
+    world->serverAction("get_inbound_mails", {});
+    EXPECT_TRUE(QDir(html).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Nothing was lost either: both wait where they were dropped.
+    EXPECT_EQ(left(), (QStringList{"a-page.zen", "mail.b.zen"}));
+    EXPECT_TRUE(log.text().contains("a-page.zen could not be set aside")) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains("no local copy of mail.b.zen")) << log.text().toStdString();
 }
 
 TEST_F(ResponseFiles, APollReadsAHundredFilesAndTheRestWaitForTheNext)

@@ -267,6 +267,37 @@ TEST_F(LoginServicesTest, RefusedNetworkLoginsAreLoggedWithTheDebugLogOff)
     EXPECT_FALSE(text.contains("wrong-Pw-77"));
 }
 
+// A stranger failing for a name whenever his wait ends keeps only himself out: the name's
+// wait binds the addresses that failed for it.
+TEST_F(LoginServicesTest, AStrangersFailuresForANameKeepOnlyHisAddressWaiting)
+{
+    tokens.Throttle().SetOptions({0, 60, 300});  // a wait after the first failure
+    const auto flag = [&](const QString& password, const QString& address) {
+        return variable(*login("maria", password, "1", address, address), "login1_flag");
+    };
+    EXPECT_EQ(flag("guess", "10.0.0.66"), "0");
+    EXPECT_EQ(flag("secret", "10.0.0.66"), "0") << "the stranger's address waits";
+    EXPECT_EQ(flag("secret", "10.0.0.9"), "1") << "Maria's own address does not";
+}
+
+// A flood of refused logins writes a few lines a minute; the next minute's first line
+// counts the rest.
+TEST_F(LoginServicesTest, RefusedLoginsWriteAFewLinesAMinuteAndCountTheRest)
+{
+    appl->DebugLog = 0;
+    tokens.Throttle().SetOptions({1000, 1, 300});  // every password is checked
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    tokens.Throttle().RefusalLines.Clock = [&now] { return now; };
+    for (int i = 0; i < 30; ++i)
+        login("maria", "wrong", "1", "10.0.0.66", "10.0.0.66");
+    EXPECT_EQ(traceText().count("Login of \"maria\" from 10.0.0.66 refused"), TLogLineLimit::kLinesPerMinute);
+    now = now.addSecs(61);
+    login("maria", "wrong", "1", "10.0.0.66", "10.0.0.66");
+    const QString text = traceText();
+    EXPECT_EQ(text.count("Login of \"maria\" from 10.0.0.66 refused"), TLogLineLimit::kLinesPerMinute + 1);
+    EXPECT_TRUE(text.contains("(20 more refused in the last minute)")) << text.toStdString();
+}
+
 TEST_F(LoginServicesTest, AClearTextPasswordIsAcceptedOnceAndReplacedByItsHash)
 {
     EXPECT_EQ(variable(*login("nikos", "plain-old", "1"), "login1_flag"), "1");

@@ -1,5 +1,6 @@
 // The web pages of the demo hosted by the real program, started by its main window: read
-// through a raw socket, and in a real browser, headless Chromium
+// through a raw socket (a Host that is not this machine refused, the login asked on
+// loopback when the installation says so), and in a real browser, headless Chromium
 // driven through its DevTools protocol (web_page_browser.py) opens the main menu page and
 // the form page of its first item, types into a column's search box and finds the table
 // narrowed to the matching rows. Screenshots of both pages go to the test output. Without
@@ -13,17 +14,17 @@
 namespace zentra::test {
 namespace {
 
+// The demo administrator's ("admin") password.
+const QString kAdminPassword = QStringLiteral("Web-Pages-Browser-Pw");
+
 class WebPagesOfTheDemoHost : public DemoHostFixture {
 protected:
-    WebPagesOfTheDemoHost() : DemoHostFixture(QStringLiteral("Web-Pages-Browser-Pw"), Ending::Terminate) {}
+    WebPagesOfTheDemoHost() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         webPort = freePort();
-        RegistryStore store(hostRegistry());
-        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
-        key.WriteString("WEB_PORT", QString::number(webPort));
-        key.Close();
+        setWebValue("WEB_PORT", QString::number(webPort));
     }
     // Whether the web port answers before the process stops or the wait ends.
     bool waitForWebPort(QProcess* process) const
@@ -39,6 +40,18 @@ protected:
         }
         return false;
     }
+    void setWebValue(const char* name, const QString& value) const
+    {
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString(name, value);
+        key.Close();
+    }
+    // A request line and the headers a browser of this host sends.
+    std::string request(const std::string& line, const std::string& headers = {}) const
+    {
+        return line + "\r\nHost: 127.0.0.1:" + std::to_string(webPort) + "\r\n" + headers + "\r\n";
+    }
     int webPort = 0;
 };
 
@@ -48,30 +61,61 @@ TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
     ASSERT_TRUE(QDir().mkpath(html));
     QFile echo(html + QStringLiteral("/echo.html"));
     ASSERT_TRUE(echo.open(QIODevice::WriteOnly));
-    echo.write("<?zcode\ncall message(\"<p>\", __params[1], \"</p>\")\ncall message(\"<p>\", __params[2], \"</p>\")\n?>\n");
+    echo.write(
+        "<?zcode\ncall message(\"<p>\", __params[1], \"</p>\")\ncall message(\"<p>\", __params[2], \"</p>\")\n?>\n");
     echo.close();
     QProcess* host = startZentra(env);
     ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
 
     RawHttpClient client(webPort);
-    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENU HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(client.Send(request("GET /DEMO/MAINMENU HTTP/1.1")));
     const std::string menu = client.ReadReply(kWaitMs);
     EXPECT_EQ(menu.rfind("HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: ", 0), 0u) << menu;
     // The main window's menu (the demo user's DEMO.MN): "Customers" holds "Customer list".
     EXPECT_NE(menu.find("<a tabindex=\"-1\" href=\"#\">Customers</a>"), std::string::npos) << menu;
     EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/2\">Customer list</a></li>"), std::string::npos) << menu;
     // The same connection: a template's parameters are shown as text.
-    ASSERT_TRUE(client.Send("GET /DEMO/echo.html?<script>alert(1)</script>&two%20words HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(client.Send(request("GET /DEMO/echo.html?<script>alert(1)</script>&two%20words HTTP/1.1")));
     const std::string page = client.ReadReply(kWaitMs);
     EXPECT_NE(page.find("\r\n\r\n<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\r\n<p>two words</p>\r\n"),
               std::string::npos)
         << page;
-    ASSERT_TRUE(client.Send("GET /DEMO/MAINMENUITEM/SEARCHFIELD/NAME/2?title=Nordw HTTP/1.0\r\n\r\n"));
+    ASSERT_TRUE(client.Send(request("GET /DEMO/MAINMENUITEM/SEARCHFIELD/NAME/2?title=Nordw HTTP/1.0")));
     const std::string rows = client.ReadReply(kWaitMs);
     EXPECT_NE(rows.find("\r\nConnection: close\r\n"), std::string::npos) << rows;
     EXPECT_NE(rows.find(">Nordwind Handel GmbH</td>"), std::string::npos) << rows;
     EXPECT_EQ(QString::fromStdString(rows).count(QStringLiteral("<tr>")), 1) << rows;
     EXPECT_TRUE(client.ClosedByPeer());
+}
+
+// A page of another site whose name was made to point at this machine reads nothing; an
+// installation that wants it has the login asked on loopback too.
+TEST_F(WebPagesOfTheDemoHost, AStrangeHostIsRefusedAndTheSettingAsksForALoginOnLoopback)
+{
+    setWebValue("WEB_LOGIN_ON_LOOPBACK", QStringLiteral("YES"));
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+
+    RawHttpClient client(webPort);
+    ASSERT_TRUE(
+        client.Send("GET /DEMO/MAINMENU HTTP/1.1\r\nHost: rebound.example:" + std::to_string(webPort) + "\r\n\r\n"));
+    EXPECT_EQ(WithoutDate(client.ReadReply(kWaitMs)),
+              "HTTP/1.1 403\r\nContent-length: 0\r\nDate: *\r\nServer: zentra/VEL server\r\n\r\n");
+    ASSERT_TRUE(client.Send(request("GET /DEMO/MAINMENU HTTP/1.1")));
+    const std::string asked = client.ReadReply(kWaitMs);
+    EXPECT_NE(asked.find("<form method=\"post\" action=\"/DEMO/LOGIN\">"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("Customer list"), std::string::npos) << asked;
+
+    const std::string form = "user=admin&password=" + kAdminPassword.toStdString();
+    ASSERT_TRUE(client.Send(
+        request("POST /DEMO/LOGIN HTTP/1.1", "Content-Length: " + std::to_string(form.size()) + "\r\n") + form));
+    const std::string loggedIn = client.ReadReply(kWaitMs);
+    const std::size_t at = loggedIn.find("Set-Cookie: ");
+    ASSERT_NE(at, std::string::npos) << loggedIn;
+    const std::string cookie = loggedIn.substr(at + 12, loggedIn.find(';', at) - at - 12);
+    ASSERT_TRUE(client.Send(request("GET /DEMO/MAINMENU HTTP/1.1", "Cookie: " + cookie + "\r\n")));
+    const std::string menu = client.ReadReply(kWaitMs);
+    EXPECT_NE(menu.find("/DEMO/MAINMENUITEM/2\">Customer list</a></li>"), std::string::npos) << menu;
 }
 
 TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
@@ -85,10 +129,9 @@ TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
     const QString output = qEnvironmentVariable("ZENTRA_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/web_pages");
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start(QStringLiteral("python3"),
-                  {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
-                   QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output, QStringLiteral("NAME"),
-                   QStringLiteral("βήτα")});
+    browser.start(QStringLiteral("python3"), {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
+                                              QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output,
+                                              QStringLiteral("NAME"), QStringLiteral("βήτα")});
     ASSERT_TRUE(browser.waitForFinished(120000));
     const QString said = QString::fromUtf8(browser.readAll());
     EXPECT_EQ(browser.exitCode(), 0) << said.toStdString();

@@ -1,7 +1,10 @@
 // The web pages of a hosting instance answered from a real application: its menu, the page
 // of a form a menu item opens with its rows read from the database, the live search, the
-// answers to what names no page, and the login that guards pages opened to the network.
+// answers to what names no page, the Host a request must name, the templates and the
+// folders they come from, and the login that guards pages opened to the network with its
+// own sessions and the rights of its user.
 
+#include "agents/appl_remote_settings.h"
 #include "agents/session_tokens.h"
 #include "agents/web_page_service.h"
 #include "core/password_hash.h"
@@ -9,7 +12,10 @@
 
 #include "core/appl.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/registry.h"
 #include "platform/ui/application.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +25,8 @@
 namespace zentra::test {
 namespace {
 
-const QString kOpenCustomers = QStringLiteral("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")");
+const QString kOpenCustomers =
+    QStringLiteral("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")");
 
 class WebPages : public FormFixture {
 protected:
@@ -28,7 +35,8 @@ protected:
         FormFixture::SetUp();
         server->HostedHere = true;
         writeForm(QStringLiteral("CUSTOMER_B.FM"), customerForm(TTask::ptBrowse, {}));
-        exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('<script>alert(1)</script>', 'Λάρισα', 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('<script>alert(1)</script>', 'Λάρισα', 1)"));
     }
     TWebPageServices services()
     {
@@ -36,23 +44,54 @@ protected:
         s.sessions = pool.get();
         s.engine = engine.get();
         s.forms = runtime.get();
-        s.tokens = &tokens;
+        s.logins = &tokens.Throttle();
         s.mainApplication = QStringLiteral("DEMO");
+        s.selfAddress = s.assetsAddress = QStringLiteral("http://127.0.0.1:8092");
         s.menu = [](TZThread&) {
             return std::vector<TWebMenuItem>{{5, QStringLiteral("Customers"), kOpenCustomers, {}},
                                              {6, QStringLiteral("A note"), QStringLiteral("call Note(\"x\")"), {}}};
         };
         return s;
     }
+    static THttpRequest request(const std::string& method, const std::string& target)
+    {
+        THttpRequest made;
+        made.method = method;
+        made.target = target;
+        made.protocol = "HTTP/1.1";
+        made.headers.push_back("Host: 127.0.0.1:8092");
+        return made;
+    }
     THttpReply get(TWebPages& pages, const std::string& target, const std::string& cookie = {})
     {
-        THttpRequest request;
-        request.method = "GET";
-        request.target = target;
-        request.protocol = "HTTP/1.1";
+        THttpRequest made = request("GET", target);
         if (!cookie.empty())
-            request.headers.push_back("Cookie: " + cookie);
-        return pages.Handle(request, "192.0.2.7");
+            made.headers.push_back("Cookie: " + cookie);
+        return pages.Handle(made, "192.0.2.7");
+    }
+    THttpReply login(TWebPages& pages, const std::string& form)
+    {
+        THttpRequest made = request("POST", "/DEMO/LOGIN");
+        made.body = form;
+        return pages.Handle(made, "192.0.2.7");
+    }
+    // The cookie of a successful login ("zentra_session=..."), empty when refused.
+    std::string loginCookie(TWebPages& pages, const std::string& form)
+    {
+        const THttpReply reply = login(pages, form);
+        if (reply.headers.empty() || reply.headers.front().rfind("Set-Cookie: ", 0) != 0)
+            return {};
+        const std::string& header = reply.headers.front();
+        return header.substr(12, header.find(';') - 12);
+    }
+    void addUsers()
+    {
+        exec(QStringLiteral("CREATE TABLE OV_USER (OV_USER INTEGER, NUNAME TEXT, UNAME TEXT, UPASSWORD TEXT, "
+                            "ISADMIN TEXT, ISDEVELOPER TEXT)"));
+        exec(QStringLiteral("INSERT INTO OV_USER VALUES (1, 'anna', 'Anna', '%1', '0', '0')")
+                 .arg(HashPassword(QStringLiteral("s3cret"), 1000)));
+        exec(QStringLiteral("INSERT INTO OV_USER VALUES (2, 'boss', 'Boss', '%1', '1', '0')")
+                 .arg(HashPassword(QStringLiteral("b0ss"), 1000)));
     }
     static QString body(const THttpReply& reply) { return QString::fromUtf8(reply.body); }
     TSessionTokens tokens;
@@ -81,7 +120,8 @@ TEST_F(WebPages, AMenuItemShowsItsFormsRowsAndTheSearchNarrowsThem)
     EXPECT_TRUE(page.contains(QStringLiteral("id=\"NAME\" placeholder=\"Name\"")));
     EXPECT_TRUE(page.contains(QStringLiteral("id=\"CITY\" placeholder=\"City\"")));
     EXPECT_FALSE(page.contains(QStringLiteral("id=\"CNAME\"")));
-    for (const char* shown : {">Alpha</td>", ">Nicosia</td>", ">Λάρισα</td>", ">&lt;script&gt;alert(1)&lt;/script&gt;</td>"})
+    for (const char* shown :
+         {">Alpha</td>", ">Nicosia</td>", ">Λάρισα</td>", ">&lt;script&gt;alert(1)&lt;/script&gt;</td>"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown;
     EXPECT_FALSE(page.contains(QStringLiteral("<script>alert")));
 
@@ -89,9 +129,11 @@ TEST_F(WebPages, AMenuItemShowsItsFormsRowsAndTheSearchNarrowsThem)
     EXPECT_EQ(rows.count(QStringLiteral("<tr>")), 1);
     EXPECT_TRUE(rows.contains(QStringLiteral(">Λάρισα</td>")));
     EXPECT_TRUE(rows.startsWith(QStringLiteral("              <tr>\r\n")));
-    EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/NAME/5?title=AL")).count(QStringLiteral("<tr>")), 2);  // Alpha, alert
+    EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/NAME/5?title=AL")).count(QStringLiteral("<tr>")),
+              2);  // Alpha, alert
     // A field the form does not show is not searched: every row comes back.
-    EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/COUNTRY_ID/5?title=zz")).count(QStringLiteral("<tr>")), 4);
+    EXPECT_EQ(body(get(pages, "/DEMO/MAINMENUITEM/SEARCHFIELD/COUNTRY_ID/5?title=zz")).count(QStringLiteral("<tr>")),
+              4);
 }
 
 // The log's notices, written from any thread.
@@ -129,7 +171,8 @@ TEST_F(WebPages, AFormPageRunsTheFormsStartEventsAndAnswersWhenOneFails)
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(body(reply).contains(QStringLiteral(">Alpha</td>")));
     // The engine skips the failing line; the page notes it in the log.
-    EXPECT_EQ(events, (QStringList{QStringLiteral("panels"), QStringLiteral("after the failure"), QStringLiteral("form")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("panels"), QStringLiteral("after the failure"), QStringLiteral("form")}));
     ASSERT_EQ(log.notices.size(), 1) << log.notices.join(u'|').toStdString();
     EXPECT_TRUE(log.notices[0].contains(QStringLiteral("CUSTOMER_B.FM: Panels_Start failed")));
     EXPECT_TRUE(log.notices[0].contains(QStringLiteral("designer")));
@@ -156,16 +199,11 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         {"any method but GET", "POST", "/DEMO/MAINMENU", 504, ""},
         {"a template name with a folder", "GET", "/DEMO/HTML/guide.htm?a=1", 404, ""},
         {"no template name", "GET", "/DEMO/", 404, ""},
-        {"a template that is not there", "GET", "/DEMO/none%20at%20all.html?a=1&b=2", 200,
-         "error : Cannot open file &quot;HTML/none at all.html&quot;. No such file or directory\r\n"},
+        {"a template that is not there", "GET", "/DEMO/none%20at%20all.html?a=1&b=2", 404, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        THttpRequest request;
-        request.method = c.method;
-        request.target = c.target;
-        request.protocol = "HTTP/1.1";
-        const THttpReply reply = pages.Handle(request, "127.0.0.1");
+        const THttpReply reply = pages.Handle(request(c.method, c.target), "127.0.0.1");
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.body);
         if (c.status != 200) {
@@ -174,12 +212,9 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
     }
 }
 
-TEST_F(WebPages, PagesOpenToTheNetworkNeedALogin)
+TEST_F(WebPages, PagesOpenToTheNetworkNeedALoginWithSessionsOfTheirOwn)
 {
-    exec(QStringLiteral("CREATE TABLE OV_USER (OV_USER INTEGER, NUNAME TEXT, UNAME TEXT, UPASSWORD TEXT, "
-                        "ISADMIN TEXT, ISDEVELOPER TEXT)"));
-    exec(QStringLiteral("INSERT INTO OV_USER VALUES (1, 'anna', 'Anna', '%1', '0', '0')")
-             .arg(HashPassword(QStringLiteral("s3cret"), 1000)));
+    addUsers();
     TWebPageServices s = services();
     s.loginRequired = true;
     TWebPages pages(s);
@@ -188,28 +223,192 @@ TEST_F(WebPages, PagesOpenToTheNetworkNeedALogin)
     EXPECT_FALSE(refused.contains(QStringLiteral("Customers")));
     EXPECT_FALSE(body(get(pages, "/DEMO/MAINMENU", "zentra_session=forged")).contains(QStringLiteral("Customers")));
 
-    auto login = [&](const std::string& form) {
-        THttpRequest request;
-        request.method = "POST";
-        request.target = "/DEMO/LOGIN";
-        request.protocol = "HTTP/1.1";
-        request.body = form;
-        return pages.Handle(request, "192.0.2.7");
-    };
-    const THttpReply wrong = login("user=anna&password=nope");
+    const THttpReply wrong = login(pages, "user=anna&password=nope");
     EXPECT_TRUE(body(wrong).contains(QStringLiteral("Invalid user name or password")));
     EXPECT_EQ(wrong.headers.size(), 1u);
 
-    const THttpReply right = login("user=anna&password=s3cret");
+    const THttpReply right = login(pages, "user=boss&password=b0ss");
     ASSERT_EQ(right.headers.size(), 2u);
     const std::string cookie = right.headers.front();
     ASSERT_EQ(cookie.rfind("Set-Cookie: zentra_session=", 0), 0u);
     EXPECT_NE(cookie.find("; Path=/; HttpOnly; SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "the pages are not on HTTPS";
     const std::string value = cookie.substr(12, cookie.find(';') - 12);
     EXPECT_TRUE(body(get(pages, "/DEMO/MAINMENU", "other=1; " + value)).contains(QStringLiteral("Customers")));
-    // The cookie is a session token of the application: ending it ends the pages too.
-    tokens.RevokeUser(QStringLiteral("DEMO"), QStringLiteral("Anna"));
-    EXPECT_FALSE(body(get(pages, "/DEMO/MAINMENU", value)).contains(QStringLiteral("Customers")));
+    // The cookie opens pages and nothing else: the remote service's sessions do not know it.
+    const QString token = QString::fromStdString(value.substr(value.find('=') + 1));
+    EXPECT_FALSE(tokens.Holds(token));
+    EXPECT_FALSE(tokens.Check(token, QStringLiteral("DEMO")).has_value());
+
+    // Over HTTPS the cookie is never sent in clear text.
+    pages.SetAddresses(QStringLiteral("https://127.0.0.1:8092"), QStringLiteral("https://127.0.0.1:8092"));
+    EXPECT_NE(login(pages, "user=boss&password=b0ss").headers.front().find("; Secure"), std::string::npos);
+}
+
+// Rights come from the positions: an item whose action none of the user's positions holds
+// is not shown, and its form is not reached by naming the item; an administrator sees all.
+TEST_F(WebPages, ALoggedInUserSeesOnlyTheItemsAndFormsOfHisRights)
+{
+    addUsers();
+    exec(QStringLiteral("CREATE TABLE OV_ACTMAP (OV_ACTMAP INTEGER, ADESCR TEXT, ACOMMAND TEXT, ACOMMAND1 TEXT)"));
+    exec(QStringLiteral("CREATE TABLE OV_POS_ACTMAP (OV_POS INTEGER, OV_ACTMAP INTEGER)"));
+    exec(QStringLiteral("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER, KUSER INTEGER, OV_POS INTEGER)"));
+    exec(QStringLiteral("INSERT INTO OV_ACTMAP VALUES (1, 'Note', ' call Note(\"x\") ', '')"));
+    exec(QStringLiteral("INSERT INTO OV_ACTMAP VALUES (2, 'Customers', '%1', '')").arg(kOpenCustomers));
+    exec(QStringLiteral("INSERT INTO OV_POS_ACTMAP VALUES (10, 1)"));
+    exec(QStringLiteral("INSERT INTO OV_POS_ACTMAP VALUES (20, 2)"));  // a position Anna does not hold
+    exec(QStringLiteral("INSERT INTO OV_ORGAN VALUES (1, 1, 10)"));
+    TWebPageServices s = services();
+    s.loginRequired = true;
+    TWebPages pages(s);
+    const std::string anna = loginCookie(pages, "user=anna&password=s3cret");
+    const std::string boss = loginCookie(pages, "user=boss&password=b0ss");
+    ASSERT_FALSE(anna.empty());
+    ASSERT_FALSE(boss.empty());
+
+    const QString annasMenu = body(get(pages, "/DEMO/MAINMENU", anna));
+    EXPECT_TRUE(annasMenu.contains(QStringLiteral("MAINMENUITEM/6\">A note</a>"))) << annasMenu.toStdString();
+    EXPECT_FALSE(annasMenu.contains(QStringLiteral("Customers")));
+    for (const char* target : {"/DEMO/MAINMENUITEM/5", "/DEMO/MAINMENUITEM/SEARCHFIELD/NAME/5?title=A"}) {
+        SCOPED_TRACE(target);
+        const THttpReply reply = get(pages, target, anna);
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_FALSE(body(reply).contains(QStringLiteral("Alpha")));
+    }
+    EXPECT_TRUE(body(get(pages, "/DEMO/MAINMENU", boss)).contains(QStringLiteral("Customers")));
+    EXPECT_TRUE(body(get(pages, "/DEMO/MAINMENUITEM/5", boss)).contains(QStringLiteral(">Alpha</td>")));
+}
+
+// A page of another site whose name was made to point here sends its own name as Host.
+TEST_F(WebPages, OnlyRequestsThatNameThisHostAreAnswered)
+{
+    TWebPageServices s = services();
+    s.allowedHosts = {QStringLiteral("localhost"), QStringLiteral("pages.example.com:8443")};
+    TWebPages pages(s);
+    const struct {
+        const char* host;  // null: no Host header
+        int status;
+    } cases[] = {
+        {"127.0.0.1:8092", 200},
+        {"LOCALHOST:8092", 200},
+        {"localhost:3000", 200},
+        {"pages.example.com:8443", 200},
+        {"pages.example.com", 403},
+        {"evil.example:8092", 403},
+        {"127.0.0.1:8093", 403},
+        {"127.0.0.1", 403},
+        {"127.0.0.1:8092.evil", 403},
+        {"", 403},
+        {nullptr, 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host ? c.host : "no Host");
+        THttpRequest made = request("GET", "/DEMO/MAINMENU");
+        made.headers.clear();
+        if (c.host)
+            made.headers.push_back(std::string("Host: ") + c.host);
+        const THttpReply reply = pages.Handle(made, "127.0.0.1");
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(body(reply).contains(QStringLiteral("Customers")), c.status == 200);
+    }
+}
+
+// The resources folder and the templates of the pages' folders, with a host that says
+// where they are.
+class TemplateHost : public ScriptHost {
+public:
+    QString resources;
+    QString ResourcesFolder(TZThread*) const override { return resources; }
+    QString ServerAddress() const override { return QStringLiteral("SRV1"); }
+};
+
+TEST_F(WebPages, TemplatesComeOnlyFromThePagesFoldersAndFailWithoutTellingWhy)
+{
+    TemplateHost templateHost;
+    templateHost.resources = dir.filePath(QStringLiteral("RES"));
+    ScriptEngine templates(&templateHost);
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(templateHost.resources + u'/' + name).path()));
+        QFile file(templateHost.resources + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("HTML/page.html"), "<p>from HTML</p>\n");
+    write(QStringLiteral("page.html"), "<p>from the resources folder</p>\n");
+    write(QStringLiteral("root.html"), "<p>the resources folder only</p>\n");
+    write(QStringLiteral("SRV1/server.htm"), "<p>from the server folder</p>\n");
+    write(QStringLiteral("HTML/notes.txt"), "<p>not a page</p>\n");
+    write(QStringLiteral("HTML/DEMO.APL"), "<p>not a page</p>\n");
+    write(QStringLiteral("HTML/broken.html"), "<p>before</p>\n<?zcode\ncall Note(\"/secret/path\")\n");
+    TWebPageServices s = services();
+    s.engine = &templates;
+    TWebPages pages(s);
+    KeptNotices log;
+    const struct {
+        const char* target;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"/DEMO/page.html", 200, "<p>from HTML</p>\r\n"},
+        {"/DEMO/server.htm", 200, "<p>from the server folder</p>\r\n"},
+        {"/DEMO/root.html", 404, ""},
+        {"/DEMO/notes.txt", 404, ""},
+        {"/DEMO/DEMO.APL", 404, ""},
+        {"/DEMO/broken.html", 200, "error : the page could not be made\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const THttpReply reply = get(pages, c.target);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+    }
+    // The log has what the page does not tell.
+    ASSERT_EQ(log.notices.size(), 1) << log.notices.join(u'|').toStdString();
+    EXPECT_TRUE(log.notices[0].contains(QStringLiteral("broken.html"))) << log.notices[0].toStdString();
+}
+
+TEST_F(WebPages, SettingsOpenThePagesBeyondLoopbackOnlyOverHttpsOrWhenClearTextIsAllowed)
+{
+    app.Registry = RegistryStore(dir.filePath(QStringLiteral("registry")));
+    server->RegistryKeyName = QStringLiteral("DEMO");
+    const QStringList names = {"WEB_LISTEN_ADDRESS", "REMOTE_TLS_CERTIFICATE", "REMOTE_TLS_KEY", "WEB_CLEAR_TEXT"};
+    const struct {
+        const char* what;
+        QStringList values;
+        bool opens;
+        const char* warning;  // a text of the warning, or null for none
+    } cases[] = {
+        {"loopback", {}, true, nullptr},
+        {"the network in clear text", {"10.1.2.3"}, false, nullptr},
+        {"the network in clear text allowed", {"10.1.2.3", "", "", "yes"}, true, "10.1.2.3 without TLS"},
+        {"the network over HTTPS", {"10.1.2.3", "server.pem", "server.key"}, true, nullptr},
+        {"a certificate without its key", {"10.1.2.3", "server.pem"}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryKey key(app.Registry, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+        for (int i = 0; i < names.size(); ++i)
+            key.WriteString(names[i], c.values.value(i));
+        key.Close();
+        const TWebPageSettings settings = ReadWebPageSettings(app, *server);
+        QString why, warning;
+        EXPECT_EQ(WebPagesMayOpen(settings, why, warning), c.opens);
+        EXPECT_EQ(why.isEmpty(), c.opens);
+        EXPECT_EQ(settings.daemon.Tls(), c.values.value(2) == u"server.key");
+        if (c.warning)
+            EXPECT_TRUE(warning.contains(QString::fromLatin1(c.warning))) << warning.toStdString();
+        else
+            EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+    }
+    RegistryKey key(app.Registry, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+    key.WriteString(QStringLiteral("WEB_LOGIN_ON_LOOPBACK"), QStringLiteral("YES"));
+    key.WriteString(QStringLiteral("WEB_ALLOWED_HOSTS"), QStringLiteral(" Pages.Example.com:8443, intranet ,"));
+    key.WriteString(QStringLiteral("WEB_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("3"));
+    key.Close();
+    const TWebPageSettings settings = ReadWebPageSettings(app, *server);
+    EXPECT_TRUE(settings.loginOnLoopback);
+    EXPECT_EQ(settings.allowedHosts, (QStringList{"pages.example.com:8443", "intranet"}));
+    EXPECT_EQ(settings.daemon.maxConnectionsPerAddress, 3);
 }
 
 }  // namespace

@@ -2,13 +2,25 @@
 // without a reason phrase, the order of the headers, "Connection: close" only when the
 // connection closes, keep-alive for HTTP/1.1, the status line of a request without a
 // protocol; and the bounds: over-long lines, too many headers, half-sent and idle
-// requests, more connections than allowed; after each the next good request is served.
+// requests, more connections than allowed, in all and from one address, the short wait
+// for a first byte under load; after each the next good request is served. With a
+// certificate the same pages go over HTTPS only.
 
 #include "comm/http_daemon.h"
 #include "platform/base/exception.h"
 #include "tests/comm/http_raw_client.h"
+#include "tests/comm/loopback_peers.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -68,14 +80,14 @@ TEST_F(HttpDaemon, RepliesByteForByte)
     const std::vector<Case> cases = {
         {"HTTP/1.0 closes after its reply", "GET /APP/MAINMENU HTTP/1.0\r\nHost: x\r\n\r\n",
          "HTTP/1.0 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nConnection: close\r\nDate: *\r\n"
-         "Server: zentra/VEL server\r\n\r\n" + page},
+         "Server: zentra/VEL server\r\n\r\n"
+             + page},
         {"HTTP/1.1 with a closing header", "GET /APP/MAINMENU HTTP/1.1\r\nconnection: Close\r\n\r\n",
          "HTTP/1.1 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nConnection: close\r\nDate: *\r\n"
-         "Server: zentra/VEL server\r\n\r\n" + page},
-        {"no protocol: a status line starting with the blank, no headers", "GET /APP/MAINMENU\r\n",
-         " 200\r\n" + page},
-        {"POST: 504, empty, only the daemon's headers",
-         "POST /APP/MAINMENU HTTP/1.0\r\nContent-Length: 5\r\n\r\nabcde",
+         "Server: zentra/VEL server\r\n\r\n"
+             + page},
+        {"no protocol: a status line starting with the blank, no headers", "GET /APP/MAINMENU\r\n", " 200\r\n" + page},
+        {"POST: 504, empty, only the daemon's headers", "POST /APP/MAINMENU HTTP/1.0\r\nContent-Length: 5\r\n\r\nabcde",
          "HTTP/1.0 504\r\nContent-length: 0\r\nConnection: close\r\nDate: *\r\nServer: zentra/VEL server\r\n\r\n"},
         {"a protocol that is not HTTP ends without a reply", "GET /APP/MAINMENU FTP/1.0\r\n\r\n", ""},
         {"an empty request line ends without a reply", "\r\nGET /APP/MAINMENU HTTP/1.0\r\n\r\n", ""},
@@ -187,6 +199,77 @@ TEST_F(HttpDaemon, ManyIdleConnectionsAreBoundedAndLapse)
     expectServed();
 }
 
+void sendRaw(int socket, const std::string& bytes)
+{
+    ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+}
+
+// Each peer plays its own loopback address; the places are few, so that they fill.
+TEST_F(HttpDaemon, ANewcomerTakesThePlaceOfTheConnectionIdleLongestAndABusyOneKeepsIt)
+{
+    THttpDaemonOptions options;
+    options.maxConnections = 4;
+    options.maxConnectionsPerAddress = 2;
+    options.busyFirstByteTimeoutMs = 10000;  // nothing lapses while the test runs
+    start(options);
+    const auto connect = [this](const char* source) {
+        const int socket = connectFrom(source, daemon.Port());
+        EXPECT_GE(socket, 0) << source;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // admitted, in this order
+        return socket;
+    };
+    const int first = connect("127.0.0.2");
+    const int second = connect("127.0.0.2");
+    // Its address is full: the newcomer takes the place of its own address's oldest idle one.
+    const int third = connect("127.0.0.2");
+    EXPECT_TRUE(closedByPeer(first, 2000));
+    EXPECT_FALSE(closedByPeer(second, 200));
+    EXPECT_FALSE(closedByPeer(third, 0));
+    // Connections that have begun a request are not idle: with both busy the address has
+    // no place to give, and a newcomer is closed at once.
+    sendRaw(second, "GET /second HTTP/1.0\r\n");
+    sendRaw(third, "GET /third HTTP/1.0\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fourth = connect("127.0.0.2");
+    EXPECT_TRUE(closedByPeer(fourth, 2000));
+    // The daemon is full: the idle one of another address goes, the busy ones stay.
+    const int other = connect("127.0.0.3");
+    const int another = connect("127.0.0.4");
+    const int newcomer = connect("127.0.0.5");
+    EXPECT_TRUE(closedByPeer(other, 2000));
+    EXPECT_FALSE(closedByPeer(another, 200));
+    EXPECT_FALSE(closedByPeer(newcomer, 0));
+    EXPECT_EQ(daemon.OpenConnections(), 4);
+    sendRaw(second, "\r\n");
+    std::string reply(200, '\0');
+    const ssize_t n = ::recv(second, reply.data(), reply.size(), 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(reply.substr(0, 13), "HTTP/1.0 200\r");
+    for (const int socket : {first, second, third, fourth, other, another, newcomer})
+        ::close(socket);
+}
+
+TEST_F(HttpDaemon, UnderLoadANewConnectionWaitsOnlyTheShortTimeForItsFirstByte)
+{
+    THttpDaemonOptions options;
+    options.maxConnections = 4;
+    options.maxConnectionsPerAddress = 4;
+    options.idleTimeoutMs = 5000;
+    options.busyFirstByteTimeoutMs = 300;
+    start(options);
+    RawHttpClient lone(daemon.Port());
+    EXPECT_FALSE(lone.ClosedByPeer(800)) << "one of four places taken: the idle time";
+    RawHttpClient second(daemon.Port());
+    RawHttpClient third(daemon.Port());  // more than half the places taken
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(third.ClosedByPeer(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    // Whoever sends at once is served.
+    RawHttpClient prompt(daemon.Port());
+    ASSERT_TRUE(prompt.Send("GET /APP/MAINMENU HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(prompt.ReadUntilClosed().substr(0, 13), "HTTP/1.0 200\r");
+}
+
 // Resident memory of this process in kilobytes.
 long residentKb()
 {
@@ -263,9 +346,70 @@ TEST(HttpDaemonStart, APortInUseIsRefusedWithItsNumber)
     EXPECT_FALSE(second.IsRunning());
 }
 
+// Everything a TLS client reads from the daemon until it closes; empty when the handshake
+// fails. The certificate is pinned: the client trusts only it.
+std::string httpsExchange(int port, const QString& certificate, const std::string& request)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, certificate.toLocal8Bit().constData(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval wait{5, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    std::string reply;
+    SSL* ssl = SSL_new(context);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SSL_set_fd(ssl, socket) == 1
+        && SSL_connect(ssl) == 1 && SSL_write(ssl, request.data(), int(request.size())) == int(request.size())) {
+        char chunk[4096];
+        for (int n; (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
+            reply.append(chunk, std::size_t(n));
+    }
+    SSL_free(ssl);
+    ::close(socket);
+    SSL_CTX_free(context);
+    return reply;
+}
+
+TEST(HttpDaemonTls, WithACertificateThePagesGoOverHttpsOnly)
+{
+    QTemporaryDir dir;
+    const QString certificate = dir.filePath(QStringLiteral("server.pem"));
+    const QString key = dir.filePath(QStringLiteral("server.key"));
+    ASSERT_TRUE(writeLoopbackCertificate(certificate, key));
+    THttpDaemon daemon;
+    THttpDaemonOptions options;
+    options.port = 0;
+    options.certificateFile = certificate;
+    options.privateKeyFile = key;
+    daemon.Start(options, EchoTarget);
+
+    const std::string reply =
+        WithoutDate(httpsExchange(daemon.Port(), certificate, "GET /APP/MAINMENU HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(reply, "HTTP/1.0 200\r\nContent-type: Text/Html\r\nContent-length: 22\r\nConnection: close\r\n"
+                     "Date: *\r\nServer: zentra/VEL server\r\n\r\n<p>/APP/MAINMENU</p>\r\n");
+    // A request in clear text is no handshake: it ends without a page.
+    RawHttpClient plain(daemon.Port());
+    ASSERT_TRUE(plain.Send("GET /APP/MAINMENU HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(plain.ReadUntilClosed(3000).find("MAINMENU"), std::string::npos);
+
+    // A key that does not belong to the certificate starts nothing.
+    THttpDaemon mismatched;
+    const QString otherCertificate = dir.filePath(QStringLiteral("other.pem"));
+    const QString otherKey = dir.filePath(QStringLiteral("other.key"));
+    ASSERT_TRUE(writeLoopbackCertificate(otherCertificate, otherKey));
+    options.privateKeyFile = otherKey;
+    EXPECT_THROW(mismatched.Start(options, EchoTarget), EOSError);
+    EXPECT_FALSE(mismatched.IsRunning());
+}
+
 TEST(HttpTargets, OnlyPlainTargetsNameAPage)
 {
-    for (const char* good : {"/APP/MAINMENU", "/APP/page.html?a=1&b=2", "/APP/MAINMENUITEM/SEARCHFIELD/NAME?title=a%20b"})
+    for (const char* good :
+         {"/APP/MAINMENU", "/APP/page.html?a=1&b=2", "/APP/MAINMENUITEM/SEARCHFIELD/NAME?title=a%20b"})
         EXPECT_TRUE(IsAcceptableTarget(good)) << good;
     for (const char* bad : {"/APP/../etc/passwd", "/APP/%2e%2e/x", "/APP%2Fpage.html", "/APP/a%5Cb", "/APP/a%00b",
                             "/APP/a\\b", "APP/page.html", ""})
