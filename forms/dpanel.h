@@ -12,6 +12,8 @@
 
 namespace zentra {
 
+template <class T>
+class RecordBinding;
 class TDataPanel;
 class TDForm;
 class TDPanel;
@@ -108,6 +110,7 @@ protected:
     void PlaceScrollBars() override;
 
 private:
+    static const RecordBinding<TDPanel>& record();
     void readChild(TRes& res, quint16 kind);
     void bindGroup();
     void addTitleBar();

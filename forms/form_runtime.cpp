@@ -129,6 +129,30 @@ TZThread* FormRuntime::Session() const
     return m_appl.MainContext;
 }
 
+void CompileReadFormCode(TDForm& form)
+{
+    if (!form.CodeCut) {
+        form.CompileFormCode(form.FileVersion);
+        return;
+    }
+    // The lines read after the first data group are set aside while the code compiles and
+    // follow what the compile step added, as they did when the files were read.
+    const TDForm::CodeAtFirstGroup cut = *form.CodeCut;
+    const auto setAside = [](QStringList& lines, qsizetype keep) {
+        QStringList later = lines.mid(keep);
+        lines.resize(keep);
+        return later;
+    };
+    const QStringList laterCode = setAside(form.CodeLines, cut.codeLines);
+    const QStringList laterStart = setAside(form.OldStartLines, cut.oldStartLines);
+    const QStringList laterEnd = setAside(form.OldEndLines, cut.oldEndLines);
+    form.CompileFormCode(cut.fileVersion);
+    form.CodeLines << laterCode;
+    form.OldStartLines << laterStart;
+    form.OldEndLines << laterEnd;
+    form.FireFormEvent(QStringLiteral("Panels_Start"));
+}
+
 bool FormRuntime::NoUserInterface() const
 {
     return m_appl.HelpMode;
@@ -277,6 +301,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
     LoadFormResource(form, task, location, groupArguments, reportLike ? QString() : s.value(4));
+    CompileReadFormCode(form);
     if (session && session->Application && session->Application->Schema)
         CheckSchema(form, *session->Application->Schema);
 

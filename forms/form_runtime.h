@@ -53,6 +53,12 @@ constexpr int ClosedSaved = 4003;
 constexpr int Closed = 4004;
 }  // namespace form_event
 
+// The open step after a form's files are read, which only builds the form: its code is
+// compiled as it stood at the first data-group record (TDForm::CodeCut), and then
+// "Panels_Start" fires; a form whose files hold no data group compiles all its code and
+// fires nothing.
+void CompileReadFormCode(TDForm& form);
+
 class FormRuntime {
 public:
     FormRuntime(TDAppl& appl, ScriptEngine& engine);

@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRes res(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
     form->Task = TTask::ptEdit;
-    bool compiled = false;
     try {
-        ReadFormStream(*form, res, TTask::ptEdit, {}, {}, compiled);
+        ReadFormStream(*form, res, TTask::ptEdit, {}, {});
         // What was read writes back.
         TRes out;
         WriteFormStream(*form, out, false);
