@@ -178,24 +178,31 @@ const RecordBinding<TDataPanel>& groupRecord()
         record_schema::DataGroup(),
         {
             MemberTag(1, &G::LinkExpression),
-            ValueTag<G>(2, [](const G& g) { return g.Table; },
-                        [](G& g, const QVariant& v) { g.Table = storedTableName(v.toString()); }),
-            ValueTag<G>(3, [](const G& g) { return int(g.Task); },
-                        [](G& g, const QVariant& v) { g.Task = TTask(std::min(v.toInt(), int(TTask::ptGeneral))); }),
-            ValueTag<G>(4, [](const G& g) { return int(g.SourceKind); },
-                        [](G& g, const QVariant& v) { g.SourceKind = TGroupSource(std::min(v.toInt(), 2)); }),
-            ValueTag<G>(5, [](const G& g) { return g.LinkRelation ? g.LinkRelation->id : -1; },
-                        [](G& g, const QVariant& v) {
-                            TRdb* schema = g.Schema();
-                            g.LinkRelation = v.toInt() == -1 || !schema ? nullptr : schema->FindRelation(v.toInt());
-                        }),
-            ValueTag<G>(6, [](const G& g) { return g.DefaultValues.left(30); },
-                        [](G& g, const QVariant& v) { g.DefaultValues = v.toString().left(30); }),
-            ValueTag<G>(7, [](const G& g) { return g.TableValues.left(30); },
-                        [](G& g, const QVariant& v) { g.TableValues = v.toString().left(30); }),
+            ValueTag<G>(
+                2, [](const G& g) { return g.Table; },
+                [](G& g, const QVariant& v) { g.Table = storedTableName(v.toString()); }),
+            ValueTag<G>(
+                3, [](const G& g) { return int(g.Task); },
+                [](G& g, const QVariant& v) { g.Task = TTask(std::min(v.toInt(), int(TTask::ptGeneral))); }),
+            ValueTag<G>(
+                4, [](const G& g) { return int(g.SourceKind); },
+                [](G& g, const QVariant& v) { g.SourceKind = TGroupSource(std::min(v.toInt(), 2)); }),
+            ValueTag<G>(
+                5, [](const G& g) { return g.LinkRelation ? g.LinkRelation->id : -1; },
+                [](G& g, const QVariant& v) {
+                    TRdb* schema = g.Schema();
+                    g.LinkRelation = v.toInt() == -1 || !schema ? nullptr : schema->FindRelation(v.toInt());
+                }),
+            ValueTag<G>(
+                6, [](const G& g) { return g.DefaultValues.left(30); },
+                [](G& g, const QVariant& v) { g.DefaultValues = v.toString().left(30); }),
+            ValueTag<G>(
+                7, [](const G& g) { return g.TableValues.left(30); },
+                [](G& g, const QVariant& v) { g.TableValues = v.toString().left(30); }),
             MemberTag(8, &G::ChangePrompt),
-            ValueTag<G>(9, [](const G& g) { return int(g.DisplayType); },
-                        [](G& g, const QVariant& v) { g.DisplayType = quint8(v.toInt()); }),
+            ValueTag<G>(
+                9, [](const G& g) { return int(g.DisplayType); },
+                [](G& g, const QVariant& v) { g.DisplayType = quint8(v.toInt()); }),
             MemberTag(10, &G::UniqueField),
             MemberTag(11, &G::UniqueTable),
             MemberTag(12, &G::LocalData),

@@ -41,8 +41,7 @@ TBevelCut bevel(int v)
 
 const TClassInfo* TBrowseBar::StaticClassInfo()
 {
-    static const TClassInfo* info =
-        DefineClass<TBrowseBar, TZScrollBar>("TBrowseBar", [](PropBuilder<TBrowseBar>&) {});
+    static const TClassInfo* info = DefineClass<TBrowseBar, TZScrollBar>("TBrowseBar", [](PropBuilder<TBrowseBar>&) {});
     return info;
 }
 
@@ -134,7 +133,6 @@ TDataPanel* TDPanel::ParentPanelGroup()
     return parent ? parent->Group : nullptr;
 }
 
-
 // The panel record's schema bound to the panel. Its group is found as soon as its name is
 // read, so the fields read after it bind to it.
 const RecordBinding<TDPanel>& TDPanel::record()
@@ -143,65 +141,86 @@ const RecordBinding<TDPanel>& TDPanel::record()
     static const RecordBinding<TDPanel> binding(
         record_schema::Panel(),
         {
-            ValueTag<P>(1, [](const P& p) { return int(p.Align()); },
-                        [](P& p, const QVariant& v) {
-                            const int align = v.toInt();
-                            p.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
-                        }),
-            ValueTag<P>(2, [](const P& p) { return p.Top(); }, [](P& p, const QVariant& v) { p.SetTop(v.toInt()); }),
-            ValueTag<P>(3, [](const P& p) { return p.Left(); }, [](P& p, const QVariant& v) { p.SetLeft(v.toInt()); }),
-            ValueTag<P>(4, [](const P& p) { return p.Width(); }, [](P& p, const QVariant& v) { p.SetWidth(v.toInt()); }),
-            ValueTag<P>(5, [](const P& p) { return p.Height(); },
-                        [](P& p, const QVariant& v) { p.SetHeight(v.toInt()); }),
+            ValueTag<P>(
+                1, [](const P& p) { return int(p.Align()); },
+                [](P& p, const QVariant& v) {
+                    const int align = v.toInt();
+                    p.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
+                }),
+            ValueTag<P>(
+                2, [](const P& p) { return p.Top(); }, [](P& p, const QVariant& v) { p.SetTop(v.toInt()); }),
+            ValueTag<P>(
+                3, [](const P& p) { return p.Left(); }, [](P& p, const QVariant& v) { p.SetLeft(v.toInt()); }),
+            ValueTag<P>(
+                4, [](const P& p) { return p.Width(); }, [](P& p, const QVariant& v) { p.SetWidth(v.toInt()); }),
+            ValueTag<P>(
+                5, [](const P& p) { return p.Height(); }, [](P& p, const QVariant& v) { p.SetHeight(v.toInt()); }),
             MemberTag(6, &P::TabNumber),
             // "System" stands for the application's form font, the panel's default.
-            ValueTag<P>(7, [](const P& p) { return p.Font()->Name(); },
-                        [](P& p, const QVariant& v) {
-                            if (v.toString() != u"System")
-                                p.Font()->SetName(v.toString());
-                        }),
-            ValueTag<P>(8, [](const P& p) { return qint32(p.Font()->Color()); },
-                        [](P& p, const QVariant& v) { p.Font()->SetColor(TColor(v.toInt())); }),
-            ValueTag<P>(9, [](const P& p) { return p.Font()->Size(); },
-                        [](P& p, const QVariant& v) { p.Font()->SetSize(v.toInt()); }),
-            ValueTag<P>(10, [](const P& p) { return p.Font()->Height(); },
-                        [](P& p, const QVariant& v) { p.Font()->SetHeight(v.toInt()); }),
-            ValueTag<P>(11, [](const P& p) { return hasStyle(p, fsBold); },
-                        [](P& p, const QVariant& v) { setStyle(p, fsBold, v); }),
-            ValueTag<P>(12, [](const P& p) { return hasStyle(p, fsItalic); },
-                        [](P& p, const QVariant& v) { setStyle(p, fsItalic, v); }),
-            ValueTag<P>(13, [](const P& p) { return hasStyle(p, fsUnderline); },
-                        [](P& p, const QVariant& v) { setStyle(p, fsUnderline, v); }),
-            ValueTag<P>(14, [](const P& p) { return hasStyle(p, fsStrikeOut); },
-                        [](P& p, const QVariant& v) { setStyle(p, fsStrikeOut, v); }),
-            ValueTag<P>(15, [](const P& p) { return qint32(p.Color()); },
-                        [](P& p, const QVariant& v) { p.SetColor(TColor(v.toInt())); }),
+            ValueTag<P>(
+                7, [](const P& p) { return p.Font()->Name(); },
+                [](P& p, const QVariant& v) {
+                    if (v.toString() != u"System")
+                        p.Font()->SetName(v.toString());
+                }),
+            ValueTag<P>(
+                8, [](const P& p) { return qint32(p.Font()->Color()); },
+                [](P& p, const QVariant& v) { p.Font()->SetColor(TColor(v.toInt())); }),
+            ValueTag<P>(
+                9, [](const P& p) { return p.Font()->Size(); },
+                [](P& p, const QVariant& v) { p.Font()->SetSize(v.toInt()); }),
+            ValueTag<P>(
+                10, [](const P& p) { return p.Font()->Height(); },
+                [](P& p, const QVariant& v) { p.Font()->SetHeight(v.toInt()); }),
+            ValueTag<P>(
+                11, [](const P& p) { return hasStyle(p, fsBold); },
+                [](P& p, const QVariant& v) { setStyle(p, fsBold, v); }),
+            ValueTag<P>(
+                12, [](const P& p) { return hasStyle(p, fsItalic); },
+                [](P& p, const QVariant& v) { setStyle(p, fsItalic, v); }),
+            ValueTag<P>(
+                13, [](const P& p) { return hasStyle(p, fsUnderline); },
+                [](P& p, const QVariant& v) { setStyle(p, fsUnderline, v); }),
+            ValueTag<P>(
+                14, [](const P& p) { return hasStyle(p, fsStrikeOut); },
+                [](P& p, const QVariant& v) { setStyle(p, fsStrikeOut, v); }),
+            ValueTag<P>(
+                15, [](const P& p) { return qint32(p.Color()); },
+                [](P& p, const QVariant& v) { p.SetColor(TColor(v.toInt())); }),
             MemberTag(16, &P::Title),
-            ValueTag<P>(17, [](const P& p) { return p.VertScrolling; },
-                        [](P& p, const QVariant& v) { p.VertScrolling = v.toInt(); }),
-            ValueTag<P>(18, [](const P& p) { return p.HorzScrolling; },
-                        [](P& p, const QVariant& v) { p.HorzScrolling = v.toInt(); }),
+            ValueTag<P>(
+                17, [](const P& p) { return p.VertScrolling; },
+                [](P& p, const QVariant& v) { p.VertScrolling = v.toInt(); }),
+            ValueTag<P>(
+                18, [](const P& p) { return p.HorzScrolling; },
+                [](P& p, const QVariant& v) { p.HorzScrolling = v.toInt(); }),
             MemberTag(19, &P::PictureFile),
-            ValueTag<P>(20, [](const P& p) { return int(p.BevelInner()); },
-                        [](P& p, const QVariant& v) { p.SetBevelInner(bevel(v.toInt())); }),
-            ValueTag<P>(21, [](const P& p) { return int(p.BevelOuter()); },
-                        [](P& p, const QVariant& v) { p.SetBevelOuter(bevel(v.toInt())); }),
-            ValueTag<P>(22, [](const P& p) { return p.BevelWidth(); },
-                        [](P& p, const QVariant& v) {
-                            if (v.toInt() < 1)
-                                throw EReadError(QStringLiteral("a panel's bevel width is %1, below 1").arg(v.toInt()));
-                            p.SetBevelWidth(v.toInt());
-                        }),
-            ValueTag<P>(23, [](const P& p) { return p.BorderWidth(); },
-                        [](P& p, const QVariant& v) { p.SetBorderWidth(v.toInt()); }),
+            ValueTag<P>(
+                20, [](const P& p) { return int(p.BevelInner()); },
+                [](P& p, const QVariant& v) { p.SetBevelInner(bevel(v.toInt())); }),
+            ValueTag<P>(
+                21, [](const P& p) { return int(p.BevelOuter()); },
+                [](P& p, const QVariant& v) { p.SetBevelOuter(bevel(v.toInt())); }),
+            ValueTag<P>(
+                22, [](const P& p) { return p.BevelWidth(); },
+                [](P& p, const QVariant& v) {
+                    if (v.toInt() < 1)
+                        throw EReadError(QStringLiteral("a panel's bevel width is %1, below 1").arg(v.toInt()));
+                    p.SetBevelWidth(v.toInt());
+                }),
+            ValueTag<P>(
+                23, [](const P& p) { return p.BorderWidth(); },
+                [](P& p, const QVariant& v) { p.SetBorderWidth(v.toInt()); }),
             MemberTag(24, &P::PrintPercent),
-            ValueTag<P>(25, [](const P& p) { return p.DataGroupName; },
-                        [](P& p, const QVariant& v) {
-                            p.DataGroupName = v.toString();
-                            p.bindGroup();
-                        }),
+            ValueTag<P>(
+                25, [](const P& p) { return p.DataGroupName; },
+                [](P& p, const QVariant& v) {
+                    p.DataGroupName = v.toString();
+                    p.bindGroup();
+                }),
             MemberTag(26, &P::ShowTitle),
-            ValueTag<P>(27, [](const P& p) { return p.Name(); }, [](P& p, const QVariant& v) { p.SetName(v.toString()); }),
+            ValueTag<P>(
+                27, [](const P& p) { return p.Name(); }, [](P& p, const QVariant& v) { p.SetName(v.toString()); }),
             MemberTag(28, &P::ContentHeight),
             MemberTag(29, &P::ContentWidth),
             MemberTag(30, &P::DetailZone),
@@ -255,8 +274,7 @@ void TDPanel::readChild(TRes& res, quint16 kind)
         nested->LoadFromRes(res);
         return;
     }
-    const FormElementKinds::Entry* entry =
-        form && form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
+    const FormElementKinds::Entry* entry = form && form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
     if (!entry) {
         SkipResObject(res);
         return;

@@ -67,7 +67,7 @@ public:
     quint8 DetailZone = 0;
     qint32 LineExtraHeight = 0;
     TDataPanel* Group = nullptr;  // not owned: the form owns its groups
-    TPanel* TitleBar = nullptr;      // owned by the panel
+    TPanel* TitleBar = nullptr;   // owned by the panel
 
     // --- TDataGroupView ---
     QString Caption() const override { return Title; }

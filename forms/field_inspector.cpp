@@ -37,42 +37,54 @@ const RecordField& schemaRow(quint16 tag)
         throw std::logic_error("An inspector row of the data-entry field names a tag without one");
     return *field;
 }
-QString captionOf(quint16 tag) { return schemaRow(tag).caption; }
-InspectorKind kindOf(quint16 tag) { return schemaRow(tag).inspector; }
+QString captionOf(quint16 tag)
+{
+    return schemaRow(tag).caption;
+}
+InspectorKind kindOf(quint16 tag)
+{
+    return schemaRow(tag).inspector;
+}
 
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
-const QStringList kKinds{QStringLiteral("Edit"), QStringLiteral("Combo"),       QStringLiteral("Check"),
-                         QStringLiteral("List"), QStringLiteral("Memo"),        QStringLiteral("Date"),
-                         QStringLiteral("Image"), QStringLiteral("Time"),       QStringLiteral("Code Editor")};
+const QStringList kKinds{QStringLiteral("Edit"),  QStringLiteral("Combo"), QStringLiteral("Check"),
+                         QStringLiteral("List"),  QStringLiteral("Memo"),  QStringLiteral("Date"),
+                         QStringLiteral("Image"), QStringLiteral("Time"),  QStringLiteral("Code Editor")};
 const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
                           QStringLiteral("Space")};
 const QStringList kAlignments{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
 
 FieldInspectorRow text(quint16 tag, QString TEdit1::*member)
 {
-    return {captionOf(tag), kindOf(tag), [member](const TEdit1& f) { return f.*member; },
-            [member](TEdit1& f, const QString& v) { f.*member = v; }, {}};
+    return {captionOf(tag),
+            kindOf(tag),
+            [member](const TEdit1& f) { return f.*member; },
+            [member](TEdit1& f, const QString& v) { f.*member = v; },
+            {}};
 }
 
 FieldInspectorRow boundText(quint16 tag, QString TDSource::*member)
 {
-    return {captionOf(tag), kindOf(tag),
+    return {captionOf(tag),
+            kindOf(tag),
             [member](const TEdit1& f) { return f.Source().*member; },
-            [member](TEdit1& f, const QString& v) { f.Source().*member = v; }, {}};
+            [member](TEdit1& f, const QString& v) { f.Source().*member = v; },
+            {}};
 }
 
 template <typename M>
 FieldInspectorRow number(quint16 tag, M TEdit1::*member, int fallback = 0)
 {
-    return {captionOf(tag), kindOf(tag),
+    return {captionOf(tag),
+            kindOf(tag),
             [member](const TEdit1& f) { return QString::number(f.*member); },
-            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(InspectorNumberOr(v, fallback)); }, {}};
+            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(InspectorNumberOr(v, fallback)); },
+            {}};
 }
 
 FieldInspectorRow yesNo(quint16 tag, qint32 TEdit1::*member)
 {
-    return {captionOf(tag), kindOf(tag),
-            [member](const TEdit1& f) { return kYesNo.value(f.*member != 0 ? 1 : 0); },
+    return {captionOf(tag), kindOf(tag), [member](const TEdit1& f) { return kYesNo.value(f.*member != 0 ? 1 : 0); },
             [member](TEdit1& f, const QString& v) {
                 if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                     f.*member = i;
@@ -86,7 +98,9 @@ FieldInspectorRow geometry(quint16 tag, int which)
         const int values[4] = {f.Top(), f.Left(), f.Width(), f.Height()};
         return values[which];
     };
-    return {captionOf(tag), kindOf(tag), [read](const TEdit1& f) { return QString::number(read(f)); },
+    return {captionOf(tag),
+            kindOf(tag),
+            [read](const TEdit1& f) { return QString::number(read(f)); },
             [read, which](TEdit1& f, const QString& v) {
                 int values[4] = {f.Top(), f.Left(), f.Width(), f.Height()};
                 values[which] = InspectorNumberOr(v, read(f));
@@ -121,7 +135,7 @@ std::vector<SourceChoice> sourceChoices(const TEdit1& f, QStringList* captions)
             choices.push_back({i, field});
             if (captions)
                 *captions << (i == 0 || !entry ? table->name + u'.' + field->name
-                                                : table->name + u'.' + entry->name + u'.' + field->name);
+                                               : table->name + u'.' + entry->name + u'.' + field->name);
         }
     }
     return choices;
@@ -129,7 +143,8 @@ std::vector<SourceChoice> sourceChoices(const TEdit1& f, QStringList* captions)
 
 FieldInspectorRow dataSource()
 {
-    return {captionOf(37), kindOf(37),
+    return {captionOf(37),
+            kindOf(37),
             [](const TEdit1& f) {
                 const std::vector<SourceChoice> choices = sourceChoices(f, nullptr);
                 for (size_t i = 1; i < choices.size(); ++i)
@@ -165,8 +180,11 @@ FieldInspectorRow dataSource()
 std::vector<FieldInspectorRow> makeRows()
 {
     std::vector<FieldInspectorRow> rows;
-    rows.push_back({captionOf(5), kindOf(5), [](const TEdit1& f) { return f.LCaption; },
-                    [](TEdit1& f, const QString& v) { f.SetPrompt(v); }, {}});
+    rows.push_back({captionOf(5),
+                    kindOf(5),
+                    [](const TEdit1& f) { return f.LCaption; },
+                    [](TEdit1& f, const QString& v) { f.SetPrompt(v); },
+                    {}});
     rows.push_back(geometry(1, 0));
     rows.push_back(geometry(2, 1));
     rows.push_back(geometry(3, 2));
@@ -175,13 +193,17 @@ std::vector<FieldInspectorRow> makeRows()
     rows.push_back(dialog(10));
     rows.push_back(boundText(18, &TDSource::EditingForm));
     rows.push_back(boundText(19, &TDSource::FunctionText));
-    rows.push_back({captionOf(21), kindOf(21),
+    rows.push_back({captionOf(21),
+                    kindOf(21),
                     [](const TEdit1& f) { return QString::number(f.Source().Decimals); },
-                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(InspectorNumberOr(v, 0)); }, {}});
+                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(InspectorNumberOr(v, 0)); },
+                    {}});
     rows.push_back(boundText(22, &TDSource::VariableName));
     rows.push_back(yesNo(23, &TEdit1::Printed));
     rows.push_back(number(24, &TEdit1::BorderWidth));
-    rows.push_back({captionOf(25), kindOf(25), [](const TEdit1& f) { return f.Name(); },
+    rows.push_back({captionOf(25),
+                    kindOf(25),
+                    [](const TEdit1& f) { return f.Name(); },
                     [](TEdit1& f, const QString& v) {
                         if (!v.isEmpty())
                             f.SetName(v);
@@ -197,29 +219,31 @@ std::vector<FieldInspectorRow> makeRows()
                             f.Source().Required = quint8(i);
                     },
                     kYesNo});
-    rows.push_back({captionOf(30), kindOf(30),
-                    [](const TEdit1& f) { return kKinds.value(int(f.Typ)); },
+    rows.push_back({captionOf(30), kindOf(30), [](const TEdit1& f) { return kKinds.value(int(f.Typ)); },
                     [](TEdit1& f, const QString& v) {
                         if (const int i = InspectorChoiceIndex(kKinds, v); i >= 0)
                             f.SetEditKind(TEdType(i));
                     },
                     kKinds});
     rows.push_back(text(32, &TEdit1::BeforeExit));
-    rows.push_back({captionOf(33), kindOf(33),
+    rows.push_back({captionOf(33),
+                    kindOf(33),
                     [](const TEdit1& f) { return QString::number(f.Source().LineNumber); },
-                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = InspectorNumberOr(v, 0); }, {}});
+                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = InspectorNumberOr(v, 0); },
+                    {}});
     rows.push_back(yesNo(58, &TEdit1::NowTime));
     rows.push_back(number(35, &TEdit1::PrintCol));
-    rows.push_back({captionOf(36), kindOf(36),
+    rows.push_back({captionOf(36),
+                    kindOf(36),
                     [](const TEdit1& f) { return f.Source().DisplayFormat; },
-                    [](TEdit1& f, const QString& v) { f.Source().SetFormat(v); }, {}});
+                    [](TEdit1& f, const QString& v) { f.Source().SetFormat(v); },
+                    {}});
     rows.push_back(dialog(43));
     rows.push_back(dialog(44));
     rows.push_back(boundText(45, &TDSource::TblListName));
     for (const quint16 tag : {quint16(46), quint16(47)}) {
         quint8 TEdit1::*member = tag == 46 ? &TEdit1::BevelInner : &TEdit1::BevelOuter;
-        rows.push_back({captionOf(tag), kindOf(tag),
-                        [member](const TEdit1& f) { return kBevels.value(f.*member); },
+        rows.push_back({captionOf(tag), kindOf(tag), [member](const TEdit1& f) { return kBevels.value(f.*member); },
                         [member](TEdit1& f, const QString& v) {
                             if (const int i = InspectorChoiceIndex(kBevels, v); i >= 0)
                                 f.*member = quint8(i);
@@ -227,12 +251,10 @@ std::vector<FieldInspectorRow> makeRows()
                         kBevels});
     }
     rows.push_back(number(48, &TEdit1::BevelWidth, 1));
-    rows.push_back({captionOf(50), kindOf(50), SelectionFormatText,
-                    SetSelectionFormatText, {}});
+    rows.push_back({captionOf(50), kindOf(50), SelectionFormatText, SetSelectionFormatText, {}});
     rows.push_back(text(53, &TEdit1::EditMask));
     rows.push_back(yesNo(54, &TEdit1::ForeignEdit));
-    rows.push_back({captionOf(55), kindOf(55),
-                    [](const TEdit1& f) { return kAlignments.value(f.AlignmentCode); },
+    rows.push_back({captionOf(55), kindOf(55), [](const TEdit1& f) { return kAlignments.value(f.AlignmentCode); },
                     [](TEdit1& f, const QString& v) {
                         if (const int i = InspectorChoiceIndex(kAlignments, v); i >= 0)
                             f.AlignmentCode = quint8(i);
@@ -258,8 +280,8 @@ const std::vector<FieldInspectorRow>& FieldInspectorRows()
 
 const std::vector<int>& FieldInspectorOrder()
 {
-    static const std::vector<int> order{13, 0,  15, 5,  8,  9,  10, 7,  32, 33, 11, 14, 17, 18, 21, 38, 39, 36, 40,
-                                        19, 20, 23, 31, 26, 16, 34, 30, 1,  2,  3,  4,  24, 25, 12, 27, 28, 29, 6, 37};
+    static const std::vector<int> order{13, 0,  15, 5,  8,  9,  10, 7, 32, 33, 11, 14, 17, 18, 21, 38, 39, 36, 40, 19,
+                                        20, 23, 31, 26, 16, 34, 30, 1, 2,  3,  4,  24, 25, 12, 27, 28, 29, 6,  37};
     return order;
 }
 

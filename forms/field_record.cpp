@@ -69,36 +69,41 @@ const RecordBinding<TEdit1>& fieldRecord()
             MemberTag(17, &TEdit1::StrikeOut),
             bound(18, &TDSource::EditingForm),
             bound(19, &TDSource::FunctionText),
-            ValueTag<TEdit1>(21, [](const TEdit1& f) { return f.Source().Decimals; },
-                             [](TEdit1& f, const QVariant& v) { f.Source().SetDecimals(v.toInt()); }),
+            ValueTag<TEdit1>(
+                21, [](const TEdit1& f) { return f.Source().Decimals; },
+                [](TEdit1& f, const QVariant& v) { f.Source().SetDecimals(v.toInt()); }),
             bound(22, &TDSource::VariableName),
             MemberTag(23, &TEdit1::Printed),
             MemberTag(24, &TEdit1::BorderWidth),
-            ValueTag<TEdit1>(25, [](const TEdit1& f) { return f.Name(); },
-                             [](TEdit1& f, const QVariant& v) {
-                                 if (!v.toString().isEmpty())
-                                     f.SetName(v.toString());
-                             }),
+            ValueTag<TEdit1>(
+                25, [](const TEdit1& f) { return f.Name(); },
+                [](TEdit1& f, const QVariant& v) {
+                    if (!v.toString().isEmpty())
+                        f.SetName(v.toString());
+                }),
             MemberTag(27, &TEdit1::PromptWidth),
             // A generated lookup query's name is made again at run time, never stored.
-            ValueTag<TEdit1>(28,
-                             [](const TEdit1& f) {
-                                 const QString& list = f.Source().SelectionList;
-                                 return list.startsWith(QStringLiteral("_L")) ? QString() : list;
-                             },
-                             [](TEdit1& f, const QVariant& v) { f.Source().SelectionList = v.toString(); }),
+            ValueTag<TEdit1>(
+                28,
+                [](const TEdit1& f) {
+                    const QString& list = f.Source().SelectionList;
+                    return list.startsWith(QStringLiteral("_L")) ? QString() : list;
+                },
+                [](TEdit1& f, const QVariant& v) { f.Source().SelectionList = v.toString(); }),
             bound(29, &TDSource::Required),
-            ValueTag<TEdit1>(30, [](const TEdit1& f) { return int(f.Typ); },
-                             [](TEdit1& f, const QVariant& v) {
-                                 f.SetEditKind(TEdType(std::min(v.toInt(), int(TEdType::etCode))));
-                             }),
+            ValueTag<TEdit1>(
+                30, [](const TEdit1& f) { return int(f.Typ); },
+                [](TEdit1& f, const QVariant& v) {
+                    f.SetEditKind(TEdType(std::min(v.toInt(), int(TEdType::etCode))));
+                }),
             MemberTag(31, &TEdit1::Password),
             MemberTag(32, &TEdit1::BeforeExit),
             bound(33, &TDSource::LineNumber),
             MemberTag(34, &TEdit1::AuxNumber),
             MemberTag(35, &TEdit1::PrintCol),
-            ValueTag<TEdit1>(36, [](const TEdit1& f) { return f.Source().DisplayFormat; },
-                             [](TEdit1& f, const QVariant& v) { f.Source().SetFormat(v.toString()); }),
+            ValueTag<TEdit1>(
+                36, [](const TEdit1& f) { return f.Source().DisplayFormat; },
+                [](TEdit1& f, const QVariant& v) { f.Source().SetFormat(v.toString()); }),
             bound(37, &TDSource::FieldName),
             bound(38, &TDSource::TableName),
             bound(39, &TDSource::GroupFieldName),
@@ -110,16 +115,17 @@ const RecordBinding<TEdit1>& fieldRecord()
             bound(45, &TDSource::TblListName),
             MemberTag(46, &TEdit1::BevelInner),
             MemberTag(47, &TEdit1::BevelOuter),
-            ValueTag<TEdit1>(48, [](const TEdit1& f) { return f.BevelWidth; },
-                             [](TEdit1& f, const QVariant& v) {
-                                 if (v.toInt() <= 0)
-                                     throw EReadError(QStringLiteral("The bevel width of field %1 is %2")
-                                                          .arg(f.Name())
-                                                          .arg(v.toInt()));
-                                 f.BevelWidth = v.toInt();
-                             }),
-            ValueTag<TEdit1>(49, [](const TEdit1& f) { return f.BorderWidth; },
-                             [](TEdit1& f, const QVariant& v) { f.BorderWidth = v.toInt(); }),
+            ValueTag<TEdit1>(
+                48, [](const TEdit1& f) { return f.BevelWidth; },
+                [](TEdit1& f, const QVariant& v) {
+                    if (v.toInt() <= 0)
+                        throw EReadError(
+                            QStringLiteral("The bevel width of field %1 is %2").arg(f.Name()).arg(v.toInt()));
+                    f.BevelWidth = v.toInt();
+                }),
+            ValueTag<TEdit1>(
+                49, [](const TEdit1& f) { return f.BorderWidth; },
+                [](TEdit1& f, const QVariant& v) { f.BorderWidth = v.toInt(); }),
             selectionFormat(),
             {51, nullptr,
              [](TEdit1& f, const QVariant& v, int nth) {

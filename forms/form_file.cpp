@@ -19,11 +19,9 @@
 namespace zentra {
 
 EFormFileError::EFormFileError(QString file, QString fault)
-    : Exception(QStringLiteral("The form file %1 cannot be read: %2").arg(file, fault)),
-      m_file(std::move(file)),
+    : Exception(QStringLiteral("The form file %1 cannot be read: %2").arg(file, fault)), m_file(std::move(file)),
       m_fault(std::move(fault))
-{
-}
+{}
 
 namespace {
 
@@ -36,27 +34,34 @@ const RecordBinding<TDForm>& formRecord()
     static const RecordBinding<TDForm> binding(
         record_schema::Form(),
         {
-            ValueTag<F>(1, [](const F& f) { return f.Top(); }, [](F& f, const QVariant& v) { f.SetTop(v.toInt()); }),
-            ValueTag<F>(2, [](const F& f) { return f.Left(); }, [](F& f, const QVariant& v) { f.SetLeft(v.toInt()); }),
-            ValueTag<F>(3, [](const F& f) { return f.Width(); }, [](F& f, const QVariant& v) { f.SetWidth(v.toInt()); }),
-            ValueTag<F>(4, [](const F& f) { return f.Height(); },
-                        [](F& f, const QVariant& v) { f.SetHeight(v.toInt()); }),
-            ValueTag<F>(5, [](const F& f) { return qint32(f.Color()); },
-                        [](F& f, const QVariant& v) { f.SetColor(TColor(v.toInt())); }),
+            ValueTag<F>(
+                1, [](const F& f) { return f.Top(); }, [](F& f, const QVariant& v) { f.SetTop(v.toInt()); }),
+            ValueTag<F>(
+                2, [](const F& f) { return f.Left(); }, [](F& f, const QVariant& v) { f.SetLeft(v.toInt()); }),
+            ValueTag<F>(
+                3, [](const F& f) { return f.Width(); }, [](F& f, const QVariant& v) { f.SetWidth(v.toInt()); }),
+            ValueTag<F>(
+                4, [](const F& f) { return f.Height(); }, [](F& f, const QVariant& v) { f.SetHeight(v.toInt()); }),
+            ValueTag<F>(
+                5, [](const F& f) { return qint32(f.Color()); },
+                [](F& f, const QVariant& v) { f.SetColor(TColor(v.toInt())); }),
             MemberTag(6, &F::TabTop),
             MemberTag(7, &F::TabLeft),
             MemberTag(8, &F::TabWidth),
             MemberTag(9, &F::TabHeight),
-            ValueTag<F>(10, [](const F& f) { return int(f.TabAlign); },
-                        [](F& f, const QVariant& v) {
-                            f.TabAlign = quint8(v.toInt());
-                            f.HasTabPager = true;
-                        }),
+            ValueTag<F>(
+                10, [](const F& f) { return int(f.TabAlign); },
+                [](F& f, const QVariant& v) {
+                    f.TabAlign = quint8(v.toInt());
+                    f.HasTabPager = true;
+                }),
             MemberTag(11, &F::OlderPagerValue),
             MemberTag(12, &F::FormTitle),
             MemberTag(14, &F::HelpContext),
             {15, [](const F& f) { return QVariant(f.CodeLines); },
-             [](F& f, const QVariant& v, int) { (f.FileVersion >= 3 ? f.CodeLines : f.OldStartLines) << v.toString(); }},
+             [](F& f, const QVariant& v, int) {
+                 (f.FileVersion >= 3 ? f.CodeLines : f.OldStartLines) << v.toString();
+             }},
             LinesTag(16, &F::OldEndLines),
             MemberTag(17, &F::ActiveModal),
             IgnoredTag<F>(18),
@@ -225,8 +230,8 @@ void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
     res.WriteVersionByte(kFormFileVersion);
     res.WriteKindWord(form_kind::Form);
     formRecord().Write(res, form, [&](const RecordField& field) {
-        return !(contentsOnly && field.Has(record_flag::Layout)) &&
-               (!field.Has(record_flag::TabPager) || form.HasTabPager);
+        return !(contentsOnly && field.Has(record_flag::Layout))
+               && (!field.Has(record_flag::TabPager) || form.HasTabPager);
     });
     if (form.Task != TTask::ptGeneral) {
         for (const TDataPanel* group : form.DataGroups) {

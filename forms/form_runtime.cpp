@@ -5,9 +5,9 @@
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/default_file.h"
-#include "forms/command_button.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -457,8 +457,8 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     if (save && form->CurrentEdit && !form->CurrentEdit->Source().AcceptEdit()) {
         // The field being edited refuses its text: saving the rest would drop that change
         // silently, so the form stays open and the user learns why.
-        const QString text = QStringLiteral("The data of %1 was not saved: %2")
-                                 .arg(form->ResName, form->CurrentEdit->RefusalReason());
+        const QString text =
+            QStringLiteral("The data of %1 was not saved: %2").arg(form->ResName, form->CurrentEdit->RefusalReason());
         LogNotice(text);
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return false;

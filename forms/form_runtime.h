@@ -31,8 +31,8 @@ class TZThread;
 struct FormOpenRequest {
     QStringList Arguments;
     bool Modal = false;
-    bool Top = false;    // no effect on the form
-    bool Right = false;  // docked in the right pager
+    bool Top = false;                 // no effect on the form
+    bool Right = false;               // docked in the right pager
     void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
 };
 

@@ -110,8 +110,7 @@ private:
 template <class T, typename Get, typename Set>
 RecordTag<T> ValueTag(quint16 tag, Get get, Set set)
 {
-    return {tag, [get](const T& e) { return QVariant(get(e)); },
-            [set](T& e, const QVariant& v, int) { set(e, v); }};
+    return {tag, [get](const T& e) { return QVariant(get(e)); }, [set](T& e, const QVariant& v, int) { set(e, v); }};
 }
 
 // A tag read straight into a member (a bool member is stored as 0 or 1).

@@ -22,8 +22,14 @@ const RecordField& schemaRow(quint16 tag)
         throw std::logic_error("An inspector row of the shape names a tag without one");
     return *field;
 }
-QString captionOf(quint16 tag) { return schemaRow(tag).caption; }
-InspectorKind kindOf(quint16 tag) { return schemaRow(tag).inspector; }
+QString captionOf(quint16 tag)
+{
+    return schemaRow(tag).caption;
+}
+InspectorKind kindOf(quint16 tag)
+{
+    return schemaRow(tag).inspector;
+}
 
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
 const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
@@ -37,7 +43,9 @@ ShapeInspectorRow geometry(quint16 tag, int which)
         const std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
         return values[size_t(which)];
     };
-    return {captionOf(tag), kindOf(tag), [read](const TShape1& s) { return QString::number(read(s)); },
+    return {captionOf(tag),
+            kindOf(tag),
+            [read](const TShape1& s) { return QString::number(read(s)); },
             [read, which](TShape1& s, const QString& v) {
                 std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
                 values[size_t(which)] = InspectorNumberOr(v, read(s));
@@ -48,15 +56,17 @@ ShapeInspectorRow geometry(quint16 tag, int which)
 
 ShapeInspectorRow text(quint16 tag, QString TShape1::*member)
 {
-    return {captionOf(tag), kindOf(tag), [member](const TShape1& s) { return s.*member; },
-            [member](TShape1& s, const QString& v) { s.*member = v; }, {}};
+    return {captionOf(tag),
+            kindOf(tag),
+            [member](const TShape1& s) { return s.*member; },
+            [member](TShape1& s, const QString& v) { s.*member = v; },
+            {}};
 }
 
 ShapeInspectorRow choice(quint16 tag, const QStringList& choices, std::function<int(const TShape1&)> get,
                          std::function<void(TShape1&, int)> set)
 {
-    return {captionOf(tag), kindOf(tag),
-            [get](const TShape1& s) { return QString::number(get(s)); },
+    return {captionOf(tag), kindOf(tag), [get](const TShape1& s) { return QString::number(get(s)); },
             [choices, set](TShape1& s, const QString& v) {
                 if (const int i = InspectorChoiceIndex(choices, v); i >= 0)
                     set(s, i);
@@ -78,20 +88,27 @@ const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
         geometry(2, 1),
         geometry(3, 2),
         geometry(4, 3),
-        {captionOf(7), kindOf(7),
-         [](const TShape1& s) { return ShapeTypeNames().value(s.ShapeType); },
+        {captionOf(7), kindOf(7), [](const TShape1& s) { return ShapeTypeNames().value(s.ShapeType); },
          [](TShape1& s, const QString& v) {
              if (const int i = InspectorChoiceIndex(ShapeTypeNames(), v); i >= 0)
                  s.ShapeType = i;
          },
          ShapeTypeNames()},
-        {captionOf(5), kindOf(5), [](const TShape1& s) { return QString::number(s.PenWidth); },
-         [](TShape1& s, const QString& v) { s.PenWidth = InspectorNumberOr(v, s.PenWidth); }, {}},
-        {captionOf(8), kindOf(8), [](const TShape1& s) { return s.Text(); },
-         [](TShape1& s, const QString& v) { s.SetText(v); }, {}},
+        {captionOf(5),
+         kindOf(5),
+         [](const TShape1& s) { return QString::number(s.PenWidth); },
+         [](TShape1& s, const QString& v) { s.PenWidth = InspectorNumberOr(v, s.PenWidth); },
+         {}},
+        {captionOf(8),
+         kindOf(8),
+         [](const TShape1& s) { return s.Text(); },
+         [](TShape1& s, const QString& v) { s.SetText(v); },
+         {}},
         text(9, &TShape1::PictureFile),
         text(10, &TShape1::ElementName),
-        {captionOf(6), kindOf(6), [](const TShape1& s) { return ColorToString(s.Color()); },
+        {captionOf(6),
+         kindOf(6),
+         [](const TShape1& s) { return ColorToString(s.Color()); },
          [](TShape1& s, const QString& v) {
              TColor colour = 0;
              if (IdentToColor(v.trimmed(), colour))
@@ -107,18 +124,26 @@ const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
                  s.Stretched = i == 1;
          },
          kYesNo},
-        choice(22, kBevels, [](const TShape1& s) { return int(s.BevelInner()); },
-               [](TShape1& s, int i) { s.SetBevelInner(TBevelCut(i)); }),
-        choice(23, kBevels, [](const TShape1& s) { return int(s.BevelOuter()); },
-               [](TShape1& s, int i) { s.SetBevelOuter(TBevelCut(i)); }),
-        {captionOf(24), kindOf(24), [](const TShape1& s) { return QString::number(s.BevelWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(InspectorNumberOr(v, 1), 1)); }, {}},
-        {captionOf(25), kindOf(25),
+        choice(
+            22, kBevels, [](const TShape1& s) { return int(s.BevelInner()); },
+            [](TShape1& s, int i) { s.SetBevelInner(TBevelCut(i)); }),
+        choice(
+            23, kBevels, [](const TShape1& s) { return int(s.BevelOuter()); },
+            [](TShape1& s, int i) { s.SetBevelOuter(TBevelCut(i)); }),
+        {captionOf(24),
+         kindOf(24),
+         [](const TShape1& s) { return QString::number(s.BevelWidth()); },
+         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(InspectorNumberOr(v, 1), 1)); },
+         {}},
+        {captionOf(25),
+         kindOf(25),
          [](const TShape1& s) { return QString::number(s.BorderWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBorderWidth(InspectorNumberOr(v, 1)); }, {}},
+         [](TShape1& s, const QString& v) { s.SetBorderWidth(InspectorNumberOr(v, 1)); },
+         {}},
         text(26, &TShape1::TopText),
-        choice(27, kPositions, [](const TShape1& s) { return int(s.Align()); },
-               [](TShape1& s, int i) { s.SetAlign(TAlign(i)); }),
+        choice(
+            27, kPositions, [](const TShape1& s) { return int(s.Align()); },
+            [](TShape1& s, int i) { s.SetAlign(TAlign(i)); }),
     };
     return rows;
 }
@@ -148,7 +173,8 @@ void SetShapeInspectorValue(const std::vector<TShape1*>& selected, TShape1& insp
         rows[size_t(row)].set(*shape, text);
         // Drawn again: a picture or bar code the new type needs is made, the figure repainted.
         if (shape->ShapeType == shape_type::Picture || shape->ShapeType == shape_type::BarCode) {
-            QImage scratch(std::max(shape->Width(), 1), std::max(shape->Height(), 1), QImage::Format_ARGB32_Premultiplied);
+            QImage scratch(std::max(shape->Width(), 1), std::max(shape->Height(), 1),
+                           QImage::Format_ARGB32_Premultiplied);
             TCanvas canvas;
             canvas.Begin(&scratch);
             shape->Draw(canvas, 0, 0);

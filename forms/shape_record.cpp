@@ -50,47 +50,58 @@ const RecordBinding<TShape1>& shapeRecord()
             GeometryTag<S>(3, 2),
             GeometryTag<S>(4, 3),
             MemberTag(5, &S::PenWidth),
-            ValueTag<S>(6, [](const S& s) { return s.Color(); }, [](S& s, const QVariant& v) { s.SetColor(TColor(v.toInt())); }),
+            ValueTag<S>(
+                6, [](const S& s) { return s.Color(); },
+                [](S& s, const QVariant& v) { s.SetColor(TColor(v.toInt())); }),
             MemberTag(7, &S::ShapeType),
-            ValueTag<S>(8, [](const S& s) { return s.Text(); }, [](S& s, const QVariant& v) { s.SetText(v.toString()); }),
+            ValueTag<S>(
+                8, [](const S& s) { return s.Text(); }, [](S& s, const QVariant& v) { s.SetText(v.toString()); }),
             ValueTag<S>(9, collapsed, [](S& s, const QVariant& v) { s.PictureFile = v.toString(); }),
             MemberTag(10, &S::ElementName),
             MemberTag(11, &S::PenColor),
             // "System" keeps the form's font.
-            ValueTag<S>(12, [](const S& s) { return s.Font()->Name(); },
-                        [](S& s, const QVariant& v) {
-                            if (v.toString() != u"System")
-                                s.Font()->SetName(v.toString());
-                        }),
-            ValueTag<S>(13, [](const S& s) { return s.Font()->Color(); },
-                        [](S& s, const QVariant& v) { s.Font()->SetColor(TColor(v.toInt())); }),
-            ValueTag<S>(14, [](const S& s) { return s.Font()->Size(); },
-                        [](S& s, const QVariant& v) { s.Font()->SetSize(v.toInt()); }),
-            ValueTag<S>(15, [](const S& s) { return s.Font()->Height(); },
-                        [](S& s, const QVariant& v) { s.Font()->SetHeight(v.toInt()); }),
+            ValueTag<S>(
+                12, [](const S& s) { return s.Font()->Name(); },
+                [](S& s, const QVariant& v) {
+                    if (v.toString() != u"System")
+                        s.Font()->SetName(v.toString());
+                }),
+            ValueTag<S>(
+                13, [](const S& s) { return s.Font()->Color(); },
+                [](S& s, const QVariant& v) { s.Font()->SetColor(TColor(v.toInt())); }),
+            ValueTag<S>(
+                14, [](const S& s) { return s.Font()->Size(); },
+                [](S& s, const QVariant& v) { s.Font()->SetSize(v.toInt()); }),
+            ValueTag<S>(
+                15, [](const S& s) { return s.Font()->Height(); },
+                [](S& s, const QVariant& v) { s.Font()->SetHeight(v.toInt()); }),
             fontStyle(16, fsBold),
             fontStyle(17, fsItalic),
             fontStyle(18, fsUnderline),
             fontStyle(19, fsStrikeOut),
             MemberTag(20, &S::FillColor),
             MemberTag(21, &S::Stretched),
-            ValueTag<S>(22, [](const S& s) { return int(s.BevelInner()); },
-                        [](S& s, const QVariant& v) { s.SetBevelInner(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
-            ValueTag<S>(23, [](const S& s) { return int(s.BevelOuter()); },
-                        [](S& s, const QVariant& v) { s.SetBevelOuter(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
-            ValueTag<S>(24, [](const S& s) { return s.BevelWidth(); },
-                        [](S& s, const QVariant& v) {
-                            if (v.toInt() < 1)
-                                throw EReadError(QStringLiteral("The bevel width of shape %1 is %2")
-                                                     .arg(s.ElementName)
-                                                     .arg(v.toInt()));
-                            s.SetBevelWidth(v.toInt());
-                        }),
-            ValueTag<S>(25, [](const S& s) { return s.BorderWidth(); },
-                        [](S& s, const QVariant& v) { s.SetBorderWidth(v.toInt()); }),
+            ValueTag<S>(
+                22, [](const S& s) { return int(s.BevelInner()); },
+                [](S& s, const QVariant& v) { s.SetBevelInner(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
+            ValueTag<S>(
+                23, [](const S& s) { return int(s.BevelOuter()); },
+                [](S& s, const QVariant& v) { s.SetBevelOuter(TBevelCut(std::clamp(v.toInt(), 0, 3))); }),
+            ValueTag<S>(
+                24, [](const S& s) { return s.BevelWidth(); },
+                [](S& s, const QVariant& v) {
+                    if (v.toInt() < 1)
+                        throw EReadError(
+                            QStringLiteral("The bevel width of shape %1 is %2").arg(s.ElementName).arg(v.toInt()));
+                    s.SetBevelWidth(v.toInt());
+                }),
+            ValueTag<S>(
+                25, [](const S& s) { return s.BorderWidth(); },
+                [](S& s, const QVariant& v) { s.SetBorderWidth(v.toInt()); }),
             MemberTag(26, &S::TopText),
-            ValueTag<S>(27, [](const S& s) { return int(s.Align()); },
-                        [](S& s, const QVariant& v) { s.SetAlign(TAlign(std::clamp(v.toInt(), 0, int(alClient)))); }),
+            ValueTag<S>(
+                27, [](const S& s) { return int(s.Align()); },
+                [](S& s, const QVariant& v) { s.SetAlign(TAlign(std::clamp(v.toInt(), 0, int(alClient)))); }),
         });
     return binding;
 }
@@ -129,25 +140,24 @@ void TShape1::SaveToRes(TRes& res) const
 
 void AddShapeElements(FormElementKinds& kinds)
 {
-    kinds.Add(form_kind::Shape,
-              {[](TComponent* owner) -> TControl* { return new TShape1(owner); },
-               // A record that cannot stand ends its element's reading only: the fault is
-               // logged and the panel reads on, as it does after a field's.
-               [](TControl& element, TRes& res) {
-                   try {
-                       static_cast<TShape1&>(element).LoadFromRes(res);
-                   } catch (const EReadError& error) {
-                       LogError(error);
-                   }
-                   element.SendToBack();
-               },
-               [](const TControl& element, TRes& res) {
-                   const auto* shape = dynamic_cast<const TShape1*>(&element);
-                   if (shape)
-                       shape->SaveToRes(res);
-                   return shape != nullptr;
-               },
-               ElementOwner::Form, false, false});
+    kinds.Add(form_kind::Shape, {[](TComponent* owner) -> TControl* { return new TShape1(owner); },
+                                 // A record that cannot stand ends its element's reading only: the fault is
+                                 // logged and the panel reads on, as it does after a field's.
+                                 [](TControl& element, TRes& res) {
+                                     try {
+                                         static_cast<TShape1&>(element).LoadFromRes(res);
+                                     } catch (const EReadError& error) {
+                                         LogError(error);
+                                     }
+                                     element.SendToBack();
+                                 },
+                                 [](const TControl& element, TRes& res) {
+                                     const auto* shape = dynamic_cast<const TShape1*>(&element);
+                                     if (shape)
+                                         shape->SaveToRes(res);
+                                     return shape != nullptr;
+                                 },
+                                 ElementOwner::Form, false, false});
 }
 
 }  // namespace zentra

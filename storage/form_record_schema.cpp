@@ -19,7 +19,8 @@ const RecordField& RecordSchema::ByCaption(const QString& caption) const
     for (const RecordField& field : fields)
         if (field.caption == caption)
             return field;
-    throw std::logic_error(QStringLiteral("The record %1 has no inspector row \"%2\"").arg(word, caption).toStdString());
+    throw std::logic_error(
+        QStringLiteral("The record %1 has no inspector row \"%2\"").arg(word, caption).toStdString());
 }
 
 QVariant ReadTagValue(TRes& res, ValueKind kind, qint32 size)
@@ -107,7 +108,10 @@ public:
     Schema& border(quint16 t, bool rows = false)
     {
         if (!rows)
-            return add(t, "bevelinner", B).add(t + 1, "bevelouter", B).add(t + 2, "bevelwidth", I).add(t + 3, "borderwidth", B);
+            return add(t, "bevelinner", B)
+                .add(t + 1, "bevelouter", B)
+                .add(t + 2, "bevelwidth", I)
+                .add(t + 3, "borderwidth", B);
         return row(t, "bevelinner", B, "Bevel Inner", InspectorKind::Choice)
             .row(t + 1, "bevelouter", B, "Bevel Outer", InspectorKind::Choice)
             .row(t + 2, "bevelwidth", I, "Bevel Width", InspectorKind::Number);
@@ -187,6 +191,49 @@ const RecordSchema& Panel()
                                            .add(28, "contentheight", I, Unindexed)
                                            .add(29, "contentwidth", I, Unindexed)
                                            .add(30, "detailzone", B, Unindexed)
+                                           .done();
+    return schema;
+}
+
+// The old group record: a panel and its data group in one record, read from older files
+// and never written (a form read from it is written back as a group and a panel). The
+// group's tags stand for those of the data-group record of the same name.
+const RecordSchema& OldGroup()
+{
+    constexpr quint8 R = ReadOnly | Unindexed;
+    static const RecordSchema schema = Schema(form_kind::OldGroup, "oldgroup")
+                                           .add(1, "align", B, R)
+                                           .geometry(2, false, R)
+                                           .add(12, "expr", S, R)
+                                           .add(13, "tname", S, R)
+                                           .add(16, "task", B, R)
+                                           .add(18, "kind", B, R)
+                                           .add(19, "rid", I, R)
+                                           .add(20, "taborder0", I, R)
+                                           .add(21, "fontname", S, R)
+                                           .add(22, "fontcolor", L, R)
+                                           .add(23, "fontsize", I, R)
+                                           .add(24, "fontheight", I, R)
+                                           .add(25, "fontbold", B, R)
+                                           .add(26, "fontitalic", B, R)
+                                           .add(27, "fontunderline", B, R)
+                                           .add(28, "fontstrikeout", B, R)
+                                           .add(29, "formdf", S, R)
+                                           .add(30, "tabledf", S, R)
+                                           .add(31, "color", L, R)
+                                           .add(32, "caption", S, R)
+                                           .add(33, "vscrollflag", I, R)
+                                           .add(34, "labelflag", I, R)
+                                           .add(35, "hscrollflag", I, R)
+                                           .add(36, "picture", S, R)
+                                           .add(37, "showtype", I, R)
+                                           .add(40, "bevelinner", B, R)
+                                           .add(41, "bevelouter", B, R)
+                                           .add(42, "bevelwidth", I, R)
+                                           .add(43, "borderwidth", B, R)
+                                           .add(44, "pscale", I, R)
+                                           .add(46, "ufield", S, R)
+                                           .add(47, "utable", S, R)
                                            .done();
     return schema;
 }
@@ -436,7 +483,8 @@ const RecordSchema& Notes()
 
 const RecordSchema& ToolBar()
 {
-    static const RecordSchema schema = Schema(form_kind::ToolBar, "toolbar").add(1, "align", B).add(2, "name", S).done();
+    static const RecordSchema schema =
+        Schema(form_kind::ToolBar, "toolbar").add(1, "align", B).add(2, "name", S).done();
     return schema;
 }
 
@@ -450,9 +498,9 @@ const RecordSchema& Splitter()
 const std::vector<const RecordSchema*>& All()
 {
     static const std::vector<const RecordSchema*> all{
-        &Form(),       &DataGroup(),  &Panel(),      &CommandButton(), &EditField(),   &Shape(),
-        &DataList(),   &ReportPage(), &ReportBand(), &ReportCell(),    &Navigator(),   &Label(),
-        &ProgressBar(), &ProgressMemo(), &Notes(),   &ToolBar(),       &Splitter()};
+        &Form(),  &DataGroup(),   &Panel(),        &OldGroup(),   &CommandButton(), &EditField(),
+        &Shape(), &DataList(),    &ReportPage(),   &ReportBand(), &ReportCell(),    &Navigator(),
+        &Label(), &ProgressBar(), &ProgressMemo(), &Notes(),      &ToolBar(),       &Splitter()};
     return all;
 }
 

@@ -22,11 +22,11 @@ enum class ValueKind : quint8 { Int, Long, Byte, Str };
 enum class InspectorKind : quint8 { Text, Number, YesNo, Choice, Dialog };
 
 namespace record_flag {
-constexpr quint8 Repeated = 1;   // one record per item: code lines, list columns
-constexpr quint8 ReadOnly = 2;   // older files hold it; it is read, never written
-constexpr quint8 Unindexed = 4;  // the property index leaves its entries unnamed
-constexpr quint8 Layout = 8;     // the form's own placement, left out of a "contents only" save
-constexpr quint8 TabPager = 16;  // written only for a form with a tab pager
+constexpr quint8 Repeated = 1;    // one record per item: code lines, list columns
+constexpr quint8 ReadOnly = 2;    // older files hold it; it is read, never written
+constexpr quint8 Unindexed = 4;   // the property index leaves its entries unnamed
+constexpr quint8 Layout = 8;      // the form's own placement, left out of a "contents only" save
+constexpr quint8 TabPager = 16;   // written only for a form with a tab pager
 constexpr quint8 PerButton = 32;  // a navigator's per-button list: the n-th record is button n
 }  // namespace record_flag
 
@@ -79,6 +79,7 @@ namespace record_schema {
 const RecordSchema& Form();
 const RecordSchema& DataGroup();
 const RecordSchema& Panel();
+const RecordSchema& OldGroup();
 const RecordSchema& CommandButton();
 const RecordSchema& EditField();
 const RecordSchema& Shape();

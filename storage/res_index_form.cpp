@@ -28,7 +28,8 @@ struct FormClass {
         for (const RecordField& field : s.fields)
             if (!field.Has(record_flag::Unindexed))
                 fields.push_back(&field);
-        std::sort(fields.begin(), fields.end(), [](const RecordField* a, const RecordField* b) { return a->tag < b->tag; });
+        std::sort(fields.begin(), fields.end(),
+                  [](const RecordField* a, const RecordField* b) { return a->tag < b->tag; });
     }
     const RecordField* field(quint16 tag) const
     {
@@ -73,14 +74,14 @@ struct FormClasses {
 
         // Where each class is recognised; anywhere else it is skipped whole. A splitter at
         // the form's top level, a band in a band or a button in a band are not indexed.
-        form.children = {{k::DataGroup, &datapanel},   {k::Panel, &dpanel},        {k::CommandButton, &commandbtn},
-                         {k::ReportPage, &reppanel0},  {k::Navigator, &nav},       {k::Label, &label},
-                         {k::ProgressBar, &progbar},   {k::ProgressMemo, &progmemo}};
+        form.children = {{k::DataGroup, &datapanel},  {k::Panel, &dpanel},         {k::CommandButton, &commandbtn},
+                         {k::ReportPage, &reppanel0}, {k::Navigator, &nav},        {k::Label, &label},
+                         {k::ProgressBar, &progbar},  {k::ProgressMemo, &progmemo}};
         datapanel.children = {{k::DataGroup, &datapanel}};
-        dpanel.children = {{k::Panel, &dpanel},         {k::CommandButton, &commandbtn}, {k::EditField, &edit},
-                           {k::Shape, &shape},          {k::DataList, &dlist},           {k::Navigator, &nav},
-                           {k::Label, &label},          {k::ProgressBar, &progbar},      {k::ProgressMemo, &progmemo},
-                           {k::Notes, &notes},          {k::Splitter, &splitter},        {k::ToolBar, &toolbar}};
+        dpanel.children = {{k::Panel, &dpanel}, {k::CommandButton, &commandbtn}, {k::EditField, &edit},
+                           {k::Shape, &shape},  {k::DataList, &dlist},           {k::Navigator, &nav},
+                           {k::Label, &label},  {k::ProgressBar, &progbar},      {k::ProgressMemo, &progmemo},
+                           {k::Notes, &notes},  {k::Splitter, &splitter},        {k::ToolBar, &toolbar}};
         reppanel0.children = {{k::ReportPage, &reppanel}};
         reppanel.children = {{k::ReportCell, &cell}, {k::Shape, &shape}};
     }
@@ -105,8 +106,7 @@ void indexObject(TRes& res, const FormClass& cls, const QString& path)
                                if (!field)
                                    return false;
                                const QString value = ReadValue(res, field->kind, size);
-                               const qint32 element =
-                                   field->Has(record_flag::PerButton) ? buttonCounters[tag]++ : -1;
+                               const qint32 element = field->Has(record_flag::PerButton) ? buttonCounters[tag]++ : -1;
                                NameProperty(res, entry, path + QLatin1Char('.') + field->name, field->kind, value,
                                             element);
                                return true;
