@@ -41,20 +41,19 @@ public:
     RecordBinding(const RecordSchema& schema, std::vector<RecordTag<T>> tags)
         : m_schema(schema), m_tags(std::move(tags))
     {
-        for (const RecordTag<T>& t : m_tags)
-            if (!schema.Find(t.tag))
+        for (const RecordTag<T>& t : m_tags) {
+            const RecordField* field = schema.Find(t.tag);
+            if (!field)
                 throw std::logic_error(
                     QStringLiteral("The record %1 has no tag %2").arg(schema.word).arg(t.tag).toStdString());
+            if (m_byTag.size() <= t.tag)
+                m_byTag.resize(t.tag + 1u);
+            m_byTag[t.tag] = {&t, field};
+        }
     }
 
     const RecordSchema& Schema() const { return m_schema; }
-    const RecordTag<T>* Find(quint16 tag) const
-    {
-        for (const RecordTag<T>& t : m_tags)
-            if (t.tag == tag)
-                return &t;
-        return nullptr;
-    }
+    const RecordTag<T>* Find(quint16 tag) const { return tag < m_byTag.size() ? m_byTag[tag].bound : nullptr; }
 
     // Reads the element's record items through its end tag: the tags bound to a setter are
     // read with their schema's value kind, any other is skipped by its size, nested objects
@@ -63,14 +62,15 @@ public:
     std::optional<EReadError> Read(TRes& res, T& element, const std::function<bool(quint16 kind)>& object = {}) const
     {
         std::optional<EReadError> fault;
-        std::map<quint16, int> counts;
+        std::map<quint16, int> counts;  // of the repeated tags only
         ReadResObject(res, {[&](quint16 tag, qint32 size) {
-                                const RecordTag<T>* bound = fault ? nullptr : Find(tag);
-                                if (!bound || !bound->set)
+                                const Slot* slot = fault || tag >= m_byTag.size() ? nullptr : &m_byTag[tag];
+                                if (!slot || !slot->bound || !slot->bound->set)
                                     return false;
-                                const QVariant value = ReadTagValue(res, m_schema.Find(tag)->kind, size);
+                                const QVariant value = ReadTagValue(res, slot->field->kind, size);
+                                const int nth = slot->field->Has(record_flag::Repeated) ? counts[tag]++ : 0;
                                 try {
-                                    bound->set(element, value, counts[tag]++);
+                                    slot->bound->set(element, value, nth);
                                 } catch (const EReadError& error) {
                                     fault = error;
                                 }
@@ -102,8 +102,13 @@ public:
     }
 
 private:
+    struct Slot {
+        const RecordTag<T>* bound = nullptr;
+        const RecordField* field = nullptr;
+    };
     const RecordSchema& m_schema;
     std::vector<RecordTag<T>> m_tags;
+    std::vector<Slot> m_byTag;  // by tag number, for the readers' lookups
 };
 
 // A tag that gives and takes one value through two calls.
