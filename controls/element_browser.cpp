@@ -133,7 +133,7 @@ void TBrowseFrame::SetFolders(const QStringList& folders)
 
 quint16 TBrowseFrame::RecordKind() const
 {
-    return element_kind::Browser;
+    return form_kind::Browser;
 }
 
 const ElementTags& TBrowseFrame::RecordTags() const

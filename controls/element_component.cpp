@@ -50,7 +50,7 @@ TZComponent::TZComponent(TComponent* owner) : TZPanel(owner) {}
 
 quint16 TZComponent::RecordKind() const
 {
-    return element_kind::Component;
+    return form_kind::Component;
 }
 
 const ElementTags& TZComponent::RecordTags() const

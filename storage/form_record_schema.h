@@ -66,11 +66,14 @@ constexpr quint16 Navigator = 10016;
 constexpr quint16 Label = 10017;
 constexpr quint16 ProgressBar = 10018;
 constexpr quint16 ProgressMemo = 10019;
+constexpr quint16 Component = 10020;
 constexpr quint16 Notes = 10021;
 constexpr quint16 DataGroup = 11001;
 constexpr quint16 Panel = 11002;
 constexpr quint16 Splitter = 11003;
 constexpr quint16 ToolBar = 11004;
+constexpr quint16 MediaPlayer = 11005;
+constexpr quint16 Browser = 11006;
 }  // namespace form_kind
 
 // The schemas. A report page (kind 10005) has two: the page at the form's top level and
