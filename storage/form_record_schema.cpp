@@ -153,19 +153,20 @@ const RecordSchema& Form()
 
 const RecordSchema& DataGroup()
 {
+    using K = InspectorKind;
     static const RecordSchema schema = Schema(form_kind::DataGroup, "datapanel")
-                                           .add(1, "expr", S)
-                                           .add(2, "tname", S)
-                                           .add(3, "task", B)
-                                           .add(4, "kind", B)
-                                           .add(5, "rid", I)
-                                           .add(6, "formdf", S)
-                                           .add(7, "tabledf", S)
-                                           .add(8, "labelflag", I)
-                                           .add(9, "showtype", I)
-                                           .add(10, "ufield", S)
-                                           .add(11, "utable", S)
-                                           .add(12, "inmemorydata", I)
+                                           .row(1, "expr", S, "Link Expression", K::Text)
+                                           .row(2, "tname", S, "Table", K::Choice)
+                                           .row(3, "task", B, "Task", K::Choice)
+                                           .row(4, "kind", B, "DataBase Type", K::Choice)
+                                           .row(5, "rid", I, "Link", K::Choice)
+                                           .row(6, "formdf", S, "Default Values", K::Text)
+                                           .row(7, "tabledf", S, "Table Values", K::Text)
+                                           .row(8, "labelflag", I, "Change Prompt", K::Number)
+                                           .row(9, "showtype", I, "Display Type", K::Choice)
+                                           .row(10, "ufield", S, "Unique Field", K::Text)
+                                           .row(11, "utable", S, "Unique Table", K::Text)
+                                           .row(12, "inmemorydata", I, "Local Data", K::Number)
                                            .done();
     return schema;
 }
