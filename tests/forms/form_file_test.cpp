@@ -204,7 +204,7 @@ TEST_F(FormFile, SampleFormsWriteBackByteForByte)
         ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
         const QByteArray bytes = sample.readAll();
         writeBytes(QStringLiteral("SAMPLE.FM"), bytes);
-        const auto form = read(QStringLiteral("SAMPLE.FM"));
+        const auto form = read(QStringLiteral("SAMPLE.FM"), TTask::ptBrowse);
         EXPECT_EQ(written(*form), bytes);
     }
 }
