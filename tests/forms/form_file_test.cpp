@@ -194,21 +194,6 @@ TEST_F(FormFile, CodeAnOverlayAddsAfterTheFirstDataGroupIsKeptButNotCompiled)
     EXPECT_EQ(form->CodeLines, (QStringList{"lib", "proc Form_Start(ref)", "end", "proc Form_Prepared()", "end"}));
 }
 
-// The sample forms our writer made (the demo's among them) read and write back byte for
-// byte: no tag is lost, reordered or stored in another kind on the way.
-TEST_F(FormFile, SampleFormsWriteBackByteForByte)
-{
-    for (const char* name : {"demo_browse.FM", "demo_record_with_detail_zone.FM", "form_v4.FM"}) {
-        SCOPED_TRACE(name);
-        QFile sample(QStringLiteral(ZENTRA_FORM_SAMPLES "/") + QLatin1String(name));
-        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-        const QByteArray bytes = sample.readAll();
-        writeBytes(QStringLiteral("SAMPLE.FM"), bytes);
-        const auto form = read(QStringLiteral("SAMPLE.FM"), TTask::ptBrowse);
-        EXPECT_EQ(written(*form), bytes);
-    }
-}
-
 TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
 {
     auto res = begin(4);

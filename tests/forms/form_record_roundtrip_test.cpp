@@ -15,6 +15,8 @@
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
 
+#include <QtEndian>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -79,9 +81,48 @@ QByteArray recordOf(const RoundTripCase& c)
     return res.Memory();
 }
 
+// The items of a record as text, one per record ("tag: value bytes"), kind words and end
+// tags included, so a mismatch names its tag.
+QStringList itemsOf(const QByteArray& bytes)
+{
+    QStringList items;
+    qsizetype at = 0;
+    const auto word = [&] {
+        const quint16 w = quint8(bytes[at]) | quint16(quint8(bytes[at + 1]) << 8);
+        at += 2;
+        return w;
+    };
+    while (at + 2 <= bytes.size()) {
+        const quint16 tag = word();
+        if (tag == 0 || tag >= 10000 || at + 4 > bytes.size()) {
+            items << QString::number(tag);
+            continue;
+        }
+        const qsizetype size = qFromLittleEndian<qint32>(bytes.constData() + at);
+        at += 4;
+        items << QStringLiteral("%1: %2").arg(tag).arg(QString::fromLatin1(bytes.mid(at, size).toHex(' ')));
+        at += size;
+    }
+    return items;
+}
+
 RecordWriter recordValue(quint16 tag, int v, ValueKind kind = ValueKind::Int)
 {
     return [=](TRes& res) { WriteTagValue(res, tag, kind, v); };
+}
+
+// A font's size and height are one measure (height = -size * 96 / 72): 12 points, -16
+// pixels, from the font block's size tag.
+void fontSize(std::map<quint16, RecordWriter>& special, quint16 sizeTag)
+{
+    special[sizeTag] = recordValue(sizeTag, 12);
+    special[quint16(sizeTag + 1)] = recordValue(quint16(sizeTag + 1), -16);
+}
+
+RoundTripCase withFont(RoundTripCase c, quint16 sizeTag)
+{
+    fontSize(c.special, sizeTag);
+    return c;
 }
 
 const RecordWriter kWrittenWithAnother;  // a tag another tag's records carry
@@ -113,10 +154,12 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
              group->SaveToRes(out);
              return out.Memory();
          }},
-        {&record_schema::Panel(),
-         {{1, recordValue(1, int(alNone), ValueKind::Byte)}},
-         {},
-         [](TDForm& host, TRes& in) { return throughElement<TDPanel>(host, in); }},
+        // The horizontal scroll bar is a flag.
+        withFont({&record_schema::Panel(),
+                  {{1, recordValue(1, int(alNone), ValueKind::Byte)}, {18, recordValue(18, 1)}},
+                  {},
+                  [](TDForm& host, TRes& in) { return throughElement<TDPanel>(host, in); }},
+                 9),
         // Tags 24 and 49 both hold the border width; the selection format is a count and
         // then a name and a width per column.
         {&record_schema::EditField(),
@@ -141,14 +184,16 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
              field->SaveToRes(out);
              return out.Memory();
          }},
-        {&record_schema::Shape(),
-         {{27, recordValue(27, int(alNone), ValueKind::Byte)}},
-         {},
-         [](TDForm& host, TRes& in) { return throughElement<TShape1>(host, in); }},
-        {&record_schema::CommandButton(),
-         {},
-         {},
-         [](TDForm& host, TRes& in) { return throughElement<TCommandBtn>(host, in); }},
+        withFont({&record_schema::Shape(),
+                  {{27, recordValue(27, int(alNone), ValueKind::Byte)}},
+                  {},
+                  [](TDForm& host, TRes& in) { return throughElement<TShape1>(host, in); }},
+                 14),
+        withFont({&record_schema::CommandButton(),
+                  {},
+                  {},
+                  [](TDForm& host, TRes& in) { return throughElement<TCommandBtn>(host, in); }},
+                 10),
     };
     TDForm host(nullptr, runtime.get());
     for (const RoundTripCase& c : cases) {
@@ -158,9 +203,10 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
         // after its kind word.
         const bool form = c.schema->kind == form_kind::Form;
         TRes in(form ? QByteArray(1, char(kFormFileVersion)) + record : record);
-        if (!form)
+        if (!form) {
             ASSERT_EQ(in.ReadKindWord(), c.schema->kind);
-        EXPECT_EQ(c.readWrite(host, in), record);
+        }
+        EXPECT_EQ(itemsOf(c.readWrite(host, in)), itemsOf(record));
     }
 }
 
