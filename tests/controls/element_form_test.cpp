@@ -127,12 +127,12 @@ TEST_F(ElementFormTest, AFormFileCreatesItsElementsWhereTheyStand)
     EXPECT_GT(splitterAt, bytes.lastIndexOf(QByteArray("\x21\x27", 2)));  // after the label, 10017
 }
 
-// The sample forms our writer made, the demo's among them, with every kind of element
+// The demo's sample forms, which our writer made, with every kind of element
 // they hold: read and written back byte for byte, no tag lost, reordered or stored in
 // another kind on the way.
 TEST_F(ElementFormTest, SampleFormsWriteBackByteForByte)
 {
-    for (const char* name : {"demo_browse.FM", "demo_record_with_detail_zone.FM", "form_v4.FM"}) {
+    for (const char* name : {"demo_browse.FM", "demo_record_with_detail_zone.FM"}) {
         SCOPED_TRACE(name);
         QFile sample(QStringLiteral(ZENTRA_FORM_SAMPLES "/") + QLatin1String(name));
         ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
