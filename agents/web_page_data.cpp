@@ -9,6 +9,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
@@ -124,6 +125,7 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
         form.Task = TTask::ptBrowse;
         LoadFormResource(form, TTask::ptBrowse, FormFileLocation{session.Application->ResourceFolder, formFile}, {},
                          {});
+        CompileReadFormCode(form);
         form.RunPageStartEvents();
         if (form.DataGroups.empty())
             throw Exception(QStringLiteral("The form %1 has no data group").arg(formFile));

@@ -20,21 +20,21 @@ namespace {
 
 struct ListTag {
     quint16 tag;
-    TagKind enc;
+    ValueKind enc;
     bool perColumn;
     std::function<QVariant(const TDList&, int column)> get;
     std::function<void(TDList&, int column, const QVariant&)> set;
 };
 
 template <class T>
-ListTag setting(quint16 tag, TagKind enc, T TDList::*member)
+ListTag setting(quint16 tag, ValueKind enc, T TDList::*member)
 {
     return {tag, enc, false, [member](const TDList& l, int) { return QVariant::fromValue(l.*member); },
             [member](TDList& l, int, const QVariant& v) { l.*member = v.value<T>(); }};
 }
 
 template <class T>
-ListTag column(quint16 tag, TagKind enc, T TListColumn::*member)
+ListTag column(quint16 tag, ValueKind enc, T TListColumn::*member)
 {
     return {tag, enc, true,
             [member](const TDList& l, int c) { return QVariant::fromValue(l.Columns[size_t(c)].*member); },
@@ -44,7 +44,7 @@ ListTag column(quint16 tag, TagKind enc, T TListColumn::*member)
 // The geometry tags are written from the grid (when there is one) and read into the list.
 ListTag geometry(quint16 tag, int which)
 {
-    return {tag, TagKind::Int, false,
+    return {tag, ValueKind::Int, false,
             [which](const TDList& l, int) {
                 const TControl* c = l.Grid() ? static_cast<const TControl*>(l.Grid()) : &l;
                 const int values[] = {c->Top(), c->Left(), c->Width(), c->Height()};
@@ -61,41 +61,41 @@ ListTag geometry(quint16 tag, int which)
 const std::vector<ListTag>& listTags()
 {
     static const std::vector<ListTag> tags = {
-        setting(1, TagKind::Byte, &TDList::SearchFields),
-        setting(2, TagKind::Byte, &TDList::ShowCaptions),
-        setting(3, TagKind::Byte, &TDList::VerticalScroll),
-        setting(4, TagKind::Byte, &TDList::HorizontalScroll),
-        column(8, TagKind::Str, &TListColumn::Caption),
-        column(9, TagKind::Int, &TListColumn::Width),
-        column(10, TagKind::Int, &TListColumn::TableIndex),
-        column(11, TagKind::Long, &TListColumn::Color),
-        setting(19, TagKind::Long, &TDList::ListColor),
-        column(20, TagKind::Str, &TListColumn::EditForm),
-        column(21, TagKind::Str, &TListColumn::Function),
-        setting(22, TagKind::Int, &TDList::KeptValue),
-        column(24, TagKind::Int, &TListColumn::Decimals),
-        column(25, TagKind::Str, &TListColumn::LookupList),
-        setting(26, TagKind::Int, &TDList::RowHeight),
-        column(28, TagKind::Str, &TListColumn::DataField),
-        column(29, TagKind::Str, &TListColumn::Table),
-        column(30, TagKind::Str, &TListColumn::Format),
-        column(31, TagKind::Int, &TListColumn::Group),
-        column(32, TagKind::Byte, &TListColumn::Alignment),
+        setting(1, ValueKind::Byte, &TDList::SearchFields),
+        setting(2, ValueKind::Byte, &TDList::ShowCaptions),
+        setting(3, ValueKind::Byte, &TDList::VerticalScroll),
+        setting(4, ValueKind::Byte, &TDList::HorizontalScroll),
+        column(8, ValueKind::Str, &TListColumn::Caption),
+        column(9, ValueKind::Int, &TListColumn::Width),
+        column(10, ValueKind::Int, &TListColumn::TableIndex),
+        column(11, ValueKind::Long, &TListColumn::Color),
+        setting(19, ValueKind::Long, &TDList::ListColor),
+        column(20, ValueKind::Str, &TListColumn::EditForm),
+        column(21, ValueKind::Str, &TListColumn::Function),
+        setting(22, ValueKind::Int, &TDList::KeptValue),
+        column(24, ValueKind::Int, &TListColumn::Decimals),
+        column(25, ValueKind::Str, &TListColumn::LookupList),
+        setting(26, ValueKind::Int, &TDList::RowHeight),
+        column(28, ValueKind::Str, &TListColumn::DataField),
+        column(29, ValueKind::Str, &TListColumn::Table),
+        column(30, ValueKind::Str, &TListColumn::Format),
+        column(31, ValueKind::Int, &TListColumn::Group),
+        column(32, ValueKind::Byte, &TListColumn::Alignment),
         geometry(40, 0),
         geometry(41, 1),
         geometry(42, 2),
         geometry(43, 3),
-        setting(44, TagKind::Byte, &TDList::ListAlign),
-        setting(45, TagKind::Int, &TDList::TitleHeight),
-        setting(46, TagKind::Byte, &TDList::UseLines),
-        setting(47, TagKind::Byte, &TDList::WrapText),
-        setting(48, TagKind::Byte, &TDList::GroupLines),
-        setting(51, TagKind::Byte, &TDList::CellSelect),
-        setting(52, TagKind::Int, &TDList::StretchPercent),
-        setting(53, TagKind::Int, &TDList::UniformColWidth),
-        setting(54, TagKind::Int, &TDList::FixedRowCount),
-        setting(55, TagKind::Byte, &TDList::GroupBox),
-        {100, TagKind::Str, false, [](const TDList& l, int) { return QVariant(l.Name()); },
+        setting(44, ValueKind::Byte, &TDList::ListAlign),
+        setting(45, ValueKind::Int, &TDList::TitleHeight),
+        setting(46, ValueKind::Byte, &TDList::UseLines),
+        setting(47, ValueKind::Byte, &TDList::WrapText),
+        setting(48, ValueKind::Byte, &TDList::GroupLines),
+        setting(51, ValueKind::Byte, &TDList::CellSelect),
+        setting(52, ValueKind::Int, &TDList::StretchPercent),
+        setting(53, ValueKind::Int, &TDList::UniformColWidth),
+        setting(54, ValueKind::Int, &TDList::FixedRowCount),
+        setting(55, ValueKind::Byte, &TDList::GroupBox),
+        {100, ValueKind::Str, false, [](const TDList& l, int) { return QVariant(l.Name()); },
          [](TDList& l, int, const QVariant& v) { l.SetName(v.toString()); }},
     };
     return tags;

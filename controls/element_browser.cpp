@@ -133,7 +133,7 @@ void TBrowseFrame::SetFolders(const QStringList& folders)
 
 quint16 TBrowseFrame::RecordKind() const
 {
-    return element_kind::Browser;
+    return form_kind::Browser;
 }
 
 const ElementTags& TBrowseFrame::RecordTags() const
@@ -146,10 +146,10 @@ const ElementTags& TBrowseFrame::RecordTags() const
         GeometryTag(5, 3),
         AlignTag(6),
         TagOf<TBrowseFrame>(
-            7, TagKind::Str, [](const TBrowseFrame& f) { return f.Address; },
+            7, ValueKind::Str, [](const TBrowseFrame& f) { return f.Address; },
             [](TBrowseFrame& f, const QVariant& v) { f.Address = v.toString(); }),
         TagOf<TBrowseFrame>(
-            8, TagKind::Byte, [](const TBrowseFrame& f) { return f.m_status->Visible() ? 1 : 0; },
+            8, ValueKind::Byte, [](const TBrowseFrame& f) { return f.m_status->Visible() ? 1 : 0; },
             [](TBrowseFrame& f, const QVariant& v) { f.m_status->SetVisible(v.toInt() != 0); }),
     };
     return tags;

@@ -87,8 +87,4 @@ private:
     int m_current = -1;
 };
 
-namespace element_kind {
-constexpr quint16 Browser = 11006;
-}
-
 }  // namespace zentra

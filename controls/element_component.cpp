@@ -50,7 +50,7 @@ TZComponent::TZComponent(TComponent* owner) : TZPanel(owner) {}
 
 quint16 TZComponent::RecordKind() const
 {
-    return element_kind::Component;
+    return form_kind::Component;
 }
 
 const ElementTags& TZComponent::RecordTags() const
@@ -61,17 +61,17 @@ const ElementTags& TZComponent::RecordTags() const
         GeometryTag(2, 1),
         GeometryTag(3, 2),
         GeometryTag(4, 3),
-        TagOf<Z>(5, TagKind::Str, [](const Z& z) { return z.ElementName; },
+        TagOf<Z>(5, ValueKind::Str, [](const Z& z) { return z.ElementName; },
                  [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
-        TagOf<Z>(6, TagKind::Str, [](const Z& z) { return z.InnerClass; },
+        TagOf<Z>(6, ValueKind::Str, [](const Z& z) { return z.InnerClass; },
                  [](Z& z, const QVariant& v) {
                      z.InnerClass = v.toString();
                      z.CreateInner();
                  }),
         // The property pairs: each value is set on the inner control under the name before it.
-        {7, TagKind::Str, {}, [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
+        {7, ValueKind::Str, {}, [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
          0},
-        {8, TagKind::Str, {},
+        {8, ValueKind::Str, {},
          [](TControl& c, int, const QVariant& v) {
              TZComponent& z = component(c);
              if (!z.Inner() || z.m_pendingProperty.isEmpty())

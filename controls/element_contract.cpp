@@ -33,19 +33,19 @@ void setGeometry(TControl& c, int which, int value)
 
 ElementTag GeometryTag(quint16 tag, int which)
 {
-    return {tag, TagKind::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
+    return {tag, ValueKind::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
             [which](TControl& c, int, const QVariant& v) { setGeometry(c, which, v.toInt()); }};
 }
 
 ElementTag NameTag(quint16 tag)
 {
-    return {tag, TagKind::Str, [](const TControl& c, int) { return QVariant(c.Name()); },
+    return {tag, ValueKind::Str, [](const TControl& c, int) { return QVariant(c.Name()); },
             [](TControl& c, int, const QVariant& v) { c.SetName(v.toString()); }};
 }
 
 ElementTag AlignTag(quint16 tag)
 {
-    return {tag, TagKind::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
+    return {tag, ValueKind::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
             [](TControl& c, int, const QVariant& v) {
                 const int align = v.toInt();
                 c.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
@@ -185,16 +185,16 @@ namespace zentra {
 ElementTags FontTags(quint16 first)
 {
     ElementTags tags{
-        {first, TagKind::Str, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
+        {first, ValueKind::Str, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
          [](TControl& c, int, const QVariant& v) {
              if (v.toString() != u"System" && !v.toString().isEmpty())
                  c.Font()->SetName(v.toString());
          }},
-        {quint16(first + 1), TagKind::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
+        {quint16(first + 1), ValueKind::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }},
-        {quint16(first + 2), TagKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
+        {quint16(first + 2), ValueKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetSize(v.toInt()); }},
-        {quint16(first + 3), TagKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
+        {quint16(first + 3), ValueKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
          [](TControl& c, int, const QVariant& v) {
              if (v.toInt() != 0)
                  c.Font()->SetHeight(v.toInt());
@@ -202,7 +202,7 @@ ElementTags FontTags(quint16 first)
     };
     for (int s = fsBold; s <= fsStrikeOut; ++s) {
         const TFontStyles bit = FontStyle(TFontStyle(s));
-        tags.push_back({quint16(first + 4 + s), TagKind::Byte,
+        tags.push_back({quint16(first + 4 + s), ValueKind::Byte,
                         [bit](const TControl& c, int) { return QVariant((c.Font()->Style() & bit) ? 1 : 0); },
                         [bit](TControl& c, int, const QVariant& v) {
                             if (v.toInt() != 0)
@@ -230,7 +230,7 @@ namespace zentra {
 
 ElementTag BevelTag(quint16 tag, bool inner)
 {
-    return {tag, TagKind::Byte,
+    return {tag, ValueKind::Byte,
             [inner](const TControl& c, int) {
                 const auto& p = static_cast<const TPanel&>(c);
                 return QVariant(int(inner ? p.BevelInner() : p.BevelOuter()));
@@ -244,7 +244,7 @@ ElementTag BevelTag(quint16 tag, bool inner)
 
 ElementTag BevelWidthTag(quint16 tag)
 {
-    return {tag, TagKind::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+    return {tag, ValueKind::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
             [](TControl& c, int, const QVariant& v) {
                 if (v.toInt() < 1)
                     throw ERangeError();
@@ -254,7 +254,7 @@ ElementTag BevelWidthTag(quint16 tag)
 
 ElementTag BorderWidthTag(quint16 tag)
 {
-    return {tag, TagKind::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+    return {tag, ValueKind::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
             [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
 }
 

@@ -25,7 +25,7 @@ class TRes;
 // no slots is only read (any number of times); the class writes it in WriteMore.
 struct ElementTag {
     quint16 tag;
-    TagKind type;
+    ValueKind type;
     std::function<QVariant(const TControl&, int slot)> get;
     std::function<void(TControl&, int slot, const QVariant&)> set;
     int slotCount = 1;
@@ -34,7 +34,7 @@ using ElementTags = std::vector<ElementTag>;
 
 // A tag of an element class T, from accessors on T.
 template <class T, class Get, class Set>
-ElementTag TagOf(quint16 tag, TagKind type, Get get, Set set)
+ElementTag TagOf(quint16 tag, ValueKind type, Get get, Set set)
 {
     return {tag, type, [get](const TControl& c, int) { return QVariant(get(static_cast<const T&>(c))); },
             [set](TControl& c, int, const QVariant& v) { set(static_cast<T&>(c), v); }};

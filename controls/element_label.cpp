@@ -50,25 +50,25 @@ const ElementTags& TLabel1::RecordTags() const
             GeometryTag(2, 1),
             GeometryTag(3, 2),
             GeometryTag(4, 3),
-            TagOf<L>(6, TagKind::Str, [](const L& l) { return l.CaptionText; },
+            TagOf<L>(6, ValueKind::Str, [](const L& l) { return l.CaptionText; },
                      [](L& l, const QVariant& v) { l.CaptionText = v.toString(); }),
-            TagOf<L>(8, TagKind::Byte, [](const L& l) { return int(l.Alignment()); },
+            TagOf<L>(8, ValueKind::Byte, [](const L& l) { return int(l.Alignment()); },
                      [](L& l, const QVariant& v) { l.SetAlignment(v.toInt() <= taCenter ? TAlignment(v.toInt()) : taLeftJustify); }),
-            TagOf<L>(9, TagKind::Int, [](const L& l) { return qint32(l.Color()); },
+            TagOf<L>(9, ValueKind::Int, [](const L& l) { return qint32(l.Color()); },
                      [](L& l, const QVariant& v) { l.SetColor(TColor(v.toInt())); }),
         };
         for (ElementTag& f : FontTags(10))
             t.push_back(std::move(f));
         const ElementTags rest{
-            TagOf<L>(18, TagKind::Str, [](const L& l) { return l.NameText; },
+            TagOf<L>(18, ValueKind::Str, [](const L& l) { return l.NameText; },
                      [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
-            TagOf<L>(19, TagKind::Str, [](const L& l) { return l.Hint(); },
+            TagOf<L>(19, ValueKind::Str, [](const L& l) { return l.Hint(); },
                      [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
             BevelTag(20, true),
             BevelTag(21, false),
             BevelWidthTag(22),
             BorderWidthTag(23),
-            TagOf<L>(24, TagKind::Int, [](const L& l) { return l.ExclZone; },
+            TagOf<L>(24, ValueKind::Int, [](const L& l) { return l.ExclZone; },
                      [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
         };
         t.insert(t.end(), rest.begin(), rest.end());

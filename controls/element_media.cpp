@@ -29,7 +29,7 @@ TMediaPlayer1::~TMediaPlayer1()
 
 quint16 TMediaPlayer1::RecordKind() const
 {
-    return element_kind::MediaPlayer;
+    return form_kind::MediaPlayer;
 }
 
 const ElementTags& TMediaPlayer1::RecordTags() const

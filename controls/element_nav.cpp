@@ -39,7 +39,7 @@ const TNav& nav(const TControl& c)
 
 // A per-button tag: written once per slot, each occurrence read into the next slot.
 template <class Get, class Set>
-ElementTag slotTag(quint16 tag, TagKind type, Get get, Set set)
+ElementTag slotTag(quint16 tag, ValueKind type, Get get, Set set)
 {
     return {tag, type, [get](const TControl& c, int slot) { return QVariant(get(nav(c), slot)); },
             [set](TControl& c, int slot, const QVariant& v) { set(nav(c), slot, v); }, TNav::kSlots};
@@ -49,7 +49,7 @@ template <class M>
 ElementTag slotText(quint16 tag, M TNav::Slot::*member)
 {
     return slotTag(
-        tag, TagKind::Str, [member](const TNav& n, int s) { return n.Slots[size_t(s)].*member; },
+        tag, ValueKind::Str, [member](const TNav& n, int s) { return n.Slots[size_t(s)].*member; },
         [member](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].*member = v.value<M>(); });
 }
 
@@ -57,7 +57,7 @@ ElementTag slotText(quint16 tag, M TNav::Slot::*member)
 ElementTag buttonSize(quint16 tag, bool width)
 {
     return slotTag(
-        tag, TagKind::Int,
+        tag, ValueKind::Int,
         [width](const TNav& n, int s) {
             const TGlowButton* b = n.Button(s);
             const int size = b ? (width ? b->Width() : b->Height()) : 0;
@@ -71,10 +71,10 @@ ElementTag buttonSize(quint16 tag, bool width)
 
 ElementTag barByte(quint16 tag, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
 {
-    return TagOf<TNav>(tag, TagKind::Byte, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
+    return TagOf<TNav>(tag, ValueKind::Byte, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
 }
 
-ElementTag barInt(quint16 tag, TagKind type, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
+ElementTag barInt(quint16 tag, ValueKind type, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
 {
     return TagOf<TNav>(tag, type, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
 }
@@ -122,11 +122,11 @@ const ElementTags& TNav::RecordTags() const
             GeometryTag(3, 2),
             GeometryTag(4, 3),
             slotText(5, &Slot::Command),
-            slotTag(6, TagKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
+            slotTag(6, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
                     [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Visible = v.toInt(); }),
             // The placeholder a horizontal bar shows is not a picture of the slot.
             slotTag(
-                7, TagKind::Str,
+                7, ValueKind::Str,
                 [](const TNav& n, int s) {
                     const QString& picture = n.Slots[size_t(s)].Picture;
                     return picture.compare(kPlaceholder, Qt::CaseInsensitive) == 0 ? QString() : picture;
@@ -134,27 +134,27 @@ const ElementTags& TNav::RecordTags() const
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Picture = v.toString(); }),
             slotText(8, &Slot::Hint),
             slotTag(
-                9, TagKind::Str, [](const TNav& n, int s) { return n.Slots[size_t(s)].Key.left(10); },
+                9, ValueKind::Str, [](const TNav& n, int s) { return n.Slots[size_t(s)].Key.left(10); },
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Key = v.toString().left(10); }),
             AlignTag(10),
             barByte(11, [](const TNav& n) { return n.Horizontal ? 1 : 0; }, [](TNav& n, int v) { n.Horizontal = v == 1; }),
             slotText(12, &Slot::Caption),
-            slotTag(13, TagKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
+            slotTag(13, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
                     [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Web = v.toInt(); }),
             BevelTag(14, true),
             BevelTag(15, false),
             BevelWidthTag(16),
             BorderWidthTag(17),
-            barInt(18, TagKind::Long, [](const TNav& n) { return int(n.Color()); },
+            barInt(18, ValueKind::Long, [](const TNav& n) { return int(n.Color()); },
                    [](TNav& n, int v) { n.SetColor(TColor(v)); }),
-            barInt(19, TagKind::Int, [](const TNav& n) { return n.ButtonCount; },
+            barInt(19, ValueKind::Int, [](const TNav& n) { return n.ButtonCount; },
                    [](TNav& n, int v) { n.ButtonCount = std::clamp(v, 0, int(kSlots)); }),
         };
         for (ElementTag& f : FontTags(20))
             t.push_back(std::move(f));
         t.push_back(NameTag(28));
         t.push_back(slotTag(
-            40, TagKind::Str, [](const TNav& n, int s) { return n.Button(s) ? n.Button(s)->Name() : QString(); },
+            40, ValueKind::Str, [](const TNav& n, int s) { return n.Button(s) ? n.Button(s)->Name() : QString(); },
             [](TNav& n, int s, const QVariant& v) {
                 if (TGlowButton* b = n.Button(s); b && !v.toString().isEmpty())
                     b->SetName(v.toString());
@@ -162,7 +162,7 @@ const ElementTags& TNav::RecordTags() const
         t.push_back(buttonSize(41, true));
         t.push_back(buttonSize(42, false));
         t.push_back(slotTag(
-            43, TagKind::Byte, [](const TNav& n, int s) { return n.Button(s) ? int(n.Button(s)->Align()) : 0; },
+            43, ValueKind::Byte, [](const TNav& n, int s) { return n.Button(s) ? int(n.Button(s)->Align()) : 0; },
             [](TNav& n, int s, const QVariant& v) {
                 if (TGlowButton* b = n.Button(s))
                     b->SetAlign(v.toInt() >= alNone && v.toInt() <= alClient ? TAlign(v.toInt()) : alNone);

@@ -155,7 +155,7 @@ TNoteFrame::TNoteFrame(TComponent* owner) : TPanel(owner)
 
 quint16 TNoteFrame::RecordKind() const
 {
-    return element_kind::Notes;
+    return form_kind::Notes;
 }
 
 const ElementTags& TNoteFrame::RecordTags() const

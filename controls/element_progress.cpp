@@ -45,7 +45,7 @@ TProgBar1::TProgBar1(TComponent* owner) : TProgressBar(owner)
 
 quint16 TProgBar1::RecordKind() const
 {
-    return element_kind::ProgressBar;
+    return form_kind::ProgressBar;
 }
 
 const ElementTags& TProgBar1::RecordTags() const
@@ -76,7 +76,7 @@ TProgMemo1::TProgMemo1(TComponent* owner) : TMemo(owner) {}
 
 quint16 TProgMemo1::RecordKind() const
 {
-    return element_kind::ProgressMemo;
+    return form_kind::ProgressMemo;
 }
 
 const ElementTags& TProgMemo1::RecordTags() const
@@ -155,7 +155,7 @@ TToolBar1::TToolBar1(TComponent* owner) : TToolBar(owner) {}
 
 quint16 TToolBar1::RecordKind() const
 {
-    return element_kind::ToolBar;
+    return form_kind::ToolBar;
 }
 
 const ElementTags& TToolBar1::RecordTags() const

@@ -67,14 +67,4 @@ protected:
     void Loaded() override;
 };
 
-// Record kinds of these elements and of the others this layer adds.
-namespace element_kind {
-constexpr quint16 ProgressBar = 10018;
-constexpr quint16 ProgressMemo = 10019;
-constexpr quint16 Component = 10020;
-constexpr quint16 Notes = 10021;
-constexpr quint16 ToolBar = 11004;
-constexpr quint16 MediaPlayer = 11005;
-}  // namespace element_kind
-
 }  // namespace zentra

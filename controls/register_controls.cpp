@@ -68,15 +68,15 @@ void RegisterFormControls(FormRuntime& runtime)
     runtime.Elements.AddClass<TDList>(form_kind::DataList, ElementOwner::Form, false);
     runtime.Elements.AddClass<TNav>(form_kind::Navigator, ElementOwner::Form, true);
     runtime.Elements.AddClass<TLabel1>(form_kind::Label, ElementOwner::Panel, true);
-    runtime.Elements.AddClass<TProgBar1>(element_kind::ProgressBar, ElementOwner::Form, true);
-    runtime.Elements.AddClass<TProgMemo1>(element_kind::ProgressMemo, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TProgBar1>(form_kind::ProgressBar, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TProgMemo1>(form_kind::ProgressMemo, ElementOwner::Form, true);
     // A toolbar and a notes frame may also stand on the form itself, outside a group's panel,
     // where a group shown as a list would cover them.
-    runtime.Elements.AddClass<TToolBar1>(element_kind::ToolBar, ElementOwner::Form, true);
-    runtime.Elements.AddClass<TMediaPlayer1>(element_kind::MediaPlayer, ElementOwner::Form, false);
-    runtime.Elements.AddClass<TZComponent>(element_kind::Component, ElementOwner::Panel, true);
-    runtime.Elements.AddClass<TNoteFrame>(element_kind::Notes, ElementOwner::Form, true);
-    runtime.Elements.AddClass<TBrowseFrame>(element_kind::Browser, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TToolBar1>(form_kind::ToolBar, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TMediaPlayer1>(form_kind::MediaPlayer, ElementOwner::Form, false);
+    runtime.Elements.AddClass<TZComponent>(form_kind::Component, ElementOwner::Panel, true);
+    runtime.Elements.AddClass<TNoteFrame>(form_kind::Notes, ElementOwner::Form, true);
+    runtime.Elements.AddClass<TBrowseFrame>(form_kind::Browser, ElementOwner::Form, true);
     // Aligned splitters are read back after the controls they separate: saved last.
     runtime.Elements.Add(form_kind::Splitter,
                          {[](TComponent* owner) -> TControl* { return new TSplitter1(owner); },

@@ -7,6 +7,7 @@
 #include "forms/dform.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -14,8 +15,6 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
 
 #include <QDir>
 #include <QIcon>
@@ -26,9 +25,6 @@ namespace zentra {
 namespace {
 
 constexpr int kShortcutLength = 20;
-
-// The font style bits in record order: bold, italic, underline, strike-out (tags 12 to 15).
-constexpr TFontStyle kStyleOrder[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
 
 }  // namespace
 
@@ -122,85 +118,88 @@ void TCommandBtn::loadBitmap()
     SetIcon(QIcon(QPixmap::fromImage(image)));
 }
 
+// The button record's schema bound to the button.
+const RecordBinding<TCommandBtn>& TCommandBtn::record()
+{
+    using C = TCommandBtn;
+    const auto style = [](quint16 tag, TFontStyle bit) {
+        return ValueTag<C>(
+            tag, [bit](const C& c) { return (c.Font()->Style() & FontStyle(bit)) ? 1 : 0; },
+            [bit](C& c, const QVariant& v) {
+                if (v.toInt() != 0)
+                    c.Font()->SetStyle(c.Font()->Style() | FontStyle(bit));
+            });
+    };
+    static const RecordBinding<TCommandBtn> binding(
+        record_schema::CommandButton(),
+        {
+            GeometryTag<C>(1, 0),
+            GeometryTag<C>(2, 1),
+            GeometryTag<C>(3, 2),
+            GeometryTag<C>(4, 3),
+            MemberTag(5, &C::ComStr),
+            MemberTag(6, &C::m_designCaption),
+            ValueTag<C>(
+                7, [](const C& c) { return c.ShortcutText; },
+                [](C& c, const QVariant& v) { c.ShortcutText = v.toString().left(kShortcutLength); }),
+            // "System" stands for the main window's own font.
+            ValueTag<C>(
+                8, [](const C& c) { return c.Font()->Name(); },
+                [](C& c, const QVariant& v) {
+                    TCustomForm* main = Application()->MainForm();
+                    if (v.toString().compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 && main)
+                        c.Font()->Assign(main->Font());
+                    else
+                        c.Font()->SetName(v.toString());
+                }),
+            ValueTag<C>(
+                9, [](const C& c) { return qint32(c.Font()->Color()); },
+                [](C& c, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }),
+            ValueTag<C>(
+                10, [](const C& c) { return c.Font()->Size(); },
+                [](C& c, const QVariant& v) { c.Font()->SetSize(v.toInt()); }),
+            ValueTag<C>(
+                11, [](const C& c) { return c.Font()->Height(); },
+                [](C& c, const QVariant& v) { c.Font()->SetHeight(v.toInt()); }),
+            style(12, fsBold),
+            style(13, fsItalic),
+            style(14, fsUnderline),
+            style(15, fsStrikeOut),
+            ValueTag<C>(
+                20, [](const C& c) { return c.BitmapName; },
+                [](C& c, const QVariant& v) {
+                    c.BitmapName = v.toString();
+                    c.loadBitmap();
+                }),
+            MemberTag(21, &C::TabNumber),
+            ValueTag<C>(
+                22, [](const C& c) { return c.Name(); },
+                [](C& c, const QVariant& v) {
+                    const QString name = v.toString();
+                    try {
+                        if (!name.isEmpty())
+                            c.SetName(name);
+                    } catch (const std::exception& e) {
+                        LogTrace(QStringLiteral("TCommandBtn: the name \"%1\" is not taken: %2")
+                                     .arg(name, ExceptionMessage(e)));
+                    }
+                }),
+        });
+    return binding;
+}
+
 void TCommandBtn::LoadFromRes(TRes& res)
 {
-    TFont* font = Font();
-    font->SetStyle(0);
-    int bounds[4] = {Top(), Left(), Width(), Height()};
-    ReadResObject(res, {[&](quint16 tag, qint32 size) {
-                            switch (tag) {
-                            case 1:
-                            case 2:
-                            case 3:
-                            case 4: bounds[tag - 1] = res.ReadInt(); return true;
-                            case 5: ComStr = res.ReadString(size); return true;
-                            case 6: m_designCaption = res.ReadString(size); return true;
-                            case 7: ShortcutText = res.ReadString(size).left(kShortcutLength); return true;
-                            case 8: {
-                                const QString name = res.ReadString(size);
-                                // "System" stands for the main window's own font.
-                                TCustomForm* main = Application()->MainForm();
-                                if (name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 && main)
-                                    font->Assign(main->Font());
-                                else
-                                    font->SetName(name);
-                                return true;
-                            }
-                            case 9: font->SetColor(TColor(res.ReadLongint())); return true;
-                            case 10: font->SetSize(res.ReadInt()); return true;
-                            case 11: font->SetHeight(res.ReadInt()); return true;
-                            case 12:
-                            case 13:
-                            case 14:
-                            case 15:
-                                if (res.ReadByte() != 0)
-                                    font->SetStyle(font->Style() | FontStyle(kStyleOrder[tag - 12]));
-                                return true;
-                            case 20:
-                                BitmapName = res.ReadString(size);
-                                loadBitmap();
-                                return true;
-                            case 21: TabNumber = res.ReadInt(); return true;
-                            case 22: {
-                                const QString name = res.ReadString(size);
-                                try {
-                                    if (!name.isEmpty())
-                                        SetName(name);
-                                } catch (const std::exception& e) {
-                                    LogTrace(QStringLiteral("TCommandBtn: the name \"%1\" is not taken: %2")
-                                                 .arg(name, ExceptionMessage(e)));
-                                }
-                                return true;
-                            }
-                            default: return false;
-                            }
-                        },
-                        {}});
-    SetBounds(bounds[1], bounds[0], bounds[2], bounds[3]);
+    Font()->SetStyle(0);
+    record().Read(res, *this);
     showCaption();
     SetVisible(true);
 }
 
 void TCommandBtn::SaveToRes(TRes& res) const
 {
-    const TFont* font = Font();
     res.WriteKindWord(form_kind::CommandButton);
-    res.WriteInt(1, Top());
-    res.WriteInt(2, Left());
-    res.WriteInt(3, Width());
-    res.WriteInt(4, Height());
-    res.WriteString(5, ComStr);
-    res.WriteString(6, m_designCaption);
-    res.WriteString(7, ShortcutText);
-    res.WriteString(8, font->Name());
-    res.WriteLongint(9, qint32(font->Color()));
-    res.WriteInt(10, font->Size());
-    res.WriteInt(11, font->Height());
-    for (int i = 0; i < 4; ++i)
-        res.WriteByte(quint16(12 + i), (font->Style() & FontStyle(kStyleOrder[i])) ? 1 : 0);
-    res.WriteString(20, BitmapName);
-    res.WriteInt(21, TabNumber);
-    res.WriteString(22, Name());
+    record().Write(res, *this);
     res.WriteEndTag();
 }
 

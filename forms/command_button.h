@@ -14,6 +14,8 @@
 namespace zentra {
 
 class TDAppl;
+template <class T>
+class RecordBinding;
 class TRes;
 
 class TCommandBtn : public TGlowButton, public HookCommandButtonPort {
@@ -46,6 +48,7 @@ public:
     TCommandBtn* Duplicate() const;
 
 private:
+    static const RecordBinding<TCommandBtn>& record();
     void runCommand();
     void showCaption();
     void loadBitmap();

@@ -4,6 +4,7 @@
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "platform/format/number_text.h"
+#include "storage/form_record_schema.h"
 #include "storage/schema_model.h"
 
 namespace zentra {
@@ -35,10 +36,16 @@ int number(const QString& text)
 
 const QStringList& TDataPanel::PropertyCaptions()
 {
-    static const QStringList captions{"DataBase Type", "Parent",         "Table",        "Link",
-                                      "Task",          "Default Values", "Table Values", "Link Expression",
-                                      "Change Prompt", "Display Type",   "Unique Field", "Unique Table",
-                                      "Local Data"};
+    // By row: the tag of the group's record whose schema row gives the caption; the parent
+    // (the linked group, which the record does not keep) has none.
+    constexpr quint16 kParentRow = 0;
+    constexpr quint16 kRowTags[] = {4, kParentRow, 2, 5, 3, 6, 7, 1, 8, 9, 10, 11, 12};
+    static const QStringList captions = [&] {
+        QStringList list;
+        for (const quint16 tag : kRowTags)
+            list << (tag == kParentRow ? QStringLiteral("Parent") : record_schema::DataGroup().Find(tag)->caption);
+        return list;
+    }();
     return captions;
 }
 

@@ -8,13 +8,12 @@
 #include "core/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/edit_field.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "storage/emb_sql.h"
 #include "storage/flat_table.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/sql_text.h"
@@ -168,62 +167,73 @@ void TDataPanel::addTableEntry(TSTable* table, TSField* entryField)
 
 // --- Record 11001 ---
 
+namespace {
+
+// The group record's schema bound to the group. The relation of its link is stored as its
+// id and found in the application's schema as it is read.
+const RecordBinding<TDataPanel>& groupRecord()
+{
+    using G = TDataPanel;
+    static const RecordBinding<TDataPanel> binding(
+        record_schema::DataGroup(),
+        {
+            MemberTag(1, &G::LinkExpression),
+            ValueTag<G>(
+                2, [](const G& g) { return g.Table; },
+                [](G& g, const QVariant& v) { g.Table = storedTableName(v.toString()); }),
+            ValueTag<G>(
+                3, [](const G& g) { return int(g.Task); },
+                [](G& g, const QVariant& v) { g.Task = TTask(std::min(v.toInt(), int(TTask::ptGeneral))); }),
+            ValueTag<G>(
+                4, [](const G& g) { return int(g.SourceKind); },
+                [](G& g, const QVariant& v) { g.SourceKind = TGroupSource(std::min(v.toInt(), 2)); }),
+            ValueTag<G>(
+                5, [](const G& g) { return g.LinkRelation ? g.LinkRelation->id : -1; },
+                [](G& g, const QVariant& v) {
+                    TRdb* schema = g.Schema();
+                    g.LinkRelation = v.toInt() == -1 || !schema ? nullptr : schema->FindRelation(v.toInt());
+                }),
+            ValueTag<G>(
+                6, [](const G& g) { return g.DefaultValues.left(30); },
+                [](G& g, const QVariant& v) { g.DefaultValues = v.toString().left(30); }),
+            ValueTag<G>(
+                7, [](const G& g) { return g.TableValues.left(30); },
+                [](G& g, const QVariant& v) { g.TableValues = v.toString().left(30); }),
+            MemberTag(8, &G::ChangePrompt),
+            ValueTag<G>(
+                9, [](const G& g) { return int(g.DisplayType); },
+                [](G& g, const QVariant& v) { g.DisplayType = quint8(v.toInt()); }),
+            MemberTag(10, &G::UniqueField),
+            MemberTag(11, &G::UniqueTable),
+            MemberTag(12, &G::LocalData),
+        });
+    return binding;
+}
+
+}  // namespace
+
 void TDataPanel::LoadFromRes(TRes& res, const QString& linkExpression, const QStringList& arguments)
 {
-    ReadResObject(res, {[&](quint16 tag, qint32 size) {
-                            switch (tag) {
-                            case 1:
-                                LinkExpression = res.ReadString(size);
-                                if (m_groupIndex != -1)
-                                    LinkExpression = linkExpression;
-                                return true;
-                            case 2: Table = storedTableName(res.ReadString(size)); return true;
-                            case 3: Task = TTask(std::min<int>(res.ReadByte(), int(TTask::ptGeneral))); return true;
-                            case 4: SourceKind = TGroupSource(std::min<int>(res.ReadByte(), 2)); return true;
-                            case 5: {
-                                const qint32 id = res.ReadInt();
-                                TRdb* schema = Schema();
-                                LinkRelation = id == -1 || !schema ? nullptr : schema->FindRelation(id);
-                                return true;
-                            }
-                            case 6: DefaultValues = res.ReadString(size).left(30); return true;
-                            case 7: TableValues = res.ReadString(size).left(30); return true;
-                            case 8: ChangePrompt = res.ReadInt(); return true;
-                            case 9: DisplayType = quint8(res.ReadInt()); return true;
-                            case 10: UniqueField = res.ReadString(size); return true;
-                            case 11: UniqueTable = res.ReadString(size); return true;
-                            case 12: LocalData = res.ReadInt(); return true;
-                            default: return false;
-                            }
-                        },
-                        [&](quint16 kind) {
-                            if (kind != 11001)
-                                return false;
-                            auto* child = new TDataPanel(Owner(), m_host, -1);
-                            child->SetParent(this);
-                            child->Hide();
-                            AddChild(child);
-                            child->LoadFromRes(res, linkExpression, arguments);
-                            return true;
-                        }});
+    groupRecord().Read(res, *this, [&](quint16 kind) {
+        if (kind != form_kind::DataGroup)
+            return false;
+        auto* child = new TDataPanel(Owner(), m_host, -1);
+        child->SetParent(this);
+        child->Hide();
+        AddChild(child);
+        child->LoadFromRes(res, linkExpression, arguments);
+        return true;
+    });
+    // A top-level group links as the open asks; a child keeps its stored link.
+    if (m_groupIndex != -1)
+        LinkExpression = linkExpression;
     m_openArguments = arguments;
 }
 
 void TDataPanel::SaveToRes(TRes& res) const
 {
-    res.WriteKindWord(11001);
-    res.WriteString(1, LinkExpression);
-    res.WriteString(2, Table);
-    res.WriteByte(3, quint8(Task));
-    res.WriteByte(4, quint8(SourceKind));
-    res.WriteInt(5, LinkRelation ? LinkRelation->id : -1);
-    res.WriteString(6, DefaultValues.left(30));
-    res.WriteString(7, TableValues.left(30));
-    res.WriteInt(8, ChangePrompt);
-    res.WriteInt(9, DisplayType);
-    res.WriteString(10, UniqueField);
-    res.WriteString(11, UniqueTable);
-    res.WriteInt(12, LocalData);
+    res.WriteKindWord(form_kind::DataGroup);
+    groupRecord().Write(res, *this);
     for (const TDataPanel* child : m_children)
         child->SaveToRes(res);
     res.WriteEndTag();

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -207,6 +208,14 @@ public:
     std::vector<TDataPanel*> DataGroups;  // owned by the form as components
     qint32 ReportParamsFlag = 0, ProcedureParamsFlag = 0;
     QStringList OldEndLines, OldStartLines, CodeLines;
+    // How far the code had been read when the first data-group record came: the code is
+    // compiled as it stood there, and lines an overlay adds later are kept and written
+    // back but not compiled. None when no file of the form holds a data group.
+    struct CodeAtFirstGroup {
+        qsizetype codeLines = 0, oldStartLines = 0, oldEndLines = 0;
+        quint8 fileVersion = 4;
+    };
+    std::optional<CodeAtFirstGroup> CodeCut;
     std::unique_ptr<TProcedure> FormCode;
     QString CommandLine;
     QStringList HelpToUser, HelpToDeveloper;

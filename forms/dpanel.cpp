@@ -6,135 +6,33 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
 #include <array>
-#include <functional>
+#include <optional>
 
 namespace zentra {
 
 namespace {
 
-enum class ValueKind { Byte, Int, Long, Text };
-
-// One tag of the panel record: its value kind and how the panel gives and takes it. The
-// table drives the reader and the writer, which writes the tags in this order.
-struct PanelTag {
-    quint16 tag;
-    ValueKind kind;
-    std::function<qint64(const TDPanel&)> get;
-    std::function<void(TDPanel&, qint64)> set;
-    std::function<QString(const TDPanel&)> getText;
-    std::function<void(TDPanel&, const QString&)> setText;
-};
-
-void setStyle(TDPanel& p, TFontStyle style, qint64 on)
+void setStyle(TDPanel& p, TFontStyle style, const QVariant& on)
 {
-    if (on != 0)
+    if (on.toInt() != 0)
         p.Font()->SetStyle(p.Font()->Style() | FontStyle(style));
 }
 
-qint64 hasStyle(const TDPanel& p, TFontStyle style)
+int hasStyle(const TDPanel& p, TFontStyle style)
 {
     return (p.Font()->Style() & FontStyle(style)) != 0 ? 1 : 0;
 }
 
-TBevelCut bevel(qint64 v)
+TBevelCut bevel(int v)
 {
     return v >= bvNone && v <= bvSpace ? TBevelCut(v) : bvNone;
-}
-
-PanelTag num(quint16 tag, ValueKind kind, std::function<qint64(const TDPanel&)> get,
-             std::function<void(TDPanel&, qint64)> set)
-{
-    return PanelTag{tag, kind, std::move(get), std::move(set), {}, {}};
-}
-
-PanelTag text(quint16 tag, std::function<QString(const TDPanel&)> get, std::function<void(TDPanel&, const QString&)> set)
-{
-    return PanelTag{tag, ValueKind::Text, {}, {}, std::move(get), std::move(set)};
-}
-
-const std::vector<PanelTag>& PanelTags()
-{
-    static const std::vector<PanelTag> tags = {
-        num(1, ValueKind::Byte, [](const TDPanel& p) { return qint64(p.Align()); },
-            [](TDPanel& p, qint64 v) { p.SetAlign(v >= alNone && v <= alClient ? TAlign(v) : alNone); }),
-        num(2, ValueKind::Int, [](const TDPanel& p) { return p.Top(); }, [](TDPanel& p, qint64 v) { p.SetTop(int(v)); }),
-        num(3, ValueKind::Int, [](const TDPanel& p) { return p.Left(); }, [](TDPanel& p, qint64 v) { p.SetLeft(int(v)); }),
-        num(4, ValueKind::Int, [](const TDPanel& p) { return p.Width(); },
-            [](TDPanel& p, qint64 v) { p.SetWidth(int(v)); }),
-        num(5, ValueKind::Int, [](const TDPanel& p) { return p.Height(); },
-            [](TDPanel& p, qint64 v) { p.SetHeight(int(v)); }),
-        num(6, ValueKind::Int, [](const TDPanel& p) { return p.TabNumber; },
-            [](TDPanel& p, qint64 v) { p.TabNumber = qint32(v); }),
-        // "System" stands for the application's form font, the panel's default.
-        text(7, [](const TDPanel& p) { return p.Font()->Name(); },
-             [](TDPanel& p, const QString& name) {
-                 if (name != u"System")
-                     p.Font()->SetName(name);
-             }),
-        num(8, ValueKind::Long, [](const TDPanel& p) { return qint64(p.Font()->Color()); },
-            [](TDPanel& p, qint64 v) { p.Font()->SetColor(TColor(v)); }),
-        num(9, ValueKind::Int, [](const TDPanel& p) { return p.Font()->Size(); },
-            [](TDPanel& p, qint64 v) { p.Font()->SetSize(int(v)); }),
-        num(10, ValueKind::Int, [](const TDPanel& p) { return p.Font()->Height(); },
-            [](TDPanel& p, qint64 v) { p.Font()->SetHeight(int(v)); }),
-        num(11, ValueKind::Byte, [](const TDPanel& p) { return hasStyle(p, fsBold); },
-            [](TDPanel& p, qint64 v) { setStyle(p, fsBold, v); }),
-        num(12, ValueKind::Byte, [](const TDPanel& p) { return hasStyle(p, fsItalic); },
-            [](TDPanel& p, qint64 v) { setStyle(p, fsItalic, v); }),
-        num(13, ValueKind::Byte, [](const TDPanel& p) { return hasStyle(p, fsUnderline); },
-            [](TDPanel& p, qint64 v) { setStyle(p, fsUnderline, v); }),
-        num(14, ValueKind::Byte, [](const TDPanel& p) { return hasStyle(p, fsStrikeOut); },
-            [](TDPanel& p, qint64 v) { setStyle(p, fsStrikeOut, v); }),
-        num(15, ValueKind::Long, [](const TDPanel& p) { return qint64(p.Color()); },
-            [](TDPanel& p, qint64 v) { p.SetColor(TColor(v)); }),
-        text(16, [](const TDPanel& p) { return p.Title; }, [](TDPanel& p, const QString& t) { p.Title = t; }),
-        num(17, ValueKind::Int, [](const TDPanel& p) { return p.VertScrolling; },
-            [](TDPanel& p, qint64 v) { p.VertScrolling = int(v); }),
-        num(18, ValueKind::Int, [](const TDPanel& p) { return p.HorzScrolling; },
-            [](TDPanel& p, qint64 v) { p.HorzScrolling = int(v); }),
-        text(19, [](const TDPanel& p) { return p.PictureFile; },
-             [](TDPanel& p, const QString& t) { p.PictureFile = t; }),
-        num(20, ValueKind::Byte, [](const TDPanel& p) { return qint64(p.BevelInner()); },
-            [](TDPanel& p, qint64 v) { p.SetBevelInner(bevel(v)); }),
-        num(21, ValueKind::Byte, [](const TDPanel& p) { return qint64(p.BevelOuter()); },
-            [](TDPanel& p, qint64 v) { p.SetBevelOuter(bevel(v)); }),
-        num(22, ValueKind::Int, [](const TDPanel& p) { return p.BevelWidth(); },
-            [](TDPanel& p, qint64 v) {
-                if (v < 1)
-                    throw EReadError(QStringLiteral("a panel's bevel width is %1, below 1").arg(v));
-                p.SetBevelWidth(int(v));
-            }),
-        num(23, ValueKind::Byte, [](const TDPanel& p) { return p.BorderWidth(); },
-            [](TDPanel& p, qint64 v) { p.SetBorderWidth(int(v)); }),
-        num(24, ValueKind::Int, [](const TDPanel& p) { return p.PrintPercent; },
-            [](TDPanel& p, qint64 v) { p.PrintPercent = qint32(v); }),
-        text(25, [](const TDPanel& p) { return p.DataGroupName; },
-             [](TDPanel& p, const QString& t) { p.DataGroupName = t; }),
-        num(26, ValueKind::Byte, [](const TDPanel& p) { return p.ShowTitle; },
-            [](TDPanel& p, qint64 v) { p.ShowTitle = quint8(v); }),
-        text(27, [](const TDPanel& p) { return p.Name(); }, [](TDPanel& p, const QString& t) { p.SetName(t); }),
-        num(28, ValueKind::Int, [](const TDPanel& p) { return p.ContentHeight; },
-            [](TDPanel& p, qint64 v) { p.ContentHeight = qint32(v); }),
-        num(29, ValueKind::Int, [](const TDPanel& p) { return p.ContentWidth; },
-            [](TDPanel& p, qint64 v) { p.ContentWidth = qint32(v); }),
-        num(30, ValueKind::Byte, [](const TDPanel& p) { return p.DetailZone; },
-            [](TDPanel& p, qint64 v) { p.DetailZone = quint8(v); }),
-    };
-    return tags;
-}
-
-const PanelTag* FindPanelTag(quint16 tag)
-{
-    for (const PanelTag& t : PanelTags())
-        if (t.tag == tag)
-            return &t;
-    return nullptr;
 }
 
 }  // namespace
@@ -143,8 +41,7 @@ const PanelTag* FindPanelTag(quint16 tag)
 
 const TClassInfo* TBrowseBar::StaticClassInfo()
 {
-    static const TClassInfo* info =
-        DefineClass<TBrowseBar, TZScrollBar>("TBrowseBar", [](PropBuilder<TBrowseBar>&) {});
+    static const TClassInfo* info = DefineClass<TBrowseBar, TZScrollBar>("TBrowseBar", [](PropBuilder<TBrowseBar>&) {});
     return info;
 }
 
@@ -236,34 +133,110 @@ TDataPanel* TDPanel::ParentPanelGroup()
     return parent ? parent->Group : nullptr;
 }
 
+// The panel record's schema bound to the panel. Its group is found as soon as its name is
+// read, so the fields read after it bind to it.
+const RecordBinding<TDPanel>& TDPanel::record()
+{
+    using P = TDPanel;
+    static const RecordBinding<TDPanel> binding(
+        record_schema::Panel(),
+        {
+            ValueTag<P>(
+                1, [](const P& p) { return int(p.Align()); },
+                [](P& p, const QVariant& v) {
+                    const int align = v.toInt();
+                    p.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
+                }),
+            ValueTag<P>(
+                2, [](const P& p) { return p.Top(); }, [](P& p, const QVariant& v) { p.SetTop(v.toInt()); }),
+            ValueTag<P>(
+                3, [](const P& p) { return p.Left(); }, [](P& p, const QVariant& v) { p.SetLeft(v.toInt()); }),
+            ValueTag<P>(
+                4, [](const P& p) { return p.Width(); }, [](P& p, const QVariant& v) { p.SetWidth(v.toInt()); }),
+            ValueTag<P>(
+                5, [](const P& p) { return p.Height(); }, [](P& p, const QVariant& v) { p.SetHeight(v.toInt()); }),
+            MemberTag(6, &P::TabNumber),
+            // "System" stands for the application's form font, the panel's default.
+            ValueTag<P>(
+                7, [](const P& p) { return p.Font()->Name(); },
+                [](P& p, const QVariant& v) {
+                    if (v.toString() != u"System")
+                        p.Font()->SetName(v.toString());
+                }),
+            ValueTag<P>(
+                8, [](const P& p) { return qint32(p.Font()->Color()); },
+                [](P& p, const QVariant& v) { p.Font()->SetColor(TColor(v.toInt())); }),
+            ValueTag<P>(
+                9, [](const P& p) { return p.Font()->Size(); },
+                [](P& p, const QVariant& v) { p.Font()->SetSize(v.toInt()); }),
+            ValueTag<P>(
+                10, [](const P& p) { return p.Font()->Height(); },
+                [](P& p, const QVariant& v) { p.Font()->SetHeight(v.toInt()); }),
+            ValueTag<P>(
+                11, [](const P& p) { return hasStyle(p, fsBold); },
+                [](P& p, const QVariant& v) { setStyle(p, fsBold, v); }),
+            ValueTag<P>(
+                12, [](const P& p) { return hasStyle(p, fsItalic); },
+                [](P& p, const QVariant& v) { setStyle(p, fsItalic, v); }),
+            ValueTag<P>(
+                13, [](const P& p) { return hasStyle(p, fsUnderline); },
+                [](P& p, const QVariant& v) { setStyle(p, fsUnderline, v); }),
+            ValueTag<P>(
+                14, [](const P& p) { return hasStyle(p, fsStrikeOut); },
+                [](P& p, const QVariant& v) { setStyle(p, fsStrikeOut, v); }),
+            ValueTag<P>(
+                15, [](const P& p) { return qint32(p.Color()); },
+                [](P& p, const QVariant& v) { p.SetColor(TColor(v.toInt())); }),
+            MemberTag(16, &P::Title),
+            ValueTag<P>(
+                17, [](const P& p) { return p.VertScrolling; },
+                [](P& p, const QVariant& v) { p.VertScrolling = v.toInt(); }),
+            ValueTag<P>(
+                18, [](const P& p) { return p.HorzScrolling; },
+                [](P& p, const QVariant& v) { p.HorzScrolling = v.toInt(); }),
+            MemberTag(19, &P::PictureFile),
+            ValueTag<P>(
+                20, [](const P& p) { return int(p.BevelInner()); },
+                [](P& p, const QVariant& v) { p.SetBevelInner(bevel(v.toInt())); }),
+            ValueTag<P>(
+                21, [](const P& p) { return int(p.BevelOuter()); },
+                [](P& p, const QVariant& v) { p.SetBevelOuter(bevel(v.toInt())); }),
+            ValueTag<P>(
+                22, [](const P& p) { return p.BevelWidth(); },
+                [](P& p, const QVariant& v) {
+                    if (v.toInt() < 1)
+                        throw EReadError(QStringLiteral("a panel's bevel width is %1, below 1").arg(v.toInt()));
+                    p.SetBevelWidth(v.toInt());
+                }),
+            ValueTag<P>(
+                23, [](const P& p) { return p.BorderWidth(); },
+                [](P& p, const QVariant& v) { p.SetBorderWidth(v.toInt()); }),
+            MemberTag(24, &P::PrintPercent),
+            ValueTag<P>(
+                25, [](const P& p) { return p.DataGroupName; },
+                [](P& p, const QVariant& v) {
+                    p.DataGroupName = v.toString();
+                    p.bindGroup();
+                }),
+            MemberTag(26, &P::ShowTitle),
+            ValueTag<P>(
+                27, [](const P& p) { return p.Name(); }, [](P& p, const QVariant& v) { p.SetName(v.toString()); }),
+            MemberTag(28, &P::ContentHeight),
+            MemberTag(29, &P::ContentWidth),
+            MemberTag(30, &P::DetailZone),
+        });
+    return binding;
+}
 
 void TDPanel::LoadFromRes(TRes& res)
 {
     Font()->SetStyle(0);
-    try {
-        ReadResObject(res, ResItemHandlers{
-                               [this, &res](quint16 tag, qint32 size) {
-                                   const PanelTag* t = FindPanelTag(tag);
-                                   if (!t)
-                                       return false;
-                                   switch (t->kind) {
-                                   case ValueKind::Byte: t->set(*this, res.ReadByte()); break;
-                                   case ValueKind::Int: t->set(*this, res.ReadInt()); break;
-                                   case ValueKind::Long: t->set(*this, res.ReadLongint()); break;
-                                   case ValueKind::Text: t->setText(*this, res.ReadString(size)); break;
-                                   }
-                                   if (tag == 25)
-                                       bindGroup();
-                                   return true;
-                               },
-                               [this, &res](quint16 kind) {
-                                   readChild(res, kind);
-                                   return true;
-                               }});
-    } catch (const EReadError&) {
-        // A record that ends early ends the file: the form cannot be read on.
-        throw;
-    }
+    // A record that cannot stand ends the file: the form cannot be read on.
+    if (const std::optional<EReadError> fault = record().Read(res, *this, [this, &res](quint16 kind) {
+            readChild(res, kind);
+            return true;
+        }))
+        throw *fault;
     UpdateScrollBars();
     SetEnabled(TabNumber != -1);
     Font()->SetPitch(fpFixed);
@@ -301,8 +274,7 @@ void TDPanel::readChild(TRes& res, quint16 kind)
         nested->LoadFromRes(res);
         return;
     }
-    const FormElementKinds::Entry* entry =
-        form && form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
+    const FormElementKinds::Entry* entry = form && form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
     if (!entry) {
         SkipResObject(res);
         return;
@@ -336,14 +308,7 @@ void TDPanel::addTitleBar()
 void TDPanel::SaveToRes(TRes& res) const
 {
     res.WriteKindWord(form_kind::Panel);
-    for (const PanelTag& t : PanelTags()) {
-        switch (t.kind) {
-        case ValueKind::Byte: res.WriteByte(t.tag, quint8(t.get(*this))); break;
-        case ValueKind::Int: res.WriteInt(t.tag, qint32(t.get(*this))); break;
-        case ValueKind::Long: res.WriteLongint(t.tag, qint32(t.get(*this))); break;
-        case ValueKind::Text: res.WriteString(t.tag, t.getText(*this)); break;
-        }
-    }
+    record().Write(res, *this);
     const TDForm* form = Form();
     const FormElementKinds* kinds = form && form->Runtime() ? &form->Runtime()->Elements : nullptr;
     for (const bool lastOnes : {false, true}) {

@@ -12,6 +12,8 @@
 
 namespace zentra {
 
+template <class T>
+class RecordBinding;
 class TDataPanel;
 class TDForm;
 class TDPanel;
@@ -65,7 +67,7 @@ public:
     quint8 DetailZone = 0;
     qint32 LineExtraHeight = 0;
     TDataPanel* Group = nullptr;  // not owned: the form owns its groups
-    TPanel* TitleBar = nullptr;      // owned by the panel
+    TPanel* TitleBar = nullptr;   // owned by the panel
 
     // --- TDataGroupView ---
     QString Caption() const override { return Title; }
@@ -108,6 +110,7 @@ protected:
     void PlaceScrollBars() override;
 
 private:
+    static const RecordBinding<TDPanel>& record();
     void readChild(TRes& res, quint16 kind);
     void bindGroup();
     void addTitleBar();

@@ -10,30 +10,94 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "forms/record_tags.h"
 
 namespace zentra {
 
 namespace {
 
-enum class Kind { Byte, Int, Text };
+// What reading the old record fills: the panel itself, and the data-group record its
+// group's tags are copied into.
+struct OldGroupReading {
+    TDPanel& panel;
+    TRes groupRecord;
+};
+using R = OldGroupReading;
 
-// The group's tags of the old record and the data-group tags they stand for.
-struct GroupTag {
-    quint16 old;
-    quint16 tag;
-    Kind kind;
-};
-constexpr GroupTag kGroupTags[] = {
-    {12, 1, Kind::Text}, {13, 2, Kind::Text}, {16, 3, Kind::Byte}, {18, 4, Kind::Byte},
-    {19, 5, Kind::Int},  {29, 6, Kind::Text}, {30, 7, Kind::Text}, {34, 8, Kind::Int},
-    {37, 9, Kind::Int},  {46, 10, Kind::Text}, {47, 11, Kind::Text},
-};
+// A tag of the group, copied as the data-group record's tag `tag`.
+RecordTag<R> groupTag(quint16 old, quint16 tag)
+{
+    const ValueKind kind = record_schema::DataGroup().Find(tag)->kind;
+    return {old, nullptr, [tag, kind](R& r, const QVariant& v, int) { WriteTagValue(r.groupRecord, tag, kind, v); }};
+}
+
+template <typename Set>
+RecordTag<R> panelTag(quint16 tag, Set set)
+{
+    return {tag, nullptr, [set](R& r, const QVariant& v, int) { set(r.panel, v); }};
+}
+
+RecordTag<R> styleTag(quint16 tag, TFontStyle bit)
+{
+    return panelTag(tag, [bit](TDPanel& p, const QVariant& v) {
+        if (v.toInt() != 0)
+            p.Font()->SetStyle(p.Font()->Style() | FontStyle(bit));
+    });
+}
 
 TBevelCut bevelOf(int v)
 {
     return v >= bvNone && v <= bvSpace ? TBevelCut(v) : bvNone;
+}
+
+const RecordBinding<R>& oldGroupRecord()
+{
+    using P = TDPanel;
+    using V = const QVariant&;
+    static const RecordBinding<R> binding(
+        record_schema::OldGroup(),
+        {
+            panelTag(1, [](P& p, V v) { p.SetAlign(TAlign(std::min(v.toInt(), int(alClient)))); }),
+            panelTag(2, [](P& p, V v) { p.SetTop(v.toInt()); }),
+            panelTag(3, [](P& p, V v) { p.SetLeft(v.toInt()); }),
+            panelTag(4, [](P& p, V v) { p.SetWidth(v.toInt()); }),
+            panelTag(5, [](P& p, V v) { p.SetHeight(v.toInt()); }),
+            groupTag(12, 1),
+            groupTag(13, 2),
+            groupTag(16, 3),
+            groupTag(18, 4),
+            groupTag(19, 5),
+            panelTag(20, [](P& p, V v) { p.TabNumber = v.toInt(); }),
+            panelTag(21,
+                     [](P& p, V v) {
+                         if (v.toString() != u"System")
+                             p.Font()->SetName(v.toString());
+                     }),
+            panelTag(22, [](P& p, V v) { p.Font()->SetColor(TColor(v.toInt())); }),
+            panelTag(23, [](P& p, V v) { p.Font()->SetSize(v.toInt()); }),
+            panelTag(24, [](P& p, V v) { p.Font()->SetHeight(v.toInt()); }),
+            styleTag(25, fsBold),
+            styleTag(26, fsItalic),
+            styleTag(27, fsUnderline),
+            styleTag(28, fsStrikeOut),
+            groupTag(29, 6),
+            groupTag(30, 7),
+            panelTag(31, [](P& p, V v) { p.SetColor(TColor(v.toInt())); }),
+            panelTag(32, [](P& p, V v) { p.Title = v.toString(); }),
+            panelTag(33, [](P& p, V v) { p.VertScrolling = v.toInt(); }),
+            groupTag(34, 8),
+            panelTag(35, [](P& p, V v) { p.HorzScrolling = v.toInt(); }),
+            panelTag(36, [](P& p, V v) { p.PictureFile = v.toString(); }),
+            groupTag(37, 9),
+            panelTag(40, [](P& p, V v) { p.SetBevelInner(bevelOf(v.toInt())); }),
+            panelTag(41, [](P& p, V v) { p.SetBevelOuter(bevelOf(v.toInt())); }),
+            panelTag(42, [](P& p, V v) { p.SetBevelWidth(std::max(1, v.toInt())); }),
+            panelTag(43, [](P& p, V v) { p.SetBorderWidth(v.toInt()); }),
+            panelTag(44, [](P& p, V v) { p.PrintPercent = v.toInt(); }),
+            groupTag(46, 10),
+            groupTag(47, 11),
+        });
+    return binding;
 }
 
 }  // namespace
@@ -41,95 +105,45 @@ TBevelCut bevelOf(int v)
 void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QStringList& params)
 {
     TDForm* form = Form();
-    TRes groupRecord;
     Font()->SetStyle(0);
-    ReadResObject(
-        res, ResItemHandlers{
-                 [&](quint16 tag, qint32 size) {
-                     for (const GroupTag& g : kGroupTags) {
-                         if (g.old != tag)
-                             continue;
-                         switch (g.kind) {
-                         case Kind::Byte: groupRecord.WriteByte(g.tag, res.ReadByte()); break;
-                         case Kind::Int: groupRecord.WriteInt(g.tag, res.ReadInt()); break;
-                         case Kind::Text: groupRecord.WriteString(g.tag, res.ReadString(size)); break;
-                         }
-                         return true;
-                     }
-                     switch (tag) {
-                     case 1: SetAlign(TAlign(std::min<int>(res.ReadByte(), alClient))); return true;
-                     case 2: SetTop(res.ReadInt()); return true;
-                     case 3: SetLeft(res.ReadInt()); return true;
-                     case 4: SetWidth(res.ReadInt()); return true;
-                     case 5: SetHeight(res.ReadInt()); return true;
-                     case 20: TabNumber = res.ReadInt(); return true;
-                     case 21: {
-                         const QString name = res.ReadString(size);
-                         if (name != u"System")
-                             Font()->SetName(name);
-                         return true;
-                     }
-                     case 22: Font()->SetColor(TColor(res.ReadLongint())); return true;
-                     case 23: Font()->SetSize(res.ReadInt()); return true;
-                     case 24: Font()->SetHeight(res.ReadInt()); return true;
-                     case 25:
-                     case 26:
-                     case 27:
-                     case 28:
-                         if (res.ReadByte() != 0)
-                             Font()->SetStyle(Font()->Style() | FontStyle(TFontStyle(tag - 25)));
-                         return true;
-                     case 31: SetColor(TColor(res.ReadLongint())); return true;
-                     case 32: Title = res.ReadString(size); return true;
-                     case 33: VertScrolling = res.ReadInt(); return true;
-                     case 35: HorzScrolling = res.ReadInt(); return true;
-                     case 36: PictureFile = res.ReadString(size); return true;
-                     case 40: SetBevelInner(bevelOf(res.ReadByte())); return true;
-                     case 41: SetBevelOuter(bevelOf(res.ReadByte())); return true;
-                     case 42: SetBevelWidth(std::max(1, int(res.ReadInt()))); return true;
-                     case 43: SetBorderWidth(res.ReadByte()); return true;
-                     case 44: PrintPercent = res.ReadInt(); return true;
-                     default: return false;
-                     }
-                 },
-                 [&](quint16 kind) {
-                     if (!form || !Group)
-                         return false;
-                     if (kind == form_kind::OldGroup) {
-                         // A nested group: its own panel inside this one, a child of this group.
-                         Group->SetOpenArguments(params);
-                         auto* child = new TDataPanel(form, *form, -1);
-                         child->SetParent(Group);
-                         child->SetVisible(false);
-                         Group->AddChild(child);
-                         auto* nested = new TDPanel(form);
-                         nested->SetVisible(false);
-                         nested->SetParent(this);
-                         nested->Group = child;
-                         child->SetView(nested);
-                         // The nested record's own settings decide how it shows: a child
-                         // group that has a list (tag 37) shows its rows as a grid.
-                         child->DisplayType = 0;
-                         child->ChangePrompt = 0;
-                         nested->LoadGroupRecord(res, linkExpression, params);
-                         return true;
-                     }
-                     const FormElementKinds::Entry* entry =
-                         form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
-                     if (!entry || kind != form_kind::EditField)
-                         return false;
-                     Group->SetOpenArguments(params);
-                     TControl* element = entry->create(this);
-                     element->SetVisible(false);
-                     element->SetParent(this);
-                     entry->load(*element, res);
-                     if (auto* field = dynamic_cast<TEdit1*>(element))
-                         field->Source().Group = Group;
-                     return true;
-                 }});
-    groupRecord.WriteEndTag();
+    OldGroupReading reading{*this, TRes()};
+    oldGroupRecord().Read(res, reading, [&](quint16 kind) {
+        if (!form || !Group)
+            return false;
+        if (kind == form_kind::OldGroup) {
+            // A nested group: its own panel inside this one, a child of this group.
+            Group->SetOpenArguments(params);
+            auto* child = new TDataPanel(form, *form, -1);
+            child->SetParent(Group);
+            child->SetVisible(false);
+            Group->AddChild(child);
+            auto* nested = new TDPanel(form);
+            nested->SetVisible(false);
+            nested->SetParent(this);
+            nested->Group = child;
+            child->SetView(nested);
+            // The nested record's own settings decide how it shows: a child
+            // group that has a list (tag 37) shows its rows as a grid.
+            child->DisplayType = 0;
+            child->ChangePrompt = 0;
+            nested->LoadGroupRecord(res, linkExpression, params);
+            return true;
+        }
+        const FormElementKinds::Entry* entry = form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
+        if (!entry || kind != form_kind::EditField)
+            return false;
+        Group->SetOpenArguments(params);
+        TControl* element = entry->create(this);
+        element->SetVisible(false);
+        element->SetParent(this);
+        entry->load(*element, res);
+        if (auto* field = dynamic_cast<TEdit1*>(element))
+            field->Source().Group = Group;
+        return true;
+    });
+    reading.groupRecord.WriteEndTag();
     if (Group) {
-        TRes settings(groupRecord.Memory());
+        TRes settings(reading.groupRecord.Memory());
         Group->LoadFromRes(settings, linkExpression, params);
         DataGroupName = Group->Table;
     }

@@ -2,7 +2,10 @@
 
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
+#include "storage/form_record_schema.h"
 #include "storage/schema_model.h"
+
+#include <stdexcept>
 
 namespace zentra {
 
@@ -25,39 +28,63 @@ int InspectorNumberOr(const QString& text, int fallback)
 
 namespace {
 
+// Each row but one (a caption-less row kept for its place) is made from a tag of the field's
+// record: its caption and kind are the schema's.
+const RecordField& schemaRow(quint16 tag)
+{
+    const RecordField* field = record_schema::EditField().Find(tag);
+    if (!field || field->caption.isEmpty())
+        throw std::logic_error("An inspector row of the data-entry field names a tag without one");
+    return *field;
+}
+QString captionOf(quint16 tag)
+{
+    return schemaRow(tag).caption;
+}
+InspectorKind kindOf(quint16 tag)
+{
+    return schemaRow(tag).inspector;
+}
+
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
-const QStringList kKinds{QStringLiteral("Edit"), QStringLiteral("Combo"),       QStringLiteral("Check"),
-                         QStringLiteral("List"), QStringLiteral("Memo"),        QStringLiteral("Date"),
-                         QStringLiteral("Image"), QStringLiteral("Time"),       QStringLiteral("Code Editor")};
+const QStringList kKinds{QStringLiteral("Edit"),  QStringLiteral("Combo"), QStringLiteral("Check"),
+                         QStringLiteral("List"),  QStringLiteral("Memo"),  QStringLiteral("Date"),
+                         QStringLiteral("Image"), QStringLiteral("Time"),  QStringLiteral("Code Editor")};
 const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
                           QStringLiteral("Space")};
 const QStringList kAlignments{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
 
-FieldInspectorRow text(const char* caption, QString TEdit1::*member)
+FieldInspectorRow text(quint16 tag, QString TEdit1::*member)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Text, [member](const TEdit1& f) { return f.*member; },
-            [member](TEdit1& f, const QString& v) { f.*member = v; }, {}};
+    return {captionOf(tag),
+            kindOf(tag),
+            [member](const TEdit1& f) { return f.*member; },
+            [member](TEdit1& f, const QString& v) { f.*member = v; },
+            {}};
 }
 
-FieldInspectorRow boundText(const char* caption, QString TDSource::*member)
+FieldInspectorRow boundText(quint16 tag, QString TDSource::*member)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Text,
+    return {captionOf(tag),
+            kindOf(tag),
             [member](const TEdit1& f) { return f.Source().*member; },
-            [member](TEdit1& f, const QString& v) { f.Source().*member = v; }, {}};
+            [member](TEdit1& f, const QString& v) { f.Source().*member = v; },
+            {}};
 }
 
 template <typename M>
-FieldInspectorRow number(const char* caption, M TEdit1::*member, int fallback = 0)
+FieldInspectorRow number(quint16 tag, M TEdit1::*member, int fallback = 0)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Number,
+    return {captionOf(tag),
+            kindOf(tag),
             [member](const TEdit1& f) { return QString::number(f.*member); },
-            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(InspectorNumberOr(v, fallback)); }, {}};
+            [member, fallback](TEdit1& f, const QString& v) { f.*member = M(InspectorNumberOr(v, fallback)); },
+            {}};
 }
 
-FieldInspectorRow yesNo(const char* caption, qint32 TEdit1::*member)
+FieldInspectorRow yesNo(quint16 tag, qint32 TEdit1::*member)
 {
-    return {QString::fromLatin1(caption), InspectorKind::YesNo,
-            [member](const TEdit1& f) { return kYesNo.value(f.*member != 0 ? 1 : 0); },
+    return {captionOf(tag), kindOf(tag), [member](const TEdit1& f) { return kYesNo.value(f.*member != 0 ? 1 : 0); },
             [member](TEdit1& f, const QString& v) {
                 if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                     f.*member = i;
@@ -65,13 +92,14 @@ FieldInspectorRow yesNo(const char* caption, qint32 TEdit1::*member)
             kYesNo};
 }
 
-FieldInspectorRow geometry(const char* caption, int which)
+FieldInspectorRow geometry(quint16 tag, int which)
 {
     const auto read = [which](const TEdit1& f) {
         const int values[4] = {f.Top(), f.Left(), f.Width(), f.Height()};
         return values[which];
     };
-    return {QString::fromLatin1(caption), InspectorKind::Number,
+    return {captionOf(tag),
+            kindOf(tag),
             [read](const TEdit1& f) { return QString::number(read(f)); },
             [read, which](TEdit1& f, const QString& v) {
                 int values[4] = {f.Top(), f.Left(), f.Width(), f.Height()};
@@ -81,9 +109,9 @@ FieldInspectorRow geometry(const char* caption, int which)
             {}};
 }
 
-FieldInspectorRow dialog(const char* caption)
+FieldInspectorRow dialog(quint16 tag)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Dialog, [](const TEdit1&) { return QString(); }, nullptr, {}};
+    return {captionOf(tag), kindOf(tag), [](const TEdit1&) { return QString(); }, nullptr, {}};
 }
 
 // The data source choices: "<Empty>", then every field of every table of the group.
@@ -107,7 +135,7 @@ std::vector<SourceChoice> sourceChoices(const TEdit1& f, QStringList* captions)
             choices.push_back({i, field});
             if (captions)
                 *captions << (i == 0 || !entry ? table->name + u'.' + field->name
-                                                : table->name + u'.' + entry->name + u'.' + field->name);
+                                               : table->name + u'.' + entry->name + u'.' + field->name);
         }
     }
     return choices;
@@ -115,7 +143,8 @@ std::vector<SourceChoice> sourceChoices(const TEdit1& f, QStringList* captions)
 
 FieldInspectorRow dataSource()
 {
-    return {QStringLiteral("Data Source"), InspectorKind::Choice,
+    return {captionOf(37),
+            kindOf(37),
             [](const TEdit1& f) {
                 const std::vector<SourceChoice> choices = sourceChoices(f, nullptr);
                 for (size_t i = 1; i < choices.size(); ++i)
@@ -151,86 +180,93 @@ FieldInspectorRow dataSource()
 std::vector<FieldInspectorRow> makeRows()
 {
     std::vector<FieldInspectorRow> rows;
-    rows.push_back({QStringLiteral("Prompt"), InspectorKind::Text, [](const TEdit1& f) { return f.LCaption; },
-                    [](TEdit1& f, const QString& v) { f.SetPrompt(v); }, {}});
-    rows.push_back(geometry("Top", 0));
-    rows.push_back(geometry("Left", 1));
-    rows.push_back(geometry("Width", 2));
-    rows.push_back(geometry("Height", 3));
+    rows.push_back({captionOf(5),
+                    kindOf(5),
+                    [](const TEdit1& f) { return f.LCaption; },
+                    [](TEdit1& f, const QString& v) { f.SetPrompt(v); },
+                    {}});
+    rows.push_back(geometry(1, 0));
+    rows.push_back(geometry(2, 1));
+    rows.push_back(geometry(3, 2));
+    rows.push_back(geometry(4, 3));
     rows.push_back(dataSource());
-    rows.push_back(dialog("Font"));
-    rows.push_back(boundText("Editing Form", &TDSource::EditingForm));
-    rows.push_back(boundText("Function", &TDSource::FunctionText));
-    rows.push_back({QStringLiteral("Decimals"), InspectorKind::Number,
+    rows.push_back(dialog(10));
+    rows.push_back(boundText(18, &TDSource::EditingForm));
+    rows.push_back(boundText(19, &TDSource::FunctionText));
+    rows.push_back({captionOf(21),
+                    kindOf(21),
                     [](const TEdit1& f) { return QString::number(f.Source().Decimals); },
-                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(InspectorNumberOr(v, 0)); }, {}});
-    rows.push_back(boundText("MemoFun", &TDSource::VariableName));
-    rows.push_back(yesNo("Printed", &TEdit1::Printed));
-    rows.push_back(number("Border Width", &TEdit1::BorderWidth));
-    rows.push_back({QStringLiteral("Name"), InspectorKind::Text, [](const TEdit1& f) { return f.Name(); },
+                    [](TEdit1& f, const QString& v) { f.Source().SetDecimals(InspectorNumberOr(v, 0)); },
+                    {}});
+    rows.push_back(boundText(22, &TDSource::VariableName));
+    rows.push_back(yesNo(23, &TEdit1::Printed));
+    rows.push_back(number(24, &TEdit1::BorderWidth));
+    rows.push_back({captionOf(25),
+                    kindOf(25),
+                    [](const TEdit1& f) { return f.Name(); },
                     [](TEdit1& f, const QString& v) {
                         if (!v.isEmpty())
                             f.SetName(v);
                     },
                     {}});
-    rows.push_back(yesNo("Password", &TEdit1::Password));
-    rows.push_back(number("Prompt Width", &TEdit1::PromptWidth));
-    rows.push_back(boundText("Selection List", &TDSource::SelectionList));
-    rows.push_back({QStringLiteral("Required"), InspectorKind::YesNo,
+    rows.push_back(yesNo(31, &TEdit1::Password));
+    rows.push_back(number(27, &TEdit1::PromptWidth));
+    rows.push_back(boundText(28, &TDSource::SelectionList));
+    rows.push_back({captionOf(29), kindOf(29),
                     [](const TEdit1& f) { return kYesNo.value(f.Source().Required ? 1 : 0); },
                     [](TEdit1& f, const QString& v) {
                         if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                             f.Source().Required = quint8(i);
                     },
                     kYesNo});
-    rows.push_back({QStringLiteral("Type"), InspectorKind::Choice,
-                    [](const TEdit1& f) { return kKinds.value(int(f.Typ)); },
+    rows.push_back({captionOf(30), kindOf(30), [](const TEdit1& f) { return kKinds.value(int(f.Typ)); },
                     [](TEdit1& f, const QString& v) {
                         if (const int i = InspectorChoiceIndex(kKinds, v); i >= 0)
                             f.SetEditKind(TEdType(i));
                     },
                     kKinds});
-    rows.push_back(text("BeforeExit", &TEdit1::BeforeExit));
-    rows.push_back({QStringLiteral("Line"), InspectorKind::Number,
+    rows.push_back(text(32, &TEdit1::BeforeExit));
+    rows.push_back({captionOf(33),
+                    kindOf(33),
                     [](const TEdit1& f) { return QString::number(f.Source().LineNumber); },
-                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = InspectorNumberOr(v, 0); }, {}});
-    rows.push_back(yesNo("Now Time", &TEdit1::NowTime));
-    rows.push_back(number("Print Col", &TEdit1::PrintCol));
-    rows.push_back({QStringLiteral("Format"), InspectorKind::Text,
+                    [](TEdit1& f, const QString& v) { f.Source().LineNumber = InspectorNumberOr(v, 0); },
+                    {}});
+    rows.push_back(yesNo(58, &TEdit1::NowTime));
+    rows.push_back(number(35, &TEdit1::PrintCol));
+    rows.push_back({captionOf(36),
+                    kindOf(36),
                     [](const TEdit1& f) { return f.Source().DisplayFormat; },
-                    [](TEdit1& f, const QString& v) { f.Source().SetFormat(v); }, {}});
-    rows.push_back(dialog("Color"));
-    rows.push_back(dialog("Border Color"));
-    rows.push_back(boundText("TBL List", &TDSource::TblListName));
-    for (const char* caption : {"Bevel Inner", "Bevel Outer"}) {
-        quint8 TEdit1::*member = caption[6] == 'I' ? &TEdit1::BevelInner : &TEdit1::BevelOuter;
-        rows.push_back({QString::fromLatin1(caption), InspectorKind::Choice,
-                        [member](const TEdit1& f) { return kBevels.value(f.*member); },
+                    [](TEdit1& f, const QString& v) { f.Source().SetFormat(v); },
+                    {}});
+    rows.push_back(dialog(43));
+    rows.push_back(dialog(44));
+    rows.push_back(boundText(45, &TDSource::TblListName));
+    for (const quint16 tag : {quint16(46), quint16(47)}) {
+        quint8 TEdit1::*member = tag == 46 ? &TEdit1::BevelInner : &TEdit1::BevelOuter;
+        rows.push_back({captionOf(tag), kindOf(tag), [member](const TEdit1& f) { return kBevels.value(f.*member); },
                         [member](TEdit1& f, const QString& v) {
                             if (const int i = InspectorChoiceIndex(kBevels, v); i >= 0)
                                 f.*member = quint8(i);
                         },
                         kBevels});
     }
-    rows.push_back(number("Bevel Width", &TEdit1::BevelWidth, 1));
-    rows.push_back({QStringLiteral("Selection List Format"), InspectorKind::Text, SelectionFormatText,
-                    SetSelectionFormatText, {}});
-    rows.push_back(text("Edit Mask", &TEdit1::EditMask));
-    rows.push_back(yesNo("Foreign Edit", &TEdit1::ForeignEdit));
-    rows.push_back({QStringLiteral("Alignment"), InspectorKind::Choice,
-                    [](const TEdit1& f) { return kAlignments.value(f.AlignmentCode); },
+    rows.push_back(number(48, &TEdit1::BevelWidth, 1));
+    rows.push_back({captionOf(50), kindOf(50), SelectionFormatText, SetSelectionFormatText, {}});
+    rows.push_back(text(53, &TEdit1::EditMask));
+    rows.push_back(yesNo(54, &TEdit1::ForeignEdit));
+    rows.push_back({captionOf(55), kindOf(55), [](const TEdit1& f) { return kAlignments.value(f.AlignmentCode); },
                     [](TEdit1& f, const QString& v) {
                         if (const int i = InspectorChoiceIndex(kAlignments, v); i >= 0)
                             f.AlignmentCode = quint8(i);
                     },
                     kAlignments});
-    rows.push_back(boundText("Selection SQL", &TDSource::SelectionSQL));
+    rows.push_back(boundText(56, &TDSource::SelectionSQL));
     rows.push_back({QString(), InspectorKind::YesNo, [](const TEdit1&) { return kYesNo.front(); }, nullptr, kYesNo});
-    rows.push_back(text("Multi Select Sep", &TEdit1::MultiSelectSep));
-    rows.push_back(yesNo("Excl Zone", &TEdit1::ExclZone));
-    rows.push_back(yesNo("Explain Value", &TEdit1::ExplainValue));
-    rows.push_back(yesNo("Hyperlink", &TEdit1::Hyperlink));
-    rows.push_back(yesNo("Call Phone", &TEdit1::CallPhone));
+    rows.push_back(text(59, &TEdit1::MultiSelectSep));
+    rows.push_back(yesNo(60, &TEdit1::ExclZone));
+    rows.push_back(yesNo(61, &TEdit1::ExplainValue));
+    rows.push_back(yesNo(62, &TEdit1::Hyperlink));
+    rows.push_back(yesNo(63, &TEdit1::CallPhone));
     return rows;
 }
 
@@ -244,8 +280,8 @@ const std::vector<FieldInspectorRow>& FieldInspectorRows()
 
 const std::vector<int>& FieldInspectorOrder()
 {
-    static const std::vector<int> order{13, 0,  15, 5,  8,  9,  10, 7,  32, 33, 11, 14, 17, 18, 21, 38, 39, 36, 40,
-                                        19, 20, 23, 31, 26, 16, 34, 30, 1,  2,  3,  4,  24, 25, 12, 27, 28, 29, 6, 37};
+    static const std::vector<int> order{13, 0,  15, 5,  8,  9,  10, 7, 32, 33, 11, 14, 17, 18, 21, 38, 39, 36, 40, 19,
+                                        20, 23, 31, 26, 16, 34, 30, 1, 2,  3,  4,  24, 25, 12, 27, 28, 29, 6,  37};
     return order;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The rows a data-entry field shows in the designer's property inspector, as data: one
-// table gives each row's caption, kind, value and what setting it does, so filling the
-// inspector, its pick lists and applying a typed value follow the same rows. The font and
+// The rows a data-entry field shows in the designer's property inspector, as data: each
+// row's caption and kind are those of its tag in the field's record schema, and one table
+// gives its value and what setting it does, so filling the inspector, its pick lists and
+// applying a typed value follow the same rows. The font and
 // colour rows only mark their dialog; the dialogs belong to the designer.
+
+#include "storage/form_record_schema.h"  // InspectorKind
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +16,6 @@
 namespace zentra {
 
 class TEdit1;
-
-enum class InspectorKind { Text, Number, YesNo, Choice, Dialog };
 
 // A choice given as its caption (any case) or as its index; -1 for neither.
 int InspectorChoiceIndex(const QStringList& choices, const QString& text);

@@ -1,6 +1,6 @@
-// Record 10003 of a form file: one data-entry field with its binding. One table of tags
-// drives the reader and the writer; the loader accepts the tags in any order and skips
-// the ones it does not know.
+// Record 10003 of a form file: one data-entry field with its binding. Its schema drives
+// the reader and the writer; the loader accepts the tags in any order and skips the ones
+// it does not know.
 
 #include "forms/edit_field.h"
 
@@ -8,129 +8,147 @@
 #include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
 
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 namespace zentra {
 
 namespace {
 
-using Kind = TagKind;
-
-// One tag of the record: how it is stored and the member it fills. The order is the
-// order the writer follows.
 using FieldTag = RecordTag<TEdit1>;
 
 template <typename M>
-FieldTag own(quint16 tag, Kind kind, M TEdit1::*member)
+FieldTag bound(quint16 tag, M TDSource::*member)
 {
-    return {tag, kind, [member](const TEdit1& f) { return QVariant::fromValue(f.*member); },
-            [member](TEdit1& f, const QVariant& v) { f.*member = v.value<M>(); }};
+    return {tag, [member](const TEdit1& f) { return QVariant::fromValue(f.Source().*member); },
+            [member](TEdit1& f, const QVariant& v, int) { f.Source().*member = v.value<M>(); }};
 }
 
-template <typename M>
-FieldTag bound(quint16 tag, Kind kind, M TDSource::*member)
+// Written after tag 49 as a count, then each column's name and width as a pair.
+FieldTag selectionFormat()
 {
-    return {tag, kind, [member](const TEdit1& f) { return QVariant::fromValue(f.Source().*member); },
-            [member](TEdit1& f, const QVariant& v) { f.Source().*member = v.value<M>(); }};
+    return {50, nullptr,
+            [](TEdit1& f, const QVariant& v, int) {
+                const int n = v.toInt();
+                if (n > 0 && n < 1000) {
+                    f.SelectionColumns = QStringList(n, QString());
+                    f.SelectionWidths.assign(size_t(n), 0);
+                }
+            },
+            [](const TEdit1& f, TRes& res) {
+                res.WriteInt(50, int(f.SelectionColumns.size()));
+                for (int i = 0; i < f.SelectionColumns.size(); ++i) {
+                    res.WriteString(51, f.SelectionColumns[i]);
+                    res.WriteInt(52, size_t(i) < f.SelectionWidths.size() ? f.SelectionWidths[size_t(i)] : 0);
+                }
+            }};
 }
 
-FieldTag flag(quint16 tag, bool TEdit1::*member)
+const RecordBinding<TEdit1>& fieldRecord()
 {
-    return {tag, Kind::Byte, [member](const TEdit1& f) { return QVariant(int(f.*member ? 1 : 0)); },
-            [member](TEdit1& f, const QVariant& v) { f.*member = v.toInt() != 0; }};
-}
-
-const std::vector<FieldTag>& fieldTags()
-{
-    static const std::vector<FieldTag> tags{
-        GeometryTag<TEdit1>(1, 0),
-        GeometryTag<TEdit1>(2, 1),
-        GeometryTag<TEdit1>(3, 2),
-        GeometryTag<TEdit1>(4, 3),
-        own(5, Kind::Str, &TEdit1::LCaption),
-        bound(6, Kind::Byte, &TDSource::LookupKind),
-        own(9, Kind::Int, &TEdit1::TabNumber),
-        own(10, Kind::Str, &TEdit1::FontName),
-        own(11, Kind::Long, &TEdit1::FontColor),
-        own(12, Kind::Int, &TEdit1::FontSize),
-        own(13, Kind::Int, &TEdit1::FontHeight),
-        flag(14, &TEdit1::Bold),
-        flag(15, &TEdit1::Italic),
-        flag(16, &TEdit1::Underline),
-        flag(17, &TEdit1::StrikeOut),
-        bound(18, Kind::Str, &TDSource::EditingForm),
-        bound(19, Kind::Str, &TDSource::FunctionText),
-        {21, Kind::Int, [](const TEdit1& f) { return QVariant(f.Source().Decimals); },
-         [](TEdit1& f, const QVariant& v) { f.Source().SetDecimals(v.toInt()); }},
-        bound(22, Kind::Str, &TDSource::VariableName),
-        own(23, Kind::Int, &TEdit1::Printed),
-        own(24, Kind::Int, &TEdit1::BorderWidth),
-        {25, Kind::Str, [](const TEdit1& f) { return QVariant(f.Name()); },
-         [](TEdit1& f, const QVariant& v) {
-             if (!v.toString().isEmpty())
-                 f.SetName(v.toString());
-         }},
-        own(27, Kind::Int, &TEdit1::PromptWidth),
-        // A generated lookup query's name is made again at run time, never stored.
-        {28, Kind::Str,
-         [](const TEdit1& f) {
-             const QString& list = f.Source().SelectionList;
-             return QVariant(list.startsWith(QStringLiteral("_L")) ? QString() : list);
-         },
-         [](TEdit1& f, const QVariant& v) { f.Source().SelectionList = v.toString(); }},
-        bound(29, Kind::Byte, &TDSource::Required),
-        {30, Kind::Byte, [](const TEdit1& f) { return QVariant(int(f.Typ)); },
-         [](TEdit1& f, const QVariant& v) { f.SetEditKind(TEdType(std::min(v.toInt(), int(TEdType::etCode)))); }},
-        own(31, Kind::Int, &TEdit1::Password),
-        own(32, Kind::Str, &TEdit1::BeforeExit),
-        bound(33, Kind::Int, &TDSource::LineNumber),
-        own(34, Kind::Int, &TEdit1::AuxNumber),
-        own(35, Kind::Int, &TEdit1::PrintCol),
-        {36, Kind::Str, [](const TEdit1& f) { return QVariant(f.Source().DisplayFormat); },
-         [](TEdit1& f, const QVariant& v) { f.Source().SetFormat(v.toString()); }},
-        bound(37, Kind::Str, &TDSource::FieldName),
-        bound(38, Kind::Str, &TDSource::TableName),
-        bound(39, Kind::Str, &TDSource::GroupFieldName),
-        own(43, Kind::Int, &TEdit1::PanelColor),
-        own(44, Kind::Int, &TEdit1::BorderColor),
-        bound(45, Kind::Str, &TDSource::TblListName),
-        own(46, Kind::Byte, &TEdit1::BevelInner),
-        own(47, Kind::Byte, &TEdit1::BevelOuter),
-        {48, Kind::Int, [](const TEdit1& f) { return QVariant(f.BevelWidth); },
-         [](TEdit1& f, const QVariant& v) {
-             if (v.toInt() <= 0)
-                 throw EReadError(QStringLiteral("The bevel width of field %1 is %2").arg(f.Name()).arg(v.toInt()));
-             f.BevelWidth = v.toInt();
-         }},
-        {49, Kind::Byte, [](const TEdit1& f) { return QVariant(f.BorderWidth); },
-         [](TEdit1& f, const QVariant& v) { f.BorderWidth = v.toInt(); }},
-        // 50 to 52, the selection list format, are written apart (pairs).
-        own(53, Kind::Str, &TEdit1::EditMask),
-        own(54, Kind::Int, &TEdit1::ForeignEdit),
-        own(55, Kind::Byte, &TEdit1::AlignmentCode),
-        bound(56, Kind::Str, &TDSource::SelectionSQL),
-        own(58, Kind::Int, &TEdit1::NowTime),
-        own(59, Kind::Str, &TEdit1::MultiSelectSep),
-        own(60, Kind::Int, &TEdit1::ExclZone),
-        own(61, Kind::Int, &TEdit1::ExplainValue),
-        own(62, Kind::Int, &TEdit1::Hyperlink),
-        own(63, Kind::Int, &TEdit1::CallPhone),
-    };
-    return tags;
-}
-
-const FieldTag* findTag(quint16 tag)
-{
-    for (const FieldTag& t : fieldTags())
-        if (t.tag == tag)
-            return &t;
-    return nullptr;
+    static const RecordBinding<TEdit1> binding(
+        record_schema::EditField(),
+        {
+            GeometryTag<TEdit1>(1, 0),
+            GeometryTag<TEdit1>(2, 1),
+            GeometryTag<TEdit1>(3, 2),
+            GeometryTag<TEdit1>(4, 3),
+            MemberTag(5, &TEdit1::LCaption),
+            bound(6, &TDSource::LookupKind),
+            {8, nullptr, [](TEdit1& f, const QVariant& v, int) { f.Source().SavedTableIndex = v.toInt(); }},
+            MemberTag(9, &TEdit1::TabNumber),
+            MemberTag(10, &TEdit1::FontName),
+            MemberTag(11, &TEdit1::FontColor),
+            MemberTag(12, &TEdit1::FontSize),
+            MemberTag(13, &TEdit1::FontHeight),
+            MemberTag(14, &TEdit1::Bold),
+            MemberTag(15, &TEdit1::Italic),
+            MemberTag(16, &TEdit1::Underline),
+            MemberTag(17, &TEdit1::StrikeOut),
+            bound(18, &TDSource::EditingForm),
+            bound(19, &TDSource::FunctionText),
+            ValueTag<TEdit1>(
+                21, [](const TEdit1& f) { return f.Source().Decimals; },
+                [](TEdit1& f, const QVariant& v) { f.Source().SetDecimals(v.toInt()); }),
+            bound(22, &TDSource::VariableName),
+            MemberTag(23, &TEdit1::Printed),
+            MemberTag(24, &TEdit1::BorderWidth),
+            ValueTag<TEdit1>(
+                25, [](const TEdit1& f) { return f.Name(); },
+                [](TEdit1& f, const QVariant& v) {
+                    if (!v.toString().isEmpty())
+                        f.SetName(v.toString());
+                }),
+            MemberTag(27, &TEdit1::PromptWidth),
+            // A generated lookup query's name is made again at run time, never stored.
+            ValueTag<TEdit1>(
+                28,
+                [](const TEdit1& f) {
+                    const QString& list = f.Source().SelectionList;
+                    return list.startsWith(QStringLiteral("_L")) ? QString() : list;
+                },
+                [](TEdit1& f, const QVariant& v) { f.Source().SelectionList = v.toString(); }),
+            bound(29, &TDSource::Required),
+            ValueTag<TEdit1>(
+                30, [](const TEdit1& f) { return int(f.Typ); },
+                [](TEdit1& f, const QVariant& v) {
+                    f.SetEditKind(TEdType(std::min(v.toInt(), int(TEdType::etCode))));
+                }),
+            MemberTag(31, &TEdit1::Password),
+            MemberTag(32, &TEdit1::BeforeExit),
+            bound(33, &TDSource::LineNumber),
+            MemberTag(34, &TEdit1::AuxNumber),
+            MemberTag(35, &TEdit1::PrintCol),
+            ValueTag<TEdit1>(
+                36, [](const TEdit1& f) { return f.Source().DisplayFormat; },
+                [](TEdit1& f, const QVariant& v) { f.Source().SetFormat(v.toString()); }),
+            bound(37, &TDSource::FieldName),
+            bound(38, &TDSource::TableName),
+            bound(39, &TDSource::GroupFieldName),
+            {40, nullptr, [](TEdit1& f, const QVariant& v, int) { f.Source().LegacyText1 = v.toString(); }},
+            {41, nullptr, [](TEdit1& f, const QVariant& v, int) { f.Source().LegacyText2 = v.toString(); }},
+            {42, nullptr, [](TEdit1& f, const QVariant& v, int) { f.Source().LegacyNumber = v.toInt(); }},
+            MemberTag(43, &TEdit1::PanelColor),
+            MemberTag(44, &TEdit1::BorderColor),
+            bound(45, &TDSource::TblListName),
+            MemberTag(46, &TEdit1::BevelInner),
+            MemberTag(47, &TEdit1::BevelOuter),
+            ValueTag<TEdit1>(
+                48, [](const TEdit1& f) { return f.BevelWidth; },
+                [](TEdit1& f, const QVariant& v) {
+                    if (v.toInt() <= 0)
+                        throw EReadError(
+                            QStringLiteral("The bevel width of field %1 is %2").arg(f.Name()).arg(v.toInt()));
+                    f.BevelWidth = v.toInt();
+                }),
+            ValueTag<TEdit1>(
+                49, [](const TEdit1& f) { return f.BorderWidth; },
+                [](TEdit1& f, const QVariant& v) { f.BorderWidth = v.toInt(); }),
+            selectionFormat(),
+            {51, nullptr,
+             [](TEdit1& f, const QVariant& v, int nth) {
+                 if (nth < f.SelectionColumns.size())
+                     f.SelectionColumns[nth] = v.toString();
+             }},
+            {52, nullptr,
+             [](TEdit1& f, const QVariant& v, int nth) {
+                 if (size_t(nth) < f.SelectionWidths.size())
+                     f.SelectionWidths[size_t(nth)] = v.toInt();
+             }},
+            MemberTag(53, &TEdit1::EditMask),
+            MemberTag(54, &TEdit1::ForeignEdit),
+            MemberTag(55, &TEdit1::AlignmentCode),
+            bound(56, &TDSource::SelectionSQL),
+            MemberTag(58, &TEdit1::NowTime),
+            MemberTag(59, &TEdit1::MultiSelectSep),
+            MemberTag(60, &TEdit1::ExclZone),
+            MemberTag(61, &TEdit1::ExplainValue),
+            MemberTag(62, &TEdit1::Hyperlink),
+            MemberTag(63, &TEdit1::CallPhone),
+        });
+    return binding;
 }
 
 }  // namespace
@@ -138,54 +156,9 @@ const FieldTag* findTag(quint16 tag)
 bool TEdit1::LoadFromRes(TRes& res)
 {
     Bold = Italic = Underline = StrikeOut = false;
-    int pair = 0;
-    // A value that cannot stand ends the record's reading: the rest of its tags are
-    // skipped so the stream stays in step with the panel that reads on, and the steps
-    // after loading do not run.
-    std::optional<EReadError> fault;
-    const auto record = [&](quint16 tag, qint32 size) -> bool {
-        if (fault)
-            return false;
-        if (const FieldTag* known = findTag(tag)) {
-            const QVariant value = ReadTagValue(res, known->kind, size);
-            try {
-                known->set(*this, value);
-            } catch (const EReadError& error) {
-                fault = error;
-            }
-            return true;
-        }
-        switch (tag) {
-        case 8: m_source.SavedTableIndex = res.ReadInt(); return true;
-        case 40: m_source.LegacyText1 = res.ReadString(size); return true;
-        case 41: m_source.LegacyText2 = res.ReadString(size); return true;
-        case 42: m_source.LegacyNumber = res.ReadInt(); return true;
-        case 50: {
-            const int n = res.ReadInt();
-            if (n > 0 && n < 1000) {
-                SelectionColumns = QStringList(n, QString());
-                SelectionWidths.assign(size_t(n), 0);
-                pair = 0;
-            }
-            return true;
-        }
-        case 51: {
-            const QString name = res.ReadString(size);
-            if (pair < SelectionColumns.size())
-                SelectionColumns[pair] = name;
-            return true;
-        }
-        case 52: {
-            const int width = res.ReadInt();
-            if (size_t(pair) < SelectionWidths.size())
-                SelectionWidths[size_t(pair++)] = width;
-            return true;
-        }
-        default: return false;
-        }
-    };
-    ReadResObject(res, {record, nullptr});
-    if (fault) {
+    // A value that cannot stand ends the record's reading, and the steps after loading do
+    // not run.
+    if (const std::optional<EReadError> fault = fieldRecord().Read(res, *this)) {
         LogError(*fault);
         return false;
     }
@@ -210,17 +183,8 @@ void TEdit1::SaveToRes(TRes& res) const
 {
     if (m_source.InListColumn)
         return;
-    res.WriteKindWord(10003);
-    for (const FieldTag& t : fieldTags()) {
-        WriteTagValue(res, t.tag, t.kind, t.get(*this));
-        if (t.tag == 49) {
-            res.WriteInt(50, int(SelectionColumns.size()));
-            for (int i = 0; i < SelectionColumns.size(); ++i) {
-                res.WriteString(51, SelectionColumns[i]);
-                res.WriteInt(52, size_t(i) < SelectionWidths.size() ? SelectionWidths[size_t(i)] : 0);
-            }
-        }
-    }
+    res.WriteKindWord(form_kind::EditField);
+    fieldRecord().Write(res, *this);
     res.WriteEndTag();
 }
 

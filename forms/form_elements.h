@@ -4,6 +4,8 @@
 // layer that adds a kind of element (data-entry fields, lists, buttons) adds its line, and
 // a kind nobody added is skipped whole when a form file is read.
 
+#include "storage/form_record_schema.h"  // the record kinds (form_kind)
+
 #include <QtGlobal>
 
 #include <functional>
@@ -14,22 +16,6 @@ namespace zentra {
 class TComponent;
 class TControl;
 class TRes;
-
-// Record kinds of form files.
-namespace form_kind {
-constexpr quint16 Form = 10000;
-constexpr quint16 OldGroup = 10001;
-constexpr quint16 CommandButton = 10002;
-constexpr quint16 EditField = 10003;
-constexpr quint16 ReportPage = 10005;
-constexpr quint16 Shape = 10007;
-constexpr quint16 DataList = 10010;
-constexpr quint16 Navigator = 10016;
-constexpr quint16 Label = 10017;
-constexpr quint16 DataGroup = 11001;
-constexpr quint16 Panel = 11002;
-constexpr quint16 Splitter = 11003;
-}  // namespace form_kind
 
 // Who owns an element a panel record creates: the form or the panel itself.
 enum class ElementOwner { Form, Panel };

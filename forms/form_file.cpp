@@ -4,6 +4,7 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_runtime.h"
+#include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -12,121 +13,79 @@
 
 #include <QFileInfo>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zentra {
 
 EFormFileError::EFormFileError(QString file, QString fault)
-    : Exception(QStringLiteral("The form file %1 cannot be read: %2").arg(file, fault)),
-      m_file(std::move(file)),
+    : Exception(QStringLiteral("The form file %1 cannot be read: %2").arg(file, fault)), m_file(std::move(file)),
       m_fault(std::move(fault))
-{
-}
+{}
 
 namespace {
 
-enum class ValueKind { Byte, Int, Long, Text };
-
-// One tag of the form record (kind 10000). The table drives the reader and the writer;
-// `written` tells whether the writer stores it and whether a "contents only" save keeps it.
-struct FormTag {
-    quint16 tag;
-    ValueKind kind;
-    std::function<qint64(const TDForm&)> get;
-    std::function<void(TDForm&, qint64)> set;
-    std::function<QString(const TDForm&)> getText;
-    std::function<void(TDForm&, const QString&)> setText;
-    bool geometry = false;  // left out of a "contents only" save
-    bool tabPager = false;  // written only for a form with a tab pager
-};
-
-FormTag num(quint16 tag, ValueKind kind, std::function<qint64(const TDForm&)> get,
-            std::function<void(TDForm&, qint64)> set, bool geometry = true, bool tabPager = false)
+// The form record (kind 10000): its schema's tags bound to the form. Code and help lines
+// are one record per line; code read from a file of version 3 or later is the form's code,
+// older files kept the start and end code apart.
+const RecordBinding<TDForm>& formRecord()
 {
-    return FormTag{tag, kind, std::move(get), std::move(set), {}, {}, geometry, tabPager};
+    using F = TDForm;
+    static const RecordBinding<TDForm> binding(
+        record_schema::Form(),
+        {
+            ValueTag<F>(
+                1, [](const F& f) { return f.Top(); }, [](F& f, const QVariant& v) { f.SetTop(v.toInt()); }),
+            ValueTag<F>(
+                2, [](const F& f) { return f.Left(); }, [](F& f, const QVariant& v) { f.SetLeft(v.toInt()); }),
+            ValueTag<F>(
+                3, [](const F& f) { return f.Width(); }, [](F& f, const QVariant& v) { f.SetWidth(v.toInt()); }),
+            ValueTag<F>(
+                4, [](const F& f) { return f.Height(); }, [](F& f, const QVariant& v) { f.SetHeight(v.toInt()); }),
+            ValueTag<F>(
+                5, [](const F& f) { return qint32(f.Color()); },
+                [](F& f, const QVariant& v) { f.SetColor(TColor(v.toInt())); }),
+            MemberTag(6, &F::TabTop),
+            MemberTag(7, &F::TabLeft),
+            MemberTag(8, &F::TabWidth),
+            MemberTag(9, &F::TabHeight),
+            ValueTag<F>(
+                10, [](const F& f) { return int(f.TabAlign); },
+                [](F& f, const QVariant& v) {
+                    f.TabAlign = quint8(v.toInt());
+                    f.HasTabPager = true;
+                }),
+            MemberTag(11, &F::OlderPagerValue),
+            MemberTag(12, &F::FormTitle),
+            MemberTag(14, &F::HelpContext),
+            {15, [](const F& f) { return QVariant(f.CodeLines); },
+             [](F& f, const QVariant& v, int) {
+                 (f.FileVersion >= 3 ? f.CodeLines : f.OldStartLines) << v.toString();
+             }},
+            LinesTag(16, &F::OldEndLines),
+            MemberTag(17, &F::ActiveModal),
+            IgnoredTag<F>(18),
+            LinesTag(19, &F::HelpToUser),
+            LinesTag(20, &F::HelpToDeveloper),
+            MemberTag(21, &F::Center),
+            MemberTag(22, &F::AgentName),
+        });
+    return binding;
 }
 
-FormTag text(quint16 tag, std::function<QString(const TDForm&)> get, std::function<void(TDForm&, const QString&)> set,
-             bool geometry)
+// The code as it stands at the first data-group record of any pass is what the open
+// compiles (FormRuntime's open steps); reading only marks the place.
+void MarkCodeAtFirstGroup(TDForm& form)
 {
-    return FormTag{tag, ValueKind::Text, {}, {}, std::move(get), std::move(set), geometry, false};
+    if (!form.CodeCut)
+        form.CodeCut = TDForm::CodeAtFirstGroup{form.CodeLines.size(), form.OldStartLines.size(),
+                                                form.OldEndLines.size(), form.FileVersion};
 }
 
-// The single-valued tags, in the order the writer writes them (the multi-line tags 15, 19
-// and 20 are written between 14 and 17, 17 and 21).
-const std::vector<FormTag>& FormTags()
+// A data-group record.
+void ReadGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression)
 {
-    static const std::vector<FormTag> tags = {
-        num(1, ValueKind::Int, [](const TDForm& f) { return f.Top(); }, [](TDForm& f, qint64 v) { f.SetTop(int(v)); }),
-        num(2, ValueKind::Int, [](const TDForm& f) { return f.Left(); }, [](TDForm& f, qint64 v) { f.SetLeft(int(v)); }),
-        num(3, ValueKind::Int, [](const TDForm& f) { return f.Width(); },
-            [](TDForm& f, qint64 v) { f.SetWidth(int(v)); }),
-        num(4, ValueKind::Int, [](const TDForm& f) { return f.Height(); },
-            [](TDForm& f, qint64 v) { f.SetHeight(int(v)); }),
-        num(5, ValueKind::Long, [](const TDForm& f) { return qint64(f.Color()); },
-            [](TDForm& f, qint64 v) { f.SetColor(TColor(v)); }),
-        num(6, ValueKind::Int, [](const TDForm& f) { return f.TabTop; },
-            [](TDForm& f, qint64 v) { f.TabTop = qint32(v); }, true, true),
-        num(7, ValueKind::Int, [](const TDForm& f) { return f.TabLeft; },
-            [](TDForm& f, qint64 v) { f.TabLeft = qint32(v); }, true, true),
-        num(8, ValueKind::Int, [](const TDForm& f) { return f.TabWidth; },
-            [](TDForm& f, qint64 v) { f.TabWidth = qint32(v); }, true, true),
-        num(9, ValueKind::Int, [](const TDForm& f) { return f.TabHeight; },
-            [](TDForm& f, qint64 v) { f.TabHeight = qint32(v); }, true, true),
-        num(10, ValueKind::Byte, [](const TDForm& f) { return f.TabAlign; },
-            [](TDForm& f, qint64 v) {
-                f.TabAlign = quint8(v);
-                f.HasTabPager = true;
-            },
-            true, true),
-        text(12, [](const TDForm& f) { return f.FormTitle; }, [](TDForm& f, const QString& t) { f.FormTitle = t; },
-             true),
-        num(14, ValueKind::Int, [](const TDForm& f) { return f.HelpContext; },
-            [](TDForm& f, qint64 v) { f.HelpContext = qint32(v); }),
-        num(17, ValueKind::Int, [](const TDForm& f) { return f.ActiveModal; },
-            [](TDForm& f, qint64 v) { f.ActiveModal = qint32(v); }, false),
-        num(21, ValueKind::Int, [](const TDForm& f) { return f.Center; },
-            [](TDForm& f, qint64 v) { f.Center = qint32(v); }, false),
-        text(22, [](const TDForm& f) { return f.AgentName; }, [](TDForm& f, const QString& t) { f.AgentName = t; },
-             false),
-    };
-    return tags;
-}
-
-const FormTag* FindFormTag(quint16 tag)
-{
-    for (const FormTag& t : FormTags())
-        if (t.tag == tag)
-            return &t;
-    return nullptr;
-}
-
-void WriteTag(const TDForm& form, TRes& res, const FormTag& t)
-{
-    switch (t.kind) {
-    case ValueKind::Byte: res.WriteByte(t.tag, quint8(t.get(form))); break;
-    case ValueKind::Int: res.WriteInt(t.tag, qint32(t.get(form))); break;
-    case ValueKind::Long: res.WriteLongint(t.tag, qint32(t.get(form))); break;
-    case ValueKind::Text: res.WriteString(t.tag, t.getText(form)); break;
-    }
-}
-
-void WriteLines(TRes& res, quint16 tag, const QStringList& lines)
-{
-    for (const QString& line : lines)
-        res.WriteString(tag, line);
-}
-
-// A data-group record: the code is compiled at the first one of any pass.
-void ReadGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression,
-               bool& compiled)
-{
-    if (!compiled) {
-        form.CompileFormCode(form.FileVersion);
-        compiled = true;
-        form.FireFormEvent(QStringLiteral("Panels_Start"));
-    }
+    MarkCodeAtFirstGroup(form);
     auto* group = new TDataPanel(&form, form, form.GroupCount());
     form.AddDataGroup(group);
     group->SetVisible(false);
@@ -134,14 +93,9 @@ void ReadGroup(TDForm& form, TRes& res, const QStringList& openArguments, const 
 }
 
 // An old group record: a panel and its group in one record.
-void ReadOldGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression,
-                  bool& compiled)
+void ReadOldGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression)
 {
-    if (!compiled) {
-        form.CompileFormCode(form.FileVersion);
-        compiled = true;
-        form.FireFormEvent(QStringLiteral("Panels_Start"));
-    }
+    MarkCodeAtFirstGroup(form);
     auto* panel = new TDPanel(&form);
     panel->SetVisible(false);
     panel->SetParent(&form);
@@ -192,12 +146,12 @@ QString FaultText(const std::exception& e)
 }
 
 void ReadFile(TDForm& form, const QString& path, TTask mode, const QStringList& openArguments,
-              const QString& linkExpression, bool& compiled)
+              const QString& linkExpression)
 {
     const QString name = QFileInfo(path).fileName();
     try {
         const std::unique_ptr<TRes> res = TRes::OpenFile(path);
-        ReadFormStream(form, *res, mode, openArguments, linkExpression, compiled);
+        ReadFormStream(form, *res, mode, openArguments, linkExpression);
     } catch (const EFormFileError&) {
         throw;
     } catch (const std::exception& e) {
@@ -231,7 +185,7 @@ QStringList FormFileLocation::OverlayPaths() const
 }
 
 void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& openArguments,
-                    const QString& linkExpression, bool& compiled)
+                    const QString& linkExpression)
 {
     Q_UNUSED(mode);  // the groups read the form's mode from the form
     const quint8 version = res.ReadVersionByte();
@@ -241,42 +195,16 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
     if (kind != form_kind::Form)
         throw EFormFileError(QFileInfo(res.FileName).fileName(),
                              QStringLiteral("it holds a resource of kind %1, not a form").arg(kind));
-    ReadResObject(res, ResItemHandlers{
-                           [&](quint16 tag, qint32 size) {
-                               switch (tag) {
-                               case 11: form.OlderPagerValue = res.ReadInt(); return true;
-                               case 15:
-                                   (version >= 3 ? form.CodeLines : form.OldStartLines) << res.ReadString(size);
-                                   return true;
-                               case 16: form.OldEndLines << res.ReadString(size); return true;
-                               case 18: res.ReadByte(); return true;
-                               case 19: form.HelpToUser << res.ReadString(size); return true;
-                               case 20: form.HelpToDeveloper << res.ReadString(size); return true;
-                               default: break;
-                               }
-                               const FormTag* t = FindFormTag(tag);
-                               if (!t)
-                                   return false;
-                               switch (t->kind) {
-                               case ValueKind::Byte: t->set(form, res.ReadByte()); break;
-                               case ValueKind::Int: t->set(form, res.ReadInt()); break;
-                               case ValueKind::Long: t->set(form, res.ReadLongint()); break;
-                               case ValueKind::Text: t->setText(form, res.ReadString(size)); break;
-                               }
-                               return true;
-                           },
-                           [&](quint16 childKind) {
-                               switch (childKind) {
-                               case form_kind::DataGroup:
-                                   ReadGroup(form, res, openArguments, linkExpression, compiled);
-                                   return true;
-                               case form_kind::OldGroup:
-                                   ReadOldGroup(form, res, openArguments, linkExpression, compiled);
-                                   return true;
-                               case form_kind::Panel: ReadPanel(form, res); return true;
-                               default: return ReadFormLevelElement(form, res, childKind);
-                               }
-                           }});
+    const std::optional<EReadError> fault = formRecord().Read(res, form, [&](quint16 childKind) {
+        switch (childKind) {
+        case form_kind::DataGroup: ReadGroup(form, res, openArguments, linkExpression); return true;
+        case form_kind::OldGroup: ReadOldGroup(form, res, openArguments, linkExpression); return true;
+        case form_kind::Panel: ReadPanel(form, res); return true;
+        default: return ReadFormLevelElement(form, res, childKind);
+        }
+    });
+    if (fault)
+        throw *fault;
 }
 
 void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
@@ -285,15 +213,13 @@ void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location
     form.ResName = location.ResourceName;
     form.OldStartLines.clear();
     form.OldEndLines.clear();
-    bool compiled = false;
+    form.CodeCut.reset();
     const QString path = location.FormPath();
     if (path.isEmpty())
         throw EFormFileError(location.ResourceName, QStringLiteral("the file is missing"));
-    ReadFile(form, path, mode, openArguments, linkExpression, compiled);
+    ReadFile(form, path, mode, openArguments, linkExpression);
     for (const QString& overlay : location.OverlayPaths())
-        ReadFile(form, overlay, mode, openArguments, linkExpression, compiled);
-    if (!compiled)
-        form.CompileFormCode(form.FileVersion);
+        ReadFile(form, overlay, mode, openArguments, linkExpression);
     const QString upper = location.ResourceName.toUpper();
     if (upper == u"USERPASS.FM" || upper == u"ETXRPER.FM")
         form.SetPosition(poScreenCenter);
@@ -303,19 +229,10 @@ void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
 {
     res.WriteVersionByte(kFormFileVersion);
     res.WriteKindWord(form_kind::Form);
-    auto writeTags = [&](bool geometry) {
-        for (const FormTag& t : FormTags())
-            if (t.geometry == geometry && !(contentsOnly && t.geometry) && (!t.tabPager || form.HasTabPager))
-                WriteTag(form, res, t);
-    };
-    writeTags(true);
-    WriteLines(res, 15, form.CodeLines);
-    for (const quint16 tag : {quint16(17)})
-        WriteTag(form, res, *FindFormTag(tag));
-    WriteLines(res, 19, form.HelpToUser);
-    WriteLines(res, 20, form.HelpToDeveloper);
-    for (const quint16 tag : {quint16(21), quint16(22)})
-        WriteTag(form, res, *FindFormTag(tag));
+    formRecord().Write(res, form, [&](const RecordField& field) {
+        return !(contentsOnly && field.Has(record_flag::Layout))
+               && (!field.Has(record_flag::TabPager) || form.HasTabPager);
+    });
     if (form.Task != TTask::ptGeneral) {
         for (const TDataPanel* group : form.DataGroups) {
             group->SaveToRes(res);

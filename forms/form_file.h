@@ -39,8 +39,9 @@ struct FormFileLocation {
     QString FormPath() const;  // empty when the form file is missing
 };
 
-// Builds `form` from its file and overlays. The open arguments (from the data source on)
-// and the link expression go to every data group. Raises EFormFileError naming the file
+// Builds `form` from its file and overlays, and only builds it: no code is compiled and no
+// event fires (the open steps do that, CompileReadFormCode). The open arguments (from the
+// data source on) and the link expression go to every data group. Raises EFormFileError naming the file
 // and the fault when the form file is missing, truncated or malformed; nothing the form
 // built before the fault is kept by the caller.
 void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
@@ -48,7 +49,7 @@ void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location
 
 // Reads one form file's stream into the form (the pass of one file).
 void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& openArguments,
-                    const QString& linkExpression, bool& compiled);
+                    const QString& linkExpression);
 
 // Writes the form to `res` in the current format. With `contentsOnly` the form's own
 // geometry, colour, tab placement, title, help context and form-level controls are left out.

@@ -5,9 +5,9 @@
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/default_file.h"
-#include "forms/command_button.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -127,6 +127,30 @@ FormRuntime::~FormRuntime()
 TZThread* FormRuntime::Session() const
 {
     return m_appl.MainContext;
+}
+
+void CompileReadFormCode(TDForm& form)
+{
+    if (!form.CodeCut) {
+        form.CompileFormCode(form.FileVersion);
+        return;
+    }
+    // The lines read after the first data group are set aside while the code compiles and
+    // follow what the compile step added, as they did when the files were read.
+    const TDForm::CodeAtFirstGroup cut = *form.CodeCut;
+    const auto setAside = [](QStringList& lines, qsizetype keep) {
+        QStringList later = lines.mid(keep);
+        lines.resize(keep);
+        return later;
+    };
+    const QStringList laterCode = setAside(form.CodeLines, cut.codeLines);
+    const QStringList laterStart = setAside(form.OldStartLines, cut.oldStartLines);
+    const QStringList laterEnd = setAside(form.OldEndLines, cut.oldEndLines);
+    form.CompileFormCode(cut.fileVersion);
+    form.CodeLines << laterCode;
+    form.OldStartLines << laterStart;
+    form.OldEndLines << laterEnd;
+    form.FireFormEvent(QStringLiteral("Panels_Start"));
 }
 
 bool FormRuntime::NoUserInterface() const
@@ -277,6 +301,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
     LoadFormResource(form, task, location, groupArguments, reportLike ? QString() : s.value(4));
+    CompileReadFormCode(form);
     if (session && session->Application && session->Application->Schema)
         CheckSchema(form, *session->Application->Schema);
 
@@ -432,8 +457,8 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     if (save && form->CurrentEdit && !form->CurrentEdit->Source().AcceptEdit()) {
         // The field being edited refuses its text: saving the rest would drop that change
         // silently, so the form stays open and the user learns why.
-        const QString text = QStringLiteral("The data of %1 was not saved: %2")
-                                 .arg(form->ResName, form->CurrentEdit->RefusalReason());
+        const QString text =
+            QStringLiteral("The data of %1 was not saved: %2").arg(form->ResName, form->CurrentEdit->RefusalReason());
         LogNotice(text);
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return false;

@@ -31,8 +31,8 @@ class TZThread;
 struct FormOpenRequest {
     QStringList Arguments;
     bool Modal = false;
-    bool Top = false;    // no effect on the form
-    bool Right = false;  // docked in the right pager
+    bool Top = false;                 // no effect on the form
+    bool Right = false;               // docked in the right pager
     void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
 };
 
@@ -52,6 +52,12 @@ constexpr int CloseQuery = 4002;
 constexpr int ClosedSaved = 4003;
 constexpr int Closed = 4004;
 }  // namespace form_event
+
+// The open step after a form's files are read, which only builds the form: its code is
+// compiled as it stood at the first data-group record (TDForm::CodeCut), and then
+// "Panels_Start" fires; a form whose files hold no data group compiles all its code and
+// fires nothing.
+void CompileReadFormCode(TDForm& form);
 
 class FormRuntime {
 public:

@@ -8,10 +8,28 @@
 #include <QImage>
 
 #include <array>
+#include <stdexcept>
 
 namespace zentra {
 
 namespace {
+
+// Every row is made from a tag of the shape's record: its caption and kind are the schema's.
+const RecordField& schemaRow(quint16 tag)
+{
+    const RecordField* field = record_schema::Shape().Find(tag);
+    if (!field || field->caption.isEmpty())
+        throw std::logic_error("An inspector row of the shape names a tag without one");
+    return *field;
+}
+QString captionOf(quint16 tag)
+{
+    return schemaRow(tag).caption;
+}
+InspectorKind kindOf(quint16 tag)
+{
+    return schemaRow(tag).inspector;
+}
 
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};
 const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QStringLiteral("Raised"),
@@ -19,13 +37,14 @@ const QStringList kBevels{QStringLiteral("None"), QStringLiteral("Lowered"), QSt
 const QStringList kPositions{QStringLiteral("Free"), QStringLiteral("Top"),   QStringLiteral("Down"),
                              QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Client")};
 
-ShapeInspectorRow geometry(const char* caption, int which)
+ShapeInspectorRow geometry(quint16 tag, int which)
 {
     const auto read = [which](const TShape1& s) {
         const std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
         return values[size_t(which)];
     };
-    return {QString::fromLatin1(caption), InspectorKind::Number,
+    return {captionOf(tag),
+            kindOf(tag),
             [read](const TShape1& s) { return QString::number(read(s)); },
             [read, which](TShape1& s, const QString& v) {
                 std::array<int, 4> values{s.Top(), s.Left(), s.Width(), s.Height()};
@@ -35,17 +54,19 @@ ShapeInspectorRow geometry(const char* caption, int which)
             {}};
 }
 
-ShapeInspectorRow text(const char* caption, QString TShape1::*member)
+ShapeInspectorRow text(quint16 tag, QString TShape1::*member)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Text, [member](const TShape1& s) { return s.*member; },
-            [member](TShape1& s, const QString& v) { s.*member = v; }, {}};
+    return {captionOf(tag),
+            kindOf(tag),
+            [member](const TShape1& s) { return s.*member; },
+            [member](TShape1& s, const QString& v) { s.*member = v; },
+            {}};
 }
 
-ShapeInspectorRow choice(const char* caption, const QStringList& choices, std::function<int(const TShape1&)> get,
+ShapeInspectorRow choice(quint16 tag, const QStringList& choices, std::function<int(const TShape1&)> get,
                          std::function<void(TShape1&, int)> set)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Choice,
-            [get](const TShape1& s) { return QString::number(get(s)); },
+    return {captionOf(tag), kindOf(tag), [get](const TShape1& s) { return QString::number(get(s)); },
             [choices, set](TShape1& s, const QString& v) {
                 if (const int i = InspectorChoiceIndex(choices, v); i >= 0)
                     set(s, i);
@@ -53,9 +74,9 @@ ShapeInspectorRow choice(const char* caption, const QStringList& choices, std::f
             choices};
 }
 
-ShapeInspectorRow dialog(const char* caption)
+ShapeInspectorRow dialog(quint16 tag)
 {
-    return {QString::fromLatin1(caption), InspectorKind::Dialog, [](const TShape1&) { return QString(); }, nullptr, {}};
+    return {captionOf(tag), kindOf(tag), [](const TShape1&) { return QString(); }, nullptr, {}};
 }
 
 }  // namespace
@@ -63,51 +84,66 @@ ShapeInspectorRow dialog(const char* caption)
 const std::vector<ShapeInspectorRow>& ShapeInspectorRows()
 {
     static const std::vector<ShapeInspectorRow> rows{
-        geometry("Top", 0),
-        geometry("Left", 1),
-        geometry("Width", 2),
-        geometry("Height", 3),
-        {QStringLiteral("Type"), InspectorKind::Choice,
-         [](const TShape1& s) { return ShapeTypeNames().value(s.ShapeType); },
+        geometry(1, 0),
+        geometry(2, 1),
+        geometry(3, 2),
+        geometry(4, 3),
+        {captionOf(7), kindOf(7), [](const TShape1& s) { return ShapeTypeNames().value(s.ShapeType); },
          [](TShape1& s, const QString& v) {
              if (const int i = InspectorChoiceIndex(ShapeTypeNames(), v); i >= 0)
                  s.ShapeType = i;
          },
          ShapeTypeNames()},
-        {QStringLiteral("Pen Width"), InspectorKind::Number, [](const TShape1& s) { return QString::number(s.PenWidth); },
-         [](TShape1& s, const QString& v) { s.PenWidth = InspectorNumberOr(v, s.PenWidth); }, {}},
-        {QStringLiteral("Text"), InspectorKind::Text, [](const TShape1& s) { return s.Text(); },
-         [](TShape1& s, const QString& v) { s.SetText(v); }, {}},
-        text("Bitmap", &TShape1::PictureFile),
-        text("Name", &TShape1::ElementName),
-        {QStringLiteral("Color"), InspectorKind::Choice, [](const TShape1& s) { return ColorToString(s.Color()); },
+        {captionOf(5),
+         kindOf(5),
+         [](const TShape1& s) { return QString::number(s.PenWidth); },
+         [](TShape1& s, const QString& v) { s.PenWidth = InspectorNumberOr(v, s.PenWidth); },
+         {}},
+        {captionOf(8),
+         kindOf(8),
+         [](const TShape1& s) { return s.Text(); },
+         [](TShape1& s, const QString& v) { s.SetText(v); },
+         {}},
+        text(9, &TShape1::PictureFile),
+        text(10, &TShape1::ElementName),
+        {captionOf(6),
+         kindOf(6),
+         [](const TShape1& s) { return ColorToString(s.Color()); },
          [](TShape1& s, const QString& v) {
              TColor colour = 0;
              if (IdentToColor(v.trimmed(), colour))
                  s.SetColor(colour);
          },
          {}},
-        dialog("Font"),
-        dialog("Pen Color"),
-        dialog("Fill Color"),
-        {QStringLiteral("Stretched"), InspectorKind::YesNo, [](const TShape1& s) { return kYesNo.value(s.Stretched); },
+        dialog(12),
+        dialog(11),
+        dialog(20),
+        {captionOf(21), kindOf(21), [](const TShape1& s) { return kYesNo.value(s.Stretched); },
          [](TShape1& s, const QString& v) {
              if (const int i = InspectorChoiceIndex(kYesNo, v); i >= 0)
                  s.Stretched = i == 1;
          },
          kYesNo},
-        choice("Bevel Inner", kBevels, [](const TShape1& s) { return int(s.BevelInner()); },
-               [](TShape1& s, int i) { s.SetBevelInner(TBevelCut(i)); }),
-        choice("Bevel Outer", kBevels, [](const TShape1& s) { return int(s.BevelOuter()); },
-               [](TShape1& s, int i) { s.SetBevelOuter(TBevelCut(i)); }),
-        {QStringLiteral("Bevel Width"), InspectorKind::Number, [](const TShape1& s) { return QString::number(s.BevelWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(InspectorNumberOr(v, 1), 1)); }, {}},
-        {QStringLiteral("Border Width"), InspectorKind::Number,
+        choice(
+            22, kBevels, [](const TShape1& s) { return int(s.BevelInner()); },
+            [](TShape1& s, int i) { s.SetBevelInner(TBevelCut(i)); }),
+        choice(
+            23, kBevels, [](const TShape1& s) { return int(s.BevelOuter()); },
+            [](TShape1& s, int i) { s.SetBevelOuter(TBevelCut(i)); }),
+        {captionOf(24),
+         kindOf(24),
+         [](const TShape1& s) { return QString::number(s.BevelWidth()); },
+         [](TShape1& s, const QString& v) { s.SetBevelWidth(std::max(InspectorNumberOr(v, 1), 1)); },
+         {}},
+        {captionOf(25),
+         kindOf(25),
          [](const TShape1& s) { return QString::number(s.BorderWidth()); },
-         [](TShape1& s, const QString& v) { s.SetBorderWidth(InspectorNumberOr(v, 1)); }, {}},
-        text("Top Text", &TShape1::TopText),
-        choice("Position", kPositions, [](const TShape1& s) { return int(s.Align()); },
-               [](TShape1& s, int i) { s.SetAlign(TAlign(i)); }),
+         [](TShape1& s, const QString& v) { s.SetBorderWidth(InspectorNumberOr(v, 1)); },
+         {}},
+        text(26, &TShape1::TopText),
+        choice(
+            27, kPositions, [](const TShape1& s) { return int(s.Align()); },
+            [](TShape1& s, int i) { s.SetAlign(TAlign(i)); }),
     };
     return rows;
 }
@@ -137,7 +173,8 @@ void SetShapeInspectorValue(const std::vector<TShape1*>& selected, TShape1& insp
         rows[size_t(row)].set(*shape, text);
         // Drawn again: a picture or bar code the new type needs is made, the figure repainted.
         if (shape->ShapeType == shape_type::Picture || shape->ShapeType == shape_type::BarCode) {
-            QImage scratch(std::max(shape->Width(), 1), std::max(shape->Height(), 1), QImage::Format_ARGB32_Premultiplied);
+            QImage scratch(std::max(shape->Width(), 1), std::max(shape->Height(), 1),
+                           QImage::Format_ARGB32_Premultiplied);
             TCanvas canvas;
             canvas.Begin(&scratch);
             shape->Draw(canvas, 0, 0);

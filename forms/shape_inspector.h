@@ -1,7 +1,8 @@
 #pragma once
-// The rows a shape element shows in the designer's property inspector, as data: one table
-// gives each row's caption, kind, value and what setting it does, as the data-entry
-// field's rows do (field_inspector.h). The font and colour rows only mark their dialog;
+// The rows a shape element shows in the designer's property inspector, as data: each
+// row's caption and kind are those of its tag in the shape's record schema, and one table
+// gives its value and what setting it does, as the data-entry field's rows do
+// (field_inspector.h). The font and colour rows only mark their dialog;
 // the dialogs belong to the designer.
 
 #include "forms/field_inspector.h"

@@ -14,13 +14,13 @@ namespace {
 constexpr quint16 kFormKind = 10000;
 constexpr quint16 kSchemaKind = 10010;
 
-QString typeName(res_index::ValueKind kind)
+QString typeName(ValueKind kind)
 {
     switch (kind) {
-    case res_index::ValueKind::Int: return QStringLiteral("int");
-    case res_index::ValueKind::Long: return QStringLiteral("long");
-    case res_index::ValueKind::Byte: return QStringLiteral("byte");
-    case res_index::ValueKind::Str: return QStringLiteral("str");
+    case ValueKind::Int: return QStringLiteral("int");
+    case ValueKind::Long: return QStringLiteral("long");
+    case ValueKind::Byte: return QStringLiteral("byte");
+    case ValueKind::Str: return QStringLiteral("str");
     }
     return {};
 }
@@ -57,13 +57,7 @@ qsizetype AppendEntry(TRes& res, quint16 tag, int capacity)
 
 QString ReadValue(TRes& res, ValueKind kind, qint32 size)
 {
-    switch (kind) {
-    case ValueKind::Int: return QString::number(res.ReadInt());
-    case ValueKind::Long: return QString::number(res.ReadLongint());
-    case ValueKind::Byte: return QString::number(res.ReadByte());
-    case ValueKind::Str: return res.ReadString(size);
-    }
-    return {};
+    return ReadTagValue(res, kind, size).toString();
 }
 
 void NameProperty(TRes& res, qsizetype i, const QString& name, ValueKind kind, const QString& value, qint32 element)

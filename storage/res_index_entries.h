@@ -1,6 +1,8 @@
 #pragma once
 // Building blocks shared by the form and schema parsers of the property index.
 
+#include "storage/form_record_schema.h"
+
 #include <QString>
 
 namespace zentra {
@@ -8,9 +10,6 @@ namespace zentra {
 class TRes;
 
 namespace res_index {
-
-// How a property's value is read, and the type the index shows for it.
-enum class ValueKind : quint8 { Int, Long, Byte, Str };
 
 // Appends an unnamed entry (no value, no type, element -1) for an item of tag `tag` and
 // returns its position. Past `capacity` entries (when one is given) Count is raised and

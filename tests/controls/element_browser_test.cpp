@@ -46,7 +46,7 @@ TBrowseFrame* readBack(TForm& form, const QByteArray& bytes, qint32 version = 2)
     res.Version = version;
     auto* frame = new TBrowseFrame(&form);
     frame->SetParent(&form);
-    EXPECT_EQ(res.ReadKindWord(), element_kind::Browser);
+    EXPECT_EQ(res.ReadKindWord(), form_kind::Browser);
     frame->LoadFromRes(res);
     EXPECT_EQ(res.Position(), res.Size()) << "the reader stops at the end word";
     return frame;
@@ -97,7 +97,7 @@ TEST(BrowserRecord, UnknownTagsAreSkippedAndOldNumbersRead)
 {
     TForm form(nullptr);
     // A tag this class does not know, of any size, and a nested kind word, between known ones.
-    const QByteArray bytes = RecordBytes(element_kind::Browser)
+    const QByteArray bytes = RecordBytes(form_kind::Browser)
                                  .text(1, "Page")
                                  .raw(99, QByteArray(300, 'x'))
                                  .int32(4, 250)
@@ -113,7 +113,7 @@ TEST(BrowserRecord, UnknownTagsAreSkippedAndOldNumbersRead)
 
     // A stream of format version 1 holds two-byte numbers.
     TForm old(nullptr);
-    TBrowseFrame* older = readBack(old, RecordBytes(element_kind::Browser).int16(2, 7).int16(5, 90).end(), 1);
+    TBrowseFrame* older = readBack(old, RecordBytes(form_kind::Browser).int16(2, 7).int16(5, 90).end(), 1);
     EXPECT_EQ(older->Top(), 7);
     EXPECT_EQ(older->Height(), 90);
 }

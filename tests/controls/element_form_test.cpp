@@ -3,7 +3,6 @@
 // move the form's data group, and the notes frame stores notes and lists them newest first.
 
 #include "builtins/register_builtins.h"
-#include "core/gui_mode.h"
 #include "controls/dlist.h"
 #include "controls/element_component.h"
 #include "controls/element_label.h"
@@ -11,23 +10,25 @@
 #include "controls/element_notes.h"
 #include "controls/element_progress.h"
 #include "controls/register_controls.h"
+#include "core/gui_mode.h"
 #include "forms/data_panel.h"
-#include "platform/db/dataset.h"
-#include "platform/db/field.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_file.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/glow_button.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
 #include "script/object_registry.h"
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
-#include "tests/support/test_support.h"
 #include "tests/support/find_component.h"
+#include "tests/support/test_support.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,30 @@ TEST_F(ElementFormTest, AFormFileCreatesItsElementsWhereTheyStand)
     EXPECT_GT(splitterAt, bytes.lastIndexOf(QByteArray("\x21\x27", 2)));  // after the label, 10017
 }
 
+// The demo's sample forms, which our writer made, with every kind of element
+// they hold: read and written back byte for byte, no tag lost, reordered or stored in
+// another kind on the way.
+TEST_F(ElementFormTest, SampleFormsWriteBackByteForByte)
+{
+    for (const char* name : {"demo_browse.FM", "demo_record_with_detail_zone.FM"}) {
+        SCOPED_TRACE(name);
+        QFile sample(QStringLiteral(ZENTRA_FORM_SAMPLES "/") + QLatin1String(name));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sample.readAll();
+        QFile copy(dir.filePath(QStringLiteral("SAMPLE.FM")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+        copy.close();
+        // Read as a browse, which keeps the panels' measures as stored.
+        TDForm form(nullptr, runtime.get());
+        form.Task = TTask::ptBrowse;
+        LoadFormResource(form, TTask::ptBrowse, FormFileLocation{dir.path(), QStringLiteral("SAMPLE.FM")}, {}, {});
+        TRes again;
+        WriteFormStream(form, again, false);
+        EXPECT_EQ(again.Memory().toHex(' '), bytes.toHex(' '));
+    }
+}
+
 TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
 {
     TDForm* form = openWithElements(TTask::ptBrowse, 11, {"ptBrowse", "ELEMENTS.FM", "WORK.CUSTOMER"});
@@ -146,7 +171,8 @@ TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
     // A script reaches the same buttons through NavClick; a slot outside the bar fails.
     engine->RunCommandText(QStringLiteral("call NavClick(%1,3)").arg(nav->ComponentIndex()), form, ctx);
     EXPECT_EQ(name(), "Gamma");
-    EXPECT_ANY_THROW(engine->RunCommandText(QStringLiteral("call NavClick(%1,19)").arg(nav->ComponentIndex()), form, ctx));
+    EXPECT_ANY_THROW(
+        engine->RunCommandText(QStringLiteral("call NavClick(%1,19)").arg(nav->ComponentIndex()), form, ctx));
 }
 
 // On the form itself: a splitter between the form's panels is written with the form and
@@ -155,10 +181,10 @@ TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
 // buttons show their pictures though the application ships none.
 TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDraw)
 {
-    FormSpec spec = customerForm(TTask::ptEdit,
-                                 {"lib", "proc G.OnDrawCell(s, c, r, rc, st)", "  call SetClass(\"rc\", \"TRect\")",
-                                  "  call SetClass(\"st\", \"TGridDrawState\")", "  w = rc.Width", "  call Note(w)",
-                                  "  f = st.gdFixed", "  call Note(f)", "  call Note(rc)", "end"});
+    FormSpec spec =
+        customerForm(TTask::ptEdit, {"lib", "proc G.OnDrawCell(s, c, r, rc, st)", "  call SetClass(\"rc\", \"TRect\")",
+                                     "  call SetClass(\"st\", \"TGridDrawState\")", "  w = rc.Width", "  call Note(w)",
+                                     "  f = st.gdFixed", "  call Note(f)", "  call Note(rc)", "end"});
     spec.Groups[0].Align = 1;
     spec.Groups[0].Height = 120;
     {
@@ -202,8 +228,8 @@ TEST_F(ElementFormTest, FormLevelElementsKeepTheirPlaceAndGiveScriptsWhatTheyDra
     (void)grid->RenderImage();
     // Per cell: its width, whether it is fixed, and its handle.
     ASSERT_EQ(events.size(), 4 * 3) << events.join(" | ").toStdString();
-    EXPECT_EQ(events.mid(0, 2), (QStringList{"40", "1"}));     // the corner
-    EXPECT_EQ(events.mid(9, 2), (QStringList{"70", "0"}));     // the data cell
+    EXPECT_EQ(events.mid(0, 2), (QStringList{"40", "1"}));  // the corner
+    EXPECT_EQ(events.mid(9, 2), (QStringList{"70", "0"}));  // the data cell
     void* object = nullptr;
     const ScriptClass* cls = nullptr;
     EXPECT_FALSE(engine->objects().Lookup(events[2], object, cls)) << "the handle lived for the call only";

@@ -204,18 +204,18 @@ TEST(ElementRecord, UnknownTagsAreSkippedByTheirSize)
         const ElementTag& first = designable->RecordTags().front();
         RecordBytes record(designable->RecordKind());
         record.raw(9000, QByteArray(300, 'x')).word(12345);
-        if (first.type == TagKind::Str)
+        if (first.type == ValueKind::Str)
             record.text(first.tag, "Known");
-        else if (first.type == TagKind::Byte)
+        else if (first.type == ValueKind::Byte)
             record.byte(first.tag, 2);
         else
             record.int32(first.tag, 77);
         TForm form(nullptr);
         TControl* back = readBack(c, form, record.end());
         const QVariant value = first.get(*back, 0);
-        if (first.type == TagKind::Str)
+        if (first.type == ValueKind::Str)
             EXPECT_EQ(value.toString(), "Known") << c.name;
-        else if (first.type == TagKind::Byte)
+        else if (first.type == ValueKind::Byte)
             EXPECT_EQ(value.toInt(), 2) << c.name;
         else
             EXPECT_EQ(value.toInt(), 77) << c.name;

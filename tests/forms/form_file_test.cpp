@@ -8,6 +8,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
+#include "forms/form_runtime.h"
 #include "script/procedure.h"
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
@@ -22,12 +23,19 @@ namespace {
 
 class FormFile : public FormFixture {
 protected:
-    // The form built from `name` in the resource folder (and its overlays).
-    std::unique_ptr<TDForm> load(const QString& name, TTask mode = TTask::ptEdit)
+    // The form built from `name` in the resource folder (and its overlays), only read.
+    std::unique_ptr<TDForm> read(const QString& name, TTask mode = TTask::ptEdit)
     {
         auto form = std::make_unique<TDForm>(nullptr, runtime.get());
         form->Task = mode;
         LoadFormResource(*form, mode, FormFileLocation{dir.path(), name}, {}, {});
+        return form;
+    }
+    // The same with its code compiled, as an open does first.
+    std::unique_ptr<TDForm> load(const QString& name, TTask mode = TTask::ptEdit)
+    {
+        auto form = read(name, mode);
+        CompileReadFormCode(*form);
         return form;
     }
     QByteArray written(const TDForm& form)
@@ -66,12 +74,20 @@ protected:
 TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
 {
     FormSpec spec = customerForm(TTask::ptEdit, {"lib", "proc Form_Start(ref)", "  call Note(\"start\")", "end"});
-    spec.Groups[0].Children.push_back(FormGroupSpec{QStringLiteral("ORDERS"), QStringLiteral("ORDER_ID"), TTask::ptBrowseEdit,
-                                                    QStringLiteral("CUST_ID=CUSTOMER.CUST_ID"), QStringLiteral("Orders"),
-                                                    0, 120, 600, 200, 0, true,
-                                                    {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), 0, 10, 0,
-                                                      300}},
-                                                    {}});
+    spec.Groups[0].Children.push_back(
+        FormGroupSpec{QStringLiteral("ORDERS"),
+                      QStringLiteral("ORDER_ID"),
+                      TTask::ptBrowseEdit,
+                      QStringLiteral("CUST_ID=CUSTOMER.CUST_ID"),
+                      QStringLiteral("Orders"),
+                      0,
+                      120,
+                      600,
+                      200,
+                      0,
+                      true,
+                      {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), 0, 10, 0, 300}},
+                      {}});
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
     QFile file(dir.filePath(QStringLiteral("CUSTOMER_E.FM")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -146,6 +162,36 @@ TEST_F(FormFile, OverlaysChangeTagsAndAddCodeAfterTheFormFile)
     // Without a data group the code is compiled after the last overlay: both procedures.
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Prepared")));
+}
+
+TEST_F(FormFile, ReadingRunsNothingTheOpenCompilesTheCodeAndStartsThePanels)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"),
+              customerForm(TTask::ptEdit, {"lib", "proc Panels_Start()", "  call Note(\"panels\")", "end"}));
+
+    const auto form = read(QStringLiteral("CUSTOMER_E.FM"));
+    EXPECT_EQ(form->GroupCount(), 1);
+    EXPECT_EQ(form->FormCode, nullptr);
+    EXPECT_TRUE(events.isEmpty());
+
+    CompileReadFormCode(*form);
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Panels_Start")));
+    EXPECT_EQ(events, QStringList{"panels"});
+}
+
+TEST_F(FormFile, CodeAnOverlayAddsAfterTheFirstDataGroupIsKeptButNotCompiled)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {"lib", "proc Form_Start(ref)", "end"}));
+    auto moreCode = begin(4);
+    for (const char* line : {"proc Form_Prepared()", "end"})
+        moreCode->WriteString(15, QString::fromLatin1(line));
+    moreCode->WriteEndTag();
+    writeBytes(QStringLiteral("E_CUSTOMER_E.FR"), moreCode->Memory());
+
+    const auto form = load(QStringLiteral("CUSTOMER_E.FM"));
+    EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
+    EXPECT_FALSE(form->HasFormEvent(QStringLiteral("Form_Prepared")));
+    EXPECT_EQ(form->CodeLines, (QStringList{"lib", "proc Form_Start(ref)", "end", "proc Form_Prepared()", "end"}));
 }
 
 TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)

@@ -1,8 +1,14 @@
 #include "storage/res_index.h"
 
 #include "platform/base/exception.h"
+#include "storage/form_record_schema.h"
 #include "storage/res_stream.h"
 #include "tests/storage/res_index_fixture.h"
+
+#include <QSet>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -398,4 +404,98 @@ TEST(FormIndex, VersionOneFormsAreReadWithFourByteIntegers)
     BuildPropertyIndex(res);
     EXPECT_EQ(GetIndexInt(res, "form.width", 0), 70000);
     EXPECT_EQ(res.Version, 2);
+}
+
+namespace {
+
+// One record of every tag of `schema`: numbers are their tag, texts the row's name.
+void writeEveryTag(TRes& res, const RecordSchema& schema)
+{
+    for (const RecordField& field : schema.fields) {
+        switch (field.kind) {
+        case ValueKind::Int: res.WriteInt(field.tag, field.tag); break;
+        case ValueKind::Long: res.WriteLongint(field.tag, field.tag); break;
+        case ValueKind::Byte: res.WriteByte(field.tag, quint8(field.tag)); break;
+        case ValueKind::Str: res.WriteString(field.tag, field.name); break;
+        }
+    }
+}
+
+// The object of `schema` with every tag, and `inside` written among its items.
+void writeWholeRecord(TRes& res, const RecordSchema& schema, const std::function<void(TRes&)>& inside = {})
+{
+    res.WriteKindWord(schema.kind);
+    writeEveryTag(res, schema);
+    if (inside)
+        inside(res);
+    res.WriteEndTag();
+}
+
+QString typeWord(ValueKind kind)
+{
+    const char* words[] = {"int", "long", "byte", "str"};
+    return QLatin1String(words[int(kind)]);
+}
+
+}  // namespace
+
+// A form holding every record kind where the index recognises it, each record with every
+// tag its schema has: each property the index names is its schema's row of that tag, by
+// name and type, and every row but the unindexed ones is named where it stands.
+TEST(FormIndex, EveryNameComesFromTheSchemaRowOfItsTag)
+{
+    namespace rs = record_schema;
+    const auto leaf = [](const RecordSchema& s) { return [&s](TRes& r) { writeWholeRecord(r, s); }; };
+    const QByteArray file = formFile([&](TRes& r) {
+        writeEveryTag(r, rs::Form());
+        writeWholeRecord(r, rs::DataGroup(), leaf(rs::DataGroup()));
+        writeWholeRecord(r, rs::Panel(), [&](TRes& p) {
+            for (const RecordSchema* s : {&rs::EditField(), &rs::Shape(), &rs::DataList(), &rs::Navigator(),
+                                          &rs::Label(), &rs::ProgressBar(), &rs::ProgressMemo(), &rs::Notes(),
+                                          &rs::Splitter(), &rs::ToolBar(), &rs::CommandButton(), &rs::Panel()})
+                writeWholeRecord(p, *s);
+        });
+        writeWholeRecord(r, rs::ReportPage(), [&](TRes& page) {
+            writeWholeRecord(page, rs::ReportBand(), [&](TRes& band) {
+                writeWholeRecord(band, rs::ReportCell());
+                writeWholeRecord(band, rs::Shape());
+            });
+        });
+    });
+    TRes res(file);
+    BuildPropertyIndex(res);
+
+    QSet<QString> wordsSeen;
+    int named = 0;
+    for (qsizetype i = 0; i < res.Count; ++i) {
+        if (res.Names[i].isEmpty() || res.Types[i] == u"object")
+            continue;
+        ++named;
+        const QStringList path = res.Names[i].split(u'.');
+        ASSERT_GE(path.size(), 2) << res.Names[i].toStdString();
+        const QString& word = path[path.size() - 2];
+        wordsSeen << word;
+        const RecordSchema* schema = nullptr;
+        for (const RecordSchema* s : rs::All())
+            if (s->word == word)
+                schema = s;
+        ASSERT_NE(schema, nullptr) << res.Names[i].toStdString();
+        const RecordField* field = schema->Find(quint16(res.Tags[i]));
+        ASSERT_NE(field, nullptr) << res.Names[i].toStdString();
+        EXPECT_EQ(field->name, path.last());
+        EXPECT_EQ(typeWord(field->kind), res.Types[i]) << res.Names[i].toStdString();
+        EXPECT_FALSE(field->Has(record_flag::Unindexed)) << res.Names[i].toStdString();
+    }
+    // Every schema the index knows was reached, and none of its indexed rows went unnamed.
+    int indexed = 0;
+    const std::map<QString, int> placements{{"dpanel", 2}, {"datapanel", 2}, {"shape", 2}};
+    for (const RecordSchema* s : rs::All()) {
+        if (s->kind == form_kind::OldGroup)
+            continue;  // older files' record, which the index skips whole
+        EXPECT_TRUE(wordsSeen.contains(s->word)) << s->word.toStdString();
+        const auto times = placements.find(s->word);
+        for (const RecordField& field : s->fields)
+            indexed += field.Has(record_flag::Unindexed) ? 0 : (times == placements.end() ? 1 : times->second);
+    }
+    EXPECT_EQ(named, indexed);
 }

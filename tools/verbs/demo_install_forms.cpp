@@ -194,10 +194,10 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
 {
     static const std::map<QString, quint16> kinds{
         {QStringLiteral("navigator"), form_kind::Navigator},      {QStringLiteral("label"), form_kind::Label},
-        {QStringLiteral("progressBar"), element_kind::ProgressBar}, {QStringLiteral("progressMemo"), element_kind::ProgressMemo},
-        {QStringLiteral("component"), element_kind::Component},   {QStringLiteral("notes"), element_kind::Notes},
-        {QStringLiteral("splitter"), form_kind::Splitter},        {QStringLiteral("toolbar"), element_kind::ToolBar},
-        {QStringLiteral("mediaPlayer"), element_kind::MediaPlayer}, {QStringLiteral("browser"), element_kind::Browser},
+        {QStringLiteral("progressBar"), form_kind::ProgressBar}, {QStringLiteral("progressMemo"), form_kind::ProgressMemo},
+        {QStringLiteral("component"), form_kind::Component},   {QStringLiteral("notes"), form_kind::Notes},
+        {QStringLiteral("splitter"), form_kind::Splitter},        {QStringLiteral("toolbar"), form_kind::ToolBar},
+        {QStringLiteral("mediaPlayer"), form_kind::MediaPlayer}, {QStringLiteral("browser"), form_kind::Browser},
     };
     for (const QJsonValue& value : elements) {
         const QJsonObject e = value.toObject();

@@ -1,7 +1,7 @@
 // Fuzz target of the form-file reader: the form record, its data groups, panels (nested
 // as deep as the input likes) and data-entry fields, read into a run-time form without a
-// schema and without events (the application runs without its user interface, so the
-// code a file carries is compiled but never run). A refusal of the file (a read error,
+// schema and without events (reading builds the form only: the code a file carries is
+// neither compiled nor run). A refusal of the file (a read error,
 // EFormFileError) is the expected outcome of bad input; anything else is a fault.
 
 #include "core/appl.h"
@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRes res(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
     form->Task = TTask::ptEdit;
-    bool compiled = false;
     try {
-        ReadFormStream(*form, res, TTask::ptEdit, {}, {}, compiled);
+        ReadFormStream(*form, res, TTask::ptEdit, {}, {});
         // What was read writes back.
         TRes out;
         WriteFormStream(*form, out, false);
