@@ -27,6 +27,9 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         {"mistyped command", "call message(\"a\")\ncall mesage(\"b\")\ncall message(\"c\")\n", "a\nc\n",
          "FILE:2: error: unknown command \"mesage\"\n", 1},
         {"unknown function", "y = Twise(2)\n", "", "FILE:1: error: unknown function \"Twise\"\n", 1},
+        // Reported before the run from the built-in's signature; the line still runs.
+        {"a built-in given a count it does not take", "x = Left(\"abc\")\ncall message(\"[\", x, \"]\")\n", "[]\n",
+         "FILE:1: error: \"Left\" takes text, whole: 1 argument given\n", 1},
         {"if without then", "x = 1\nif x = 1\ncall message(\"in\")\nendif\n", "in\n",
          "FILE:2: syntax error: \"then\" expected\n", 1},
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
