@@ -3,16 +3,15 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_services.h"
-#include "agents/workflow_commands.h"
 #include "agents/agent_status_rows.h"
 #include "agents/appl_remote.h"
 #include "agents/login_services.h"
 #include "agents/query_services.h"
-#include "agents/scheduler_timer.h"
 #include "agents/related_records.h"
+#include "agents/scheduler_timer.h"
 #include "agents/user_actions.h"
 #include "agents/web_page_service.h"
-#include "controls/register_controls.h"
+#include "agents/workflow_commands.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
@@ -25,6 +24,7 @@
 #include "builtins/script_classes.h"
 #include "builtins/table_event_scripts.h"
 #include "builtins/user_messages.h"
+#include "controls/register_controls.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/gui_mode.h"
@@ -197,46 +197,42 @@ void RegisterStartUpSession(TDAppl& appl, TSessionPool& sessions)
     };
 }
 
-namespace {
+ControlRef FormsScriptHost::QueryOwner(ControlRef form) const
+{
+    return LiveForm(form);
+}
 
-// The application's script host with its forms: a form owns the queries of its code's
-// "start_sql" blocks, its code is where the calls of its scripts look first, and the form
-// that opened it comes next.
-class FormsScriptHost final : public TApplScriptHost {
-public:
-    using TApplScriptHost::TApplScriptHost;
-    ControlRef QueryOwner(ControlRef form) const override { return LiveForm(form); }
-    TProcedure* FormProcedures(ControlRef form) const override
-    {
-        TDForm* live = LiveForm(form);
-        return live ? live->FormCode.get() : nullptr;
-    }
-    ControlRef ParentForm(ControlRef form) const override
-    {
-        TDForm* live = LiveForm(form);
-        return live ? live->CallerForm.get() : nullptr;
-    }
-};
+TProcedure* FormsScriptHost::FormProcedures(ControlRef form) const
+{
+    TDForm* live = LiveForm(form);
+    return live ? live->FormCode.get() : nullptr;
+}
 
-}  // namespace
+ControlRef FormsScriptHost::ParentForm(ControlRef form) const
+{
+    TDForm* live = LiveForm(form);
+    return live ? live->CallerForm.get() : nullptr;
+}
 
 struct AgentServices {
-    explicit AgentServices(TDAppl& appl) : host(appl), remote(appl), forms(appl, engine) {}
+    AgentServices(TDAppl& appl, std::unique_ptr<FormsScriptHost> given)
+        : host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)), remote(appl), forms(appl, engine)
+    {}
     ~AgentServices()
     {
         schedulerTimer.reset();  // its tick uses everything below
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
-        host.SetFormData(nullptr);
+        host->SetFormData(nullptr);
         UnregisterTableEventScripts();
     }
-    FormsScriptHost host;  // the engine's host; outlives it
-    ScriptEngine engine{&host};
+    std::unique_ptr<FormsScriptHost> host;  // the engine's host; outlives it
+    ScriptEngine engine{host.get()};
     TScriptClasses classes{engine};  // goes before the engine
     TApplRemote remote;
-    FormRuntime forms;                // its forms go before the engine that compiled their code
-    TFormScriptData formData{forms};  // what scripts read of the forms
-    std::unique_ptr<TWebPageDaemon> webPages;  // stops first: its requests use all of the above
+    FormRuntime forms;                               // its forms go before the engine that compiled their code
+    TFormScriptData formData{forms};                 // what scripts read of the forms
+    std::unique_ptr<TWebPageDaemon> webPages;        // stops first: its requests use all of the above
     std::unique_ptr<SchedulerTimer> schedulerTimer;  // the hosted application's scheduler agent's
 };
 
@@ -245,9 +241,9 @@ void AgentServicesDeleter::operator()(AgentServices* services) const
     delete services;
 }
 
-AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
+AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std::unique_ptr<FormsScriptHost> host)
 {
-    AgentServicesPtr agents(new AgentServices(appl));
+    AgentServicesPtr agents(new AgentServices(appl, std::move(host)));
     RegisterLibraryBuiltins(agents->engine);
     RegisterAgentCommands(agents->engine);
     RegisterWorkflowCommands(agents->engine);
@@ -265,8 +261,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     });
     RegisterPanelPrintBuiltin(agents->forms);
     RegisterBrowseBuiltins(agents->forms);
-    agents->host.SetFormData(&agents->formData);
-    agents->forms.FormFreed = [host = &agents->host](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
+    agents->host->SetFormData(&agents->formData);
+    agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
@@ -327,11 +323,11 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions)
     return agents;
 }
 
-AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions)
+AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions, std::unique_ptr<FormsScriptHost> host)
 {
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
-    AgentServicesPtr agents = RegisterAgentServices(appl, &sessions);
+    AgentServicesPtr agents = RegisterAgentServices(appl, &sessions, std::move(host));
     RegisterStartUpSession(appl, sessions);
     return agents;
 }

@@ -57,14 +57,15 @@ office::CellRef CellByName(const QString& text)
 // Writes a value of a field-type kind: 6 a number, 11 a date-time (the application's
 // formats; a text that does not convert fails the call), 17 a picture file of the
 // resources folder placed on the cell, anything else the text.
-void WriteCell(CommandCall& call, office::CellRef ref, const QString& value, int kind, int width,
-               int height, const QString& sheetName)
+void WriteCell(CommandCall& call, office::CellRef ref, const QString& value, int kind, int width, int height,
+               const QString& sheetName)
 {
     TExcelServer& excel = ConnectedExcel(call.engine);
     office::Sheet& sheet = excel.Worksheet(sheetName);
     const FormatSettings& fs = call.engine.format();
     if (kind == 17) {
-        const QString file = ForScript([&] { return office::ConfinedPath(ResourcesOf(call.engine, call.session), value); });
+        const QString file =
+            ForScript([&] { return office::ConfinedPath(ResourcesOf(call.engine, call.session), value); });
         sheet.pictures.push_back({file, ref.row, ref.column, double(width), double(height)});
         return;
     }
@@ -101,55 +102,56 @@ QString ValueText(const Cell* cell, const FormatSettings& fs)
     case CellKind::Number:
     case CellKind::Formula:
         return cell->kind == CellKind::Formula && cell->number == 0 ? QString() : FloatToStrApp(cell->number, fs);
-    case CellKind::Date:
-        return FormatDateTimeApp(QStringLiteral("c"), cell->number, fs);
-    case CellKind::Boolean:
-        return cell->number != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return office::CellValueText(*cell);
+    case CellKind::Date: return FormatDateTimeApp(QStringLiteral("c"), cell->number, fs);
+    case CellKind::Boolean: return cell->number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    default: return office::CellValueText(*cell);
     }
 }
 
 void RegisterCellBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("SetExCell1"), [](CommandCall& call) {
-        const int kind = WholeStrict(call.args.at(3));
-        WriteCell(call, {WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1)}, call.args.at(2), kind,
-                  WholeOr(call.args.at(4), 100), WholeOr(call.args.at(5), 100), call.args.at(6));
-    });
-    c.add(QStringLiteral("SetExCell2"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetExCell1"), Takes(Whole, Whole, Text, Whole).Optional({Whole, Whole, Text}),
+          [](CommandCall& call) {
+              const int kind = WholeStrict(call.args.at(3));
+              WriteCell(call, {WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1)}, call.args.at(2), kind,
+                        WholeOr(call.args.at(4), 100), WholeOr(call.args.at(5), 100), call.args.at(6));
+          });
+    c.add(QStringLiteral("SetExCell2"), Takes(Text, Text, Whole).Optional({Whole, Whole, Text}), [](CommandCall& call) {
         const int kind = WholeStrict(call.args.at(2));
         WriteCell(call, CellByName(call.args.at(0)), call.args.at(1), kind, WholeOr(call.args.at(3), 100),
                   WholeOr(call.args.at(4), 100), call.args.at(5));
     });
-    c.add(QStringLiteral("SetExCellComm1"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetExCellComm1"), Takes(Whole, Whole, Text).Optional({Text}), [](CommandCall& call) {
         ConnectedExcel(call.engine)
             .Worksheet(call.args.at(3))
             .SetComment(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1), call.args.at(2));
     });
     // The sheet is the fourth argument; the third is not read.
-    c.add(QStringLiteral("SetExCellComm2"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetExCellComm2"), Takes(Text, Text).Optional({Text, Text}), [](CommandCall& call) {
         const office::CellRef ref = CellByName(call.args.at(0));
         ConnectedExcel(call.engine).Worksheet(call.args.at(3)).SetComment(ref.row, ref.column, call.args.at(1));
     });
 
     auto& f = engine.functions();
-    f.add(QStringLiteral("GetExCell1"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetExCell1"), Takes(Whole, Whole).Optional({Text}).Returns(Text), [](FunctionCall& call) {
         const office::Sheet& sheet = ConnectedExcel(call.engine).Worksheet(call.args.at(2));
-        call.result = ValueText(sheet.Find(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1)), call.engine.format());
+        call.result =
+            ValueText(sheet.Find(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1)), call.engine.format());
     });
-    f.add(QStringLiteral("GetExCell2"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetExCell2"), Takes(Text).Optional({Text}).Returns(Text), [](FunctionCall& call) {
         const office::CellRef ref = CellByName(call.args.at(0));
         const office::Sheet& sheet = ConnectedExcel(call.engine).Worksheet(call.args.at(1));
         call.result = ValueText(sheet.Find(ref.row, ref.column), call.engine.format());
     });
-    f.add(QStringLiteral("GetExCellFontColor1"), [](FunctionCall& call) {
-        TExcelServer& excel = ConnectedExcel(call.engine);
-        const office::Sheet& sheet = excel.Worksheet(call.args.at(2));
-        const Cell* cell = sheet.Find(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1));
-        call.result = QString::number(excel.First().book.Style(cell ? cell->style : 0).fontColor);
-    });
+    f.add(QStringLiteral("GetExCellFontColor1"), Takes(Whole, Whole).Optional({Text}).Returns(Whole),
+          [](FunctionCall& call) {
+              TExcelServer& excel = ConnectedExcel(call.engine);
+              const office::Sheet& sheet = excel.Worksheet(call.args.at(2));
+              const Cell* cell = sheet.Find(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1));
+              call.result = QString::number(excel.First().book.Style(cell ? cell->style : 0).fontColor);
+          });
 }
 
 void OpenWorkbook(CommandCall& call, const QString& path)
@@ -164,35 +166,36 @@ void OpenWorkbook(CommandCall& call, const QString& path)
 
 void RegisterWorkbookBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // The name is appended to the resources folder as it stands (it brings its own "\").
-    c.add(QStringLiteral("OpenExcelDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenExcelDoc"), Takes(Text), [](CommandCall& call) {
         const QString resources = ResourcesOf(call.engine, call.session);
         OpenWorkbook(call, ForScript([&] { return office::ConfinedPath(resources, call.args.at(0), true); }));
     });
-    c.add(QStringLiteral("OpenExcelDocPath"), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenExcelDocPath"), Takes(Text), [](CommandCall& call) {
         const QString path = call.args.at(0);
         if (!office::IsPlainFullPath(path))
             throw EScriptError(QStringLiteral("OpenExcelDocPath needs a full path: \"%1\"").arg(path));
         OpenWorkbook(call, path);
     });
-    c.add(QStringLiteral("SaveAsExcelDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("SaveAsExcelDoc"), Takes(Text), [](CommandCall& call) {
         TExcelServer& excel = ConnectedExcel(call.engine);
         TExcelServer::OpenWorkbook& first = excel.First();
         const QString resources = ResourcesOf(call.engine, call.session);
         Reported(call.engine, "ERROR_IN_EXCEL_FILE_SAVING", [&] {
-            const QString path =
-                office::CurrentFormatName(office::ConfinedPath(resources, call.args.at(0) + QStringLiteral(".XLS"), true));
+            const QString path = office::CurrentFormatName(
+                office::ConfinedPath(resources, call.args.at(0) + QStringLiteral(".XLS"), true));
             office::WriteXlsx(first.book, path);
             first.path = path;
         });
     });
-    c.add(QStringLiteral("CloseExcelDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("CloseExcelDoc"), Takes(), [](CommandCall& call) {
         TExcelServer& excel = ConnectedExcel(call.engine);
         excel.First();
         Reported(call.engine, "ERROR_IN_EXCEL_FILE_CLOSING", [&] { excel.Workbooks.erase(excel.Workbooks.begin()); });
     });
-    c.add(QStringLiteral("ShowExcel"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowExcel"), Takes(), [](CommandCall& call) {
         TExcelServer* excel = ExcelServer(call.engine, true);
         if (!excel)
             return;
@@ -209,19 +212,20 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
                 ShowWorkbook(call.engine, call.session, open.book, QStringLiteral("Sheets.xlsx"));
         }
     });
-    c.add(QStringLiteral("DisconnectExcel"), [](CommandCall& call) {
+    c.add(QStringLiteral("DisconnectExcel"), Takes(), [](CommandCall& call) {
         if (TDAppl* appl = TDAppl::Instance())
             DisconnectExcel(*appl);
     });
     // Accepted, with nothing to do.
-    c.add(QStringLiteral("Excel"), [](CommandCall&) {});
-    c.add(QStringLiteral("SendToExcel"), [](CommandCall&) {});
+    c.add(QStringLiteral("Excel"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("SendToExcel"), Takes().Rest(Text), [](CommandCall&) {});
 }
 
 void RegisterScriptSheetBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("InitializeExSheets"), [](CommandCall& call) {
+    c.add(QStringLiteral("InitializeExSheets"), Takes().Rest(Text), [](CommandCall& call) {
         TExcelServer* excel = ScriptExcel(call.engine);
         excel->Visible = true;
         office::Workbook book;
@@ -233,7 +237,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
         excel->Workbooks.push_back({std::move(book), {}, {}});
     });
     auto& f = engine.functions();
-    f.add(QStringLiteral("SaveDataToExcel"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SaveDataToExcel"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
         const auto query = storage_handles::Find<TZQuery>(call.args.at(0));
         if (!query)
             return;
@@ -241,7 +245,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
         office::Sheet& sheet = excel->Worksheet(call.args.at(1));
         call.result = office::WriteDatasetToSheet(*query, sheet, excel->First().book);
     });
-    c.add(QStringLiteral("CreatePivotTable"), [](CommandCall& call) {
+    c.add(QStringLiteral("CreatePivotTable"), Takes(Whole, Text, Text), [](CommandCall& call) {
         TExcelServer* excel = ScriptExcel(call.engine);
         TExcelServer::OpenWorkbook& open = excel->First();
         const int target = WholeOr(call.args.at(0), 1);
@@ -251,7 +255,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
             [&] { return office::NewPivotTable(open.book, QStringLiteral("ΔΕΔΟΜΕΝΑ"), call.args.at(2), target); });
         ForScript([&] { office::ComputePivot(open.book, *open.pivot); });
     });
-    c.add(QStringLiteral("PivotFieldProp"), [](CommandCall& call) {
+    c.add(QStringLiteral("PivotFieldProp"), Takes(Text, Text, Text, Text), [](CommandCall& call) {
         TExcelServer* excel = ScriptExcel(call.engine);
         TExcelServer::OpenWorkbook& open = excel->First();
         if (!open.pivot)
@@ -263,29 +267,32 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
 
 void RegisterNewWorkbookBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // Writes a dataset to a new workbook saved under the name: a full path, or a name
     // inside the resources folder.
-    c.add(QStringLiteral("SaveExcelSheetTbl"), [](CommandCall& call) {
+    c.add(QStringLiteral("SaveExcelSheetTbl"), Takes(Text, Handle), [](CommandCall& call) {
         const QString handle = QString::number(WholeStrict(call.args.at(1)));
         db::Dataset* data = DatasetOfHandle(handle);
         if (!data)
             return;
         const QString name = call.args.at(0);
-        const QString path = office::IsPlainFullPath(name)
-                                 ? name
-                                 : ForScript([&] { return office::ConfinedPath(ResourcesOf(call.engine, call.session), name); });
+        const QString path = office::IsPlainFullPath(name) ? name : ForScript([&] {
+            return office::ConfinedPath(ResourcesOf(call.engine, call.session), name);
+        });
         ForScript([&] { office::WriteXlsx(office::DatasetWorkbook(*data), office::CurrentFormatName(path)); });
     });
-    c.add(QStringLiteral("StringGridToExcelSheet"), [](CommandCall& call) {
+    c.add(QStringLiteral("StringGridToExcelSheet"), Takes(Handle, Text), [](CommandCall& call) {
         const office::TextGrid* grid = StringGridOfHandle(call.engine, call.args.at(0));
         if (!grid)
-            throw EScriptError(QStringLiteral("StringGridToExcelSheet: \"%1\" names no string grid").arg(call.args.at(0)));
+            throw EScriptError(
+                QStringLiteral("StringGridToExcelSheet: \"%1\" names no string grid").arg(call.args.at(0)));
         const QString target = ResourcesOf(call.engine, call.session) + QStringLiteral("/_DUMMY.XLS");
         if (!office::GridToWorkbooks(*grid, call.args.at(1), target))
             call.engine.host().LogException(QStringLiteral("StringGridToExcelSheet: a workbook could not be saved"));
         if (call.engine.host().IsGuiMode())
-            ShowWorkbook(call.engine, call.session, office::ReadXlsx(office::CurrentFormatName(office::NumberedFileName(target, 1))),
+            ShowWorkbook(call.engine, call.session,
+                         office::ReadXlsx(office::CurrentFormatName(office::NumberedFileName(target, 1))),
                          QStringLiteral("_DUMMY1.xlsx"));
     });
 }

@@ -31,53 +31,57 @@ const char* const kEnglishDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", 
 
 void RegisterDateFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("AddDays"), [](FunctionCall& c) {
+    f.add(QStringLiteral("AddDays"), Takes(Date, Number).Returns(Date), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         const double d = StrToDateApp(c.args.at(0), 0, fs) + StrToFloatApp(c.args.at(1), 0, fs);
         c.result = DateToStrApp(d, fs);
         c.typeCode = 6;
     });
-    f.add(QStringLiteral("DateToNum"),
+    f.add(QStringLiteral("DateToNum"), Takes(Date).Returns(Number),
           [](FunctionCall& c) { setNumber(c, StrToDateApp(c.args.at(0), 0, c.engine.format())); });
-    f.add(QStringLiteral("TimeToNum"),
+    f.add(QStringLiteral("TimeToNum"), Takes(Date).Returns(Number),
           [](FunctionCall& c) { setNumber(c, StrToTimeApp(c.args.at(0), 0, c.engine.format())); });
-    f.add(QStringLiteral("NumToDate"), [](FunctionCall& c) {
+    f.add(QStringLiteral("NumToDate"), Takes(Number).Returns(Date), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         c.result = DateToStrApp(StrToFloatApp(c.args.at(0), 0, fs), fs);
         c.typeCode = 6;
     });
-    f.add(QStringLiteral("NumToTime"), [](FunctionCall& c) {
+    f.add(QStringLiteral("NumToTime"), Takes(Number), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         c.result = FormatDateTimeApp(fs.longTimeFormat, StrToFloatApp(c.args.at(0), 0, fs), fs);
         c.typeCode = 6;
     });
-    f.add(QStringLiteral("DateOf"), [](FunctionCall& c) {
+    f.add(QStringLiteral("DateOf"), Takes(Number).Returns(Number), [](FunctionCall& c) {
         const double v = StrToFloatApp(c.args.at(0), 0, c.engine.format());
         setNumber(c, std::trunc(v));
     });
-    f.add(QStringLiteral("TimeOf"), [](FunctionCall& c) {
+    f.add(QStringLiteral("TimeOf"), Takes(Number).Returns(Number), [](FunctionCall& c) {
         const double v = StrToFloatApp(c.args.at(0), 0, c.engine.format());
         setNumber(c, std::fabs(v - std::trunc(v)));
     });
     const auto month = [](FunctionCall& c) { setNumber(c, dateArg(c, 0).month()); };
-    f.add(QStringLiteral("Month"), month);
-    f.add(QStringLiteral("MonthOf"), month);
-    f.add(QStringLiteral("YearOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).year()); });
-    f.add(QStringLiteral("DayOf"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).day()); });
-    f.add(QStringLiteral("DayOfWeek"), [](FunctionCall& c) { setNumber(c, dateArg(c, 0).dayOfWeek() % 7 + 1); });
+    f.add(QStringLiteral("Month"), Takes(Date).Returns(Whole), month);
+    f.add(QStringLiteral("MonthOf"), Takes(Date).Returns(Whole), month);
+    f.add(QStringLiteral("YearOf"), Takes(Date).Returns(Whole),
+          [](FunctionCall& c) { setNumber(c, dateArg(c, 0).year()); });
+    f.add(QStringLiteral("DayOf"), Takes(Date).Returns(Whole),
+          [](FunctionCall& c) { setNumber(c, dateArg(c, 0).day()); });
+    f.add(QStringLiteral("DayOfWeek"), Takes(Date).Returns(Whole),
+          [](FunctionCall& c) { setNumber(c, dateArg(c, 0).dayOfWeek() % 7 + 1); });
     // Languages "1" and "2" both name the months by their Greek abbreviations; any other
     // language has no month names.
-    f.add(QStringLiteral("MonthStr"), [](FunctionCall& c) {
+    f.add(QStringLiteral("MonthStr"), Takes(Date, Text), [](FunctionCall& c) {
         const QString& lang = c.args.at(1);
         c.result = (lang == u"1" || lang == u"2") ? GreekMonthName(dateArg(c, 0)) : QString();
         c.typeCode = 1;
     });
-    f.add(QStringLiteral("DayOfWeekStr"), [](FunctionCall& c) {
+    f.add(QStringLiteral("DayOfWeekStr"), Takes(Date).Optional({Text}), [](FunctionCall& c) {
         const QDate d = dateArg(c, 0);
         c.result = c.args.at(1) == u"1" ? GreekDayName(d) : QString::fromLatin1(kEnglishDays[d.dayOfWeek() % 7]);
     });
-    f.add(QStringLiteral("SubtHrs"), [](FunctionCall& c) {
+    f.add(QStringLiteral("SubtHrs"), Takes(Date, Date).Returns(Number), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         const double from = StrToTimeApp(c.args.at(0), -1, fs), to = StrToTimeApp(c.args.at(1), -1, fs);
         if (from < 0 || to < 0) {
@@ -89,11 +93,11 @@ void RegisterDateFunctions(ScriptEngine& engine)
             v += 1.0 / 24.0;
         setNumber(c, v);
     });
-    f.add(QStringLiteral("formatdate"), [](FunctionCall& c) {
+    f.add(QStringLiteral("formatdate"), Takes(Text, Date), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         c.result = FormatDateTimeApp(c.args.at(0), StrToDateApp(c.args.at(1), 0, fs), fs);
     });
-    f.add(QStringLiteral("formattime"), [](FunctionCall& c) {
+    f.add(QStringLiteral("formattime"), Takes(Number), [](FunctionCall& c) {
         double hours = 0;
         if (!TryStrToFloatApp(c.args.at(0), hours, c.engine.format()) || std::fabs(hours) > 1e12) {
             c.result.clear();
@@ -103,7 +107,7 @@ void RegisterDateFunctions(ScriptEngine& engine)
         const auto minutes = static_cast<qint64>(std::llround((hours - static_cast<double>(whole)) * 60));
         c.result = QStringLiteral("%1:%2").arg(whole).arg(minutes);
     });
-    f.add(QStringLiteral("GetCalDateTime"), [](FunctionCall& c) { c.result.clear(); });
+    f.add(QStringLiteral("GetCalDateTime"), Takes().Rest(Text), [](FunctionCall& c) { c.result.clear(); });
 }
 
 }  // namespace zentra

@@ -4,6 +4,8 @@
 #include "script/property_bridge.h"
 #include "script/script_error.h"
 
+#include <utility>
+
 namespace zentra {
 
 ScriptRunState& RunState()
@@ -18,6 +20,7 @@ TCode::TCode(ScriptEngine& engine) : m_engine(engine) {}
 
 TCode::~TCode()
 {
+    m_frames.clear();
     // Borrowed entries belong to libraries that may be among the owned procedures.
     m_items.clear();
     auto owned = std::move(m_owned);
@@ -65,12 +68,17 @@ TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* sess
     return raw;
 }
 
-ProcedureRun TCode::NewRun(const QString& name, TZThread* session)
+struct TCode::SessionFrame {
+    ProcedureRun run;
+    bool busy = false;
+};
+
+KeptRun TCode::NewRun(const QString& name, TZThread* session)
 {
     {
         std::lock_guard lock(m_lock);
         if (TProcedure* p = Find(name))
-            return p->NewRun();
+            return keptRun(*p, session);
     }
     // Loaded outside the lock (the host reads a file); copied under it, so that a reload
     // on another thread never meets the copy halfway. Cached procedures live as long as
@@ -79,7 +87,67 @@ ProcedureRun TCode::NewRun(const QString& name, TZThread* session)
     if (!p)
         return {};
     std::lock_guard lock(m_lock);
-    return p->NewRun();
+    return keptRun(*p, session);
+}
+
+KeptRun TCode::keptRun(TProcedure& cached, TZThread* session)
+{
+    // A nested procedure's frame is one of its library's frame: the library's variables
+    // and siblings are kept with it.
+    const TProcedure& library = cached.Owner ? *cached.Owner : cached;
+    const auto entryOf = [&](TProcedure& root) -> TProcedure* {
+        if (&cached == &library)
+            return &root;
+        for (std::size_t i = 0; i < library.SubProcedures.size() && i < root.SubProcedures.size(); ++i)
+            if (library.SubProcedures[i].get() == &cached)
+                return root.SubProcedures[i].get();
+        return nullptr;
+    };
+    const FrameKey key{session, session ? std::thread::id() : std::this_thread::get_id(), &library};
+    std::unique_ptr<SessionFrame>& slot = m_frames[key];
+    // A recompiled procedure starts afresh: the old variables belong to the old code.
+    const bool current = slot && &slot->run.root->code() == &library.code();
+    KeptRun lent;
+    lent.m_code = this;
+    if (slot && slot->busy) {
+        // The kept frame is running further up this session's calls (a procedure that
+        // calls itself), or on the code before a recompilation: this call runs on a
+        // frame of its own, from the kept variables when they fit its code.
+        ProcedureRun own = current ? slot->run.entry->NewRun() : cached.NewRun();
+        lent.m_own = std::move(own.root);
+        lent.m_entry = own.entry;
+        return lent;
+    }
+    if (!current) {
+        slot = std::make_unique<SessionFrame>();
+        slot->run = cached.NewRun();
+    }
+    slot->run.entry = entryOf(*slot->run.root);
+    if (!slot->run.entry) {
+        slot.reset();
+        return {};
+    }
+    slot->busy = true;
+    lent.m_kept = slot.get();
+    lent.m_entry = slot->run.entry;
+    return lent;
+}
+
+void TCode::release(SessionFrame& frame)
+{
+    std::lock_guard lock(m_lock);
+    frame.busy = false;
+}
+
+KeptRun::KeptRun(KeptRun&& other) noexcept
+    : m_code(std::exchange(other.m_code, nullptr)), m_kept(std::exchange(other.m_kept, nullptr)),
+      m_own(std::move(other.m_own)), m_entry(std::exchange(other.m_entry, nullptr))
+{}
+
+KeptRun::~KeptRun()
+{
+    if (m_kept)
+        m_code->release(*m_kept);
 }
 
 void TCode::AddBorrowed(TProcedure* procedure)
@@ -93,6 +161,11 @@ void TCode::Remove(TProcedure* procedure)
 {
     std::lock_guard lock(m_lock);
     std::erase(m_items, procedure);
+    // The sessions' frames of its library go with it (one still running goes when its
+    // library's code is next found changed).
+    const TProcedure* library = procedure->Owner ? procedure->Owner : procedure;
+    std::erase_if(m_frames,
+                  [library](const auto& entry) { return entry.first.library == library && !entry.second->busy; });
 }
 
 int TCode::Count()
@@ -296,9 +369,9 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
             }
         }
     }
-    // A cached procedure is shared by every session: the call runs a frame of its own.
-    ProcedureRun frame = m_code.NewRun(name, session);
-    if (TProcedure* callee = frame.entry) {
+    // A cached procedure is shared by every session: the call runs the session's frame.
+    const KeptRun frame = m_code.NewRun(name, session);
+    if (TProcedure* callee = frame.entry()) {
         // The pairs are read before the run: the callee's own calls reset the caller's
         // record only when the callee is the caller itself.
         const std::vector<qint32> callerVars = refSource ? refSource->RefCallerVars : std::vector<qint32>{};

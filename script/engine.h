@@ -4,6 +4,7 @@
 // scripts. Shared state (the cache, the tables) is locked; the state of a run (call
 // stack, current procedure, trace switch) belongs to the thread that runs it.
 
+#include "script/builtin_signature.h"
 #include "script/code_objects.h"
 #include "script/host.h"
 #include "script/lexer.h"
@@ -15,9 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,10 +72,12 @@ public:
     TProcedure* GetProcedure(const QString& name, bool reload, TZThread* session);
     // First cached procedure of that name (any letter case), or none.
     TProcedure* Find(const QString& name);
-    // A frame of the cached procedure of that name (loaded when it is not cached yet) for
-    // one run; none when there is no such procedure. Cached procedures are never run in
-    // place: sessions on many threads call them at once.
-    ProcedureRun NewRun(const QString& name, TZThread* session);
+    // The frame of the cached procedure of that name (loaded when it is not cached yet)
+    // for one call; none when there is no such procedure. Cached procedures are never run
+    // in place, since sessions on many threads call them at once; instead each session
+    // keeps a frame of its own, so that a procedure finds its variables as its last call
+    // in that session left them.
+    class KeptRun NewRun(const QString& name, TZThread* session);
     // Enters a procedure owned elsewhere (a nested procedure of a public library).
     void AddBorrowed(TProcedure* procedure);
     // Forgets a procedure that is being freed.
@@ -80,12 +86,44 @@ public:
     int Capacity();
 
 private:
+    friend class KeptRun;
+    struct SessionFrame;
+    // A session's frames; a run without a session keeps them per thread instead.
+    struct FrameKey {
+        const TZThread* session;
+        std::thread::id thread;
+        const TProcedure* library;  // the cached procedure, or the library of a nested one
+        auto operator<=>(const FrameKey&) const = default;
+    };
     void grow();
+    KeptRun keptRun(TProcedure& cached, TZThread* session);
+    void release(SessionFrame& frame);
     ScriptEngine& m_engine;
     std::recursive_mutex m_lock;
     std::vector<TProcedure*> m_items;
     int m_capacity = 100;
     std::vector<std::unique_ptr<TProcedure>> m_owned;
+    std::map<FrameKey, std::unique_ptr<SessionFrame>> m_frames;
+};
+
+// A frame of a cached procedure lent to one call: the session's kept frame, given back
+// when the call ends, or, while that one is running (a procedure that calls itself), a
+// frame of its own that starts from the kept one's variables and is dropped after.
+class KeptRun {
+public:
+    KeptRun() = default;
+    KeptRun(KeptRun&& other) noexcept;
+    KeptRun& operator=(KeptRun&&) = delete;
+    ~KeptRun();
+    TProcedure* entry() const { return m_entry; }
+    explicit operator bool() const { return m_entry != nullptr; }
+
+private:
+    friend class TCode;
+    TCode* m_code = nullptr;
+    TCode::SessionFrame* m_kept = nullptr;
+    std::unique_ptr<TProcedure> m_own;  // the root of a frame of its own
+    TProcedure* m_entry = nullptr;
 };
 
 // One call of a built-in command.
@@ -153,19 +191,14 @@ struct CaseInsensitiveEqual {
 template <typename Handler>
 class BuiltinTable {
 public:
+    // A built-in with its signature (builtin_signature.h).
+    void add(const QString& name, Signature signature, Handler handler, bool replace = true)
+    {
+        store(name, std::optional<Signature>(std::move(signature)), std::move(handler), replace);
+    }
     void add(const QString& name, Handler handler, bool replace = true)
     {
-        std::unique_lock lock(m_lock);
-        auto it = m_map.find(name);
-        if (it != m_map.end()) {
-            if (replace) {
-                it->second = std::make_shared<Handler>(std::move(handler));
-                m_version.fetch_add(1, std::memory_order_release);
-            }
-            return;
-        }
-        m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
-        m_version.fetch_add(1, std::memory_order_release);
+        store(name, std::nullopt, std::move(handler), replace);
     }
     // Moves on with every change; a handler found while it read v is current while it
     // still reads v.
@@ -177,6 +210,13 @@ public:
         return it == m_map.end() ? nullptr : it->second;
     }
     bool contains(const QString& name) const { return find(name) != nullptr; }
+    // The signature the built-in was registered with; none for one registered without.
+    std::optional<Signature> signature(const QString& name) const
+    {
+        std::shared_lock lock(m_lock);
+        const auto it = m_signatures.find(name);
+        return it == m_signatures.end() ? std::nullopt : std::optional<Signature>(it->second);
+    }
     int size() const
     {
         std::shared_lock lock(m_lock);
@@ -184,8 +224,27 @@ public:
     }
 
 private:
+    void store(const QString& name, std::optional<Signature> signature, Handler handler, bool replace)
+    {
+        std::unique_lock lock(m_lock);
+        auto it = m_map.find(name);
+        if (it != m_map.end() && !replace)
+            return;
+        if (it != m_map.end())
+            it->second = std::make_shared<Handler>(std::move(handler));
+        else
+            m_map.emplace(name, std::make_shared<Handler>(std::move(handler)));
+        // A handler replaced without a signature takes nothing of its predecessor's.
+        if (signature)
+            m_signatures.insert_or_assign(name, std::move(*signature));
+        else
+            m_signatures.erase(name);
+        m_version.fetch_add(1, std::memory_order_release);
+    }
+
     mutable std::shared_mutex m_lock;
     std::unordered_map<QString, std::shared_ptr<Handler>, CaseInsensitiveHash, CaseInsensitiveEqual> m_map;
+    std::unordered_map<QString, Signature, CaseInsensitiveHash, CaseInsensitiveEqual> m_signatures;
     std::atomic<std::uint64_t> m_version{0};
 };
 
@@ -243,6 +302,8 @@ public:
     void CallBuiltinFunction(TComp& lexer, const QString& name, int& typeCode, QString& result);
     void CallUserProcedure(const QString& name, int argCount, const Arguments& args, int functionFlag, TComp& lexer,
                            ControlRef form, TZThread* session, QString& result);
+    // Whether a call of this name falls back to a library routine (names compare exactly).
+    static bool IsLibRoutine(const QString& name);
     void CallLibRoutine(const QString& name, int argCount, const Arguments& args, QString& result, TZThread* session,
                         ControlRef form, TComp& lexer, int functionFlag);
     TProcedure* FindFormProcedure(const QString& name);

@@ -163,6 +163,49 @@ void TComp::Level2Value(ScriptValue& result, int& exprType)
     result.setText(std::move(text));
 }
 
+void TComp::Condition(std::uint8_t keyword, QString& result, int& exprType)
+{
+    // An argument list runs to the end of its expression; the expression of a condition
+    // is what stands between the statement's word and its "then" or "do", which the list
+    // would otherwise swallow (and the line would run its body whatever the condition).
+    std::size_t stop = m_end;
+    if (m_mode == 0 && m_line && m_fromLine && m_pushback.empty()) {
+        int depth = 0;
+        std::size_t first = m_end;
+        for (std::size_t p = m_pos - 1; p < m_end; ++p) {
+            const std::uint8_t c = (*m_line)[p].code;
+            if (c == tkLParen || c == tkLBracket)
+                ++depth;
+            else if ((c == tkRParen || c == tkRBracket) && depth > 0)
+                --depth;
+            else if (c == keyword) {
+                first = std::min(first, p);
+                if (depth == 0) {
+                    stop = p;
+                    break;
+                }
+            }
+        }
+        // Brackets left open: the first keyword still ends the condition.
+        if (stop == m_end)
+            stop = first;
+    }
+    if (stop == m_end) {
+        Level2(result, exprType);
+        return;
+    }
+    const std::size_t end = m_end;
+    m_end = stop;
+    Level2(result, exprType);
+    m_end = end;
+    // Read to its end, the condition leaves the keyword current; stopped earlier (a token
+    // that continues no expression), the token it stopped at stays current.
+    if (tokenCode == tkEnd && m_pushback.empty()) {
+        m_pos = stop;
+        GetToken();
+    }
+}
+
 void TComp::walkLevel2(QString& result, int& exprType)
 {
     if (loneOperand(result, exprType, 2))

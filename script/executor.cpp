@@ -444,7 +444,7 @@ bool TProcedure::ExecIf(TComp& lex)
     lex.GetToken();
     QString cond;
     int exprType = 0;
-    lex.Level2(cond, exprType);
+    lex.Condition(tkThen, cond, exprType);
     if (lex.tokenCode != tkThen) {
         m_engine.host().WriteTrace(
             QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
@@ -478,7 +478,7 @@ bool TProcedure::ExecWhen(TComp& lex)
     lex.GetToken();
     QString cond;
     int exprType = 0;
-    lex.Level2(cond, exprType);
+    lex.Condition(tkDo, cond, exprType);
     if (lex.tokenCode != tkDo) {
         m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
         return false;

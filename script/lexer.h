@@ -233,6 +233,11 @@ public:
     // token after it current.
     void Level2(QString& result, int& exprType);
     void Level2Value(ScriptValue& result, int& exprType);
+    // Level2 for the condition of an "if", "elseif" or "when" line, entered on its first
+    // token: the condition ends before the line's first keyword (tkThen, tkDo) outside
+    // parentheses, so the argument list of a call in it ends there too and the keyword is
+    // current afterwards. A line without the keyword reads as Level2 does.
+    void Condition(std::uint8_t keyword, QString& result, int& exprType);
     // The plan of the expression that starts at token start of a line (to its end).
     static const ExprPlan& PlanOf(const TokenLine& line, std::size_t start);
     // Runs such a plan without reading the line's tokens: for a plan that walks nothing

@@ -24,14 +24,19 @@ bool checkAfm(const QString& number)
 
 }  // namespace
 
+bool ScriptEngine::IsLibRoutine(const QString& name)
+{
+    static const QStringList kNames{"GetNextMasked", "calcUNCOST",  "GetUnitLast",   "GetActiveVadod",
+                                    "CheckAFM",      "T_EVENTAuto", "PasswordToName"};
+    return kNames.contains(name);
+}
+
 void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Arguments& args, QString& result,
                                   TZThread* session, ControlRef form, TComp& lexer, int functionFlag)
 {
     // Names compare exactly. The table catches the routines' errors: they are logged and
     // the result is empty.
-    static const QStringList kNames{"GetNextMasked", "calcUNCOST",  "GetUnitLast",   "GetActiveVadod",
-                                    "CheckAFM",      "T_EVENTAuto", "PasswordToName"};
-    const auto handler = kNames.contains(name) ? m_libRoutines.find(name) : nullptr;
+    const auto handler = IsLibRoutine(name) ? m_libRoutines.find(name) : nullptr;
     if (handler) {
         int typeCode = 1;
         FunctionCall call{*this, args, argCount, lexer, lexer.owner, session, form, result, typeCode, name};

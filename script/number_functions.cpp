@@ -46,29 +46,36 @@ qint64 randomBelow(qint64 n)
 
 void RegisterNumberFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    auto number = [](const char* name, auto fn) {
-        return std::pair{QString::fromLatin1(name), FunctionHandler([fn](FunctionCall& c) {
-                             const ScriptFormatSettings& fs = c.engine.format();
-                             c.result = FloatToStrApp(fn(c, fs), fs);
-                             c.typeCode = 6;
-                         })};
+    struct Entry {
+        QString name;
+        Signature signature;
+        FunctionHandler handler;
+    };
+    auto number = [](const char* name, Signature signature, auto fn) {
+        return Entry{QString::fromLatin1(name), std::move(signature.Returns(Number)),
+                     FunctionHandler([fn](FunctionCall& c) {
+                         const ScriptFormatSettings& fs = c.engine.format();
+                         c.result = FloatToStrApp(fn(c, fs), fs);
+                         c.typeCode = 6;
+                     })};
     };
     const auto num = [](FunctionCall& c, int i, const ScriptFormatSettings& fs) {
         return StrToFloatApp(c.args.at(i), 0, fs);
     };
-    const std::pair<QString, FunctionHandler> handlers[] = {
-        number("val", [num](FunctionCall& c, auto& fs) { return num(c, 0, fs); }),
-        number("Int", [num](FunctionCall& c, auto& fs) { return std::trunc(num(c, 0, fs)); }),
-        number("Abs", [num](FunctionCall& c, auto& fs) { return std::fabs(num(c, 0, fs)); }),
-        number("Round", [num](FunctionCall& c, auto& fs) { return roundByMode(num(c, 0, fs)); }),
-        number("Round1",
+    const Entry handlers[] = {
+        number("val", Takes(Number), [num](FunctionCall& c, auto& fs) { return num(c, 0, fs); }),
+        number("Int", Takes(Number), [num](FunctionCall& c, auto& fs) { return std::trunc(num(c, 0, fs)); }),
+        number("Abs", Takes(Number), [num](FunctionCall& c, auto& fs) { return std::fabs(num(c, 0, fs)); }),
+        number("Round", Takes(Number), [num](FunctionCall& c, auto& fs) { return roundByMode(num(c, 0, fs)); }),
+        number("Round1", Takes(Number),
                [num](FunctionCall& c, auto& fs) {
                    const double v = num(c, 0, fs);
                    const double w = std::trunc(v);
                    return v - w >= 0.5 ? w + 1 : w;
                }),
-        number("RoundTo",
+        number("RoundTo", Takes(Number, Whole).Optional({Text}),
                [num](FunctionCall& c, auto& fs) {
                    const QString mode = c.args.at(2);
                    if (mode == u"rmNearest")
@@ -85,7 +92,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                    const double factor = std::pow(10.0, digit);
                    return roundByMode(num(c, 0, fs) / factor) * factor;
                }),
-        number("SimpleRoundTo",
+        number("SimpleRoundTo", Takes(Number, Whole),
                [num](FunctionCall& c, auto& fs) {
                    const qint32 digit = IntArg(c.args.at(1), 0);
                    if (digit < -37 || digit > 37)
@@ -94,34 +101,36 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                    const double v = num(c, 0, fs) / factor;
                    return (v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)) * factor;
                }),
-        number("Max", [num](FunctionCall& c, auto& fs) { return std::max(num(c, 0, fs), num(c, 1, fs)); }),
-        number("Min", [num](FunctionCall& c, auto& fs) { return std::min(num(c, 0, fs), num(c, 1, fs)); }),
-        number("Mod",
+        number("Max", Takes(Number, Number),
+               [num](FunctionCall& c, auto& fs) { return std::max(num(c, 0, fs), num(c, 1, fs)); }),
+        number("Min", Takes(Number, Number),
+               [num](FunctionCall& c, auto& fs) { return std::min(num(c, 0, fs), num(c, 1, fs)); }),
+        number("Mod", Takes(Whole, Whole),
                [](FunctionCall& c, auto&) {
                    const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
                    if (b == 0)
                        throw EDivByZero();
                    return static_cast<double>(b == -1 ? 0 : a % b);
                }),
-        number("Div",
+        number("Div", Takes(Whole, Whole),
                [](FunctionCall& c, auto&) {
                    const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
                    if (b == 0)
                        throw EDivByZero();
                    return static_cast<double>(b == -1 ? -a : a / b);
                }),
-        number("Random",
+        number("Random", Takes().Optional({Whole}),
                [](FunctionCall& c, auto&) { return static_cast<double>(randomBelow(IntArg(c.args.at(0), 10000000))); }),
-        number("RandomRange",
+        number("RandomRange", Takes(Whole, Whole),
                [](FunctionCall& c, auto&) {
                    const qint64 from = IntArg(c.args.at(0), 0), to = IntArg(c.args.at(1), 0);
                    const qint64 lo = std::min(from, to), hi = std::max(from, to);
                    return static_cast<double>(lo + randomBelow(hi - lo));
                }),
-        number("sum", [](FunctionCall&, auto&) { return 1.0; }),
+        number("sum", Takes().Rest(Text), [](FunctionCall&, auto&) { return 1.0; }),
     };
-    for (const auto& [name, handler] : handlers)
-        f.add(name, handler);
+    for (const Entry& e : handlers)
+        f.add(e.name, e.signature, e.handler);
 }
 
 }  // namespace zentra

@@ -4,8 +4,9 @@
 // run changes (variables, if and for stacks, branches, block state, the block queries) is
 // the frame's own. The creator of a procedure (a form, an agent, a tool) compiles it and
 // runs it as often as it likes, keeping its variables between runs; a procedure of the
-// cache is never run in place: each call runs a frame of its own (TProcedure::NewRun), so
-// the sessions of a server can run one cached procedure on many threads at once.
+// cache is never run in place: each session runs a frame of its own (TProcedure::NewRun,
+// kept by TCode::NewRun between the session's calls), so the sessions of a server can run
+// one cached procedure on many threads at once and each finds its variables as it left them.
 
 #include "script/lexer.h"
 #include "script/procedure_code.h"

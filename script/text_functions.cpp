@@ -236,28 +236,29 @@ QString FormatNumberFmt(const QString& pattern, double value, const FormatSettin
 
 void RegisterTextFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     const auto length = [](FunctionCall& c) {
         c.result = QString::number(c.args.at(0).size());
         c.typeCode = 6;
     };
-    f.add(QStringLiteral("len"), length);
-    f.add(QStringLiteral("Length"), length);
-    f.add(QStringLiteral("Left"),
+    f.add(QStringLiteral("len"), Takes(Text).Returns(Whole), length);
+    f.add(QStringLiteral("Length"), Takes(Text).Returns(Whole), length);
+    f.add(QStringLiteral("Left"), Takes(Text, Whole),
           [](FunctionCall& c) { c.result = c.args.at(0).left(std::max(0, IntArg(c.args.at(1), 0))); });
-    f.add(QStringLiteral("Copy"), [](FunctionCall& c) {
+    f.add(QStringLiteral("Copy"), Takes(Text, Whole, Whole), [](FunctionCall& c) {
         const qint32 from = IntArg(c.args.at(1), 0), count = IntArg(c.args.at(2), 0);
         const QString& s = c.args.at(0);
         const int start = std::max(from, 1) - 1;
         c.result = count > 0 && start < s.size() ? s.mid(start, count) : QString();
     });
-    f.add(QStringLiteral("Char"), [](FunctionCall& c) {
+    f.add(QStringLiteral("Char"), Takes(Text, Whole).Returns(Character), [](FunctionCall& c) {
         const qint32 i = IntArg(c.args.at(1), 0);
         if (i < 1 || i > c.args.at(0).size())
             throw ERangeError();
         c.result = c.args.at(0).at(i - 1);
     });
-    f.add(QStringLiteral("Pos"),
+    f.add(QStringLiteral("Pos"), Takes(Text, Text).Returns(Whole),
           [](FunctionCall& c) { c.result = QString::number(c.args.at(1).indexOf(c.args.at(0)) + 1); });
     const auto joined = [](FunctionCall& c) {
         qint64 size = 0;
@@ -266,20 +267,21 @@ void RegisterTextFunctions(ScriptEngine& engine)
         CheckTextSize(size + 2);
         return c.args.joined(c.count);
     };
-    f.add(QStringLiteral("strcat"), [joined](FunctionCall& c) { c.result = joined(c); });
-    f.add(QStringLiteral("strcatln"), [joined](FunctionCall& c) { c.result = joined(c) + QStringLiteral("\r\n"); });
-    f.add(QStringLiteral("strcomp"),
+    f.add(QStringLiteral("strcat"), Takes().Rest(Text), [joined](FunctionCall& c) { c.result = joined(c); });
+    f.add(QStringLiteral("strcatln"), Takes().Rest(Text),
+          [joined](FunctionCall& c) { c.result = joined(c) + QStringLiteral("\r\n"); });
+    f.add(QStringLiteral("strcomp"), Takes(Text, Text).Returns(Flag),
           [](FunctionCall& c) { c.result = c.args.at(0) == c.args.at(1) ? QStringLiteral("1") : QStringLiteral("0"); });
-    f.add(QStringLiteral("iif"),
+    f.add(QStringLiteral("iif"), Takes(Flag, Text, Text),
           [](FunctionCall& c) { c.result = c.args.at(0) == u"1" ? c.args.at(1) : c.args.at(2); });
-    f.add(QStringLiteral("eval"), [](FunctionCall& c) {
+    f.add(QStringLiteral("eval"), Takes(Text), [](FunctionCall& c) {
         int tc = 1;
         c.engine.EvaluateExpression(c.procedure, u'=' + c.args.at(0), false, c.result, c.session, c.control, tc);
         c.typeCode = tc;
     });
-    f.add(QStringLiteral("Trim"),
+    f.add(QStringLiteral("Trim"), Takes(Text, Character),
           [](FunctionCall& c) { c.result = QString(c.args.at(0)).remove(CharArg(c.args.at(1))); });
-    f.add(QStringLiteral("LTrim"), [](FunctionCall& c) {
+    f.add(QStringLiteral("LTrim"), Takes(Text, Character), [](FunctionCall& c) {
         const QChar ch = CharArg(c.args.at(1));
         const QString& s = c.args.at(0);
         int i = 0;
@@ -287,7 +289,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
             ++i;
         c.result = s.mid(i);
     });
-    f.add(QStringLiteral("RTrim"), [](FunctionCall& c) {
+    f.add(QStringLiteral("RTrim"), Takes(Text, Character), [](FunctionCall& c) {
         const QChar ch = CharArg(c.args.at(1));
         QString s = c.args.at(0);
         while (!s.isEmpty() && s.back() == ch)
@@ -295,37 +297,37 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.result = s;
     });
     // LeftPad fills after the text, RightPad in front of it, up to the width.
-    f.add(QStringLiteral("LeftPad"), [](FunctionCall& c) {
+    f.add(QStringLiteral("LeftPad"), Takes(Text, Character, Whole), [](FunctionCall& c) {
         const qint32 width = IntArg(c.args.at(2), 0);
         CheckTextSize(width);
         c.result = c.args.at(0).leftJustified(width, CharArg(c.args.at(1)));
     });
-    f.add(QStringLiteral("RightPad"), [](FunctionCall& c) {
+    f.add(QStringLiteral("RightPad"), Takes(Text, Character, Whole), [](FunctionCall& c) {
         const qint32 width = IntArg(c.args.at(2), 0);
         CheckTextSize(width);
         c.result = c.args.at(0).rightJustified(width, CharArg(c.args.at(1)));
     });
-    f.add(QStringLiteral("LeftChars"), [](FunctionCall& c) {
+    f.add(QStringLiteral("LeftChars"), Takes(Text, Character, Whole), [](FunctionCall& c) {
         const qint32 n = std::max(IntArg(c.args.at(2), 0), 0);
         CheckTextSize(qint64(n) + c.args.at(0).size());
         c.result = QString(n, CharArg(c.args.at(1))) + c.args.at(0);
     });
-    f.add(QStringLiteral("RepeatChar"), [](FunctionCall& c) {
+    f.add(QStringLiteral("RepeatChar"), Takes(Text, Whole), [](FunctionCall& c) {
         const qint32 n = IntArg(c.args.at(1), 0);
         CheckTextSize(qint64(n) * c.args.at(0).size());
         c.result = n > 0 ? c.args.at(0).repeated(n) : QString();
     });
     // The character and count more copies of it: count + 1 characters.
-    f.add(QStringLiteral("RepeatAsciiChar"), [](FunctionCall& c) {
+    f.add(QStringLiteral("RepeatAsciiChar"), Takes(Whole, Whole), [](FunctionCall& c) {
         const qint32 code = IntArg(c.args.at(0), 0), n = IntArg(c.args.at(1), 0);
         CheckTextSize(qint64(n) + 1);
         c.result = QString(std::max(n + 1, 1), codePageChar(code));
     });
-    f.add(QStringLiteral("Replace"),
+    f.add(QStringLiteral("Replace"), Takes(Text, Text, Text),
           [](FunctionCall& c) { c.result = replaceAll(c.args.at(0), c.args.at(1), c.args.at(2)); });
     // The number right-aligned in zeros as wide as the code's longest "#" run, written
     // over every occurrence of that run; a number too wide leaves the code as it is.
-    f.add(QStringLiteral("replace_in_code"), [](FunctionCall& c) {
+    f.add(QStringLiteral("replace_in_code"), Takes(Text, Whole), [](FunctionCall& c) {
         const QString& code = c.args.at(0);
         const auto [start, len] = longestHashRun(code);
         const QString number = QString::number(IntArg(c.args.at(1), 0));
@@ -333,29 +335,29 @@ void RegisterTextFunctions(ScriptEngine& engine)
                        ? code
                        : replaceAll(code, QString(len, u'#'), number.rightJustified(len, u'0'));
     });
-    f.add(QStringLiteral("get_str_from_code"), [](FunctionCall& c) {
+    f.add(QStringLiteral("get_str_from_code"), Takes(Text, Text), [](FunctionCall& c) {
         const auto [start, len] = longestHashRun(c.args.at(1));
         c.result = start >= 0 ? c.args.at(0).mid(start, len) : QString();
     });
-    f.add(QStringLiteral("get_float_from_code"), [](FunctionCall& c) {
+    f.add(QStringLiteral("get_float_from_code"), Takes(Text, Text).Returns(Number), [](FunctionCall& c) {
         const auto [start, len] = longestHashRun(c.args.at(1));
         const QString part = start >= 0 ? c.args.at(0).mid(start, len) : QString();
         c.result = FloatToStrApp(StrToFloatApp(part, 0, c.engine.format()), c.engine.format());
         c.typeCode = 6;
     });
-    f.add(QStringLiteral("get_first_list_item"), [](FunctionCall& c) {
+    f.add(QStringLiteral("get_first_list_item"), Takes(Text, Text), [](FunctionCall& c) {
         const qsizetype at = c.args.at(1).isEmpty() ? -1 : c.args.at(0).indexOf(c.args.at(1));
         c.result = at < 0 ? QString() : removeBlanks(c.args.at(0).left(at));
     });
-    f.add(QStringLiteral("get_last_list_item"), [](FunctionCall& c) {
+    f.add(QStringLiteral("get_last_list_item"), Takes(Text, Text), [](FunctionCall& c) {
         const qsizetype at = c.args.at(1).isEmpty() ? -1 : c.args.at(0).indexOf(c.args.at(1));
         c.result = at < 0 ? QString() : removeBlanks(c.args.at(0).mid(at + c.args.at(1).size(), 1000));
     });
-    f.add(QStringLiteral("GetStrArgumentNo"),
+    f.add(QStringLiteral("GetStrArgumentNo"), Takes(Text, Text).Optional({Whole}),
           [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), c.args.at(1), IntArg(c.args.at(2), 1)); });
-    f.add(QStringLiteral("GetSQLSelectItem"),
+    f.add(QStringLiteral("GetSQLSelectItem"), Takes(Text).Optional({Whole}),
           [](FunctionCall& c) { c.result = argumentNo(c.args.at(0), QString(QChar(1)), IntArg(c.args.at(1), 1)); });
-    f.add(QStringLiteral("MatchPattern1"), [](FunctionCall& c) {
+    f.add(QStringLiteral("MatchPattern1"), Takes(Text, Text).Returns(Flag), [](FunctionCall& c) {
         const QString& text = c.args.at(0);
         const QString& pattern = c.args.at(1);
         bool ok = text.size() <= pattern.size();
@@ -367,7 +369,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
             ok = pattern[text.size()] == u'-' || pattern[text.size()] == u'.';
         c.result = ok ? QStringLiteral("1") : QStringLiteral("0");
     });
-    f.add(QStringLiteral("FrancoLev"), [](FunctionCall& c) {
+    f.add(QStringLiteral("FrancoLev"), Takes(Text), [](FunctionCall& c) {
         static const QHash<char16_t, char16_t> map = {
             {u'X', u'Χ'}, {u'Α', u'A'}, {u'Β', u'B'}, {u'Ε', u'E'}, {u'Ζ', u'Z'}, {u'Η', u'H'}, {u'Ι', u'I'},
             {u'Κ', u'K'}, {u'Μ', u'M'}, {u'Ν', u'N'}, {u'Ο', u'O'}, {u'Ρ', u'P'}, {u'Τ', u'T'}, {u'Υ', u'Y'}};
@@ -376,28 +378,29 @@ void RegisterTextFunctions(ScriptEngine& engine)
             ch = QChar(map.value(ch.unicode(), ch.unicode()));
         c.result = s;
     });
-    f.add(QStringLiteral("Escape"), [](FunctionCall& c) {
-        QString s;
-        for (int i = 0; i < 8; ++i) {
-            const qint64 code = StrToInt64Safe(c.args.at(i), -1);
-            if (code < 0 || code >= 256)
-                break;
-            s += codePageChar(code);
-        }
-        c.result = s;
-    });
-    f.add(QStringLiteral("StringToHex"), [](FunctionCall& c) {
+    f.add(QStringLiteral("Escape"), Takes(Whole).Optional({Whole, Whole, Whole, Whole, Whole, Whole, Whole}),
+          [](FunctionCall& c) {
+              QString s;
+              for (int i = 0; i < 8; ++i) {
+                  const qint64 code = StrToInt64Safe(c.args.at(i), -1);
+                  if (code < 0 || code >= 256)
+                      break;
+                  s += codePageChar(code);
+              }
+              c.result = s;
+          });
+    f.add(QStringLiteral("StringToHex"), Takes(Text), [](FunctionCall& c) {
         CheckTextSize(qint64(c.args.at(0).size()) * 4);
         QString s;
         for (QChar ch : c.args.at(0))
             s += QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         c.result = s;
     });
-    f.add(QStringLiteral("AnsiToUtf8"), [](FunctionCall& c) {
+    f.add(QStringLiteral("AnsiToUtf8"), Takes(Text), [](FunctionCall& c) {
         CheckTextSize(qint64(c.args.at(0).size()) * 3);
         c.result = QString::fromLatin1(c.args.at(0).toUtf8());
     });
-    f.add(QStringLiteral("format"), [](FunctionCall& c) {
+    f.add(QStringLiteral("format"), Takes(Text, Text), [](FunctionCall& c) {
         const QString& p = c.args.at(0);
         const QString& v = c.args.at(1);
         const ScriptFormatSettings& fs = c.engine.format();
@@ -424,17 +427,17 @@ void RegisterTextFunctions(ScriptEngine& engine)
             c.result = formatOne(p, value, fs);
         }
     });
-    f.add(QStringLiteral("formatfloat"), [](FunctionCall& c) {
+    f.add(QStringLiteral("formatfloat"), Takes(Text, Number), [](FunctionCall& c) {
         const ScriptFormatSettings& fs = c.engine.format();
         c.result = FormatFloatApp(c.args.at(0), StrToFloatApp(c.args.at(1), 0, fs), fs);
     });
-    f.add(QStringLiteral("StringToColor"), [](FunctionCall& c) {
+    f.add(QStringLiteral("StringToColor"), Takes(Text).Returns(Whole), [](FunctionCall& c) {
         qint64 colour = 0;
         if (!StringToColor(c.args.at(0), colour))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c.args.at(0)));
         c.result = QString::number(colour);
     });
-    f.add(QStringLiteral("RGBToColor"), [](FunctionCall& c) {
+    f.add(QStringLiteral("RGBToColor"), Takes(Whole, Whole, Whole).Returns(Whole), [](FunctionCall& c) {
         qint64 rgb[3];
         for (int i = 0; i < 3; ++i) {
             rgb[i] = IntArg(c.args.at(i), 0);
@@ -445,8 +448,8 @@ void RegisterTextFunctions(ScriptEngine& engine)
     });
     // The amounts in Greek words ("script", "script1", "script2") are the built-in
     // library's (builtins/greek_words.h).
-    f.add(QStringLiteral("AnsiToOem"), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
-    f.add(QStringLiteral("getvar"), [](FunctionCall& c) {
+    f.add(QStringLiteral("AnsiToOem"), Takes(Text), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
+    f.add(QStringLiteral("getvar"), Takes(Text).Rest(Whole), [](FunctionCall& c) {
         if (!c.procedure)
             return;
         try {

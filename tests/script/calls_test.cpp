@@ -1,5 +1,7 @@
 #include "script_fixture.h"
 
+#include "core/zthread.h"
+
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,37 @@ TEST(Calls, CacheProcedureWritesParametersBack)
     p->ExecLine(nullptr);
     // Both calls pass x itself by reference: the expression's value is replaced by x's.
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("3")});
+}
+
+// A cached procedure keeps its variables from call to call, each session its own: a
+// counter counts on in its session, starts at one in another, and starts afresh once its
+// file is reloaded. A call of itself runs while the kept frame is busy and must neither
+// disturb it nor fail.
+TEST(Calls, CachedProceduresKeepTheirVariablesPerSession)
+{
+    ScriptFixture f;
+    f.host.files[QStringLiteral("counter")] = {QStringLiteral("proc Counter()"), QStringLiteral("n = n + 1"),
+                                               QStringLiteral("call message(n)"), QStringLiteral("end")};
+    f.host.files[QStringLiteral("down")] = {
+        QStringLiteral("fun Down(k)"), QStringLiteral("result = 0"),           QStringLiteral("if k > 0 then"),
+        QStringLiteral("m = k - 1"),   QStringLiteral("result = 1 + Down(m)"), QStringLiteral("endif"),
+        QStringLiteral("end")};
+    TZThread one, two;
+    auto caller = f.compile(QStringLiteral("call Counter()"));
+    for (TZThread* session : {&one, &one, &two, &one, &two})
+        caller->ExecLine(session);
+    EXPECT_EQ(f.host.messages, (QStringList{"1", "2", "1", "3", "2"}));
+
+    f.host.messages.clear();
+    ASSERT_NE(f.engine.code().GetProcedure(QStringLiteral("counter"), true, nullptr), nullptr);
+    caller->ExecLine(&one);
+    EXPECT_EQ(f.host.messages, QStringList{"1"});
+
+    f.host.messages.clear();
+    auto recursive = f.compile(QStringLiteral("call message(Down(3))\ncall message(Down(2))"));
+    recursive->ExecLine(&one);
+    EXPECT_EQ(f.host.messages.join(u'|').toStdString(), "3|2");
+    EXPECT_EQ(f.host.traces.join(u'|').toStdString(), "");
 }
 
 TEST(Calls, SiblingProceduresGetValuesOnly)

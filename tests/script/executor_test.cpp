@@ -32,6 +32,38 @@ TEST(Executor, IfElseifElse)
     }
 }
 
+// A call in a condition takes its argument list up to the line's "then" or "do" and no
+// further: the keyword stays the statement's, and the call's value decides the condition
+// (text after the call's ")" is dropped, as everywhere in the language).
+TEST(Executor, CallsInConditionsEndBeforeThenOrDo)
+{
+    struct Case {
+        const char* script;
+        const char* expected;  // the messages, joined by "|"
+    };
+    const Case cases[] = {
+        {"if length(\"\") = 1 then\ncall message(\"t\")\nelse\ncall message(\"f\")\nendif", "f"},
+        {"if length(\"ab\") = 2 then\ncall message(\"t\")\nelse\ncall message(\"f\")\nendif", "t"},
+        {"if 0 = length(\"\") then\ncall message(\"t\")\nelse\ncall message(\"f\")\nendif", "t"},
+        {"if 1 = length(\"ab\") then\ncall message(\"t\")\nelse\ncall message(\"f\")\nendif", "f"},
+        {"if 0 then\ncall message(\"a\")\nelseif length(\"x\") then\ncall message(\"b\")\nendif", "b"},
+        {"if 1 = 2 then\ncall message(\"a\")\nelseif length(\"\") then\ncall message(\"b\")\nendif", ""},
+        {"if strcat(\"0\", \"\") then call message(\"t\")\ncall message(\"e\")", "e"},
+        {"if strcat(0, 1) then call message(len(\"abc\"))\ncall message(\"e\")", "3|e"},
+        {"if (length(\"\")) then call message(\"t\")\ncall message(\"e\")", "e"},
+        {"when length(\"\") do\ncall message(\"w\")\nendwhen\ncall message(\"e\")", "e"},
+        {"when length(\"a\") do\ncall message(\"w\")\nendwhen\ncall message(\"e\")", "w|e"},
+    };
+    for (const Case& c : cases) {
+        ScriptFixture f;
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(f.run(QString::fromUtf8(c.script)), expected.isEmpty() ? QStringList() : expected.split(u'|'))
+            << c.script;
+        for (const QString& trace : f.host.traces)
+            EXPECT_FALSE(trace.contains(QLatin1String("expected"))) << c.script << ": " << trace.toStdString();
+    }
+}
+
 TEST(Executor, EmptyConditionIsTrueOnlyZeroIsFalse)
 {
     ScriptFixture f;

@@ -2,6 +2,9 @@
 // session of a freshly installed demo (real processes, a real SQLite file): each case
 // is a script, what it prints, and the database state a second script reads afterwards.
 
+#include "office/workbook.h"
+#include "office/xlsx_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -181,6 +184,37 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         const Run state = dev({"script-run", "--session", "DEMO", check});
         EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state) << state.err.toStdString();
     }
+}
+
+// script-run wires its engine as the client does: the Office servers answer (a workbook
+// of the resources folder opened, read and closed), and the families that the form
+// runtime and the workflow register are known names, not unknown calls.
+TEST_F(ScriptRunSession, TheClientsBuiltInFamiliesAreThere)
+{
+    const QString install = m_dir.filePath("installed");
+    const Run installed = dev({"demo-install", "--root", install, "--force"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    zentra::office::Workbook book;
+    book.AddSheet(QStringLiteral("Prices")).At(1, 1) =
+        zentra::office::Cell{zentra::office::CellKind::Text, 0, 0, QStringLiteral("red")};
+    zentra::office::WriteXlsx(book, install + "/RESOURCES/book.xlsx");
+
+    const QString script = write(m_dir.filePath("office.cd"), QStringLiteral(R"(call OpenExcelDoc("\book.xlsx")
+a = GetExCell1(1, 1)
+call CloseExcelDoc
+p = getfprevfield("CODE")
+call message(a)
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "red\n");
+    EXPECT_EQ(run.err.toStdString(), "");
+
+    // A workflow command outside an agent's step does nothing, and is no unknown command.
+    const QString step = write(m_dir.filePath("step.cd"), QStringLiteral("call bpm_setstepinfo(\"\")\n"));
+    const Run stepRun = dev({"script-run", "--session", "DEMO", step});
+    EXPECT_EQ(stepRun.exitCode, 0) << stepRun.err.toStdString();
+    EXPECT_EQ(stepRun.err.toStdString(), "");
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 // no command, procedure or library routine answers (the language lets such a call do
 // nothing, so without this report a mistyped command would go unnoticed).
 //
-// With --session NAME the script runs in the session of the installed application NAME,
+// A line whose call is followed by more of its expression ("x = f(a) + 1") is warned of
+// on standard error: the argument list takes that text, and the language drops it.
+//
+// The engine is wired by the program's own composition root, headless: every built-in
+// family (Office servers, forms, agents, workflow) is there as in the client. With
+// --session NAME the script runs in the session of the installed application NAME,
 // opened headless (its database, schema and resources folder): the data built-ins, the
 // table objects, "_app" and the registered classes act as in the running program.
 
-#include "builtins/appl_script_host.h"
-#include "builtins/register_builtins.h"
-#include "builtins/script_classes.h"
-#include "builtins/table_event_scripts.h"
+#include "agents/agent_lookup.h"
+#include "app/start_application.h"
 #include "core/appl.h"
+#include "core/session_pool.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "script/code_checks.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_file.h"
@@ -25,14 +30,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
 using namespace zentra;
 
-class HeadlessHost : public TApplScriptHost {
+class HeadlessHost : public FormsScriptHost {
 public:
-    using TApplScriptHost::TApplScriptHost;
+    using FormsScriptHost::FormsScriptHost;
     QStringList folders;
     TProcedure* main = nullptr;
     bool compiling = false;
@@ -105,8 +111,15 @@ public:
                    .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
     }
 
+    // A report on a line (its index in the procedure's code) found before the run.
+    void reportLine(const TProcedure* procedure, int index, const QString& text, bool mistake = true)
+    {
+        report(procedure, procedure->code().HeaderLine + index + 1, text, mistake);
+    }
+
 private:
     QHash<QString, QString> m_files;  // procedure name in lower case -> script file
+    QSet<QString> m_reported;         // a line's report found before the run is not repeated by it
 
     const TProcedure* findProcedure(const QString& name) const
     {
@@ -126,25 +139,16 @@ private:
         return m_files.value(root->Name.toLower(), root->Name);
     }
 
-    void report(const TProcedure* procedure, int line, const QString& text)
+    void report(const TProcedure* procedure, int line, const QString& text, bool mistake = true)
     {
-        ++mistakes;
-        dev::err(QStringLiteral("%1:%2: %3").arg(fileOf(procedure)).arg(line).arg(text));
+        const QString report = QStringLiteral("%1:%2: %3").arg(fileOf(procedure)).arg(line).arg(text);
+        if (m_reported.contains(report))
+            return;
+        m_reported.insert(report);
+        if (mistake)
+            ++mistakes;
+        dev::err(report);
     }
-};
-
-// The engine with the built-in library, the application's script services and classes;
-// the table event scripts end with it.
-struct HeadlessEngine {
-    HeadlessEngine(TDAppl& appl, HeadlessHost& host) : engine(&host)
-    {
-        RegisterLibraryBuiltins(engine);
-        RegisterScriptServices(appl, engine);
-        RegisterScriptClasses(engine, appl, classes);
-    }
-    ~HeadlessEngine() { UnregisterTableEventScripts(); }
-    ScriptEngine engine;
-    TScriptClasses classes{engine};
 };
 
 int scriptRun(const QStringList& args)
@@ -152,8 +156,14 @@ int scriptRun(const QStringList& args)
     QStringList rest = args;
     TDAppl appl;
     appl.Settings.ShowErrorHistory = 1;
-    HeadlessSession session(appl);
-    HeadlessHost host(appl);
+    TSessionPool sessions(appl);
+    // The program's own wiring, so that a script reaches what it reaches in the client
+    // (the Office servers, forms, agents, workflow), with this host reporting.
+    auto ownHost = std::make_unique<HeadlessHost>(appl);
+    HeadlessHost& host = *ownHost;
+    const AgentServicesPtr services = RegisterAllServices(appl, sessions, std::move(ownHost));
+    ScriptEngine& engine = *AgentEngine();
+    HeadlessSession session(appl, sessions);
     while (rest.size() >= 2 && (rest[0] == u"--app" || rest[0] == u"--session")) {
         if (rest[0] == u"--app") {
             host.folders << rest[1] << rest[1] + QStringLiteral("/RESOURCES");
@@ -176,8 +186,6 @@ int scriptRun(const QStringList& args)
         return 2;
     }
     host.folders << QFileInfo(file).absolutePath();
-    HeadlessEngine headless(appl, host);
-    ScriptEngine& engine = headless.engine;
     TProcedure main(engine);
     main.Name = QFileInfo(file).completeBaseName();
     host.main = &main;
@@ -188,6 +196,19 @@ int scriptRun(const QStringList& args)
     host.compiling = false;
     if (host.mistakes > 0)
         return 1;
+    // Before the run: calls that nothing answers or that give a built-in a count it does
+    // not take are mistakes; lines that lose part of their text are warned of (the
+    // language reads them so). The file runs all the same, as the client would run it.
+    const auto check = [&](const TProcedure& procedure) {
+        for (const CodeProblem& problem : CheckCalls(procedure, context))
+            host.reportLine(&procedure, problem.line, QStringLiteral("error: ") + problem.message);
+        for (const CodeProblem& problem : FindDroppedText(procedure))
+            host.reportLine(&procedure, problem.line, QStringLiteral("warning: ") + problem.message, false);
+    };
+    if (!main.code().IsLibrary)
+        check(main);
+    for (const auto& sub : main.SubProcedures)
+        check(*sub);
 
     TProcedure* target = &main;
     if (!rest.isEmpty()) {

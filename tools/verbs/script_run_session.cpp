@@ -14,7 +14,7 @@
 
 namespace zentra {
 
-HeadlessSession::HeadlessSession(TDAppl& appl) : m_appl(appl) {}
+HeadlessSession::HeadlessSession(TDAppl& appl, TSessionPool& pool) : m_appl(appl), m_pool(pool) {}
 
 HeadlessSession::~HeadlessSession()
 {
@@ -34,8 +34,7 @@ QString HeadlessSession::Open(const QString& applicationName)
         if (!server->HostedHere)
             return QStringLiteral("\"%1\" is served by %2: only an application hosted here opens headless")
                 .arg(applicationName, server->ServerAddress);
-        m_pool = std::make_unique<TSessionPool>(m_appl);
-        m_pool->AcquireSessionContext(server->Name, QStringLiteral("exe"), m_context);
+        m_pool.AcquireSessionContext(server->Name, QStringLiteral("exe"), m_context);
         if (!m_context->Connection || !m_context->Connection->isConnected())
             return QStringLiteral("the database of \"%1\" did not open").arg(applicationName);
         const QString schemaFile = ResolvePath(JoinPath(server->ResourceFolder, QStringLiteral("data.db")));

@@ -1,11 +1,9 @@
 #pragma once
 // The session of an installed application opened headless for script-run: its registry
-// configuration, its database through a session pool and its schema, as the start-up
-// opens them, without login, agents or windows.
+// configuration, its database through the session pool and its schema, as the start-up
+// opens them, without login or windows.
 
 #include <QString>
-
-#include <memory>
 
 namespace zentra {
 
@@ -15,7 +13,8 @@ class TZThread;
 
 class HeadlessSession {
 public:
-    explicit HeadlessSession(TDAppl& appl);
+    // The session's context comes from `pool`, the pool the services were wired with.
+    HeadlessSession(TDAppl& appl, TSessionPool& pool);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
@@ -26,7 +25,7 @@ public:
 
 private:
     TDAppl& m_appl;
-    std::unique_ptr<TSessionPool> m_pool;
+    TSessionPool& m_pool;
     TZThread* m_context = nullptr;
 };
 

@@ -1,0 +1,243 @@
+#include "script/code_checks.h"
+
+#include "script/engine.h"
+#include "script/lexer.h"
+#include "script/procedure.h"
+
+namespace zentra {
+
+namespace {
+
+bool endsExpression(std::uint8_t code)
+{
+    return code == tkSemicolon || code == tkComma || code == tkThen || code == tkDo || code == tkEnd || code == tkEol;
+}
+
+bool isCallStatement(std::uint8_t code)
+{
+    return code == tkCall || code == tkCallWait || code == tkCallNoWait;
+}
+
+bool isStatement(TLineType type)
+{
+    switch (type) {
+    case ltASSIGNMENT:
+    case ltCALL:
+    case ltCALLWAIT:
+    case ltCALLNOWAIT:
+    case ltIF:
+    case ltELSEIF:
+    case ltWHEN:
+    case ltFOR:
+    case ltSPLIT_FOR: return true;
+    default: return false;
+    }
+}
+
+// The decoded statement lines of a procedure, with their index.
+template <class Visit>
+void forEachStatement(const TProcedure& procedure, Visit visit)
+{
+    const ProcedureCode& code = procedure.code();
+    for (int i = 0; i < static_cast<int>(code.LineTypes.size()); ++i) {
+        if (!isStatement(code.LineTypes[static_cast<std::size_t>(i)]))
+            continue;
+        if (const std::shared_ptr<const TokenLine> line = procedure.DecodedLine(i))
+            visit(i, *line);
+    }
+}
+
+// One call as the run time reads it: its name, whether it is a function, and how many
+// arguments its list gives.
+struct CallSeen {
+    QString name;
+    bool function = false;
+    int count = 0;
+};
+
+class CallReader {
+public:
+    explicit CallReader(const TokenLine& line) : m_line(line)
+    {
+        // A decoded line may close with its end token.
+        while (m_end < m_line.size() && m_line[m_end].code != tkEnd && m_line[m_end].code != tkEol)
+            ++m_end;
+    }
+
+    std::vector<CallSeen> Read()
+    {
+        statement(0);
+        return std::move(m_calls);
+    }
+
+private:
+    std::uint8_t code(std::size_t p) const { return p < m_end ? m_line[p].code : std::uint8_t(tkEnd); }
+
+    void statement(std::size_t start)
+    {
+        const std::size_t end = m_end;
+        const std::uint8_t first = code(start);
+        if (isCallStatement(first)) {
+            if (code(start + 1) == tkIdent)
+                call(start + 1, start + 3, end, false);  // ReadArguments takes the "(" as read
+            return;
+        }
+        if (first == tkIf || first == tkElseIf || first == tkWhen) {
+            const std::uint8_t keyword = first == tkWhen ? tkDo : tkThen;
+            const std::size_t stop = keywordAt(start + 1, keyword);
+            expression(start + 1, stop);
+            if (stop + 1 < end)
+                statement(stop + 1);  // the statements of a one-line "if"
+            return;
+        }
+        expression(start + 1, end);
+    }
+
+    // Where the condition that starts at `from` ends: as TComp::Condition finds it.
+    std::size_t keywordAt(std::size_t from, std::uint8_t keyword) const
+    {
+        int depth = 0;
+        std::size_t first = m_end;
+        for (std::size_t p = from; p < m_end; ++p) {
+            const std::uint8_t c = m_line[p].code;
+            if (c == tkLParen || c == tkLBracket)
+                ++depth;
+            else if ((c == tkRParen || c == tkRBracket) && depth > 0)
+                --depth;
+            else if (c == keyword) {
+                first = std::min(first, p);
+                if (depth == 0)
+                    return p;
+            }
+        }
+        return first;
+    }
+
+    // The first call in [from, end) takes the rest of the range as its argument list.
+    void expression(std::size_t from, std::size_t end)
+    {
+        for (std::size_t p = from; p + 1 < end; ++p) {
+            if (m_line[p].code == tkIdent && m_line[p + 1].code == tkLParen) {
+                call(p, p + 2, end, true);
+                return;
+            }
+        }
+    }
+
+    // A call whose name is token `at` and whose arguments start at `args`; separators
+    // split them at any depth.
+    void call(std::size_t at, std::size_t args, std::size_t end, bool function)
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        std::size_t from = std::min(args, end);
+        for (std::size_t p = from; p <= end; ++p) {
+            if (p == end || m_line[p].code == tkSemicolon || m_line[p].code == tkComma) {
+                ranges.emplace_back(from, p);
+                from = p + 1;
+            }
+        }
+        // "f()" (or "call f") gives one empty argument: no argument, for a signature.
+        bool empty = ranges.size() == 1;
+        for (std::size_t p = ranges.front().first; empty && p < ranges.front().second; ++p)
+            empty = m_line[p].code == tkRParen;
+        const QString& name = m_line[at].text;
+        if (!name.contains(u'.'))
+            m_calls.push_back({name, function, empty ? 0 : static_cast<int>(ranges.size())});
+        for (const auto& [s, e] : ranges)
+            expression(s, e);
+    }
+
+    const TokenLine& m_line;
+    std::size_t m_end = 0;
+    std::vector<CallSeen> m_calls;
+};
+
+bool namesProcedure(const TProcedure& procedure, ScriptEngine& engine, const QString& name, TZThread* session)
+{
+    if (procedure.IndexOfSubProcedure(name) >= 0
+        || (procedure.Owner && procedure.Owner->IndexOfSubProcedure(name) >= 0))
+        return true;
+    if (engine.code().Find(name))
+        return true;
+    return !engine.host().LoadScriptFile(name, session).isEmpty();
+}
+
+QString argumentCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 argument") : QStringLiteral("%1 arguments").arg(count);
+}
+
+}  // namespace
+
+std::vector<QString> CallsWithDroppedText(const TokenLine& line)
+{
+    std::vector<QString> calls;
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (line[i].code != tkIdent || line[i + 1].code != tkLParen)
+            continue;
+        std::size_t p = i + 1;
+        for (int depth = 0; p < n; ++p) {
+            depth += line[p].code == tkLParen ? 1 : (line[p].code == tkRParen ? -1 : 0);
+            if (depth == 0)
+                break;
+        }
+        // The closing parentheses of enclosing groups and calls lose nothing.
+        while (++p < n && line[p].code == tkRParen) {
+        }
+        if (p < n && !endsExpression(line[p].code))
+            calls.push_back(line[i].text);
+    }
+    return calls;
+}
+
+std::vector<CodeProblem> FindDroppedText(const TProcedure& procedure)
+{
+    std::vector<CodeProblem> found;
+    forEachStatement(procedure, [&](int index, const TokenLine& line) {
+        for (QString& call : CallsWithDroppedText(line))
+            found.push_back({index,
+                             QStringLiteral("the text after the call of \"%1\" is dropped: an argument list runs to "
+                                            "the end of its expression")
+                                 .arg(call),
+                             call});
+    });
+    return found;
+}
+
+std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* session)
+{
+    ScriptEngine& engine = procedure.engine();
+    std::vector<CodeProblem> found;
+    forEachStatement(procedure, [&](int index, const TokenLine& line) {
+        for (const CallSeen& call : CallReader(line).Read()) {
+            std::optional<Signature> signature;
+            bool builtin = false;
+            if (call.function) {
+                builtin = engine.functions().contains(call.name);
+                signature = engine.functions().signature(call.name);
+            } else {
+                builtin = engine.commands().contains(call.name);
+                signature = engine.commands().signature(call.name);
+            }
+            if (builtin) {
+                if (signature && !signature->Accepts(call.count))
+                    found.push_back({index,
+                                     QStringLiteral("\"%1\" takes %2: %3 given")
+                                         .arg(call.name, signature->Describe(), argumentCount(call.count)),
+                                     call.name});
+                continue;
+            }
+            if (ScriptEngine::IsLibRoutine(call.name) || namesProcedure(procedure, engine, call.name, session))
+                continue;
+            found.push_back(
+                {index,
+                 QStringLiteral("unknown %1 \"%2\"")
+                     .arg(call.function ? QStringLiteral("function") : QStringLiteral("command"), call.name),
+                 call.name});
+        }
+    });
+    return found;
+}
+
+}  // namespace zentra

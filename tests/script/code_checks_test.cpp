@@ -1,0 +1,108 @@
+// What the developers' tools find in compiled code before a run: calls nothing answers,
+// built-ins given a count their signature does not take, and text a call's argument
+// list swallows.
+
+#include "script/code_checks.h"
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using namespace builtin_kinds;
+using test::ScriptFixture;
+
+// The problems of a one-procedure text, each as "LINE: message" (lines from 1).
+QStringList problems(ScriptFixture& f, const QString& text, bool dropped = false)
+{
+    auto p = f.compile(text);
+    QStringList out;
+    for (const CodeProblem& problem : dropped ? FindDroppedText(*p) : CheckCalls(*p, nullptr))
+        out << QStringLiteral("%1: %2").arg(problem.line + 1).arg(problem.message);
+    return out;
+}
+
+TEST(CodeChecks, CallsOfUnknownNamesAndWrongCounts)
+{
+    struct Case {
+        const char* text;
+        const char* expected;  // the problems joined by "|"
+    };
+    const Case cases[] = {
+        {"call Pair(1, \"a\")\ncall Pair(1, \"a\", 1)\nx = Cell(1, 2)", ""},
+        {"call Pair(1)", "1: \"Pair\" takes whole, text[, flag]: 1 argument given"},
+        {"call Pair(1, 2, 3, 4)", "1: \"Pair\" takes whole, text[, flag]: 4 arguments given"},
+        {"call Pair()\ncall Pair", "1: \"Pair\" takes whole, text[, flag]: 0 arguments given|"
+                                   "2: \"Pair\" takes whole, text[, flag]: 0 arguments given"},
+        {"x = Cell(1)", "1: \"Cell\" takes whole, whole: 1 argument given"},
+        // Separators split an argument list at any depth: the inner call gets one argument.
+        {"call message(Cell(1, 2))", "1: \"Cell\" takes whole, whole: 1 argument given"},
+        {"if Cell(1) then call Pair(1, 2)", "1: \"Cell\" takes whole, whole: 1 argument given"},
+        {"x = 1\ncall mesage(x)\ny = Twise(2)", "2: unknown command \"mesage\"|3: unknown function \"Twise\""},
+        // Commands and functions are separate tables.
+        {"call Cell(1, 2)\nx = Pair(1, 2)", "1: unknown command \"Cell\"|2: unknown function \"Pair\""},
+        // Script procedures, library routines and members of objects answer for themselves.
+        {"call Helper(1)\nx = Helper(2)\ncall CheckAFM(1)\nx = obj.Method(1, 2, 3)\ncall _app.Refresh()", ""},
+        {"// call Nothing(1)\nstart_sql \"Q\"\nSELECT Nothing(1) FROM T\nend_sql", ""},
+    };
+    for (const Case& c : cases) {
+        ScriptFixture f;
+        f.engine.commands().add(QStringLiteral("Pair"), Takes(Whole, Text).Optional({Flag}), [](CommandCall&) {});
+        f.engine.functions().add(QStringLiteral("Cell"), Takes(Whole, Whole).Returns(Text), [](FunctionCall&) {});
+        f.host.files[QStringLiteral("helper")] = {QStringLiteral("proc Helper(v)"), QStringLiteral("end")};
+        EXPECT_EQ(problems(f, QString::fromUtf8(c.text)).join(u'|').toStdString(), c.expected) << c.text;
+    }
+}
+
+TEST(CodeChecks, SiblingsOfALibraryAreKnown)
+{
+    ScriptFixture f;
+    auto lib = f.compile(QStringLiteral("lib\nproc A()\ncall B(1)\nx = C(2)\ncall D(3)\nend\nproc B(v)\nend\n"
+                                        "fun C(n)\nresult = n\nend"));
+    ASSERT_EQ(lib->SubProcedures.size(), 3u);
+    std::vector<QString> found;
+    for (const CodeProblem& problem : CheckCalls(*lib->SubProcedures[0], nullptr))
+        found.push_back(problem.message);
+    EXPECT_EQ(found, std::vector<QString>{QStringLiteral("unknown command \"D\"")});
+}
+
+// A signature given with a later registration replaces the earlier one; a handler
+// registered again without one leaves the name undeclared.
+TEST(CodeChecks, SignaturesFollowTheirHandler)
+{
+    ScriptFixture f;
+    auto& c = f.engine.commands();
+    c.add(QStringLiteral("Step"), Takes(Whole), [](CommandCall&) {});
+    c.add(
+        QStringLiteral("step"), Takes(Whole, Whole), [](CommandCall&) {}, false);
+    ASSERT_TRUE(c.signature(QStringLiteral("STEP")));
+    EXPECT_EQ(c.signature(QStringLiteral("STEP"))->Describe(), QStringLiteral("whole"));
+    c.add(QStringLiteral("Step"), Takes(Text).Rest(Number), [](CommandCall&) {});
+    EXPECT_EQ(c.signature(QStringLiteral("step"))->Describe(), QStringLiteral("text[, number...]"));
+    EXPECT_TRUE(c.signature(QStringLiteral("step"))->Accepts(9));
+    EXPECT_FALSE(c.signature(QStringLiteral("step"))->Accepts(0));
+    c.add(QStringLiteral("Step"), [](CommandCall&) {});
+    EXPECT_FALSE(c.signature(QStringLiteral("step")));
+    EXPECT_EQ(Takes().Describe(), QStringLiteral("nothing"));
+}
+
+TEST(CodeChecks, TextAfterACallIsFoundWhereItIsLost)
+{
+    ScriptFixture f;
+    EXPECT_EQ(
+        problems(f,
+                 QStringLiteral("x = len(\"a\") + 1\ny = len(\"a\")\ncall message(len(\"a\"), len(\"b\"))\n"
+                                "a[len(\"a\")] = 2\nif len(\"a\") = 1 then call message(len(\"c\"))\n"
+                                "z = (len(\"a\"))\nfor i = len(\"ab\") to 3\nnext"),
+                 true),
+        (QStringList{
+            "1: the text after the call of \"len\" is dropped: an argument list runs to the end of its expression",
+            "4: the text after the call of \"len\" is dropped: an argument list runs to the end of its expression",
+            "5: the text after the call of \"len\" is dropped: an argument list runs to the end of its expression",
+            "7: the text after the call of \"len\" is dropped: an argument list runs to the end of its expression",
+        }));
+}
+
+}  // namespace
+}  // namespace zentra
