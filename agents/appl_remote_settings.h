@@ -16,10 +16,16 @@
 //   REMOTE_MAX_CONNECTIONS_PER_ADDRESS, LOGIN_FREE_FAILURES, LOGIN_MAX_WAIT_SECONDS
 //                             the bounds of TROServerOptions, TMessageLimits and
 //                             TLoginThrottleOptions
+//
+// What each statement a received request runs may cost (db::StatementBounds):
+//   REMOTE_STATEMENT_SECONDS  its time, from its start to its last row (5)
+//   REMOTE_RESULT_MAX_ROWS    the rows of its result (1,000,000)
+//   REMOTE_RESULT_MAX_BYTES   the bytes its result holds (256 MiB)
 
 #include "agents/login_services_throttle.h"
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+#include "platform/db/statement_bounds.h"
 
 #include <limits>
 
@@ -28,10 +34,14 @@ namespace zentra {
 class TDAppl;
 class TZServer;
 
+// Statements of received requests: a few seconds each, results a server holds with ease.
+inline constexpr db::StatementBounds kDefaultRequestStatementBounds{5000, 1'000'000, 256 * 1024 * 1024};
+
 struct TRemoteServiceSettings {
     TROServerOptions server;
     TMessageLimits messages;
     TLoginThrottleOptions logins;
+    db::StatementBounds statements = kDefaultRequestStatementBounds;
     bool clientTls = false;
     QString caCertificateFile;
 };
