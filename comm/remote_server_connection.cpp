@@ -416,10 +416,9 @@ bool TGuardedHttpServer::admit(Connection& connection)
     const auto mine = m_perNetwork.find(connection.network);
     if (mine != m_perNetwork.end() && mine->second >= m_bounds.maxConnectionsPerAddress)
         return false;
-    // A full server makes room by cutting the oldest connection on probation: it has had
-    // its chance to show a token, and a peer that fills the kept places with connections
-    // that show none only ever cuts its own.
-    if (m_open >= m_bounds.maxConnections && !cutOldestOnProbation())
+    // A full server makes room by cutting a connection on probation that has had its
+    // chance to show a token.
+    if (m_open >= m_bounds.maxConnections && !cutOnProbation())
         return false;
     ++m_perNetwork[connection.network];
     ++m_open;
@@ -435,16 +434,30 @@ bool TGuardedHttpServer::admit(Connection& connection)
     return true;
 }
 
-bool TGuardedHttpServer::cutOldestOnProbation()
+bool TGuardedHttpServer::cutOnProbation()
 {
-    if (m_probation.empty())
+    // The oldest of the network that holds the most of these places: a peer that fills
+    // them with connections that show no token only ever cuts its own, and a client's
+    // single connection, about to show its token, keeps its place.
+    std::map<std::string, int> held;
+    for (const Connection* connection : m_probation)
+        ++held[connection->network];
+    Connection* cut = nullptr;
+    int most = 0;
+    for (Connection* connection : m_probation) {  // oldest first
+        const int count = held[connection->network];
+        if (count > most) {
+            most = count;
+            cut = connection;
+        }
+    }
+    if (!cut)
         return false;
-    Connection& oldest = *m_probation.front();
     // Its owner (the waiting room or a worker) sees the connection end and closes it; its
     // place is free at once. The socket is still open: its owner closes it only after
     // taking it out of the registry under this lock.
-    ::shutdown(oldest.fd, SHUT_RDWR);
-    releaseUnlocked(oldest);
+    ::shutdown(cut->fd, SHUT_RDWR);
+    releaseUnlocked(*cut);
     return true;
 }
 

@@ -13,10 +13,12 @@
 // or after a second when the server is more than half full. Peers are counted by their
 // network (/24 for IPv4, /64 for IPv6), since one machine easily has a row of addresses.
 //
-// A quarter of the places are kept for connections that show a current session token: a
-// connection given one of them must bring its first request within two seconds, and is
-// refused unless the request carries such a token. Peers without a token, logins among
-// them, share the other places.
+// A quarter of the places are kept for connections that show a current session token.
+// Peers without one, logins among them, share the other places; beyond them a new
+// connection is on probation in a kept place: its first request must arrive within two
+// seconds and carry such a token, or it is refused. A full server makes room for a new
+// connection by cutting one on probation, of the network that holds the most of them, so
+// peers that fill those places with connections that never show a token cut their own.
 //
 // A connection stays open after its answer (is "kept") only while few enough others are
 // kept: at most three quarters of the connections, in all and from one network, so kept
@@ -96,7 +98,7 @@ private:
     bool admit(Connection& connection);
     void release(Connection& connection);
     void releaseUnlocked(Connection& connection);
-    bool cutOldestOnProbation();
+    bool cutOnProbation();
     // Takes one of the kept places of the server and of the connection's network; false
     // when none is free.
     bool keep(Connection& connection);

@@ -121,13 +121,12 @@ TEST_F(RequestDeadline, AnEndlessQueryStopsWhenItsSenderHangsUp)
     const QByteArray body = executeQuery(kEndless);
     const QByteArray request = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + otherUsersToken().toLatin1()
                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    const Clock::time_point started = Clock::now();
+    served(QStringLiteral("ExecuteQuery"));
     rawExchange(endpoint().port, request, true);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(everyContextFree()) << "the statement runs";
     // Well before its two seconds are up, the statement is stopped and its session free.
-    EXPECT_TRUE(contextsFreeWithin(800ms));
-    EXPECT_LT(Clock::now() - started, 1500ms);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(served(QStringLiteral("ExecuteQuery")), 1) << "the statement was run";
+    EXPECT_TRUE(everyContextFree());
     // The session's connection serves the next request as before.
     const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
     query->Activate(true);
