@@ -100,8 +100,8 @@ TEST_P(StatementBoundsTest, AStatementPastItsTimeLimitDeliversNoMoreRows)
 {
     db.setStatementBounds({100, 0, 0});
     const Clock::time_point started = Clock::now();
-    const QString failure = openFailure(
-        "SELECT A.ID, (SELECT COUNT(*) FROM T AS B, T AS C, T AS D, T AS E WHERE B.ID >= A.ID) AS N FROM T AS A");
+    const QString failure = openFailure("SELECT A.ID, (SELECT COUNT(*) FROM T AS B, T AS C, T AS D, T AS E, T AS F "
+                                        "WHERE B.ID >= A.ID) AS N FROM T AS A");
     if (failure.isEmpty() && Clock::now() - started < 100ms)
         GTEST_SKIP() << "the statement ran faster than its limit";
     EXPECT_TRUE(failure.contains("time limit")) << failure.toStdString();
