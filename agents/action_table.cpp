@@ -40,9 +40,11 @@ const Row kServerRows[] = {
     {"UserLoggedOut", 33, "UserLoggedOut_Ov", "all", A::Reply},
     {"AppendOutlookContact", 34, "ServerAppendOutlookContact", "all", A::None},
     {"AppendOutlookMail", 35, "AppendOutlookMail_Ov", "all", A::Reply},
-    {"ExecuteQuery", 36, "ExecuteQuery", "all", A::Reply},
+    // The read-only queries run side by side, each on its request's own session: under one
+    // lock a single slow query would hold up every user's.
+    {"ExecuteQuery", 0, "ExecuteQuery", "all", A::Reply},
     {"ExecuteExecSQL", 37, "ExecuteExecSQL", "all", A::Reply},
-    {"ExecuteArrayOfQueries", 38, "ExecuteArrayOfQueries", "all", A::Reply},
+    {"ExecuteArrayOfQueries", 0, "ExecuteArrayOfQueries", "all", A::Reply},
     {"SaveFormData", 39, "ServerSaveFormData", "caller, all", A::Reply},
     {"lock_data", 40, "ServerLockData", "0-3", A::Reply},
     {"clear_record_locks", 41, "ServerClearRecordLocks", "none", A::Reply},

@@ -2,6 +2,7 @@
 
 #include "agents/agent_execute.h"
 #include "agents/appl_remote_settings.h"
+#include "agents/request_statement_bounds.h"
 #include "agents/server_commands.h"
 #include "comm/command.h"
 #include "comm/send_command.h"
@@ -80,6 +81,7 @@ void TApplRemote::Start(TZThread& context)
     if (CaCertificateFile.isEmpty())
         CaCertificateFile = settings.caCertificateFile;
     m_host.Service().SetLimits(settings.messages);
+    RequestStatements = settings.statements;
     m_tokens.Throttle().SetOptions(settings.logins);
     if (m_host.Started())
         return;
@@ -173,6 +175,7 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         // Every request here came through the network, a login included.
         const QString peer = call.peerAddress.isEmpty() ? QStringLiteral("unknown address") : call.peerAddress;
         RequestIdentityScope scope(identity ? &*identity : nullptr, peer);
+        const RequestStatementBounds bounded(*context, RequestStatements, call.watch);
         reply = ExecuteServerCommand(m_appl, request, call.replyFlag == 1, *context);
     } catch (...) {
         if (AcquireContext && ReleaseContext)

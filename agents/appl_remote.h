@@ -6,6 +6,7 @@
 // sends of agent messages. One per process; Install registers it with the application
 // object.
 
+#include "agents/appl_remote_settings.h"
 #include "agents/session_tokens.h"
 #include "comm/outgoing_queue.h"
 #include "comm/remote_service_host.h"
@@ -46,6 +47,8 @@ public:
     QString CaCertificateFile;
     // FetchTimeout of remote calls, in seconds.
     int FetchTimeoutSeconds = kDefaultFetchTimeoutSeconds;
+    // What each statement of a received request may cost; set by Start from the registry.
+    db::StatementBounds RequestStatements = kDefaultRequestStatementBounds;
 
     // Session contexts for received requests (the session pool); without them a request
     // runs on its application's main session context.

@@ -32,6 +32,10 @@ TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& a
     read.number("REMOTE_MAX_LOGIN_MESSAGE_BYTES", settings.messages.maxLoginMessageBytes);
     read.number("LOGIN_FREE_FAILURES", settings.logins.freeFailures);
     read.number("LOGIN_MAX_WAIT_SECONDS", settings.logins.maxWaitSeconds);
+    // The statements of received requests.
+    read.number("REMOTE_STATEMENT_SECONDS", settings.statements.timeLimitMs, 1000, 24 * 3600);
+    read.number("REMOTE_RESULT_MAX_ROWS", settings.statements.maxRows);
+    read.number("REMOTE_RESULT_MAX_BYTES", settings.statements.maxBytes);
     settings.clientTls = read.text("REMOTE_TLS").compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
     settings.caCertificateFile = read.text("REMOTE_TLS_CA");
     return settings;

@@ -17,6 +17,11 @@
 //                             the bounds of TROServerOptions, TMessageLimits and
 //                             TLoginThrottleOptions
 //
+// What each statement a received request runs may cost (db::StatementBounds):
+//   REMOTE_STATEMENT_SECONDS  its time, from its start to its last row (5)
+//   REMOTE_RESULT_MAX_ROWS    the rows of its result (1,000,000)
+//   REMOTE_RESULT_MAX_BYTES   the bytes its result holds (256 MiB)
+//
 // The web pages (agents/web_page_service.h) read the same key:
 //   WEB_PORT                  the port (default 8092)
 //   WEB_LISTEN_ADDRESS        the address (default 127.0.0.1); any other address makes
@@ -37,6 +42,7 @@
 #include "comm/http_daemon.h"
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+#include "platform/db/statement_bounds.h"
 
 #include <QStringList>
 
@@ -47,10 +53,14 @@ namespace zentra {
 class TDAppl;
 class TZServer;
 
+// Statements of received requests: a few seconds each, results a server holds with ease.
+inline constexpr db::StatementBounds kDefaultRequestStatementBounds{5000, 1'000'000, 256 * 1024 * 1024};
+
 struct TRemoteServiceSettings {
     TROServerOptions server;
     TMessageLimits messages;
     TLoginThrottleOptions logins;
+    db::StatementBounds statements = kDefaultRequestStatementBounds;
     bool clientTls = false;
     QString caCertificateFile;
 };

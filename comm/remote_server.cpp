@@ -59,66 +59,72 @@ void TROServer::Impl::route(const TROServerOptions& options)
 {
     const qint64 maxBytes = options.maxRequestBytes;
     const qint64 maxLoginBytes = qMin(options.maxRequestBytes, options.maxLoginRequestBytes);
-    server->Post(kBinaryMessagePath,
-                 [this, maxBytes, maxLoginBytes](const httplib::Request& req, httplib::Response& res,
-                                                 const httplib::ContentReader& reader) {
-                     TRemoteCall call;
-                     call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
-                     call.peerAddress = QString::fromStdString(req.remote_addr);
-                     call.peerPort = req.remote_port;
-                     // A sender without a current session token can only be logging in: its body is
-                     // held to the login's size as it is read, never read whole first.
-                     const qint64 limit = service.KnowsToken(call.sessionToken) ? maxBytes : maxLoginBytes;
-                     const std::string stated = req.get_header_value("Content-Length");
-                     if (!stated.empty() && std::strtoll(stated.c_str(), nullptr, 10) > limit) {
-                         CloseConnectionAfterThisRequest();  // the body is never read
-                         answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
-                         return;
-                     }
-                     std::string body;
-                     bool tooLarge = false;
-                     const bool read = reader([&](const char* data, size_t length) {
-                         if (qint64(body.size() + length) > limit) {
-                             tooLarge = true;
-                             return false;
-                         }
-                         body.append(data, length);
-                         return true;
-                     });
-                     if (tooLarge || res.status == 413) {
-                         CloseConnectionAfterThisRequest();  // the rest of the body is never read
-                         answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
-                         return;
-                     }
-                     if (!read) {
-                         CloseConnectionAfterThisRequest();
-                         answerText(res, 400, QStringLiteral("The request body could not be read"));
-                         return;
-                     }
-                     // The body outlives the call; no copy of a large message is needed.
-                     const QByteArray comm = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
-                     const TZentraService::Answer answer = service.Send(comm, call);
-                     if (!answer.refusal.isEmpty()) {
-                         answerText(res, 400, answer.refusal);
-                         return;
-                     }
-                     res.status = 200;
-                     // Written from the encoded reply itself, not from a copy in the response
-                     // (the library reads a provider of no bytes as a reply of unknown length).
-                     const QByteArray reply = answer.reply;
-                     if (reply.isEmpty()) {
-                         res.set_content(std::string(), kBinaryType);
-                         return;
-                     }
-                     res.set_content_provider(
-                         size_t(reply.size()), kBinaryType,
-                         [reply](size_t offset, size_t length, httplib::DataSink& sink) {
-                             const size_t size = size_t(reply.size());
-                             if (offset < size)
-                                 sink.write(reply.constData() + offset, std::min(length, size - offset));
-                             return true;
-                         });
-                 });
+    server->Post(kBinaryMessagePath, [this, maxBytes, maxLoginBytes](const httplib::Request& req,
+                                                                     httplib::Response& res,
+                                                                     const httplib::ContentReader& reader) {
+        TRemoteCall call;
+        call.sessionToken = QString::fromLatin1(req.get_header_value(kSessionTokenHeader));
+        call.peerAddress = QString::fromStdString(req.remote_addr);
+        call.peerPort = req.remote_port;
+        call.watch = CurrentRequestWatch();
+        // A sender without a current session token can only be logging in: its body is
+        // held to the login's size as it is read, never read whole first.
+        const bool known = service.KnowsToken(call.sessionToken);
+        if (!AdmitRequest(known)) {
+            CloseConnectionAfterThisRequest();
+            answerText(res, 503, QStringLiteral("The server is busy; try again shortly"));
+            return;
+        }
+        const qint64 limit = known ? maxBytes : maxLoginBytes;
+        const std::string stated = req.get_header_value("Content-Length");
+        if (!stated.empty() && std::strtoll(stated.c_str(), nullptr, 10) > limit) {
+            CloseConnectionAfterThisRequest();  // the body is never read
+            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+            return;
+        }
+        std::string body;
+        bool tooLarge = false;
+        const bool read = reader([&](const char* data, size_t length) {
+            if (qint64(body.size() + length) > limit) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge || res.status == 413) {
+            CloseConnectionAfterThisRequest();  // the rest of the body is never read
+            answerText(res, 413, QStringLiteral("Request body exceeds %1 bytes").arg(limit));
+            return;
+        }
+        if (!read) {
+            CloseConnectionAfterThisRequest();
+            answerText(res, 400, QStringLiteral("The request body could not be read"));
+            return;
+        }
+        // The body outlives the call; no copy of a large message is needed.
+        const QByteArray comm = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
+        const TZentraService::Answer answer = service.Send(comm, call);
+        if (!answer.refusal.isEmpty()) {
+            answerText(res, 400, answer.refusal);
+            return;
+        }
+        res.status = 200;
+        // Written from the encoded reply itself, not from a copy in the response
+        // (the library reads a provider of no bytes as a reply of unknown length).
+        const QByteArray reply = answer.reply;
+        if (reply.isEmpty()) {
+            res.set_content(std::string(), kBinaryType);
+            return;
+        }
+        res.set_content_provider(size_t(reply.size()), kBinaryType,
+                                 [reply](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t size = size_t(reply.size());
+                                     if (offset < size)
+                                         sink.write(reply.constData() + offset, std::min(length, size - offset));
+                                     return true;
+                                 });
+    });
     server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
         answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));
     });
@@ -177,16 +183,12 @@ void TROServer::Setup(const TROServerOptions& options)
     bounds.maxRequestBytes = qMax<qint64>(0, options.maxRequestBytes);
     auto server = std::make_unique<TGuardedHttpServer>(bounds, tlsContext);
 
-    // Every admitted connection has a thread of its own, and a few more threads turn away
-    // the connections beyond the bounds, so those never wait behind busy ones.
-    const size_t threads = size_t(bounds.maxConnections) + 8;
     // Only SO_REUSEADDR: with SO_REUSEPORT a second instance could bind the same port and
     // take a share of this one's requests.
     server->set_socket_options([](socket_t sock) {
         int on = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     });
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server->set_payload_max_length(size_t(bounds.maxRequestBytes));
     d->server = std::move(server);
     d->tls = tls;

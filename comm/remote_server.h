@@ -4,13 +4,15 @@
 // reply (empty when there is none). The session token travels in the request header
 // "X-Zentra-Session", outside the command bytes. "/SOAP" answers that SOAP messages are
 // not served. TLS is used when a certificate and its key are configured. Connections are
-// bounded in number, idle time, request time and bytes (remote_server_connection.h).
+// bounded in number, idle time, request time and bytes (remote_server_connection.h); a
+// call whose sender hangs up before its answer is abandoned (TRemoteCall::watch).
 
 #include "comm/comm_log.h"
 
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace zentra {
 
@@ -34,7 +36,8 @@ struct TROServerOptions {
     qint64 maxRequestBytes = 64 * 1024 * 1024;
     // The same for a sender without a current session token: a login, or a stranger.
     qint64 maxLoginRequestBytes = 256 * 1024;
-    // Connections served at once, in all and from one address; more are closed at once.
+    // Connections open at once, in all and from one network (a /24 of IPv4, a /64 of
+    // IPv6); more are closed at once. A quarter of them is kept for token holders.
     int maxConnections = 64;
     int maxConnectionsPerAddress = 16;
     // A connection waits this long for its first request, and a kept one at most this
@@ -46,6 +49,9 @@ struct TROServerOptions {
 
 // Whether an address listens on this machine only.
 bool IsLoopbackAddress(const QString& address);
+// The network peers are counted by: "a.b.c" for an IPv4 address (mapped into IPv6 or
+// not), the first 64 bits for an IPv6 one; the address itself when it is neither.
+std::string AddressNetwork(const std::string& address);
 
 class TROServer {
 public:

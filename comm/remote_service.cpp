@@ -22,6 +22,42 @@ TCommand NewErrorReply(const QString& reason)
     return reply;
 }
 
+void TCallWatch::SetStop(std::function<void()> stop)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (m_abandoned) {
+        guard.unlock();
+        if (stop)
+            stop();
+        return;
+    }
+    m_stop = std::move(stop);
+}
+
+void TCallWatch::ClearStop()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = nullptr;
+}
+
+void TCallWatch::Abandon()
+{
+    // The stop runs under the lock, so ClearStop waits for it: what it stops still exists.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_abandoned)
+        return;
+    m_abandoned = true;
+    if (m_stop)
+        m_stop();
+    m_stop = nullptr;
+}
+
+bool TCallWatch::Abandoned() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_abandoned;
+}
+
 TZentraService::TZentraService(TCommLog log) : m_log(std::move(log)) {}
 
 void TZentraService::SetHandler(TServerCommandHandler handler)

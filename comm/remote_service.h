@@ -19,6 +19,25 @@
 
 namespace zentra {
 
+// A call whose sender may go away before the answer: the transport then abandons it, and
+// the stop its executor set (an interrupted statement) ends work nobody waits for.
+class TCallWatch {
+public:
+    // `stop` runs, once, when the call is abandoned while it is set: at once when it
+    // already is.
+    void SetStop(std::function<void()> stop);
+    // Once it returns, the stop set before never runs.
+    void ClearStop();
+    // From any thread.
+    void Abandon();
+    bool Abandoned() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::function<void()> m_stop;
+    bool m_abandoned = false;
+};
+
 // What the receiver knows about one call besides the command itself.
 struct TRemoteCall {
     // Given by the transport: the session token the sender attached (empty when none;
@@ -26,6 +45,8 @@ struct TRemoteCall {
     QString sessionToken;
     QString peerAddress;
     int peerPort = 0;
+    // Abandoned when the sender hangs up before its answer; none for a caller in process.
+    std::shared_ptr<TCallWatch> watch;
 
     // Filled from the decoded request before the executor runs: its encoding, the
     // application it is for (the request's own, or the main application when the request

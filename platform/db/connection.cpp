@@ -125,6 +125,27 @@ void Connection::open()
     }
     m_driver = std::move(driver);
     m_provider = m_driver->providerName();
+    if (m_bounds.timeLimitMs > 0)
+        m_driver->setTimeLimit(m_bounds.timeLimitMs);
+}
+
+void Connection::setStatementBounds(const StatementBounds& bounds)
+{
+    m_bounds = bounds;
+    if (m_driver && m_driver->timeLimit() != bounds.timeLimitMs)
+        m_driver->setTimeLimit(bounds.timeLimitMs);
+}
+
+void Connection::interrupt()
+{
+    if (m_driver)
+        m_driver->interrupt();
+}
+
+void Connection::resume()
+{
+    if (m_driver)
+        m_driver->resume();
 }
 
 void Connection::attach(SqlDataset* dataset)

@@ -65,6 +65,14 @@ public:
     QList<IndexInfo> indexes(const QString& table);
     QStringList primaryKey(const QString& table);
 
+    // What each statement may cost from now on (statement_bounds.h); none by default.
+    void setStatementBounds(const StatementBounds& bounds);
+    const StatementBounds& statementBounds() const { return m_bounds; }
+    // From any thread while the connection is open: stops the running statement and fails
+    // those that follow until resume(). Does nothing on a closed connection.
+    void interrupt();
+    void resume();
+
     // For datasets: a statement ready to run, its parameters bound by name.
     std::unique_ptr<Statement> prepare(const QString& sql, const Parameters* parameters);
     // The provider itself; raises when the connection is closed.
@@ -87,6 +95,7 @@ private:
     QString m_provider;
     FormatSettings m_format = AppFormatSettings();
     std::unique_ptr<Driver> m_driver;
+    StatementBounds m_bounds;
     bool m_inTransaction = false;
 };
 

@@ -3,6 +3,7 @@
 // the provider's own dialect, with "?" for each bound value.
 
 #include "platform/db/field_type.h"
+#include "platform/db/statement_bounds.h"
 
 #include <QList>
 #include <QString>
@@ -67,6 +68,28 @@ public:
     virtual bool datesAreText() const { return false; }
     // The caller's SQL (the platform's flavour) in the provider's dialect.
     virtual QString translate(const QString& sql) = 0;
+
+    // How long each statement may run, from its execute to its last row (0: as long as
+    // it takes); one beyond it fails with EDatabaseError saying so.
+    void setTimeLimit(int ms)
+    {
+        m_clock.setLimit(ms);
+        timeLimitChanged();
+    }
+    int timeLimit() const { return m_clock.limitMs(); }
+    // From any thread while the connection is open: the running statement stops, and the
+    // statements that follow fail at once, until resume().
+    void interrupt()
+    {
+        m_clock.stop();
+        stopRunning();
+    }
+    void resume() { m_clock.resume(); }
+
+protected:
+    virtual void timeLimitChanged() {}
+    virtual void stopRunning() {}
+    StatementClock m_clock;
 };
 
 }  // namespace zentra::db

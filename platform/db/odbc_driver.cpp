@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide character must be UTF-16");
@@ -84,9 +85,38 @@ FieldType fieldTypeOf(SQLSMALLINT sqlType, SQLULEN size)
     }
 }
 
+}  // namespace
+
+// The statement of a connection that runs now, for a stop asked from another thread.
+struct OdbcRunning {
+    std::mutex lock;
+    SQLHSTMT statement = nullptr;
+
+    void set(SQLHSTMT stmt)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        statement = stmt;
+    }
+    void clear(SQLHSTMT stmt)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (statement == stmt)
+            statement = nullptr;
+    }
+    void cancel()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (statement)
+            SQLCancel(statement);  // made for calls from another thread
+    }
+};
+
+namespace {
+
 class OdbcStatement final : public Statement {
 public:
-    OdbcStatement(SQLHDBC dbc, const QString& sql)
+    OdbcStatement(SQLHDBC dbc, const QString& sql, StatementClock& clock, OdbcRunning& running)
+        : m_clock(&clock), m_running(&running)
     {
         check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc);
         const SQLRETURN rc = SQLPrepareW(m_stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()));
@@ -106,6 +136,8 @@ public:
 
     ~OdbcStatement() override
     {
+        if (m_running)
+            m_running->clear(m_stmt);
         if (m_stmt)
             SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
     }
@@ -126,7 +158,16 @@ public:
         m_buffers.assign(m_params.size(), {});
         for (size_t i = 0; i < m_params.size(); ++i)
             bindOne(SQLUSMALLINT(i + 1), m_params[i], m_buffers[i]);
+        if (m_clock) {
+            m_clock->start();
+            // The server ends the statement itself at its limit, in whole seconds.
+            const int seconds = (m_clock->limitMs() + 999) / 1000;
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+            m_running->set(m_stmt);
+        }
         const SQLRETURN rc = SQLExecute(m_stmt);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && m_clock && m_clock->due())
+            throw EDatabaseError(m_clock->stopReason());
         check(rc, SQL_HANDLE_STMT, m_stmt);
         SQLLEN count = 0;
         m_affected = (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(m_stmt, &count))) ? qint64(count) : 0;
@@ -137,9 +178,15 @@ public:
     {
         if (m_columns.empty())
             return false;
+        if (m_clock && m_clock->due()) {
+            SQLCancel(m_stmt);
+            throw EDatabaseError(m_clock->stopReason());
+        }
         const SQLRETURN rc = SQLFetch(m_stmt);
         if (rc == SQL_NO_DATA)
             return false;
+        if (!SQL_SUCCEEDED(rc) && m_clock && m_clock->due())
+            throw EDatabaseError(m_clock->stopReason());
         check(rc, SQL_HANDLE_STMT, m_stmt);
         const int row = store.appendRow();
         for (int c = 0; c < int(m_columns.size()) && c < store.columnCount(); ++c)
@@ -150,7 +197,12 @@ public:
     int columnCount() const override { return int(m_columns.size()); }
     ColumnInfo column(int index) const override { return m_columns[size_t(index)].info; }
     qint64 rowsAffected() const override { return m_affected; }
-    void finish() override { SQLFreeStmt(m_stmt, SQL_CLOSE); }
+    void finish() override
+    {
+        if (m_running)
+            m_running->clear(m_stmt);
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+    }
 
 private:
     struct Column {
@@ -351,6 +403,9 @@ private:
     }
 
     SQLHSTMT m_stmt = nullptr;
+    // Those of the connection; none for a catalogue statement, which is not bounded.
+    StatementClock* m_clock = nullptr;
+    OdbcRunning* m_running = nullptr;
     std::vector<QVariant> m_params;
     std::vector<Buffer> m_buffers;
     std::vector<Column> m_columns;
@@ -379,7 +434,8 @@ QStringList readColumn(Statement& st, int column)
 
 }  // namespace
 
-OdbcDriver::OdbcDriver(const QString& odbcConnectionString, QString providerName) : m_provider(std::move(providerName))
+OdbcDriver::OdbcDriver(const QString& odbcConnectionString, QString providerName)
+    : m_provider(std::move(providerName)), m_running(std::make_unique<OdbcRunning>())
 {
     SQLHENV env = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
@@ -423,9 +479,14 @@ OdbcDriver::~OdbcDriver()
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
+void OdbcDriver::stopRunning()
+{
+    m_running->cancel();
+}
+
 std::unique_ptr<Statement> OdbcDriver::prepare(const QString& nativeSql)
 {
-    return std::make_unique<OdbcStatement>(m_dbc, nativeSql);
+    return std::make_unique<OdbcStatement>(m_dbc, nativeSql, m_clock, *m_running);
 }
 
 void OdbcDriver::begin()

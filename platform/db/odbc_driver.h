@@ -5,7 +5,11 @@
 
 #include "platform/db/driver.h"
 
+#include <memory>
+
 namespace zentra::db {
+
+struct OdbcRunning;
 
 class OdbcDriver final : public Driver {
 public:
@@ -29,6 +33,9 @@ public:
     // The database product the driver reports ("SQLite", "Microsoft SQL Server", ...).
     const QString& dbmsName() const { return m_dbms; }
 
+protected:
+    void stopRunning() override;
+
 private:
     void endTransaction(bool commit);
 
@@ -38,6 +45,7 @@ private:
     QString m_dbms;
     QString m_quote = QStringLiteral("\"");
     bool m_inTransaction = false;
+    std::unique_ptr<OdbcRunning> m_running;
 };
 
 }  // namespace zentra::db

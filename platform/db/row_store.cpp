@@ -61,6 +61,7 @@ void RowStore::reset(int columnCount)
     m_chunkBytes = std::max(kUnitBytes, rowBytes);
     m_current = 0;
     m_used = kUnitBytes;
+    m_valueBytes = 0;
 }
 
 int RowStore::appendRow()
@@ -95,6 +96,7 @@ uint64_t RowStore::store(std::string_view bytes)
     const size_t n = bytes.size();
     if (n == 0)
         return 0;
+    m_valueBytes += std::int64_t(n);
     if (n > kUnitBytes / 4) {
         // A large value gets a block of its own; small values keep filling the current one.
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(n));

@@ -36,6 +36,11 @@ public:
     void reset(int columnCount);
     int columnCount() const { return m_columns; }
     int rowCount() const { return m_rows; }
+    // What the rows hold: their cells and the bytes of their texts and binary values.
+    std::int64_t heldBytes() const
+    {
+        return std::int64_t(m_rows) * m_columns * std::int64_t(sizeof(Cell)) + m_valueBytes;
+    }
 
     int appendRow();  // every cell null; returns its physical number
     const Cell& cell(int row, int column) const
@@ -81,6 +86,7 @@ private:
     std::vector<bool> m_blockPooled;
     size_t m_current = 0;  // block that takes small values
     size_t m_used = kUnitBytes;
+    std::int64_t m_valueBytes = 0;
 };
 
 }  // namespace zentra::db

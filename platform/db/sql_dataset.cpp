@@ -86,7 +86,27 @@ void SqlDataset::open()
     if (columns == 0)
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     m_store.reset(columns);
-    while (st->fetch(m_store)) {
+    const StatementBounds& bounds = m_connection->statementBounds();
+    if (bounds.maxRows > 0 || bounds.maxBytes > 0) {
+        // Checked as the rows come, so a result beyond its bounds is never held whole.
+        while (st->fetch(m_store)) {
+            if (bounds.maxRows > 0 && m_store.rowCount() > bounds.maxRows) {
+                st->finish();
+                m_store.reset(columns);
+                throw EDatabaseError(QStringLiteral("The result has more than %1 rows, the most a statement may read.")
+                                         .arg(bounds.maxRows));
+            }
+            if (bounds.maxBytes > 0 && m_store.heldBytes() > bounds.maxBytes) {
+                st->finish();
+                m_store.reset(columns);
+                throw EDatabaseError(
+                    QStringLiteral("The result holds more than %1 bytes, the most a statement may read.")
+                        .arg(bounds.maxBytes));
+            }
+        }
+    } else {
+        while (st->fetch(m_store)) {
+        }
     }
 
     m_fields.clear();

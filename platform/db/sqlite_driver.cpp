@@ -20,6 +20,9 @@ namespace {
 
 // How long a session waits for another one's write before giving up.
 constexpr int kBusyTimeoutMs = 15000;
+// Virtual machine steps between two looks at the statement's clock: a few microseconds of
+// work, so a stop comes at once and the look costs nothing that shows.
+constexpr int kClockStepInterval = 4096;
 
 QString errorText(sqlite3* db)
 {
@@ -28,7 +31,7 @@ QString errorText(sqlite3* db)
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock& clock) : m_db(db), m_stmt(stmt), m_clock(clock) {}
     ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
     int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
@@ -78,6 +81,7 @@ public:
     void execute() override
     {
         sqlite3_reset(m_stmt);
+        m_clock.start();
         m_executed = true;
         step();
         m_changes = m_hasRow ? 0 : sqlite3_changes64(m_db);
@@ -163,7 +167,7 @@ private:
             m_hasRow = false;
         } else {
             m_hasRow = false;
-            const QString message = errorText(m_db);
+            const QString message = rc == SQLITE_INTERRUPT ? m_clock.stopReason() : errorText(m_db);
             sqlite3_reset(m_stmt);
             throw EDatabaseError(message);
         }
@@ -171,6 +175,7 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    StatementClock& m_clock;
     bool m_hasRow = false;
     bool m_executed = false;
     qint64 m_changes = 0;
@@ -268,7 +273,24 @@ std::unique_ptr<Statement> SqliteDriver::prepare(const QString& nativeSql)
     }
     if (!stmt)  // only blanks or a comment
         throw EDatabaseError(QStringLiteral("Invalid SQL statement; the statement text is empty."));
-    return std::make_unique<SqliteStatement>(m_db, stmt);
+    return std::make_unique<SqliteStatement>(m_db, stmt, m_clock);
+}
+
+void SqliteDriver::timeLimitChanged()
+{
+    // Only a bounded connection pays for the looks at the clock.
+    if (m_clock.limitMs() > 0)
+        sqlite3_progress_handler(
+            m_db, kClockStepInterval,
+            [](void* clock) { return static_cast<const StatementClock*>(clock)->due() ? 1 : 0; }, &m_clock);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+void SqliteDriver::stopRunning()
+{
+    // Safe from any thread while the connection is open; a no-op when nothing runs.
+    sqlite3_interrupt(m_db);
 }
 
 void SqliteDriver::begin()

@@ -47,6 +47,10 @@ public:
     // prepared before are prepared again, under it, at their next run.
     void setAuthorizer(SqliteAuthorizer authorizer);
 
+protected:
+    void timeLimitChanged() override;
+    void stopRunning() override;
+
 private:
     void exec(const char* sql);
     QList<QPair<QString, bool>> columnsOf(const QString& table);

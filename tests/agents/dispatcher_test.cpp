@@ -33,9 +33,9 @@ const std::pair<const char*, int> kServerActions[] = {
     {"UserLoggedOut", 33},
     {"AppendOutlookContact", 34},
     {"AppendOutlookMail", 35},
-    {"ExecuteQuery", 36},
+    {"ExecuteQuery", 0},
     {"ExecuteExecSQL", 37},
-    {"ExecuteArrayOfQueries", 38},
+    {"ExecuteArrayOfQueries", 0},
     {"SaveFormData", 39},
     {"lock_data", 40},
     {"clear_record_locks", 41},
@@ -180,18 +180,18 @@ TEST_F(DispatcherTest, AnUnservedActionTracesTheLayerThatWillServeIt)
 TEST_F(DispatcherTest, HandlerRunsUnderItsLockAndItsReplyGoesBack)
 {
     bool heldElsewhere = false;
-    handle("ExecuteQuery", [&](TActionCall& call) {
+    handle("ExecuteExecSQL", [&](TActionCall& call) {
         EXPECT_EQ(call.parameters.size(), kActionParameterCount);
         EXPECT_EQ(call.parameters[5], "1");
         std::thread other([&] {
-            heldElsewhere = !call.agent.Lock(36).try_lock();
+            heldElsewhere = !call.agent.Lock(37).try_lock();
             if (!heldElsewhere)
-                call.agent.Lock(36).unlock();
+                call.agent.Lock(37).unlock();
         });
         other.join();
         return replyOf("ok");
     });
-    const CommandReply reply = server("ExecuteQuery", {"c", "ExecuteQuery", "synch", "u", "h", "1"});
+    const CommandReply reply = server("ExecuteExecSQL", {"c", "ExecuteExecSQL", "synch", "u", "h", "1"});
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(GetCommandString(*reply, 2), "ok");
     EXPECT_TRUE(heldElsewhere);

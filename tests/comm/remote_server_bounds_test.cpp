@@ -201,14 +201,14 @@ TEST_F(RemoteServerBoundsTest, MalformedRequestsCostAShortTraceLineAtMostAFewTim
 TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests)
 {
     start();
-    // 200 connections that never send, from one address; 32 that send a byte now and
+    // 200 connections that never send, from one network; 32 that send a byte now and
     // then, from another.
     std::vector<int> idle, trickling;
     for (int i = 0; i < 200; ++i)
-        if (const int s = test::connectFrom("127.0.0.2", endpoint.port); s >= 0)
+        if (const int s = test::connectFrom("127.0.2.2", endpoint.port); s >= 0)
             idle.push_back(s);
     for (int i = 0; i < 32; ++i)
-        if (const int s = test::connectFrom("127.0.0.3", endpoint.port); s >= 0)
+        if (const int s = test::connectFrom("127.0.3.3", endpoint.port); s >= 0)
             trickling.push_back(s);
     ASSERT_GT(idle.size(), 150u);
     ASSERT_EQ(trickling.size(), 32u);
@@ -230,7 +230,7 @@ TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests
     for (const int s : idle)
         dropped += test::closedByPeer(s, 1) ? 1 : 0;
     EXPECT_GE(dropped, int(idle.size()) - TROServerOptions().maxConnectionsPerAddress)
-        << "one address holds no more than its share of connections";
+        << "one network holds no more than its share of connections";
     for (const int s : idle)
         ::close(s);
     for (const int s : trickling)
@@ -269,27 +269,48 @@ TEST_F(RemoteServerBoundsTest, ARequestMustArriveWholeWithinTheRequestTime)
     EXPECT_LT(goodRequest(), 1000ms);
 }
 
-TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerAddressAndInAll)
+TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerNetworkAndInAll)
 {
     TROServerOptions options;
     options.maxConnections = 6;
     options.maxConnectionsPerAddress = 3;
     start(options);
-    std::vector<int> held;
-    for (int i = 0; i < 5; ++i)
-        held.push_back(test::connectFrom("127.0.0.7", endpoint.port));
+    // Peers that begin a request and go no further (silent ones would soon be closed once
+    // the server is half full). Five addresses of one network count as one peer.
+    const auto begin = [&](const char* address) {
+        const int s = test::connectFrom(address, endpoint.port);
+        ::send(s, "P", 1, MSG_NOSIGNAL);
+        return s;
+    };
+    std::vector<int> first;
+    for (const char* address : {"127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"})
+        first.push_back(begin(address));
     std::this_thread::sleep_for(300ms);
     int closed = 0;
-    for (const int s : held)
+    for (const int s : first)
         closed += test::closedByPeer(s, 200) ? 1 : 0;
-    EXPECT_EQ(closed, 2) << "three of one address are served, the others turned away";
+    EXPECT_EQ(closed, 2) << "three of one network are served, the others turned away";
+    // Three of another network fill the server: the last of them is on probation in the
+    // place kept for token holders.
+    std::vector<int> second;
     for (int i = 0; i < 3; ++i)
-        held.push_back(test::connectFrom("127.0.0.8", endpoint.port));
+        second.push_back(begin("127.0.8.8"));
     std::this_thread::sleep_for(300ms);
-    const int refused = test::connectFrom("127.0.0.9", endpoint.port);
-    EXPECT_TRUE(test::closedByPeer(refused, 1000)) << "six in all, the seventh turned away";
-    ::close(refused);
-    for (const int s : held)
+    EXPECT_EQ(server->OpenConnections(), 6) << "six in all";
+    // A seventh peer gets that place, which the peer on probation never showed a token for;
+    // the others keep theirs.
+    const int seventh = begin("127.0.9.9");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(test::closedByPeer(seventh, 0));
+    closed = 0;
+    for (const int s : second)
+        closed += test::closedByPeer(s, 200) ? 1 : 0;
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(server->OpenConnections(), 6);
+    ::close(seventh);
+    for (const int s : first)
+        ::close(s);
+    for (const int s : second)
         ::close(s);
     std::this_thread::sleep_for(200ms);  // the server notices the closed ones
     EXPECT_LT(goodRequest(), 1000ms);
@@ -365,7 +386,8 @@ TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)
         ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true)) << "a kept connection made room";
         fillers.push_back(test::connectFrom(address, endpoint.port));
         ASSERT_GE(fillers.back(), 0);
-        std::this_thread::sleep_for(100ms);  // admitted and counted
+        ::send(fillers.back(), "P", 1, MSG_NOSIGNAL);  // a request begins: the filler is no silent peer
+        std::this_thread::sleep_for(100ms);            // admitted and counted
     }
     ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true));
     for (const int s : fillers)
@@ -505,6 +527,87 @@ TEST(RemoteClientKeptConnection, ARequestTheServerClosedUnreadGoesOutAgainOnANew
     server.join();
     ::close(listener);
     EXPECT_EQ(connections, 2);
+}
+
+// Peers of five networks that keep as many silent connections open as the server lets
+// them, opening a new one whenever one is closed: they want more places than the server
+// has. Every request of a client with a session token is still served, and no silent
+// connection stays long.
+TEST_F(RemoteServerBoundsTest, SilentPeersThatReconnectDoNotKeepOutClientsWithAToken)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::atomic<long> longestSilentMs{0};
+    std::vector<std::thread> attackers;
+    for (const char* address : {"127.0.21.1", "127.0.22.1", "127.0.23.1", "127.0.24.1", "127.0.25.1"}) {
+        attackers.emplace_back([&, address] {
+            struct Held {
+                int socket = -1;
+                std::chrono::steady_clock::time_point since;
+            };
+            std::vector<Held> held(20);
+            while (!stop.load()) {
+                for (Held& h : held) {
+                    if (h.socket < 0) {
+                        h.socket = test::connectFrom(address, endpoint.port);
+                        h.since = std::chrono::steady_clock::now();
+                        continue;
+                    }
+                    pollfd p{h.socket, POLLIN, 0};
+                    if (::poll(&p, 1, 0) <= 0)
+                        continue;
+                    // Closed by the server: how long it was let stay.
+                    const long stayed = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - h.since)
+                                                 .count());
+                    long longest = longestSilentMs.load();
+                    while (stayed > longest && !longestSilentMs.compare_exchange_weak(longest, stayed)) {
+                    }
+                    ::close(h.socket);
+                    h.socket = -1;
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+            for (const Held& h : held)
+                if (h.socket >= 0)
+                    ::close(h.socket);
+        });
+    }
+    std::this_thread::sleep_for(500ms);  // the server is full
+    EXPECT_EQ(server->OpenConnections(), TROServerOptions().maxConnections);
+    int served = 0;
+    for (int i = 0; i < 25; ++i) {
+        TROClient client(QStringLiteral("real"));
+        try {
+            served +=
+                client.Call(endpoint, encoded(kEncodingStandard1, "real"), true, 10, kGoodToken).isEmpty() ? 0 : 1;
+        } catch (const std::exception&) {
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    stop = true;
+    for (std::thread& attacker : attackers)
+        attacker.join();
+    EXPECT_EQ(served, 25);
+    EXPECT_LT(longestSilentMs.load(), 2500) << "a silent connection is closed within a second or two";
+}
+
+TEST(RemoteServerAddressTest, PeersAreCountedByTheirNetwork)
+{
+    const struct {
+        const char* address;
+        const char* network;
+    } cases[] = {
+        {"192.168.1.7", "192.168.1"},
+        {"192.168.1.200", "192.168.1"},
+        {"::ffff:192.168.1.9", "192.168.1"},
+        {"2001:db8:1:2:aaaa::1", "2001:0db8:0001:0002::/64"},
+        {"2001:db8:1:2:bbbb::9", "2001:0db8:0001:0002::/64"},
+        {"2001:db8:1:3::1", "2001:0db8:0001:0003::/64"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddressNetwork(c.address), c.network) << c.address;
 }
 
 TEST(RemoteServerAddressTest, LoopbackAddressesAreKnown)

@@ -1,0 +1,152 @@
+// A statement sent through the network that would run for ever: it is stopped at its
+// deadline, or as soon as its sender hangs up, while other users' queries are answered
+// meanwhile; the result of any statement is bounded in rows.
+
+#include "query_fixture.h"
+
+#include "comm/command_codec.h"
+#include "comm/remote_client.h"
+#include "platform/base/registry.h"
+#include "tests/comm/loopback_peers.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zentra::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const QString kEndless =
+    QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT MAX(X) AS M FROM C");
+
+class RequestDeadline : public QueryFixture {
+protected:
+    void configureRemote(TApplRemote&) override
+    {
+        application->RegistryKeyName = QStringLiteral("DEMO");
+        writeSettings({"2", "1000"});
+    }
+    void TearDown() override
+    {
+        writeSettings({});
+        QueryFixture::TearDown();
+    }
+
+    void writeSettings(const QStringList& values)
+    {
+        RegistryKey key(appl->Registry, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+        key.WriteString(QStringLiteral("REMOTE_STATEMENT_SECONDS"), values.value(0));
+        key.WriteString(QStringLiteral("REMOTE_RESULT_MAX_ROWS"), values.value(1));
+        key.Close();
+    }
+
+    // Another user of another computer, with a session token of his own.
+    QString otherUsersToken()
+    {
+        return remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), QStringLiteral("Nikos"),
+                                       QStringLiteral("nikos"), false, false, QStringLiteral("2")});
+    }
+
+    // The encoded "ExecuteQuery" of the first page of `sql`, as another instance sends it.
+    static QByteArray executeQuery(const QString& sql)
+    {
+        TCommand command = NewCommand(0);
+        for (const QString& text :
+             {QStringLiteral("agent_execute"), QStringLiteral("SERVER_AG"), QString(), QStringLiteral("nikos;10.0.0.8"),
+              QStringLiteral("ExecuteQuery"), QStringLiteral("nikos;10.0.0.8"), QStringLiteral("ExecuteQuery"),
+              QStringLiteral("synch"), QStringLiteral("Nikos"), QStringLiteral("10.0.0.8"), QStringLiteral("1"), sql,
+              QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("1")})
+            AddCommandString(command, text);
+        return EncodeCommand(kEncodingStandard1, QStringLiteral("DEMO"), command, 1, 0);
+    }
+
+    // The status of a reply ("ok", "error") and its reason.
+    static QPair<QString, QString> statusOf(const QByteArray& reply)
+    {
+        TCommand decoded;
+        int flag = 0, queue = 0;
+        DecodeCommand(reply, decoded, flag, queue);
+        return {GetCommandString(decoded, 2), GetCommandString(decoded, 3)};
+    }
+
+    TRemoteEndpoint endpoint() const
+    {
+        return TRemoteEndpoint(QStringLiteral("127.0.0.1"), remote->Host().Server().Port());
+    }
+
+    bool contextsFreeWithin(std::chrono::milliseconds wait)
+    {
+        for (const Clock::time_point until = Clock::now() + wait; Clock::now() < until;) {
+            if (everyContextFree())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return everyContextFree();
+    }
+};
+
+TEST_F(RequestDeadline, AnEndlessQueryStopsAtItsDeadlineWhileAnotherUsersQueryIsAnswered)
+{
+    std::atomic<bool> endlessAnswered{false};
+    QPair<QString, QString> endless;
+    Clock::duration endlessTook{};
+    std::thread attacker([&] {
+        TROClient caller(QStringLiteral("nikos"));
+        const Clock::time_point started = Clock::now();
+        endless = statusOf(caller.Call(endpoint(), executeQuery(kEndless), true, 30, otherUsersToken()));
+        endlessTook = Clock::now() - started;
+        endlessAnswered = true;
+    });
+    std::this_thread::sleep_for(300ms);  // the endless statement runs
+    const Clock::time_point asked = Clock::now();
+    const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
+    query->Activate(true);
+    const Clock::duration took = Clock::now() - asked;
+    EXPECT_FALSE(endlessAnswered.load()) << "answered while the endless statement still ran";
+    ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+    EXPECT_EQ(query->Field(0).asInteger(), rows);
+    EXPECT_LT(took, 1s);
+    attacker.join();
+    EXPECT_EQ(endless.first, "error");
+    EXPECT_TRUE(endless.second.contains("time limit")) << endless.second.toStdString();
+    EXPECT_LT(endlessTook, 5s);
+    EXPECT_TRUE(contextsFreeWithin(1s));
+}
+
+TEST_F(RequestDeadline, AnEndlessQueryStopsWhenItsSenderHangsUp)
+{
+    const QByteArray body = executeQuery(kEndless);
+    const QByteArray request = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + otherUsersToken().toLatin1()
+                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    served(QStringLiteral("ExecuteQuery"));
+    rawExchange(endpoint().port, request, true);
+    // Well before its two seconds are up, the statement is stopped and its session free.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(served(QStringLiteral("ExecuteQuery")), 1) << "the statement was run";
+    EXPECT_TRUE(everyContextFree());
+    // The session's connection serves the next request as before.
+    const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
+    query->Activate(true);
+    ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+    EXPECT_EQ(query->Field(0).asInteger(), rows);
+}
+
+TEST_F(RequestDeadline, AResultBeyondItsRowLimitIsRefused)
+{
+    TROClient caller(QStringLiteral("nikos"));
+    const QString token = otherUsersToken();
+    const auto ask = [&](const QString& sql) {
+        return statusOf(caller.Call(endpoint(), executeQuery(sql), true, 30, token));
+    };
+    EXPECT_EQ(ask(QStringLiteral("SELECT ID FROM ITEMS")).first, "ok");
+    const QPair<QString, QString> refused =
+        ask(QStringLiteral("SELECT A.ID, B.ID AS ID2 FROM ITEMS AS A, ITEMS AS B WHERE B.ID <= 5"));
+    EXPECT_EQ(refused.first, "error");
+    EXPECT_TRUE(refused.second.contains("more than 1000 rows")) << refused.second.toStdString();
+}
+
+}  // namespace
+}  // namespace zentra::test
