@@ -174,10 +174,11 @@ QString AmountInDigitsWithFraction(qint64 amount, int denominator, const FormatS
 
 void RegisterGreekWordsBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     // "script" takes 3 arguments (the format "%10.2f") or 4 (the format given); any
     // other count, or an empty amount, gives an empty text.
-    f.add(QStringLiteral("script"), [](FunctionCall& c) {
+    f.add(QStringLiteral("script"), Takes(Amount, Whole, Flag).Optional({Text}), [](FunctionCall& c) {
         c.typeCode = 1;
         c.result.clear();
         if ((c.count != 3 && c.count != 4) || c.args.at(0).isEmpty())
@@ -186,12 +187,12 @@ void RegisterGreekWordsBuiltins(ScriptEngine& engine)
         c.result = AmountInWords(AmountArg(c.args.at(0), c.engine.format()), IntArg(c.args.at(1), 1),
                                  FlagArg(c.args.at(2)), format);
     });
-    f.add(QStringLiteral("script1"), [](FunctionCall& c) {
+    f.add(QStringLiteral("script1"), Takes(Amount).Optional({Whole, Whole}), [](FunctionCall& c) {
         c.typeCode = 1;
         c.result = AmountInWordsWithFraction(AmountArg(c.args.at(0), c.engine.format()), IntArg(c.args.at(1), 1),
                                              IntArg(c.args.at(2), 10), c.engine.format());
     });
-    f.add(QStringLiteral("script2"), [](FunctionCall& c) {
+    f.add(QStringLiteral("script2"), Takes(Amount).Optional({Whole}), [](FunctionCall& c) {
         c.typeCode = 1;
         c.result = AmountInDigitsWithFraction(AmountArg(c.args.at(0), c.engine.format()), IntArg(c.args.at(1), 10),
                                               c.engine.format());
