@@ -5,6 +5,10 @@
 // no command, procedure or library routine answers (the language lets such a call do
 // nothing, so without this report a mistyped command would go unnoticed).
 //
+// With --explain nothing runs: each line of the file's procedures is printed with the
+// instruction it compiled to ("NAME LINE: INSTRUCTION | SOURCE"), LINE counted in the
+// procedure from 0 as the engine's messages count it.
+//
 // With --session NAME the script runs in the session of the installed application NAME,
 // opened headless (its database, schema and resources folder): the data built-ins, the
 // table objects, "_app" and the registered classes act as in the running program.
@@ -147,9 +151,25 @@ struct HeadlessEngine {
     TScriptClasses classes{engine};
 };
 
+void explain(const ProcedureCode& code, const QString& name)
+{
+    for (int i = 0; i < code.Lines.size(); ++i) {
+        const QString source = i < code.SourceLines.size() ? code.SourceLines[i] : QString();
+        dev::out(QStringLiteral("%1 %2: %3 | %4")
+                     .arg(name)
+                     .arg(i)
+                     .arg(ExplainInstruction(code.Instructions[static_cast<std::size_t>(i)]), source.trimmed()));
+    }
+}
+
 int scriptRun(const QStringList& args)
 {
     QStringList rest = args;
+    bool explaining = false;
+    if (!rest.isEmpty() && rest[0] == u"--explain") {
+        explaining = true;
+        rest.removeFirst();
+    }
     TDAppl appl;
     appl.Settings.ShowErrorHistory = 1;
     HeadlessSession session(appl);
@@ -164,8 +184,8 @@ int scriptRun(const QStringList& args)
         rest = rest.mid(2);
     }
     if (rest.isEmpty()) {
-        dev::err(QStringLiteral(
-            "usage: zentra-dev script-run [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"));
+        dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION] FILE.cd "
+                                "[PROCEDURE] [ARGS...]"));
         return 2;
     }
     TZThread* context = session.Context();
@@ -188,6 +208,13 @@ int scriptRun(const QStringList& args)
     host.compiling = false;
     if (host.mistakes > 0)
         return 1;
+    if (explaining) {
+        explain(main.code(), main.Name);
+        for (int i = 0; i < main.SubCount; ++i)
+            explain(main.SubProcedures[static_cast<std::size_t>(i)]->code(),
+                    main.SubNames[static_cast<std::size_t>(i)]);
+        return 0;
+    }
 
     TProcedure* target = &main;
     if (!rest.isEmpty()) {
@@ -225,11 +252,12 @@ int scriptRun(const QStringList& args)
     return host.mistakes > 0 ? 1 : 0;
 }
 
-static dev::VerbRegistration reg({QStringLiteral("script-run"),
-                                  QStringLiteral("[--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
-                                  QStringLiteral("run a script procedure headless (in an installed application's "
-                                                 "session with --session), printing its messages; "
-                                                 "mistakes as FILE:LINE (exit 1)"),
-                                  scriptRun});
+static dev::VerbRegistration
+    reg({QStringLiteral("script-run"),
+         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
+         QStringLiteral("run a script procedure headless (in an installed application's "
+                        "session with --session), printing its messages; "
+                        "mistakes as FILE:LINE (exit 1)"),
+         scriptRun});
 
 }  // namespace
