@@ -77,8 +77,9 @@ TEST(NumberText, ReadingTextsThatAreNotShortFractions)
             double ours = -1, theirs = -1;
             const bool oursRead = TryStrToFloatApp(text, ours, fs);
             EXPECT_EQ(oursRead, TryStrToFloat(text, theirs, fs)) << t;
-            if (oursRead)
+            if (oursRead) {
                 EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << t;
+            }
         }
     }
 }
