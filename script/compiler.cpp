@@ -54,13 +54,21 @@ QString optionValue(const QString& options, const QString& name)
 
 }  // namespace
 
+// The blocks the compiler is inside while it reads the text, and the text it collects for
+// the agent and code blocks: the compiler's alone, never the run's.
+struct CompilerBlocks {
+    bool InSqlBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false, InCommentBlock = false;
+    bool InOrvoScriptBlock = false, InSubactivityBlock = false, InValidationBlock = false, InInstructionsBlock = false,
+         InBeforeAssignBlock = false, InAgentInfoBlock = false, InActionBlock = false, InEventsBlock = false;
+    QString BlockVarName;
+    QString BlockText;
+    QString AgentInfoText, ActionText, EventsText;
+};
+
 void TProcedure::Compile(TZThread* session)
 {
     if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2)
         return;
-    InSqlBlock = InOrvoScriptBlock = HasActivity = InSubactivityBlock = InValidationBlock = InInstructionsBlock =
-        InBeforeAssignBlock = InAgentInfoBlock = InActionBlock = InEventsBlock = InPopupMenuBlock = InMainMenuBlock =
-            InCommentBlock = false;
     for (auto& sub : SubProcedures)
         if (sub->m_inCache)
             m_engine.code().Remove(sub.get());
@@ -87,10 +95,11 @@ void TProcedure::Compile(TZThread* session)
     CurrentBranch = 0;
     NextGroupId = 1;
     Branches[static_cast<std::size_t>(CurrentBranch)].StartLine = 0;
+    CompilerBlocks blocks;
     for (int i = 0; i < built.SourceLines.size(); ++i) {
         SetActiveLine(i);
         try {
-            CompileLine(session);
+            CompileLine(session, blocks);
         } catch (const std::exception& e) {
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
                                            .arg(ExceptionMessage(e))
@@ -108,7 +117,7 @@ void TProcedure::Compile(TZThread* session)
             m_engine.code().AddBorrowed(sub.get());
 }
 
-void TProcedure::CompileLine(TZThread* session)
+void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
 {
     Q_UNUSED(session);
     ProcedureCode& built = building();
@@ -138,7 +147,7 @@ void TProcedure::CompileLine(TZThread* session)
         return first.tokenCode;
     };
     auto collect = [&]() {
-        BlockText += kLineBreak + source;
+        blocks.BlockText += kLineBreak + source;
         storeSeparatorOnly();
     };
 
@@ -147,27 +156,28 @@ void TProcedure::CompileLine(TZThread* session)
         return;
     }
 
-    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock) {
-        const std::uint8_t closing = InSqlBlock ? tkEndSql : (InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
+    if (blocks.InSqlBlock || blocks.InPopupMenuBlock || blocks.InMainMenuBlock) {
+        const std::uint8_t closing =
+            blocks.InSqlBlock ? tkEndSql : (blocks.InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
         if (firstToken() == closing) {
-            if (InSqlBlock)
-                InSqlBlock = false;
-            else if (InPopupMenuBlock)
-                InPopupMenuBlock = false;
+            if (blocks.InSqlBlock)
+                blocks.InSqlBlock = false;
+            else if (blocks.InPopupMenuBlock)
+                blocks.InPopupMenuBlock = false;
             else
-                InMainMenuBlock = false;
+                blocks.InMainMenuBlock = false;
             storeCode(closing, LineTypeOfFirstToken(closing));
         } else {
             tokens.assign(1, Token{tkString, 0, trimLeadingBlanksAndControls(source)});
-            store(InSqlBlock ? ltSQL : (InPopupMenuBlock ? ltPOPUPMENU : ltMAINMENU));
+            store(blocks.InSqlBlock ? ltSQL : (blocks.InPopupMenuBlock ? ltPOPUPMENU : ltMAINMENU));
         }
         return;
     }
-    if (InOrvoScriptBlock) {
+    if (blocks.InOrvoScriptBlock) {
         if (firstToken() == tkEndOrvoScript) {
-            InOrvoScriptBlock = false;
+            blocks.InOrvoScriptBlock = false;
             storeCode(tkEndOrvoScript, ltEND_ORVOSCRIPT);
-            SetVar(BlockVarName, BlockText, 1, 0);
+            SetVar(blocks.BlockVarName, blocks.BlockText, 1, 0);
         } else {
             collect();
         }
@@ -181,19 +191,21 @@ void TProcedure::CompileLine(TZThread* session)
         const char* variable;
     };
     const AgentBlock agentBlocks[] = {
-        {&InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()", "__validation_code"},
-        {&InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr, "__instructions_code"},
-        {&InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()",
+        {&blocks.InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()",
+         "__validation_code"},
+        {&blocks.InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr, "__instructions_code"},
+        {&blocks.InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()",
          "__beforeassign_code"},
     };
-    if (InSubactivityBlock) {
+    if (blocks.InSubactivityBlock) {
         const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
         const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
         if (firstToken() == tkEndBpmSubactivity) {
-            InSubactivityBlock = false;
+            blocks.InSubactivityBlock = false;
             storeCode(tkEndBpmSubactivity, ltEND_BPM_SUBACTIVITY);
-            BlockText = QStringLiteral("proc OnClickJob%1()").arg(j) + BlockText + kLineBreak + QStringLiteral("end");
-            agentSet(Agent, QStringLiteral("__production_code%1").arg(j), BlockText, s);
+            blocks.BlockText =
+                QStringLiteral("proc OnClickJob%1()").arg(j) + blocks.BlockText + kLineBreak + QStringLiteral("end");
+            agentSet(Agent, QStringLiteral("__production_code%1").arg(j), blocks.BlockText, s);
         } else {
             collect();
         }
@@ -206,20 +218,20 @@ void TProcedure::CompileLine(TZThread* session)
         if (firstToken() == b.closing) {
             *b.flag = false;
             storeCode(b.closing, b.type);
-            BlockText =
-                (b.head ? QString::fromLatin1(b.head) : QString()) + BlockText + kLineBreak + QStringLiteral("end");
-            agentSet(Agent, QString::fromLatin1(b.variable), BlockText, s);
+            blocks.BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + blocks.BlockText + kLineBreak
+                               + QStringLiteral("end");
+            agentSet(Agent, QString::fromLatin1(b.variable), blocks.BlockText, s);
         } else {
             collect();
         }
         return;
     }
-    if (InAgentInfoBlock || InEventsBlock) {
-        const bool info = InAgentInfoBlock;
+    if (blocks.InAgentInfoBlock || blocks.InEventsBlock) {
+        const bool info = blocks.InAgentInfoBlock;
         const std::uint8_t closing = info ? tkEndAgentInfo : tkEndEvents;
-        QString& text = info ? AgentInfoText : EventsText;
+        QString& text = info ? blocks.AgentInfoText : blocks.EventsText;
         if (firstToken() == closing) {
-            (info ? InAgentInfoBlock : InEventsBlock) = false;
+            (info ? blocks.InAgentInfoBlock : blocks.InEventsBlock) = false;
             storeCode(closing, info ? ltEND_AGENT_INFO : ltEND_EVENTS);
             agentSet(Agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"), text, 0);
         } else {
@@ -228,12 +240,12 @@ void TProcedure::CompileLine(TZThread* session)
         }
         return;
     }
-    if (InActionBlock) {
-        ActionText += kLineBreak + source;
+    if (blocks.InActionBlock) {
+        blocks.ActionText += kLineBreak + source;
         if (firstToken() == tkEndAction) {
-            InActionBlock = false;
+            blocks.InActionBlock = false;
             storeCode(tkEndAction, ltEND_ACTION);
-            agentSet(Agent, QStringLiteral("__action_code"), ActionText, 0);
+            agentSet(Agent, QStringLiteral("__action_code"), blocks.ActionText, 0);
             return;
         }
         if (source.contains(QLatin1String("bpm_assign_job"), Qt::CaseInsensitive)) {
@@ -253,9 +265,9 @@ void TProcedure::CompileLine(TZThread* session)
         storeSeparatorOnly();
         return;
     }
-    if (InCommentBlock) {
+    if (blocks.InCommentBlock) {
         if (firstToken() == tkRBrace) {
-            InCommentBlock = false;
+            blocks.InCommentBlock = false;
             storeCode(tkRBrace, ltEND_MULTI_COMM);
         } else {
             storeEmpty(ltUNDEFINED);
@@ -363,33 +375,33 @@ void TProcedure::CompileLine(TZThread* session)
             }
             break;
         }
-        case tkStartSql: InSqlBlock = true; break;
-        case tkStartPopupMenu: InPopupMenuBlock = true; break;
-        case tkStartMainMenu: InMainMenuBlock = true; break;
-        case tkLBrace: InCommentBlock = true; break;
+        case tkStartSql: blocks.InSqlBlock = true; break;
+        case tkStartPopupMenu: blocks.InPopupMenuBlock = true; break;
+        case tkStartMainMenu: blocks.InMainMenuBlock = true; break;
+        case tkLBrace: blocks.InCommentBlock = true; break;
         case tkStartBpmValidation:
-            InValidationBlock = true;
-            BlockText.clear();
+            blocks.InValidationBlock = true;
+            blocks.BlockText.clear();
             break;
         case tkStartBpmInstructions:
-            InInstructionsBlock = true;
-            BlockText.clear();
+            blocks.InInstructionsBlock = true;
+            blocks.BlockText.clear();
             break;
         case tkStartBpmBeforeAssign:
-            InBeforeAssignBlock = true;
-            BlockText.clear();
+            blocks.InBeforeAssignBlock = true;
+            blocks.BlockText.clear();
             break;
         case tkStartAgentInfo:
-            InAgentInfoBlock = true;
-            AgentInfoText.clear();
+            blocks.InAgentInfoBlock = true;
+            blocks.AgentInfoText.clear();
             break;
         case tkStartAction:
-            InActionBlock = true;
-            ActionText.clear();
+            blocks.InActionBlock = true;
+            blocks.ActionText.clear();
             break;
         case tkStartEvents:
-            InEventsBlock = true;
-            EventsText.clear();
+            blocks.InEventsBlock = true;
+            blocks.EventsText.clear();
             break;
         case tkStartBpmActivity:
         case tkStartBpmSubactivity:
@@ -400,7 +412,6 @@ void TProcedure::CompileLine(TZThread* session)
                 break;
             const QString text = lex.tokenText();
             if (code == tkStartBpmActivity) {
-                HasActivity = true;
                 const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0) + 1;
                 agentSet(Agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
                 agentSet(Agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
@@ -414,16 +425,16 @@ void TProcedure::CompileLine(TZThread* session)
                 agentSet(Agent, QStringLiteral("__validation_code"), QString(), s);
                 agentSet(Agent, QStringLiteral("__beforeassign_code"), QString(), s);
             } else if (code == tkStartBpmSubactivity) {
-                InSubactivityBlock = true;
+                blocks.InSubactivityBlock = true;
                 const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
                 const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
                 agentSet(Agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
                 agentSet(Agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
-                BlockText.clear();
+                blocks.BlockText.clear();
             } else if (code == tkStartOrvoScript) {
-                InOrvoScriptBlock = true;
-                BlockVarName = text;
-                BlockText.clear();
+                blocks.InOrvoScriptBlock = true;
+                blocks.BlockVarName = text;
+                blocks.BlockText.clear();
             }
             break;
         }

@@ -40,6 +40,9 @@ struct ScriptRunState {
     bool ScriptRunning = false;
     TProcedure* SuspendedProcedure = nullptr;
     bool ScriptTrace = false;
+    // The runs of this thread walk every line's tokens instead of running its instruction
+    // (the reference the instructions are checked against).
+    bool WalkOnly = false;
     // Set when the call stack overflowed (the application was asked to end) or the step
     // budget ran out: every run on this thread stops after its current statement.
     bool Terminated = false;
@@ -136,7 +139,7 @@ struct CommandCall {
     ControlRef form;        // the form of the call
     ControlRef windowForm;
     TZThread* session;
-    int waitFlag;  // the kind of the line: kCallLine, kCallWaitLine or kCallNoWaitLine
+    int waitFlag;           // the kind of the line: kCallLine, kCallWaitLine or kCallNoWaitLine
     QStringView name = {};  // the command as the script called it, for error texts
 };
 // The three call statements; only the workflow commands tell them apart.

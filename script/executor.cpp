@@ -55,7 +55,7 @@ void TProcedure::ResetRunStacks()
     ForSkip = 0;
     SplitSkip = 0;
     IfDepth = 0;
-    InSqlBlock = InPopupMenuBlock = InMainMenuBlock = InCommentBlock = false;
+    InSqlBlock = InPopupMenuBlock = InMainMenuBlock = false;
 }
 
 void TProcedure::SetTimeVariables(int element, bool fired)
@@ -151,6 +151,8 @@ void TProcedure::ExecLine(TZThread* session)
     }
     const bool showCode = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
     const bool showErrors = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
+    // A traced run shows every line it passes, skipped ones too: it walks.
+    const bool compiled = !rs.WalkOnly && !showCode;
     // One lexer serves every statement of this run (each statement sets its line anew).
     struct KeptLexer {
         std::unique_ptr<TComp>& idle;
@@ -190,7 +192,7 @@ void TProcedure::ExecLine(TZThread* session)
             if (showCode)
                 m_engine.host().WriteTrace(SourceLine(line));
             if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled)
-                ExecuteStatement(lex, session);
+                ExecuteStatement(lex, session, compiled);
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
@@ -228,75 +230,172 @@ void TProcedure::ExecLine(TZThread* session)
 void TProcedure::ExecuteStatement(TZThread* session)
 {
     TComp lex(m_engine);
-    ExecuteStatement(lex, session);
+    ExecuteStatement(lex, session, !RunState().WalkOnly);
 }
 
-bool TProcedure::RunShortWay(TComp& lex)
+namespace {
+
+// A condition is false only as the text "0"; a whole number not written out yet is that
+// text exactly when it is zero.
+bool ConditionHolds(const ScriptValue& cond)
 {
-    // A line of the commonest kinds, "next", an assignment of plain variables, literals
-    // and calls, and a call statement, runs straight from its shape and plans, without
-    // reading its tokens. It does what ExecuteStatement, ExecAssignment and ExecuteCall do
-    // for such a line; anything out of the ordinary (a block, skipped lines, a trace, an
-    // index that is no plain number, an object member in a value without calls) is left
-    // to them, before anything has changed.
-    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || lex.Tracing())
-        return false;
-    const TokenLine* line = DecodedLineInPlace(ActiveLine);
-    if (!line)
-        return false;
-    // The shape was worked out when the code was sealed.
-    const LineShape& shape = line->shape;
-    if (shape.kind == LineShape::Next) {
-        ExecNext();
-        return true;
-    }
-    if (shape.kind == LineShape::Header)
-        return true;
-    if (shape.kind == LineShape::End) {
-        if (ForSkip > 0)
-            return false;
-        ActiveLine = static_cast<qint32>(LineCount());
-        return true;
-    }
-    if (shape.kind == LineShape::Call) {
-        if (ForSkip > 0)
-            return false;
-        // The call runs code that may compile this procedure again: the line is held.
-        const std::shared_ptr<const TokenLine> held = DecodedLine(ActiveLine);
-        const std::uint8_t kind = (*line)[0].code;
-        lex.RunCallStatement(*shape.value, Control,
-                             kind == tkCallWait ? kCallWaitLine : (kind == tkCallNoWait ? kCallNoWaitLine : kCallLine));
-        return true;
-    }
-    if (shape.kind != LineShape::Assignment || ForSkip > 0)
-        return false;
-    // A call in the value runs code that may compile this procedure again: the line is
-    // held until the statement ends.
-    const std::shared_ptr<const TokenLine> held = shape.value->calls ? DecodedLine(ActiveLine) : nullptr;
-    int element = 0;
-    if (shape.index) {
-        ScriptValue index{QStringLiteral("1")};
-        int exprType = 0;
-        if (!lex.EvaluatePlanned(*shape.index, index, exprType))
-            return false;
-        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX)
-            return false;
-        element = static_cast<int>(index.number());
-    }
-    ScriptValue value;
-    int exprType = 0;
-    if (!lex.EvaluatePlanned(*shape.value, value, exprType))
-        return false;
-    SetVarByIndex((*line)[0].varIndex, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
-    return true;
+    if (cond.textPending() && cond.decimalSeparator().isNull())
+        return cond.number() != 0;
+    return cond.text() != u"0";
 }
 
-void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
+// A bound of a "for": the number StrToFloatApp reads from its text, without the text
+// when the value knows it.
+double LoopBound(const ScriptValue& value, const ScriptFormatSettings& fs)
+{
+    return value.readsAs(fs) ? value.number() : StrToFloatApp(value.text(), 0, fs);
+}
+
+}  // namespace
+
+std::pair<int, int> TProcedure::BlockTargets(bool when) const
+{
+    const ProcedureCode& c = code();
+    const Instruction& ins = c.Instructions[static_cast<std::size_t>(ActiveLine)];
+    if (ins.matched)
+        return {ins.target, ins.end};
+    const int target = when ? c.FindWhenTarget(ActiveLine + 1) : c.FindIfTarget(ActiveLine + 1);
+    if (target < 0)
+        return {-1, -1};
+    const int end = when ? c.FindEndWhen(target) : c.FindEndIf(target);
+    return {target, end >= 0 ? end : target};
+}
+
+void TProcedure::EnterBlock(int target, int end)
+{
+    IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+    IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
+    IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
+    IfToLines[static_cast<std::size_t>(IfDepth)] = end;
+    ++IfDepth;
+}
+
+void TProcedure::SkipBlock(int target)
+{
+    // Without a target (a one-line if outside any block) the run goes on with the next line.
+    if (target >= 0)
+        ActiveLine = target;
+    else
+        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+}
+
+bool TProcedure::RunInstruction(TComp& lex)
+{
+    // Anything out of the ordinary (a block being collected, skipped lines, a trace) is
+    // the walk's; so is an instruction whose expression gives up, before anything changed.
+    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || ForSkip > 0 || lex.Tracing())
+        return false;
+    const ProcedureCode* before = m_code.get();
+    // A copy: a call may compile this procedure again, and the code with it.
+    const Instruction ins = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    // Runs code that may compile this procedure again: the line (and the plans it keeps)
+    // is held until the statement ends.
+    const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(ActiveLine) : nullptr;
+    switch (ins.op) {
+    case Op::Walk: return false;
+    case Op::Nop:
+    case Op::Header: return true;
+    case Op::End: ActiveLine = static_cast<qint32>(LineCount()); return true;
+    case Op::Next: ExecNext(); return true;
+    case Op::Call: lex.RunCallStatement(*ins.value, Control, ins.callKind); return true;
+    case Op::Assign: {
+        int element = 0;
+        if (ins.index) {
+            ScriptValue index{QStringLiteral("1")};
+            int exprType = 0;
+            if (!lex.EvaluatePlanned(*ins.index, index, exprType))
+                return false;
+            if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX)
+                return false;
+            element = static_cast<int>(index.number());
+        }
+        ScriptValue value;
+        int exprType = 0;
+        if (!lex.EvaluatePlanned(*ins.value, value, exprType))
+            return false;
+        SetVarByIndex(ins.var, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
+        return true;
+    }
+    case Op::If:
+    case Op::When: {
+        const bool when = ins.op == Op::When;
+        ScriptValue cond;
+        int exprType = 0;
+        // The walk counts a "when" before its condition runs.
+        WhenCount += when;
+        if (!lex.EvaluatePlanned(*ins.value, cond, exprType)) {
+            WhenCount -= when;
+            return false;
+        }
+        const auto [target, end] = m_code.get() == before ? std::pair{ins.target, ins.end} : BlockTargets(when);
+        if (ConditionHolds(cond)) {
+            if (target >= 0)
+                EnterBlock(target, end);
+            if (when)
+                SetTimeVariables(WhenCount, true);
+        } else {
+            SkipBlock(target);
+        }
+        return true;
+    }
+    case Op::For: {
+        const ScriptFormatSettings& fs = m_engine.format();
+        ScriptValue start, limit, step;
+        int exprType = 0;
+        if (!lex.EvaluatePlanned(*ins.value, start, exprType) || !lex.EvaluatePlanned(*ins.index, limit, exprType)
+            || (ins.step && !lex.EvaluatePlanned(*ins.step, step, exprType)))
+            return false;
+        const auto d = static_cast<std::size_t>(ForDepth);
+        ForVars.resize(d + 1);
+        ForStarts.resize(d + 1);
+        ForEnds.resize(d + 1);
+        ForSteps.resize(d + 1);
+        ForLines.resize(d + 1);
+        ForVars[d] = ins.var;
+        ForStarts[d] = LoopBound(start, fs);
+        ForEnds[d] = LoopBound(limit, fs);
+        ForSteps[d] = ins.step ? LoopBound(step, fs) : 1.0;
+        ForLines[d] = ActiveLine;
+        const bool entered = ForSteps[d] > 0 ? ForStarts[d] <= ForEnds[d] : ForStarts[d] >= ForEnds[d];
+        if (entered) {
+            SetVarByIndex(ins.var, FloatToStrApp(ForStarts[d], fs), 6, 0);
+            ++ForDepth;
+        } else if (ins.target >= 0 && ins.target < LineCount() && m_code.get() == before
+                   && !BlockJumpsWithin(ActiveLine + 1, ins.target - 1)) {
+            // The body and its "next" would be skipped line by line, doing nothing (a loop
+            // at the end of the text ends the run on its "next", as skipping does).
+            ActiveLine = ins.target;
+            LineJumped = true;
+        } else {
+            ++ForSkip;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+bool TProcedure::BlockJumpsWithin(int first, int last) const
+{
+    for (int i = 0; i < IfDepth; ++i) {
+        const qint32 from = IfFromLines[static_cast<std::size_t>(i)];
+        if (from >= first && from <= last)
+            return true;
+    }
+    return false;
+}
+
+void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
 {
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
-    if (RunShortWay(lex))
+    if (compiled && RunInstruction(lex))
         return;
     lex.SetTokens(DecodedLine(ActiveLine));
     lex.GetToken();
@@ -339,10 +438,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session)
                 MainMenuLines.append(lex.tokenText());
             return;
         }
-        if (code == tkRBrace) {
-            InCommentBlock = false;
+        // The compiler left a comment block's lines empty; its end line has nothing to run.
+        if (code == tkRBrace)
             return;
-        }
         if (ForSkip > 0 && code != tkFor && code != tkNext)
             return;
         if (SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch)
@@ -440,7 +538,6 @@ bool TProcedure::ExecIf(TComp& lex)
 {
     if (RunState().ScriptTrace)
         m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(ActiveLine)));
-    const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
     lex.GetToken();
     QString cond;
     int exprType = 0;
@@ -450,31 +547,20 @@ bool TProcedure::ExecIf(TComp& lex)
             QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
         return false;
     }
-    const int target = FindIfTarget(ActiveLine + 1, type);
+    const auto [target, end] = BlockTargets(false);
     if (cond != u"0") {
-        if (target >= 0) {
-            const int endIf = FindEndIf(target);
-            IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-            IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-            IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
-            IfToLines[static_cast<std::size_t>(IfDepth)] = endIf >= 0 ? endIf : target;
-            ++IfDepth;
-        }
+        if (target >= 0)
+            EnterBlock(target, end);
         return false;
     }
-    // Without a target (a one-line if outside any block) only the rest of the line is
-    // skipped and the run goes on with the next line.
-    if (target >= 0)
-        ActiveLine = target;
-    else
-        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+    // The rest of the line is skipped.
+    SkipBlock(target);
     return true;
 }
 
 bool TProcedure::ExecWhen(TComp& lex)
 {
     ++WhenCount;
-    const TLineType type = code().LineTypes[static_cast<std::size_t>(ActiveLine)];
     lex.GetToken();
     QString cond;
     int exprType = 0;
@@ -483,23 +569,14 @@ bool TProcedure::ExecWhen(TComp& lex)
         m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
         return false;
     }
-    const int target = FindWhenTarget(ActiveLine + 1, type);
+    const auto [target, end] = BlockTargets(true);
     if (cond != u"0") {
-        if (target >= 0) {
-            const int end = FindEndWhen(target);
-            IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-            IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-            IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
-            IfToLines[static_cast<std::size_t>(IfDepth)] = end >= 0 ? end : target;
-            ++IfDepth;
-        }
+        if (target >= 0)
+            EnterBlock(target, end);
         SetTimeVariables(WhenCount, true);
         return false;
     }
-    if (target >= 0)
-        ActiveLine = target;
-    else
-        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+    SkipBlock(target);
     return true;
 }
 

@@ -55,10 +55,9 @@ ExprPlanCache& ExprPlanCache::operator=(ExprPlanCache&& other) noexcept
     return *this;
 }
 
-const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end,
-                                         bool callStatement)
+const ExprPlan& ExprPlanCache::findOrAdd(const TokenLine& line, std::size_t start, std::size_t end, bool callStatement)
 {
-    // A plan once made is never replaced: tokens and shapes point at it.
+    // A plan once made is never replaced: tokens and instructions point at it.
     std::lock_guard lock(m_lock);
     auto& slot = m_plans[key(start, end, callStatement)];
     if (!slot) {
@@ -363,49 +362,6 @@ const ExprPlan& PlanOfRange(const TokenLine& line, std::size_t start, std::size_
     return planOf(line, start, std::min(end, line.size()));
 }
 
-void WorkOutLineShape(const TokenLine& line)
-{
-    LineShape& shape = line.shape;
-    if (shape.kind != LineShape::Unknown)
-        return;
-    const std::size_t n = line.size();
-    const auto code = [&](std::size_t i) { return i < n ? line[i].code : std::uint8_t(tkEnd); };
-    shape.kind = LineShape::Other;
-    if (code(0) == tkNext && code(1) == tkEnd) {
-        shape.kind = LineShape::Next;
-    } else if ((code(0) == tkEndProc || code(0) == tkReturn) && code(1) == tkEnd) {
-        shape.kind = LineShape::End;
-    } else if (code(0) == tkProc || code(0) == tkFun) {
-        // ExecProcHeader only reads past the list, which fails only past the most
-        // arguments a list may have.
-        std::size_t separators = 0;
-        for (const Token& t : line)
-            separators += t.code == tkSemicolon || t.code == tkComma;
-        if (separators + 1 < static_cast<std::size_t>(Arguments::kMaxArguments))
-            shape.kind = LineShape::Header;
-    } else if (code(0) == tkCall || code(0) == tkCallWait || code(0) == tkCallNoWait) {
-        shape.value = &line.plans.findOrAdd(line, 1, n, true);
-        if (!shape.value->walks && shape.value->root >= 0)
-            shape.kind = LineShape::Call;
-    } else if (code(0) == tkIdent) {
-        // The tokens ExecAssignment reads: the name, "[" index "]" or nothing, "=".
-        std::size_t eq = 1;
-        if (code(1) == tkLBracket) {
-            shape.index = &TComp::PlanOf(line, 2);
-            // An index is given up for the general way when it is no plain number, after
-            // it ran: it must run no code of its own.
-            eq = !shape.index->walks && !shape.index->calls && code(shape.index->endPos) == tkRBracket
-                     ? shape.index->endPos + 1
-                     : 0;
-        }
-        if (eq && code(eq) == tkEq && code(eq + 1) != tkEnd) {
-            shape.value = &TComp::PlanOf(line, eq + 1);
-            if (!shape.value->walks)
-                shape.kind = LineShape::Assignment;
-        }
-    }
-}
-
 const ExprPlan* TComp::planHere()
 {
     // Plans serve compiled lines of a procedure; a traced run writes each level as it
@@ -636,8 +592,8 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     if (target.function) {
         QString result;
         int typeCode = 1;
-        FunctionCall call{m_engine, args, site.argCount, *this, owner, session, control, result, typeCode, site.name,
-                          &value};
+        FunctionCall call{m_engine, args,   site.argCount, *this,     owner, session,
+                          control,  result, typeCode,      site.name, &value};
         (*target.function)(call);
         if (!call.numberGiven)
             value.setText(std::move(result));

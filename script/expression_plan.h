@@ -46,10 +46,10 @@ struct ExprPlanNode {
     // Chain: as a grammar level's loop reads them, so that a long chain of operators is
     // run in a loop too and not by nested calls.
     std::vector<Step> steps;
-    std::size_t pos = 0;  // Walked
-    std::size_t end = 0;  // Walked: where the walk's token range ends (an argument's end)
-    ScriptValue literal;  // Literal
-    std::vector<int> args;          // Call
+    std::size_t pos = 0;             // Walked
+    std::size_t end = 0;             // Walked: where the walk's token range ends (an argument's end)
+    ScriptValue literal;             // Literal
+    std::vector<int> args;           // Call
     std::shared_ptr<CallSite> call;  // Call
 };
 
@@ -80,10 +80,5 @@ ExprPlan BuildCallStatementPlan(const TokenLine& line, std::size_t start, std::s
 // The plan of the expression in tokens [start, end) of the line, kept with the line (as
 // the plans the evaluator asks for).
 const ExprPlan& PlanOfRange(const TokenLine& line, std::size_t start, std::size_t end);
-
-// Works out the line's shape (LineShape): "next" alone, an assignment whose index and
-// value are expressions that need no walk, or a call statement whose arguments need
-// none. Done once, before runs share the line.
-void WorkOutLineShape(const TokenLine& line);
 
 }  // namespace zentra

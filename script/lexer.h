@@ -87,34 +87,11 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<ExprPlan>> m_plans;
 };
 
-// What a compiled line is, for the short ways of the run loop (TProcedure::RunShortWay).
-// Worked out when the procedure's code is sealed, before runs share it (a line whose shape
-// is still unknown takes the general way). Its plans belong to the line: a copy of the
-// line works its shape out again.
-struct LineShape {
-    // Header: a "proc" or "fun" line (its parameters are set by the call: nothing to run);
-    // End: "end" or "return" alone.
-    enum Kind : std::uint8_t { Unknown, Other, Next, Assignment, Call, Header, End };
-    Kind kind = Unknown;
-    const ExprPlan* index = nullptr;  // Assignment to an element: the index, else none
-    const ExprPlan* value = nullptr;  // Assignment: the value; Call: the call
-    LineShape() = default;
-    LineShape(const LineShape&) {}
-    LineShape& operator=(const LineShape&)
-    {
-        *this = LineShape();
-        return *this;
-    }
-    LineShape(LineShape&&) = default;
-    LineShape& operator=(LineShape&&) = default;
-};
-
-// A decoded token line. Its shape is worked out when the code is sealed; its plans are
-// added, under the cache's lock, the first time each expression runs.
+// A decoded token line. Its plans are added, under the cache's lock, when the code is
+// sealed (the instructions' own) or the first time each expression runs.
 struct TokenLine : std::vector<Token> {
     using std::vector<Token>::vector;
     mutable ExprPlanCache plans;
-    mutable LineShape shape;
 };
 
 // Whether an identifier of this name can only name a variable (see Token::plainName).
@@ -247,7 +224,7 @@ public:
     // own already by then: it reads such a variable as the general way does and always
     // runs to its end (its caller keeps the line alive).
     bool EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType);
-    // Runs the plan of a call statement (a Call shape) as ScriptEngine::ExecuteCall runs
+    // Runs the plan of a call statement (a Call instruction) as ScriptEngine::ExecuteCall runs
     // the statement, for a procedure whose control is control.
     void RunCallStatement(const ExprPlan& plan, ControlRef control, int waitFlag);
     void Level3(QString& result, int& exprType);

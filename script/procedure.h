@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zentra {
@@ -32,114 +33,122 @@ class ScriptEngine;
 // the text. The texts can only be changed through set and append, which replace the kept
 // number with the writer's, so a kept number always belongs to the text beside it; a text
 // kept only as its number is written out the first time it is read.
+//
+// Numbers, their state and texts are kept in arrays of their own: a loop over numbers
+// reads 12 bytes an element and touches no text.
 class VarValues {
 public:
-    qsizetype size() const { return static_cast<qsizetype>(m_cells.size()); }
-    bool isEmpty() const { return m_cells.empty(); }
-    const QString& operator[](qsizetype i) const { return text(cell(i)); }
-    const QString& at(qsizetype i) const { return text(cell(i)); }
-    QString value(qsizetype i) const { return i >= 0 && i < size() ? text(cell(i)) : QString(); }
+    qsizetype size() const { return static_cast<qsizetype>(m_numbers.size()); }
+    bool isEmpty() const { return m_numbers.empty(); }
+    const QString& operator[](qsizetype i) const { return text(slot(i)); }
+    const QString& at(qsizetype i) const { return text(slot(i)); }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? text(slot(i)) : QString(); }
     QStringList texts() const;
     operator QStringList() const { return texts(); }
 
     void set(qsizetype i, QString text)
     {
-        Cell& c = cell(i);
-        c.text = std::move(text);
-        c.number = kUnknownNumber;
-        c.separator = QChar();
-        c.pending = false;
+        const std::size_t k = slot(i);
+        m_texts[k] = std::move(text);
+        m_numbers[k] = kUnknownNumber;
+        m_states[k] = State{};
     }
     void set(qsizetype i, ScriptValue value)
     {
-        Cell& c = cell(i);
-        c.pending = value.textPending();
-        c.number = value.number();
-        c.separator = value.decimalSeparator();
+        const std::size_t k = slot(i);
+        m_states[k] = State{value.decimalSeparator(), value.textPending()};
+        m_numbers[k] = value.number();
         // A pending text keeps the old text's storage, to write the digits into (when no
         // one else holds it).
-        if (!c.pending)
-            c.text = value.takeText();
+        if (!m_states[k].pending)
+            m_texts[k] = value.takeText();
     }
     // The same as set(i, value) for a value set to this plain whole number.
     void setWholeNumber(qsizetype i, double number)
     {
-        Cell& c = cell(i);
-        c.pending = true;
-        c.number = number;
-        c.separator = QChar();
+        const std::size_t k = slot(i);
+        m_states[k] = State{QChar(), true};
+        m_numbers[k] = number;
     }
     // The number of an element whose text is not written yet, when it is a plain whole
     // number; else NaN.
     double pendingWholeNumber(qsizetype i) const
     {
-        const Cell& c = cell(i);
-        return c.pending && c.separator.isNull() ? c.number : kUnknownNumber;
+        const std::size_t k = slot(i);
+        return m_states[k].pending && m_states[k].separator.isNull() ? m_numbers[k] : kUnknownNumber;
     }
     // The same as set(i, text), doing nothing when the element holds this very text
     // already (the same data): a call's parameters take the same literals call after call.
     void setShared(qsizetype i, const QString& text)
     {
-        Cell& c = cell(i);
-        if (!c.pending && c.separator.isNull() && c.text.size() == text.size() && c.text.isNull() == text.isNull()
-            && (text.isEmpty() || c.text.constData() == text.constData()))
+        const std::size_t k = slot(i);
+        const QString& held = m_texts[k];
+        if (!m_states[k].pending && m_states[k].separator.isNull() && held.size() == text.size()
+            && held.isNull() == text.isNull() && (text.isEmpty() || held.constData() == text.constData()))
             return;
         set(i, text);
     }
-    void append(QString text) { m_cells.push_back(Cell{std::move(text), kUnknownNumber, QChar(), false}); }
+    void append(QString text)
+    {
+        m_texts.push_back(std::move(text));
+        m_numbers.push_back(kUnknownNumber);
+        m_states.push_back(State{});
+    }
     // The element's number when its text is a plain whole number (found once and kept),
     // else NaN.
     double number(qsizetype i) const
     {
-        Cell& c = cell(i);
-        if (!c.separator.isNull())
+        const std::size_t k = slot(i);
+        if (!m_states[k].separator.isNull())
             return kUnknownNumber;
-        if (std::isnan(c.number))
-            c.number = PlainWholeNumber(c.text);
-        return c.number;
+        if (std::isnan(m_numbers[k]))
+            m_numbers[k] = PlainWholeNumber(m_texts[k]);
+        return m_numbers[k];
     }
     // The element as a value: its text with the number kept beside it, not written out
     // when it is pending.
     void get(qsizetype i, ScriptValue& value) const
     {
-        Cell& c = cell(i);
-        if (c.pending) {
-            if (c.separator.isNull())
-                value.setWholeNumber(c.number);
+        const std::size_t k = slot(i);
+        const State state = m_states[k];
+        if (state.pending) {
+            if (state.separator.isNull())
+                value.setWholeNumber(m_numbers[k]);
             else
-                value.setDecimalNumber(c.number, c.separator);
+                value.setDecimalNumber(m_numbers[k], state.separator);
             return;
         }
-        if (c.separator.isNull() && std::isnan(number(i))) {
-            value.setText(c.text);
+        if (state.separator.isNull() && std::isnan(number(i))) {
+            value.setText(m_texts[k]);
             return;
         }
-        value = ScriptValue(c.text, c.number, c.separator);
+        value = ScriptValue(m_texts[k], m_numbers[k], state.separator);
     }
 
 private:
-    struct Cell {
-        QString text;
-        // NaN where not known (a text that is no plain whole number is looked at again
-        // on each read, which fails at its first character that is not a digit).
-        double number = kUnknownNumber;
-        QChar separator;       // not null: number is a decimal number, its text written with this
+    struct State {
+        QChar separator;       // not null: the number is a decimal number, its text written with this
         bool pending = false;  // text not written yet: it is the number's
     };
-    Cell& cell(qsizetype i) const { return m_cells[static_cast<std::size_t>(i)]; }
-    static const QString& text(Cell& c)
+    std::size_t slot(qsizetype i) const { return static_cast<std::size_t>(i); }
+    const QString& text(std::size_t k) const
     {
-        if (c.pending) {
-            if (c.separator.isNull())
-                AssignWholeText(c.text, static_cast<qint64>(c.number));
+        State& state = m_states[k];
+        if (state.pending) {
+            if (state.separator.isNull())
+                AssignWholeText(m_texts[k], static_cast<qint64>(m_numbers[k]));
             else
-                c.text = DecimalText(c.number, c.separator);
-            c.pending = false;
+                m_texts[k] = DecimalText(m_numbers[k], state.separator);
+            state.pending = false;
         }
-        return c.text;
+        return m_texts[k];
     }
-    // Written from const readers too: the texts they write out are the ones already held.
-    mutable std::vector<Cell> m_cells;
+    // NaN where not known (a text that is no plain whole number is looked at again on
+    // each read, which fails at its first character that is not a digit). Written from
+    // const readers too: the texts they write out are the ones already held.
+    mutable std::vector<double> m_numbers;
+    mutable std::vector<State> m_states;
+    mutable std::vector<QString> m_texts;
 };
 
 // One script variable: a named list of text elements with one type code.
@@ -179,6 +188,7 @@ struct TBranch {
 };
 
 class TProcedure;
+struct CompilerBlocks;
 
 // What a read of a run-state file found: no file, a whole state (restored), or a file
 // that is damaged or of another version (nothing restored, the reason logged).
@@ -291,13 +301,8 @@ public:
     // (the "next" of a loop with an empty body) from going on to the next line.
     bool LineJumped = false;
     qint32 SplitSkip = 0;
-    // Block state: the compiler's while it reads the text; InSqlBlock, InPopupMenuBlock
-    // and InMainMenuBlock are also the run's.
-    QString BlockVarName;
-    bool InSqlBlock = false, InOrvoScriptBlock = false, HasActivity = false, InSubactivityBlock = false,
-         InValidationBlock = false, InInstructionsBlock = false, InBeforeAssignBlock = false, InAgentInfoBlock = false,
-         InActionBlock = false, InEventsBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false,
-         InCommentBlock = false;
+    // The block whose lines the run collects (the compiler keeps its own, CompilerBlocks).
+    bool InSqlBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false;
     // The block queries this procedure made last (the current block's and the last unnamed
     // one's). Shared with the host: dropping them lets the host free what only they kept.
     std::shared_ptr<ScriptQuery> Query;
@@ -318,8 +323,6 @@ public:
     bool Resume = false;
     ScriptAgent* Agent = nullptr;
     ScriptAgent* StepAgent = nullptr;
-    QString BlockText;
-    QString AgentInfoText, ActionText, EventsText;
 
     // Nested procedures whose "end" line was read; SubProcedures may hold one more, the
     // procedure being read.
@@ -345,19 +348,8 @@ public:
     // The session of the run in progress (for the saves the run loop makes).
     TZThread* Session = nullptr;
 
-    // ---- Block matching ----
-    int FindIfTarget(int start, TLineType type) const;
-    int FindEndIf(int start) const;
-    int FindWhenTarget(int start, TLineType type) const;
-    int FindEndWhen(int start) const;
-
     // The decoded compiled line; none for a line without tokens.
     std::shared_ptr<const TokenLine> DecodedLine(int index) const { return m_code->Decoded(index); }
-    // The same line, held by the code only: for a statement that runs no code that could
-    // compile the procedure again while it reads the line.
-    const TokenLine* DecodedLineInPlace(int index) const { return m_code->Decoded(index).get(); }
-    // An "if" line with statements after its "then": it opens no block.
-    bool IsOneLineIf(int index) const;
 
 private:
     friend class LineCompiler;
@@ -367,10 +359,19 @@ private:
     void publishBuilt();
     // Replaces the code with a sealed copy of the current one holding these lines.
     void setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types);
-    void CompileLine(TZThread* session);
+    void CompileLine(TZThread* session, CompilerBlocks& blocks);
     void ResetRunStacks();
-    void ExecuteStatement(TComp& lexer, TZThread* session);
-    bool RunShortWay(TComp& lexer);
+    // Runs the statement of ActiveLine: its instruction when compiled, else (and for the
+    // lines the instructions leave to it) the walk of its tokens.
+    void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);
+    // False, nothing changed, when the line is the walk's.
+    bool RunInstruction(TComp& lexer);
+    // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
+    std::pair<int, int> BlockTargets(bool when) const;
+    void EnterBlock(int target, int end);
+    void SkipBlock(int target);
+    // Some entered block ends on a line of [first, last] (a jump over them would miss it).
+    bool BlockJumpsWithin(int first, int last) const;
     void ExecAssignment(TComp& lexer, TZThread* session);
     bool ExecIf(TComp& lexer);
     bool ExecWhen(TComp& lexer);

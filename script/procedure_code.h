@@ -5,6 +5,7 @@
 // compilation (or a run state read back) makes a new one, and a run still on the old one
 // finishes on it.
 
+#include "script/instructions.h"
 #include "script/lexer.h"
 
 #include <QStringList>
@@ -33,15 +34,27 @@ struct ProcedureCode {
     bool LocalScope = false;
     bool DebugFun = false, DebugProc = false;
     std::vector<qint32> BreakLines;
+    // One instruction per line, made by Seal.
+    std::vector<Instruction> Instructions;
 
     // The decoded compiled line; none for a line that holds no token (source text).
     const std::shared_ptr<const TokenLine>& Decoded(int index) const;
     // Keeps a decoded line the compiler made (with the plain names marked).
     void SetDecoded(int index, std::shared_ptr<const TokenLine> line);
     void ClearDecoded() { m_decoded.clear(); }
-    // Decodes every line not decoded yet and works out each line's shape, so that runs
+    // Decodes every line not decoded yet and makes the instructions, so that runs
     // only read. Called before the code is handed to runs.
     void Seal();
+
+    // ---- Block matching (by line types; the instructions keep what they find) ----
+    // An "if" line with statements after its "then": it opens no block.
+    bool IsOneLineIf(int index) const;
+    // The "elseif", "else" or "endif" a false "if" from line start - 1 goes to; -1: none.
+    int FindIfTarget(int start) const;
+    // The "endif" of the block whose part starts at start; -1: none.
+    int FindEndIf(int start) const;
+    int FindWhenTarget(int start) const;
+    int FindEndWhen(int start) const;
 
 private:
     std::vector<std::shared_ptr<const TokenLine>> m_decoded;

@@ -11,8 +11,8 @@ QStringList VarValues::texts() const
 {
     QStringList list;
     list.reserve(size());
-    for (Cell& c : m_cells)
-        list.append(text(c));
+    for (std::size_t k = 0; k < m_texts.size(); ++k)
+        list.append(text(k));
     return list;
 }
 

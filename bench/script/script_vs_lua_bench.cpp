@@ -1,7 +1,9 @@
 // The same work in OrvoScript and in Lua 5.4: a loop of arithmetic, string building and
 // procedure calls, a loop over an array variable, and a loop of calls that pass several
 // arguments and build a text from them. Each OrvoScript figure is reported
-// with its ratio to Lua's time for the same work, measured in the same run.
+// with its ratio to Lua's time for the same work, measured in the same run; the "Walked"
+// figures run the same texts with every line's tokens walked (the instructions off), and
+// a loop of lines the instructions leave to the walk is timed against itself walked.
 
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -82,8 +84,20 @@ const char* const kLuaCalls = "local function label(tag, n, sep) return tag .. s
                               "  total = total + sum3(i, 2, 3)\n"
                               "end\n";
 
-void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library)
+const char* const kScriptUnmodelled = "for i = 1 to 2000\n"
+                                      "if i > 0 then x = i\n"
+                                      "if i < 0 then x = 0\n"
+                                      "next";
+
+// Runs the text with the instructions on or off (walked) for as long as the benchmark runs.
+struct WalkSwitch {
+    explicit WalkSwitch(bool walk) { RunState().WalkOnly = walk; }
+    ~WalkSwitch() { RunState().WalkOnly = false; }
+};
+
+void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library, bool walk = false)
 {
+    const WalkSwitch walking(walk);
     ScriptEngine engine;
     TProcedure p(engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
@@ -123,9 +137,49 @@ void BM_CallsWithArgumentsAndTexts(benchmark::State& state)
     runScript(state, kScriptCalls, kLuaCalls, true);
 }
 
+void BM_LoopWithCallsAndStringsWalked(benchmark::State& state)
+{
+    runScript(state, kScriptLoop, kLuaLoop, true, true);
+}
+void BM_ArrayLoopWalked(benchmark::State& state)
+{
+    runScript(state, kScriptArray, kLuaArray, false, true);
+}
+void BM_CallsWithArgumentsAndTextsWalked(benchmark::State& state)
+{
+    runScript(state, kScriptCalls, kLuaCalls, true, true);
+}
+
+// Lines the instructions do not model cost what they cost walked: the ratio of the run
+// with the instructions to the same run walked.
+void BM_UnmodelledLines(benchmark::State& state)
+{
+    ScriptEngine engine;
+    TProcedure p(engine);
+    p.SetSource(QString::fromLatin1(kScriptUnmodelled).split(u'\n'));
+    p.Compile(nullptr);
+    double compiledTime = 0, walkedTime = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        p.ExecLine(nullptr);
+        const double s = threadSeconds() - start;
+        compiledTime += s;
+        state.SetIterationTime(s);
+        const WalkSwitch walking(true);
+        start = threadSeconds();
+        p.ExecLine(nullptr);
+        walkedTime += threadSeconds() - start;
+    }
+    state.counters["ratio_to_walk"] = walkedTime > 0 ? compiledTime / walkedTime : 0;
+}
+
 BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsWithArgumentsAndTexts)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopWithCallsAndStringsWalked)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayLoopWalked)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallsWithArgumentsAndTextsWalked)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnmodelledLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "script_cases.h"
 #include "script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -265,18 +266,7 @@ namespace {
 
 TEST(Executor, UnbalancedBlocksEndWithoutHanging)
 {
-    const char* const texts[] = {
-        "next\nnext\ncall message(\"a\")",
-        "for i = 1 to 3\ncall message(i)",
-        "if 1 then\nelse\nelse\nelseif 0 then\ncall message(\"x\")",
-        "endif\nendwhen\nnext_branch\njoin_branches\nand_branch",
-        "split_for i = 1 to 3\ncall message(i)",
-        "when 1 do\nwhen 0 do\ncall message(\"w\")",
-        "split_in_branch\ncall message(\"s\")",
-        "for i = 3 to 1 step 0\nnext",
-        "for i = 1 to 3 step 0\nnext",
-    };
-    for (const char* text : texts) {
+    for (const char* text : test::kUnbalancedTexts) {
         test::ScriptFixture f;
         RunState().StepBudget = 10000;
         auto p = f.compile(QString::fromLatin1(text));

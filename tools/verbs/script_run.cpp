@@ -9,8 +9,13 @@
 // on standard error: the argument list takes that text, and the language drops it.
 //
 // The engine is wired by the program's own composition root, headless: every built-in
-// family (Office servers, forms, agents, workflow) is there as in the client. With
-// --session NAME the script runs in the session of the installed application NAME,
+// family (Office servers, forms, agents, workflow) is there as in the client.
+//
+// With --explain nothing runs: each line of the file's procedures is printed with the
+// instruction it compiled to ("NAME LINE: INSTRUCTION | SOURCE"), LINE counted in the
+// procedure from 0 as the engine's messages count it.
+//
+// With --session NAME the script runs in the session of the installed application NAME,
 // opened headless (its database, schema and resources folder): the data built-ins, the
 // table objects, "_app" and the registered classes act as in the running program.
 
@@ -151,9 +156,25 @@ private:
     }
 };
 
+void explain(const ProcedureCode& code, const QString& name)
+{
+    for (int i = 0; i < code.Lines.size(); ++i) {
+        const QString source = i < code.SourceLines.size() ? code.SourceLines[i] : QString();
+        dev::out(QStringLiteral("%1 %2: %3 | %4")
+                     .arg(name)
+                     .arg(i)
+                     .arg(ExplainInstruction(code.Instructions[static_cast<std::size_t>(i)]), source.trimmed()));
+    }
+}
+
 int scriptRun(const QStringList& args)
 {
     QStringList rest = args;
+    bool explaining = false;
+    if (!rest.isEmpty() && rest[0] == u"--explain") {
+        explaining = true;
+        rest.removeFirst();
+    }
     TDAppl appl;
     appl.Settings.ShowErrorHistory = 1;
     TSessionPool sessions(appl);
@@ -174,8 +195,8 @@ int scriptRun(const QStringList& args)
         rest = rest.mid(2);
     }
     if (rest.isEmpty()) {
-        dev::err(QStringLiteral(
-            "usage: zentra-dev script-run [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"));
+        dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION] FILE.cd "
+                                "[PROCEDURE] [ARGS...]"));
         return 2;
     }
     TZThread* context = session.Context();
@@ -196,6 +217,13 @@ int scriptRun(const QStringList& args)
     host.compiling = false;
     if (host.mistakes > 0)
         return 1;
+    if (explaining) {
+        explain(main.code(), main.Name);
+        for (int i = 0; i < main.SubCount; ++i)
+            explain(main.SubProcedures[static_cast<std::size_t>(i)]->code(),
+                    main.SubNames[static_cast<std::size_t>(i)]);
+        return 0;
+    }
     // Before the run: calls that nothing answers or that give a built-in a count it does
     // not take are mistakes; lines that lose part of their text are warned of (the
     // language reads them so). The file runs all the same, as the client would run it.
@@ -246,11 +274,12 @@ int scriptRun(const QStringList& args)
     return host.mistakes > 0 ? 1 : 0;
 }
 
-static dev::VerbRegistration reg({QStringLiteral("script-run"),
-                                  QStringLiteral("[--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
-                                  QStringLiteral("run a script procedure headless (in an installed application's "
-                                                 "session with --session), printing its messages; "
-                                                 "mistakes as FILE:LINE (exit 1)"),
-                                  scriptRun});
+static dev::VerbRegistration
+    reg({QStringLiteral("script-run"),
+         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
+         QStringLiteral("run a script procedure headless (in an installed application's "
+                        "session with --session), printing its messages; "
+                        "mistakes as FILE:LINE (exit 1)"),
+         scriptRun});
 
 }  // namespace

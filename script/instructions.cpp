@@ -1,0 +1,274 @@
+#include "script/instructions.h"
+
+#include "script/engine.h"
+#include "script/expression_plan.h"
+#include "script/procedure_code.h"
+
+namespace zentra {
+
+namespace {
+
+// The token codes of a line, tkEnd past its last token.
+struct LineCodes {
+    const TokenLine& line;
+    std::uint8_t operator()(std::size_t i) const { return i < line.size() ? line[i].code : std::uint8_t(tkEnd); }
+};
+
+// The plan of the expression starting at token start, when it runs without the walk.
+const ExprPlan* modelledPlan(const TokenLine& line, std::size_t start)
+{
+    // No expression at all is the walk's (an assignment of nothing, a bare "if").
+    if (start >= line.size() || line[start].code == tkEnd)
+        return nullptr;
+    const ExprPlan& plan = TComp::PlanOf(line, start);
+    return plan.walks || plan.root < 0 ? nullptr : &plan;
+}
+
+// A plan without calls may give up for the walk, which then reads the line from its
+// start: it must not come after a plan that ran code of its own.
+bool plansMayGiveUpInOrder(std::initializer_list<const ExprPlan*> plans)
+{
+    bool called = false;
+    for (const ExprPlan* p : plans) {
+        if (!p)
+            continue;
+        if (called && !p->calls)
+            return false;
+        called = called || p->calls;
+    }
+    return true;
+}
+
+// The "next" that closes the "for" of line forLine, when jumping to the line after it
+// does what skipping the lines one by one does: the lines between count only their
+// "for" and "next", and neither end a block of their own nor stand where an "if" outside
+// would jump. -1 otherwise.
+qint32 skipTarget(const ProcedureCode& code, int forLine)
+{
+    int loops = 0, ifs = 0, whens = 0;
+    for (int i = forLine + 1; i < static_cast<int>(code.LineTypes.size()); ++i) {
+        const TokenLine* line = code.Decoded(i).get();
+        const std::uint8_t first = line && !line->empty() ? (*line)[0].code : std::uint8_t(tkEnd);
+        if (first == tkNext) {
+            // What follows the closing "next" on its line runs once the skip is over.
+            if (loops == 0)
+                return ifs == 0 && whens == 0 && (line->size() == 1 || (*line)[1].code == tkEnd) ? i + 1 : -1;
+            --loops;
+            continue;
+        }
+        if (first == tkFor)
+            ++loops;
+        // A block's end line does its work even on a skipped line.
+        if (first == tkEndSql || first == tkEndPopupMenu || first == tkEndMainMenu || first == tkRBrace)
+            return -1;
+        switch (code.LineTypes[static_cast<std::size_t>(i)]) {
+        case ltIF: ifs += code.IsOneLineIf(i) ? 0 : 1; break;
+        case ltELSEIF:
+        case ltELSE:
+            if (ifs == 0)
+                return -1;
+            break;
+        case ltENDIF:
+            if (--ifs < 0)
+                return -1;
+            break;
+        case ltWHEN: ++whens; break;
+        case ltENDWHEN:
+            if (--whens < 0)
+                return -1;
+            break;
+        default: break;
+        }
+    }
+    return -1;
+}
+
+Instruction conditional(const ProcedureCode& code, int index, const TokenLine& line, std::uint8_t closing)
+{
+    const LineCodes codes{line};
+    Instruction ins;
+    // The targets serve the walk of the line too.
+    const bool when = closing == tkDo;
+    ins.matched = true;
+    ins.target = when ? code.FindWhenTarget(index + 1) : code.FindIfTarget(index + 1);
+    if (ins.target >= 0) {
+        const int end = when ? code.FindEndWhen(ins.target) : code.FindEndIf(ins.target);
+        ins.end = end >= 0 ? end : ins.target;
+    }
+    const ExprPlan* cond = modelledPlan(line, 1);
+    // Statements after "then" or "do" are the walk's: the line opens no block.
+    if (!cond || codes(cond->endPos) != closing || codes(cond->endPos + 1) != tkEnd)
+        return ins;
+    ins.op = when ? Op::When : Op::If;
+    ins.value = cond;
+    ins.calls = cond->calls;
+    return ins;
+}
+
+Instruction forLoop(const ProcedureCode& code, int index, const TokenLine& line)
+{
+    const LineCodes codes{line};
+    Instruction ins;
+    if (codes(1) != tkIdent || codes(2) != tkEq)
+        return ins;
+    const ExprPlan* start = modelledPlan(line, 3);
+    if (!start || codes(start->endPos) != tkTo)
+        return ins;
+    const ExprPlan* limit = modelledPlan(line, start->endPos + 1);
+    if (!limit)
+        return ins;
+    const ExprPlan* step = nullptr;
+    std::size_t after = limit->endPos;
+    if (codes(after) == tkStep) {
+        step = modelledPlan(line, after + 1);
+        if (!step)
+            return ins;
+        after = step->endPos;
+    }
+    if (codes(after) != tkEnd || !plansMayGiveUpInOrder({start, limit, step}))
+        return ins;
+    ins.op = Op::For;
+    ins.var = line[1].varIndex;
+    ins.value = start;
+    ins.index = limit;
+    ins.step = step;
+    ins.calls = start->calls || limit->calls || (step && step->calls);
+    ins.target = skipTarget(code, index);
+    return ins;
+}
+
+Instruction assignment(const TokenLine& line)
+{
+    const LineCodes codes{line};
+    Instruction ins;
+    std::size_t eq = 1;
+    const ExprPlan* index = nullptr;
+    if (codes(1) == tkLBracket) {
+        // The index runs first and is given up for the walk when it is no plain number:
+        // it must run no code of its own.
+        index = modelledPlan(line, 2);
+        if (!index || index->calls || codes(index->endPos) != tkRBracket)
+            return ins;
+        eq = index->endPos + 1;
+    }
+    if (codes(eq) != tkEq)
+        return ins;
+    const ExprPlan* value = modelledPlan(line, eq + 1);
+    if (!value)
+        return ins;
+    ins.op = Op::Assign;
+    ins.var = line[0].varIndex;
+    ins.index = index;
+    ins.value = value;
+    ins.calls = value->calls;
+    return ins;
+}
+
+Instruction callStatement(const TokenLine& line)
+{
+    Instruction ins;
+    const ExprPlan& plan = line.plans.findOrAdd(line, 1, line.size(), true);
+    if (plan.walks || plan.root < 0)
+        return ins;
+    const std::uint8_t kind = line[0].code;
+    ins.op = Op::Call;
+    ins.callKind = static_cast<std::uint8_t>(kind == tkCallWait ? kCallWaitLine
+                                                                : (kind == tkCallNoWait ? kCallNoWaitLine : kCallLine));
+    ins.value = &plan;
+    ins.calls = true;
+    return ins;
+}
+
+Instruction instructionOf(const ProcedureCode& code, int index)
+{
+    const TokenLine* line = code.Decoded(index).get();
+    Instruction ins;
+    if (!line || line->empty()) {
+        ins.op = Op::Nop;
+        return ins;
+    }
+    const LineCodes codes{*line};
+    const std::uint8_t first = codes(0);
+    const bool alone = codes(1) == tkEnd;
+    switch (first) {
+    case tkElse:
+    case tkEndIf:
+    case tkEndWhen:
+        if (alone)
+            ins.op = Op::Nop;
+        return ins;
+    case tkEndProc:
+    case tkReturn:
+        if (alone)
+            ins.op = Op::End;
+        return ins;
+    case tkNext:
+        if (alone)
+            ins.op = Op::Next;
+        return ins;
+    case tkProc:
+    case tkFun: {
+        // The walk only reads past the parameter list, which fails only past the most
+        // arguments a list may have.
+        std::size_t separators = 0;
+        for (const Token& t : *line)
+            separators += t.code == tkSemicolon || t.code == tkComma;
+        if (separators + 1 < static_cast<std::size_t>(Arguments::kMaxArguments))
+            ins.op = Op::Header;
+        return ins;
+    }
+    case tkIf:
+    case tkElseIf: return conditional(code, index, *line, tkThen);
+    case tkWhen: return conditional(code, index, *line, tkDo);
+    case tkFor: return forLoop(code, index, *line);
+    case tkIdent: return assignment(*line);
+    case tkCall:
+    case tkCallWait:
+    case tkCallNoWait: return callStatement(*line);
+    default: return ins;
+    }
+}
+
+}  // namespace
+
+std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
+{
+    std::vector<Instruction> out;
+    const int count = static_cast<int>(code.Lines.size());
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out.push_back(instructionOf(code, i));
+    return out;
+}
+
+QString ExplainInstruction(const Instruction& ins)
+{
+    const auto line = [](qint32 n) { return n >= 0 ? QString::number(n) : QStringLiteral("none"); };
+    const auto nodes = [](const ExprPlan* p) { return QStringLiteral("plan(%1)").arg(p ? p->nodes.size() : 0); };
+    const QString calls = ins.calls ? QStringLiteral(" calls") : QString();
+    switch (ins.op) {
+    case Op::Walk: return QStringLiteral("walk");
+    case Op::Nop: return QStringLiteral("nop");
+    case Op::Header: return QStringLiteral("header");
+    case Op::End: return QStringLiteral("end");
+    case Op::Assign:
+        return QStringLiteral("assign var %1%2 = %3%4")
+            .arg(ins.var)
+            .arg(ins.index ? QStringLiteral("[%1]").arg(nodes(ins.index)) : QString(), nodes(ins.value), calls);
+    case Op::Call: return QStringLiteral("call kind %1 %2").arg(ins.callKind).arg(nodes(ins.value));
+    case Op::If:
+    case Op::When:
+        return QStringLiteral("%1 %2 false-> %3 end %4%5")
+            .arg(ins.op == Op::If ? QStringLiteral("if") : QStringLiteral("when"), nodes(ins.value), line(ins.target),
+                 line(ins.end), calls);
+    case Op::For:
+        return QStringLiteral("for var %1 = %2 to %3 step %4 skip-> %5%6")
+            .arg(ins.var)
+            .arg(nodes(ins.value), nodes(ins.index), ins.step ? nodes(ins.step) : QStringLiteral("1"), line(ins.target),
+                 calls);
+    case Op::Next: return QStringLiteral("next");
+    }
+    return {};
+}
+
+}  // namespace zentra

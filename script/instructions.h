@@ -1,0 +1,63 @@
+#pragma once
+// The compact instructions of a procedure's code: one per line, at the line's own index,
+// made when the code is sealed and never saved. Running a line's instruction does what
+// the walk of its tokens (TProcedure::ExecuteStatement) does, with what the walk finds at
+// every run found once: the plans of its expressions, the variable it writes, the line an
+// "if" or "when" jumps to and the line its block ends on, the "next" of a "for". A line
+// the instructions do not model is the Walk instruction: the walk stays the reference.
+//
+// Because the index of an instruction is its line, ActiveLine, the if and for stacks, the
+// branch table, the run-state files and every "line N" message mean what they meant.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace zentra {
+
+struct ExprPlan;
+struct ProcedureCode;
+struct TokenLine;
+
+enum class Op : std::uint8_t {
+    Walk,    // the line's tokens are walked (ExecuteStatement): everything not modelled below
+    Nop,     // nothing to run: no tokens, or "else", "endif", "endwhen" alone
+    Header,  // "proc"/"fun": the parameters were set by the call
+    End,     // "end"/"return" alone: ActiveLine = the line count
+    Assign,  // var = value (plan value); var[index] = value when index is a plan
+    Call,    // call/callwait/callnowait statement: the call plan value, callKind the wait flag
+    If,      // "if"/"elseif" value "then": false jumps to target, true stacks (target, end)
+    When,    // "when" value "do": as If, counting the whens and setting the fired_ variables
+    For,     // "for" var = value "to" limit ["step" step]: not entered jumps to target
+    Next,    // "next": steps the innermost loop, back to the line after its "for"
+};
+
+struct Instruction {
+    Op op = Op::Walk;
+    // Call: the wait flag of the statement (kCallLine, kCallWaitLine, kCallNoWaitLine).
+    std::uint8_t callKind = 0;
+    // Some plan of the line runs code of its own: the line is held while it runs.
+    bool calls = false;
+    // target and end were found (an "if", "elseif" or "when" line).
+    bool matched = false;
+    qint32 var = 0;  // Assign, For: the variable's index
+    // If, When: where a false condition goes, and the line the block ends on (set for every
+    // "if", "elseif" and "when" line, walked or not); For: the line after its "next".
+    // -1: none.
+    qint32 target = -1;
+    qint32 end = -1;
+    // The plans belong to the line's tokens, kept by the same code.
+    const ExprPlan* value = nullptr;  // Assign: value; Call: the call; If, When: condition; For: start
+    const ExprPlan* index = nullptr;  // Assign: element index; For: limit
+    const ExprPlan* step = nullptr;   // For: step (none: 1)
+};
+
+// The instructions of sealed code: one per line (the code's decoded lines, line types and
+// block matching are read).
+std::vector<Instruction> BuildInstructions(const ProcedureCode& code);
+
+// One line of text for an instruction ("if 3 -> 7 end 9"), for script-run --explain.
+QString ExplainInstruction(const Instruction& instruction);
+
+}  // namespace zentra

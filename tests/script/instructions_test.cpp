@@ -1,0 +1,231 @@
+#include "script_cases.h"
+#include "script_fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::ScriptFixture;
+
+// What a run leaves that a script or its host can see.
+struct RunOutcome {
+    QStringList messages;
+    QStringList traces;
+    QStringList variables;  // "name type: element|element… status|…"
+    QString lastError;
+    int errorCount = 0;
+    QList<qint32> frame;  // ActiveLine, WhenCount, IfDepth, ForDepth, ForSkip
+};
+
+QStringList variablesOf(const TProcedure& p)
+{
+    QStringList out;
+    for (const auto& v : p.Vars)
+        out.append(QStringLiteral("%1 %2: %3 %4")
+                       .arg(v->Name)
+                       .arg(v->TypeCode)
+                       .arg(v->Values.texts().join(u'|'), v->Statuses.join(u'|')));
+    return out;
+}
+
+RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.')
+{
+    ScriptFixture f;
+    ScriptFormatSettings fs;
+    fs.decimalSeparator = decimalSeparator;
+    f.host.setFormatSettings(fs);
+    RunState().StepBudget = 100000;
+    RunState().WalkOnly = walk;
+    auto p = f.compile(text);
+    p->Name = QStringLiteral("P");
+    p->ExecLine(nullptr);
+    return {f.host.messages,       f.host.traces,
+            variablesOf(*p),       RunState().LastError,
+            RunState().ErrorCount, {p->ActiveLine, p->WhenCount, p->IfDepth, p->ForDepth, p->ForSkip}};
+}
+
+std::string lines(const QStringList& list)
+{
+    return list.join(u'\n').toStdString();
+}
+
+void expectSameBothWays(const QString& text, QChar decimalSeparator = u'.')
+{
+    const RunOutcome walked = runText(text, true, decimalSeparator);
+    const RunOutcome compiled = runText(text, false, decimalSeparator);
+    EXPECT_EQ(lines(compiled.messages), lines(walked.messages)) << text.toStdString();
+    EXPECT_EQ(lines(compiled.traces), lines(walked.traces)) << text.toStdString();
+    EXPECT_EQ(lines(compiled.variables), lines(walked.variables)) << text.toStdString();
+    EXPECT_EQ(compiled.lastError.toStdString(), walked.lastError.toStdString()) << text.toStdString();
+    EXPECT_EQ(compiled.errorCount, walked.errorCount) << text.toStdString();
+    EXPECT_EQ(compiled.frame, walked.frame) << text.toStdString();
+}
+
+// Every expression of the evaluator's table as a value, an index, a condition of each
+// kind of block and each bound of a loop.
+QString programOf(const char* expression)
+{
+    return QStringLiteral("v = %1\nk[%1] = 5\nif %1 then\nr = \"then\"\nelseif %1 then\nr = \"elseif\"\nelse\n"
+                          "r = \"else\"\nendif\nwhen %1 do\nw = 1\nendwhen\nfor i = %1 to 2\nn = n + 1\nnext\n"
+                          "for j = 3 to %1 step -1\nm = m + j\nnext\nfor s = 1 to 2 step %1\nc = c + 1\n"
+                          "if c > 5 then\nend\nendif\nnext")
+        .arg(QString::fromUtf8(expression));
+}
+
+TEST(Instructions, ExpressionTableRunsTheSameCompiledAndWalked)
+{
+    for (const QChar separator : {QChar(u'.'), QChar(u',')})
+        for (const test::ExpressionCase& c : test::kExpressionCases)
+            expectSameBothWays(programOf(c.expr), separator);
+}
+
+TEST(Instructions, ProgramTablesRunTheSameCompiledAndWalked)
+{
+    for (const char* text : test::kProgramTexts)
+        expectSameBothWays(QString::fromUtf8(text));
+    for (const char* text : test::kUnbalancedTexts)
+        expectSameBothWays(QString::fromUtf8(text));
+}
+
+// Loops that are not entered jump past their "next" only where skipping the lines one by
+// one would do nothing else: blocks that end inside, an "if" whose part ends inside, a
+// "next" with more on its line.
+TEST(Instructions, SkippedLoopsRunTheSameCompiledAndWalked)
+{
+    const char* const texts[] = {
+        "for i = 3 to 1\nif 1 then\nx = 1\nelse\nx = 2\nendif\nfor j = 1 to 2\ny = j\nnext\nnext\nz = 1",
+        "if 1 then\nfor i = 3 to 1\nelse\nnext\nz = 1\nendif\nw = 2",
+        "if 0 then\nx = 1\nelse\nfor i = 3 to 1\nendif\nnext\nz = 1",
+        "for i = 3 to 1\nstart_sql \"Q\" SPECIAL\nSELECT 1\nend_sql\nnext\nz = 1",
+        "for i = 3 to 1\nnext z\nz = 1",
+        "for i = 3 to 1\nwhen 1 do\nx = 1\nendwhen\nnext\nz = 1",
+        "when 1 do\nfor i = 3 to 1\nendwhen\nnext\nz = 1",
+        "for i = 1 to 2\nfor j = 2 to 1\nnext\nk = k + i\nnext",
+        "for i = 3 to 1\nnext",
+        "for i = 3 to 1",
+        "for i = \"a\" to \"b\"\nx = 1\nnext",
+        "for i = 1 to len(\"abc\")\nx = x + i\nnext\nfor j = len(\"\") to 0 step -1\ny = j\nnext",
+    };
+    for (const char* text : texts)
+        expectSameBothWays(QString::fromUtf8(text));
+}
+
+TEST(Instructions, OneInstructionPerLineWithItsTargets)
+{
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("x = 1\n"                // 0
+                                      "if x then\n"            // 1
+                                      "for i = 1 to 3\n"       // 2
+                                      "a[i] = i\n"             // 3
+                                      "next\n"                 // 4
+                                      "elseif x > 1 then\n"    // 5
+                                      "call message(x)\n"      // 6
+                                      "else\n"                 // 7
+                                      "if 1 then y = 2\n"      // 8
+                                      "endif\n"                // 9
+                                      "when x do\n"            // 10
+                                      "endwhen\n"              // 11
+                                      "start_sql \"Q\" SQL\n"  // 12
+                                      "end_sql\n"              // 13
+                                      "end"));                 // 14
+    struct Expected {
+        Op op;
+        qint32 target, end;
+    };
+    const Expected expected[] = {
+        {Op::Assign, -1, -1}, {Op::If, 5, 9},     {Op::For, 5, -1},   {Op::Assign, -1, -1}, {Op::Next, -1, -1},
+        {Op::If, 7, 9},       {Op::Call, -1, -1}, {Op::Nop, -1, -1},  {Op::Walk, 9, 9},     {Op::Nop, -1, -1},
+        {Op::When, 11, 11},   {Op::Nop, -1, -1},  {Op::Walk, -1, -1}, {Op::Walk, -1, -1},   {Op::End, -1, -1},
+    };
+    const std::vector<Instruction>& code = p->code().Instructions;
+    ASSERT_EQ(code.size(), std::size(expected));
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        EXPECT_EQ(code[i].op, expected[i].op) << i << ' ' << ExplainInstruction(code[i]).toStdString();
+        EXPECT_EQ(code[i].target, expected[i].target) << i;
+        EXPECT_EQ(code[i].end, expected[i].end) << i;
+    }
+}
+
+// A procedure suspended inside a loop inside an if inside a branch is saved by one
+// interpreter and resumed by the other: the stacks in the file mean the same to both.
+class WaitingAgent : public InMemoryAgent {
+public:
+    QString AgentName() const override { return QStringLiteral("AG"); }
+    QString InstanceId() const override { return QStringLiteral("9"); }
+};
+
+class FolderHost : public test::TestHost {
+public:
+    QString folder;
+    QString ResourcesFolder(TZThread*) const override { return folder; }
+};
+
+QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
+{
+    QTemporaryDir dir;
+    FolderHost host;
+    host.folder = dir.path();
+    QDir(dir.path()).mkdir(QStringLiteral("AGENTS"));
+    ScriptEngine engine(&host);
+    RunState() = ScriptRunState{};
+    WaitingAgent agent;
+    agent.SetVar(QStringLiteral("__ov_curr_step"), QStringLiteral("1"), 0);
+    // Waits once, in the second round of the loop.
+    engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
+        TProcedure& p = *call.procedure;
+        QString round;
+        int type = 0;
+        p.GetVar(QStringLiteral("i"), round, type, 0);
+        if (round == u"2")
+            p.Branches[static_cast<std::size_t>(p.CurrentBranch)].State = 4;
+    });
+    const QString text = QStringLiteral("x = 1\n"
+                                        "split_in_branch\n"
+                                        "if x then\n"
+                                        "for i = 1 to 3\n"
+                                        "call message(\"A\", i)\n"
+                                        "call test_wait()\n"
+                                        "next\n"
+                                        "call message(\"A end\")\n"
+                                        "else\n"
+                                        "call message(\"A else\")\n"
+                                        "endif\n"
+                                        "and_branch\n"
+                                        "call message(\"B\")\n"
+                                        "join_branches\n"
+                                        "call message(\"C\", i)");
+    RunState().WalkOnly = savedWalked;
+    {
+        TProcedure p(engine);
+        p.Agent = &agent;
+        p.SetSource(text.split(u'\n'));
+        p.Compile(nullptr);
+        p.ExecLine(nullptr);
+    }
+    RunState() = ScriptRunState{};
+    RunState().WalkOnly = resumedWalked;
+    TProcedure resumed(engine);
+    resumed.Agent = &agent;
+    if (resumed.LoadRunState(1, QString(), nullptr) != RunStateLoad::Loaded)
+        return {QStringLiteral("not loaded")};
+    resumed.Resume = true;
+    resumed.ExecLine(nullptr);
+    RunState() = ScriptRunState{};
+    return host.messages;
+}
+
+TEST(Instructions, RunStateSavedOneWayResumesTheOther)
+{
+    const QStringList expected = {QStringLiteral("A1"), QStringLiteral("A2"),    QStringLiteral("B"),
+                                  QStringLiteral("A3"), QStringLiteral("A end"), QStringLiteral("C3")};
+    EXPECT_EQ(lines(suspendAndResume(false, true)), lines(expected));
+    EXPECT_EQ(lines(suspendAndResume(true, false)), lines(expected));
+    EXPECT_EQ(lines(suspendAndResume(false, false)), lines(expected));
+}
+
+}  // namespace
+}  // namespace zentra
