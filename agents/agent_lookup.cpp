@@ -134,11 +134,15 @@ bool IsFixedAgent(const TZServer& application, const TAgent* agent)
                || agent == application.SchedulerAgent);
 }
 
-AgentLease LeaseAgent(const QString& name, const QString& id, TZThread& context)
+AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread& context)
 {
     TZServer* application = context.Application;
     if (!application)
         return {};
+    // "NAME.ID" given as a name is that instance, never a prototype of that name.
+    const qsizetype dot = givenId.isEmpty() ? givenName.indexOf(u'.') : -1;
+    const QString name = dot < 0 ? givenName : givenName.left(dot);
+    const QString id = dot < 0 ? givenId : givenName.mid(dot + 1);
     if (name == u"SERVER_AG")
         return fixedLease(application->ServerAgent);
     if (name == u"TERMINAL_AG")

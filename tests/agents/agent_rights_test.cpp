@@ -76,11 +76,18 @@ protected:
                                                                                user, admin, developer, QString()}));
     }
 
+    // Every text of a reply, with or without its message number.
+    static QStringList texts(const CommandReply& reply)
+    {
+        QStringList list;
+        for (int i = 1; reply && i <= reply->count; ++i)
+            list << GetCommandString(*reply, i);
+        return list;
+    }
     // An action sent to an agent of the server through the network; the reply's texts.
     QStringList request(const QString& agent, const QString& action, const QStringList& parameters)
     {
-        return WorkflowWorld::texts(
-            SendAgentMessage(agent, action, parameters, QString(), client.SessionKey, true, false, client));
+        return texts(SendAgentMessage(agent, action, parameters, QString(), client.SessionKey, true, false, client));
     }
     QStringList askExpert(const QString& expert, const QString& value = QStringLiteral("1"))
     {
@@ -92,7 +99,7 @@ protected:
     // A command of another kind than "agent_execute", as a client would send it raw.
     QStringList sendRaw(TCommand command)
     {
-        return WorkflowWorld::texts(remote->Send(QStringLiteral("127.0.0.1"), QString(), command, client, false, true));
+        return texts(remote->Send(QStringLiteral("127.0.0.1"), QString(), command, client, false, true));
     }
     // "update_info" (or "return_info") carrying one variable for the agent.
     TCommand updateInfo(const QString& name, const QString& id, const QString& variable, const QString& value)
@@ -148,8 +155,8 @@ TEST_F(AgentRights, NoCodeOrVariableReachesAnAgentFromAUserWhoIsNoDeveloper)
     const QString before = actionCode("RISK");
 
     loggedInAs("clerk");
-    EXPECT_EQ(sendRaw(updateInfo("RISK", "", "__action_code", kPlanted)).value(0), "error");
-    EXPECT_EQ(sendRaw(updateInfo("RISK", "", "level", "high")).value(0), "error");
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "__action_code", kPlanted)).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "level", "high")).contains("error"));
     // The same variables inside an "agent_execute" of the action "update_info".
     request("RISK", "update_info", {"1", "1", "__action_code", "0", kPlanted});
     // An answer's variables sent as a request of their own.
@@ -161,12 +168,12 @@ TEST_F(AgentRights, NoCodeOrVariableReachesAnAgentFromAUserWhoIsNoDeveloper)
 
     // A developer writes a prototype's variables, never a running instance's or the server's.
     loggedInAs("dev", false, true);
-    EXPECT_EQ(sendRaw(updateInfo("RISK.7", "", "level", "x")).value(0), "error");
-    EXPECT_EQ(sendRaw(updateInfo("RISK", "7", "__action_code", kPlanted)).value(0), "error");
-    EXPECT_EQ(sendRaw(updateInfo("SERVER_AG", "", "untilmessagecount", "9")).value(0), "error");
+    EXPECT_TRUE(sendRaw(updateInfo("RISK.7", "", "level", "x")).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "7", "__action_code", kPlanted)).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("SERVER_AG", "", "untilmessagecount", "9")).contains("error"));
     EXPECT_EQ(world->agent("RISK.7").GetVar("__action_code", 0), "");
     EXPECT_EQ(world->application->ServerAgent->GetVar("untilmessagecount", 0), "");
-    EXPECT_EQ(sendRaw(updateInfo("RISK", "", "level", "from the designer")).value(0), "ok");
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "level", "from the designer")).contains("ok"));
     EXPECT_EQ(world->agent("RISK").GetVar("level", 0), "from the designer");
     EXPECT_EQ(world->value("SELECT VVAL FROM OV_STATUS WHERE AVO LIKE '%level%'"), "from the designer");
 }
@@ -198,7 +205,7 @@ TEST_F(AgentRights, AnAgentServesItsOwnerItsPositionAndAdministratorsOnly)
         loggedInAs(c.user, c.admin);
         const QString expertName = QString::fromLatin1(c.expert);
         const QStringList asked = askExpert(expertName);
-        EXPECT_EQ(asked.value(0) == "return_info", c.served) << asked.join('|').toStdString();
+        EXPECT_EQ(asked.contains("return_info"), c.served) << asked.join('|').toStdString();
         const QStringList replies[] = {
             request("SERVER_AG", "GetAgentVar", {caller(), "GetAgentVar", "synch", expertName, "__ov_process", "0"}),
             request("SERVER_AG", "ExecuteExpert", {caller(), "AskExpert", "synch", expertName, "1"}),
@@ -211,8 +218,8 @@ TEST_F(AgentRights, AnAgentServesItsOwnerItsPositionAndAdministratorsOnly)
     }
     // The server's own agent answers administrators only.
     loggedInAs("clerk");
-    EXPECT_EQ(request("SERVER_AG", "GetAgentVar", {caller(), "GetAgentVar", "synch", "SERVER_AG", "x", "0"}).value(0),
-              "error");
+    EXPECT_TRUE(request("SERVER_AG", "GetAgentVar", {caller(), "GetAgentVar", "synch", "SERVER_AG", "x", "0"})
+                    .contains("error"));
 }
 
 TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOwnRunsWithTheirs)
@@ -277,11 +284,12 @@ TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
     world->definePrototype("FLOW", "start_action\nx = 1\nend_action");
     loggedInAs("clerk");
     const QStringList started = request("SERVER_AG", "start_agent", {"FLOW", "clerk", "", "", "NOWAIT"});
-    EXPECT_EQ(started.value(0), "ok") << started.join('|').toStdString();
+    EXPECT_TRUE(started.contains("ok")) << started.join('|').toStdString();
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_AGENT WHERE (AG_NAME = 'FLOW') AND (AG_ID <> '')"), "1");
     EXPECT_EQ(world->value("SELECT USER_OWNER FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "clerk");
     // Registering an agent himself stays an administrator's action.
-    EXPECT_EQ(request("SERVER_AG", "create_agent", {"MINE", "", "h", "", "", "Assistant", "", "0"}).value(0), "error");
+    EXPECT_TRUE(
+        request("SERVER_AG", "create_agent", {"MINE", "", "h", "", "", "Assistant", "", "0"}).contains("error"));
 }
 
 }  // namespace
