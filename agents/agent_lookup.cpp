@@ -57,11 +57,19 @@ bool positiveNumber(const QString& text)
 
 void releaseLease(TAgent* agent)
 {
-    if (agent->Leases.fetch_sub(1) == 1 && agent->Unloaded.load())
+    // Counted and decided under the lock that hands out leases and unloads: a lease that
+    // ends as the last of a still-running agent must not look at it again after another
+    // request has leased, unloaded and freed it.
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        last = agent->Leases.fetch_sub(1) == 1 && agent->Unloaded.load();
+    }
+    if (last)
         delete agent;
 }
 
-// Under the running agents' lock, or for an agent the caller holds a lease of.
+// Under the running agents' lock.
 AgentLease leaseOf(TAgent* agent)
 {
     agent->Leases.fetch_add(1);
@@ -198,7 +206,7 @@ void UnloadAgent(const AgentLease& agent, TZThread& context)
         return;
     std::lock_guard<std::mutex> guard(RunningAgentsLock());
     // Only the list hands out new leases, so once the agent has left it the count only
-    // falls, and the caller's own lease keeps it above zero until it is marked.
+    // falls, and the caller's own lease keeps it above zero while it is marked.
     if (application->RunningAgents.removeOne(agent.get()))
         agent->Unloaded = true;
 }
