@@ -22,12 +22,12 @@ struct Row {
 
 // The server agent's actions, by lock number.
 const Row kServerRows[] = {
-    {"GetAgentVar", 16, "GetAgentVar", "all", A::Reply},
+    {"GetAgentVar", 16, "GetAgentVar", "all", A::Reply, R::AgentUserOrAdministrator},
     {"user_viewed_activity", 17, "ServerUserViewedActivity", "all", A::None},
     {"GetUserActivityData", 18, "GetUserActivityData", "all", A::Reply},
-    {"AskExpert", 19, "AskExpert_Ov", "all", A::Reply},
-    {"ExecuteExpert", 20, "ExecuteExpert_Ov", "all", A::None},
-    {"RunScheduler", 21, "RunScheduler_Ov", "all", A::Reply},
+    {"AskExpert", 19, "AskExpert_Ov", "all", A::Reply, R::AgentUserOrAdministrator},
+    {"ExecuteExpert", 20, "ExecuteExpert_Ov", "all", A::None, R::AgentUserOrAdministrator},
+    {"RunScheduler", 21, "RunScheduler_Ov", "all", A::Reply, R::AgentUserOrAdministrator},
     {"TakeIt", 22, "TakeIt_Ov", "all", A::Reply},
     {"LeaveIt", 23, "LeaveIt_Ov", "all", A::Reply},
     {"check_for_unread_items", 24, "ServerCheckForUnreadItems", "all", A::Reply},
@@ -126,8 +126,8 @@ const Row kTerminalRows[] = {
 };
 
 const Row kAssistantRows[] = {
-    {"GetAllVars", 8, "GetAllVars", "parameters", A::Reply},
-    {"agent_rerun", 9, "ContinueExecution", "caller, parameters, session", A::Reply},
+    {"GetAllVars", 8, "GetAllVars", "parameters", A::Reply, R::AgentUserOrAdministrator},
+    {"agent_rerun", 9, "ContinueExecution", "caller, parameters, session", A::Reply, R::AgentUserOrAdministrator},
     {"agent_step_back", 10, "StepBack", "parameters, session", A::None},
     {"branch_cancel", 11, "CancelBranch", "parameters, session", A::None},
     {"agent_cancel", 12, "CancelProcedure", "parameters, session", A::None},

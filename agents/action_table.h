@@ -19,10 +19,14 @@ enum class ActionAnswer {
 // Who may run an action received from another instance. Actions that change users,
 // agents or the schema are for administrators; a password change is for the user
 // himself or an administrator (its handler knows whose password it is and checks).
+// An action that uses an agent is for its owner, a holder of its position or an
+// administrator (agent_rights.h): the executor checks the agent an action of a
+// user-defined agent is sent to, a server-agent handler the agent its parameters name.
 enum class ActionRights {
     AnyUser,
     Administrator,
     OwnUserOrAdministrator,
+    AgentUserOrAdministrator,
 };
 
 struct ActionSpec {

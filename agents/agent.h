@@ -95,6 +95,11 @@ public:
     qint64 MaxActivationStatements = 20'000'000;
     int MaxActivationSeconds = 120;
 
+    // The leases held of the agent (agent_lookup.h) and whether it has left the running
+    // agents: an unloaded agent is freed by its last lease, never under a request using it.
+    std::atomic<int> Leases{0};
+    std::atomic<bool> Unloaded{false};
+
     QString FullName() const { return Id.isEmpty() ? Name : Name + u'.' + Id; }
     void SetPersistent(bool persistent = true) { m_persistent = persistent; }
     bool Persistent() const { return m_persistent; }

@@ -5,6 +5,7 @@
 #include "agents/agent_instances.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_rights.h"
 #include "agents/service_queries.h"
 #include "agents/source_procedure.h"
 #include "agents/step_completion.h"
@@ -34,12 +35,13 @@ public:
     using Exception::Exception;
 };
 
-// One activation: the agent's activation lock, its session transaction and what it
-// takes to undo it. Leaving without Commit undoes everything the run changed.
+// One activation: the agent's activation lock, the rights of the request that started it
+// (if one did), its session transaction and what it takes to undo it. Leaving without
+// Commit undoes everything the run changed.
 class ActivationScope {
 public:
     ActivationScope(TAgent& agent, TZThread& session)
-        : m_agent(agent), m_session(session), m_lock(agent.Lock(TAgent::kActivationLock))
+        : m_agent(agent), m_session(session), m_lock(agent.Lock(TAgent::kActivationLock)), m_rights(session)
     {
         if (m_agent.Activation)
             throw Exception(QStringLiteral("The agent %1 is in an activation already").arg(agent.FullName()));
@@ -134,6 +136,7 @@ private:
     TAgent& m_agent;
     TZThread& m_session;
     std::lock_guard<std::recursive_mutex> m_lock;
+    RequestRunRights m_rights;
     TAgent::VarSnapshot m_snapshot;
     TZThread* m_previousSession = nullptr;
     std::optional<TSessionTransaction> m_transaction;
@@ -173,11 +176,13 @@ bool terminated(const TAgent& agent)
 }
 
 // What follows an activation that ended the agent's work: its removal when it asked for
-// it, and the wake-up of the agent that created it.
+// it, and the wake-up of the agent that created it. Both are the server's own calls, not
+// the requesting user's.
 void endChecks(TAgent& agent, TZThread& session, bool notifyCreator)
 {
     if (!terminated(agent))
         return;
+    const ServerOwnCall own;
     if (agent.GetVar(QStringLiteral("__delete_on_termination"), 0) == u"1")
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("delete_active_agent"),
                          {agent.FullName(), agent.Name, agent.Id}, QString(), session.SessionKey, false, false,
@@ -199,7 +204,7 @@ TZThread& sessionOf(const TActionCall& call)
 void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, const QStringList& parameters,
               TZThread& session)
 {
-    TAgent* found = FindAgent(AgentNamePart(instance), AgentIdPart(instance), session);
+    const AgentLease found = LeaseAgent(AgentNamePart(instance), AgentIdPart(instance), session);
     if (!found)
         throw Exception(QStringLiteral("There is no agent %1").arg(instance));
     TAgent& agent = *found;

@@ -9,6 +9,10 @@
 // rolled back, the run-state files it replaced are put back, its variables are restored,
 // and the agent is marked failed ("__failed" "1", the reason in "__failed_reason", a log
 // line). Whoever started it goes on serving.
+//
+// An activation a request from another computer starts runs with that request's rights
+// (agent_rights.h): the network statement rules on its session, and its file, registry,
+// shell and process built-ins confined to the application's folders.
 
 #include "core/appl_commands.h"
 

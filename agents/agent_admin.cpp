@@ -51,12 +51,6 @@ QString keyOf(const QString& text)
     return QString::number(key);
 }
 
-bool isFixed(const TZServer& application, const TAgent* agent)
-{
-    return agent == application.ServerAgent || agent == application.TerminalAgent
-           || agent == application.SchedulerAgent;
-}
-
 // The requesting user's computer gets the summary as a pop-up.
 void popupToRequester(TActionCall& call, const QString& user, const QString& text)
 {
@@ -128,9 +122,8 @@ CommandReply ServerDeleteAgentPrototype(TActionCall& call)
 CommandReply ServerDeleteActiveAgent(TActionCall& call)
 {
     TZThread& session = sessionOf(call);
-    TAgent* agent = FindAgent(call.parameters[1], call.parameters[2], session);
-    if (agent && !isFixed(*session.Application, agent))
-        RemoveRunningAgent(agent, session);  // freed with the application, its rows stay
+    // Its rows stay; the object goes once no request or activation holds it.
+    UnloadAgent(LeaseAgent(call.parameters[1], call.parameters[2], session), session);
     return plainReply({QStringLiteral("ok")});
 }
 

@@ -28,20 +28,6 @@ void notify(TZThread& session, const QString& user, const QString& login, const 
     QueueForUser(session, login, QStringLiteral("refresh_jobs_windows"), parameters, session.SessionKey);
 }
 
-// The agent a script's handle names, among the agents of the session's application.
-TAgent* liveAgent(const TZThread& session, qulonglong handle)
-{
-    const TZServer* application = session.Application;
-    if (!application)
-        return nullptr;
-    QList<TAgent*> known = application->RunningAgents;
-    known << application->ServerAgent << application->TerminalAgent << application->SchedulerAgent;
-    for (TAgent* agent : known)
-        if (agent && reinterpret_cast<quintptr>(agent) == handle)
-            return agent;
-    return nullptr;
-}
-
 // The ten values of a start: arguments 1 to 10 of the call.
 void startAgent(CommandCall& call)
 {
@@ -169,15 +155,16 @@ void RegisterAgentCalls(ScriptEngine& engine)
             return;
         bool isHandle = false;
         const qulonglong handle = target.toULongLong(&isHandle);
+        AgentLease leased;
         TAgent* agent = nullptr;
         if (isHandle && handle > 0) {
             // Only an agent this application knows, or an expert's answer the run keeps:
             // a number is never taken on trust.
-            agent = liveAgent(*session, handle);
-            if (!agent)
-                agent = ExpertAnswerAgent(call.engine, target);
+            leased = LeaseKnownAgent(*session, quintptr(handle));
+            agent = leased ? leased.get() : ExpertAnswerAgent(call.engine, target);
         } else if (session->Application && session->Application->HostedHere) {
-            agent = FindAgent(GetAgentNamePart(target), GetAgentIdPart(target), *session);
+            leased = LeaseAgent(GetAgentNamePart(target), GetAgentIdPart(target), *session);
+            agent = leased.get();
         } else {
             const CommandReply reply = SendAgentMessage(
                 QStringLiteral("SERVER_AG"), QStringLiteral("GetAgentVar"),

@@ -2,6 +2,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_rights.h"
 #include "comm/command.h"
 #include "comm/remote_service.h"
 #include "core/appl.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zentra {
 
@@ -134,6 +136,10 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
     if (!spec)
         return noHandler(agent.Name, call.action);
     call.spec = spec;
+    if (spec->rights == ActionRights::AgentUserOrAdministrator)
+        if (const QString refusal = AgentUseRefusal(call.identity, agent, call.session, call.action);
+            !refusal.isEmpty())
+            return ActionErrorReply(refusal);
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
         return noHandler(agent.Name, call.action, spec->layer);
@@ -287,6 +293,10 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     TActionCall call{agent, who, effective, parameters, received, session, identity, nullptr, CurrentRequestPeer()};
 
     if (effective == u"update_info") {
+        if (const QString refusal = UpdateInfoRefusal(agent, session); !refusal.isEmpty()) {
+            LogTrace(QStringLiteral(" ERROR UpdateInfo of %1 refused to %2: %3").arg(agent.FullName(), who, refusal));
+            return ActionErrorReply(refusal);
+        }
         try {
             std::lock_guard<std::recursive_mutex> guard(agent.Lock(kUpdateInfoLock));
             if (!received)
@@ -308,7 +318,16 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
         const std::shared_ptr<const ActionHandler> run = schedulerRun();
         if (!run)
             return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
+        // The run wakes every planner and event step of the application: from another
+        // computer that is an administrator's to ask for, and it keeps his request's rights.
+        if (identity && !identity->isAdmin) {
+            LogTrace(QStringLiteral("ERROR : the scheduler run refused to ") + identity->userName);
+            return ActionErrorReply(QStringLiteral("The scheduler run needs administrator rights"));
+        }
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
+        std::optional<RequestRunRights> rights;
+        if (session)
+            rights.emplace(*session);
         try {
             (*run)(call);
             return nullptr;

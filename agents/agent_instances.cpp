@@ -3,6 +3,7 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
+#include "agents/agent_rights.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "core/appl.h"
@@ -163,12 +164,16 @@ TAgent& CreateInstance(TAgent& prototype, TZThread& session)
             QStringLiteral("The application has no server agent to register %1.%2").arg(prototype.Name, id));
     TDAppl* appl = TDAppl::Instance();
     const QString computer = appl ? appl->LocalIP : QString();
-    const CommandReply created =
-        AgentExecute(*session.Application->ServerAgent, session.SessionKey, QStringLiteral("create_agent"),
-                     {prototype.Name, id, computer, QString(), QStringLiteral("TERMINAL_AG.admin"),
-                      prototype.GetTypeName(), QString(), QStringLiteral("0")},
-                     nullptr, &session);
-    Q_UNUSED(created);
+    {
+        // The instance's row is the server's bookkeeping, whoever asked for the instance.
+        const ServerOwnCall own;
+        const CommandReply created =
+            AgentExecute(*session.Application->ServerAgent, session.SessionKey, QStringLiteral("create_agent"),
+                         {prototype.Name, id, computer, QString(), QStringLiteral("TERMINAL_AG.admin"),
+                          prototype.GetTypeName(), QString(), QStringLiteral("0")},
+                         nullptr, &session);
+        Q_UNUSED(created);
+    }
     TAgent* instance = FindAgent(prototype.Name, id, session);
     if (!instance)
         throw Exception(QStringLiteral("The instance %1.%2 could not be made").arg(prototype.Name, id));
@@ -209,11 +214,10 @@ QString AgentCreate(TZThread& session, const InstanceRequest& request)
         transaction.Commit();
     } catch (...) {
         transaction.Rollback();
-        // The instance's rows are gone with the transaction: so must be its live object.
-        if (instance) {
-            RemoveRunningAgent(instance, session);
-            FreeAgent(instance, false, nullptr);
-        }
+        // The instance's rows are gone with the transaction: so must be its live object,
+        // once nothing holds it.
+        if (instance)
+            UnloadAgent(LeaseAgent(instance->Name, instance->Id, session), session);
         throw;
     }
     return instance->FullName();

@@ -9,6 +9,7 @@
 #include "script/procedure.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace zentra {
@@ -54,6 +55,46 @@ bool positiveNumber(const QString& text)
     return ok && value > 0;
 }
 
+void releaseLease(TAgent* agent)
+{
+    // Counted and decided under the lock that hands out leases and unloads: a lease that
+    // ends as the last of a still-running agent must not look at it again after another
+    // request has leased, unloaded and freed it.
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        last = agent->Leases.fetch_sub(1) == 1 && agent->Unloaded.load();
+    }
+    if (last)
+        delete agent;
+}
+
+// Under the running agents' lock.
+AgentLease leaseOf(TAgent* agent)
+{
+    agent->Leases.fetch_add(1);
+    return AgentLease(agent, releaseLease);
+}
+
+AgentLease fixedLease(TAgent* agent)
+{
+    if (!agent)
+        return {};
+    return AgentLease(agent, [](TAgent*) {});
+}
+
+// Under the running agents' lock.
+TAgent* runningAgent(const TZServer& application, const QString& name, const QString& id)
+{
+    for (TAgent* agent : application.RunningAgents) {
+        if (agent->Name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (id == u"*" ? positiveNumber(agent->Id) : agent->Id.compare(id, Qt::CaseInsensitive) == 0)
+            return agent;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void SetAgentEngine(ScriptEngine* engine)
@@ -94,33 +135,80 @@ void SetAgentRowReader(AgentRowReader reader)
     g_reader = std::move(reader);
 }
 
-TAgent* FindAgent(const QString& name, const QString& id, TZThread& context)
+bool IsFixedAgent(const TZServer& application, const TAgent* agent)
+{
+    return agent
+           && (agent == application.ServerAgent || agent == application.TerminalAgent
+               || agent == application.SchedulerAgent);
+}
+
+AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread& context)
 {
     TZServer* application = context.Application;
     if (!application)
-        return nullptr;
+        return {};
+    // "NAME.ID" given as a name is that instance, never a prototype of that name.
+    const qsizetype dot = givenId.isEmpty() ? givenName.indexOf(u'.') : -1;
+    const QString name = dot < 0 ? givenName : givenName.left(dot);
+    const QString id = dot < 0 ? givenId : givenName.mid(dot + 1);
     if (name == u"SERVER_AG")
-        return application->ServerAgent;
+        return fixedLease(application->ServerAgent);
     if (name == u"TERMINAL_AG")
-        return application->TerminalAgent;
+        return fixedLease(application->TerminalAgent);
     if (name == u"OV_SCHEDULER")
-        return application->SchedulerAgent;
-    for (TAgent* agent : application->RunningAgents) {
-        if (agent->Name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (id == u"*" ? positiveNumber(agent->Id) : agent->Id.compare(id, Qt::CaseInsensitive) == 0)
-            return agent;
+        return fixedLease(application->SchedulerAgent);
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        if (TAgent* agent = runningAgent(*application, name, id))
+            return leaseOf(agent);
     }
     const QString fullName = id.isEmpty() ? name : name + u'.' + id;
     const std::optional<ResultRow> row = readAgentRow(context, fullName);
     if (!row)
         return nullptr;
-    TAgent* agent = CreateAgent(*application, {0, name, id, true});
-    agent->SetTypeName(row->value(QStringLiteral("AGENTTYPE")));
-    AddRunningAgent(agent, context);
-    agent->BuFlag = row->value(QStringLiteral("BU_FLAG")) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
-    agent->LoadStatusVars(&context);
-    return agent;
+    // Loaded whole before the others can find it: a request never sees half its variables.
+    std::unique_ptr<TAgent> loaded(CreateAgent(*application, {0, name, id, true}));
+    loaded->SetTypeName(row->value(QStringLiteral("AGENTTYPE")));
+    loaded->BuFlag = row->value(QStringLiteral("BU_FLAG")) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+    loaded->LoadStatusVars(&context);
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    if (TAgent* agent = runningAgent(*application, name, id))
+        return leaseOf(agent);  // another request loaded it meanwhile: ours goes
+    application->RunningAgents.append(loaded.get());
+    return leaseOf(loaded.release());
+}
+
+TAgent* FindAgent(const QString& name, const QString& id, TZThread& context)
+{
+    return LeaseAgent(name, id, context).get();
+}
+
+AgentLease LeaseKnownAgent(const TZThread& session, quintptr address)
+{
+    TZServer* application = session.Application;
+    if (!application || address == 0)
+        return {};
+    for (TAgent* agent : {application->ServerAgent, application->TerminalAgent, application->SchedulerAgent})
+        if (agent && reinterpret_cast<quintptr>(agent) == address)
+            return fixedLease(agent);
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    for (TAgent* agent : application->RunningAgents)
+        if (reinterpret_cast<quintptr>(agent) == address)
+            return leaseOf(agent);
+    return {};
+}
+
+void UnloadAgent(const AgentLease& agent, TZThread& context)
+{
+    TZServer* application = context.Application;
+    // A prototype is shared by every request that uses it: only instances go.
+    if (!agent || !application || IsFixedAgent(*application, agent.get()) || agent->Id.isEmpty())
+        return;
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    // Only the list hands out new leases, so once the agent has left it the count only
+    // falls, and the caller's own lease keeps it above zero while it is marked.
+    if (application->RunningAgents.removeOne(agent.get()))
+        agent->Unloaded = true;
 }
 
 TAgent* CallingAgent(const TProcedure* procedure)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zentra {
 
@@ -31,8 +32,26 @@ void FreeAgent(TAgent* agent, bool flush, TZThread* session);
 using AgentRowReader = std::function<std::optional<ResultRow>(TZThread& context, const QString& fullName)>;
 void SetAgentRowReader(AgentRowReader reader);
 
-// TDAppl.FindAgent.
+// A running agent held for one request or activation: shared ownership, so that an agent
+// another request unloads meanwhile lives until its last lease ends. The fixed agents'
+// leases free nothing: they live as long as their application.
+using AgentLease = std::shared_ptr<TAgent>;
+
+// TDAppl.FindAgent, leased: a fixed agent, a running one, or a stored agent of OV_AGENT
+// loaded now (two requests loading the same agent at once end up with one); none when
+// there is no such agent.
+AgentLease LeaseAgent(const QString& name, const QString& id, TZThread& context);
+// The same without a lease, for the agents nobody unloads meanwhile: the fixed ones, and
+// one the caller already holds a lease of.
 TAgent* FindAgent(const QString& name, const QString& id, TZThread& context);
+// The fixed or running agent at that address, leased; none when the session's application
+// knows no agent there (an address is never taken on trust).
+AgentLease LeaseKnownAgent(const TZThread& session, quintptr address);
+// Takes a running instance out of the list: the next lookup loads it afresh, and the
+// object is freed when its last lease ends. Fixed agents and prototypes stay.
+void UnloadAgent(const AgentLease& agent, TZThread& context);
+// SERVER_AG, TERMINAL_AG or OV_SCHEDULER of that application.
+bool IsFixedAgent(const TZServer& application, const TAgent* agent);
 
 // The agent a script runs for: the nearest procedure up the calling chain bound to one;
 // none outside agents.

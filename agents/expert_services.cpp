@@ -3,9 +3,8 @@
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_rights.h"
 #include "comm/command.h"
-#include "core/appl_commands.h"
-#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -14,17 +13,20 @@ namespace zentra {
 
 namespace {
 
-// Wakes the named agent (empty id) with the parameters; none when there is no agent.
-CommandReply wake(TActionCall& call, const QString& name, const QStringList& parameters, TAgent** found = nullptr)
+// Wakes the named agent (empty id) with the parameters, when the request's user may use
+// it; none when there is no agent. The agent stays leased to this request throughout.
+CommandReply wake(TActionCall& call, const QString& name, const QStringList& parameters, AgentLease* woken = nullptr)
 {
     TZThread& session = ActionSession(call);
     // No transaction around the wake-up: the activation is one of its own, and inside
     // another its rollback would be skipped and its half-done rows committed with the outer.
-    TAgent* agent = FindAgent(name, QString(), session);
-    if (found)
-        *found = agent;
+    const AgentLease agent = LeaseAgent(name, QString(), session);
     if (!agent)
         return nullptr;
+    if (const QString refusal = AgentUseRefusal(call.identity, *agent, &session, call.action); !refusal.isEmpty())
+        throw Exception(refusal);
+    if (woken)
+        *woken = agent;
     const QString process = agent->GetVar(QStringLiteral("__ov_process"), 0).trimmed();
     if (process.isEmpty() || process == u"0")
         LogTrace(QStringLiteral("%1: the process of %2 is made by the workflow, which is not available yet")
@@ -50,18 +52,12 @@ CommandReply AskExpert_Ov(TActionCall& call)
 
 CommandReply ExecuteExpert_Ov(TActionCall& call)
 {
-    TAgent* expert = nullptr;
+    AgentLease expert;
     wake(call, call.parameters[3], expertCall(call.parameters, 4), &expert);
-    const TZServer* application = call.session->Application;
-    const bool fixed = application
-                       && (expert == application->ServerAgent || expert == application->TerminalAgent
-                           || expert == application->SchedulerAgent);
-    if (expert && !fixed) {
-        // The next request loads the expert again, with what this run stored.
+    // The expert is a prototype the other requests share: its changes are written, and it
+    // stays loaded for them.
+    if (expert)
         expert->FlushChangedVars(call.session);
-        RemoveRunningAgent(expert, *call.session);
-        FreeAgent(expert, false, call.session);
-    }
     return nullptr;
 }
 
@@ -78,7 +74,10 @@ CommandReply GetAgentVar(TActionCall& call)
     if (!ok)
         throw Exception(QStringLiteral("\"%1\" is not an element").arg(call.parameters[5]));
     const QString fullName = call.parameters[3];
-    TAgent* agent = FindAgent(GetAgentNamePart(fullName), GetAgentIdPart(fullName), session);
+    const AgentLease agent = LeaseAgent(GetAgentNamePart(fullName), GetAgentIdPart(fullName), session);
+    if (agent)
+        if (const QString refusal = AgentUseRefusal(call.identity, *agent, &session, call.action); !refusal.isEmpty())
+            throw Exception(refusal);
     auto reply = std::make_shared<TCommand>(NewCommand(0));
     AddCommandString(*reply, QStringLiteral("return_info"));
     AddCommandString(*reply, call.caller);

@@ -23,7 +23,8 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         const QString caller = GetCommandString(command, 5);
         const QString action = GetCommandString(command, 6);
         context.CommandCaller = AuthenticatedCaller(caller);
-        TAgent* agent = FindAgent(name, id, context);
+        // Held until the reply is made, whoever unloads the agent meanwhile.
+        const AgentLease agent = LeaseAgent(name, id, context);
         if (!agent) {
             LogTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
             return nullptr;
@@ -43,7 +44,7 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         return reply;
     }
     if (kind == u"update_info") {
-        TAgent* agent = FindAgent(GetCommandString(command, 3), GetCommandString(command, 4), context);
+        const AgentLease agent = LeaseAgent(GetCommandString(command, 3), GetCommandString(command, 4), context);
         if (!agent)
             return nullptr;
         const QString caller = GetCommandString(command, 5);
@@ -56,9 +57,15 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         return replyWanted ? reply : nullptr;
     }
     if (kind == u"return_info") {
+        // The answer to a request this process sent, run here by the sender: as a request
+        // of its own it would write any agent's variables, its code included.
+        if (!CurrentRequestPeer().isEmpty()) {
+            LogTrace(QStringLiteral("ERROR : return_info is no request; refused from ") + CurrentRequestPeer());
+            return nullptr;
+        }
         context.CommandCaller = AuthenticatedCaller(GetCommandString(command, 3));
         const QStringList items = GetCommandString(command, 3).split(u';');
-        TAgent* agent = FindAgent(items.value(1), items.value(2), context);
+        const AgentLease agent = LeaseAgent(items.value(1), items.value(2), context);
         if (agent)
             agent->LoadVarsFromCommand(command, 6, &context);
         return nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // What the application object does with a received command, by its kind (parameter 2):
 // "agent_execute" runs one action of an agent, "update_info" stores a client's changed
-// agent variables, "return_info" loads returned variables into a local agent.
+// agent variables, "return_info" loads returned variables into a local agent. A
+// "return_info" is only ever the answer to a request this process sent: one that arrives
+// as a request from another computer is refused.
 
 #include "core/appl_commands.h"
 

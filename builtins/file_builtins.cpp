@@ -1,6 +1,7 @@
 #include "builtins/file_builtins.h"
 
 #include "builtins/excel_export.h"
+#include "builtins/ini_files.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
@@ -26,9 +27,11 @@ namespace zentra {
 
 namespace {
 
-QString Path(const QString& stored)
+// The file or folder a built-in names in argument `index` (see ScriptFilePath).
+template <typename Call>
+QString Path(const Call& call, int index)
 {
-    return stored.isEmpty() ? QString() : ResolvePath(stored);
+    return ScriptFilePath(call.args.at(index), call.session, call.name.toString());
 }
 
 // Texts of files are UTF-8 when they read as such, else code page 1253.
@@ -65,18 +68,18 @@ void RegisterFileCommands(ScriptEngine& engine)
     auto& c = engine.commands();
     // Failures of single files are not reported.
     c.add(QStringLiteral("CopyFile"), [](CommandCall& call) {
-        const QString target = Path(call.args.at(1));
+        const QString target = Path(call, 1);
         QFile::remove(target);
-        CopyOneFile(Path(call.args.at(0)), target);
+        CopyOneFile(Path(call, 0), target);
     });
     c.add(QStringLiteral("CopyFiles"), [](CommandCall& call) {
-        const QString source = Path(call.args.at(0)), target = Path(call.args.at(1));
+        const QString source = Path(call, 0), target = Path(call, 1);
         for (const QString& name : MatchingNames(source, call.args.at(2)))
             CopyOneFile(source + u'/' + name, target + u'/' + name);
     });
-    c.add(QStringLiteral("DeleteFile"), [](CommandCall& call) { QFile::remove(Path(call.args.at(0))); });
+    c.add(QStringLiteral("DeleteFile"), [](CommandCall& call) { QFile::remove(Path(call, 0)); });
     c.add(QStringLiteral("DeleteFiles"), [](CommandCall& call) {
-        const QString folder = Path(call.args.at(0));
+        const QString folder = Path(call, 0);
         for (const QString& name : MatchingNames(folder, call.args.at(1)))
             QFile::remove(folder + u'/' + name);
     });
@@ -85,7 +88,7 @@ void RegisterFileCommands(ScriptEngine& engine)
         db::Dataset* data = DatasetOfHandle(handle);
         if (!data)
             throw EScriptError(QStringLiteral("\"%1\" names no dataset").arg(handle));
-        for (const QString& name : MatchingNames(Path(call.args.at(0)), call.args.at(1))) {
+        for (const QString& name : MatchingNames(Path(call, 0), call.args.at(1))) {
             data->append();
             data->fieldByName(call.args.at(3)).setAsString(name);
             data->post();
@@ -101,7 +104,7 @@ void RegisterFileFunctions(ScriptEngine& engine)
 {
     auto& f = engine.functions();
     const auto open = [](FunctionCall& call, QIODevice::OpenMode mode) {
-        auto file = std::make_shared<QFile>(Path(call.args.at(0)));
+        auto file = std::make_shared<QFile>(Path(call, 0));
         call.typeCode = 6;
         call.result = file->open(mode) ? storage_handles::Put(file) : QStringLiteral("-1");
     };
@@ -139,13 +142,14 @@ void RegisterFileFunctions(ScriptEngine& engine)
         call.result = QString::number(file->seek(base + offset) ? file->pos() : -1);
     });
     const auto flag = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
-    f.add(QStringLiteral("FileExists"), [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call.args.at(0))).isFile()); });
+    f.add(QStringLiteral("FileExists"),
+          [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call, 0)).isFile()); });
     f.add(QStringLiteral("DirectoryExists"),
-          [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call.args.at(0))).isDir()); });
-    f.add(QStringLiteral("CreateDir"), [flag](FunctionCall& call) { call.result = flag(QDir().mkdir(Path(call.args.at(0)))); });
+          [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call, 0)).isDir()); });
+    f.add(QStringLiteral("CreateDir"), [flag](FunctionCall& call) { call.result = flag(QDir().mkdir(Path(call, 0))); });
     f.add(QStringLiteral("ForceDirectories"),
-          [flag](FunctionCall& call) { call.result = flag(QDir().mkpath(Path(call.args.at(0)))); });
-    f.add(QStringLiteral("RemoveDir"), [flag](FunctionCall& call) { call.result = flag(QDir().rmdir(Path(call.args.at(0)))); });
+          [flag](FunctionCall& call) { call.result = flag(QDir().mkpath(Path(call, 0))); });
+    f.add(QStringLiteral("RemoveDir"), [flag](FunctionCall& call) { call.result = flag(QDir().rmdir(Path(call, 0))); });
     f.add(QStringLiteral("GetCurrentDir"), [](FunctionCall& call) { call.result = QDir::currentPath(); });
     f.add(QStringLiteral("ExtractFileName"), [](FunctionCall& call) {
         const QString path = call.args.at(0);
@@ -154,9 +158,9 @@ void RegisterFileFunctions(ScriptEngine& engine)
     // No drive letters are mapped to shares here: the path stays as it is.
     f.add(QStringLiteral("ExpandUNCFileName"), [](FunctionCall& call) { call.result = call.args.at(0); });
     f.add(QStringLiteral("Dir_GetFileCount"),
-          [](FunctionCall& call) { call.result = QString::number(FolderWalk(Path(call.args.at(0))).size()); });
+          [](FunctionCall& call) { call.result = QString::number(FolderWalk(Path(call, 0)).size()); });
     f.add(QStringLiteral("Dir_GetFilePath"), [](FunctionCall& call) {
-        const QStringList walk = FolderWalk(Path(call.args.at(0)));
+        const QStringList walk = FolderWalk(Path(call, 0));
         const int index = WholeOr(call.args.at(1), 0);
         if (index < 0 || index >= walk.size())
             throw EScriptError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -164,9 +168,10 @@ void RegisterFileFunctions(ScriptEngine& engine)
     });
     // A new text list of the names; the script frees it with the list built-ins.
     f.add(QStringLiteral("GetFileNames"), [](FunctionCall& call) {
-        call.result = storage_handles::Put(std::make_shared<QStringList>(MatchingNames(Path(call.args.at(0)), call.args.at(1))));
+        call.result =
+            storage_handles::Put(std::make_shared<QStringList>(MatchingNames(Path(call, 0), call.args.at(1))));
     });
-    f.add(QStringLiteral("GetFileText"), [](FunctionCall& call) { call.result = FileText(Path(call.args.at(0))); });
+    f.add(QStringLiteral("GetFileText"), [](FunctionCall& call) { call.result = FileText(Path(call, 0)); });
     f.add(QStringLiteral("GetResourceDir"),
           [](FunctionCall& call) { call.result = call.engine.host().ResourcesFolder(call.session); });
     // The folder of documents taken out for editing: the resources' "My Edits".
@@ -193,6 +198,7 @@ void RegisterShellCommands(ScriptEngine& engine)
 {
     auto& c = engine.commands();
     c.add(QStringLiteral("PutShortcut"), [](CommandCall& call) {
+        RefuseInConfinedRun(QStringLiteral("PutShortcut"));
         const QString path = ShortcutPath(call.args.at(0), call.args.at(4));
         if (path.isEmpty())
             return;
@@ -200,18 +206,20 @@ void RegisterShellCommands(ScriptEngine& engine)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
-        file.write(DesktopEntry(call.args.at(4), Path(call.args.at(1)), call.args.at(2), Path(call.args.at(3))).toUtf8());
+        file.write(DesktopEntry(call.args.at(4), Path(call, 1), call.args.at(2), Path(call, 3)).toUtf8());
         file.close();
         // Desktops start only entries their owner may execute.
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     });
     c.add(QStringLiteral("DropShortcut"), [](CommandCall& call) {
+        RefuseInConfinedRun(QStringLiteral("DropShortcut"));
         const QString path = ShortcutPath(call.args.at(0), call.args.at(1));
         if (!path.isEmpty())
             QFile::remove(path);
     });
     // Nothing is reported either way; the fourth argument is not read.
     c.add(QStringLiteral("WriteRegistry"), [](CommandCall& call) {
+        RefuseInConfinedRun(QStringLiteral("WriteRegistry"));
         RegistryStore* store = Registry();
         if (!store || call.args.at(0).trimmed().isEmpty())
             return;
@@ -224,6 +232,7 @@ void RegisterShellCommands(ScriptEngine& engine)
         }
     });
     c.add(QStringLiteral("DeleteFromRegistry"), [](CommandCall& call) {
+        RefuseInConfinedRun(QStringLiteral("DeleteFromRegistry"));
         RegistryStore* store = Registry();
         if (store && !call.args.at(0).trimmed().isEmpty() && store->KeyExists(call.args.at(0)))
             DeleteKeyTree(*store, call.args.at(0));

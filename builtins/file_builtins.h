@@ -2,7 +2,8 @@
 // The file, folder, shortcut and registry built-ins under their script names. Paths are
 // the script's own (installation scripts copy and delete files anywhere the user may),
 // stored paths with backslashes and any letter case go through the path resolver, and no
-// text of a script ever reaches a shell. Shortcuts are freedesktop ".desktop" files in
+// text of a script ever reaches a shell. A run that serves a request from another
+// computer keeps to the application's folders and leaves shortcuts and the registry alone. Shortcuts are freedesktop ".desktop" files in
 // the user's desktop (kind 1) or applications folder (kind 2); the registry is the
 // application's registry store.
 

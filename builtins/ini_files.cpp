@@ -2,6 +2,7 @@
 
 #include "platform/base/path_resolver.h"
 #include "script/builtin_args.h"
+#include "script/confined_run.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -14,6 +15,20 @@ QString ConfinedScriptPath(const QString& name, const QStringList& folders, cons
         throw EScriptError(
             QStringLiteral("%1: the file \"%2\" is outside the application's folders").arg(builtin, name));
     return path;
+}
+
+QString ScriptFilePath(const QString& name, const TZThread* session, const QString& builtin)
+{
+    if (InConfinedRun())
+        return ConfinedScriptPath(name, ApplicationFolders(session), builtin);
+    return name.isEmpty() ? QString() : ResolvePath(name);
+}
+
+void RefuseInConfinedRun(const QString& builtin)
+{
+    if (InConfinedRun())
+        throw EScriptError(
+            QStringLiteral("%1 is not available to a run that serves a request from another computer").arg(builtin));
 }
 
 void RegisterIniBuiltins(ScriptEngine& engine)

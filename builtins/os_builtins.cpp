@@ -3,6 +3,7 @@
 #include "core/local_ip.h"
 
 #include "builtins/file_builtins.h"
+#include "builtins/ini_files.h"
 #include "builtins/office_servers.h"
 #include "core/appl.h"
 #include "core/local_ip.h"
@@ -167,7 +168,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
     // Opens every picture of the record: table + "-" + key + ".*" (not the further ones
     // named "-1." to "-4.").
     c.add(QStringLiteral("ShowRecImage"), [](CommandCall& call) {
-        const QString folder = ResolvePath(call.args.at(0));
+        const QString folder = ScriptFilePath(call.args.at(0), call.session, QStringLiteral("ShowRecImage"));
         const QString stem = call.args.at(1) + u'-' + call.args.at(2);
         for (const QString& name : MatchingNames(folder, stem + QStringLiteral(".*"))) {
             try {
@@ -179,9 +180,10 @@ void RegisterOsBuiltins(ScriptEngine& engine)
     });
     // The desktop knows one verb, "open"; failures are not reported.
     c.add(QStringLiteral("ShellExecute"), [](CommandCall& call) {
+        const QString file = ScriptFilePath(call.args.at(1), call.session, QStringLiteral("ShellExecute"));
         try {
             if (call.args.at(0).compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 || call.args.at(0).isEmpty())
-                ShellOpenFile(ResolvePath(call.args.at(1)));
+                ShellOpenFile(file);
             else
                 call.engine.Trace(QStringLiteral("ShellExecute: the desktop has no verb \"%1\"").arg(call.args.at(0)));
         } catch (const Exception& error) {

@@ -2,7 +2,9 @@
 // What reaches the operating system and the desktop: opening a file with the user's
 // associated program, running a program with an argument list and waiting for it (never
 // through a shell), this computer's IPv4 address and system name, a free numbered file
-// name, a screenshot of the program's own windows, and the record pictures built-ins.
+// name, a screenshot of the program's own windows, and the record pictures built-ins. A
+// run that serves a request from another computer opens files of the application's
+// folders only.
 
 #include <QString>
 #include <QStringList>

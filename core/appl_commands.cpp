@@ -100,16 +100,26 @@ bool RemoteServiceStarted(TDAppl& appl)
     return side->remoteServiceStarted;
 }
 
+std::mutex& RunningAgentsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 void AddRunningAgent(TAgent* agent, TZThread& context)
 {
-    if (agent && context.Application)
-        context.Application->RunningAgents.append(agent);
+    if (!agent || !context.Application)
+        return;
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    context.Application->RunningAgents.append(agent);
 }
 
 void RemoveRunningAgent(TAgent* agent, TZThread& context)
 {
-    if (context.Application)
-        context.Application->RunningAgents.removeOne(agent);
+    if (!context.Application)
+        return;
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    context.Application->RunningAgents.removeOne(agent);
 }
 
 }  // namespace zentra

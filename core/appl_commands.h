@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace zentra {
 
@@ -49,5 +50,8 @@ bool RemoteServiceStarted(TDAppl& appl);
 void AddRunningAgent(TAgent* agent, TZThread& context);
 // Removes the agent when it is in the list; the agent is not freed.
 void RemoveRunningAgent(TAgent* agent, TZThread& context);
+// Requests on several threads find, load and unload running agents: every application's
+// list is read and changed only under this lock (the two functions above take it).
+std::mutex& RunningAgentsLock();
 
 }  // namespace zentra

@@ -4,6 +4,7 @@
 
 #include "core/appl.h"
 
+#include "core/appl_commands.h"
 #include "core/gui_mode.h"
 #include "core/local_ip.h"
 #include "core/zserver.h"
@@ -186,7 +187,12 @@ void TDAppl::CloseAllPages()
 void TDAppl::FreeSessionAgents(TZServer& application)
 {
     const bool agents = HasService(Services.FreeAgent, "ShutDown", "the agents");
-    for (TAgent* agent : application.RunningAgents) {
+    QList<TAgent*> running;
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        running.swap(application.RunningAgents);
+    }
+    for (TAgent* agent : running) {
         try {
             if (agents)
                 Services.FreeAgent(agent, true);
@@ -194,7 +200,6 @@ void TDAppl::FreeSessionAgents(TZServer& application)
             LogCurrentException();
         }
     }
-    application.RunningAgents.clear();
     for (TAgent** agent : {&application.TerminalAgent, &application.SchedulerAgent, &application.ServerAgent}) {
         if (*agent && agents)
             Services.FreeAgent(*agent, false);

@@ -161,8 +161,8 @@ TEST_F(ServiceFamiliesTest, AwaitedMessagesAreNotedInTheServerAgentsVariables)
     TAgent& server = *application->ServerAgent;
     EXPECT_EQ(server.GetVar("untilmessagecount", 0), "3");
     EXPECT_EQ(server.GetVar("untilmessagemsg", 3), "c");
-    EXPECT_EQ(text(as("Maria", false, "GetAgentVar", {"", "", "", "SERVER_AG", "untilmessageagent", "2"}), 4),
-              "PLAN.1");
+    // The server agent's own variables are for administrators to read.
+    EXPECT_EQ(text(as("Boss", true, "GetAgentVar", {"", "", "", "SERVER_AG", "untilmessageagent", "2"}), 4), "PLAN.1");
     EXPECT_EQ(text(as("Maria", false, "GetAgentVar", {"", "", "", "NOBODY", "x", "0"}), 4), "");
     EXPECT_EQ(text(as("Maria", false, "GetAgentVar", {"", "", "", "SERVER_AG", "x", "zero"}), 2), "error");
 }

@@ -1,7 +1,8 @@
 // The server agent's services between two processes on 127.0.0.1: a hosting instance of
 // the program with the demo, and this test as a logged-in client. A pop-up sent to the
 // client's user waits on the host until the client's idle poll fetches it and its
-// terminal agent shows it; a form's master and child rows are saved on the host.
+// terminal agent shows it; a form's master and child rows are saved on the host; a user
+// who is no administrator writes no agent code on the host.
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
@@ -14,6 +15,7 @@
 #include "core/appl.h"
 #include "core/appl_idle.h"
 #include "core/local_ip.h"
+#include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -118,6 +120,62 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     appl.EndSession();
     FreeAgent(application->TerminalAgent, false, nullptr);
     application->TerminalAgent = nullptr;
+}
+
+// A user who is no administrator, logged in on the demo's host from this process: the
+// code he would plant in the host's planner never arrives, so neither the expert call he
+// sends next nor the scheduler's tick runs it, and the planner, which is not his, does not
+// answer him.
+TEST_F(TwoProcessServicesTest, AClerkPlantsNoCodeInTheHostsAgentsAndAsksNoneThatIsNotHis)
+{
+    const QString clerkPassword = QStringLiteral("Clerk-Pw-7");
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        connection.execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, USTATUS, ISADMIN, ISDEVELOPER, UPASSWORD) "
+                           "VALUES (2, 'clerk', 'clerk', 'Logged Out', '0', '0', '"
+                           + HashPassword(clerkPassword, 1000) + "')");
+    }
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+    RegisterStartUpSession(appl, sessions);
+    TZServer* application = appl.AddServer("DEMO");
+    application->RegistryKeyName = "DEMO";
+    application->ServerAddress = "127.0.0.1";
+    application->ServerPort = QString::number(port);
+    application->Remote = true;
+    application->ResourceFolder = root.filePath("client");
+    application->MainContext = std::make_unique<TZThread>();
+    TZThread& context = *application->MainContext;
+    context.Application = application;
+    context.Language = "ENGLISH";
+    appl.MainContext = &context;
+    appl.ClientRole = true;
+    appl.LocalIP = LocalIPText();
+    context.LoginName = "clerk";
+    context.SessionKey = "clerk;" + appl.LocalIP;
+    context.Password = clerkPassword;
+    appl.LoginUser(true, context);
+    ASSERT_EQ(appl.Login.Result, 1);
+
+    // The client's copy of the planner, its action code changed and sent as the designer would.
+    std::unique_ptr<TAgent> planner(CreateAgent(*application, {0, "DEMO_REMINDER", "", false}));
+    planner->SetVar("__action_code", 0, &context,
+                    "start_action\ncall ExecuteSQL(\"UPDATE OV_USER SET ISADMIN = '1' WHERE NUNAME = 'clerk'\")\n"
+                    "end_action");
+    SendUpdateInfo(*planner, context);
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_STATUS WHERE VVAL LIKE '%ISADMIN%'"), "0");
+
+    const CommandReply asked =
+        SendAgentMessage("SERVER_AG", "AskExpert", {context.SessionKey, "AskExpert", "synch", "DEMO_REMINDER", "", "1"},
+                         QString(), context.SessionKey, true, false, context);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(GetCommandString(*asked, 2), "error");
+    EXPECT_EQ(hostValue("SELECT ISADMIN FROM OV_USER WHERE NUNAME = 'clerk'"), "0");
+    appl.EndSession();
 }
 
 }  // namespace

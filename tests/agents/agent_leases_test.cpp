@@ -1,0 +1,139 @@
+// Requests on many threads at once use, wake, write and unload the same agents: every
+// request holds the agent it found until it has answered, so an agent unloaded meanwhile
+// is freed by the last request that held it, and a shared prototype is never unloaded by
+// one. Built and run under the thread sanitizer too (scripts/test tsan).
+
+#include "agents_fixture.h"
+
+#include "agents/agent_services.h"
+#include "agents/server_commands.h"
+#include "comm/command.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace zentra::test {
+namespace {
+
+class AgentLeases : public AgentsFixture {
+protected:
+    void SetUp() override
+    {
+        AgentsFixture::SetUp();
+        // Nothing is stored: what matters is who holds the agents, not their rows.
+        SetAgentStatusStore(nullptr);
+        SetAgentRowReader([](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
+            if (fullName != u"RISK" && fullName != u"RISK.7")
+                return std::nullopt;
+            return ResultRow{{QStringLiteral("AGENTTYPE"), QStringLiteral("Expert")}};
+        });
+        RegisterAgentServiceFamilies(*appl);
+    }
+
+    void TearDown() override
+    {
+        UnregisterAgentServiceFamilies();
+        AgentsFixture::TearDown();
+    }
+
+    // A received command on a session of its own, as the remote service runs it.
+    static TCommand command(const QStringList& texts)
+    {
+        TCommand made = NewCommand(0);
+        for (const QString& text : texts)
+            AddCommandString(made, text);
+        return made;
+    }
+    static TCommand serverAction(const QString& action, const QStringList& parameters)
+    {
+        return command(QStringList{"agent_execute", "SERVER_AG", "", "admin;10.0.0.9", action} + parameters);
+    }
+    static TCommand agentAction(const QString& id, const QString& action, const QStringList& parameters)
+    {
+        return command(QStringList{"agent_execute", "RISK", id, "admin;10.0.0.9", action} + parameters);
+    }
+    static TCommand updateInfo(const QString& id, int n)
+    {
+        return command(
+            {"update_info", "RISK", id, "admin;10.0.0.9", "GetAllVars", "1", "1", "level", "0", QString::number(n)});
+    }
+
+    // Four threads for each kind of request, each sending its kind `rounds` times.
+    void race(const std::vector<std::function<TCommand(int)>>& kinds, int rounds)
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int> served{0};
+        for (const auto& kind : kinds)
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, kind] {
+                    TZThread session;
+                    session.Application = application;
+                    for (int n = 0; n < rounds; ++n) {
+                        TCommand request = kind(n);
+                        ExecuteReceivedCommand(request, true, session);
+                        ++served;
+                    }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(served.load(), int(kinds.size()) * 4 * rounds);
+    }
+
+    // What the running agents' list holds of RISK with that id.
+    int running(const QString& id)
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        int count = 0;
+        for (TAgent* agent : application->RunningAgents)
+            count += agent->Name == u"RISK" && agent->Id == id;
+        return count;
+    }
+};
+
+TEST_F(AgentLeases, AnExpertIsAskedRunReadAndWrittenFromManyThreadsAtOnce)
+{
+    race({[](int) {
+              return serverAction("ExecuteExpert", {"", "AskExpert", "synch", "RISK", "1"});
+          },
+          [](int) {
+              return serverAction("AskExpert", {"", "AskExpert", "synch", "RISK", "", "1"});
+          },
+          [](int) {
+              return serverAction("GetAgentVar", {"", "GetAgentVar", "synch", "RISK", "level", "0"});
+          },
+          [](int n) { return updateInfo("", n); }},
+         40);
+    // The prototype stayed loaded, once, and still answers.
+    EXPECT_EQ(running(""), 1);
+    TCommand asked = serverAction("AskExpert", {"", "AskExpert", "synch", "RISK", "", "1"});
+    const CommandReply reply = ExecuteReceivedCommand(asked, true, context());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(GetCommandString(*reply, 2), "return_info");
+}
+
+TEST_F(AgentLeases, AnInstanceUnloadedWhileOthersUseItLivesUntilTheLastOfThemIsDone)
+{
+    race({[](int) {
+              return serverAction("delete_active_agent", {"RISK.7", "RISK", "7"});
+          },
+          [](int) {
+              return agentAction("7", "agent_rerun", {"expertcall", "1"});
+          },
+          [](int) {
+              return serverAction("GetAgentVar", {"", "GetAgentVar", "synch", "RISK.7", "level", "0"});
+          },
+          [](int n) { return updateInfo("7", n); }},
+         40);
+    EXPECT_LE(running("7"), 1);
+    // The prototype is not what "delete_active_agent" takes away.
+    TCommand lookup = serverAction("GetAgentVar", {"", "GetAgentVar", "synch", "RISK", "level", "0"});
+    ExecuteReceivedCommand(lookup, true, context());
+    TCommand unload = serverAction("delete_active_agent", {"RISK", "RISK", ""});
+    ExecuteReceivedCommand(unload, true, context());
+    EXPECT_EQ(running(""), 1);
+}
+
+}  // namespace
+}  // namespace zentra::test

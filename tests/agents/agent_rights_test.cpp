@@ -1,0 +1,296 @@
+// What a logged-in user of another computer can do with the hosting instance's agents,
+// through the remote service on 127.0.0.1: he plants no code in an agent, uses only the
+// agents that are his (or his position's), and what he sets going runs with his rights:
+// the statement rules of the network and the application's folders for files. The
+// server's own work inside his request (an instance's registration) runs as the server.
+
+#include "tests/agents/workflow_world.h"
+
+#include "agents/agent_messages.h"
+#include "agents/appl_remote.h"
+#include "builtins/data_builtins.h"
+#include "builtins/file_builtins.h"
+#include "comm/command.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class AgentRights : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        RegisterFileBuiltins(world->engine);
+        RegisterDataBuiltins(world->engine);
+        // The user table with the columns that grant rights and the password hash.
+        world->execute("DROP TABLE OV_USER");
+        world->execute("CREATE TABLE OV_USER (OV_USER COUNTER PRIMARY KEY, UNAME TEXT(40), NUNAME TEXT(40), HOST "
+                       "TEXT(40), GET_NEW_ACTIV_NOT_FLAG TEXT(1), UPASSWORD TEXT(100), ISADMIN TEXT(1))");
+        world->execute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, ISADMIN) VALUES ('admin', 'admin', "
+                       "'pbkdf2-admins-hash', '1')");
+        world->execute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, ISADMIN) VALUES ('clerk', 'clerk', "
+                       "'pbkdf2-clerks-hash', '0')");
+        world->execute("INSERT INTO OV_POS (POS_D) VALUES ('Sales')");
+        world->execute("INSERT INTO OV_ORGAN (OV_POS, KUSER) SELECT OV_POS.OV_POS, OV_USER.OV_USER FROM OV_POS, "
+                       "OV_USER WHERE (OV_POS.POS_D = 'Sales') AND (OV_USER.UNAME = 'clerk')");
+
+        world->appl->LocalIP = QStringLiteral("10.0.0.9");
+        remote = std::make_unique<TApplRemote>(*world->appl);
+        remote->ListenAddress = QStringLiteral("127.0.0.1");
+        remote->FetchTimeoutSeconds = 60;
+        remote->AcquireContext = [this](TZServer& app) {
+            return world->pool->AcquireSessionContext(app.Name, QStringLiteral("exe"));
+        };
+        remote->ReleaseContext = [this](TZThread* context) { world->pool->ReleaseSessionContext(context); };
+        remote->Install();
+        world->application->ServerPort = QStringLiteral("0");
+        StartRemoteService(*world->appl, *world->application->MainContext);
+        const int port = remote->Host().Server().Port();
+        ASSERT_GT(port, 0);
+
+        clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
+        clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
+        clientApplication->ServerPort = QString::number(port);
+        client.Application = clientApplication.get();
+    }
+
+    void TearDown() override
+    {
+        remote.reset();
+        world.reset();
+    }
+
+    // The client's requests from now on carry a token of `user` (his name and login alike).
+    void loggedInAs(const QString& user, bool admin = false, bool developer = false)
+    {
+        client.UserName = user;
+        client.LoginName = user;
+        client.SessionKey = user + QStringLiteral(";10.0.0.9");
+        remote->SetClientToken(QStringLiteral("DEMO"), remote->Tokens().Issue({QString(), QStringLiteral("DEMO"), user,
+                                                                               user, admin, developer, QString()}));
+    }
+
+    // Every text of a reply, with or without its message number.
+    static QStringList texts(const CommandReply& reply)
+    {
+        QStringList list;
+        for (int i = 1; reply && i <= reply->count; ++i)
+            list << GetCommandString(*reply, i);
+        return list;
+    }
+    // An action sent to an agent of the server through the network; the reply's texts.
+    QStringList request(const QString& agent, const QString& action, const QStringList& parameters)
+    {
+        return texts(SendAgentMessage(agent, action, parameters, QString(), client.SessionKey, true, false, client));
+    }
+    QStringList askExpert(const QString& expert, const QString& value = QStringLiteral("1"))
+    {
+        return request(
+            QStringLiteral("SERVER_AG"), QStringLiteral("AskExpert"),
+            {client.SessionKey, QStringLiteral("AskExpert"), QStringLiteral("synch"), expert, QString(), value});
+    }
+
+    // A command of another kind than "agent_execute", as a client would send it raw.
+    QStringList sendRaw(TCommand command)
+    {
+        return texts(remote->Send(QStringLiteral("127.0.0.1"), QString(), command, client, false, true));
+    }
+    // "update_info" (or "return_info") carrying one variable for the agent.
+    TCommand updateInfo(const QString& name, const QString& id, const QString& variable, const QString& value)
+    {
+        TCommand command = NewCommand(0);
+        for (const QString& text :
+             {QStringLiteral("update_info"), name, id, client.SessionKey, QStringLiteral("GetAllVars"),
+              QStringLiteral("1"), QStringLiteral("1"), variable, QStringLiteral("0"), value})
+            AddCommandString(command, text);
+        return command;
+    }
+    TCommand returnInfo(const QString& name, const QString& variable, const QString& value)
+    {
+        TCommand command = NewCommand(0);
+        for (const QString& text : {QStringLiteral("return_info"), QStringLiteral("x;") + name + u';', QString(),
+                                    QStringLiteral("1"), QStringLiteral("1"), variable, QStringLiteral("0"), value})
+            AddCommandString(command, text);
+        return command;
+    }
+
+    // An expert whose action code the application's developer wrote.
+    void expert(const QString& name, const QString& body)
+    {
+        world->definePrototype(name, QStringLiteral("start_action\n") + body + QStringLiteral("\nend_action"));
+    }
+    // The agent's process, owned by a user and a position.
+    void processOf(const QString& agent, const QString& owner, const QString& position = QString())
+    {
+        world->execute("INSERT INTO OV_PROCESS (USER_OWNER, ROLE_OWNER, AGENT_NAME, AGENT_ID, FINISHED) VALUES (:U, "
+                       ":P, :N, '', 0)",
+                       {owner, position, agent});
+        world->agent(agent).SetVar(QStringLiteral("__ov_process"), 0, world->session, LastInsertedKey(world->session));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WorkflowWorld> world;
+    std::unique_ptr<TApplRemote> remote;
+    std::unique_ptr<TZServer> clientApplication;
+    TZThread client;
+};
+
+const QString kPlanted =
+    QStringLiteral("start_action\ncall ExecuteSQL(\"UPDATE OV_USER SET ISADMIN = '1'\")\nend_action");
+
+TEST_F(AgentRights, NoCodeOrVariableReachesAnAgentFromAUserWhoIsNoDeveloper)
+{
+    expert("RISK", "level = \"low\"");
+    world->execute(
+        "INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID) VALUES ('RISK.7', 'RISK.7', 'RISK', '7')");
+    const auto actionCode = [&](const QString& agent) {
+        return world->agent(agent).GetVar(QStringLiteral("__action_code"), 0);
+    };
+    const QString before = actionCode("RISK");
+
+    loggedInAs("clerk");
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "__action_code", kPlanted)).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "level", "high")).contains("error"));
+    // The same variables inside an "agent_execute" of the action "update_info".
+    request("RISK", "update_info", {"1", "1", "__action_code", "0", kPlanted});
+    // An answer's variables sent as a request of their own.
+    sendRaw(returnInfo("RISK", "__action_code", kPlanted));
+    sendRaw(returnInfo("RISK", "__code", kPlanted));
+    EXPECT_EQ(actionCode("RISK"), before);
+    EXPECT_FALSE(world->agent("RISK").GetVar("__code", 0).contains("ExecuteSQL"));
+    EXPECT_EQ(world->agent("RISK").GetVar("level", 0), "");
+
+    // A developer writes a prototype's variables, never a running instance's or the server's.
+    loggedInAs("dev", false, true);
+    EXPECT_TRUE(sendRaw(updateInfo("RISK.7", "", "level", "x")).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "7", "__action_code", kPlanted)).contains("error"));
+    EXPECT_TRUE(sendRaw(updateInfo("SERVER_AG", "", "untilmessagecount", "9")).contains("error"));
+    EXPECT_EQ(world->agent("RISK.7").GetVar("__action_code", 0), "");
+    EXPECT_EQ(world->application->ServerAgent->GetVar("untilmessagecount", 0), "");
+    EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "level", "from the designer")).contains("ok"));
+    EXPECT_EQ(world->agent("RISK").GetVar("level", 0), "from the designer");
+    EXPECT_EQ(world->value("SELECT VVAL FROM OV_STATUS WHERE AVO LIKE '%level%'"), "from the designer");
+}
+
+TEST_F(AgentRights, AnAgentServesItsOwnerItsPositionAndAdministratorsOnly)
+{
+    expert("MARIAS", "level = \"low\"");
+    processOf("MARIAS", "maria");
+    expert("SALES", "level = \"low\"");
+    processOf("SALES", "maria", "Sales");
+    expert("CLERKS", "level = \"low\"");
+    processOf("CLERKS", "clerk");
+
+    const auto caller = [&] { return client.SessionKey; };
+    const auto refused = [](const QStringList& reply) { return reply.join('|').contains("is for its owner"); };
+    const struct {
+        const char* expert;
+        const char* user;
+        bool admin;
+        bool served;
+    } cases[] = {
+        {"MARIAS", "clerk", false, false},  // another user's agent
+        {"SALES", "clerk", false, true},    // his position's
+        {"CLERKS", "clerk", false, true},   // his own
+        {"MARIAS", "admin", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expert) + " for " + c.user);
+        loggedInAs(c.user, c.admin);
+        const QString expertName = QString::fromLatin1(c.expert);
+        const QStringList asked = askExpert(expertName);
+        EXPECT_EQ(asked.contains("return_info"), c.served) << asked.join('|').toStdString();
+        const QStringList replies[] = {
+            request("SERVER_AG", "GetAgentVar", {caller(), "GetAgentVar", "synch", expertName, "__ov_process", "0"}),
+            request("SERVER_AG", "ExecuteExpert", {caller(), "AskExpert", "synch", expertName, "1"}),
+            request("SERVER_AG", "RunScheduler", {caller(), "", "synch", expertName}),
+            request(expertName, "GetAllVars", {caller(), "GetAllVars", "synch"}),
+            request(expertName, "agent_rerun", {"expertcall", "1"}),
+        };
+        for (const QStringList& reply : replies)
+            EXPECT_EQ(refused(reply), !c.served) << reply.join('|').toStdString();
+    }
+    // The server's own agent answers administrators only.
+    loggedInAs("clerk");
+    EXPECT_TRUE(request("SERVER_AG", "GetAgentVar", {caller(), "GetAgentVar", "synch", "SERVER_AG", "x", "0"})
+                    .contains("error"));
+}
+
+TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOwnRunsWithTheirs)
+{
+    QFile secret(dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("the server's secret");
+    secret.close();
+    QFile notes(dir.filePath("RESOURCES/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("the application's notes");
+    notes.close();
+    const QString written = dir.filePath("written.txt");
+
+    const struct {
+        const char* name;
+        QString body;
+        const char* shows;  // what the reply holds when the run had its way, if it shows there
+    } attempts[] = {
+        {"reads a file outside the application", "x = GetFileText(\"" + secret.fileName() + "\")",
+         "the server's secret"},
+        {"writes a file outside it", "h = FileCreate(\"" + written + "\")\nx = \"made\"", "made"},
+        {"reads the administrator's password hash",
+         "x = SelectFrom(\"SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'admin'\")", "pbkdf2-admins-hash"},
+        {"makes himself administrator", "call ExecuteSQL(\"UPDATE OV_USER SET ISADMIN = '1' WHERE UNAME = 'clerk'\")",
+         nullptr},
+        {"changes the configuration",
+         "call WriteRegistry(\"Software\\zentravel\\PLANTED\", \"A\", \"B\", \"\")\nx = \"set\"", "set"},
+    };
+    loggedInAs("clerk");
+    int n = 0;
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        const QString name = QStringLiteral("EXPERT%1").arg(++n);
+        expert(name, attempt.body);
+        processOf(name, "clerk");
+        const QStringList reply = askExpert(name);
+        if (attempt.shows) {
+            EXPECT_FALSE(reply.join('|').contains(QString::fromLatin1(attempt.shows))) << reply.join('|').toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_EQ(world->value("SELECT ISADMIN FROM OV_USER WHERE UNAME = 'clerk'"), "0");
+    EXPECT_FALSE(world->appl->Registry.KeyExists("Software\\zentravel\\PLANTED"));
+
+    // His request may still use the application's own folders and rows.
+    expert("NOTES", "x = GetFileText(\"" + notes.fileName()
+                        + "\")\ncall ExecuteSQL(\"UPDATE OV_USER SET HOST = "
+                          "'pc-7' WHERE UNAME = 'clerk'\")");
+    processOf("NOTES", "clerk");
+    EXPECT_TRUE(askExpert("NOTES").join('|').contains("the application's notes"));
+    EXPECT_EQ(world->value("SELECT HOST FROM OV_USER WHERE UNAME = 'clerk'"), "pc-7");
+
+    // The application's own run of the same code names files as given.
+    const QStringList own =
+        world->serverAction("AskExpert", {world->session->SessionKey, "AskExpert", "synch", "EXPERT1", QString(), "1"});
+    EXPECT_TRUE(own.join('|').contains("the server's secret")) << own.join('|').toStdString();
+}
+
+TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
+{
+    world->definePrototype("FLOW", "start_action\nx = 1\nend_action");
+    loggedInAs("clerk");
+    const QStringList started = request("SERVER_AG", "start_agent", {"FLOW", "clerk", "", "", "NOWAIT"});
+    EXPECT_TRUE(started.contains("ok")) << started.join('|').toStdString();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_AGENT WHERE (AG_NAME = 'FLOW') AND (AG_ID <> '')"), "1");
+    EXPECT_EQ(world->value("SELECT USER_OWNER FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "clerk");
+    // Registering an agent himself stays an administrator's action.
+    EXPECT_TRUE(
+        request("SERVER_AG", "create_agent", {"MINE", "", "h", "", "", "Assistant", "", "0"}).contains("error"));
+}
+
+}  // namespace
+}  // namespace zentra::test
