@@ -1,6 +1,7 @@
 #include "comm/http_daemon.h"
 
 #include "comm/remote_server_connection.h"
+#include "comm/socket_wait.h"
 #include "platform/base/exception.h"
 
 #include <arpa/inet.h>
@@ -66,13 +67,7 @@ public:
     {
         const bool busy = m_beginIdle();
         m_deadline = Clock::now() + std::chrono::milliseconds(std::min(m_options.requestTimeoutMs, firstByteMs(busy)));
-        for (;;) {
-            const int rc = SSL_accept(m_ssl);
-            if (rc == 1)
-                return true;
-            if (!waitForTls(SSL_get_error(m_ssl, rc), m_deadline))
-                return false;
-        }
+        return waiter().acceptTls(m_ssl, m_deadline);
     }
 
     void BeginRequest()
@@ -140,30 +135,14 @@ public:
 private:
     int firstByteMs(bool busy) const { return busy ? m_options.busyFirstByteTimeoutMs : m_options.idleTimeoutMs; }
 
-    bool waitFor(short events, Clock::time_point deadline)
+    SocketWaiter waiter() const { return {m_socket, m_stopping, kSliceMs}; }
+    bool waitFor(short events, Clock::time_point deadline) const
     {
-        for (;;) {
-            if (m_stopping)
-                return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd p{m_socket, events, 0};
-            const int ready = ::poll(&p, 1, int(std::min<long long>(left, kSliceMs)));
-            if (ready < 0 && errno != EINTR)
-                return false;
-            if (ready > 0)
-                return !(p.revents & POLLNVAL);  // an error or a hang-up is then read as such
-        }
+        return waiter().wait(events, deadline) == SocketWait::Ready;
     }
-
-    bool waitForTls(int error, Clock::time_point deadline)
+    bool waitForTls(int error, Clock::time_point deadline) const
     {
-        if (error == SSL_ERROR_WANT_READ)
-            return waitFor(POLLIN, deadline);
-        if (error == SSL_ERROR_WANT_WRITE)
-            return waitFor(POLLOUT, deadline);
-        return false;
+        return waiter().waitForTls(error, deadline) == SocketWait::Ready;
     }
 
     bool fill()

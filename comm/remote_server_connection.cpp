@@ -1,5 +1,7 @@
 #include "comm/remote_server_connection.h"
 
+#include "comm/socket_wait.h"
+
 #include <openssl/err.h>
 
 #include <QStringList>
@@ -114,16 +116,7 @@ public:
         return arrived;
     }
 
-    bool handshake()
-    {
-        for (;;) {
-            const int rc = SSL_accept(m_ssl);
-            if (rc == 1)
-                return true;
-            if (!waitForTls(SSL_get_error(m_ssl, rc), m_deadline))
-                return false;
-        }
-    }
+    bool handshake() { return waiter().acceptTls(m_ssl, m_deadline); }
 
     // Bytes to read now, or arriving before the request's deadline.
     bool is_readable() const override { return hasBuffered() || waitFor(POLLIN, m_deadline); }
@@ -217,32 +210,21 @@ private:
         }
     }
 
+    SocketWaiter waiter() const { return {m_fd, m_stopping, kSliceMs}; }
+
     bool waitForTls(int error, Clock::time_point deadline) const
     {
-        if (error == SSL_ERROR_WANT_READ)
-            return waitFor(POLLIN, deadline);
-        if (error == SSL_ERROR_WANT_WRITE)
-            return waitFor(POLLOUT, deadline);
-        return false;
+        return settle(waiter().waitForTls(error, deadline));
     }
 
-    bool waitFor(short events, Clock::time_point deadline) const
+    bool waitFor(short events, Clock::time_point deadline) const { return settle(waiter().wait(events, deadline)); }
+
+    // A wait that ran out of time ends the request: it took longer than it may.
+    bool settle(SocketWait result) const
     {
-        for (;;) {
-            if (m_stopping.load())
-                return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            pollfd p{m_fd, events, 0};
-            const int rc = ::poll(&p, 1, int(std::clamp<qint64>(left, 0, kSliceMs)));
-            if (rc > 0)
-                return !(p.revents & POLLNVAL);  // an error or a hang-up is then read as such
-            if (rc < 0 && errno != EINTR)
-                return false;
-            if (left <= 0) {
-                m_overrun = true;
-                return false;
-            }
-        }
+        if (result == SocketWait::TimedOut)
+            m_overrun = true;
+        return result == SocketWait::Ready;
     }
 
     int m_fd;
