@@ -56,7 +56,8 @@ void RegisterStatementBuiltins(ScriptEngine& engine)
     auto& f = engine.functions();
     f.add(QStringLiteral("SelectFrom"), Takes(Text).Rest(Text).Returns(Text),
           [](FunctionCall& call) { call.result = SelectFrom(call.args.joined(call.count), call.session); });
-    f.add(QStringLiteral("SelectIdentity"), Takes().Returns(Whole), [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
+    f.add(QStringLiteral("SelectIdentity"), Takes().Returns(Whole),
+          [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
     f.add(QStringLiteral("SelectLastId"), Takes(Text).Returns(Whole),
           [](FunctionCall& call) { call.result = SelectLastId(call.args.at(0), call.session); });
     f.add(QStringLiteral("InsertInto"), Takes(Text).Rest(Text).Returns(Whole), [](FunctionCall& call) {
@@ -72,10 +73,11 @@ void RegisterTableBuiltins(ScriptEngine& engine)
         call.result = KeepWithRun(OpenTable(call.args.at(0), call.session), call.procedure);
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("SaveToClientDataSet"), Takes(Handle).Optional({Flag}).Returns(Handle), [](FunctionCall& call) {
-        call.result =
-            KeepWithRun(SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session), call.procedure);
-    });
+    f.add(QStringLiteral("SaveToClientDataSet"), Takes(Handle).Optional({Flag}).Returns(Handle),
+          [](FunctionCall& call) {
+              call.result =
+                  KeepWithRun(SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session), call.procedure);
+          });
 
     auto& c = engine.commands();
     c.add(QStringLiteral("CloseTable"), Takes(Handle), [](CommandCall& call) {
@@ -86,9 +88,8 @@ void RegisterTableBuiltins(ScriptEngine& engine)
             // Closing a working copy never stops a script.
         }
     });
-    c.add(QStringLiteral("TMoveData"), Takes(Handle, Handle), [](CommandCall& call) {
-        TMoveData(StrictHandle(call, 0), StrictHandle(call, 1), call.session);
-    });
+    c.add(QStringLiteral("TMoveData"), Takes(Handle, Handle),
+          [](CommandCall& call) { TMoveData(StrictHandle(call, 0), StrictHandle(call, 1), call.session); });
     c.add(QStringLiteral("TSetUniqueField"), Takes(Handle), [](CommandCall& call) {
         const QString handle = StrictHandle(call, 0);
         try {

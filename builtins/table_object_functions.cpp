@@ -145,8 +145,8 @@ void RegisterOpeners(ScriptEngine& engine)
     f.add(QStringLiteral("TGetConnection"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         try {
             auto connection = OpenDBConnection(QStringLiteral("FILE NAME=") + call.args.at(0));
-            call.result =
-                KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))), call.procedure);
+            call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))),
+                                      call.procedure);
         } catch (const std::exception& error) {
             call.engine.host().ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), ExceptionMessage(error));
             call.engine.host().LogException(ExceptionMessage(error));
@@ -366,22 +366,24 @@ void RegisterTextLists(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("GetLstCount: %1 is no text list").arg(call.args.at(0)));
         SetNumber(call, lines->size());
     });
-    f.add(QStringLiteral("DataSetCount"), Takes().Rest(Text).Returns(Whole), [](FunctionCall& call) { call.result.clear(); });
+    f.add(QStringLiteral("DataSetCount"), Takes().Rest(Text).Returns(Whole),
+          [](FunctionCall& call) { call.result.clear(); });
 }
 
 void RegisterFormDataFunctions(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("DSum"), Takes(Text, Text, Text).Optional({Text, Text}).Returns(Number), [](FunctionCall& call) {
-        call.typeCode = 6;
-        double sum = 0;
-        ScriptFormData* forms = FormData(call.engine);
-        if (forms
-            && forms->SumColumn(call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(4), call.args.at(3),
-                                sum))
-            call.result = FloatToStrApp(sum / 10000, call.engine.format());
-    });
+    f.add(QStringLiteral("DSum"), Takes(Text, Text, Text).Optional({Text, Text}).Returns(Number),
+          [](FunctionCall& call) {
+              call.typeCode = 6;
+              double sum = 0;
+              ScriptFormData* forms = FormData(call.engine);
+              if (forms
+                  && forms->SumColumn(call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(4),
+                                      call.args.at(3), sum))
+                  call.result = FloatToStrApp(sum / 10000, call.engine.format());
+          });
     f.add(QStringLiteral("TByName"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result = QStringLiteral("0");
@@ -430,7 +432,8 @@ void RegisterEntryFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("CurrentPnlRow"), Takes().Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         int row = 0;
-        if (ScriptFormData* forms = FormData(call.engine); forms && call.control && forms->FieldPanelRow(call.control, row))
+        if (ScriptFormData* forms = FormData(call.engine);
+            forms && call.control && forms->FieldPanelRow(call.control, row))
             call.result = QString::number(row);
     });
     f.add(QStringLiteral("AdjustPanelRow"), Takes(Text, Text).Returns(Whole), [](FunctionCall& call) {
@@ -445,7 +448,8 @@ void RegisterEntryFunctions(ScriptEngine& engine)
         const bool value = name == u"GetDataValue";
         f.add(name, Takes(Text).Returns(Text), [value](FunctionCall& call) {
             QString caption, text;
-            if (ScriptFormData* forms = FormData(call.engine); forms && forms->DataField(call.args.at(0), caption, text))
+            if (ScriptFormData* forms = FormData(call.engine);
+                forms && forms->DataField(call.args.at(0), caption, text))
                 call.result = value ? text : caption;
         });
     }
