@@ -102,10 +102,11 @@ void RefreshRoleJobs(TZThread& session, const QString& position, const QString& 
 
 void RegisterAgentCalls(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& commands = engine.commands();
     for (const char* name : {"bpm_startagent", "bpm_startcoordinator"})
-        commands.add(QString::fromLatin1(name), startAgent);
-    commands.add(QStringLiteral("bpm_untilmessage"), [](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), startAgent);
+    commands.add(QStringLiteral("bpm_untilmessage"), Takes(Text), [](CommandCall& call) {
         TAgent* agent = CallingAgent(call.procedure);
         TZThread* session = AgentCommandSession(call.session, agent);
         if (!agent || !session || !call.procedure || call.waitFlag != kCallWaitLine || !session->Application
@@ -124,60 +125,62 @@ void RegisterAgentCalls(ScriptEngine& engine)
             LogTrace(QStringLiteral("bpm_untilmessage: ") + ExceptionMessage(e));
         }
     });
-    commands.add(QStringLiteral("bpm_send_message"), [](CommandCall& call) {
-        TAgent* agent = CallingAgent(call.procedure);
-        TZThread* session = AgentCommandSession(call.session, agent);
-        if (!agent || !session)
-            return;
-        bool ok = false;
-        const int count = std::min(call.args.at(3).trimmed().toInt(&ok), 30);
-        QStringList parameters{agent->FullName(), call.args.at(0), call.args.at(2)};
-        parameters << call.args.at(1);
-        if (!ok || count <= 0) {
-            parameters << QStringLiteral("1") << QString();
-        } else {
-            parameters << QString::number(count);
-            for (int i = 0; i < count; ++i)
-                parameters << call.args.at(4 + i);
-        }
-        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("send_message"), parameters,
-                         QString(), session->SessionKey, false, false, *session);
-    });
-    engine.functions().add(QStringLiteral("agent_getvar"), [](FunctionCall& call) {
-        call.typeCode = 1;
-        call.result.clear();
-        const QString target = call.args.at(0).trimmed();
-        const QString variable = call.args.at(1);
-        bool isIndex = false;
-        const int element = std::max(call.args.at(2).trimmed().toInt(&isIndex), 0);
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        bool isHandle = false;
-        const qulonglong handle = target.toULongLong(&isHandle);
-        AgentLease leased;
-        TAgent* agent = nullptr;
-        if (isHandle && handle > 0) {
-            // Only an agent this application knows, or an expert's answer the run keeps:
-            // a number is never taken on trust.
-            leased = LeaseKnownAgent(*session, quintptr(handle));
-            agent = leased ? leased.get() : ExpertAnswerAgent(call.engine, target);
-        } else if (session->Application && session->Application->HostedHere) {
-            leased = LeaseAgent(GetAgentNamePart(target), GetAgentIdPart(target), *session);
-            agent = leased.get();
-        } else {
-            const CommandReply reply = SendAgentMessage(
-                QStringLiteral("SERVER_AG"), QStringLiteral("GetAgentVar"),
-                {session->SessionKey, QStringLiteral("GetAgentVar"), QStringLiteral("synch"), target, variable,
-                 QString::number(element)},
-                QString(), session->SessionKey, true, false, *session);
-            if (reply)
-                call.result = GetCommandString(*reply, 4);
-            return;
-        }
-        if (agent)
-            call.result = agent->GetVar(variable, element);
-    });
+    commands.add(QStringLiteral("bpm_send_message"), Takes(Text, Text, Text).Optional({Whole}).Rest(Text),
+                 [](CommandCall& call) {
+                     TAgent* agent = CallingAgent(call.procedure);
+                     TZThread* session = AgentCommandSession(call.session, agent);
+                     if (!agent || !session)
+                         return;
+                     bool ok = false;
+                     const int count = std::min(call.args.at(3).trimmed().toInt(&ok), 30);
+                     QStringList parameters{agent->FullName(), call.args.at(0), call.args.at(2)};
+                     parameters << call.args.at(1);
+                     if (!ok || count <= 0) {
+                         parameters << QStringLiteral("1") << QString();
+                     } else {
+                         parameters << QString::number(count);
+                         for (int i = 0; i < count; ++i)
+                             parameters << call.args.at(4 + i);
+                     }
+                     SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("send_message"), parameters,
+                                      QString(), session->SessionKey, false, false, *session);
+                 });
+    engine.functions().add(
+        QStringLiteral("agent_getvar"), Takes(Text, Text).Optional({Whole}).Returns(Text), [](FunctionCall& call) {
+            call.typeCode = 1;
+            call.result.clear();
+            const QString target = call.args.at(0).trimmed();
+            const QString variable = call.args.at(1);
+            bool isIndex = false;
+            const int element = std::max(call.args.at(2).trimmed().toInt(&isIndex), 0);
+            TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+            if (!session)
+                return;
+            bool isHandle = false;
+            const qulonglong handle = target.toULongLong(&isHandle);
+            AgentLease leased;
+            TAgent* agent = nullptr;
+            if (isHandle && handle > 0) {
+                // Only an agent this application knows, or an expert's answer the run keeps:
+                // a number is never taken on trust.
+                leased = LeaseKnownAgent(*session, quintptr(handle));
+                agent = leased ? leased.get() : ExpertAnswerAgent(call.engine, target);
+            } else if (session->Application && session->Application->HostedHere) {
+                leased = LeaseAgent(GetAgentNamePart(target), GetAgentIdPart(target), *session);
+                agent = leased.get();
+            } else {
+                const CommandReply reply =
+                    SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("GetAgentVar"),
+                                     {session->SessionKey, QStringLiteral("GetAgentVar"), QStringLiteral("synch"),
+                                      target, variable, QString::number(element)},
+                                     QString(), session->SessionKey, true, false, *session);
+                if (reply)
+                    call.result = GetCommandString(*reply, 4);
+                return;
+            }
+            if (agent)
+                call.result = agent->GetVar(variable, element);
+        });
     RegisterExpertAnswers(engine);
 }
 

@@ -82,21 +82,24 @@ TAgent* ExpertAnswerAgent(ScriptEngine& engine, const QString& handle)
 
 void RegisterExpertAnswers(ScriptEngine& engine)
 {
-    engine.functions().add(QStringLiteral("agent_askexpert"), [](FunctionCall& call) {
-        call.typeCode = 1;
-        call.result = QStringLiteral("0");
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        ScriptRunState& rs = RunState();
-        TProcedure* run = rs.CallStack.empty() ? call.procedure : rs.CallStack.front();
-        if (!session || !run) {
-            LogTrace(QStringLiteral("agent_askexpert: no script run to keep the answer of %1").arg(call.args.at(0)));
-            return;
-        }
-        auto answer = std::make_shared<ExpertAnswer>(call.engine);
-        AskServerExpert(*session, call.args.at(0), ArgumentTexts(call.args, 1, 10), answer->Agent);
-        call.result = QString::number(answer->Handle);
-        run->RunObjects.push_back(std::move(answer));
-    });
+    using namespace builtin_kinds;
+    engine.functions().add(
+        QStringLiteral("agent_askexpert"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
+            call.typeCode = 1;
+            call.result = QStringLiteral("0");
+            TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+            ScriptRunState& rs = RunState();
+            TProcedure* run = rs.CallStack.empty() ? call.procedure : rs.CallStack.front();
+            if (!session || !run) {
+                LogTrace(
+                    QStringLiteral("agent_askexpert: no script run to keep the answer of %1").arg(call.args.at(0)));
+                return;
+            }
+            auto answer = std::make_shared<ExpertAnswer>(call.engine);
+            AskServerExpert(*session, call.args.at(0), ArgumentTexts(call.args, 1, 10), answer->Agent);
+            call.result = QString::number(answer->Handle);
+            run->RunObjects.push_back(std::move(answer));
+        });
 }
 
 }  // namespace zentra

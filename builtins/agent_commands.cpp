@@ -93,13 +93,14 @@ void askForRelatedRecords(CommandCall& call)
 
 void RegisterAgentCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("ExecuteServer"), executeServer);
+    commands.add(QStringLiteral("ExecuteServer"), Takes(Text).Rest(Text), executeServer);
     // The transport has one way to send an action: this one waits for the reply too.
-    commands.add(QStringLiteral("ExecuteServerAsynch"), executeServer);
-    commands.add(QStringLiteral("AskForRelatedRecords"), askForRelatedRecords);
+    commands.add(QStringLiteral("ExecuteServerAsynch"), Takes(Text).Rest(Text), executeServer);
+    commands.add(QStringLiteral("AskForRelatedRecords"), Takes(Handle, Text, Text).Rest(Text), askForRelatedRecords);
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
-        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [](CommandCall& call) {
             const TZThread* session = SessionOrMain(call.session);
             const QString caller = session ? session->SessionKey : QString();
             askServer(
@@ -107,7 +108,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
                 QStringList{caller, QStringLiteral("AskExpert"), QStringLiteral("synch"), call.args.at(0), QString()}
                     + values(call, 1, 10));
         });
-    commands.add(QStringLiteral("agent_executeexpert"), [](CommandCall& call) {
+    commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [](CommandCall& call) {
         const TZThread* session = SessionOrMain(call.session);
         askServer(call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
@@ -115,18 +116,18 @@ void RegisterAgentCommands(ScriptEngine& engine)
                       + values(call, 1, 10));
     });
     for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
-        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(Text), [](CommandCall& call) {
             const TZThread* session = SessionOrMain(call.session);
             askServer(call, QStringLiteral("RunScheduler"),
                       {session ? session->SessionKey : QString(), QString(), QStringLiteral("synch"), call.args.at(0)});
         });
-    commands.add(QStringLiteral("agent_free"), [](CommandCall& call) {
+    commands.add(QStringLiteral("agent_free"), Takes(Text), [](CommandCall& call) {
         const QString agent = call.args.at(0);
         const qsizetype dot = agent.indexOf(u'.');
         askServer(call, QStringLiteral("delete_active_agent"),
                   {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
     });
-    commands.add(QStringLiteral("SendPopupMessage"), [](CommandCall& call) {
+    commands.add(QStringLiteral("SendPopupMessage"), Takes(Text).Rest(Text), [](CommandCall& call) {
         QString text;
         for (int i = 1; i < call.count; ++i)
             text += call.args.at(i);
@@ -141,18 +142,18 @@ void RegisterAgentCommands(ScriptEngine& engine)
         }
         askServer(call, QStringLiteral("show_popup_to_user"), {user, text, host});
     });
-    commands.add(QStringLiteral("InviteUsers"), [](CommandCall& call) {
+    commands.add(QStringLiteral("InviteUsers"), Takes().Optional({Flag}), [](CommandCall& call) {
         askServer(call, QStringLiteral("invite_users"), {call.args.at(0) == u"1" ? userName(call) : QString()});
     });
-    commands.add(QStringLiteral("BroadcastUsers"), [](CommandCall& call) {
+    commands.add(QStringLiteral("BroadcastUsers"), Takes(Text), [](CommandCall& call) {
         askServer(call, QStringLiteral("broadcast_users"), {userName(call), call.args.at(0)});
     });
-    commands.add(QStringLiteral("TerminateUsers"), [](CommandCall& call) {
+    commands.add(QStringLiteral("TerminateUsers"), Takes(), [](CommandCall& call) {
         if (UserAtScreen().Ask(QStringLiteral("Are you sure?"), QStringLiteral("All Users will Terminate!"), {},
                                QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
             askServer(call, QStringLiteral("terminate_users"), {});
     });
-    commands.add(QStringLiteral("DeleteActiveAgent"), [](CommandCall& call) {
+    commands.add(QStringLiteral("DeleteActiveAgent"), Takes(Text), [](CommandCall& call) {
         const QString agent = call.args.at(0);
         if (!UserAtScreen().Confirm(QStringLiteral("Are you sure? Agent ") + agent
                                     + QStringLiteral(" will be deleted!")))
@@ -161,11 +162,11 @@ void RegisterAgentCommands(ScriptEngine& engine)
         askServer(call, QStringLiteral("delete_active_agent"),
                   {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
     });
-    commands.add(QStringLiteral("SupportUser"), [](CommandCall& call) {
+    commands.add(QStringLiteral("SupportUser"), Takes(Text), [](CommandCall& call) {
         if (TDAppl* appl = TDAppl::Instance())
             SupportUser(*appl, call.args.at(0));
     });
-    commands.add(QStringLiteral("Terminate"), [](CommandCall&) {
+    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall&) {
         TDAppl* appl = TDAppl::Instance();
         if (appl && appl->MainContext)
             appl->TerminateSession(*appl->MainContext);

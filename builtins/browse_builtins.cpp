@@ -86,11 +86,12 @@ void showActivityHelp(FormRuntime& runtime, CommandCall& call)
 
 void RegisterBrowseBuiltins(FormRuntime& runtime)
 {
+    using namespace builtin_kinds;
     auto& commands = runtime.Engine().commands();
-    commands.add(QStringLiteral("Browse"), [&runtime](CommandCall& call) {
+    commands.add(QStringLiteral("Browse"), Takes(Text), [&runtime](CommandCall& call) {
         OpenBrowsePage(runtime, call.args.at(0), 0, QString(), ApplicationFolders(call.session));
     });
-    commands.add(QStringLiteral("ShowActivityHelp"),
+    commands.add(QStringLiteral("ShowActivityHelp"), Takes().Optional({Text}),
                  [&runtime](CommandCall& call) { showActivityHelp(runtime, call); });
 }
 

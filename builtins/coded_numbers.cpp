@@ -60,10 +60,13 @@ QString GetNextMasked(const QString& current, const QString& table, const QStrin
 
 void RegisterCodedNumberRoutines(ScriptEngine& engine)
 {
-    engine.libRoutines().add(QStringLiteral("GetNextMasked"), [](FunctionCall& c) {
-        c.result = GetNextMasked(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4), c.session);
-        c.typeCode = 1;
-    });
+    using namespace builtin_kinds;
+    engine.libRoutines().add(QStringLiteral("GetNextMasked"),
+                             Takes(Text, Text, Text, Text).Optional({Text}).Returns(Text), [](FunctionCall& c) {
+                                 c.result = GetNextMasked(c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3),
+                                                          c.args.at(4), c.session);
+                                 c.typeCode = 1;
+                             });
 }
 
 }  // namespace zentra

@@ -19,8 +19,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
-#include "platform/ui/menus.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "script/builtin_args.h"
 #include "script/engine.h"
@@ -28,8 +28,8 @@
 #include "script/script_error.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 
 namespace zentra {
 
@@ -144,7 +144,7 @@ void setFieldVisible(TEdit1& field, bool visible)
 }
 
 // The keys SetEditBox applies, in the order it applies them.
-const QStringList kEditBoxKeys{"LEFT", "TOP", "VAL", "MF", "EN", "RQ", "TO", "LL",
+const QStringList kEditBoxKeys{"LEFT", "TOP", "VAL", "MF", "EN", "RQ", "TO",     "LL",
                                "LQ",   "LT",  "TYP", "V",  "CP", "SL", "EXPLAIN"};
 
 void applyEditBoxOption(CommandCall& call, TEdit1& field, const QString& key, const QString& value)
@@ -292,10 +292,11 @@ std::vector<std::pair<QString, QString>> OptionItems(const QString& options)
 
 void RegisterControlCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
     // --- Visibility and options by name or address ---
-    c.add(QStringLiteral("HideControl"), [](CommandCall& call) {
+    c.add(QStringLiteral("HideControl"), Takes(Text), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
         if (!form)
             return;
@@ -314,12 +315,12 @@ void RegisterControlCommands(ScriptEngine& engine)
             }
         }
     });
-    c.add(QStringLiteral("ShowControl"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowControl"), Takes(Text), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
         if (auto* control = form ? dynamic_cast<TControl*>(FindOwnedComponent(*form, call.args.at(0))) : nullptr)
             control->Show();
     });
-    c.add(QStringLiteral("SetControl"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetControl"), Takes(Handle).Optional({Text}), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("SetControl"), 1);
         auto* control = dynamic_cast<TWinControl*>(ComponentAt(call.args.at(0)));
         if (!control)
@@ -343,7 +344,7 @@ void RegisterControlCommands(ScriptEngine& engine)
     });
     // The option text is every argument after the field joined; "VAL" applies also when
     // the text has none, which clears the field.
-    c.add(QStringLiteral("SetEditBox"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetEditBox"), Takes(Handle).Rest(Text), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("SetEditBox"), 1);
         auto* field = dynamic_cast<TEdit1*>(ComponentAt(call.args.at(0)));
         if (!field)
@@ -358,7 +359,7 @@ void RegisterControlCommands(ScriptEngine& engine)
     });
 
     // --- Values of data-entry fields ---
-    c.add(QStringLiteral("SetEdit0"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetEdit0"), Takes(Handle, Text).Optional({Text}), [](CommandCall& call) {
         TComponent* owner = ComponentAt(call.args.at(0));
         if (!owner)
             return;
@@ -371,7 +372,7 @@ void RegisterControlCommands(ScriptEngine& engine)
                 field->SetEditorText(call.args.at(2));
             }
     });
-    c.add(QStringLiteral("SetEdit"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetEdit"), Takes(Text, Text, Text).Optional({Text, Text}), [](CommandCall& call) {
         TDForm* form = TopRunForm();
         if (!form)
             return;
@@ -388,62 +389,61 @@ void RegisterControlCommands(ScriptEngine& engine)
     });
 
     // --- Labels and buttons ---
-    c.add(QStringLiteral("SetLabelCap"), [](CommandCall& call) {
-        setLabelCaption(TopRunForm(), call.args.at(0), call.args.at(1), joined(call, 2));
-    });
-    c.add(QStringLiteral("SetLabelCap1"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetLabelCap"), Takes(Text, Text).Rest(Text),
+          [](CommandCall& call) { setLabelCaption(TopRunForm(), call.args.at(0), call.args.at(1), joined(call, 2)); });
+    c.add(QStringLiteral("SetLabelCap1"), Takes(Handle, Text, Text).Rest(Text), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("SetLabelCap1"), 1);
         setLabelCaption(FormAt(call.args.at(0)), call.args.at(1), call.args.at(2), joined(call, 3));
     });
-    c.add(QStringLiteral("LabVisible"), [](CommandCall& call) {
+    c.add(QStringLiteral("LabVisible"), Takes(Text, Text, Flag), [](CommandCall& call) {
         TDForm* form = TopRunForm();
         TDPanel* panel = form ? namedPanel(*form, call.args.at(0)) : nullptr;
         TLabel* label = panel ? labelOn(*panel, call.args.at(1)) : nullptr;
         if (label && (call.args.at(2) == u"1" || call.args.at(2) == u"0"))
             label->SetVisible(call.args.at(2) == u"1");
     });
-    c.add(QStringLiteral("SetBtnCaption"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetBtnCaption"), Takes(Text, Text), [](CommandCall& call) {
         TDForm* form = TopRunForm();
         if (auto* button = form ? dynamic_cast<TButtonControl*>(FindOwnedComponent(*form, call.args.at(0))) : nullptr)
             button->SetCaption(call.args.at(1));
     });
     // A column caption goes to the list of the form's first data group; a form whose
     // groups show no list has no column to name.
-    c.add(QStringLiteral("SetColCaption"), [](CommandCall&) {});
-    c.add(QStringLiteral("SetCell"), [](CommandCall&) {
+    c.add(QStringLiteral("SetColCaption"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("SetCell"), Takes().Rest(Text), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (form && (form->Task == TTask::ptReport || form->Task == TTask::ptPrint))
             ThrowNeedsMissing(QStringLiteral("SetCell"), QStringLiteral("the report pages"));
     });
     // The text goes into the edit control that has the focus.
-    c.add(QStringLiteral("FillEditBox"), [](CommandCall& call) {
+    c.add(QStringLiteral("FillEditBox"), Takes(Text), [](CommandCall& call) {
         if (auto* edit = dynamic_cast<TCustomEdit*>(Screen()->ActiveControl()))
             edit->SetText(call.args.at(0));
     });
 
     // --- Windows ---
-    c.add(QStringLiteral("Repaint"), [](CommandCall& call) {
+    c.add(QStringLiteral("Repaint"), Takes(Handle), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("Repaint"), 1);
         if (auto* control = dynamic_cast<TControl*>(ComponentAt(call.args.at(0))))
             control->Invalidate();
     });
-    c.add(QStringLiteral("BringToFront"), [](CommandCall& call) {
+    c.add(QStringLiteral("BringToFront"), Takes(Handle), [](CommandCall& call) {
         if (TDForm* form = FormAt(call.args.at(0)))
             form->BringToFront();
     });
-    c.add(QStringLiteral("SendToBack"), [](CommandCall& call) {
+    c.add(QStringLiteral("SendToBack"), Takes(Handle), [](CommandCall& call) {
         if (TDForm* form = FormAt(call.args.at(0)))
             form->SendToBack();
     });
-    c.add(QStringLiteral("FirstPage"), [](CommandCall& call) { selectPage(call, 0); });
-    c.add(QStringLiteral("NextPage"), [](CommandCall& call) { selectPage(call, 1); });
-    c.add(QStringLiteral("PriorPage"), [](CommandCall& call) { selectPage(call, -1); });
-    c.add(QStringLiteral("LastPage"), [](CommandCall& call) { selectPage(call, 2); });
+    c.add(QStringLiteral("FirstPage"), Takes(), [](CommandCall& call) { selectPage(call, 0); });
+    c.add(QStringLiteral("NextPage"), Takes(), [](CommandCall& call) { selectPage(call, 1); });
+    c.add(QStringLiteral("PriorPage"), Takes(), [](CommandCall& call) { selectPage(call, -1); });
+    c.add(QStringLiteral("LastPage"), Takes(), [](CommandCall& call) { selectPage(call, 2); });
 
     // --- Pictures and combo lists ---
     // A picture element gets a file of the resource folder, or the picture filed for a
     // record ("TABLE;KEY": "TABLE-KEY.*" in the "ALLPIC" folder).
-    c.add(QStringLiteral("SetPictBitmap"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetPictBitmap"), Takes(Handle, Text, Text), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         auto* image = form ? dynamic_cast<TImage*>(FindOwnedComponent(*form, call.args.at(1))) : nullptr;
         if (!image)
@@ -453,8 +453,8 @@ void RegisterControlCommands(ScriptEngine& engine)
         QString path;
         if (const qsizetype semi = what.indexOf(u';'); semi >= 0) {
             const QString stem = QFileInfo(what.left(semi) + u'-' + what.mid(semi + 1)).fileName();
-            const QStringList found = QDir(folder.filePath(QStringLiteral("ALLPIC")))
-                                          .entryList({stem + QStringLiteral(".*")}, QDir::Files);
+            const QStringList found =
+                QDir(folder.filePath(QStringLiteral("ALLPIC"))).entryList({stem + QStringLiteral(".*")}, QDir::Files);
             if (found.isEmpty())
                 return;
             path = folder.filePath(QStringLiteral("ALLPIC/") + found.front());
@@ -466,31 +466,31 @@ void RegisterControlCommands(ScriptEngine& engine)
     });
     // PasswordToName(table, code field, code group, name field, name group): the code
     // typed on the top form is taken (and cleared); a known code fills in its person.
-    engine.libRoutines().add(QStringLiteral("PasswordToName"), [](FunctionCall& call) {
-        TDForm* form = TopRunForm();
-        if (!form)
-            return;
-        TEdit1* codeField = FindBoundField(*form, call.args.at(2), call.args.at(0), call.args.at(1));
-        TEdit1* nameField = FindBoundField(*form, call.args.at(4), call.args.at(0), call.args.at(3));
-        if (!codeField || !nameField)
-            return;
-        const QString code = codeField->EditorText();
-        codeField->SetEditorText(QString());
-        codeField->Source().SetFieldText(QString());
-        if (TEdit1* current = form->CurrentEdit; current && current != codeField)
-            current->SetEditorText(QString());
-        if (const QString person = demonstrationPerson(code); !person.isEmpty()) {
-            nameField->Source().SetFieldText(person);
-            nameField->Source().ShowValue();
-        }
-    });
+    engine.libRoutines().add(
+        QStringLiteral("PasswordToName"), Takes(Text, Text, Text, Text, Text), [](FunctionCall& call) {
+            TDForm* form = TopRunForm();
+            if (!form)
+                return;
+            TEdit1* codeField = FindBoundField(*form, call.args.at(2), call.args.at(0), call.args.at(1));
+            TEdit1* nameField = FindBoundField(*form, call.args.at(4), call.args.at(0), call.args.at(3));
+            if (!codeField || !nameField)
+                return;
+            const QString code = codeField->EditorText();
+            codeField->SetEditorText(QString());
+            codeField->Source().SetFieldText(QString());
+            if (TEdit1* current = form->CurrentEdit; current && current != codeField)
+                current->SetEditorText(QString());
+            if (const QString person = demonstrationPerson(code); !person.isEmpty()) {
+                nameField->Source().SetFieldText(person);
+                nameField->Source().ShowValue();
+            }
+        });
     // Asks for a report file and opens it as a report form.
-    c.add(QStringLiteral("Protypomeno"), [](CommandCall& call) {
+    c.add(QStringLiteral("Protypomeno"), Takes(), [](CommandCall& call) {
         TDAppl& appl = ScriptAppl();
-        const QString file =
-            appl.User ? appl.User->InputText(QStringLiteral("ΠΡΟΤΥΠΩΜΕΝΑ ΕΝΤΥΠΑ/ΑΝΑΦΟΡΕΣ"),
-                                             QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"))
-                      : QString();
+        const QString file = appl.User ? appl.User->InputText(QStringLiteral("ΠΡΟΤΥΠΩΜΕΝΑ ΕΝΤΥΠΑ/ΑΝΑΦΟΡΕΣ"),
+                                                              QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"))
+                                       : QString();
         call.engine.RunCommandText(QStringLiteral("call OpenFormTop(%1,%2)")
                                        .arg(ScriptLiteral(QStringLiteral("ptReport")), ScriptLiteral(file)),
                                    nullptr, appl.MainContext);

@@ -42,41 +42,45 @@ void LogFailure(ScriptEngine& engine, const std::exception& error)
 
 void RegisterStatementBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ExecuteSQL"),
+    c.add(QStringLiteral("ExecuteSQL"), Takes(Text).Rest(Text),
           [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
     // The table, its key value, then up to eight field and value pairs.
     const auto update = [](CommandCall& call) {
         UpdateTable(call.args.at(0), call.args.at(1), Values(call.args, 2, 16), call.session);
     };
-    c.add(QStringLiteral("UpdateTable"), update);
-    c.add(QStringLiteral("UpdateField"), update);
+    c.add(QStringLiteral("UpdateTable"), Takes(Text, Text).Rest(Text), update);
+    c.add(QStringLiteral("UpdateField"), Takes(Text, Text).Rest(Text), update);
 
     auto& f = engine.functions();
-    f.add(QStringLiteral("SelectFrom"),
+    f.add(QStringLiteral("SelectFrom"), Takes(Text).Rest(Text).Returns(Text),
           [](FunctionCall& call) { call.result = SelectFrom(call.args.joined(call.count), call.session); });
-    f.add(QStringLiteral("SelectIdentity"), [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
-    f.add(QStringLiteral("SelectLastId"),
+    f.add(QStringLiteral("SelectIdentity"), Takes().Returns(Whole),
+          [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
+    f.add(QStringLiteral("SelectLastId"), Takes(Text).Returns(Whole),
           [](FunctionCall& call) { call.result = SelectLastId(call.args.at(0), call.session); });
-    f.add(QStringLiteral("InsertInto"), [](FunctionCall& call) {
+    f.add(QStringLiteral("InsertInto"), Takes(Text).Rest(Text).Returns(Whole), [](FunctionCall& call) {
         call.result = InsertInto(call.args.at(0), Values(call.args, 1, 16), call.session);
     });
 }
 
 void RegisterTableBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("OpenTable"), [](FunctionCall& call) {
+    f.add(QStringLiteral("OpenTable"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(OpenTable(call.args.at(0), call.session), call.procedure);
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("SaveToClientDataSet"), [](FunctionCall& call) {
-        call.result =
-            KeepWithRun(SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session), call.procedure);
-    });
+    f.add(QStringLiteral("SaveToClientDataSet"), Takes(Handle).Optional({Flag}).Returns(Handle),
+          [](FunctionCall& call) {
+              call.result =
+                  KeepWithRun(SaveToClientDataSet(call.args.at(0), call.args.at(1), call.session), call.procedure);
+          });
 
     auto& c = engine.commands();
-    c.add(QStringLiteral("CloseTable"), [](CommandCall& call) {
+    c.add(QStringLiteral("CloseTable"), Takes(Handle), [](CommandCall& call) {
         const QString handle = StrictHandle(call, 0);
         try {
             CloseTable(handle, call.session);
@@ -84,10 +88,9 @@ void RegisterTableBuiltins(ScriptEngine& engine)
             // Closing a working copy never stops a script.
         }
     });
-    c.add(QStringLiteral("TMoveData"), [](CommandCall& call) {
-        TMoveData(StrictHandle(call, 0), StrictHandle(call, 1), call.session);
-    });
-    c.add(QStringLiteral("TSetUniqueField"), [](CommandCall& call) {
+    c.add(QStringLiteral("TMoveData"), Takes(Handle, Handle),
+          [](CommandCall& call) { TMoveData(StrictHandle(call, 0), StrictHandle(call, 1), call.session); });
+    c.add(QStringLiteral("TSetUniqueField"), Takes(Handle), [](CommandCall& call) {
         const QString handle = StrictHandle(call, 0);
         try {
             TSetUniqueField(handle, call.session);
@@ -99,20 +102,21 @@ void RegisterTableBuiltins(ScriptEngine& engine)
 
 void RegisterLookupBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     // Five or six arguments choose the one- or two-field key.
-    f.add(QStringLiteral("LookUp"),
+    f.add(QStringLiteral("LookUp"), Takes(Text, Text, Text, Text, Text).Optional({Text}).Returns(Text),
           [](FunctionCall& call) { call.result = LookUpBuiltin(Values(call.args, 0, call.count), call.session); });
-    f.add(QStringLiteral("LookUpId"), [](FunctionCall& call) {
+    f.add(QStringLiteral("LookUpId"), Takes(Text, Text, Text).Returns(Text), [](FunctionCall& call) {
         call.result = LookUpId(call.args.at(0), call.args.at(1), call.args.at(2), call.session);
     });
-    f.add(QStringLiteral("GetApplParameter"),
+    f.add(QStringLiteral("GetApplParameter"), Takes(Text).Returns(Text),
           [](FunctionCall& call) { call.result = GetApplParameter(call.args.at(0), call.session); });
-    f.add(QStringLiteral("GetParameter"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetParameter"), Takes(Text).Returns(Text), [](FunctionCall& call) {
         call.result = call.session ? GetAppParam(call.session->Application, call.args.at(0)) : QString();
     });
     // The session's schema: its table count, or the name of table i (0-based).
-    f.add(QStringLiteral("SysDbGet"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SysDbGet"), Takes(Text).Optional({Whole}).Returns(Text), [](FunctionCall& call) {
         const TRdb* schema =
             call.session && call.session->Application ? call.session->Application->Schema.get() : nullptr;
         const int count = schema ? int(schema->tables.size()) : 0;
@@ -131,29 +135,30 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
 // Connections a script opens itself, tables on them, and rows saved to files.
 void RegisterConnectionBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("OpenDBConnection"), [](FunctionCall& call) {
+    f.add(QStringLiteral("OpenDBConnection"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(OpenDBConnectionHandle(call.args.at(0)), call.procedure);
         call.typeCode = 3;
     });
-    f.add(QStringLiteral("OpenConnTable"), [](FunctionCall& call) {
+    f.add(QStringLiteral("OpenConnTable"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(OpenConnTable(call.args.at(0), call.args.at(1), call.session), call.procedure);
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("OpenClientTable"), [](FunctionCall& call) {
+    f.add(QStringLiteral("OpenClientTable"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(OpenClientTable(call.args.at(0), call.session), call.procedure);
         call.typeCode = 6;
     });
 
     auto& c = engine.commands();
     // The connection is the second argument; the first is not read.
-    c.add(QStringLiteral("CloseDBConnection"),
+    c.add(QStringLiteral("CloseDBConnection"), Takes(Text, Handle),
           [](CommandCall& call) { CloseDBConnection(StrictHandle(call, 1)); });
-    c.add(QStringLiteral("CloseConnTable"),
+    c.add(QStringLiteral("CloseConnTable"), Takes(Handle),
           [](CommandCall& call) { CloseConnTable(StrictHandle(call, 0), call.session); });
-    c.add(QStringLiteral("CloseClientTable"),
+    c.add(QStringLiteral("CloseClientTable"), Takes(Handle),
           [](CommandCall& call) { CloseClientTable(StrictHandle(call, 0), call.session); });
-    c.add(QStringLiteral("TSaveToFile"),
+    c.add(QStringLiteral("TSaveToFile"), Takes(Handle, Text),
           [](CommandCall& call) { TSaveToFile(StrictHandle(call, 0), call.args.at(1), call.session); });
 }
 

@@ -121,18 +121,19 @@ void ReloadFormRows(TDForm& form)
 
 void RegisterDataGroupCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
-    c.add(QStringLiteral("BrowseFirst"), [](CommandCall& call) { browse(call, 6); });
-    c.add(QStringLiteral("BrowseLast"), [](CommandCall& call) { browse(call, 7); });
-    c.add(QStringLiteral("BrowseNext"), [](CommandCall& call) { browse(call, 1); });
-    c.add(QStringLiteral("BrowsePrior"), [](CommandCall& call) { browse(call, 0); });
+    c.add(QStringLiteral("BrowseFirst"), Takes(), [](CommandCall& call) { browse(call, 6); });
+    c.add(QStringLiteral("BrowseLast"), Takes(), [](CommandCall& call) { browse(call, 7); });
+    c.add(QStringLiteral("BrowseNext"), Takes(), [](CommandCall& call) { browse(call, 1); });
+    c.add(QStringLiteral("BrowsePrior"), Takes(), [](CommandCall& call) { browse(call, 0); });
     // Only a report page has two views; a form without one has nothing to toggle.
-    c.add(QStringLiteral("ChangeView"), [](CommandCall&) {});
+    c.add(QStringLiteral("ChangeView"), Takes().Rest(Text), [](CommandCall&) {});
 
     // The group named by argument 1 finds the key in the field of the same name and shows
     // the record it finds.
-    c.add(QStringLiteral("ReloadBrowser"), [](CommandCall& call) {
+    c.add(QStringLiteral("ReloadBrowser"), Takes(Handle, Text, Text), [](CommandCall& call) {
         swallowing([&] {
             TDForm* form = FormAt(call.args.at(0));
             if (!form || form->Task != TTask::ptBrowse)
@@ -143,7 +144,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
                 navigate(*group, 4);
         });
     });
-    c.add(QStringLiteral("RefreshRow"), [](CommandCall& call) {
+    c.add(QStringLiteral("RefreshRow"), Takes(Handle, Text), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         if (!form || form->Task != TTask::ptBrowse)
             return;
@@ -151,7 +152,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             navigate(*group, 4);
     });
     // One record found again by key ("1": the whole key, else its beginning) and shown.
-    c.add(QStringLiteral("RefreshActiveRow"), [](CommandCall& call) {
+    c.add(QStringLiteral("RefreshActiveRow"), Takes(Handle, Text, Text).Optional({Flag}), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         TDataPanel* group = form ? GroupNamed(*form, call.args.at(1)) : nullptr;
         db::Dataset* rows = group ? group->MainRows() : nullptr;
@@ -162,12 +163,12 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
         if (!key.isEmpty() && rows->locate(key, {call.args.at(2)}, options))
             navigate(*group, 4);
     });
-    c.add(QStringLiteral("Refresh"), [](CommandCall& call) {
+    c.add(QStringLiteral("Refresh"), Takes(Handle), [](CommandCall& call) {
         if (TDForm* form = formOf(ComponentAt(call.args.at(0))))
             ReloadFormRows(*form);
     });
 
-    c.add(QStringLiteral("LoadEditFields"), [](CommandCall& call) {
+    c.add(QStringLiteral("LoadEditFields"), Takes(Handle), [](CommandCall& call) {
         swallowing([&] {
             TDForm* form = FormAt(call.args.at(0));
             if (!form || !form->Runtime())
@@ -177,7 +178,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             form->Runtime()->LoadEditFields(form, -1);
         });
     });
-    c.add(QStringLiteral("ReLoadEditFields"), [](CommandCall& call) {
+    c.add(QStringLiteral("ReLoadEditFields"), Takes(Handle).Optional({Handle, Whole}), [](CommandCall& call) {
         swallowing([&] {
             TDForm* form = FormAt(call.args.at(0));
             if (!form || !form->Runtime())
@@ -195,21 +196,21 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             }
         });
     });
-    c.add(QStringLiteral("ReLoadEditFields1"), [](CommandCall& call) {
+    c.add(QStringLiteral("ReLoadEditFields1"), Takes(Handle), [](CommandCall& call) {
         swallowing([&] {
             if (TDForm* form = FormAt(call.args.at(0)))
                 for (TDataPanel* group : form->DataGroups)
                     group->ShowRecord(-2);
         });
     });
-    c.add(QStringLiteral("SelectDeselectRow"), [](CommandCall& call) {
+    c.add(QStringLiteral("SelectDeselectRow"), Takes(Text), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
         if (form && form->Task == TTask::ptBrowse && !form->DataGroups.empty())
             form->DataGroups.front()->ToggleMark(call.args.at(0));
     });
     // Deletes the group's records while the in-memory table still has rows (at most as
     // many rounds as it had rows, so a table that does not shrink cannot hold the loop).
-    c.add(QStringLiteral("TDeleteAll_sl"), [](CommandCall& call) {
+    c.add(QStringLiteral("TDeleteAll_sl"), Takes(Handle, Handle), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("TDeleteAll_sl"), 1);
         StrictInt(call.args.at(1), QStringLiteral("TDeleteAll_sl"), 2);
         auto* panel = dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0)));
@@ -223,7 +224,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             group.Next();
         }
     });
-    c.add(QStringLiteral("PanelLoadOrder"), [](CommandCall& call) {
+    c.add(QStringLiteral("PanelLoadOrder"), Takes(Handle, Text), [](CommandCall& call) {
         StrictInt(call.args.at(0), QStringLiteral("PanelLoadOrder"), 1);
         auto* panel = dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0)));
         if (panel && panel->Group)
@@ -231,7 +232,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     });
     // With a panel its group reads its rows again and goes to the first; without one the
     // first group of the current form goes to its first record.
-    c.add(QStringLiteral("LoadRows"), [](CommandCall& call) {
+    c.add(QStringLiteral("LoadRows"), Takes().Optional({Handle}), [](CommandCall& call) {
         swallowing([&] {
             QCoreApplication::processEvents();
             if (HandleArg(call.args.at(0)) != 0) {
@@ -247,7 +248,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
                 navigate(*form->DataGroups.front(), 6);
         });
     });
-    c.add(QStringLiteral("AdjustControls"), [](CommandCall& call) {
+    c.add(QStringLiteral("AdjustControls"), Takes(Handle), [](CommandCall& call) {
         auto* panel = dynamic_cast<TDPanel*>(ComponentAt(call.args.at(0)));
         if (!panel)
             return;

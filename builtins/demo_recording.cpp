@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-
 namespace zentra {
 
 namespace {
@@ -66,9 +65,9 @@ QString plainName(const QString& name)
 // folder under that name and writes its OV_DOC row (a new one, or the row of that name).
 void storeRecording(const QString& path, TZThread* session)
 {
-    const QString name = plainName(UserAtScreen().InputText(TranslateText(session, QStringLiteral("Recording Parameters")),
-                                                            TranslateText(session, QStringLiteral("File Name")),
-                                                            QFileInfo(path).fileName()));
+    const QString name = plainName(
+        UserAtScreen().InputText(TranslateText(session, QStringLiteral("Recording Parameters")),
+                                 TranslateText(session, QStringLiteral("File Name")), QFileInfo(path).fileName()));
     const QString folder = resourceFolder(session);
     if (name.isEmpty() || folder.isEmpty())
         return;
@@ -109,8 +108,8 @@ QStringList demonstrationLines(const QString& keys, TZThread* session)
         const qint64 key = first.toLongLong(&number);
         if (!number)
             throw Exception(QStringLiteral("Recording: \"%1\" is not a document number").arg(first));
-        const QString name = plainName(
-            SelectFrom(QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=%1)").arg(key), session));
+        const QString name =
+            plainName(SelectFrom(QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=%1)").arg(key), session));
         if (name.isEmpty())
             throw Exception(QStringLiteral("Recording: there is no document %1").arg(key));
         path = QDir(resourceFolder(session)).filePath(name);
@@ -134,8 +133,8 @@ void prepareDemonstration(TDAppl& appl)
     };
     if (appl.MainContext)
         attempt([&appl] {
-            const QString admin = SelectFrom(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='admin')"),
-                                             appl.MainContext);
+            const QString admin =
+                SelectFrom(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='admin')"), appl.MainContext);
             if (!admin.isEmpty() && admin != u"0")
                 ChangeTerminalUser(appl, *appl.MainContext, admin, QString(), QString());
         });
@@ -200,7 +199,8 @@ QStringList ReadRecordingFile(const QString& path)
 
 void RegisterDemoRecording(ScriptEngine& engine)
 {
-    engine.commands().add(QStringLiteral("Recording"), recording);
+    using namespace builtin_kinds;
+    engine.commands().add(QStringLiteral("Recording"), Takes(Text).Optional({Text}), recording);
 }
 
 }  // namespace zentra

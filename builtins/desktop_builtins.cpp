@@ -128,11 +128,12 @@ QStringList DistillDirectory(const QString& sourceFolder, const QString& mask, c
 
 void RegisterDesktopBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     auto& c = engine.commands();
 
     // The folder dialog; cancelled (or without a display) the start folder comes back.
-    f.add(QStringLiteral("SelectDir"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SelectDir"), Takes().Optional({Text}).Returns(Text), [](FunctionCall& call) {
         const QString& start = call.args.at(0);
         QString chosen;
         if (IsGuiMode())
@@ -140,18 +141,18 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         call.result = chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen);
         call.typeCode = 1;
     });
-    f.add(QStringLiteral("SelectFile"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SelectFile"), Takes().Optional({Text}).Returns(Text), [](FunctionCall& call) {
         call.result = chooseFile(call.args.at(0));
         call.typeCode = 1;
     });
-    c.add(QStringLiteral("SelectAndOpenFile"), [](CommandCall& call) {
+    c.add(QStringLiteral("SelectAndOpenFile"), Takes().Optional({Text}), [](CommandCall& call) {
         const QString chosen = chooseFile(call.args.at(0));
         if (!chosen.isEmpty())
             RunFile(call.args.at(0), chosen);
     });
 
     // Help: the web site the application parameters name, and the demo help document.
-    c.add(QStringLiteral("ShowHelp"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowHelp"), Takes().Rest(Text), [](CommandCall& call) {
         TDAppl& a = ScriptAppl();
         TZThread* session = call.session ? call.session : a.MainContext;
         if (!session || !a.Services.GetAppParam)
@@ -159,8 +160,9 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         if (!a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
             openWithShell(a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_WEBSITE")));
     });
-    c.add(QStringLiteral("FlashDemoHelp"), [](CommandCall&) { openWithShell(ScriptAppl().Settings.FlashHelpUrl); });
-    c.add(QStringLiteral("zentravel"), [](CommandCall&) {
+    c.add(QStringLiteral("FlashDemoHelp"), Takes(),
+          [](CommandCall&) { openWithShell(ScriptAppl().Settings.FlashHelpUrl); });
+    c.add(QStringLiteral("zentravel"), Takes(), [](CommandCall&) {
         MessageDlgCaption(
             QStringLiteral("About Zentra"),
             QStringLiteral("Zentra\nA platform for business database applications.\n\n%1").arg(Application()->Title()),
@@ -169,7 +171,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // The active form saved as a picture: JPEG for the first filter, bitmap for the second,
     // the extension always appended; an existing file is overwritten only after a yes.
-    c.add(QStringLiteral("TopFormAsImage"), [](CommandCall&) {
+    c.add(QStringLiteral("TopFormAsImage"), Takes(), [](CommandCall&) {
         TCustomForm* form = Screen()->ActiveForm();
         if (!form)
             return;
@@ -193,14 +195,14 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("TopFormAsImage: cannot write %1").arg(target));
     });
 
-    f.add(QStringLiteral("GetCursorPosX"),
+    f.add(QStringLiteral("GetCursorPosX"), Takes().Returns(Whole),
           [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().x() : 0); });
-    f.add(QStringLiteral("GetCursorPosY"),
+    f.add(QStringLiteral("GetCursorPosY"), Takes().Returns(Whole),
           [](FunctionCall& call) { SetWholeResult(call, IsGuiMode() ? QCursor::pos().y() : 0); });
 
     // A running timer owned by the application; its ticks run nothing, and it is never
     // stopped or freed by a built-in.
-    c.add(QStringLiteral("SetTimer"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetTimer"), Takes(Text, Whole), [](CommandCall& call) {
         auto* timer = new TTimer(Application());
         timer->SetName(call.args.at(0));
         timer->SetInterval(int(std::clamp<qint64>(qint64(IntArg(call.args.at(1), 0)) * 1000, 0, INT32_MAX)));
@@ -209,7 +211,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // A few properties of any object by handle; names compare exactly, and a property
     // the object does not have gives an empty text (GetInfo) or does nothing (SetInfo).
-    f.add(QStringLiteral("GetInfo"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetInfo"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result.clear();
         const QString& property = call.args.at(1);
@@ -229,7 +231,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
                                                                                                  : QStringLiteral("0");
         call.result = text;
     });
-    c.add(QStringLiteral("SetInfo"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetInfo"), Takes(Handle, Text, Text), [](CommandCall& call) {
         const QString& property = call.args.at(1);
         const QString& value = call.args.at(2);
         void* object = nullptr;
@@ -258,12 +260,12 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("%1: optical mark reading has no reader on this system").arg(name));
         };
     };
-    c.add(QStringLiteral("OpenOmrTemplate"), noReader(QStringLiteral("OpenOmrTemplate")));
-    c.add(QStringLiteral("OpenOmrReader"), noReader(QStringLiteral("OpenOmrReader")));
-    f.add(QStringLiteral("OpenOmrReader"), [](FunctionCall&) {
+    c.add(QStringLiteral("OpenOmrTemplate"), Takes().Rest(Text), noReader(QStringLiteral("OpenOmrTemplate")));
+    c.add(QStringLiteral("OpenOmrReader"), Takes().Rest(Text), noReader(QStringLiteral("OpenOmrReader")));
+    f.add(QStringLiteral("OpenOmrReader"), Takes().Rest(Text), [](FunctionCall&) {
         throw EScriptError(QStringLiteral("OpenOmrReader: optical mark reading has no reader on this system"));
     });
-    f.add(QStringLiteral("GetOmrItem"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetOmrItem"), Takes(Whole).Returns(Text), [](FunctionCall& call) {
         const qint32 mark = IntArg(call.args.at(0), 0);
         if (mark > 100)
             throw ERangeError();
@@ -282,16 +284,16 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         TDForm* form = FormAt(call.args.at(0));
         if (!form)
             throw EScriptError(QStringLiteral("%1: %2 names no open form").arg(name, call.args.at(0)));
-        TDPanel* panel =
-            form->DataGroups.empty() ? nullptr : dynamic_cast<TDPanel*>(form->DataGroups.front()->View());
+        TDPanel* panel = form->DataGroups.empty() ? nullptr : dynamic_cast<TDPanel*>(form->DataGroups.front()->View());
         if (!panel)
             return fields;
         for (int i = 0; i < panel->ControlCount(); ++i)
-            if (auto* field = dynamic_cast<TEdit1*>(panel->Controls(i)); field && !field->Source().VariableName.isEmpty())
+            if (auto* field = dynamic_cast<TEdit1*>(panel->Controls(i));
+                field && !field->Source().VariableName.isEmpty())
                 fields.push_back(field);
         return fields;
     };
-    c.add(QStringLiteral("LoadFormFromIni"), [valueFields](CommandCall& call) {
+    c.add(QStringLiteral("LoadFormFromIni"), Takes(Handle, Text), [valueFields](CommandCall& call) {
         const std::vector<TEdit1*> fields = valueFields(call, QStringLiteral("LoadFormFromIni"));
         if (fields.empty())
             return;
@@ -304,7 +306,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             field->Source().SetFieldText(text);
         }
     });
-    c.add(QStringLiteral("SaveFormToIni"), [valueFields](CommandCall& call) {
+    c.add(QStringLiteral("SaveFormToIni"), Takes(Handle, Text), [valueFields](CommandCall& call) {
         const std::vector<TEdit1*> fields = valueFields(call, QStringLiteral("SaveFormToIni"));
         if (fields.empty())
             return;
@@ -316,16 +318,16 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     // The field being edited on the top form holds a mask ("INV____"); it becomes the
     // next code of that series in its table and field. Errors are ignored: a field that
     // is no code of a table keeps its text.
-    c.add(QStringLiteral("FillFromMask"), [](CommandCall& call) {
+    c.add(QStringLiteral("FillFromMask"), Takes(), [](CommandCall& call) {
         TDForm* top = TopRunForm();
         TEdit1* field = top ? top->CurrentEdit : nullptr;
         if (!field)
             return;
         try {
             const QString mask = field->EditorText();
-            const QString code = GetNextMasked(QString(), field->Source().GetTableName(),
-                                               field->Source().GetSchemaFieldName(), mask, QStringLiteral("1"),
-                                               call.session);
+            const QString code =
+                GetNextMasked(QString(), field->Source().GetTableName(), field->Source().GetSchemaFieldName(), mask,
+                              QStringLiteral("1"), call.session);
             field->SetEditorText(code);
             field->Source().SetShownText(code);
             field->Source().SetFieldText(code);
@@ -334,7 +336,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         }
     });
 
-    c.add(QStringLiteral("DistillDirectory"), [](CommandCall& call) {
+    c.add(QStringLiteral("DistillDirectory"), Takes(Text, Text, Text), [](CommandCall& call) {
         const QStringList folders = ApplicationFolders(call.session);
         const QString source =
             ConfinedScriptPath(call.args.at(0) + QStringLiteral("/x"), folders, QStringLiteral("DistillDirectory"));

@@ -78,7 +78,8 @@ void draw(CommandCall& call, const DrawStep& step)
     if (!target) {
         void* object = nullptr;
         const ScriptClass* cls = nullptr;
-        if (call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls, QStringLiteral("TCanvas")))
+        if (call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls,
+                                         QStringLiteral("TCanvas")))
             step(*static_cast<TCanvas*>(object));
         return;
     }
@@ -121,17 +122,18 @@ int strict(CommandCall& call, int i, const char* name)
 
 void RegisterDrawingCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
     // Coordinates are whole numbers in the control's own area, strictly converted.
-    c.add(QStringLiteral("Ellipse"), [](CommandCall& call) {
+    c.add(QStringLiteral("Ellipse"), Takes(Handle, Whole, Whole, Whole, Whole), [](CommandCall& call) {
         if (call.args.at(0).isEmpty())
             return;
         const int x1 = strict(call, 1, "Ellipse"), y1 = strict(call, 2, "Ellipse");
         const int x2 = strict(call, 3, "Ellipse"), y2 = strict(call, 4, "Ellipse");
         draw(call, [=](TCanvas& canvas) { canvas.Ellipse(x1, y1, x2, y2); });
     });
-    c.add(QStringLiteral("Line"), [](CommandCall& call) {
+    c.add(QStringLiteral("Line"), Takes(Handle, Whole, Whole, Whole, Whole), [](CommandCall& call) {
         const int x1 = strict(call, 1, "Line"), y1 = strict(call, 2, "Line");
         const int x2 = strict(call, 3, "Line"), y2 = strict(call, 4, "Line");
         draw(call, [=](TCanvas& canvas) {
@@ -140,7 +142,7 @@ void RegisterDrawingCommands(ScriptEngine& engine)
         });
     });
     // The text centred on one line in the rectangle of arguments 1 to 4.
-    c.add(QStringLiteral("DrawText"), [](CommandCall& call) {
+    c.add(QStringLiteral("DrawText"), Takes(Handle, Whole, Whole, Whole, Whole, Text), [](CommandCall& call) {
         const TRect rect{strict(call, 1, "DrawText"), strict(call, 2, "DrawText"), strict(call, 3, "DrawText"),
                          strict(call, 4, "DrawText")};
         const QString text = call.args.at(5);
@@ -152,7 +154,7 @@ void RegisterDrawingCommands(ScriptEngine& engine)
 
     // A timer the application owns; every tick reloads the rows of the form (or of the
     // form that owns the control). It stays until the application ends.
-    c.add(QStringLiteral("SetRefreshTimer"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetRefreshTimer"), Takes(Handle, Whole), [](CommandCall& call) {
         TComponent* target = ComponentAt(call.args.at(0));
         TDForm* form = dynamic_cast<TDForm*>(target);
         for (TComponent* c = target; c && !form; c = c->Owner())

@@ -133,8 +133,9 @@ ControlRef OwnerByHandle(ScriptEngine& engine, const CommandCall& call)
 
 void RegisterNamedQueryCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("PrepareEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("PrepareEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
         if (!found.query)
             return;
@@ -142,7 +143,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         const QStringList lines = found.query->SQL;
         PrepareQueryText(*found.query, lines, &values, Environment(call.engine));
     });
-    c.add(QStringLiteral("ParamsEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("ParamsEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
         if (!found.query) {
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
@@ -151,7 +152,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         ParamsEmbSQL(*found.query, Values(call.args, 1, emb_sql::kParamsValues), CallerForm(call.engine),
                      Environment(call.engine));
     });
-    c.add(QStringLiteral("RunEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("RunEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), true);
         if (!found.query) {
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
@@ -161,7 +162,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
                        Environment(call.engine)))
             FreeQuery(call.engine, found.handle);
     });
-    c.add(QStringLiteral("CloseEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("CloseEmbSQL"), Takes(Text), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         const ControlRef form = call.engine.host().CurrentForm();
         const NamedQuery found = host && form ? FindIn(*host, form, call.args.at(0)) : NamedQuery{};
@@ -174,7 +175,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             found.query->Finish();
         }
     });
-    c.add(QStringLiteral("FreeEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("FreeEmbSQL"), Takes(Text), [](CommandCall& call) {
         const QString text = call.args.at(0);
         const qint64 id = HandleArg(text);
         if (id != 0) {
@@ -187,7 +188,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         if (const NamedQuery found = FindNamed(call.engine, text, false); found.query)
             FreeQuery(call.engine, found.handle);
     });
-    c.add(QStringLiteral("NameEmbSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("NameEmbSQL"), Takes(Text), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host || !call.procedure || !call.procedure->DefaultQuery)
             return;  // from a command text there is no procedure's query to name
@@ -195,7 +196,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         if (!handle.isEmpty())
             host->Queries().Rename(handle, call.args.at(0));
     });
-    c.add(QStringLiteral("AssignQuery"), [](CommandCall& call) {
+    c.add(QStringLiteral("AssignQuery"), Takes(Text, Text), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host)
             return;
@@ -206,7 +207,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         query->SQL = SavedQueryLines(call.args.at(1), context, env);
         host->Queries().Add(std::move(query), host->QueryOwner(host->CurrentForm()), call.args.at(0), false);
     });
-    c.add(QStringLiteral("RunSQL"), [](CommandCall& call) {
+    c.add(QStringLiteral("RunSQL"), Takes(Handle, Text, Text).Rest(Text), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host)
             return;
@@ -231,29 +232,30 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
 
 void RegisterHandleCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("TSetParam"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetParam"), Takes(Handle, Text, Text), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
             TSetParam(*query, call.args.at(1), call.args.at(2), Environment(call.engine));
     });
-    c.add(QStringLiteral("TSetKParam"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetKParam"), Takes(Handle, Text, Text), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
             TSetKParam(*query, call.args.at(1), call.args.at(2));
     });
-    c.add(QStringLiteral("TExecute"), [](CommandCall& call) {
+    c.add(QStringLiteral("TExecute"), Takes(Handle), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
             if (!TExecute(*query, Environment(call.engine)))
                 FreeQuery(call.engine, handle);
     });
-    c.add(QStringLiteral("TSetRemote"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetRemote"), Takes(Handle), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
             query->ForceClientMode();
     });
-    c.add(QStringLiteral("TPrepare"), [](CommandCall& call) {
+    c.add(QStringLiteral("TPrepare"), Takes(Handle), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
             query->NormalizeSQL();
@@ -262,8 +264,9 @@ void RegisterHandleCommands(ScriptEngine& engine)
 
 void RegisterQueryFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("QueryByName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("QueryByName"), Takes().Optional({Text}).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result = QStringLiteral("0");
         const QString name = call.args.at(0);
@@ -279,7 +282,7 @@ void RegisterQueryFunctions(ScriptEngine& engine)
         if (const NamedQuery found = FindNamed(call.engine, name, false); found.query)
             call.result = found.handle;
     });
-    f.add(QStringLiteral("error_message"), [](FunctionCall& call) {
+    f.add(QStringLiteral("error_message"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         QString handle;
         const auto query = QueryByHandle(call, handle);
         if (!query)
@@ -290,14 +293,16 @@ void RegisterQueryFunctions(ScriptEngine& engine)
 
 void RegisterUserInterfaceTools(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ShowQuery"),
-          [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser")); });
-    c.add(QStringLiteral("DesignQuery"),
+    c.add(QStringLiteral("ShowQuery"), Takes().Rest(Text), [](CommandCall&) {
+        ThrowNeedsMissing(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser"));
+    });
+    c.add(QStringLiteral("DesignQuery"), Takes().Rest(Text),
           [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
-        c.add(name, [name](CommandCall& call) {
+        c.add(name, Takes().Rest(Text), [name](CommandCall& call) {
             if (call.engine.host().DbModel(MainContextOr(call.session)) == dialect::MsAccess)
                 NotAvailable(name, QStringLiteral("Microsoft Access"));
         });

@@ -14,10 +14,10 @@
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
+#include "storage/param_lookup.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/sql_literal.h"
-#include "storage/param_lookup.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
@@ -67,8 +67,8 @@ double number(const QString& text)
 
 qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
 {
-    const QString from =
-        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(currency))));
+    const QString from = key(
+        selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(currency))));
     const QString to =
         key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(base))));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
@@ -207,12 +207,12 @@ void SaveTelephons(TSessionTable& owner, const QString& numbers, const QString& 
         const QString& number = items[i];
         if (number.isEmpty())
             break;
-        QString telef =
-            selectValue(session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
+        QString telef = selectValue(
+            session, QStringLiteral("SELECT TELEF FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
         if (telef.isEmpty()) {
             ExecuteSQL(QStringLiteral("INSERT INTO TELEF (TNUMBER) VALUES (%1)").arg(SqlTextLiteral(number)), &session);
-            telef = selectValue(session,
-                                QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
+            telef = selectValue(
+                session, QStringLiteral("SELECT MAX(TELEF) FROM TELEF WHERE TNUMBER = %1").arg(SqlTextLiteral(number)));
         }
         const QString links = selectValue(
             session,
@@ -237,33 +237,34 @@ void RemoveTelephons(TSessionTable& owner, TZThread& session)
 
 void RegisterErpHelpers(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     // Both do nothing unless the handle names a working copy of a schema table.
-    engine.commands().add(QStringLiteral("SaveTelephons"), [](CommandCall& c) {
+    engine.commands().add(QStringLiteral("SaveTelephons"), Takes(Handle, Text, Text), [](CommandCall& c) {
         if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
             SaveTelephons(*owner, c.args.at(1), c.args.at(2), *c.session);
     });
-    engine.commands().add(QStringLiteral("RemoveTelephons"), [](CommandCall& c) {
+    engine.commands().add(QStringLiteral("RemoveTelephons"), Takes(Handle), [](CommandCall& c) {
         if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
             RemoveTelephons(*owner, *c.session);
     });
-    engine.functions().add(QStringLiteral("GetIsotNearest"), [](FunctionCall& c) {
+    engine.functions().add(QStringLiteral("GetIsotNearest"), Takes(Text, Text).Returns(Number), [](FunctionCall& c) {
         if (!c.session)
             throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));
         SetNumberResult(c, double(GetIsotNearest(c.args.at(0), c.args.at(1), *c.session)) / 10000.0);
     });
-    engine.libRoutines().add(QStringLiteral("calcUNCOST"), [](FunctionCall& c) {
+    engine.libRoutines().add(QStringLiteral("calcUNCOST"), Takes(Text).Returns(Number), [](FunctionCall& c) {
         if (!c.session)
             throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
         c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
     });
-    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), [](FunctionCall& c) {
+    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), Takes(Text).Returns(Text), [](FunctionCall& c) {
         TDAppl* appl = TDAppl::Instance();
         TZThread* session = c.session ? c.session : appl ? appl->MainContext : nullptr;
         c.result = session ? GetActiveVadod(c.args.at(0), *session) : QString();
     });
     // The item form's price in another currency: the price field S1 of its group EIDH0
     // through the reference rate of "Κ24" to "EU" (as the item form keeps its prices).
-    engine.libRoutines().add(QStringLiteral("GetUnitLast"), [](FunctionCall& c) {
+    engine.libRoutines().add(QStringLiteral("GetUnitLast"), Takes(Text).Returns(Number), [](FunctionCall& c) {
         c.result.clear();
         TDForm* top = TopRunForm();
         if (!top || !top->FindFieldEdit(QStringLiteral("NOM")))
@@ -271,7 +272,8 @@ void RegisterErpHelpers(ScriptEngine& engine)
         TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
         if (!session)
             throw EScriptError(QStringLiteral("GetUnitLast needs a session"));
-        const double reference = std::round(double(GetIsotNearest(QStringLiteral("Κ24"), QStringLiteral("EU"), *session)) / 10000.0);
+        const double reference =
+            std::round(double(GetIsotNearest(QStringLiteral("Κ24"), QStringLiteral("EU"), *session)) / 10000.0);
         const double scaled = std::round(reference * 0.29312);
         if (reference == 0 || scaled == 0) {
             c.result = QStringLiteral("0");
@@ -285,19 +287,20 @@ void RegisterErpHelpers(ScriptEngine& engine)
     });
     // A value comes back unchanged; for an empty one, the next number (AUTONUM) of the
     // event type the top form shows, empty when it shows none.
-    engine.libRoutines().add(QStringLiteral("T_EVENTAuto"), [](FunctionCall& c) {
-        c.result = c.args.at(0);
-        if (!c.result.isEmpty())
-            return;
-        TDForm* top = TopRunForm();
-        TEdit1* type = top ? top->FindFieldEdit(QStringLiteral("T_EVENT")) : nullptr;
-        if (!type)
-            return;
-        const QString shown = type->Source().GetFieldText();
-        TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
-        if (!shown.isEmpty() && session)
-            c.result = LookUpId(QStringLiteral("T_EVENT"), shown, QStringLiteral("AUTONUM"), session);
-    });
+    engine.libRoutines().add(
+        QStringLiteral("T_EVENTAuto"), Takes().Optional({Text}).Returns(Text), [](FunctionCall& c) {
+            c.result = c.args.at(0);
+            if (!c.result.isEmpty())
+                return;
+            TDForm* top = TopRunForm();
+            TEdit1* type = top ? top->FindFieldEdit(QStringLiteral("T_EVENT")) : nullptr;
+            if (!type)
+                return;
+            const QString shown = type->Source().GetFieldText();
+            TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
+            if (!shown.isEmpty() && session)
+                c.result = LookUpId(QStringLiteral("T_EVENT"), shown, QStringLiteral("AUTONUM"), session);
+        });
 }
 
 }  // namespace zentra

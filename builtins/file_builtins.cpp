@@ -65,25 +65,26 @@ std::shared_ptr<QFile> OpenHandle(const QString& handle)
 
 void RegisterFileCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // Failures of single files are not reported.
-    c.add(QStringLiteral("CopyFile"), [](CommandCall& call) {
+    c.add(QStringLiteral("CopyFile"), Takes(Text, Text), [](CommandCall& call) {
         const QString target = Path(call, 1);
         QFile::remove(target);
         CopyOneFile(Path(call, 0), target);
     });
-    c.add(QStringLiteral("CopyFiles"), [](CommandCall& call) {
+    c.add(QStringLiteral("CopyFiles"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         const QString source = Path(call, 0), target = Path(call, 1);
         for (const QString& name : MatchingNames(source, call.args.at(2)))
             CopyOneFile(source + u'/' + name, target + u'/' + name);
     });
-    c.add(QStringLiteral("DeleteFile"), [](CommandCall& call) { QFile::remove(Path(call, 0)); });
-    c.add(QStringLiteral("DeleteFiles"), [](CommandCall& call) {
+    c.add(QStringLiteral("DeleteFile"), Takes(Text), [](CommandCall& call) { QFile::remove(Path(call, 0)); });
+    c.add(QStringLiteral("DeleteFiles"), Takes(Text).Optional({Text}), [](CommandCall& call) {
         const QString folder = Path(call, 0);
         for (const QString& name : MatchingNames(folder, call.args.at(1)))
             QFile::remove(folder + u'/' + name);
     });
-    c.add(QStringLiteral("CopyFileNamesToDataSet"), [](CommandCall& call) {
+    c.add(QStringLiteral("CopyFileNamesToDataSet"), Takes(Text, Text, Handle, Text), [](CommandCall& call) {
         const QString handle = QString::number(WholeStrict(call.args.at(2)));
         db::Dataset* data = DatasetOfHandle(handle);
         if (!data)
@@ -94,7 +95,7 @@ void RegisterFileCommands(ScriptEngine& engine)
             data->post();
         }
     });
-    c.add(QStringLiteral("FileClose"), [](CommandCall& call) {
+    c.add(QStringLiteral("FileClose"), Takes(Handle), [](CommandCall& call) {
         if (OpenHandle(call.args.at(0)))
             storage_handles::Release(call.args.at(0));
     });
@@ -102,24 +103,29 @@ void RegisterFileCommands(ScriptEngine& engine)
 
 void RegisterFileFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     const auto open = [](FunctionCall& call, QIODevice::OpenMode mode) {
         auto file = std::make_shared<QFile>(Path(call, 0));
         call.typeCode = 6;
         call.result = file->open(mode) ? storage_handles::Put(file) : QStringLiteral("-1");
     };
-    f.add(QStringLiteral("FileCreate"), [open](FunctionCall& call) { open(call, QIODevice::ReadWrite | QIODevice::Truncate); });
-    f.add(QStringLiteral("FileOpen"), [open](FunctionCall& call) { open(call, QIODevice::ReadWrite); });
+    f.add(QStringLiteral("FileCreate"), Takes(Text).Returns(Handle),
+          [open](FunctionCall& call) { open(call, QIODevice::ReadWrite | QIODevice::Truncate); });
+    f.add(QStringLiteral("FileOpen"), Takes(Text).Returns(Handle),
+          [open](FunctionCall& call) { open(call, QIODevice::ReadWrite); });
     const auto write = [](FunctionCall& call, bool line) {
         call.typeCode = 6;
         const auto file = OpenHandle(call.args.at(0));
         const QByteArray bytes = cp1253::encode(call.args.at(1) + (line ? QStringLiteral("\r\n") : QString()));
         call.result = QString::number(file ? file->write(bytes) : -1);
     };
-    f.add(QStringLiteral("FileWrite"), [write](FunctionCall& call) { write(call, false); });
-    f.add(QStringLiteral("FileWriteLn"), [write](FunctionCall& call) { write(call, true); });
+    f.add(QStringLiteral("FileWrite"), Takes(Handle, Text).Returns(Whole),
+          [write](FunctionCall& call) { write(call, false); });
+    f.add(QStringLiteral("FileWriteLn"), Takes(Handle, Text).Returns(Whole),
+          [write](FunctionCall& call) { write(call, true); });
     // Up to count bytes (at most a megabyte a call), as text up to the first zero byte.
-    f.add(QStringLiteral("FileRead"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FileRead"), Takes(Handle, Whole).Returns(Text), [](FunctionCall& call) {
         const auto file = OpenHandle(call.args.at(0));
         if (!file)
             return;
@@ -129,7 +135,7 @@ void RegisterFileFunctions(ScriptEngine& engine)
             bytes.truncate(zero);
         call.result = cp1253::decode(bytes);
     });
-    f.add(QStringLiteral("FileSeek"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FileSeek"), Takes(Handle, Whole).Optional({Whole}).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         const auto file = OpenHandle(call.args.at(0));
         if (!file) {
@@ -142,24 +148,28 @@ void RegisterFileFunctions(ScriptEngine& engine)
         call.result = QString::number(file->seek(base + offset) ? file->pos() : -1);
     });
     const auto flag = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
-    f.add(QStringLiteral("FileExists"),
+    f.add(QStringLiteral("FileExists"), Takes(Text).Returns(Flag),
           [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call, 0)).isFile()); });
-    f.add(QStringLiteral("DirectoryExists"),
+    f.add(QStringLiteral("DirectoryExists"), Takes(Text).Returns(Flag),
           [flag](FunctionCall& call) { call.result = flag(QFileInfo(Path(call, 0)).isDir()); });
-    f.add(QStringLiteral("CreateDir"), [flag](FunctionCall& call) { call.result = flag(QDir().mkdir(Path(call, 0))); });
-    f.add(QStringLiteral("ForceDirectories"),
+    f.add(QStringLiteral("CreateDir"), Takes(Text).Returns(Flag),
+          [flag](FunctionCall& call) { call.result = flag(QDir().mkdir(Path(call, 0))); });
+    f.add(QStringLiteral("ForceDirectories"), Takes(Text).Returns(Flag),
           [flag](FunctionCall& call) { call.result = flag(QDir().mkpath(Path(call, 0))); });
-    f.add(QStringLiteral("RemoveDir"), [flag](FunctionCall& call) { call.result = flag(QDir().rmdir(Path(call, 0))); });
-    f.add(QStringLiteral("GetCurrentDir"), [](FunctionCall& call) { call.result = QDir::currentPath(); });
-    f.add(QStringLiteral("ExtractFileName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("RemoveDir"), Takes(Text).Returns(Flag),
+          [flag](FunctionCall& call) { call.result = flag(QDir().rmdir(Path(call, 0))); });
+    f.add(QStringLiteral("GetCurrentDir"), Takes().Returns(Text),
+          [](FunctionCall& call) { call.result = QDir::currentPath(); });
+    f.add(QStringLiteral("ExtractFileName"), Takes(Text).Returns(Text), [](FunctionCall& call) {
         const QString path = call.args.at(0);
         call.result = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
     });
     // No drive letters are mapped to shares here: the path stays as it is.
-    f.add(QStringLiteral("ExpandUNCFileName"), [](FunctionCall& call) { call.result = call.args.at(0); });
-    f.add(QStringLiteral("Dir_GetFileCount"),
+    f.add(QStringLiteral("ExpandUNCFileName"), Takes(Text).Returns(Text),
+          [](FunctionCall& call) { call.result = call.args.at(0); });
+    f.add(QStringLiteral("Dir_GetFileCount"), Takes(Text).Returns(Whole),
           [](FunctionCall& call) { call.result = QString::number(FolderWalk(Path(call, 0)).size()); });
-    f.add(QStringLiteral("Dir_GetFilePath"), [](FunctionCall& call) {
+    f.add(QStringLiteral("Dir_GetFilePath"), Takes(Text, Whole).Returns(Text), [](FunctionCall& call) {
         const QStringList walk = FolderWalk(Path(call, 0));
         const int index = WholeOr(call.args.at(1), 0);
         if (index < 0 || index >= walk.size())
@@ -167,15 +177,16 @@ void RegisterFileFunctions(ScriptEngine& engine)
         call.result = walk.at(index);
     });
     // A new text list of the names; the script frees it with the list built-ins.
-    f.add(QStringLiteral("GetFileNames"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetFileNames"), Takes(Text).Optional({Text}).Returns(Handle), [](FunctionCall& call) {
         call.result =
             storage_handles::Put(std::make_shared<QStringList>(MatchingNames(Path(call, 0), call.args.at(1))));
     });
-    f.add(QStringLiteral("GetFileText"), [](FunctionCall& call) { call.result = FileText(Path(call, 0)); });
-    f.add(QStringLiteral("GetResourceDir"),
+    f.add(QStringLiteral("GetFileText"), Takes(Text).Returns(Text),
+          [](FunctionCall& call) { call.result = FileText(Path(call, 0)); });
+    f.add(QStringLiteral("GetResourceDir"), Takes().Returns(Text),
           [](FunctionCall& call) { call.result = call.engine.host().ResourcesFolder(call.session); });
     // The folder of documents taken out for editing: the resources' "My Edits".
-    f.add(QStringLiteral("GetBorowedDocDir"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetBorowedDocDir"), Takes().Returns(Text), [](FunctionCall& call) {
         const QString resources = call.engine.host().ResourcesFolder(call.session);
         call.result = resources.isEmpty() ? QString() : JoinPath(resources, QStringLiteral("My Edits"));
     });
@@ -196,8 +207,9 @@ void DeleteKeyTree(RegistryStore& store, const QString& key)
 
 void RegisterShellCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("PutShortcut"), [](CommandCall& call) {
+    c.add(QStringLiteral("PutShortcut"), Takes(Whole, Text, Text, Text, Text), [](CommandCall& call) {
         RefuseInConfinedRun(QStringLiteral("PutShortcut"));
         const QString path = ShortcutPath(call.args.at(0), call.args.at(4));
         if (path.isEmpty())
@@ -211,14 +223,14 @@ void RegisterShellCommands(ScriptEngine& engine)
         // Desktops start only entries their owner may execute.
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     });
-    c.add(QStringLiteral("DropShortcut"), [](CommandCall& call) {
+    c.add(QStringLiteral("DropShortcut"), Takes(Whole, Text), [](CommandCall& call) {
         RefuseInConfinedRun(QStringLiteral("DropShortcut"));
         const QString path = ShortcutPath(call.args.at(0), call.args.at(1));
         if (!path.isEmpty())
             QFile::remove(path);
     });
     // Nothing is reported either way; the fourth argument is not read.
-    c.add(QStringLiteral("WriteRegistry"), [](CommandCall& call) {
+    c.add(QStringLiteral("WriteRegistry"), Takes(Text, Text, Text).Optional({Text}), [](CommandCall& call) {
         RefuseInConfinedRun(QStringLiteral("WriteRegistry"));
         RegistryStore* store = Registry();
         if (!store || call.args.at(0).trimmed().isEmpty())
@@ -231,7 +243,7 @@ void RegisterShellCommands(ScriptEngine& engine)
             call.engine.host().LogException(QString::fromUtf8(error.what()));
         }
     });
-    c.add(QStringLiteral("DeleteFromRegistry"), [](CommandCall& call) {
+    c.add(QStringLiteral("DeleteFromRegistry"), Takes(Text), [](CommandCall& call) {
         RefuseInConfinedRun(QStringLiteral("DeleteFromRegistry"));
         RegistryStore* store = Registry();
         if (store && !call.args.at(0).trimmed().isEmpty() && store->KeyExists(call.args.at(0)))
@@ -321,7 +333,8 @@ QString DesktopEntry(const QString& name, const QString& target, const QString& 
     for (const QString& argument : QProcess::splitCommand(arguments))
         exec << quoted(argument);
     const auto line = [](QString value) { return value.replace(u'\n', u' ').replace(u'\r', u' '); };
-    return QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1\nExec=%2\nPath=%3\nIcon=%4\nTerminal=false\n")
+    return QStringLiteral(
+               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1\nExec=%2\nPath=%3\nIcon=%4\nTerminal=false\n")
         .arg(line(name), line(exec.join(u' ')), line(folder), line(folder + QStringLiteral("/zentra.ico")));
 }
 

@@ -103,8 +103,9 @@ void queueOption(const QString& entry)
 bool ask(const QString& bodyCode, const QStringList& args)
 {
     TDAppl& appl = ScriptAppl();
-    return appl.User && appl.User->Ask(QStringLiteral("DLG_ATTENTION"), bodyCode, args, QStringLiteral("DLG_YES"),
-                                       QStringLiteral("DLG_NO"));
+    return appl.User
+           && appl.User->Ask(QStringLiteral("DLG_ATTENTION"), bodyCode, args, QStringLiteral("DLG_YES"),
+                             QStringLiteral("DLG_NO"));
 }
 
 // Closes the form of the call with the options of arguments 0 to 3 ("1" each on); a
@@ -143,6 +144,7 @@ bool webSession(const CommandCall& call)
 
 void RegisterFormCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
     // --- The open options of the next form ---
@@ -152,35 +154,34 @@ void RegisterFormCommands(ScriptEngine& engine)
     const auto withField = [](const char* word) {
         return [word = QString::fromLatin1(word)](CommandCall& call) { queueOption(word + u';' + call.args.at(0)); };
     };
-    c.add(QStringLiteral("OnOpenForm_DisableAllFields"), plain("DisableAllFields"));
-    c.add(QStringLiteral("OnOpenForm_DisablePost"), plain("DisablePost"));
-    c.add(QStringLiteral("OnOpenForm_HideAllFields"), plain("HideAllFields"));
-    c.add(QStringLiteral("OnOpenForm_EnableField"), withField("EnableField"));
-    c.add(QStringLiteral("OnOpenForm_DataCollect"), withField("DataCollect"));
-    c.add(QStringLiteral("OnOpenForm_DisableField"), withField("DisableField"));
-    c.add(QStringLiteral("OnOpenForm_ShowField"), withField("ShowField"));
-    c.add(QStringLiteral("OnOpenForm_RequiredField"), withField("RequiredField"));
-    c.add(QStringLiteral("OnOpenForm_HideTab"), withField("HideTab"));
-    c.add(QStringLiteral("OnOpenForm_HideControl"), withField("HideControl"));
-    c.add(QStringLiteral("OnOpenForm_ShowControl"), withField("ShowControl"));
+    c.add(QStringLiteral("OnOpenForm_DisableAllFields"), Takes(), plain("DisableAllFields"));
+    c.add(QStringLiteral("OnOpenForm_DisablePost"), Takes(), plain("DisablePost"));
+    c.add(QStringLiteral("OnOpenForm_HideAllFields"), Takes(), plain("HideAllFields"));
+    c.add(QStringLiteral("OnOpenForm_EnableField"), Takes(Text), withField("EnableField"));
+    c.add(QStringLiteral("OnOpenForm_DataCollect"), Takes(Text), withField("DataCollect"));
+    c.add(QStringLiteral("OnOpenForm_DisableField"), Takes(Text), withField("DisableField"));
+    c.add(QStringLiteral("OnOpenForm_ShowField"), Takes(Text), withField("ShowField"));
+    c.add(QStringLiteral("OnOpenForm_RequiredField"), Takes(Text), withField("RequiredField"));
+    c.add(QStringLiteral("OnOpenForm_HideTab"), Takes(Text), withField("HideTab"));
+    c.add(QStringLiteral("OnOpenForm_HideControl"), Takes(Text), withField("HideControl"));
+    c.add(QStringLiteral("OnOpenForm_ShowControl"), Takes(Text), withField("ShowControl"));
     // A hidden field can never be typed into: it is disabled too.
-    c.add(QStringLiteral("OnOpenForm_HideField"), [](CommandCall& call) {
+    c.add(QStringLiteral("OnOpenForm_HideField"), Takes(Text), [](CommandCall& call) {
         queueOption(QStringLiteral("HideField;") + call.args.at(0));
         queueOption(QStringLiteral("DisableField;") + call.args.at(0));
     });
-    c.add(QStringLiteral("OnOpenForm_SetValue"), [](CommandCall& call) {
+    c.add(QStringLiteral("OnOpenForm_SetValue"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         queueOption(QStringLiteral("SetValue;") + call.args.at(0) + u';' + call.args.at(1) + u';' + call.args.at(2));
     });
 
     // --- Closing ---
-    c.add(QStringLiteral("CreateNewVersion"), [](CommandCall& call) {
-        if (!ask(QStringLiteral("A_USERS_MESSAGE"),
-                 {QStringLiteral("Να δημιουργηθει νεα Εκδοση της Εγγραφης;")}))
+    c.add(QStringLiteral("CreateNewVersion"), Takes().Optional({Flag, Flag, Flag, Flag}), [](CommandCall& call) {
+        if (!ask(QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("Να δημιουργηθει νεα Εκδοση της Εγγραφης;")}))
             return;
         ScriptAppl().NewVersionRequested = true;
         closeWithOptions(call);
     });
-    c.add(QStringLiteral("AskCloseForm"), [](CommandCall& call) {
+    c.add(QStringLiteral("AskCloseForm"), Takes(), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
         if (!form || !form->Runtime())
             return;
@@ -190,14 +191,14 @@ void RegisterFormCommands(ScriptEngine& engine)
     });
 
     // --- The form of the call ---
-    c.add(QStringLiteral("MaximizeForm"), [](CommandCall& call) {
+    c.add(QStringLiteral("MaximizeForm"), Takes(), [](CommandCall& call) {
         if (TDForm* form = CallRunForm(call)) {
             form->SetBorderStyle(bsNone);
             form->SetBounds(0, 0, Screen()->Width(), Screen()->Height());
         }
     });
     // The form's groups and their elements shown again, as after opening.
-    c.add(QStringLiteral("ShowAll"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowAll"), Takes().Optional({Handle}), [](CommandCall& call) {
         if (call.args.at(0).isEmpty())
             return;
         // The apply step that runs after opening: controls shown as the mode asks, then
@@ -205,7 +206,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         if (TDForm* form = FormAt(call.args.at(0)))
             form->ApplyOpenOptions();
     });
-    c.add(QStringLiteral("FirstFocus"), [](CommandCall& call) {
+    c.add(QStringLiteral("FirstFocus"), Takes(), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
         if (!form)
             return;
@@ -223,62 +224,65 @@ void RegisterFormCommands(ScriptEngine& engine)
             form->FocusControl(first->Editor());
         }
     });
-    c.add(QStringLiteral("FocusAfterClose"), [](CommandCall& call) {
+    c.add(QStringLiteral("FocusAfterClose"), Takes(Handle, Handle), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         auto* target = dynamic_cast<TWinControl*>(ComponentAt(call.args.at(1)));
         if (form && target)
             new TFocusAfterClose(form, target);
     });
     // A panel that only fires "Form_OnToolPanel" when it slides out: open width 1.
-    c.add(QStringLiteral("CreateToolPanel"), [](CommandCall& call) {
+    c.add(QStringLiteral("CreateToolPanel"), Takes(Handle).Optional({Whole, Text, Whole}), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         if (!form)
             return;
-        TToolPanel* panel = form->AddToolPanel(IntArg(call.args.at(1), 0), call.args.at(2), IntArg(call.args.at(3), -1));
+        TToolPanel* panel =
+            form->AddToolPanel(IntArg(call.args.at(1), 0), call.args.at(2), IntArg(call.args.at(3), -1));
         panel->OpenWidth = 1;
     });
-    c.add(QStringLiteral("CreateEditForm"), [](CommandCall&) {
-        ThrowNeedsMissing(QStringLiteral("CreateEditForm"), QStringLiteral("the designer's generated data-entry forms"));
+    c.add(QStringLiteral("CreateEditForm"), Takes().Rest(Text), [](CommandCall&) {
+        ThrowNeedsMissing(QStringLiteral("CreateEditForm"),
+                          QStringLiteral("the designer's generated data-entry forms"));
     });
 
     // --- Captions ---
-    c.add(QStringLiteral("SetCaption"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetCaption"), Takes(Text), [](CommandCall& call) {
         if (call.engine.host().CallerType(call.session) != u"exe")
             return;  // a web session's page shows its own caption
         if (TDForm* form = WindowRunForm(call))
             form->SetCaption(TranslateText(call.session, call.args.at(0)));
     });
-    c.add(QStringLiteral("SetApplCaption"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetApplCaption"), Takes(Text), [](CommandCall& call) {
         TDAppl& appl = ScriptAppl();
         if (IsGuiMode() && appl.MainForm)
             appl.MainForm->SetCaption(call.args.at(0));
     });
 
     // --- The main window ---
-    c.add(QStringLiteral("CollapseNavBar"), [](CommandCall& call) {
+    c.add(QStringLiteral("CollapseNavBar"), Takes(), [](CommandCall& call) {
         TDAppl& appl = ScriptAppl();
         if (!webSession(call) && appl.MainForm)
             appl.MainForm->FoldNavigationBar();
     });
-    c.add(QStringLiteral("CollapseRightPage"), [](CommandCall& call) {
+    c.add(QStringLiteral("CollapseRightPage"), Takes(), [](CommandCall& call) {
         if (webSession(call))
             return;
         TDAppl& appl = ScriptAppl();
         TZThread* session = call.session ? call.session : appl.MainContext;
         if (session && appl.Services.GetAppParam
             && appl.Services.GetAppParam(*session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
-            ThrowNeedsMissing(QStringLiteral("CollapseRightPage"), QStringLiteral("the main window's right page of activities"));
+            ThrowNeedsMissing(QStringLiteral("CollapseRightPage"),
+                              QStringLiteral("the main window's right page of activities"));
     });
-    c.add(QStringLiteral("PrepareToolbars"), [](CommandCall&) {
+    c.add(QStringLiteral("PrepareToolbars"), Takes(), [](CommandCall&) {
         TDAppl& appl = ScriptAppl();
         if (appl.Services.PrepareToolbars)
             appl.Services.PrepareToolbars(appl);
     });
-    c.add(QStringLiteral("ShowSelectedForm"), [](CommandCall&) { showSelectedForm(); });
+    c.add(QStringLiteral("ShowSelectedForm"), Takes(), [](CommandCall&) { showSelectedForm(); });
     // The main window keeps no tool-bar item in its menus: nothing to toggle.
-    c.add(QStringLiteral("ToggleToolbars"), [](CommandCall&) {});
+    c.add(QStringLiteral("ToggleToolbars"), Takes(), [](CommandCall&) {});
     // The run-time forms that are windows of their own, cascaded from the top left.
-    c.add(QStringLiteral("Cascade"), [](CommandCall&) {
+    c.add(QStringLiteral("Cascade"), Takes(), [](CommandCall&) {
         int step = 0;
         for (int i = Screen()->FormCount() - 1; i >= 0; --i) {
             auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));

@@ -52,7 +52,8 @@ TDForm* formByTable(const QString& table)
     TDForm* found = nullptr;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
-            form && !form->DataGroups.empty() && form->DataGroups.front()->Table.compare(table, Qt::CaseInsensitive) == 0)
+            form && !form->DataGroups.empty()
+            && form->DataGroups.front()->Table.compare(table, Qt::CaseInsensitive) == 0)
             found = form;
     return found;
 }
@@ -178,21 +179,23 @@ bool FormatValueText(const QString& value, const QString& format, int fieldType,
 
 void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
 {
-    engine.functions().add(QStringLiteral("getfprevfield"), [&forms](FunctionCall& call) {
-        call.result.clear();
-        if (!IsGuiMode())
-            return;
-        int type = 0;
-        if (call.count == 1) {
-            call.result = FormFieldValue(forms, nullptr, QString(), call.args.at(0), type);
-        } else if (call.count == 2) {
-            bool number = false;
-            const quintptr reference = call.args.at(0).toULongLong(&number);
-            TDForm* form = number ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
-            call.result = FormFieldValue(forms, form, form ? QString() : call.args.at(0), call.args.at(1), type);
-        }
-    });
-    engine.commands().add(QStringLiteral("CbLoad"), [&forms](CommandCall& call) {
+    using namespace builtin_kinds;
+    engine.functions().add(
+        QStringLiteral("getfprevfield"), Takes(Text).Optional({Text}).Returns(Text), [&forms](FunctionCall& call) {
+            call.result.clear();
+            if (!IsGuiMode())
+                return;
+            int type = 0;
+            if (call.count == 1) {
+                call.result = FormFieldValue(forms, nullptr, QString(), call.args.at(0), type);
+            } else if (call.count == 2) {
+                bool number = false;
+                const quintptr reference = call.args.at(0).toULongLong(&number);
+                TDForm* form = number ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
+                call.result = FormFieldValue(forms, form, form ? QString() : call.args.at(0), call.args.at(1), type);
+            }
+        });
+    engine.commands().add(QStringLiteral("CbLoad"), Takes(Text).Rest(Text), [&forms](CommandCall& call) {
         TDForm* top = forms.FindTopForm();
         if (!top)
             return;
@@ -206,7 +209,7 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
                 || field->Name().compare(name, Qt::CaseInsensitive) == 0)
                 fillItems(*field, call.args, 1, 8);
     });
-    engine.commands().add(QStringLiteral("CbLoadDataFields"), [&forms](CommandCall& call) {
+    engine.commands().add(QStringLiteral("CbLoadDataFields"), Takes(Text, Text), [&forms](CommandCall& call) {
         TDForm* top = forms.FindTopForm();
         db::Dataset* rows = top ? top->FormDataset(call.args.at(1)) : nullptr;
         TEdit1* field = top && rows ? namedField(*top, call.args.at(0)) : nullptr;
@@ -216,7 +219,7 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
         for (int i = 0; i < rows->fieldCount(); ++i)
             field->DropDownItems << rows->field(i).fieldName();
     });
-    engine.commands().add(QStringLiteral("CbLoadFromTBL"), [&forms](CommandCall& call) {
+    engine.commands().add(QStringLiteral("CbLoadFromTBL"), Takes(Text, Text), [&forms](CommandCall& call) {
         TDForm* top = forms.FindTopForm();
         TEdit1* field = top ? namedField(*top, call.args.at(0)) : nullptr;
         if (!field)

@@ -142,11 +142,13 @@ const QString& markAt(FunctionCall& call)
 
 void RegisterFormFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
 
     // --- Forms and their modes ---
-    f.add(QStringLiteral("TopForm"), [](FunctionCall& call) { setHandle(call, TopRunForm()); });
-    f.add(QStringLiteral("PreviousForm"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TopForm"), Takes().Returns(Handle),
+          [](FunctionCall& call) { setHandle(call, TopRunForm()); });
+    f.add(QStringLiteral("PreviousForm"), Takes().Optional({Handle}).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result.clear();
         if (call.count == 0 || call.args.at(0).isEmpty()) {
@@ -157,42 +159,42 @@ void RegisterFormFunctions(ScriptEngine& engine)
         if (TDForm* form = FormAt(call.args.at(0)))
             call.result = AddressOf(form->CallerForm.get());
     });
-    f.add(QStringLiteral("FByTableName"),
+    f.add(QStringLiteral("FByTableName"), Takes(Text).Returns(Handle),
           [](FunctionCall& call) { setHandle(call, newestFormOfTable(call.args.at(0))); });
-    f.add(QStringLiteral("FByResName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FByResName"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         FormRuntime* runtime = OpenFormsRuntime();
         setHandle(call, runtime ? runtime->FByResName(call.args.at(0).toUpper()) : nullptr);
     });
-    f.add(QStringLiteral("FormTask"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FormTask"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 3;
         TDForm* form = FormAt(call.args.at(0));
         call.result = form ? QString::number(int(form->Task)) : QString();
     });
-    f.add(QStringLiteral("FormTaskStr"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FormTaskStr"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         setText(call, form ? modeName(form->Task) : QString());
     });
     // Forms opened from an activity are the workflow's; no other form has one.
-    f.add(QStringLiteral("FormParentActivity"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FormParentActivity"), Takes().Optional({Handle}).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 3;
         call.result.clear();
     });
-    f.add(QStringLiteral("FormDisabledPost"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FormDisabledPost"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         SetFlagResult(call, form && form->PostDisabled);
     });
-    f.add(QStringLiteral("GetResName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetResName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         setText(call, form ? form->ResName : QString());
     });
-    f.add(QStringLiteral("GetDataName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetDataName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         QString name;
         if (form && form->Tag() == kOpenFormTag && int(form->Task) < 4 && !form->DataGroups.empty())
             name = form->DataGroups.front()->Table;
         setText(call, name);
     });
-    f.add(QStringLiteral("GetTableName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetTableName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         QString name;
         if (form && form->Tag() == kOpenFormTag && !form->DataGroups.empty()) {
@@ -206,7 +208,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
     });
 
     // --- Finding objects ---
-    f.add(QStringLiteral("FindComponent"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FindComponent"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         const QString& owner = call.args.at(0);
         const QString& name = call.args.at(1);
         if (HandleArg(owner) == 0 || owner == call.engine.host().AppHandle()) {
@@ -220,7 +222,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
         call.result = owner;
         call.typeCode = 1;
     });
-    f.add(QStringLiteral("FindChildControl"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FindChildControl"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         if (TDForm* form = FormAt(call.args.at(0))) {
             setHandle(call, childControlNamed(*form, call.args.at(1)));
             return;
@@ -238,10 +240,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
             setHandle(call, FindOwnedComponent(*top, name.isEmpty() ? call.args.at(0) : name));
         };
     };
-    f.add(QStringLiteral("GetControl"), topComponent({}));
-    f.add(QStringLiteral("GetEditBox"), topComponent({}));
-    f.add(QStringLiteral("GetProgressBar"), topComponent(QStringLiteral("ProgressBar")));
-    f.add(QStringLiteral("PByName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetControl"), Takes(Text).Returns(Handle), topComponent({}));
+    f.add(QStringLiteral("GetEditBox"), Takes(Text).Returns(Handle), topComponent({}));
+    f.add(QStringLiteral("GetProgressBar"), Takes().Optional({Text}).Returns(Handle),
+          topComponent(QStringLiteral("ProgressBar")));
+    f.add(QStringLiteral("PByName"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         if (HandleArg(call.args.at(0)) == 0) {
             call.result = QStringLiteral("0");
@@ -251,7 +254,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
         TDataPanel* group = form ? GroupNamed(*form, call.args.at(1)) : nullptr;
         call.result = AddressOf(group ? dynamic_cast<TDPanel*>(group->View()) : nullptr);
     });
-    f.add(QStringLiteral("DPanels"), [](FunctionCall& call) {
+    f.add(QStringLiteral("DPanels"), Takes(Handle, Whole).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result.clear();
         TDForm* form = FormAt(call.args.at(0));
@@ -260,12 +263,13 @@ void RegisterFormFunctions(ScriptEngine& engine)
             call.result = AddressOf(form->GroupPanel(i));
     });
     // Only scheduler frames answer a property here; they come with the planning tools.
-    f.add(QStringLiteral("GetControlProp"), [](FunctionCall& call) { setText(call, QString()); });
-    f.add(QStringLiteral("GetApplication"),
+    f.add(QStringLiteral("GetControlProp"), Takes().Rest(Text).Returns(Text),
+          [](FunctionCall& call) { setText(call, QString()); });
+    f.add(QStringLiteral("GetApplication"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, call.engine.host().AppHandle()); });
 
     // --- Values of fields and controls ---
-    f.add(QStringLiteral("GetEditText"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEditText"), Takes(Handle).Optional({Text}).Returns(Text), [](FunctionCall& call) {
         TComponent* target = ComponentAt(call.args.at(0));
         QString text;
         if (auto* form = dynamic_cast<TDForm*>(target)) {
@@ -278,7 +282,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
     });
     // The field found by form (0: the top form), group and field: "Str" its value, "Text"
     // what it shows.
-    f.add(QStringLiteral("GetEdit"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEdit"), Takes(Handle, Text, Text).Optional({Text}).Returns(Text), [](FunctionCall& call) {
         TDForm* form = formOrTop(call.args.at(0));
         QString text;
         if (form)
@@ -290,23 +294,23 @@ void RegisterFormFunctions(ScriptEngine& engine)
             }
         setText(call, text);
     });
-    f.add(QStringLiteral("GetEditedText"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEditedText"), Takes().Returns(Text), [](FunctionCall& call) {
         TEdit1* edit = editedField();
         setText(call, edit ? edit->EditorText() : QString());
     });
-    f.add(QStringLiteral("GetEditedStr"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEditedStr"), Takes().Returns(Text), [](FunctionCall& call) {
         TEdit1* edit = editedField();
         setText(call, edit ? edit->Source().GetFieldText() : QString());
     });
-    f.add(QStringLiteral("GetEditedName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEditedName"), Takes().Returns(Text), [](FunctionCall& call) {
         TEdit1* edit = editedField();
         setText(call, edit ? edit->Name() : QString());
     });
-    f.add(QStringLiteral("GetEditedFieldName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEditedFieldName"), Takes().Returns(Text), [](FunctionCall& call) {
         TEdit1* edit = editedField();
         setText(call, edit ? edit->Source().FieldName : QString());
     });
-    f.add(QStringLiteral("getfprevfield"), [](FunctionCall& call) {
+    f.add(QStringLiteral("getfprevfield"), Takes(Text).Optional({Text}).Returns(Text), [](FunctionCall& call) {
         setText(call, QString());
         if (!IsGuiMode())
             return;
@@ -320,7 +324,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
         call.result = previousFieldValue(form, call.args.at(1));
     });
     // A variable of the script of the form an expression's element sits on.
-    f.add(QStringLiteral("codevar"), [](FunctionCall& call) {
+    f.add(QStringLiteral("codevar"), Takes(Text).Returns(Text), [](FunctionCall& call) {
         setText(call, QString());
         if (!IsGuiMode() || !call.control)
             return;
@@ -334,32 +338,35 @@ void RegisterFormFunctions(ScriptEngine& engine)
         if (form->FormCode->GetVar(call.args.at(0), value, type, 0))
             call.result = value;
     });
-    f.add(QStringLiteral("TSelCount"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSelCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         TDataPanel* group = panelGroup(call.args.at(0));
         SetWholeResult(call, group ? group->MarkCount() : 0, 6);
     });
-    f.add(QStringLiteral("TSelUField"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSelUField"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDataPanel* group = panelGroup(call.args.at(0));
         setText(call, group ? group->UniqueField : QString());
     });
-    f.add(QStringLiteral("TSelValue"), [](FunctionCall& call) { setText(call, markAt(call)); });
+    f.add(QStringLiteral("TSelValue"), Takes(Handle, Whole).Returns(Text),
+          [](FunctionCall& call) { setText(call, markAt(call)); });
     // Marks are kept by key: a marked key's row and column are the list's, which a form
     // without a data list does not have.
-    f.add(QStringLiteral("TSelRow"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSelRow"), Takes(Handle, Whole).Returns(Whole), [](FunctionCall& call) {
         markAt(call);
         setText(call, QString());
     });
-    f.add(QStringLiteral("TSelCol"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSelCol"), Takes(Handle, Whole).Returns(Whole), [](FunctionCall& call) {
         markAt(call);
         setText(call, QString());
     });
-    f.add(QStringLiteral("GetOmadLine"), [](FunctionCall&) {
-        throw EScriptError(QStringLiteral("The function GetOmadLine reads a report page, which comes with the reports"));
+    f.add(QStringLiteral("GetOmadLine"), Takes().Rest(Text).Returns(Text), [](FunctionCall&) {
+        throw EScriptError(
+            QStringLiteral("The function GetOmadLine reads a report page, which comes with the reports"));
     });
-    f.add(QStringLiteral("GetPageDisplayer"), [](FunctionCall& call) { setText(call, QString()); });
+    f.add(QStringLiteral("GetPageDisplayer"), Takes().Rest(Text).Returns(Handle),
+          [](FunctionCall& call) { setText(call, QString()); });
 
     // --- Dialogs and the user ---
-    f.add(QStringLiteral("message_yes_no"), [](FunctionCall& call) {
+    f.add(QStringLiteral("message_yes_no"), Takes().Rest(Text).Returns(Flag), [](FunctionCall& call) {
         QString text;
         for (int i = 0; i < call.count; ++i)
             text += call.args.at(i);
@@ -371,16 +378,17 @@ void RegisterFormFunctions(ScriptEngine& engine)
                                  QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
         SetFlagResult(call, yes);
     });
-    f.add(QStringLiteral("Input"), [](FunctionCall& call) {
+    f.add(QStringLiteral("Input"), Takes(Text, Text).Optional({Text, Text}).Returns(Text), [](FunctionCall& call) {
         TDAppl& appl = ScriptAppl();
         call.result = appl.User ? appl.User->InputText(call.args.at(0), call.args.at(1), call.args.at(2)) : QString();
         const QString& kind = call.args.at(3);
         call.typeCode = kind == u"ftFloat" ? 6 : kind == u"ftDate" ? 9 : 1;
     });
-    f.add(QStringLiteral("InputShow"), [](FunctionCall& call) { SetFlagResult(call, ScriptInputForm().Show()); });
-    f.add(QStringLiteral("InputGet"),
+    f.add(QStringLiteral("InputShow"), Takes().Returns(Flag),
+          [](FunctionCall& call) { SetFlagResult(call, ScriptInputForm().Show()); });
+    f.add(QStringLiteral("InputGet"), Takes(Text).Returns(Text),
           [](FunctionCall& call) { setText(call, ScriptInputForm().Value(call.args.at(0))); });
-    f.add(QStringLiteral("SetScreenCursor"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SetScreenCursor"), Takes().Optional({Whole}).Returns(Whole), [](FunctionCall& call) {
         const int before = int(Screen()->Cursor());
         if (call.count > 0 && !call.args.at(0).isEmpty()) {
             const qint32 cursor = IntArg(call.args.at(0), 0);
@@ -390,18 +398,20 @@ void RegisterFormFunctions(ScriptEngine& engine)
         }
         SetWholeResult(call, before);
     });
-    f.add(QStringLiteral("LoadFromClipboard"), [](FunctionCall& call) {
+    f.add(QStringLiteral("LoadFromClipboard"), Takes().Returns(Text), [](FunctionCall& call) {
         setText(call, qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                           ? QGuiApplication::clipboard()->text()
                           : QString());
     });
-    f.add(QStringLiteral("getprinter"),
+    f.add(QStringLiteral("getprinter"), Takes().Returns(Text),
           [](FunctionCall& call) { setText(call, QPrinterInfo::defaultPrinterName()); });
-    f.add(QStringLiteral("GetErrorFlag"),
+    f.add(QStringLiteral("GetErrorFlag"), Takes().Returns(Whole),
           [](FunctionCall& call) { SetWholeResult(call, ScriptAppl().LastErrorFlag(), 6); });
-    f.add(QStringLiteral("GetErrorMsg"), [](FunctionCall& call) { setText(call, ScriptAppl().LastErrorText()); });
-    f.add(QStringLiteral("OpenCameraForm"), [](FunctionCall&) {
-        throw EScriptError(QStringLiteral("The function OpenCameraForm opens the camera form, which comes with the devices"));
+    f.add(QStringLiteral("GetErrorMsg"), Takes().Returns(Text),
+          [](FunctionCall& call) { setText(call, ScriptAppl().LastErrorText()); });
+    f.add(QStringLiteral("OpenCameraForm"), Takes().Rest(Text).Returns(Text), [](FunctionCall&) {
+        throw EScriptError(
+            QStringLiteral("The function OpenCameraForm opens the camera form, which comes with the devices"));
     });
 }
 

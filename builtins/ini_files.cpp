@@ -33,19 +33,20 @@ void RefuseInConfinedRun(const QString& builtin)
 
 void RegisterIniBuiltins(ScriptEngine& engine)
 {
-    engine.functions().add(QStringLiteral("ReadIni"), [](FunctionCall& c) {
+    using namespace builtin_kinds;
+    engine.functions().add(QStringLiteral("ReadIni"), Takes(Text, Text, Text).Returns(Text), [](FunctionCall& c) {
         const QString path = ConfinedScriptPath(c.args.at(0), ApplicationFolders(c.session), QStringLiteral("ReadIni"));
         c.result = ReadIniValue(path, c.args.at(1), c.args.at(2));
         c.typeCode = 1;
     });
-    engine.commands().add(QStringLiteral("WriteIni"), [](CommandCall& c) {
+    engine.commands().add(QStringLiteral("WriteIni"), Takes(Text, Text, Text, Text), [](CommandCall& c) {
         const QString path =
             ConfinedScriptPath(c.args.at(0), ApplicationFolders(c.session), QStringLiteral("WriteIni"));
         WriteIniValue(path, c.args.at(1), c.args.at(2), c.args.at(3));
     });
     // Kind "string" writes the text, "integer" the whole number it holds (0 for none);
     // other kinds, including other letter cases, write nothing.
-    engine.commands().add(QStringLiteral("EditIniFile"), [](CommandCall& c) {
+    engine.commands().add(QStringLiteral("EditIniFile"), Takes(Text, Text, Text, Text, Text), [](CommandCall& c) {
         const QString& kind = c.args.at(4);
         if (kind != u"string" && kind != u"integer")
             return;

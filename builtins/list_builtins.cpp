@@ -164,15 +164,16 @@ void ClearListFilter()
 
 void RegisterListBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("SetLocator"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetLocator"), Takes(Text, Text), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         // The locator finds the record as if the user had typed the value.
         if (TEdit* field = locatorOf(call.args.at(0)))
             field->SetText(call.args.at(1));
     });
-    c.add(QStringLiteral("ApplyFilter"), [](CommandCall& call) {
+    c.add(QStringLiteral("ApplyFilter"), Takes(Text, Text), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         if (TEdit* field = locatorOf(call.args.at(0))) {
@@ -180,7 +181,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
             applyListFilters(TopRunForm());
         }
     });
-    c.add(QStringLiteral("DisableLocators"), [](CommandCall&) {
+    c.add(QStringLiteral("DisableLocators"), Takes(), [](CommandCall&) {
         TDForm* form = TopRunForm();
         TDList* list = form && !form->NoUserInterface() ? FirstDataList(*form) : nullptr;
         if (!list)
@@ -191,20 +192,20 @@ void RegisterListBuiltins(ScriptEngine& engine)
                 field->SetEnabled(false);
     });
     // Fixed rows and columns of the list's grid; a form without a list stays as it is.
-    c.add(QStringLiteral("SetFixedRows"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetFixedRows"), Takes().Optional({Whole}), [](CommandCall& call) {
         if (TDList* list = topList(); list && list->Grid() && countArg(call.args.at(0)) < list->Grid()->RowCount())
             list->Grid()->SetFixedRows(std::max(countArg(call.args.at(0)), 0));
     });
-    c.add(QStringLiteral("SetFixedCols"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetFixedCols"), Takes().Optional({Whole}), [](CommandCall& call) {
         if (TDList* list = topList(); list && list->Grid() && countArg(call.args.at(0)) < list->Grid()->ColCount())
             list->Grid()->SetFixedCols(std::max(countArg(call.args.at(0)), 0));
     });
-    c.add(QStringLiteral("PutNotes"), [](CommandCall& call) {
+    c.add(QStringLiteral("PutNotes"), Takes(Handle, Text), [](CommandCall& call) {
         if (const auto lines = storage_handles::Find<QStringList>(call.args.at(0)))
             lines->append(call.args.at(1));
     });
     // One line of the record: each field but the last four as " text, ".
-    c.add(QStringLiteral("PutRecordNotes"), [](CommandCall& call) {
+    c.add(QStringLiteral("PutRecordNotes"), Takes(Handle, Handle), [](CommandCall& call) {
         const auto lines = storage_handles::Find<QStringList>(call.args.at(0));
         db::Dataset* data = DatasetOfHandle(call.args.at(1));
         if (!lines || !data)
@@ -215,14 +216,14 @@ void RegisterListBuiltins(ScriptEngine& engine)
         lines->append(line);
     });
     // Starts collecting columns; called again, draws the chart of the clicked columns.
-    c.add(QStringLiteral("CreateChart"), [](CommandCall&) {
+    c.add(QStringLiteral("CreateChart"), Takes(), [](CommandCall&) {
         if (TDList* list = topList())
             list->CreateChart(-1);
     });
     // The top form's browse list to a new workbook, written row by row to a file that the
     // user's spreadsheet program shows; the Excel server holds it as its first workbook,
     // read from the file only when a script goes on to use it.
-    c.add(QStringLiteral("CreateSheet"), [](CommandCall& call) {
+    c.add(QStringLiteral("CreateSheet"), Takes().Optional({Text}), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         TDList* list = topList();
@@ -239,7 +240,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
         OpenShown(call.engine, path);
     });
     // One fact of a form file's first data group, read without opening the form.
-    engine.functions().add(QStringLiteral("GetResInfo"), [](FunctionCall& call) {
+    engine.functions().add(QStringLiteral("GetResInfo"), Takes(Text, Text).Returns(Text), [](FunctionCall& call) {
         if (!call.session)
             throw EScriptError(QStringLiteral("GetResInfo needs a session"));
         // A file that is not there gives an empty result rather than a new empty file.
@@ -250,13 +251,13 @@ void RegisterListBuiltins(ScriptEngine& engine)
         const std::unique_ptr<TRes> res = OpenResourceFile(name, false, created, *call.session);
         call.result = resInfo(firstGroupFacts(*res), call.args.at(1));
     });
-    c.add(QStringLiteral("OpenMISReport"), [](CommandCall&) {
+    c.add(QStringLiteral("OpenMISReport"), Takes().Rest(Text), [](CommandCall&) {
         windowMissing(QStringLiteral("OpenMISReport"), QStringLiteral("the pivot analysis form"));
     });
-    c.add(QStringLiteral("MassMailSender"), [](CommandCall&) {
+    c.add(QStringLiteral("MassMailSender"), Takes().Rest(Text), [](CommandCall&) {
         windowMissing(QStringLiteral("MassMailSender"), QStringLiteral("the mass-mail window"));
     });
-    c.add(QStringLiteral("OpenBoxMatrix"),
+    c.add(QStringLiteral("OpenBoxMatrix"), Takes().Rest(Text),
           [](CommandCall&) { windowMissing(QStringLiteral("OpenBoxMatrix"), QStringLiteral("the box dashboard")); });
 }
 

@@ -115,11 +115,12 @@ void lineCommand(const QString& name, bool (TZTable::*operation)(), int focusDel
 
 void RegisterListEditCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
     // --- Editing in the grid ---
     // SetEditableFields(form or panel, field 1 … field 11)
-    c.add(QStringLiteral("SetEditableFields"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetEditableFields"), Takes(Handle).Rest(Text), [](CommandCall& call) {
         TDList* list = listOf(ComponentAt(call.args.at(0)));
         if (!list)
             return;
@@ -131,39 +132,37 @@ void RegisterListEditCommands(ScriptEngine& engine)
 
     // --- Tree lists ---
     // SetTreeView(form, tree table, text 3, text 4, code field, level field, flag field)
-    c.add(QStringLiteral("SetTreeView"), [](CommandCall& call) {
-        TDList* list = formList(call.args.at(0));
-        if (!list)
-            return;
-        TListTree& tree = list->Tree;
-        tree.On = true;
-        tree.Table = call.args.at(1);
-        tree.Text3 = call.args.at(2);
-        tree.Text4 = call.args.at(3);
-        tree.CodeField = call.args.at(4);
-        tree.LevelField = call.args.at(5);
-        tree.FlagField = call.args.at(6);
-        list->ShowAsTree();
-    });
-    c.add(QStringLiteral("TreeNewChild"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetTreeView"), Takes(Handle, Text).Optional({Text, Text, Text, Text, Text}),
+          [](CommandCall& call) {
+              TDList* list = formList(call.args.at(0));
+              if (!list)
+                  return;
+              TListTree& tree = list->Tree;
+              tree.On = true;
+              tree.Table = call.args.at(1);
+              tree.Text3 = call.args.at(2);
+              tree.Text4 = call.args.at(3);
+              tree.CodeField = call.args.at(4);
+              tree.LevelField = call.args.at(5);
+              tree.FlagField = call.args.at(6);
+              list->ShowAsTree();
+          });
+    c.add(QStringLiteral("TreeNewChild"), Takes(Handle), [](CommandCall& call) {
         if (TDList* list = formList(call.args.at(0)))
             list->InsertTreeChild();
     });
     // A tree's records keep their codes: moving one among its brothers changes nothing.
-    c.add(QStringLiteral("TreeChildUp"), [](CommandCall&) {});
-    c.add(QStringLiteral("TreeChildDown"), [](CommandCall&) {});
+    c.add(QStringLiteral("TreeChildUp"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("TreeChildDown"), Takes().Rest(Text), [](CommandCall&) {});
 
     // --- Record lines ---
-    c.add(QStringLiteral("BrowseEditInsert"), [](CommandCall&) {
-        lineCommand(QStringLiteral("BrowseEditInsert"), &TZTable::InsertOffline, 0);
-    });
-    c.add(QStringLiteral("BrowseEditUp"), [](CommandCall&) {
-        lineCommand(QStringLiteral("BrowseEditUp"), &TZTable::MoveOfflineUp, -1);
-    });
-    c.add(QStringLiteral("BrowseEditDown"), [](CommandCall&) {
-        lineCommand(QStringLiteral("BrowseEditDown"), &TZTable::MoveOfflineDown, 1);
-    });
-    c.add(QStringLiteral("BrowseEditDelete"), [](CommandCall&) {
+    c.add(QStringLiteral("BrowseEditInsert"), Takes(),
+          [](CommandCall&) { lineCommand(QStringLiteral("BrowseEditInsert"), &TZTable::InsertOffline, 0); });
+    c.add(QStringLiteral("BrowseEditUp"), Takes(),
+          [](CommandCall&) { lineCommand(QStringLiteral("BrowseEditUp"), &TZTable::MoveOfflineUp, -1); });
+    c.add(QStringLiteral("BrowseEditDown"), Takes(),
+          [](CommandCall&) { lineCommand(QStringLiteral("BrowseEditDown"), &TZTable::MoveOfflineDown, 1); });
+    c.add(QStringLiteral("BrowseEditDelete"), Takes(), [](CommandCall&) {
         const LineTarget t = lineTarget();
         if (!t.table) {
             beep();
@@ -176,7 +175,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
     // of a form that edits them, its rows are added there (controls/list_drag_drop). A
     // report page would be the source of a report form, which this version does not
     // have: nothing is picked up then. Errors are ignored.
-    c.add(QStringLiteral("BrowseDragDrop"), [](CommandCall&) {
+    c.add(QStringLiteral("BrowseDragDrop"), Takes().Rest(Text), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (!form)
             return;
@@ -190,7 +189,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
 
     // --- Paste ---
     // ProtectOnPaste(form, table, field): a paste never writes that column.
-    c.add(QStringLiteral("ProtectOnPaste"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProtectOnPaste"), Takes(Handle, Text, Text), [](CommandCall& call) {
         if (TDForm* form = FormAt(call.args.at(0)))
             TPasteProtection::Of(*form, true)->Pairs.emplace_back(call.args.at(1), call.args.at(2));
     });
@@ -198,7 +197,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
     // --- Filters ---
     // BrowseFilter(condition): the current form's list filtered by its search fields and
     // the condition, from its first record.
-    c.add(QStringLiteral("BrowseFilter"), [](CommandCall& call) {
+    c.add(QStringLiteral("BrowseFilter"), Takes(Text), [](CommandCall& call) {
         TDAppl& appl = ScriptAppl();
         TDForm* form = CallRunForm(call);
         if (form && appl.Services.BrowseFilter)

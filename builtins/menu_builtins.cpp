@@ -86,7 +86,8 @@ TDForm* liveForm(ScriptEngine& engine, const QString& text)
 void reportProblem(ScriptEngine& engine, const char* builtin, const QString& problem)
 {
     if (!problem.isEmpty())
-        engine.host().WriteTrace(QString::fromLatin1(builtin) + QStringLiteral(": the menu text stops early: ") + problem);
+        engine.host().WriteTrace(QString::fromLatin1(builtin) + QStringLiteral(": the menu text stops early: ")
+                                 + problem);
 }
 
 // A menu of the form named by the text, when it is one of that class.
@@ -115,10 +116,9 @@ void runCommand(const QString& command)
 // Codes whose action is the designer's; the designer comes with a later layer.
 bool designerCode(int code)
 {
-    static const QList<int> codes{11001, 11007, 11008, 11009, 11010, 11011, 11014, 11015, 11016, 11017,
-                                  11022, 11032, 11035, 11066, 11067, 11068, 11069, 11071, 11078, 11085,
-                                  11086, 11087, 11090, 11091, 11094, 11095, 11096, 11099, 11141, 11142,
-                                  11145, 11146, 11147, 11148, 11149};
+    static const QList<int> codes{11001, 11007, 11008, 11009, 11010, 11011, 11014, 11015, 11016, 11017, 11022, 11032,
+                                  11035, 11066, 11067, 11068, 11069, 11071, 11078, 11085, 11086, 11087, 11090, 11091,
+                                  11094, 11095, 11096, 11099, 11141, 11142, 11145, 11146, 11147, 11148, 11149};
     return codes.contains(code);
 }
 
@@ -129,8 +129,9 @@ void menuExec(int code)
     case 11125: {
         TDForm* form = topForm();
         const QString address = QString::number(quintptr(static_cast<const void*>(form)));
-        runCommand(QStringLiteral("call ") + (code == 11124 ? QStringLiteral("CopyTrans(") : QStringLiteral("PasteTrans("))
-                   + address + QLatin1Char(')'));
+        runCommand(QStringLiteral("call ")
+                   + (code == 11124 ? QStringLiteral("CopyTrans(") : QStringLiteral("PasteTrans(")) + address
+                   + QLatin1Char(')'));
         return;
     }
     case 11143: runCommand(QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_PROOD.FM\";\"QRY.DATA\")")); return;
@@ -242,11 +243,12 @@ QString MenuExecCommand(int code)
 
 void RegisterMenuBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
-    c.add(QStringLiteral("MenuExec"), [](CommandCall& call) { menuExec(IntArg(call.args.at(0))); });
+    c.add(QStringLiteral("MenuExec"), Takes(Whole), [](CommandCall& call) { menuExec(IntArg(call.args.at(0))); });
 
-    c.add(QStringLiteral("SetMainMenu"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetMainMenu"), Takes(Text), [](CommandCall& call) {
         TDAppl& a = ScriptAppl();
         if (!a.HasService(a.Services.SetMainMenu, "SetMainMenu", "the main menu"))
             return;
@@ -256,7 +258,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
     });
 
     // The form's menu of that name, a menu built from the text, or (any other text) none.
-    c.add(QStringLiteral("MainMenuSet"), [](CommandCall& call) {
+    c.add(QStringLiteral("MainMenuSet"), Takes(Handle, Text), [](CommandCall& call) {
         TDForm* form = liveForm(call.engine, call.args.at(0));
         if (!form)
             return;
@@ -278,7 +280,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
     });
 
     // The top form's pop-up menu of that name, or one built from the text.
-    c.add(QStringLiteral("PopupMenuSet"), [](CommandCall& call) {
+    c.add(QStringLiteral("PopupMenuSet"), Takes(Handle, Text), [](CommandCall& call) {
         auto* control = dynamic_cast<TControl*>(liveComponent(call.engine, call.args.at(0)));
         if (!control)
             return;
@@ -292,7 +294,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
         reportProblem(call.engine, "PopupMenuSet", LoadMenuText(*menu, control, MenuTextLines(text)));
     });
 
-    c.add(QStringLiteral("PopupMenuMerge"), [](CommandCall& call) {
+    c.add(QStringLiteral("PopupMenuMerge"), Takes(Handle, Text), [](CommandCall& call) {
         TComponent* target = liveComponent(call.engine, call.args.at(0));
         auto* menu = dynamic_cast<TPopupMenu*>(target);
         if (!menu)
@@ -304,12 +306,12 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
                       LoadMenuText(*menu, menu->Owner(), MenuTextLines(call.args.at(1))));
     });
 
-    c.add(QStringLiteral("PopupMenuOpen"), [](CommandCall& call) {
+    c.add(QStringLiteral("PopupMenuOpen"), Takes(Handle, Whole, Whole), [](CommandCall& call) {
         TDForm* form = liveForm(call.engine, call.args.at(0));
         popupAt(form ? form->PopupMenu() : nullptr, call.args.at(1), call.args.at(2), true);
     });
 
-    c.add(QStringLiteral("Popup"), [](CommandCall& call) {
+    c.add(QStringLiteral("Popup"), Takes(Handle).Optional({Whole, Whole}), [](CommandCall& call) {
         auto* menu = dynamic_cast<TPopupMenu*>(liveComponent(call.engine, call.args.at(0)));
         popupAt(menu, call.args.at(1), call.args.at(2), false);
     });
@@ -324,10 +326,10 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
         if (control && control->PopupMenu())
             control->PopupMenu()->Items()->Clear();
     };
-    c.add(QStringLiteral("PopupClear"), [clear](CommandCall& call) { clear(call, false); });
-    c.add(QStringLiteral("PopupClearFull"), [clear](CommandCall& call) { clear(call, true); });
+    c.add(QStringLiteral("PopupClear"), Takes(Handle), [clear](CommandCall& call) { clear(call, false); });
+    c.add(QStringLiteral("PopupClearFull"), Takes(Handle), [clear](CommandCall& call) { clear(call, true); });
 
-    c.add(QStringLiteral("NavClick"), [](CommandCall& call) {
+    c.add(QStringLiteral("NavClick"), Takes(Whole).Optional({Whole}), [](CommandCall& call) {
         const int index = IntArg(call.args.at(0));
         const int button = IntArg(call.args.at(1));
         if (button < 0 || button > 18)

@@ -51,9 +51,10 @@ QString soundFile(const QString& alias)
 
 void RegisterMessageCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
-    c.add(QStringLiteral("message_cap"), [](CommandCall& call) {
+    c.add(QStringLiteral("message_cap"), Takes().Rest(Text), [](CommandCall& call) {
         QString text;
         for (int i = 0; i < call.count; ++i)
             text += call.args.at(i);
@@ -61,26 +62,27 @@ void RegisterMessageCommands(ScriptEngine& engine)
         if (TDForm* form = WindowRunForm(call))
             form->SetCaption(text);
     });
-    c.add(QStringLiteral("ShowError"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowError"), Takes(), [](CommandCall& call) {
         call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ScriptAppl().LastErrorText());
     });
-    c.add(QStringLiteral("InputClear"), [](CommandCall& call) { ScriptInputForm().Clear(call.args.at(0)); });
-    c.add(QStringLiteral("InputItem"),
+    c.add(QStringLiteral("InputClear"), Takes().Optional({Text}),
+          [](CommandCall& call) { ScriptInputForm().Clear(call.args.at(0)); });
+    c.add(QStringLiteral("InputItem"), Takes(Text).Optional({Text}),
           [](CommandCall& call) { ScriptInputForm().AddItem(call.args.at(0), call.args.at(1)); });
     // Only a double click is posted, to the control that has the focus.
-    c.add(QStringLiteral("PostMessage"), [](CommandCall& call) {
+    c.add(QStringLiteral("PostMessage"), Takes(Text, Text).Rest(Text), [](CommandCall& call) {
         if (call.args.at(1) != u"dbl_click")
             return;
         if (TWinControl* active = Screen()->ActiveControl())
             active->DblClick();
     });
 
-    c.add(QStringLiteral("Beep"), [](CommandCall&) {
+    c.add(QStringLiteral("Beep"), Takes(), [](CommandCall&) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             QApplication::beep();
     });
     // The sound plays on while the script goes on; the player goes when it ends.
-    c.add(QStringLiteral("PlaySound"), [](CommandCall& call) {
+    c.add(QStringLiteral("PlaySound"), Takes(Text), [](CommandCall& call) {
         const QString file = soundFile(call.args.at(0));
         if (QMediaDevices::audioOutputs().isEmpty())
             throw EScriptError(

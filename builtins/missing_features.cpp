@@ -37,13 +37,16 @@ const Waiting kWaiting[] = {
 
 void RegisterMissingFeatureBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     for (const Waiting& w : kWaiting) {
         const QString name = QString::fromLatin1(w.name);
         const QString what = QString::fromLatin1(w.what);
         if (w.function)
-            engine.functions().add(name, [name, what](FunctionCall&) { ThrowNeedsMissing(name, what, true); });
+            engine.functions().add(name, Takes().Rest(Text),
+                                   [name, what](FunctionCall&) { ThrowNeedsMissing(name, what, true); });
         else
-            engine.commands().add(name, [name, what](CommandCall&) { ThrowNeedsMissing(name, what); });
+            engine.commands().add(name, Takes().Rest(Text),
+                                  [name, what](CommandCall&) { ThrowNeedsMissing(name, what); });
     }
 }
 

@@ -152,9 +152,10 @@ QString AttachRecordPicture(const QString& resources, const QString& chosen, con
 
 void RegisterOsBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // The user picks a picture in the resources' "PIC" folder; it becomes the record's.
-    c.add(QStringLiteral("SelectRecImage"), [](CommandCall& call) {
+    c.add(QStringLiteral("SelectRecImage"), Takes(Text, Text, Text), [](CommandCall& call) {
         TDAppl* appl = TDAppl::Instance();
         const QString resources = ResourcesOf(call.engine, call.session);
         if (!appl || !appl->User)
@@ -167,7 +168,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
     });
     // Opens every picture of the record: table + "-" + key + ".*" (not the further ones
     // named "-1." to "-4.").
-    c.add(QStringLiteral("ShowRecImage"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowRecImage"), Takes(Text, Text, Text), [](CommandCall& call) {
         const QString folder = ScriptFilePath(call.args.at(0), call.session, QStringLiteral("ShowRecImage"));
         const QString stem = call.args.at(1) + u'-' + call.args.at(2);
         for (const QString& name : MatchingNames(folder, stem + QStringLiteral(".*"))) {
@@ -179,7 +180,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         }
     });
     // The desktop knows one verb, "open"; failures are not reported.
-    c.add(QStringLiteral("ShellExecute"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShellExecute"), Takes(Text, Text).Rest(Text), [](CommandCall& call) {
         const QString file = ScriptFilePath(call.args.at(1), call.session, QStringLiteral("ShellExecute"));
         try {
             if (call.args.at(0).compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 || call.args.at(0).isEmpty())
@@ -190,7 +191,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
             call.engine.Trace(QStringLiteral("ShellExecute: ") + error.message());
         }
     });
-    c.add(QStringLiteral("ExecuteExternal"), [](CommandCall& call) {
+    c.add(QStringLiteral("ExecuteExternal"), Takes(Text), [](CommandCall& call) {
         QString path;
         try {
             path =
@@ -200,7 +201,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         }
         ShellOpenFile(path);
     });
-    c.add(QStringLiteral("SaveToClipboard"), [](CommandCall& call) {
+    c.add(QStringLiteral("SaveToClipboard"), Takes(Text), [](CommandCall& call) {
         if (call.engine.host().IsGuiMode() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QGuiApplication::clipboard()->setText(call.args.at(0));
     });

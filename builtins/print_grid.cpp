@@ -289,8 +289,9 @@ PrintGridSource ListGridSource(TDList& list, TDForm& form, ScriptEngine& engine,
 
 void RegisterPrintGridBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     // A named string grid of the top form, or the list of its first data group.
-    engine.commands().add(QStringLiteral("PrintGrid"), [](CommandCall& c) {
+    engine.commands().add(QStringLiteral("PrintGrid"), Takes().Optional({Text}), [](CommandCall& c) {
         TDAppl* appl = TDAppl::Instance();
         HookFormPort* top = appl && appl->Services.HookTopForm ? appl->Services.HookTopForm() : nullptr;
         TCustomForm* form = top ? top->FormWindow() : nullptr;

@@ -58,23 +58,24 @@ void checkLine(const TMemo& memo, int index)
 
 void RegisterProgressCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
 
-    c.add(QStringLiteral("ProgMemoClear"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoClear"), Takes(Text), [](CommandCall& call) {
         if (TMemo* memo = topFormMemo(call.args.at(0))) {
             memo->Lines()->Clear();
             memo->Invalidate();
         }
     });
     // The memo of the screen's active form (the top form when no form is active).
-    c.add(QStringLiteral("ProgMemoAdd"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoAdd"), Takes(Text).Rest(Text), [](CommandCall& call) {
         TComponent* form = Screen()->ActiveForm();
         if (!form)
             form = TopRunForm();
         if (TMemo* memo = memoOn(form, call.args.at(0)))
             memo->Lines()->Add(line(call, 1));
     });
-    c.add(QStringLiteral("ProgMemoWrite"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoWrite"), Takes(Text, Whole).Rest(Text), [](CommandCall& call) {
         TMemo* memo = topFormMemo(call.args.at(0));
         if (!memo)
             return;
@@ -82,7 +83,7 @@ void RegisterProgressCommands(ScriptEngine& engine)
         checkLine(*memo, index);
         memo->Lines()->SetStrings(index, line(call, 2));
     });
-    c.add(QStringLiteral("ProgMemoWriteLast"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoWriteLast"), Takes(Text).Rest(Text), [](CommandCall& call) {
         TMemo* memo = topFormMemo(call.args.at(0));
         if (!memo)
             return;
@@ -91,21 +92,21 @@ void RegisterProgressCommands(ScriptEngine& engine)
         memo->Lines()->SetStrings(last, line(call, 1));
     });
 
-    c.add(QStringLiteral("ProgBarRange"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgBarRange"), Takes(Handle, Whole, Whole), [](CommandCall& call) {
         if (TProgressBar* b = bar(call, "ProgBarRange")) {
             b->SetMin(IntArg(call.args.at(1), 1));
             b->SetMax(IntArg(call.args.at(2), 1));
         }
     });
-    c.add(QStringLiteral("ProgBarStepBy"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgBarStepBy"), Takes(Handle, Whole), [](CommandCall& call) {
         if (TProgressBar* b = bar(call, "ProgBarStepBy"))
             b->StepBy(IntArg(call.args.at(1), 0));
     });
-    c.add(QStringLiteral("ProgBarPosition"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgBarPosition"), Takes(Handle, Whole), [](CommandCall& call) {
         if (TProgressBar* b = bar(call, "ProgBarPosition"))
             b->SetPosition(IntArg(call.args.at(1), 0));
     });
-    c.add(QStringLiteral("ProgBarVisible"), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgBarVisible"), Takes(Handle, Flag), [](CommandCall& call) {
         TProgressBar* b = bar(call, "ProgBarVisible");
         if (b && (call.args.at(1) == u"1" || call.args.at(1) == u"0"))
             b->SetVisible(call.args.at(1) == u"1");

@@ -75,23 +75,26 @@ bool CopyFileFromServer(const QString& serverKind, const QString& localKind, con
 
 void RegisterServerFileCopy(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     // Five arguments: the local file takes the server file's name; six: its own. Any
     // other count does nothing.
-    engine.commands().add(QStringLiteral("CopyFileFromServer"), [](CommandCall& call) {
-        if (call.count != 5 && call.count != 6)
-            return;
-        TZThread* session = SessionOrMain(call.session);
-        if (!session)
-            throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
-        const QString& serverName = call.args.at(2);
-        const bool named = call.count == 6;  // six arguments name the local file, five take the server's name
-        const QString& localName = named ? call.args.at(3) : serverName;
-        const int values = named ? 4 : 3;
-        if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, call.args.at(values),
-                                call.args.at(values + 1), *session))
-            if (TDAppl* appl = TDAppl::Instance())
-                appl->WriteTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
-    });
+    engine.commands().add(
+        QStringLiteral("CopyFileFromServer"), Takes(Text, Text, Text, Text, Text).Optional({Text}),
+        [](CommandCall& call) {
+            if (call.count != 5 && call.count != 6)
+                return;
+            TZThread* session = SessionOrMain(call.session);
+            if (!session)
+                throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
+            const QString& serverName = call.args.at(2);
+            const bool named = call.count == 6;  // six arguments name the local file, five take the server's name
+            const QString& localName = named ? call.args.at(3) : serverName;
+            const int values = named ? 4 : 3;
+            if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, call.args.at(values),
+                                    call.args.at(values + 1), *session))
+                if (TDAppl* appl = TDAppl::Instance())
+                    appl->WriteTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
+        });
 }
 
 }  // namespace zentra

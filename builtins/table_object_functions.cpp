@@ -125,27 +125,28 @@ QString FixedNumberText(double value)
 
 void RegisterOpeners(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
     for (const QString& name : {QStringLiteral("OpenApplTable"), QStringLiteral("TableByName")})
-        f.add(name, [](FunctionCall& call) {
+        f.add(name, Takes(Text).Returns(Handle), [](FunctionCall& call) {
             call.result = KeepWithRun(OpenApplTable(call.args.at(0), call.session), call.procedure);
             call.typeCode = 6;
         });
-    f.add(QStringLiteral("TCreateClientStart"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TCreateClientStart"), Takes().Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(storage_handles::Put(std::make_shared<TZFlatTable>()), call.procedure);
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("LoadDatFile"), [](FunctionCall& call) {
+    f.add(QStringLiteral("LoadDatFile"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         auto table = std::make_shared<TZFlatTable>();
         table->loadFromFile(call.args.at(0));
         table->open();
         call.result = KeepWithRun(storage_handles::Put(std::move(table)), call.procedure);
     });
-    f.add(QStringLiteral("TGetConnection"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetConnection"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         try {
             auto connection = OpenDBConnection(QStringLiteral("FILE NAME=") + call.args.at(0));
-            call.result =
-                KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))), call.procedure);
+            call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))),
+                                      call.procedure);
         } catch (const std::exception& error) {
             call.engine.host().ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), ExceptionMessage(error));
             call.engine.host().LogException(ExceptionMessage(error));
@@ -153,7 +154,7 @@ void RegisterOpeners(ScriptEngine& engine)
     });
     // A server action that has no built-in of its own, with the user, this computer and up
     // to 14 values; the reply message as a handle.
-    f.add(QStringLiteral("ExecuteServerFun"), [](FunctionCall& call) {
+    f.add(QStringLiteral("ExecuteServerFun"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         TDAppl* appl = TDAppl::Instance();
         TZThread* context = call.session ? call.session : appl ? appl->MainContext : nullptr;
@@ -166,7 +167,7 @@ void RegisterOpeners(ScriptEngine& engine)
             *context, QStringLiteral("SERVER_AG"), call.args.at(0), arguments, context->Application->ServerAddress);
         call.result = reply ? KeepWithRun(storage_handles::Put(std::move(reply)), call.procedure) : QStringLiteral("0");
     });
-    f.add(QStringLiteral("GetDBConnTableNames"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetDBConnTableNames"), Takes(Handle).Returns(Handle), [](FunctionCall& call) {
         const auto connection = storage_handles::Find<TDBConnection>(call.args.at(0));
         if (!connection)
             throw EScriptError(QStringLiteral("GetDBConnTableNames: %1 is no connection").arg(call.args.at(0)));
@@ -177,36 +178,37 @@ void RegisterOpeners(ScriptEngine& engine)
 
 void RegisterNavigation(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("TEOF"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TEOF"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TEOF"));
         call.result = Bool(o.schemaTable ? rows::Eof(*o.schemaTable) : o.Rows()->eof());
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("TBOF"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TBOF"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TBOF"));
         call.result = Bool(o.schemaTable ? rows::Bof(*o.schemaTable) : o.Rows()->bof());
         call.typeCode = 6;
     });
-    f.add(QStringLiteral("TRecordCount"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TRecordCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TRecordCount"));
         SetNumber(call, o.schemaTable ? rows::RecordCount(*o.schemaTable) : o.Rows()->recordCount());
     });
-    f.add(QStringLiteral("TFieldCount"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TFieldCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TFieldCount"));
         SetNumber(call, o.schemaTable ? rows::FieldCount(*o.schemaTable) : o.Rows()->fieldCount());
     });
-    f.add(QStringLiteral("TRecNo"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TRecNo"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TRecNo"));
         SetNumber(call, o.schemaTable ? rows::RecNo(*o.schemaTable) : o.Rows()->recNo());
     });
-    f.add(QStringLiteral("QueryRecNo"), [](FunctionCall& call) {
+    f.add(QStringLiteral("QueryRecNo"), Takes(Handle).Optional({Whole}).Returns(Whole), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("QueryRecNo"));
         db::Dataset* rows = o.Rows();
         rows->setRecNo(IntArg(call.args.at(1), 1));
         SetNumber(call, rows->recNo());
     });
-    f.add(QStringLiteral("TGetBookmark"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetBookmark"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         call.typeCode = 6;
         if (HandleArg(call.args.at(0)) == 0) {
             call.result = QStringLiteral("0");
@@ -215,12 +217,12 @@ void RegisterNavigation(ScriptEngine& engine)
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetBookmark"));
         SetNumber(call, o.schemaTable ? rows::RecNo(*o.schemaTable) : o.Rows()->recNo());
     });
-    f.add(QStringLiteral("TGetCurRow"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetCurRow"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetCurRow"));
         TZTable* data = o.schemaTable ? o.schemaTable->TableData : nullptr;
         SetNumber(call, data && data->Offline && data->OfflineCopy ? data->OfflineCopy->recNo() : -1);
     });
-    f.add(QStringLiteral("TLocate"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TLocate"), Takes(Handle, Text, Text).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TLocate"));
         if (!o.flat)
             return;
@@ -230,8 +232,9 @@ void RegisterNavigation(ScriptEngine& engine)
 
 void RegisterFieldReaders(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("TGetFldName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetFldName"), Takes(Handle, Whole).Returns(Text), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldName"));
         const int i = IntArg(call.args.at(1), 0);
         TSTable* t = o.schemaTable;
@@ -244,7 +247,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
         }
         call.result = o.Rows()->field(i).fieldName();
     });
-    f.add(QStringLiteral("TGetFld"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetFld"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFld"));
         try {
             if (GiveFieldNumber(call, o, call.args.at(1)))
@@ -254,11 +257,11 @@ void RegisterFieldReaders(ScriptEngine& engine)
             call.result.clear();  // a field that cannot be read is empty here
         }
     });
-    f.add(QStringLiteral("FByName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("FByName"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("FByName"));
         call.result = FieldText(o, call.args.at(1));
     });
-    f.add(QStringLiteral("TGetFldTbl"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetFldTbl"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldTbl"));
         call.typeCode = 6;
         try {
@@ -270,7 +273,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
             call.result.clear();
         }
     });
-    f.add(QStringLiteral("TGetFldNum"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetFldNum"), Takes(Handle, Text).Returns(Number), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldNum"));
         try {
             double value = 0;
@@ -282,7 +285,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
         }
     });
     // The field's lines as a new text list stand in for the field object itself.
-    f.add(QStringLiteral("TGetMemoFld"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetMemoFld"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetMemoFld"));
         try {
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
@@ -293,7 +296,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
             call.result.clear();
         }
     });
-    f.add(QStringLiteral("get_datafield"), [](FunctionCall& call) {
+    f.add(QStringLiteral("get_datafield"), Takes(Text, Text).Returns(Text), [](FunctionCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         try {
             const QString handle = host ? host->DataSetByName(call.args.at(0)) : QString();
@@ -311,14 +314,15 @@ void RegisterFieldReaders(ScriptEngine& engine)
 
 void RegisterSchemaTableFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("SeekUIndex"), [](FunctionCall& call) {
+    f.add(QStringLiteral("SeekUIndex"), Takes(Handle, Text).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("SeekUIndex"));
         call.typeCode = 6;
         call.result = Bool(o.schemaTable && rows::SeekKey(*o.schemaTable, call.args.at(1)));
     });
     // The seek list is kept with the table's handle until its seek consumes it.
-    f.add(QStringLiteral("TSeek"), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSeek"), Takes(Handle, Text).Rest(Text).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TSeek"));
         if (!o.schemaTable)
             return;
@@ -331,7 +335,7 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
     });
     for (const QString& name : {QStringLiteral("TOnUpdateUniqueValue"), QStringLiteral("TOnUpdateTask")}) {
         const bool task = name == u"TOnUpdateTask";
-        f.add(name, [name, task](FunctionCall& call) {
+        f.add(name, Takes(Handle).Returns(Text), [name, task](FunctionCall& call) {
             if (HandleArg(call.args.at(0)) == 0)
                 return;
             const TableObject o = RequireTableObject(call.args.at(0), name);
@@ -344,39 +348,43 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
 
 void RegisterTextLists(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("GetLst"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetLst"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         const auto lines = storage_handles::Find<QStringList>(call.args.at(0));
         if (!lines)
             throw EScriptError(QStringLiteral("GetLst: %1 is no memo field").arg(call.args.at(0)));
         call.result = KeepWithRun(storage_handles::Put(std::make_shared<QStringList>(*lines)), call.procedure);
     });
-    f.add(QStringLiteral("GetLstItem"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetLstItem"), Takes(Handle, Whole).Returns(Text), [](FunctionCall& call) {
         if (const auto lines = storage_handles::Find<QStringList>(call.args.at(0)))
             call.result = lines->value(IntArg(call.args.at(1), -1));
     });
-    f.add(QStringLiteral("GetLstCount"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetLstCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         const auto lines = storage_handles::Find<QStringList>(call.args.at(0));
         if (!lines)
             throw EScriptError(QStringLiteral("GetLstCount: %1 is no text list").arg(call.args.at(0)));
         SetNumber(call, lines->size());
     });
-    f.add(QStringLiteral("DataSetCount"), [](FunctionCall& call) { call.result.clear(); });
+    f.add(QStringLiteral("DataSetCount"), Takes().Rest(Text).Returns(Whole),
+          [](FunctionCall& call) { call.result.clear(); });
 }
 
 void RegisterFormDataFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("DSum"), [](FunctionCall& call) {
-        call.typeCode = 6;
-        double sum = 0;
-        ScriptFormData* forms = FormData(call.engine);
-        if (forms
-            && forms->SumColumn(call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(4), call.args.at(3),
-                                sum))
-            call.result = FloatToStrApp(sum / 10000, call.engine.format());
-    });
-    f.add(QStringLiteral("TByName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("DSum"), Takes(Text, Text, Text).Optional({Text, Text}).Returns(Number),
+          [](FunctionCall& call) {
+              call.typeCode = 6;
+              double sum = 0;
+              ScriptFormData* forms = FormData(call.engine);
+              if (forms
+                  && forms->SumColumn(call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(4),
+                                      call.args.at(3), sum))
+                  call.result = FloatToStrApp(sum / 10000, call.engine.format());
+          });
+    f.add(QStringLiteral("TByName"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result = QStringLiteral("0");
         if (HandleArg(call.args.at(0)) == 0)
@@ -387,16 +395,16 @@ void RegisterFormDataFunctions(ScriptEngine& engine)
                 call.result = handle;
         }
     });
-    f.add(QStringLiteral("get_form_sql"), [](FunctionCall& call) {
+    f.add(QStringLiteral("get_form_sql"), Takes(Text).Returns(Text), [](FunctionCall& call) {
         if (ScriptFormData* forms = FormData(call.engine))
             call.result = forms->FormSql(call.args.at(0));
     });
-    f.add(QStringLiteral("CursorTableName"), [](FunctionCall& call) {
+    f.add(QStringLiteral("CursorTableName"), Takes().Returns(Text), [](FunctionCall& call) {
         QString table, key;
         if (ScriptFormData* forms = FormData(call.engine); forms && forms->CurrentRecord(table, key))
             call.result = table;
     });
-    f.add(QStringLiteral("CursorRecordID"), [](FunctionCall& call) {
+    f.add(QStringLiteral("CursorRecordID"), Takes().Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         QString table, key;
         if (ScriptFormData* forms = FormData(call.engine); forms && forms->CurrentRecord(table, key))
@@ -407,8 +415,9 @@ void RegisterFormDataFunctions(ScriptEngine& engine)
 // Sums and numbering of data entry on the forms (AutoNum lives with the offline built-ins).
 void RegisterEntryFunctions(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& f = engine.functions();
-    f.add(QStringLiteral("VSum"), [](FunctionCall& call) {
+    f.add(QStringLiteral("VSum"), Takes(Text).Optional({Whole, Whole}).Returns(Number), [](FunctionCall& call) {
         call.typeCode = 6;
         double sum = 0;
         if (ScriptFormData* forms = FormData(call.engine))
@@ -416,17 +425,18 @@ void RegisterEntryFunctions(ScriptEngine& engine)
                              sum);
         call.result = FloatToStrApp(sum, call.engine.format());
     });
-    f.add(QStringLiteral("GetEventAutoNum"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetEventAutoNum"), Takes().Returns(Text), [](FunctionCall& call) {
         if (ScriptFormData* forms = FormData(call.engine))
             call.result = forms->EventAutoNum();
     });
-    f.add(QStringLiteral("CurrentPnlRow"), [](FunctionCall& call) {
+    f.add(QStringLiteral("CurrentPnlRow"), Takes().Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         int row = 0;
-        if (ScriptFormData* forms = FormData(call.engine); forms && call.control && forms->FieldPanelRow(call.control, row))
+        if (ScriptFormData* forms = FormData(call.engine);
+            forms && call.control && forms->FieldPanelRow(call.control, row))
             call.result = QString::number(row);
     });
-    f.add(QStringLiteral("AdjustPanelRow"), [](FunctionCall& call) {
+    f.add(QStringLiteral("AdjustPanelRow"), Takes(Text, Text).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         int row = 0;
         ScriptFormData* forms = FormData(call.engine);
@@ -436,18 +446,19 @@ void RegisterEntryFunctions(ScriptEngine& engine)
     });
     for (const QString& name : {QStringLiteral("GetDataCName"), QStringLiteral("GetDataValue")}) {
         const bool value = name == u"GetDataValue";
-        f.add(name, [value](FunctionCall& call) {
+        f.add(name, Takes(Text).Returns(Text), [value](FunctionCall& call) {
             QString caption, text;
-            if (ScriptFormData* forms = FormData(call.engine); forms && forms->DataField(call.args.at(0), caption, text))
+            if (ScriptFormData* forms = FormData(call.engine);
+                forms && forms->DataField(call.args.at(0), caption, text))
                 call.result = value ? text : caption;
         });
     }
     // The user's record key; sessions keep no company record.
-    f.add(QStringLiteral("GetXRHSH_ID"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetXRHSH_ID"), Takes().Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result = call.session ? call.session->UserKey : QString();
     });
-    f.add(QStringLiteral("GetVADOD_ID"), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetVADOD_ID"), Takes().Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 6;
         call.result.clear();
     });

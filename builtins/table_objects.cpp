@@ -34,11 +34,11 @@ namespace {
 
 // The standard dataset field types by ordinal, as TSetFld names them.
 const char* const kFieldTypeNames[] = {
-    "Unknown", "String",   "Smallint", "Integer",    "Word",     "Boolean",     "Float",   "Currency",
-    "BCD",     "Date",     "Time",     "DateTime",   "Bytes",    "VarBytes",    "AutoInc", "Blob",
-    "Memo",    "Graphic",  "FmtMemo",  "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",  "FixedChar",
-    "WideString", "Largeint", "ADT",   "Array",      "Reference", "DataSet",    "OraBlob", "OraClob",
-    "Variant", "Interface", "IDispatch", "Guid",     "TimeStamp", "FMTBcd"};
+    "Unknown",    "String",    "Smallint",  "Integer",    "Word",      "Boolean",     "Float",   "Currency",
+    "BCD",        "Date",      "Time",      "DateTime",   "Bytes",     "VarBytes",    "AutoInc", "Blob",
+    "Memo",       "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle",  "TypedBinary", "Cursor",  "FixedChar",
+    "WideString", "Largeint",  "ADT",       "Array",      "Reference", "DataSet",     "OraBlob", "OraClob",
+    "Variant",    "Interface", "IDispatch", "Guid",       "TimeStamp", "FMTBcd"};
 
 int FieldTypeNumber(const QString& name)
 {
@@ -102,8 +102,9 @@ void AddPair(TZQuery& query, const QString& field, const QString& value)
 
 void RegisterRowCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("TAppend"), [](CommandCall& call) {
+    c.add(QStringLiteral("TAppend"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TAppend");
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable) {
@@ -120,7 +121,7 @@ void RegisterRowCommands(ScriptEngine& engine)
     });
     // A schema table that is not offline is put in edit state as well, so that a script
     // can change a row of it and post it.
-    c.add(QStringLiteral("TEdit"), [](CommandCall& call) {
+    c.add(QStringLiteral("TEdit"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TEdit");
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable) {
@@ -135,7 +136,7 @@ void RegisterRowCommands(ScriptEngine& engine)
             }
         });
     });
-    c.add(QStringLiteral("TPost"), [](CommandCall& call) {
+    c.add(QStringLiteral("TPost"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TPost");
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable) {
@@ -151,7 +152,7 @@ void RegisterRowCommands(ScriptEngine& engine)
             }
         });
     });
-    c.add(QStringLiteral("TDelete"), [](CommandCall& call) {
+    c.add(QStringLiteral("TDelete"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TDelete");
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable) {
@@ -162,14 +163,14 @@ void RegisterRowCommands(ScriptEngine& engine)
             }
         });
     });
-    c.add(QStringLiteral("TAddLine_sl"), [](CommandCall& call) {
+    c.add(QStringLiteral("TAddLine_sl"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TAddLine_sl");
         if (TSTable* t = o.schemaTable; t && OfflineCopy(*t)) {
             t->TableData->AppendOffline();
             OfflineCopy(*t)->post();
         }
     });
-    c.add(QStringLiteral("TSetFld"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetFld"), Takes(Handle, Text, Text).Optional({Text}), [](CommandCall& call) {
         const TableObject o = Object(call, "TSetFld");
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable)
@@ -182,14 +183,14 @@ void RegisterRowCommands(ScriptEngine& engine)
                 o.Field(call.args.at(1)).setAsString(call.args.at(2));
         });
     });
-    c.add(QStringLiteral("TSetFldTbl"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetFldTbl"), Takes(Handle, Text, Text), [](CommandCall& call) {
         const TableObject o = Object(call, "TSetFldTbl");
         Logged(call, [&] {
             if (o.query)
                 AddPair(*o.query, call.args.at(1), call.args.at(2));
         });
     });
-    c.add(QStringLiteral("TSetMemoFld"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetMemoFld"), Takes(Handle, Text, Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TSetMemoFld");
         const QString source = QString::number(StrictIntArg(call, 2));
         Logged(call, [&] {
@@ -207,6 +208,7 @@ void RegisterRowCommands(ScriptEngine& engine)
 
 void RegisterNavigationCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     struct Move {
         const char* name;
@@ -220,14 +222,14 @@ void RegisterNavigationCommands(ScriptEngine& engine)
         {"TPrior", rows::Prior, [](db::Dataset& d) { d.prior(); }},
     };
     for (const Move& move : moves)
-        c.add(QLatin1String(move.name), [&move](CommandCall& call) {
+        c.add(QLatin1String(move.name), Takes(Handle), [&move](CommandCall& call) {
             const TableObject o = Object(call, move.name);
             if (o.schemaTable)
                 move.schema(*o.schemaTable);
             else
                 move.rows(*o.Rows());
         });
-    c.add(QStringLiteral("TGotoCurRow"), [](CommandCall& call) {
+    c.add(QStringLiteral("TGotoCurRow"), Takes(Handle, Whole), [](CommandCall& call) {
         const TableObject o = Object(call, "TGotoCurRow");
         const int recNo = int(StrictIntArg(call, 1));
         if (o.schemaTable)
@@ -235,14 +237,14 @@ void RegisterNavigationCommands(ScriptEngine& engine)
         else if (o.flat)
             o.flat->setRecNo(recNo);
     });
-    c.add(QStringLiteral("TIndexName"), [](CommandCall& call) {
+    c.add(QStringLiteral("TIndexName"), Takes(Handle, Text), [](CommandCall& call) {
         const TableObject o = Object(call, "TIndexName");
         if (o.schemaTable)
             rows::ChangeIndex(*o.schemaTable, call.args.at(1));
         else if (o.flat)
             o.flat->setIndexName(call.args.at(1));
     });
-    c.add(QStringLiteral("TSetDataEvents"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSetDataEvents"), Takes(Handle, Flag), [](CommandCall& call) {
         const TableObject o = Object(call, "TSetDataEvents");
         try {
             if (o.schemaTable)
@@ -251,17 +253,18 @@ void RegisterNavigationCommands(ScriptEngine& engine)
             // Switching the hooks never stops a script.
         }
     });
-    c.add(QStringLiteral("SetFetchRowCount"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetFetchRowCount"), Takes(Handle, Whole), [](CommandCall& call) {
         const TableObject o = Object(call, "SetFetchRowCount");
         if (o.query)
             o.query->FetchRowCount = IntArg(call.args.at(1), 1);
     });
     for (const char* name : {"TOpenEdit", "TOpenDelete", "TOpenAppend"})
-        c.add(QLatin1String(name), [](CommandCall&) {});
+        c.add(QLatin1String(name), Takes().Rest(Text), [](CommandCall&) {});
 }
 
 void RegisterFlatTableCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     const auto flatOf = [](CommandCall& call, const char* command) {
         const TableObject o = Object(call, command);
@@ -269,23 +272,24 @@ void RegisterFlatTableCommands(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("%1: %2 is no in-memory table").arg(QLatin1String(command), o.handle()));
         return o;
     };
-    c.add(QStringLiteral("TAddFld"), [flatOf](CommandCall& call) {
+    c.add(QStringLiteral("TAddFld"), Takes(Handle, Text).Optional({Whole, Whole}), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TAddFld");
-        o.flat->addFieldDef(call.args.at(1), db::FieldType(IntArg(call.args.at(2), 1)),
-                            IntArg(call.args.at(3), 0));
+        o.flat->addFieldDef(call.args.at(1), db::FieldType(IntArg(call.args.at(2), 1)), IntArg(call.args.at(3), 0));
     });
-    c.add(QStringLiteral("TAddIndex"), [flatOf](CommandCall& call) {
+    c.add(QStringLiteral("TAddIndex"), Takes(Handle, Text, Text), [flatOf](CommandCall& call) {
         flatOf(call, "TAddIndex").flat->addIndexDef(call.args.at(1), call.args.at(2));
     });
-    c.add(QStringLiteral("TCreateClientEnd"), [flatOf](CommandCall& call) { flatOf(call, "TCreateClientEnd").flat->open(); });
-    c.add(QStringLiteral("TEmptyData"), [flatOf](CommandCall& call) { flatOf(call, "TEmptyData").flat->emptyTable(); });
-    c.add(QStringLiteral("TFreeClientDataSet"), [flatOf](CommandCall& call) {
+    c.add(QStringLiteral("TCreateClientEnd"), Takes(Handle),
+          [flatOf](CommandCall& call) { flatOf(call, "TCreateClientEnd").flat->open(); });
+    c.add(QStringLiteral("TEmptyData"), Takes(Handle),
+          [flatOf](CommandCall& call) { flatOf(call, "TEmptyData").flat->emptyTable(); });
+    c.add(QStringLiteral("TFreeClientDataSet"), Takes(Handle), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TFreeClientDataSet");
         o.flat->close();
         storage_handles::Release(o.handle());
     });
     // Later commands find the table by that name (QueryByName, get_datafield, NAME.FIELD).
-    c.add(QStringLiteral("TSetName"), [flatOf](CommandCall& call) {
+    c.add(QStringLiteral("TSetName"), Takes(Handle, Text), [flatOf](CommandCall& call) {
         const TableObject o = flatOf(call, "TSetName");
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
             host->NameDataSet(call.args.at(1), o.handle());
@@ -295,6 +299,7 @@ void RegisterFlatTableCommands(ScriptEngine& engine)
 // Closing and freeing what scripts opened.
 void RegisterFreeing(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     const auto closeAndFree = [](const TableObject& o) {
         if (o.query)
@@ -303,7 +308,7 @@ void RegisterFreeing(ScriptEngine& engine)
             rows->close();
         storage_handles::Release(o.handle());
     };
-    c.add(QStringLiteral("TFreeConnection"), [closeAndFree](CommandCall& call) {
+    c.add(QStringLiteral("TFreeConnection"), Takes(Handle), [closeAndFree](CommandCall& call) {
         const TableObject o = Object(call, "TFreeConnection");
         try {
             closeAndFree(o);
@@ -311,7 +316,7 @@ void RegisterFreeing(ScriptEngine& engine)
             call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
         }
     });
-    c.add(QStringLiteral("CloseApplTable"), [closeAndFree](CommandCall& call) {
+    c.add(QStringLiteral("CloseApplTable"), Takes(Handle), [closeAndFree](CommandCall& call) {
         const TableObject o = Object(call, "CloseApplTable");
         try {
             if (o.query)
@@ -321,18 +326,18 @@ void RegisterFreeing(ScriptEngine& engine)
         }
     });
     // Text lists and any other object a script was handed.
-    c.add(QStringLiteral("FreeLst"), [](CommandCall& call) {
+    c.add(QStringLiteral("FreeLst"), Takes(Handle), [](CommandCall& call) {
         const qint64 id = StrictIntArg(call, 0);
         if (id != 0)
             storage_handles::Release(QString::number(id));
     });
-    c.add(QStringLiteral("FreeObject"), [closeAndFree](CommandCall& call) {
+    c.add(QStringLiteral("FreeObject"), Takes(Handle), [closeAndFree](CommandCall& call) {
         const TableObject o = FindTableObject(call.args.at(0));
         if (o.query)
             closeAndFree(o);
     });
     // The session's own data sets are the ones scripts opened on it: their queries close.
-    c.add(QStringLiteral("CloseApplTables"), [](CommandCall& call) {
+    c.add(QStringLiteral("CloseApplTables"), Takes(), [](CommandCall& call) {
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
             host->Queries().FreeAll();
     });
@@ -340,29 +345,30 @@ void RegisterFreeing(ScriptEngine& engine)
 
 void RegisterQueryCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // A script query's text is no single SELECT: it is neither split into clause parts nor
     // rebuilt from them.
-    c.add(QStringLiteral("TSQLType"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSQLType"), Takes(Handle, Text), [](CommandCall& call) {
         const TableObject o = Object(call, "TSQLType");
         if (o.query && call.args.at(1).compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
             o.query->Prepare = false;
     });
-    c.add(QStringLiteral("TSelClear"), [](CommandCall& call) {
+    c.add(QStringLiteral("TSelClear"), Takes(Handle), [](CommandCall& call) {
         StrictIntArg(call, 0);
         ScriptFormData* forms = ApplScriptHost(call.engine) ? ApplScriptHost(call.engine)->FormData() : nullptr;
         if (!forms || !forms->ClearSelection(call.args.at(0)))
             throw EScriptError(QStringLiteral("TSelClear: %1 is no form panel").arg(call.args.at(0)));
     });
     // Only the session's own connection can be given: a query or table gets it anew.
-    c.add(QStringLiteral("SetDBConnection"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetDBConnection"), Takes(Handle).Optional({Handle}), [](CommandCall& call) {
         const TableObject o = Object(call, "SetDBConnection");
         if (o.query)
             SetDBConnection(*o.query, call.session);
         else if (o.table)
             SetDBConnection(*o.table, call.session);
     });
-    c.add(QStringLiteral("LoadTableSchema"), [](CommandCall& call) {
+    c.add(QStringLiteral("LoadTableSchema"), Takes(Text, Handle, Handle, Handle), [](CommandCall& call) {
         std::vector<TableObject> targets;
         for (int i = 1; i <= 3; ++i)
             targets.push_back(StrictTableObject(call.args.at(i), QLatin1String("LoadTableSchema")));
@@ -371,10 +377,11 @@ void RegisterQueryCommands(ScriptEngine& engine)
     });
     // The units of measure of MONMET copied into OV_UNITMEAS; both tables must be the
     // schema's.
-    c.add(QStringLiteral("fixabc"), [](CommandCall& call) {
+    c.add(QStringLiteral("fixabc"), Takes(), [](CommandCall& call) {
         const TRdb* schema =
             call.session && call.session->Application ? call.session->Application->Schema.get() : nullptr;
-        if (!schema || !schema->FindTable(QStringLiteral("MONMET")) || !schema->FindTable(QStringLiteral("OV_UNITMEAS")))
+        if (!schema || !schema->FindTable(QStringLiteral("MONMET"))
+            || !schema->FindTable(QStringLiteral("OV_UNITMEAS")))
             throw EScriptError(QStringLiteral("fixabc: the schema has no MONMET or OV_UNITMEAS"));
         const bool sqlServer = call.session->SqlFlavour == QLatin1String("MSSQLSERVER");
         TZQuery query(call.session);

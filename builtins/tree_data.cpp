@@ -93,7 +93,7 @@ private:
 }  // namespace
 
 std::unique_ptr<TZFlatTable> CreateTreeData(TZQuery& top, const QStringList& childSql, const QString& keyField,
-                                             const QStringList& topParameters, TZThread* session)
+                                            const QStringList& topParameters, TZThread* session)
 {
     top.ParseParams();
     for (int i = 0; i < top.ParamValues.size() && i < topParameters.size(); ++i)
@@ -108,7 +108,8 @@ std::unique_ptr<TZFlatTable> CreateTreeData(TZQuery& top, const QStringList& chi
     for (int f = 0; f < top.fieldCount(); ++f) {
         const db::Field& field = top.field(f);
         // A counter key is a plain number in the copy.
-        const db::FieldType type = field.dataType() == db::FieldType::AutoInc ? db::FieldType::Integer : field.dataType();
+        const db::FieldType type =
+            field.dataType() == db::FieldType::AutoInc ? db::FieldType::Integer : field.dataType();
         try {
             tree->addFieldDef(field.fieldName(), type, db::isTextType(type) ? field.size() : 0);
         } catch (const std::exception& error) {
@@ -132,31 +133,35 @@ std::unique_ptr<TZFlatTable> CreateTreeData(TZQuery& top, const QStringList& chi
 
 void RegisterTreeDataBuiltins(ScriptEngine& engine)
 {
-    engine.functions().add(QStringLiteral("CreateTreeData"), [](FunctionCall& call) {
-        const TableObject top = RequireTableObject(call.args.at(0), QStringLiteral("CreateTreeData"));
-        const TableObject child = RequireTableObject(call.args.at(1), QStringLiteral("CreateTreeData"));
-        if (!top.query || !child.query)
-            throw EScriptError(QStringLiteral("CreateTreeData: %1 and %2 must be queries")
-                                   .arg(call.args.at(0), call.args.at(1)));
-        QStringList parameters;
-        for (int i = 3; i < 12; ++i)
-            parameters << call.args.at(i);
-        TDAppl* appl = TDAppl::Instance();
-        TZThread* session = appl && appl->MainContext ? appl->MainContext : call.session;
-        std::unique_ptr<TZFlatTable> tree;
-        try {
-            tree = CreateTreeData(*top.query, child.query->SQL, call.args.at(2), parameters, session);
-        } catch (...) {
+    using namespace builtin_kinds;
+    engine.functions().add(
+        QStringLiteral("CreateTreeData"), Takes(Handle, Handle, Text).Rest(Text).Returns(Handle),
+        [](FunctionCall& call) {
+            const TableObject top = RequireTableObject(call.args.at(0), QStringLiteral("CreateTreeData"));
+            const TableObject child = RequireTableObject(call.args.at(1), QStringLiteral("CreateTreeData"));
+            if (!top.query || !child.query)
+                throw EScriptError(
+                    QStringLiteral("CreateTreeData: %1 and %2 must be queries").arg(call.args.at(0), call.args.at(1)));
+            QStringList parameters;
+            for (int i = 3; i < 12; ++i)
+                parameters << call.args.at(i);
+            TDAppl* appl = TDAppl::Instance();
+            TZThread* session = appl && appl->MainContext ? appl->MainContext : call.session;
+            std::unique_ptr<TZFlatTable> tree;
+            try {
+                tree = CreateTreeData(*top.query, child.query->SQL, call.args.at(2), parameters, session);
+            } catch (...) {
+                CloseAndFinish(*top.query);
+                storage_handles::Release(top.handle());
+                storage_handles::Release(child.handle());
+                throw;
+            }
             CloseAndFinish(*top.query);
             storage_handles::Release(top.handle());
             storage_handles::Release(child.handle());
-            throw;
-        }
-        CloseAndFinish(*top.query);
-        storage_handles::Release(top.handle());
-        storage_handles::Release(child.handle());
-        call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TZFlatTable>(std::move(tree))), call.procedure);
-    });
+            call.result =
+                KeepWithRun(storage_handles::Put(std::shared_ptr<TZFlatTable>(std::move(tree))), call.procedure);
+        });
 }
 
 }  // namespace zentra

@@ -10,13 +10,14 @@ namespace zentra {
 
 void RegisterUserBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("ChangeUserPwd"), [](CommandCall&) {
+    commands.add(QStringLiteral("ChangeUserPwd"), Takes(), [](CommandCall&) {
         TDAppl* appl = TDAppl::Instance();
         if (appl && appl->MainContext)
             ChangeUserPwd(*appl->MainContext);
     });
-    commands.add(QStringLiteral("ChangeTerminalUser"), [](CommandCall& call) {
+    commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         TDAppl* appl = TDAppl::Instance();
         if (appl && appl->MainContext)
             ChangeTerminalUser(*appl, *appl->MainContext, call.args.at(0), call.args.at(1), call.args.at(2));

@@ -95,26 +95,27 @@ QString ScriptFilePath(CommandCall& call, const QString& name)
 
 void RegisterDocumentBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("OpenWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenWordDoc"), Takes(Text), [](CommandCall& call) {
         if (TWordServer* word = WordServer(call.engine, true))
             OpenDocument(call, *word);
     });
-    c.add(QStringLiteral("OpenShowWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenShowWordDoc"), Takes(Text).Optional({Text}), [](CommandCall& call) {
         if (TWordServer* word = WordServer(call.engine, true)) {
             OpenDocument(call, *word);
             ShowDocument(call.engine, call.session, word->Active());
         }
     });
-    c.add(QStringLiteral("CreateWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("CreateWordDoc"), Takes(), [](CommandCall& call) {
         if (TWordServer* word = WordServer(call.engine, true))
             word->Add(office::DocxDocument::CreateEmpty(word->NewName()), QString());
     });
-    c.add(QStringLiteral("CloseWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("CloseWordDoc"), Takes().Optional({Text}), [](CommandCall& call) {
         if (TWordServer* word = WordServer(call.engine, true))
             Reported(call.engine, "ERROR_IN_WORD_FILE_CLOSING", [&] { word->Close(call.args.at(0)); });
     });
-    c.add(QStringLiteral("SaveAsWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("SaveAsWordDoc"), Takes(Text, Text), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -125,7 +126,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
             open.path = path;
         });
     });
-    c.add(QStringLiteral("AppendWordSubDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("AppendWordSubDoc"), Takes(Text, Text), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -137,12 +138,12 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
             open.doc.AppendDocument(office::DocxDocument::Open(path));
         });
     });
-    c.add(QStringLiteral("ShowWord"), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowWord"), Takes(), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (word && !word->Documents.empty())
             ShowDocument(call.engine, call.session, word->Active());
     });
-    c.add(QStringLiteral("DisconnectWord"), [](CommandCall&) {
+    c.add(QStringLiteral("DisconnectWord"), Takes(), [](CommandCall&) {
         if (TDAppl* appl = TDAppl::Instance())
             DisconnectWord(*appl);
     });
@@ -150,9 +151,10 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
 
 void RegisterVariableBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     // Each repetition replaces the next occurrence of every mark.
-    c.add(QStringLiteral("SendVarsToWordDoc"), [](CommandCall& call) {
+    c.add(QStringLiteral("SendVarsToWordDoc"), Takes(Text).Optional({Whole}), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -162,7 +164,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
             doc.ReplaceMark(mark, value, std::max(repetitions, 0));
         });
     });
-    c.add(QStringLiteral("SendVarsToWordDocList"), [](CommandCall& call) {
+    c.add(QStringLiteral("SendVarsToWordDocList"), Takes(Text).Rest(Text), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -174,7 +176,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         });
     });
     // Array value n is stored as NAME[n + 1].
-    c.add(QStringLiteral("SendVarsToWordDoc1"), [](CommandCall& call) {
+    c.add(QStringLiteral("SendVarsToWordDoc1"), Takes(Text), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -184,7 +186,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         });
         doc.UpdateVariableFields();
     });
-    c.add(QStringLiteral("SetPictureFields"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetPictureFields"), Takes().Rest(Text), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -196,7 +198,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         });
     });
     // The form is filled in its own document, saved in place.
-    c.add(QStringLiteral("SendVarsToWordDocForm"), [](CommandCall& call) {
+    c.add(QStringLiteral("SendVarsToWordDocForm"), Takes(Text), [](CommandCall& call) {
         const QString path = ScriptFilePath(call, call.args.at(0));
         TProcedure* scope = VariableScope(call.procedure);
         ForScript([&] {
@@ -212,7 +214,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
             doc.Save(path);
         });
     });
-    c.add(QStringLiteral("FixVarsForWord"), [](CommandCall& call) {
+    c.add(QStringLiteral("FixVarsForWord"), Takes(), [](CommandCall& call) {
         for (const auto& var : VariableScope(call.procedure)->Vars) {
             for (qsizetype i = 0; i < var->Values.size(); ++i) {
                 if (var->Values.at(i).isEmpty())
@@ -221,7 +223,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         }
     });
     // Uses the Word server as it is: an earlier Word built-in must have connected it.
-    c.add(QStringLiteral("SetWrdCell"), [](CommandCall& call) {
+    c.add(QStringLiteral("SetWrdCell"), Takes(Whole).Optional({Whole, Whole, Text}), [](CommandCall& call) {
         TWordServer& word = ConnectedWord(call.engine);
         const int table = WholeStrict(call.args.at(0));
         ForScript([&] {

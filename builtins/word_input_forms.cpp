@@ -164,8 +164,9 @@ void OpenFormTop(CommandCall& call, const QStringList& arguments, TZThread* sess
 
 void OpenInputForm(CommandCall& call, const QString& form, const QString& table, TZThread* session)
 {
-    OpenFormTop(call, {QStringLiteral("ptAppend"), form, QStringLiteral("WORK.") + table, QStringLiteral("1"),
-                       QStringLiteral("?=") + table},
+    OpenFormTop(call,
+                {QStringLiteral("ptAppend"), form, QStringLiteral("WORK.") + table, QStringLiteral("1"),
+                 QStringLiteral("?=") + table},
                 session);
 }
 
@@ -218,13 +219,14 @@ std::vector<std::pair<QString, QString>> DocxFormFields(const QString& path)
 
 void RegisterWordInputForms(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ConfigInputFormForm"), [](CommandCall& call) {
+    c.add(QStringLiteral("ConfigInputFormForm"), Takes(Handle), [](CommandCall& call) {
         TDataPanel& type = InputTypeGroup(call, QStringLiteral("ConfigInputFormForm"));
-        OpenInputForm(call, type.GetFieldText(QStringLiteral("FM_NAME")), type.GetFieldText(QStringLiteral("TABLE_NAME")),
-                      SessionOrMain(call.session));
+        OpenInputForm(call, type.GetFieldText(QStringLiteral("FM_NAME")),
+                      type.GetFieldText(QStringLiteral("TABLE_NAME")), SessionOrMain(call.session));
     });
-    c.add(QStringLiteral("ConfigInputFormTable"), [](CommandCall& call) {
+    c.add(QStringLiteral("ConfigInputFormTable"), Takes(Handle), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("ConfigInputFormTable");
         TDataPanel& type = InputTypeGroup(call, builtin);
         TZThread* session = SessionOrMain(call.session);
@@ -245,26 +247,28 @@ void RegisterWordInputForms(ScriptEngine& engine)
             Insert(session, QStringLiteral("OV_ZEN23"), {"[TABLE]", "INDEXNAME", "FIELDS", "PROP"},
                    {table, table, table, QStringLiteral("Asc;Un")});
         }
-        OpenFormTop(call, {QStringLiteral("ptEdit"), QStringLiteral("OV_PINPYR_E01.FM"), QStringLiteral("WORK.OV_ZEN21"),
-                           QStringLiteral("1"), table + QStringLiteral("=FILENAME")},
+        OpenFormTop(call,
+                    {QStringLiteral("ptEdit"), QStringLiteral("OV_PINPYR_E01.FM"), QStringLiteral("WORK.OV_ZEN21"),
+                     QStringLiteral("1"), table + QStringLiteral("=FILENAME")},
                     session);
     });
-    c.add(QStringLiteral("LoadInputDocForm"), [](CommandCall& call) {
+    c.add(QStringLiteral("LoadInputDocForm"), Takes(Text), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("LoadInputDocForm");
         TZThread* session = SessionOrMain(call.session);
         const QStringList type = FirstRow(
-            session, QStringLiteral("SELECT FM_NAME, TABLE_NAME, DOC_NAME FROM OV_FORMINPUTTYPE WHERE OV_FORMINPUTTYPE = :T"),
+            session,
+            QStringLiteral("SELECT FM_NAME, TABLE_NAME, DOC_NAME FROM OV_FORMINPUTTYPE WHERE OV_FORMINPUTTYPE = :T"),
             {call.args.at(0)});
         if (type.size() < 3)
             throw EScriptError(QStringLiteral("%1: there is no input form type %2").arg(builtin, call.args.at(0)));
         const QString extension = type[2].section(u'.', 1, 1).toUpper();
         std::vector<std::pair<QString, QString>> values;
         if (extension == u"DOC" || extension == u"DOCX") {
-            const QStringList document = FirstRow(
-                session,
-                QStringLiteral("SELECT OV_DOC.FILE_NAME, OV_DOC.OV_DOC FROM OV_DOC_REL INNER JOIN OV_DOC ON "
-                               "OV_DOC_REL.OV_DOC = OV_DOC.OV_DOC WHERE OV_DOC_REL.OV_DOC_REL = :R"),
-                {call.args.at(1)});
+            const QStringList document =
+                FirstRow(session,
+                         QStringLiteral("SELECT OV_DOC.FILE_NAME, OV_DOC.OV_DOC FROM OV_DOC_REL INNER JOIN OV_DOC ON "
+                                        "OV_DOC_REL.OV_DOC = OV_DOC.OV_DOC WHERE OV_DOC_REL.OV_DOC_REL = :R"),
+                         {call.args.at(1)});
             if (document.isEmpty())
                 throw EScriptError(QStringLiteral("%1: there is no related document %2").arg(builtin, call.args.at(1)));
             values = DocxFormFields(office::ExistingDocument(DocumentCopy(builtin, document[0], document[1], session)));

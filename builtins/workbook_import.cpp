@@ -51,8 +51,8 @@ QString CellName(int row, int column)
 
 // The value a cell binds for a field of that type: numbers as SQL numbers, dates as the
 // dialect's date text, the rest as the text the cell shows. Empty for an empty cell.
-QString BoundValue(const Cell* cell, const TSField& field, const QString& dialect, const FormatSettings& fs,
-                   int row, int column)
+QString BoundValue(const Cell* cell, const TSField& field, const QString& dialect, const FormatSettings& fs, int row,
+                   int column)
 {
     if (!cell || cell->kind == CellKind::Empty)
         return {};
@@ -186,12 +186,13 @@ SheetImport ImportWorkbookSheet(const office::Workbook& book, const QString& she
 
 void RegisterWorkbookImport(ScriptEngine& engine)
 {
-    engine.commands().add(QStringLiteral("ImportDataFromXLS"), [](CommandCall& call) {
+    using namespace builtin_kinds;
+    engine.commands().add(QStringLiteral("ImportDataFromXLS"), Takes(Text, Text, Text), [](CommandCall& call) {
         TZThread* session = SessionOrMain(call.session);
         if (!session)
             Refuse(QStringLiteral("no session to import into"));
-        const QString path = ConfinedScriptPath(call.args.at(0), ApplicationFolders(session),
-                                                QStringLiteral("ImportDataFromXLS"));
+        const QString path =
+            ConfinedScriptPath(call.args.at(0), ApplicationFolders(session), QStringLiteral("ImportDataFromXLS"));
         office::Workbook book;
         try {
             book = office::ReadXlsx(office::ExistingDocument(path));
@@ -199,9 +200,8 @@ void RegisterWorkbookImport(ScriptEngine& engine)
             Refuse(error.message());
         }
         const SheetImport done = ImportWorkbookSheet(book, call.args.at(1), call.args.at(2), *session);
-        call.engine.host().WriteTrace(QStringLiteral("ImportDataFromXLS: %1 rows added, %2 rows updated")
-                                          .arg(done.inserted)
-                                          .arg(done.updated));
+        call.engine.host().WriteTrace(
+            QStringLiteral("ImportDataFromXLS: %1 rows added, %2 rows updated").arg(done.inserted).arg(done.updated));
     });
 }
 

@@ -334,24 +334,26 @@ QString WriteFormHtmlPrint(const TDForm& form, const QString& folder)
 
 void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QString& path)> open)
 {
-    runtime.Engine().commands().add(QStringLiteral("Print"), [&runtime, open](CommandCall& call) {
-        TDForm* form = LiveForm(call.form);
-        if (!form)
-            form = runtime.FindTopForm();
-        if (!form)
-            return;
-        // A report form prints its report page, which the report layer draws.
-        if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint)
-            throw EScriptError(QStringLiteral("Print: the report page of %1 prints with the reports, which are not "
-                                              "available until the report layer exists")
-                                   .arg(form->ResName));
-        TZThread* session = form->Session();
-        if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
-            return;
-        const QString path = WriteFormHtmlPrint(*form, ResolvePath(session->Application->MyEditsFolder));
-        if (open)
-            open(path);
-    });
+    using namespace builtin_kinds;
+    runtime.Engine().commands().add(
+        QStringLiteral("Print"), Takes().Optional({Text}), [&runtime, open](CommandCall& call) {
+            TDForm* form = LiveForm(call.form);
+            if (!form)
+                form = runtime.FindTopForm();
+            if (!form)
+                return;
+            // A report form prints its report page, which the report layer draws.
+            if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint)
+                throw EScriptError(QStringLiteral("Print: the report page of %1 prints with the reports, which are not "
+                                                  "available until the report layer exists")
+                                       .arg(form->ResName));
+            TZThread* session = form->Session();
+            if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
+                return;
+            const QString path = WriteFormHtmlPrint(*form, ResolvePath(session->Application->MyEditsFolder));
+            if (open)
+                open(path);
+        });
 }
 
 }  // namespace zentra

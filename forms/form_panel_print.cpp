@@ -103,7 +103,8 @@ bool PrintPanelOn(TDPanel& panel, QPainter& painter, int pageWidth, int pageHeig
 
 void RegisterPanelPrintBuiltin(FormRuntime& runtime)
 {
-    runtime.Engine().commands().add(QStringLiteral("PrintPageFit"), [&runtime](CommandCall&) {
+    using namespace builtin_kinds;
+    runtime.Engine().commands().add(QStringLiteral("PrintPageFit"), Takes(), [&runtime](CommandCall&) {
         TDForm* form = runtime.FindTopForm();
         TDPanel* panel =
             form && !form->DataGroups.empty() ? dynamic_cast<TDPanel*>(form->DataGroups[0]->View()) : nullptr;

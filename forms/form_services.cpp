@@ -30,28 +30,31 @@ namespace {
 
 void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top, bool right)
 {
-    runtime.Engine().commands().add(QString::fromLatin1(name), [&runtime, modal, top, right](CommandCall& call) {
-        FormOpenRequest request;
-        request.Modal = modal;
-        request.Top = top;
-        request.Right = right;
-        request.CallerProcedure = call.procedure;
-        // The built-ins pass their arguments as they come; trailing empty ones are not kept.
-        int count = std::min(call.count, 31);
-        while (count > 2 && call.args.at(count - 1).isEmpty())
-            --count;
-        for (int i = 0; i < count; ++i)
-            request.Arguments << call.args.at(i);
-        while (request.Arguments.size() < 5)
-            request.Arguments << QString();
-        runtime.OpenForm(request);
-    });
+    using namespace builtin_kinds;
+    runtime.Engine().commands().add(QString::fromLatin1(name), Takes().Rest(Text),
+                                    [&runtime, modal, top, right](CommandCall& call) {
+                                        FormOpenRequest request;
+                                        request.Modal = modal;
+                                        request.Top = top;
+                                        request.Right = right;
+                                        request.CallerProcedure = call.procedure;
+                                        // The built-ins pass their arguments as they come; trailing empty ones are not kept.
+                                        int count = std::min(call.count, 31);
+                                        while (count > 2 && call.args.at(count - 1).isEmpty())
+                                            --count;
+                                        for (int i = 0; i < count; ++i)
+                                            request.Arguments << call.args.at(i);
+                                        while (request.Arguments.size() < 5)
+                                            request.Arguments << QString();
+                                        runtime.OpenForm(request);
+                                    });
 }
 
 }  // namespace
 
 void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
 {
+    using namespace builtin_kinds;
     ApplServices& s = appl.Services;
     s.FindFormByResName = [&runtime](const QString& name) { return runtime.FByResName(name); };
     s.BringFormToFront = [](TDForm* form) {
@@ -92,28 +95,30 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         type = 0;
         return true;
     });
-    runtime.Engine().commands().add(QStringLiteral("CloseForm"), [&runtime](CommandCall& call) {
-        bool isNumber = false;
-        const quintptr reference = call.args.at(0).toULongLong(&isNumber);
-        if (TDForm* named = isNumber && reference > 1 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr) {
-            runtime.CloseForm(named, FormCloseRequest{});
-            return;
-        }
-        TDForm* form = LiveForm(call.form);
-        if (!form)
-            form = runtime.FindTopForm();
-        FormCloseRequest request;
-        request.Save = call.args.at(0) == u"1";
-        request.Ask = call.args.at(1) == u"1";
-        request.Stay = call.args.at(2) == u"1";
-        request.Forward = call.args.at(3) == u"1";
-        runtime.CloseForm(form, request);
-    });
+    runtime.Engine().commands().add(
+        QStringLiteral("CloseForm"), Takes().Optional({Text, Flag, Flag, Flag}), [&runtime](CommandCall& call) {
+            bool isNumber = false;
+            const quintptr reference = call.args.at(0).toULongLong(&isNumber);
+            if (TDForm* named =
+                    isNumber && reference > 1 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr) {
+                runtime.CloseForm(named, FormCloseRequest{});
+                return;
+            }
+            TDForm* form = LiveForm(call.form);
+            if (!form)
+                form = runtime.FindTopForm();
+            FormCloseRequest request;
+            request.Save = call.args.at(0) == u"1";
+            request.Ask = call.args.at(1) == u"1";
+            request.Stay = call.args.at(2) == u"1";
+            request.Forward = call.args.at(3) == u"1";
+            runtime.CloseForm(form, request);
+        });
     // The metric-value form hands its record on in the workflow: saved, "Form_AfterForward"
     // fired, closed. A form serving an agent's step does the same through the agent's
     // activity window, which the agents' windows will attach to the form: until then no
     // form has one, and any other form is left as it is.
-    runtime.Engine().commands().add(QStringLiteral("FormForward"), [&runtime](CommandCall& call) {
+    runtime.Engine().commands().add(QStringLiteral("FormForward"), Takes(), [&runtime](CommandCall& call) {
         TDForm* form = LiveForm(call.form);
         if (!form)
             form = runtime.FindTopForm();
@@ -131,7 +136,7 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         runtime.CloseForm(form, request);
     });
     // The documents panel of a form belongs to the documents' windows.
-    runtime.Engine().commands().add(QStringLiteral("CheckForAttachments"), [](CommandCall& call) {
+    runtime.Engine().commands().add(QStringLiteral("CheckForAttachments"), Takes(Handle), [](CommandCall& call) {
         bool isNumber = false;
         const quintptr reference = call.args.at(0).toULongLong(&isNumber);
         TDForm* form = isNumber && reference != 0 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;

@@ -59,12 +59,13 @@ QString EventNumberOfTopForm(FormRuntime& runtime, TZThread* session)
 
 void RegisterFormTransBuiltins(FormRuntime& runtime)
 {
+    using namespace builtin_kinds;
     ScriptEngine& engine = runtime.Engine();
-    engine.commands().add(QStringLiteral("CopyTrans"), [&runtime](CommandCall& call) {
+    engine.commands().add(QStringLiteral("CopyTrans"), Takes().Optional({Handle}), [&runtime](CommandCall& call) {
         TDForm& form = TopFormOrRaise(runtime);
         CopyTrans(FormTransDocument(form), *(call.session ? call.session : runtime.Session()));
     });
-    engine.commands().add(QStringLiteral("PasteTrans"), [&runtime](CommandCall& call) {
+    engine.commands().add(QStringLiteral("PasteTrans"), Takes().Optional({Handle}), [&runtime](CommandCall& call) {
         TDForm& form = TopFormOrRaise(runtime);
         TTransDocument document = FormTransDocument(form);
         PasteTrans(document, *(call.session ? call.session : runtime.Session()));
@@ -73,12 +74,12 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
             group->ResetFields(1);
     });
     const auto eventNumber = [&runtime](FunctionCall& call) { call.result = EventNumberOfTopForm(runtime, call.session); };
-    engine.functions().add(QStringLiteral("GetEventAutoNum"), eventNumber);
-    engine.functions().add(QStringLiteral("EventAutoNum"), eventNumber);
+    engine.functions().add(QStringLiteral("GetEventAutoNum"), Takes().Returns(Text), eventNumber);
+    engine.functions().add(QStringLiteral("EventAutoNum"), Takes().Returns(Text), eventNumber);
     // AutoNum(table, field, increment): a field that already shows a number keeps it;
     // otherwise the next number of the column. This replaces the library's AutoNum, which
     // knows no fields; the increment must fit in 32 bits as there.
-    engine.functions().add(QStringLiteral("AutoNum"), [](FunctionCall& call) {
+    engine.functions().add(QStringLiteral("AutoNum"), Takes(Text, Text, Whole).Returns(Whole), [](FunctionCall& call) {
         if (const TEdit1* field = CallingField(call.control); field && !field->ShownValue().isEmpty()) {
             call.result = field->ShownValue();
             return;

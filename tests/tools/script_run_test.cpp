@@ -30,6 +30,16 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         // Reported before the run from the built-in's signature; the line still runs.
         {"a built-in given a count it does not take", "x = Left(\"abc\")\ncall message(\"[\", x, \"]\")\n", "[]\n",
          "FILE:1: error: \"Left\" takes text, whole: 1 argument given\n", 1},
+        // The same for the application built-ins (files, the schema, lists): one left out,
+        // one too many, while the optional ones may be given or not.
+        {"a file built-in without its file", "x = FileExists()\ncall message(x)\n", "0\n",
+         "FILE:1: error: \"FileExists\" takes text: 0 arguments given\n", 1},
+        {"a schema built-in with optional arguments",
+         "x = SysDbGet(\"TableCount1\")\ny = SysDbGet(\"TableCount1\", 0)\nz = SysDbGet(\"TableCount1\", 0, 1)\n"
+         "call message(x, y)\n",
+         "00\n", "FILE:3: error: \"SysDbGet\" takes text[, whole]: 3 arguments given\n", 1},
+        {"a list command given too many", "call SetFixedRows(1, 2)\n", "",
+         "FILE:1: error: \"SetFixedRows\" takes [whole]: 2 arguments given\n", 1},
         {"if without then", "x = 1\nif x = 1\ncall message(\"in\")\nendif\n", "in\n",
          "FILE:2: syntax error: \"then\" expected\n", 1},
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
