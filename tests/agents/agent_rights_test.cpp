@@ -265,13 +265,13 @@ TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOw
     EXPECT_EQ(world->value("SELECT ISADMIN FROM OV_USER WHERE UNAME = 'clerk'"), "0");
     EXPECT_FALSE(world->appl->Registry.KeyExists("Software\\zentravel\\PLANTED"));
 
-    // His request may still use the application's own folders and rows.
+    // His request may still use the application's own folders and data rows (the user
+    // table is the administrators').
     expert("NOTES", "x = GetFileText(\"" + notes.fileName()
-                        + "\")\ncall ExecuteSQL(\"UPDATE OV_USER SET HOST = "
-                          "'pc-7' WHERE UNAME = 'clerk'\")");
+                        + "\")\ncall ExecuteSQL(\"INSERT INTO ORDERS (ORDER_NO) VALUES ('pc-7')\")");
     processOf("NOTES", "clerk");
     EXPECT_TRUE(askExpert("NOTES").join('|').contains("the application's notes"));
-    EXPECT_EQ(world->value("SELECT HOST FROM OV_USER WHERE UNAME = 'clerk'"), "pc-7");
+    EXPECT_EQ(world->value("SELECT ORDER_NO FROM ORDERS"), "pc-7");
 
     // The application's own run of the same code names files as given.
     const QStringList own =
