@@ -105,10 +105,11 @@ CommandReply GetUserActivityData(TActionCall& call)
                                                      "OV_POS.OV_POS = OV_ORGAN.OV_POS WHERE (OV_POS.POS_D = :R)"),
                                       {p[7]}));
 
-    TAgent* agent = FindAgent(p[5], p[6], session);
+    // Read while held: a request may unload the instance meanwhile.
+    AgentLease agent = LeaseAgent(p[5], p[6], session);
     const bool byNameOnly = !agent;
     if (!agent)
-        agent = FindAgent(p[5], QString(), session);
+        agent = LeaseAgent(p[5], QString(), session);
     entry(*reply, QStringLiteral("EXPERT_FLAG"), QStringLiteral("0"),
           byNameOnly ? QStringLiteral("1") : QStringLiteral("0"));
     if (agent) {

@@ -448,10 +448,6 @@ void RegisterAgentActivation()
     RegisterAssistantHandler(QStringLiteral("agent_rerun"), [](TActionCall& call) {
         return ContinueExecution(call.agent, call.caller, call.parameters, sessionOf(call));
     });
-    RegisterAssistantHandler(QStringLiteral("branch_cancel"), [](TActionCall& call) -> CommandReply {
-        CancelBranch(call.agent, call.parameters, sessionOf(call));
-        return nullptr;
-    });
     RegisterAssistantHandler(QStringLiteral("GetAllVars"),
                              [](TActionCall& call) { return GetAllVars(call.agent, call.parameters); });
     RegisterStepCompletionActions();
@@ -460,7 +456,7 @@ void RegisterAgentActivation()
 void UnregisterAgentActivation()
 {
     UnregisterServerAgentHandlers(kServerRows);
-    for (const char* action : {"agent_rerun", "branch_cancel", "GetAllVars"})
+    for (const char* action : {"agent_rerun", "GetAllVars"})
         RegisterAssistantHandler(QString::fromLatin1(action), {});
     UnregisterStepCompletionActions();
 }

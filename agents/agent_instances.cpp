@@ -54,7 +54,7 @@ QString AgentIdPart(const QString& text)
 
 QString BpmCreateProcess(TZThread& session, const ProcessRequest& request)
 {
-    TAgent* agent = FindAgent(request.agentName, request.agentId, session);
+    const AgentLease agent = LeaseAgent(request.agentName, request.agentId, session);
     const QString parent =
         emptyKey(request.parentProcess) ? QString() : QString::number(WholeNumberOf(request.parentProcess));
     const QString agentKey =
@@ -154,7 +154,7 @@ QString BpmCreateProcess(TZThread& session, const ProcessRequest& request)
     return key;
 }
 
-TAgent& CreateInstance(TAgent& prototype, TZThread& session)
+AgentLease CreateInstance(TAgent& prototype, TZThread& session)
 {
     std::lock_guard<std::recursive_mutex> numbering(prototype.Lock(kInstanceNumberingLock));
     const QString id = QString::number(
@@ -174,7 +174,7 @@ TAgent& CreateInstance(TAgent& prototype, TZThread& session)
                          nullptr, &session);
         Q_UNUSED(created);
     }
-    TAgent* instance = FindAgent(prototype.Name, id, session);
+    AgentLease instance = LeaseAgent(prototype.Name, id, session);
     if (!instance)
         throw Exception(QStringLiteral("The instance %1.%2 could not be made").arg(prototype.Name, id));
     const TAgent::VarSnapshot vars = prototype.SnapshotVars();
@@ -182,7 +182,7 @@ TAgent& CreateInstance(TAgent& prototype, TZThread& session)
         for (int e = 0; e < var.values.size(); ++e)
             instance->SetVar(var.name, e, &session, var.values[e]);
     instance->LoadStatusVars(&session);
-    return *instance;
+    return instance;
 }
 
 QString AgentCreate(TZThread& session, const InstanceRequest& request)
@@ -190,13 +190,15 @@ QString AgentCreate(TZThread& session, const InstanceRequest& request)
     const bool noCreator = request.mode == u"__no_def_child";
     const QString creatorName = noCreator ? QString() : request.creatorName;
     const QString creatorId = noCreator ? QString() : request.creatorId;
-    TAgent* instance = nullptr;
+    // Both held while the instance is filled in: a request may unload the new instance
+    // as soon as the list shows it.
+    AgentLease instance;
     TSessionTransaction transaction(&session);
     try {
-        TAgent* prototype = FindAgent(request.prototype, QString(), session);
+        const AgentLease prototype = LeaseAgent(request.prototype, QString(), session);
         if (!prototype)
             throw Exception(QStringLiteral("There is no agent prototype %1").arg(request.prototype));
-        instance = &CreateInstance(*prototype, session);
+        instance = CreateInstance(*prototype, session);
         ProcessRequest process;
         process.agentName = instance->Name;
         process.agentId = instance->Id;
@@ -216,8 +218,7 @@ QString AgentCreate(TZThread& session, const InstanceRequest& request)
         transaction.Rollback();
         // The instance's rows are gone with the transaction: so must be its live object,
         // once nothing holds it.
-        if (instance)
-            UnloadAgent(LeaseAgent(instance->Name, instance->Id, session), session);
+        UnloadAgent(instance, session);
         throw;
     }
     return instance->FullName();

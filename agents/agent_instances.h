@@ -4,6 +4,8 @@
 // row, variables and OV_PROCESS row. Process codes are hierarchical: ten digits per
 // level, levels joined by "-", each level numbered one past its highest sibling.
 
+#include "agents/agent_lookup.h"
+
 #include <QString>
 
 namespace zentra {
@@ -30,7 +32,8 @@ QString BpmCreateProcess(TZThread& session, const ProcessRequest& request);
 // A new instance of `prototype`: the next OV_AGENT number as its id, its row made by the
 // server agent's "create_agent", the prototype's variables copied. Under the prototype's
 // lock 96, so one prototype never numbers two instances at once.
-TAgent& CreateInstance(TAgent& prototype, TZThread& session);
+// Returned leased, so that it outlives an unload by another request while the caller fills it in.
+AgentLease CreateInstance(TAgent& prototype, TZThread& session);
 
 struct InstanceRequest {
     QString prototype;

@@ -178,11 +178,6 @@ AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread
     return leaseOf(loaded.release());
 }
 
-TAgent* FindAgent(const QString& name, const QString& id, TZThread& context)
-{
-    return LeaseAgent(name, id, context).get();
-}
-
 AgentLease LeaseKnownAgent(const TZThread& session, quintptr address)
 {
     TZServer* application = session.Application;

@@ -1,5 +1,5 @@
 #pragma once
-// Making agents and finding the one a command addresses (TDAppl.FindAgent): the three fixed
+// Making agents and finding the one a command addresses: the three fixed
 // agents of the application, the running agents, and a stored agent of OV_AGENT loaded on
 // its first command.
 
@@ -37,13 +37,10 @@ void SetAgentRowReader(AgentRowReader reader);
 // leases free nothing: they live as long as their application.
 using AgentLease = std::shared_ptr<TAgent>;
 
-// TDAppl.FindAgent, leased: a fixed agent, a running one, or a stored agent of OV_AGENT
+// The agent a command addresses, leased: a fixed agent, a running one, or a stored agent of OV_AGENT
 // loaded now (two requests loading the same agent at once end up with one); none when
 // there is no such agent.
 AgentLease LeaseAgent(const QString& name, const QString& id, TZThread& context);
-// The same without a lease, for the agents nobody unloads meanwhile: the fixed ones, and
-// one the caller already holds a lease of.
-TAgent* FindAgent(const QString& name, const QString& id, TZThread& context);
 // The fixed or running agent at that address, leased; none when the session's application
 // knows no agent there (an address is never taken on trust).
 AgentLease LeaseKnownAgent(const TZThread& session, quintptr address);

@@ -36,7 +36,7 @@ void wakeStep(TZThread& session, const QString& caller, const TSmsSenderID& send
     const QStringList parameters{QStringLiteral("userstependded"), sender.StepKey, sender.StepId, sender.ProcessKey,
                                  sender.User};
     if (session.Application && session.Application->HostedHere) {
-        TAgent* agent = FindAgent(GetAgentNamePart(sender.Agent), GetAgentIdPart(sender.Agent), session);
+        const AgentLease agent = LeaseAgent(GetAgentNamePart(sender.Agent), GetAgentIdPart(sender.Agent), session);
         if (!agent) {
             LogTrace(QStringLiteral("get_inbound_smses: the agent %1 of step %2 is not there")
                          .arg(sender.Agent, sender.StepKey));

@@ -219,7 +219,8 @@ void RunEventSteps(TZThread& session, const QString& caller)
     for (const ServiceRow& step : steps) {
         const QString name = step.value("AGENT_NAME");
         const QString id = step.value("EXPRET_ACTV_FLAG") == u"1" ? QString() : step.value("AGENT_ID");
-        TAgent* agent = FindAgent(name, id, session);
+        // Held through the validation and the wake-up: a request may unload it meanwhile.
+        const AgentLease agent = LeaseAgent(name, id, session);
         if (!agent)
             continue;
         const int stepId = static_cast<int>(WholeNumberOf(step.value("STEP_ID")));
@@ -227,8 +228,8 @@ void RunEventSteps(TZThread& session, const QString& caller)
             appl->WriteTrace(
                 QStringLiteral("COORDINATOR EVENT (%1.%2) step_id = %3").arg(name, step.value("AGENT_ID")).arg(stepId));
         const QStringList items = step.value("PARAMS").split(QStringLiteral("#$%"));
-        auto procedure = RunSourceProcedure(agent->GetVar(QStringLiteral("__validation_code"), stepId), session, agent,
-                                            [&items](TProcedure& p) {
+        auto procedure = RunSourceProcedure(agent->GetVar(QStringLiteral("__validation_code"), stepId), session,
+                                            agent.get(), [&items](TProcedure& p) {
                                                 for (int i = 1; i <= 10; ++i)
                                                     p.SetVar(QStringLiteral("__params"), items.value(i - 1), 1, i);
                                             });

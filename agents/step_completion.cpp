@@ -1,6 +1,7 @@
 #include "agents/step_completion.h"
 
 #include "agents/agent.h"
+#include "agents/agent_activation.h"
 #include "agents/agent_calls.h"
 #include "agents/agent_execute.h"
 #include "agents/service_queries.h"
@@ -350,11 +351,21 @@ void RegisterStepCompletionActions()
         StepBack(call.agent, sessionOf(call));
         return nullptr;
     });
+    RegisterAssistantHandler(QStringLiteral("branch_cancel"), [](TActionCall& call) -> CommandReply {
+        // The step canceled and the agent whose branch it wakes may be of different
+        // processes: the request must own both.
+        requireAgentProcessOwner(call);
+        requireProcessOwner(call, QueryValue(&sessionOf(call),
+                                             QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"),
+                                             {key(call.parameters[1])}));
+        CancelBranch(call.agent, call.parameters, sessionOf(call));
+        return nullptr;
+    });
 }
 
 void UnregisterStepCompletionActions()
 {
-    for (const char* action : {"finish_step", "agent_cancel", "agent_end", "agent_step_back"})
+    for (const char* action : {"finish_step", "agent_cancel", "agent_end", "agent_step_back", "branch_cancel"})
         RegisterAssistantHandler(QString::fromLatin1(action), {});
 }
 

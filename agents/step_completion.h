@@ -25,8 +25,9 @@ bool BpmFinishStep(TZThread& session, const QString& step, const QString& s2, co
 // and its process are finished, in one transaction. Nothing for a planner agent.
 void AgentSuccessfullEnd(TAgent& agent, TZThread* session);
 
-// The actions "finish_step", "agent_cancel", "agent_end" and "agent_step_back" from the
-// network are refused but for the process's owner and administrators.
+// The actions "finish_step", "agent_cancel", "agent_end", "agent_step_back" and
+// "branch_cancel" from the network are refused but for the process's owner and
+// administrators.
 
 // The action "agent_cancel": every open step and the process canceled, one transaction.
 void CancelProcedure(TAgent& agent, const QString& user, TZThread& session);

@@ -340,9 +340,11 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
         const qsizetype dot = text.indexOf(u'.');
         if (!session)
             return;
-        TAgent* found = FindAgent(dot < 0 ? QString() : text.left(dot), dot < 0 ? text : text.mid(dot + 1), *session);
+        // Only the address leaves: whoever uses it later leases the agent by it again.
+        const AgentLease found =
+            LeaseAgent(dot < 0 ? QString() : text.left(dot), dot < 0 ? text : text.mid(dot + 1), *session);
         if (found)
-            call.result = QString::number(reinterpret_cast<quintptr>(found));
+            call.result = QString::number(reinterpret_cast<quintptr>(found.get()));
     });
     functions.add(QStringLiteral("bpm_createprocess"), [](FunctionCall& call) {
         call.typeCode = 1;

@@ -1,13 +1,16 @@
-// Requests on many threads at once use, wake, write and unload the same agents: every
-// request holds the agent it found until it has answered, so an agent unloaded meanwhile
-// is freed by the last request that held it, and a shared prototype is never unloaded by
-// one. Built and run under the thread sanitizer too (scripts/test tsan).
+// Requests on many threads at once use, wake, write and unload the same agents, and an
+// answer from outside wakes one meanwhile: every request holds the agent it found until
+// it has answered, so an agent unloaded meanwhile is freed by the last request that held
+// it, and a shared prototype is never unloaded by one. Built and run under the thread sanitizer too (scripts/test tsan).
 
 #include "agents_fixture.h"
 
 #include "agents/agent_services.h"
+#include "agents/inbound_messages.h"
+#include "agents/inbound_sources.h"
 #include "agents/server_commands.h"
 #include "comm/command.h"
+#include "core/server_accounts.h"
 
 #include <atomic>
 #include <functional>
@@ -133,6 +136,39 @@ TEST_F(AgentLeases, AnInstanceUnloadedWhileOthersUseItLivesUntilTheLastOfThemIsD
     TCommand unload = serverAction("delete_active_agent", {"RISK", "RISK", ""});
     ExecuteReceivedCommand(unload, true, context());
     EXPECT_EQ(running(""), 1);
+}
+
+// An SMS gateway that receives the same answer at every poll.
+class RepeatingSmsGateway final : public InboundSmsSource {
+public:
+    QStringList Receive() override { return {QStringLiteral("1\t2\t3\t4\tZEN1")}; }
+    void Acknowledge() override {}
+};
+
+TEST_F(AgentLeases, AnAnswerFromOutsideWakesAnInstanceWhileRequestsUnloadIt)
+{
+    // The poll's thread is the only one that touches the sender identities.
+    appl->Accounts.Sms.SenderIds = {TSmsSenderID{"ZEN1", false, "5", "9", "1", "maria", "RISK.7"}};
+    std::atomic<int> woken{0};
+    std::thread poll([&] {
+        TZThread session;
+        session.Application = application;
+        RepeatingSmsGateway gateway;
+        for (int n = 0; n < 40; ++n) {
+            appl->Accounts.Sms.SenderIds[0].InUse = true;
+            woken += GetInboundSmses(session, "scheduler", gateway);
+        }
+    });
+    race({[](int) {
+              return serverAction("delete_active_agent", {"RISK.7", "RISK", "7"});
+          },
+          [](int) {
+              return serverAction("GetAgentVar", {"", "GetAgentVar", "synch", "RISK.7", "level", "0"});
+          }},
+         40);
+    poll.join();
+    EXPECT_EQ(woken.load(), 40);
+    EXPECT_LE(running("7"), 1);
 }
 
 }  // namespace

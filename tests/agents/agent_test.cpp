@@ -174,7 +174,7 @@ TEST_F(AgentTest, UpdateInfoFailureRollsBackAndAnswersNothing)
     for (const char* p : {"update_info", "ORDERS", "7", "c", "GetAllVars", "1", "1", "v", "bad", "x"})
         AddCommandString(update, p);
     auto server = agent(true);
-    EXPECT_EQ(server->UpdateInfo("c", update, &context()), nullptr);
+    EXPECT_EQ(server->UpdateInfo("c", update, &context()).get(), nullptr);
     EXPECT_EQ(store->rollbacks, 1);
     EXPECT_TRUE(traceText().contains("UpdateInfo ERROR "));
 }
@@ -209,7 +209,7 @@ TEST_F(AgentTest, LocksAreNumberedOneToTwoHundredAndReentrant)
     EXPECT_THROW(a->Lock(201), Exception);
 }
 
-TEST_F(AgentTest, FindAgentLoadsStoredAgentsOnce)
+TEST_F(AgentTest, LeaseAgentLoadsStoredAgentsOnce)
 {
     int reads = 0;
     SetAgentRowReader([&](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
@@ -219,17 +219,17 @@ TEST_F(AgentTest, FindAgentLoadsStoredAgentsOnce)
         return ResultRow{{"AGENTTYPE", "Planner"}, {"BU_FLAG", "1"}};
     });
     store->rows.insert("9", {"PLAN.3", "PLAN;3#@!step#@!0#@!4", "4"});
-    TAgent* found = FindAgent("PLAN", "3", context());
+    const AgentLease found = LeaseAgent("PLAN", "3", context());
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Kind.load(), 5);
     EXPECT_EQ(found->BuFlag, "1");
     EXPECT_TRUE(found->Persistent());
     EXPECT_EQ(found->GetVar("step", 0), "4");
-    EXPECT_EQ(FindAgent("plan", "3", context()), found);
-    EXPECT_EQ(FindAgent("PLAN", "*", context()), found);
+    EXPECT_EQ(LeaseAgent("plan", "3", context()), found);
+    EXPECT_EQ(LeaseAgent("PLAN", "*", context()), found);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(FindAgent("SERVER_AG", "anything", context()), application->ServerAgent);
-    EXPECT_EQ(FindAgent("NOBODY", "", context()), nullptr);
+    EXPECT_EQ(LeaseAgent("SERVER_AG", "anything", context()).get(), application->ServerAgent);
+    EXPECT_EQ(LeaseAgent("NOBODY", "", context()).get(), nullptr);
 }
 
 TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
@@ -238,11 +238,11 @@ TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
     TAgent* zero = CreateAgent(*application, {4, "HELP", "0", false});
     TAgent* empty = CreateAgent(*application, {4, "HELP", "", false});
     application->RunningAgents << zero << empty;
-    EXPECT_EQ(FindAgent("HELP", "*", context()), nullptr);
+    EXPECT_EQ(LeaseAgent("HELP", "*", context()).get(), nullptr);
     TAgent* two = CreateAgent(*application, {4, "HELP", "2", false});
     application->RunningAgents << two;
-    EXPECT_EQ(FindAgent("HELP", "*", context()), two);
-    EXPECT_EQ(FindAgent("HELP", "", context()), empty);
+    EXPECT_EQ(LeaseAgent("HELP", "*", context()).get(), two);
+    EXPECT_EQ(LeaseAgent("HELP", "", context()).get(), empty);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace zentra::test {
@@ -199,8 +201,13 @@ TEST_F(WorkflowRun, OnlyTheOwnerOrAnAdministratorStepsBackAndOnlyDataRecordsGo)
     const TSessionIdentity nikos{QString(), "DEMO", "nikos", "nikos", false, false, "3"};
     {
         RequestIdentityScope request(&nikos, "10.0.0.50");
-        for (const char* action : {"agent_step_back", "agent_cancel", "agent_end"})
-            world->agentAction(instance, QString::fromLatin1(action), {"nikos"});
+        const std::pair<QString, QStringList> refused[] = {
+            {"agent_step_back", {"nikos"}},
+            {"agent_cancel", {"nikos"}},
+            {"agent_end", {"nikos"}},
+            {"branch_cancel", {"userstependded", ship, "", "", "nikos"}}};
+        for (const auto& [action, parameters] : refused)
+            world->agentAction(instance, action, parameters);
         EXPECT_EQ(world->agentAction(instance, "finish_step", {"", ship, "", "", "maria"}).value(0), "error");
     }
     EXPECT_EQ(state(), before);

@@ -145,8 +145,10 @@ public:
     TAgent& agent(const QString& fullName)
     {
         const qsizetype dot = fullName.indexOf(u'.');
+        // The world runs on one thread: nothing unloads the agent behind the caller's back.
         TAgent* found =
-            FindAgent(dot < 0 ? fullName : fullName.left(dot), dot < 0 ? QString() : fullName.mid(dot + 1), *session);
+            LeaseAgent(dot < 0 ? fullName : fullName.left(dot), dot < 0 ? QString() : fullName.mid(dot + 1), *session)
+                .get();
         if (!found)
             throw Exception(QStringLiteral("no agent ") + fullName);
         return *found;
