@@ -45,7 +45,8 @@ QString agentNameOf(const TAgent& agent)
 
 void setSystemFlags(RowWrite& row)
 {
-    row.Set(QStringLiteral("SYSTEM_FLAG"), QStringLiteral("1")).Set(QStringLiteral("PUBLISH_FLAG"), QStringLiteral("1"));
+    row.Set(QStringLiteral("SYSTEM_FLAG"), QStringLiteral("1"))
+        .Set(QStringLiteral("PUBLISH_FLAG"), QStringLiteral("1"));
 }
 
 // The activity's OV_ACTIVITY key, its row written.
@@ -56,9 +57,9 @@ QString publishActivity(TZThread& session, const TAgent& agent, const QString& n
     row.Set(QStringLiteral("ASCRIPT"), PublishedActivityScript(agent, index))
         .Set(QStringLiteral("RNAME"), agent.GetVar(QStringLiteral("__step_rname"), index))
         .Set(QStringLiteral("ASTEP_ID"), QString::number(index));
-    const QString found = QueryValue(
-        &session, QStringLiteral("SELECT OV_ACTIVITY FROM OV_ACTIVITY WHERE (ATITLE = :T) AND (APROC = :N)"),
-        {title, name});
+    const QString found =
+        QueryValue(&session, QStringLiteral("SELECT OV_ACTIVITY FROM OV_ACTIVITY WHERE (ATITLE = :T) AND (APROC = :N)"),
+                   {title, name});
     if (!found.isEmpty()) {
         if (system)
             setSystemFlags(row);

@@ -86,9 +86,10 @@ void RefreshRoleJobs(TZThread& session, const QString& position, const QString& 
     try {
         const QList<ServiceRow> users = QueryRows(
             &session,
-            QStringLiteral("SELECT OV_USER.UNAME, OV_USER.NUNAME FROM OV_USER, OV_ORGAN, OV_POS WHERE (OV_USER.OV_USER = "
-                           "OV_ORGAN.KUSER) AND (OV_ORGAN.OV_POS = OV_POS.OV_POS) AND "
-                           "(OV_USER.GET_NEW_ACTIV_NOT_FLAG = '1') AND (OV_POS.POS_D = :P)"),
+            QStringLiteral(
+                "SELECT OV_USER.UNAME, OV_USER.NUNAME FROM OV_USER, OV_ORGAN, OV_POS WHERE (OV_USER.OV_USER = "
+                "OV_ORGAN.KUSER) AND (OV_ORGAN.OV_POS = OV_POS.OV_POS) AND "
+                "(OV_USER.GET_NEW_ACTIV_NOT_FLAG = '1') AND (OV_POS.POS_D = :P)"),
             {position});
         for (const ServiceRow& user : users) {
             const QString name = user.value("UNAME");
@@ -96,7 +97,8 @@ void RefreshRoleJobs(TZThread& session, const QString& position, const QString& 
             notify(session, name, user.value("NUNAME"), {name, text, openAtOnce, noBrowser});
         }
     } catch (const std::exception& e) {
-        LogTrace(QStringLiteral("The job lists of position %1 were not refreshed: %2").arg(position, ExceptionMessage(e)));
+        LogTrace(
+            QStringLiteral("The job lists of position %1 were not refreshed: %2").arg(position, ExceptionMessage(e)));
     }
 }
 

@@ -64,9 +64,8 @@ void AskServerExpert(TZThread& session, const QString& expert, const QStringList
         reply = AgentExecute(*application->ServerAgent, session.SessionKey, QStringLiteral("AskExpert"), parameters,
                              nullptr, &session);
     else
-        reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("AskExpert"), parameters,
-                                 QString(), session.SessionKey, true,
-                                 false, session);
+        reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("AskExpert"), parameters, QString(),
+                                 session.SessionKey, true, false, session);
     if (reply && GetCommandString(*reply, 2) == u"return_info")
         into.LoadVarsFromCommand(*reply, kAnswerVariablesFrom, nullptr);
 }

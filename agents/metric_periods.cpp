@@ -40,30 +40,21 @@ int isoWeek(const QDate& date)
 QDate endOfUnit(Unit unit, const QDate& date)
 {
     switch (unit) {
-    case Unit::Week:
-        return date.addDays(7 - date.dayOfWeek());
-    case Unit::Month:
-        return QDate(date.year(), date.month(), date.daysInMonth());
-    case Unit::Year:
-        return QDate(date.year(), 12, 31);
-    default:
-        return date;
+    case Unit::Week: return date.addDays(7 - date.dayOfWeek());
+    case Unit::Month: return QDate(date.year(), date.month(), date.daysInMonth());
+    case Unit::Year: return QDate(date.year(), 12, 31);
+    default: return date;
     }
 }
 
 bool sameUnit(Unit unit, const QDate& a, const QDate& b)
 {
     switch (unit) {
-    case Unit::Day:
-        return a.day() == b.day();
-    case Unit::Week:
-        return a.month() == b.month() && isoWeek(a) == isoWeek(b);
-    case Unit::Month:
-        return a.month() == b.month() && a.year() == b.year();
-    case Unit::Year:
-        return a.year() == b.year();
-    default:
-        return true;
+    case Unit::Day: return a.day() == b.day();
+    case Unit::Week: return a.month() == b.month() && isoWeek(a) == isoWeek(b);
+    case Unit::Month: return a.month() == b.month() && a.year() == b.year();
+    case Unit::Year: return a.year() == b.year();
+    default: return true;
     }
 }
 

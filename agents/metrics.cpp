@@ -112,8 +112,9 @@ Value analyticValue(TZThread& session, const ServiceRow& metric, const MetricPer
     const QString where = parts.Where.trimmed();
     const QString bounds = QStringLiteral("(%1 > %2) AND (%1 <= %3)")
                                .arg(dateExpr, dateLiteral(session, period.start), dateLiteral(session, period.end));
-    const QString tail = QStringLiteral(" FROM ") + withoutLineEnds(parts.From) + QStringLiteral(" WHERE ")
-                         + (where.isEmpty() ? bounds : QStringLiteral("(%1) AND %2").arg(withoutLineEnds(where), bounds));
+    const QString tail =
+        QStringLiteral(" FROM ") + withoutLineEnds(parts.From) + QStringLiteral(" WHERE ")
+        + (where.isEmpty() ? bounds : QStringLiteral("(%1) AND %2").arg(withoutLineEnds(where), bounds));
     const QList<ServiceRow> total =
         QueryRows(&session, QStringLiteral("SELECT %1(%2) AS VAL").arg(function, valueExpr) + tail);
     if (total.size() != 1)
@@ -161,13 +162,14 @@ Value analyticValue(TZThread& session, const ServiceRow& metric, const MetricPer
 Value compositeValue(TZThread& session, const ServiceRow& metric, const MetricPeriod& period)
 {
     double weighted = 0, weights = 0;
-    for (const ServiceRow& part : QueryRows(
-             &session,
-             QStringLiteral("SELECT OV_METRIC_PART.WEIGHT_VAL, OV_METRIC_VAL.TARGET_PC FROM OV_METRIC_PART INNER JOIN "
-                            "OV_METRIC_VAL ON OV_METRIC_PART.METRIC_PART = OV_METRIC_VAL.OV_METRIC WHERE "
-                            "(OV_METRIC_PART.OV_METRIC = :M) AND (OV_METRIC_VAL.DAT > %1) AND (OV_METRIC_VAL.DAT <= %2)")
-                 .arg(dateLiteral(session, period.start), dateLiteral(session, period.end)),
-             {metric.value("OV_METRIC")})) {
+    for (const ServiceRow& part :
+         QueryRows(&session,
+                   QStringLiteral(
+                       "SELECT OV_METRIC_PART.WEIGHT_VAL, OV_METRIC_VAL.TARGET_PC FROM OV_METRIC_PART INNER JOIN "
+                       "OV_METRIC_VAL ON OV_METRIC_PART.METRIC_PART = OV_METRIC_VAL.OV_METRIC WHERE "
+                       "(OV_METRIC_PART.OV_METRIC = :M) AND (OV_METRIC_VAL.DAT > %1) AND (OV_METRIC_VAL.DAT <= %2)")
+                       .arg(dateLiteral(session, period.start), dateLiteral(session, period.end)),
+                   {metric.value("OV_METRIC")})) {
         weighted += NumberOf(part.value("TARGET_PC")) * NumberOf(part.value("WEIGHT_VAL"));
         weights += NumberOf(part.value("WEIGHT_VAL"));
     }
@@ -184,8 +186,8 @@ QString dateText(const QDate& date)
 // value counts as none.
 Value scriptValue(TZThread& session, const ServiceRow& metric, const MetricPeriod& period)
 {
-    const QStringList inputs{dateText(storedDate(metric.value("DATE0"))), dateText(period.start),
-                             dateText(period.end), metric.value("CURR_VAL"), QString()};
+    const QStringList inputs{dateText(storedDate(metric.value("DATE0"))), dateText(period.start), dateText(period.end),
+                             metric.value("CURR_VAL"), QString()};
     auto procedure = RunSourceProcedure(metric.value("ORVOSCRIPT"), session, nullptr, [&inputs](TProcedure& p) {
         for (int i = 0; i < inputs.size(); ++i)
             p.SetVar(QStringLiteral("__params"), inputs[i], 1, i + 1);
@@ -251,7 +253,8 @@ void RecalculateMetrics(TZThread& session)
                 .Set(QStringLiteral("CURR_TARGET_PC"), QStringLiteral("0"))
                 .Set(QStringLiteral("CURR_STATUS"), QStringLiteral("0"));
         } else {
-            total.Set(QStringLiteral("VAL"), NumberText(value.v)).Set(QStringLiteral("VAL_IS_NULL"), QStringLiteral("0"));
+            total.Set(QStringLiteral("VAL"), NumberText(value.v))
+                .Set(QStringLiteral("VAL_IS_NULL"), QStringLiteral("0"));
             current.Set(QStringLiteral("CURR_VAL"), NumberText(value.v))
                 .Set(QStringLiteral("CURR_VAL_IS_NULL"), QStringLiteral("0"));
             if (scored) {
@@ -267,8 +270,8 @@ void RecalculateMetrics(TZThread& session)
         total.Insert(session, QStringLiteral("OV_METRIC_VAL"));
         const QString valueKey = LastInsertedKey(&session);
         current.Update(session, QStringLiteral("OV_METRIC"), QStringLiteral("OV_METRIC"), key);
-        giveSteps(session, metric, "IS_VIEWER", QStringLiteral("Metric Value Inspection"), QStringLiteral("OV_METRIC_VAL"),
-                  valueKey, QStringLiteral("_METRIC_VAL"));
+        giveSteps(session, metric, "IS_VIEWER", QStringLiteral("Metric Value Inspection"),
+                  QStringLiteral("OV_METRIC_VAL"), valueKey, QStringLiteral("_METRIC_VAL"));
     }
 }
 

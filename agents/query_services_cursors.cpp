@@ -43,8 +43,8 @@ std::shared_ptr<const QueryResultTexts> QueryCursors::Continue(const QString& se
             continue;
         if (firstRow != c.lastSent + 1 || firstRow > c.result->rowCount)
             return nullptr;
-        c.lastSent = int(std::min<std::int64_t>(std::int64_t(firstRow) + std::max(pageSize, 0) - 1,
-                                                c.result->rowCount));
+        c.lastSent =
+            int(std::min<std::int64_t>(std::int64_t(firstRow) + std::max(pageSize, 0) - 1, c.result->rowCount));
         c.used = now;
         return c.result;
     }

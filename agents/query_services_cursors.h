@@ -40,10 +40,10 @@ struct QueryResultTexts {
     std::vector<QString> columns;  // three texts per column
     int columnCount = 0;
     int rowCount = 0;
-    int firstHeldRow = 1;                 // the row of the first held values
-    QByteArray bytes;                     // the values
-    std::vector<qint32> lengths;          // of each value
-    std::vector<qsizetype> rowStarts;     // where each held row's values start in `bytes`
+    int firstHeldRow = 1;              // the row of the first held values
+    QByteArray bytes;                  // the values
+    std::vector<qint32> lengths;       // of each value
+    std::vector<qsizetype> rowStarts;  // where each held row's values start in `bytes`
 
     // A row starts; its values follow, one per column.
     void AddRow() { rowStarts.push_back(bytes.size()); }

@@ -24,10 +24,10 @@ struct ReferenceSource {
 };
 
 constexpr ReferenceSource kSources[] = {
-    {"OV_SYS22", "0", "RTABLE0"}, {"OV_SYS22", "0", "RTABLE2"},
-    {"OV_ZEN22", "1", "RTABLE"},  {"OV_ZEN22", "1", "RTABLE2"},  {"OV_ZEN22", "1", "RTABLE0"},
-    {"OV_LOC22", "2", "RTABLE"},  {"OV_LOC22", "2", "RTABLE2"},  {"OV_LOC22", "2", "RTABLE0"},
-    {"OV_PRO22", "1", "RTABLE"},  {"OV_PRO22", "1", "RTABLE2"},  {"OV_PRO22", "1", "RTABLE0"},
+    {"OV_SYS22", "0", "RTABLE0"}, {"OV_SYS22", "0", "RTABLE2"}, {"OV_ZEN22", "1", "RTABLE"},
+    {"OV_ZEN22", "1", "RTABLE2"}, {"OV_ZEN22", "1", "RTABLE0"}, {"OV_LOC22", "2", "RTABLE"},
+    {"OV_LOC22", "2", "RTABLE2"}, {"OV_LOC22", "2", "RTABLE0"}, {"OV_PRO22", "1", "RTABLE"},
+    {"OV_PRO22", "1", "RTABLE2"}, {"OV_PRO22", "1", "RTABLE0"},
 };
 
 // The entries whose field points at `table`, every layer in one statement; the table's
@@ -61,7 +61,8 @@ CommandReply ServerAskForRelatedRecords(TActionCall& call)
         const QString tableName = reference.value(QStringLiteral("TBL"));
         const TSTable* referencing = schema->FindTable(tableName);
         if (!referencing || !referencing->keyField)
-            throw Exception(QStringLiteral("ServerAskForRelatedRecords: the table %1 is not in the schema").arg(tableName));
+            throw Exception(
+                QStringLiteral("ServerAskForRelatedRecords: the table %1 is not in the schema").arg(tableName));
         const TSField* field = referencing->FindFieldDef(reference.value(QStringLiteral("FLD")));
         if (!field)
             throw Exception(QStringLiteral("ServerAskForRelatedRecords: the table %1 has no field %2")

@@ -67,9 +67,10 @@ QString UpdateFormJob(TZThread& session, FormJobMode mode, const QString& master
             continue;
         if (mode == FormJobMode::ChildRow && referenced->name.compare(masterTable, Qt::CaseInsensitive) == 0)
             continue;  // the master record has its own entry
-        const QString key = QueryValue(&session, QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :K)")
-                                                     .arg(bracketed(field->name), bracketed(saved->name),
-                                                          bracketed(saved->ufname.isEmpty() ? saved->name : saved->ufname)),
+        const QString key = QueryValue(&session,
+                                       QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :K)")
+                                           .arg(bracketed(field->name), bracketed(saved->name),
+                                                bracketed(saved->ufname.isEmpty() ? saved->name : saved->ufname)),
                                        {record})
                                 .trimmed();
         if (key.isEmpty())

@@ -114,11 +114,12 @@ void WarnStepDeadlines(TZThread& session, const QString&)
     const double today = WorkflowToday();
     const QList<ServiceRow> steps = QueryRows(
         &session,
-        QStringLiteral("SELECT OV_STEP.UNAME, OV_STEP.RNAME, OV_PROCESS.TO_FINISH_AT_DATE, OV_STEP.COMM, OV_STEP.OV_STEP "
-                       "FROM (OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS) "
-                       "LEFT JOIN OV_POPUPINFO ON OV_STEP.OV_STEP = OV_POPUPINFO.RECCREATOR "
-                       "WHERE ((OV_PROCESS.TO_FINISH_AT_DATE >= %1) AND (OV_PROCESS.FINISHED = 0) AND "
-                       "(OV_STEP.FINISHED = 0) AND (OV_POPUPINFO.RECCREATOR IS NULL))")
+        QStringLiteral(
+            "SELECT OV_STEP.UNAME, OV_STEP.RNAME, OV_PROCESS.TO_FINISH_AT_DATE, OV_STEP.COMM, OV_STEP.OV_STEP "
+            "FROM (OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS) "
+            "LEFT JOIN OV_POPUPINFO ON OV_STEP.OV_STEP = OV_POPUPINFO.RECCREATOR "
+            "WHERE ((OV_PROCESS.TO_FINISH_AT_DATE >= %1) AND (OV_PROCESS.FINISHED = 0) AND "
+            "(OV_STEP.FINISHED = 0) AND (OV_POPUPINFO.RECCREATOR IS NULL))")
             .arg(DateLiteral(session, today - kWarningDays)));
     for (const ServiceRow& step : steps) {
         const QString user = step.value("UNAME").isEmpty()
@@ -128,12 +129,13 @@ void WarnStepDeadlines(TZThread& session, const QString&)
         const QString position =
             step.value("RNAME").isEmpty()
                 ? QString()
-                : selectFrom(session, QStringLiteral("SELECT OV_POS FROM OV_POS WHERE (POS_D = :P)"), {step.value("RNAME")});
+                : selectFrom(session, QStringLiteral("SELECT OV_POS FROM OV_POS WHERE (POS_D = :P)"),
+                             {step.value("RNAME")});
         const double finish = StoredDayNumber(step.value("TO_FINISH_AT_DATE"), QString());
-        const QString message =
-            TranslateText(&session, QStringLiteral("Η διαδικασια")) + u' ' + step.value("COMM") + QStringLiteral("\r\n\r\n")
-            + TranslateText(&session, QStringLiteral("προκειται να παραδοθει στις ")
-                                          + DateToStrApp(finish, AppFormatSettings()));
+        const QString message = TranslateText(&session, QStringLiteral("Η διαδικασια")) + u' ' + step.value("COMM")
+                                + QStringLiteral("\r\n\r\n")
+                                + TranslateText(&session, QStringLiteral("προκειται να παραδοθει στις ")
+                                                              + DateToStrApp(finish, AppFormatSettings()));
         RowWrite()
             .Set(QStringLiteral("CREAT_REASON"), QStringLiteral("FINISH_WARN_FOR_OV_PROCESS"))
             .Set(QStringLiteral("TBLCREATOR"), QStringLiteral("OV_STEP"))
@@ -153,8 +155,8 @@ void WarnStepDeadlines(TZThread& session, const QString&)
 void RenewPeriodicDocuments(TZThread& session, const QString&)
 {
     const double today = WorkflowToday();
-    const QList<ServiceRow> documents = QueryRows(
-        &session, QStringLiteral("SELECT * FROM OV_ISO_DOC WHERE (UPDATE_MONTHS > 0) AND (IS_VALID = '1')"));
+    const QList<ServiceRow> documents =
+        QueryRows(&session, QStringLiteral("SELECT * FROM OV_ISO_DOC WHERE (UPDATE_MONTHS > 0) AND (IS_VALID = '1')"));
     for (const ServiceRow& doc : documents) {
         // The period counts days, not calendar months.
         if (StoredDayNumber(doc.value("FDATE"), QString()) + NumberOf(doc.value("UPDATE_MONTHS")) >= today)
@@ -176,7 +178,8 @@ void RenewPeriodicDocuments(TZThread& session, const QString&)
                 row.Set(QString::fromLatin1(column), permission.value(QString::fromLatin1(column)));
             row.Insert(session, QStringLiteral("OV_ISO_DOC_PERM"));
         }
-        ExecuteStatement(&session, QStringLiteral("UPDATE OV_ISO_DOC SET IS_VALID = '0' WHERE (OV_ISO_DOC = :D)"), {old});
+        ExecuteStatement(&session, QStringLiteral("UPDATE OV_ISO_DOC SET IS_VALID = '0' WHERE (OV_ISO_DOC = :D)"),
+                         {old});
         // The renewal agent's start is the application's business: one that is missing
         // or fails is logged, and the renewal stays.
         TDAppl* appl = TDAppl::Instance();
@@ -203,7 +206,8 @@ void WakePlannerAgents(TZThread& session, const QString& caller)
         QStringList parameters{caller, QString(), QStringLiteral("synch"), planner.value("AG_NAME")};
         while (parameters.size() < kActionParameterCount)
             parameters.append(QString());
-        TActionCall call{*server, caller, QStringLiteral("RunScheduler"), parameters, nullptr, &session, nullptr, nullptr};
+        TActionCall call{*server, caller, QStringLiteral("RunScheduler"), parameters, nullptr, &session,
+                         nullptr, nullptr};
         RunScheduler_Ov(call);
     }
 }
@@ -212,10 +216,11 @@ void RunEventSteps(TZThread& session, const QString& caller)
 {
     const QList<ServiceRow> steps = QueryRows(
         &session,
-        QStringLiteral("SELECT OV_PROCESS.AGENT_ID, OV_PROCESS.AGENT_NAME, OV_PROCESS.EXPRET_ACTV_FLAG, OV_STEP.STEP_ID, "
-                       "OV_STEP.PARAMS, OV_STEP.OV_STEP FROM OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
-                       "OV_STEP.OV_PROCESS WHERE ((OV_STEP.EVENT_FLAG = '1') AND (OV_STEP.FINISHED = 0) AND "
-                       "(OV_PROCESS.FINISHED = 0))"));
+        QStringLiteral(
+            "SELECT OV_PROCESS.AGENT_ID, OV_PROCESS.AGENT_NAME, OV_PROCESS.EXPRET_ACTV_FLAG, OV_STEP.STEP_ID, "
+            "OV_STEP.PARAMS, OV_STEP.OV_STEP FROM OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
+            "OV_STEP.OV_PROCESS WHERE ((OV_STEP.EVENT_FLAG = '1') AND (OV_STEP.FINISHED = 0) AND "
+            "(OV_PROCESS.FINISHED = 0))"));
     for (const ServiceRow& step : steps) {
         const QString name = step.value("AGENT_NAME");
         const QString id = step.value("EXPRET_ACTV_FLAG") == u"1" ? QString() : step.value("AGENT_ID");
@@ -235,10 +240,9 @@ void RunEventSteps(TZThread& session, const QString& caller)
                                             });
         if (ProcedureValue(*procedure, QStringLiteral("result")) != u"1")
             continue;
-        const CommandReply reply =
-            ContinueExecution(*agent, caller,
-                              {QStringLiteral("userstependded"), step.value("OV_STEP"), QString(), QString(), session.UserName},
-                              session);
+        const CommandReply reply = ContinueExecution(
+            *agent, caller,
+            {QStringLiteral("userstependded"), step.value("OV_STEP"), QString(), QString(), session.UserName}, session);
         Q_UNUSED(reply);
     }
 }
@@ -246,8 +250,8 @@ void RunEventSteps(TZThread& session, const QString& caller)
 void RegisterSchedulerRunService()
 {
     RegisterSchedulerRun([](TActionCall& call) -> CommandReply {
-        ServerRunScheduler(ActionSession(call), call.caller.isEmpty() && call.session ? call.session->SessionKey
-                                                                                     : call.caller);
+        ServerRunScheduler(ActionSession(call),
+                           call.caller.isEmpty() && call.session ? call.session->SessionKey : call.caller);
         return nullptr;
     });
 }

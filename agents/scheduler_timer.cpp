@@ -34,9 +34,7 @@ void SystemTimerClock::Interrupt()
 
 SchedulerTimer::SchedulerTimer(std::function<void()> tick, std::chrono::milliseconds interval,
                                std::shared_ptr<TimerClock> clock)
-    : m_tick(std::move(tick)),
-      m_interval(std::max(interval, kMinimumSchedulerInterval)),
-      m_clock(std::move(clock))
+    : m_tick(std::move(tick)), m_interval(std::max(interval, kMinimumSchedulerInterval)), m_clock(std::move(clock))
 {
     m_thread = std::thread([this] { run(); });
 }

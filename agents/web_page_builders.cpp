@@ -18,9 +18,10 @@ QString protocolRelative(const QString& address)
 
 void appendLibraries(QStringList& lines, const TWebPageAddresses& a)
 {
-    lines << QStringLiteral("  <link rel=\"stylesheet\" href=\"%1/bootstrap/3.3.5/css/bootstrap.min.css\">").arg(a.assets)
-          << QStringLiteral("  <script src=\"%1/ajax/libs/jquery/1.11.3/jquery.min.js\"></script>").arg(a.assets)
-          << QStringLiteral("  <script src=\"%1/bootstrap/3.3.5/js/bootstrap.min.js\"></script>").arg(a.assets);
+    lines
+        << QStringLiteral("  <link rel=\"stylesheet\" href=\"%1/bootstrap/3.3.5/css/bootstrap.min.css\">").arg(a.assets)
+        << QStringLiteral("  <script src=\"%1/ajax/libs/jquery/1.11.3/jquery.min.js\"></script>").arg(a.assets)
+        << QStringLiteral("  <script src=\"%1/bootstrap/3.3.5/js/bootstrap.min.js\"></script>").arg(a.assets);
 }
 
 std::vector<TWebFormColumn> shownColumns(const TWebFormPage& page)
@@ -63,9 +64,8 @@ bool IsWebFieldName(const QString& name)
 
 void BuildWebMainMenu(QStringList& lines, const std::vector<TWebMenuItem>& menu, const TWebPageAddresses& addresses)
 {
-    lines << QStringLiteral("<html>") << QStringLiteral("<Head>")
-          << QStringLiteral("<meta charset=\"utf-8\">") << QStringLiteral("<style type=\"text/css\">")
-          << QStringLiteral(".dropdown-submenu{position:relative;}")
+    lines << QStringLiteral("<html>") << QStringLiteral("<Head>") << QStringLiteral("<meta charset=\"utf-8\">")
+          << QStringLiteral("<style type=\"text/css\">") << QStringLiteral(".dropdown-submenu{position:relative;}")
           << QStringLiteral(".dropdown-submenu>.dropdown-menu{top:0;left:100%;margin-top:-6px;margin-left:-1px;"
                             "-webkit-border-radius:0 6px 6px 6px;-moz-border-radius:0 6px 6px 6px;"
                             "border-radius:0 6px 6px 6px;}")
@@ -100,8 +100,8 @@ void BuildWebMenuItem(QStringList& lines, const TWebMenuItem& item, int depth, c
         }
         lines << QStringLiteral("    <li><a href=\"%1/%2/MAINMENUITEM/%3\">")
                          .arg(addresses.self, HtmlText(addresses.application))
-                         .arg(item.number) +
-                     caption + QStringLiteral("</a></li>");
+                         .arg(item.number)
+                     + caption + QStringLiteral("</a></li>");
         return;
     }
     if (depth % 2 == 1) {
@@ -131,7 +131,8 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
           << QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     appendLibraries(lines, addresses);
     lines << QStringLiteral("<meta charset=\"utf-8\">") << QStringLiteral("<title>Ajax live search</title>")
-          << QStringLiteral("<script type=\"text/javascript\" src=\"%1/ajax/libs/jquery/1.9.1/jquery.min.js\"></script>")
+          << QStringLiteral(
+                 "<script type=\"text/javascript\" src=\"%1/ajax/libs/jquery/1.9.1/jquery.min.js\"></script>")
                  .arg(protocolRelative(addresses.assets))
           << QStringLiteral("<link rel=\"stylesheet\" href=\"%1/zentraweb/stylesheet.css\">").arg(addresses.assets)
           << QStringLiteral("<script>") << QStringLiteral("$(document).ready(function(){");
@@ -152,19 +153,20 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
               << QStringLiteral("                     }") << QStringLiteral("                  });")
               << QStringLiteral("              }") << QStringLiteral(" }");
     }
-    lines << QStringLiteral("});") << QStringLiteral("</script>") << QStringLiteral("</head>") << QStringLiteral("<body>")
-          << QStringLiteral("<p style=\"color:#ffa069; font-size:35px; \">") + HtmlText(page.title) +
-                 QStringLiteral("</p>")
-          << QStringLiteral("<table id=\"resultTable\" class=\"table table-striped\">") << QStringLiteral("          <thead>")
-          << QStringLiteral("            <tr>");
+    lines << QStringLiteral("});") << QStringLiteral("</script>") << QStringLiteral("</head>")
+          << QStringLiteral("<body>")
+          << QStringLiteral("<p style=\"color:#ffa069; font-size:35px; \">") + HtmlText(page.title)
+                 + QStringLiteral("</p>")
+          << QStringLiteral("<table id=\"resultTable\" class=\"table table-striped\">")
+          << QStringLiteral("          <thead>") << QStringLiteral("            <tr>");
     for (const TWebFormColumn& column : columns)
         lines << QStringLiteral("              <th width=\"6%\" align=\"left\"><input type=\"text\" id=\"%1\" "
                                 "placeholder=\"%2\"/></th>")
                      .arg(column.field, HtmlText(column.caption));
     lines << QStringLiteral("            </tr>") << QStringLiteral("            <tr>");
     for (const TWebFormColumn& column : columns)
-        lines << QStringLiteral("              <th width=\"6%\" align=\"left\">") + HtmlText(column.caption) +
-                     QStringLiteral("</th>");
+        lines << QStringLiteral("              <th width=\"6%\" align=\"left\">") + HtmlText(column.caption)
+                     + QStringLiteral("</th>");
     lines << QStringLiteral("          </thead>") << QStringLiteral("          <tbody>");
     appendRows(lines, page);
     lines << QStringLiteral("          </tbody>") << QStringLiteral("</table>") << QStringLiteral("</body>")

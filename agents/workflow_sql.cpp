@@ -8,7 +8,6 @@
 #include "platform/format/format_settings.h"
 #include "storage/sql_literal.h"
 
-
 #include <cmath>
 
 namespace zentra {

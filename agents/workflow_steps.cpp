@@ -90,8 +90,7 @@ void linkStepToParent(TZThread& session, const QString& step, const QString& par
 }
 
 // Tells the assignee's job list, or the job lists of the position's users, about the job.
-void notifyAssignee(TAgent& agent, TZThread& session, const QString& user, const QString& position,
-                    const QString& step)
+void notifyAssignee(TAgent& agent, TZThread& session, const QString& user, const QString& position, const QString& step)
 {
     const QString openAtOnce = take(agent, session, QStringLiteral("__step_openatonce"));
     const QString noBrowser = take(agent, session, QStringLiteral("__step_openatonce_no_browser"));

@@ -33,7 +33,8 @@ office::Sheet& TExcelServer::Worksheet(const QString& sheet)
     const int index = sheet.trimmed().isEmpty() ? 1 : sheet.toInt(&number);
     office::Sheet* found = (number || sheet.trimmed().isEmpty()) ? book.SheetAt(index) : book.FindSheet(sheet);
     if (!found)
-        throw EScriptError(QStringLiteral("The workbook has no sheet %1").arg(sheet.isEmpty() ? QStringLiteral("1") : sheet));
+        throw EScriptError(
+            QStringLiteral("The workbook has no sheet %1").arg(sheet.isEmpty() ? QStringLiteral("1") : sheet));
     return *found;
 }
 
@@ -41,9 +42,9 @@ TWordServer::OpenDocument& TWordServer::Document(const QString& name)
 {
     for (auto& open : Documents) {
         const QString docName = open->doc.Name();
-        if (docName.compare(name, Qt::CaseInsensitive) == 0 ||
-            QFileInfo(docName).completeBaseName().compare(name, Qt::CaseInsensitive) == 0 ||
-            (!open->path.isEmpty() && open->path == name))
+        if (docName.compare(name, Qt::CaseInsensitive) == 0
+            || QFileInfo(docName).completeBaseName().compare(name, Qt::CaseInsensitive) == 0
+            || (!open->path.isEmpty() && open->path == name))
             return *open;
     }
     throw EScriptError(QStringLiteral("Word has no open document \"%1\"").arg(name));
@@ -157,9 +158,9 @@ void ShowWorkbook(ScriptEngine& engine, TZThread* session, const office::Workboo
 {
     if (!engine.host().IsGuiMode())
         return;
-    const QString path = ShowPath(engine, session, name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
-                                                       ? name
-                                                       : name + QStringLiteral(".xlsx"));
+    const QString path =
+        ShowPath(engine, session,
+                 name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".xlsx"));
     office::WriteXlsx(book, path);
     OpenShown(engine, path);
 }

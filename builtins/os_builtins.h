@@ -23,8 +23,7 @@ void ShellOpenFile(const QString& file, const QString& parameters = {}, const QS
 // `parameters` split into arguments as a command line splits them (no shell reads them),
 // without waiting; any other file opens with its associated program. The desktop knows
 // one operation, "open" (the default); another raises EOSError naming it.
-void RunFile(const QString& folder, const QString& file, const QString& parameters = {},
-             const QString& operation = {});
+void RunFile(const QString& folder, const QString& file, const QString& parameters = {}, const QString& operation = {});
 // Starts the program with its arguments (no shell reads them) and waits until it ends,
 // without a time limit. False when it could not be started; its exit code otherwise.
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, bool show, int* exitCode = nullptr);

@@ -23,7 +23,7 @@ class TZQuery;
 class TZTable;
 
 struct TableObject {
-    qint64 id = 0;  // the handle's number; its text is made only when a message or a release needs it
+    qint64 id = 0;               // the handle's number; its text is made only when a message or a release needs it
     std::shared_ptr<void> keep;  // holds the object for the call
     TSTable* schemaTable = nullptr;
     TZQuery* query = nullptr;

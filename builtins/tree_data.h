@@ -20,7 +20,7 @@ class TZThread;
 // the child query gives for its key (its first parameter), recursively. A key met again
 // below itself is not followed again, so a hierarchy with a cycle ends.
 std::unique_ptr<TZFlatTable> CreateTreeData(TZQuery& top, const QStringList& childSql, const QString& keyField,
-                                             const QStringList& topParameters, TZThread* session);
+                                            const QStringList& topParameters, TZThread* session);
 
 // The function CreateTreeData(top query, child query, key field, p1 .. p9): both queries
 // are closed and freed; the result is the new table's handle.

@@ -169,7 +169,8 @@ void appendBody(QByteArray& body, const TCommand& command, int replyFlag, int qu
         || command.lengths.size() != command.starts.size())
         throw ECommandFormatError::unencodable(
             QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
-    body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth);
+    body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size()
+                 + qsizetype(command.count) * 2 * kFieldWidth);
     appendField(body, command.payload.size());
     body.append(char('0' + replyFlag));
     body.append(char('0' + queueFlag));

@@ -64,9 +64,9 @@ ucl_uint compress(const char* data, qsizetype size, char* out)
     std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
     config.max_offset = kMaxMatchOffset;
     ucl_uint compressedSize = ucl_uint(size + size / 4 + 256);
-    const int status = ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(data), ucl_uint(size),
-                                             reinterpret_cast<ucl_bytep>(out), &compressedSize, nullptr,
-                                             kCompressionLevel, &config, nullptr);
+    const int status =
+        ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(data), ucl_uint(size), reinterpret_cast<ucl_bytep>(out),
+                              &compressedSize, nullptr, kCompressionLevel, &config, nullptr);
     if (status != UCL_E_OK)
         throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
     return compressedSize;

@@ -115,9 +115,7 @@ THttpReadResult ReadHttpRequest(THttpByteSource& source, const THttpLimits& limi
 
 std::string Rfc822Date(const QDateTime& time)
 {
-    return QLocale::c()
-        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
-        .toStdString();
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toStdString();
 }
 
 std::string FormatReplyHead(const THttpRequest& request, int status, const std::vector<std::string>& headers,

@@ -4,9 +4,9 @@ namespace zentra {
 
 bool IsCellKind(const QString& format)
 {
-    static const char* const kinds[] = {"BOOL",      "DOCUMENT", "MAIL_IMPORTANCE", "MAIL_READED",
-                                        "MAIL_ATTACHMENT", "DVIEWER", "BUTTON", "STEP_PRIORITY",
-                                        "TREND",     "PROGR_RED", "PROGR_GREEN"};
+    static const char* const kinds[] = {"BOOL",       "DOCUMENT", "MAIL_IMPORTANCE", "MAIL_READED", "MAIL_ATTACHMENT",
+                                        "DVIEWER",    "BUTTON",   "STEP_PRIORITY",   "TREND",       "PROGR_RED",
+                                        "PROGR_GREEN"};
     for (const char* kind : kinds)
         if (format == QLatin1String(kind))
             return true;

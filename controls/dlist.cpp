@@ -164,9 +164,8 @@ void TDList::BuildColumns(bool rebuild, bool hideLast)
         HorizontalScroll = 0;
         Columns.clear();
         const TSTable* main = group->TableAt(0);
-        const QString key = main && main->keyField && group->SourceKind != TGroupSource::Query
-                                ? main->keyField->name
-                                : QString();
+        const QString key =
+            main && main->keyField && group->SourceKind != TGroupSource::Query ? main->keyField->name : QString();
         const int count = rows->fieldCount() - (hideLast ? 1 : 0);
         for (int i = 0; i < count; ++i) {
             const db::Field& field = rows->field(i);
@@ -475,7 +474,8 @@ void TDList::SortByColumn(int column, bool addColumn)
     query->Close();
     query->Activate(true);
     if (!query->IsOpen()) {
-        LogTrace(QStringLiteral("the list %1 could not sort by %2: %3").arg(Name(), clicked.DataField, query->LastError));
+        LogTrace(
+            QStringLiteral("the list %1 could not sort by %2: %3").arg(Name(), clicked.DataField, query->LastError));
         return;
     }
     m_recordOfRow.fill(0);

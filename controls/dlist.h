@@ -11,8 +11,8 @@
 // with Navigate (the browse commands), FillRow (refresh a row), SortByColumn and
 // SearchColumn; the grid a "Form_DrawCell" script is given takes frames and formats.
 
-#include "controls/list_chart.h"
 #include "controls/dlist_edit.h"
+#include "controls/list_chart.h"
 #include "forms/data_list_port.h"
 #include "platform/ui/control.h"
 
@@ -42,19 +42,19 @@ class TScrollBar;
 
 // One column of a list: grid column index + 1 (grid column 0 is the indicator column).
 struct TListColumn {
-    QString Caption;         // tag 8; translated when shown
-    qint32 Width = 0;        // tag 9; a stored 0 reads as 5
-    qint32 TableIndex = 0;   // tag 10
-    qint32 Color = 0;        // tag 11; kept
-    QString EditForm;        // tag 20
-    QString Function;        // tag 21: an expression shown instead of a field
-    qint32 Decimals = 0;     // tag 24
-    QString LookupList;      // tag 25
-    QString DataField;       // tag 28: the field of the group's rows
-    QString Table;           // tag 29
-    QString Format;          // tag 30: a display format or a cell kind ("BOOL" ...)
-    qint32 Group = 0;        // tag 31: 1 hides a value equal to the row above's
-    quint8 Alignment = 0;    // tag 32: 0 left, 1 right, 2 centre
+    QString Caption;        // tag 8; translated when shown
+    qint32 Width = 0;       // tag 9; a stored 0 reads as 5
+    qint32 TableIndex = 0;  // tag 10
+    qint32 Color = 0;       // tag 11; kept
+    QString EditForm;       // tag 20
+    QString Function;       // tag 21: an expression shown instead of a field
+    qint32 Decimals = 0;    // tag 24
+    QString LookupList;     // tag 25
+    QString DataField;      // tag 28: the field of the group's rows
+    QString Table;          // tag 29
+    QString Format;         // tag 30: a display format or a cell kind ("BOOL" ...)
+    qint32 Group = 0;       // tag 31: 1 hides a value equal to the row above's
+    quint8 Alignment = 0;   // tag 32: 0 left, 1 right, 2 centre
     // Run-time state.
     qint32 SortState = 0;  // 0 none, 1 ascending, 2 descending
     QString SearchText;
@@ -289,7 +289,7 @@ private:
     std::array<int, kMaxPageRows + 1> m_recordOfRow{};
     std::array<QString, kMaxPageRows> m_rowKeys;
 
-    bool applyLocalFilters(int code);  // list_local_filter.cpp
+    bool applyLocalFilters(int code);                          // list_local_filter.cpp
     bool scriptedFilterItems(int column, QStringList& items);  // list_filter_dialog.cpp
     void sortLocalRows(int column);
     void showRecordAt(int record, int offset);

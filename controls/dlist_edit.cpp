@@ -22,9 +22,9 @@
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
-#include "script/engine.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "script/engine.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 
@@ -267,10 +267,8 @@ void TDList::StoreEditedCell(int col, int row)
                 FillRow(row);
         }
     } catch (const std::exception& e) {
-        LogError(Exception(QStringLiteral("the list %1 could not store column %2: %3")
-                               .arg(Name())
-                               .arg(col)
-                               .arg(ExceptionMessage(e))));
+        LogError(Exception(
+            QStringLiteral("the list %1 could not store column %2: %3").arg(Name()).arg(col).arg(ExceptionMessage(e))));
     }
     if (remembered > 0 && rows->recNo() != remembered)
         rows->setRecNo(remembered);

@@ -20,11 +20,11 @@ struct TListEditing {
 // child's code its parent's, "-" and five digits, so the code order is the tree order.
 struct TListTree {
     bool On = false;
-    QString Table;      // the table that holds the codes
-    QString CodeField;  // the record's code
-    QString LevelField; // the record's level, 0 at the top
-    QString FlagField;  // set to 0 in every inserted record (none when empty)
-    QString Text3, Text4;  // kept
+    QString Table;            // the table that holds the codes
+    QString CodeField;        // the record's code
+    QString LevelField;       // the record's level, 0 at the top
+    QString FlagField;        // set to 0 in every inserted record (none when empty)
+    QString Text3, Text4;     // kept
     QSet<QString> Collapsed;  // codes whose descendants are hidden
 };
 

@@ -149,8 +149,8 @@ void TDList::Navigate(int code, bool fillAll)
         if (record <= 0)
             break;
         const int step = m_rowsPerPage - 1;
-        const int target = code == list_move::PageDown ? std::min(record + step, rows->recordCount())
-                                                       : std::max(record - step, 1);
+        const int target =
+            code == list_move::PageDown ? std::min(record + step, rows->recordCount()) : std::max(record - step, 1);
         const int offset = current - m_topDataRow;
         const int newOffset = code == list_move::PageDown ? std::min(offset + (target - record), m_filledRows - 1)
                                                           : std::max(offset - (record - target), 0);
@@ -252,7 +252,8 @@ void TDList::RefreshCounter()
     if (m_counter && rows) {
         const auto* query = dynamic_cast<const TZQuery*>(rows);
         if (query && query->PagesRows())
-            m_counter->SetCaption(QStringLiteral("%1:%2-%3").arg(query->TotalRows).arg(query->FirstRow).arg(query->LastRow));
+            m_counter->SetCaption(
+                QStringLiteral("%1:%2-%3").arg(query->TotalRows).arg(query->FirstRow).arg(query->LastRow));
         else
             m_counter->SetCaption(QString::number(rows->recordCount()));
     }

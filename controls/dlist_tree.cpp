@@ -142,11 +142,11 @@ bool TDList::InsertTreeChild()
             throw Exception(QStringLiteral("The record %1 is not in %2").arg(key, table->name));
         const int level = int(parent[0].toLongLong()) + 1;
         // Child numbers run over the whole level.
-        const QStringList highest = list_sql::SelectFirst(
-            session,
-            {QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE (%3 = ?) ORDER BY %1 DESC")
-                 .arg(name(Tree.CodeField), sql::Bracketed(table->name), name(Tree.LevelField))},
-            {QString::number(level)});
+        const QStringList highest =
+            list_sql::SelectFirst(session,
+                                  {QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE (%3 = ?) ORDER BY %1 DESC")
+                                       .arg(name(Tree.CodeField), sql::Bracketed(table->name), name(Tree.LevelField))},
+                                  {QString::number(level)});
         const QString code = parent[1] + u'-' + list_sql::NextTreeNumber(highest.value(0));
         QList<QPair<QString, list_sql::BoundValue>> values{{Tree.LevelField, {QString::number(level), false}},
                                                            {Tree.CodeField, {code, false}}};

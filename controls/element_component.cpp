@@ -61,17 +61,24 @@ const ElementTags& TZComponent::RecordTags() const
         GeometryTag(2, 1),
         GeometryTag(3, 2),
         GeometryTag(4, 3),
-        TagOf<Z>(5, ValueKind::Str, [](const Z& z) { return z.ElementName; },
-                 [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
-        TagOf<Z>(6, ValueKind::Str, [](const Z& z) { return z.InnerClass; },
-                 [](Z& z, const QVariant& v) {
-                     z.InnerClass = v.toString();
-                     z.CreateInner();
-                 }),
+        TagOf<Z>(
+            5, ValueKind::Str, [](const Z& z) { return z.ElementName; },
+            [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
+        TagOf<Z>(
+            6, ValueKind::Str, [](const Z& z) { return z.InnerClass; },
+            [](Z& z, const QVariant& v) {
+                z.InnerClass = v.toString();
+                z.CreateInner();
+            }),
         // The property pairs: each value is set on the inner control under the name before it.
-        {7, ValueKind::Str, {}, [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
+        {7,
+         ValueKind::Str,
+         {},
+         [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
          0},
-        {8, ValueKind::Str, {},
+        {8,
+         ValueKind::Str,
+         {},
          [](TControl& c, int, const QVariant& v) {
              TZComponent& z = component(c);
              if (!z.Inner() || z.m_pendingProperty.isEmpty())
@@ -242,9 +249,8 @@ void TZComponent::runDrawCell(TObject* sender, int col, int row, const TRect& re
     TGridDrawState cellState = state;
     const qint64 rectHandle = objects.Register(&cell, drawRectClass());
     const qint64 stateHandle = objects.Register(&cellState, drawStateClass());
-    runScript(QStringLiteral("OnDrawCell"),
-              {addressOf(sender), QString::number(col), QString::number(row), QString::number(rectHandle),
-               QString::number(stateHandle)});
+    runScript(QStringLiteral("OnDrawCell"), {addressOf(sender), QString::number(col), QString::number(row),
+                                             QString::number(rectHandle), QString::number(stateHandle)});
     objects.Unregister(&cell);
     objects.Unregister(&cellState);
 }

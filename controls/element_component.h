@@ -6,8 +6,8 @@
 // control's click reaches the form's script as "<name>.OnClick".
 
 #include "controls/element_contract.h"
-#include "platform/ui/grids.h"
 #include "forms/zcontrols.h"
+#include "platform/ui/grids.h"
 
 #include <QStringList>
 

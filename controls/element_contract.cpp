@@ -190,7 +190,8 @@ ElementTags FontTags(quint16 first)
              if (v.toString() != u"System" && !v.toString().isEmpty())
                  c.Font()->SetName(v.toString());
          }},
-        {quint16(first + 1), ValueKind::Long, [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
+        {quint16(first + 1), ValueKind::Long,
+         [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }},
         {quint16(first + 2), ValueKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
          [](TControl& c, int, const QVariant& v) { c.Font()->SetSize(v.toInt()); }},
@@ -244,7 +245,8 @@ ElementTag BevelTag(quint16 tag, bool inner)
 
 ElementTag BevelWidthTag(quint16 tag)
 {
-    return {tag, ValueKind::Int, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+    return {tag, ValueKind::Int,
+            [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
             [](TControl& c, int, const QVariant& v) {
                 if (v.toInt() < 1)
                     throw ERangeError();
@@ -254,7 +256,8 @@ ElementTag BevelWidthTag(quint16 tag)
 
 ElementTag BorderWidthTag(quint16 tag)
 {
-    return {tag, ValueKind::Byte, [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+    return {tag, ValueKind::Byte,
+            [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
             [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
 }
 

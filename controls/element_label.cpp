@@ -50,26 +50,34 @@ const ElementTags& TLabel1::RecordTags() const
             GeometryTag(2, 1),
             GeometryTag(3, 2),
             GeometryTag(4, 3),
-            TagOf<L>(6, ValueKind::Str, [](const L& l) { return l.CaptionText; },
-                     [](L& l, const QVariant& v) { l.CaptionText = v.toString(); }),
-            TagOf<L>(8, ValueKind::Byte, [](const L& l) { return int(l.Alignment()); },
-                     [](L& l, const QVariant& v) { l.SetAlignment(v.toInt() <= taCenter ? TAlignment(v.toInt()) : taLeftJustify); }),
-            TagOf<L>(9, ValueKind::Int, [](const L& l) { return qint32(l.Color()); },
-                     [](L& l, const QVariant& v) { l.SetColor(TColor(v.toInt())); }),
+            TagOf<L>(
+                6, ValueKind::Str, [](const L& l) { return l.CaptionText; },
+                [](L& l, const QVariant& v) { l.CaptionText = v.toString(); }),
+            TagOf<L>(
+                8, ValueKind::Byte, [](const L& l) { return int(l.Alignment()); },
+                [](L& l, const QVariant& v) {
+                    l.SetAlignment(v.toInt() <= taCenter ? TAlignment(v.toInt()) : taLeftJustify);
+                }),
+            TagOf<L>(
+                9, ValueKind::Int, [](const L& l) { return qint32(l.Color()); },
+                [](L& l, const QVariant& v) { l.SetColor(TColor(v.toInt())); }),
         };
         for (ElementTag& f : FontTags(10))
             t.push_back(std::move(f));
         const ElementTags rest{
-            TagOf<L>(18, ValueKind::Str, [](const L& l) { return l.NameText; },
-                     [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
-            TagOf<L>(19, ValueKind::Str, [](const L& l) { return l.Hint(); },
-                     [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
+            TagOf<L>(
+                18, ValueKind::Str, [](const L& l) { return l.NameText; },
+                [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
+            TagOf<L>(
+                19, ValueKind::Str, [](const L& l) { return l.Hint(); },
+                [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
             BevelTag(20, true),
             BevelTag(21, false),
             BevelWidthTag(22),
             BorderWidthTag(23),
-            TagOf<L>(24, ValueKind::Int, [](const L& l) { return l.ExclZone; },
-                     [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
+            TagOf<L>(
+                24, ValueKind::Int, [](const L& l) { return l.ExclZone; },
+                [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;
@@ -86,9 +94,10 @@ const ElementInspector& TLabel1::Inspector() const
         GeometryRow(QStringLiteral("Left"), 1),
         GeometryRow(QStringLiteral("Width"), 2),
         GeometryRow(QStringLiteral("Height"), 3),
-        ChoiceRow(QStringLiteral("Position"), {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")},
-                  [](const TControl& c) { return int(label(c).Alignment()); },
-                  [](TControl& c, int v) { label(c).SetAlignment(TAlignment(v)); }),
+        ChoiceRow(
+            QStringLiteral("Position"), {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")},
+            [](const TControl& c) { return int(label(c).Alignment()); },
+            [](TControl& c, int v) { label(c).SetAlignment(TAlignment(v)); }),
         {QStringLiteral("Font"), InspectorKind::Dialog, [](const TControl& c) { return c.Font()->Name(); }, {}},
         {QStringLiteral("Color"), InspectorKind::Dialog, [](const TControl& c) { return ColorToString(c.Color()); },
          [](TControl& c, const QString& text) {
@@ -102,18 +111,21 @@ const ElementInspector& TLabel1::Inspector() const
          [](TControl& c, const QString& text) { label(c).NameText = text; }},
         {QStringLiteral("Hint"), InspectorKind::Text, [](const TControl& c) { return c.Hint(); },
          [](TControl& c, const QString& text) { c.SetHint(text); }},
-        ChoiceRow(QStringLiteral("BevelInner"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
-                  [](TControl& c, int v) { label(c).SetBevelInner(TBevelCut(v)); }),
-        ChoiceRow(QStringLiteral("BevelOuter"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
-                  [](TControl& c, int v) { label(c).SetBevelOuter(TBevelCut(v)); }),
+        ChoiceRow(
+            QStringLiteral("BevelInner"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
+            [](TControl& c, int v) { label(c).SetBevelInner(TBevelCut(v)); }),
+        ChoiceRow(
+            QStringLiteral("BevelOuter"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
+            [](TControl& c, int v) { label(c).SetBevelOuter(TBevelCut(v)); }),
         {QStringLiteral("BevelWidth"), InspectorKind::Number,
          [](const TControl& c) { return QString::number(label(c).BevelWidth()); },
          [](TControl& c, const QString& text) { label(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1)))); }},
         {QStringLiteral("BorderWidth"), InspectorKind::Number,
          [](const TControl& c) { return QString::number(label(c).BorderWidth()); },
          [](TControl& c, const QString& text) { label(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }},
-        ChoiceRow(QStringLiteral("Excl Zone"), {QStringLiteral("No"), QStringLiteral("Yes")},
-                  [](const TControl& c) { return label(c).ExclZone; }, [](TControl& c, int v) { label(c).ExclZone = v; }),
+        ChoiceRow(
+            QStringLiteral("Excl Zone"), {QStringLiteral("No"), QStringLiteral("Yes")},
+            [](const TControl& c) { return label(c).ExclZone; }, [](TControl& c, int v) { label(c).ExclZone = v; }),
     }};
     return inspector;
 }

@@ -41,10 +41,9 @@ const ElementTags& TMediaPlayer1::RecordTags() const
 
 const ElementInspector& TMediaPlayer1::Inspector() const
 {
-    static const ElementInspector inspector{{NameRow(), GeometryRow(QStringLiteral("Top"), 0),
-                                             GeometryRow(QStringLiteral("Left"), 1),
-                                             GeometryRow(QStringLiteral("Width"), 2),
-                                             GeometryRow(QStringLiteral("Height"), 3)}};
+    static const ElementInspector inspector{
+        {NameRow(), GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
+         GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3)}};
     return inspector;
 }
 

@@ -11,8 +11,8 @@
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/number_text.h"
-#include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/project_folders.h"
@@ -122,8 +122,9 @@ const ElementTags& TNav::RecordTags() const
             GeometryTag(3, 2),
             GeometryTag(4, 3),
             slotText(5, &Slot::Command),
-            slotTag(6, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
-                    [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Visible = v.toInt(); }),
+            slotTag(
+                6, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
+                [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Visible = v.toInt(); }),
             // The placeholder a horizontal bar shows is not a picture of the slot.
             slotTag(
                 7, ValueKind::Str,
@@ -137,18 +138,22 @@ const ElementTags& TNav::RecordTags() const
                 9, ValueKind::Str, [](const TNav& n, int s) { return n.Slots[size_t(s)].Key.left(10); },
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Key = v.toString().left(10); }),
             AlignTag(10),
-            barByte(11, [](const TNav& n) { return n.Horizontal ? 1 : 0; }, [](TNav& n, int v) { n.Horizontal = v == 1; }),
+            barByte(
+                11, [](const TNav& n) { return n.Horizontal ? 1 : 0; }, [](TNav& n, int v) { n.Horizontal = v == 1; }),
             slotText(12, &Slot::Caption),
-            slotTag(13, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
-                    [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Web = v.toInt(); }),
+            slotTag(
+                13, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
+                [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Web = v.toInt(); }),
             BevelTag(14, true),
             BevelTag(15, false),
             BevelWidthTag(16),
             BorderWidthTag(17),
-            barInt(18, ValueKind::Long, [](const TNav& n) { return int(n.Color()); },
-                   [](TNav& n, int v) { n.SetColor(TColor(v)); }),
-            barInt(19, ValueKind::Int, [](const TNav& n) { return n.ButtonCount; },
-                   [](TNav& n, int v) { n.ButtonCount = std::clamp(v, 0, int(kSlots)); }),
+            barInt(
+                18, ValueKind::Long, [](const TNav& n) { return int(n.Color()); },
+                [](TNav& n, int v) { n.SetColor(TColor(v)); }),
+            barInt(
+                19, ValueKind::Int, [](const TNav& n) { return n.ButtonCount; },
+                [](TNav& n, int v) { n.ButtonCount = std::clamp(v, 0, int(kSlots)); }),
         };
         for (ElementTag& f : FontTags(20))
             t.push_back(std::move(f));

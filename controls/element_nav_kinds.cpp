@@ -4,10 +4,10 @@
 
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "storage/schema_model.h"
 #include "platform/format/number_text.h"
-#include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
+#include "storage/schema_model.h"
 
 namespace zentra {
 
@@ -49,10 +49,13 @@ std::vector<KindButton> kindButtons(int kind)
 {
     switch (kind) {
     case 1:
-        return {{4, "call OpenFormTop(\"ptAppend\",\"%F\",\"%T\",1,\"%K\")", "New record", "dbn_insert.bmp", "Ctrl+N"},
-                {5, "call OpenFormTop(\"ptEdit\",\"%F\",\"%T\",1,\"%K\")", "Modify record", "dbn_edit.bmp", "Ctrl+Enter"},
-                {6, "call OpenFormTop(\"ptDelete\",\"%F\",\"%T\",1,\"%K\")", "Delete record", "dbn_delete.bmp", "Ctrl+Del"},
-                kFilter, kPrint, kExcel};
+        return {
+            {4, "call OpenFormTop(\"ptAppend\",\"%F\",\"%T\",1,\"%K\")", "New record", "dbn_insert.bmp", "Ctrl+N"},
+            {5, "call OpenFormTop(\"ptEdit\",\"%F\",\"%T\",1,\"%K\")", "Modify record", "dbn_edit.bmp", "Ctrl+Enter"},
+            {6, "call OpenFormTop(\"ptDelete\",\"%F\",\"%T\",1,\"%K\")", "Delete record", "dbn_delete.bmp", "Ctrl+Del"},
+            kFilter,
+            kPrint,
+            kExcel};
     case 2: return {kPost, kCancel};
     case 3: {
         std::vector<KindButton> b = pageButtons(false);
@@ -78,7 +81,8 @@ std::vector<KindButton> kindButtons(int kind)
                 {6, "call BrowseEditDelete()", "Delete record", "dbn_delete.bmp", ""}};
     case 6:
         // The new-version button gets no key of its own: "End" already posts.
-        return {kPost, {1, "call CreateNewVersion(True)", "form_newversion", "bbok.bmp", "", "form_newversion"}, kCancel};
+        return {
+            kPost, {1, "call CreateNewVersion(True)", "form_newversion", "bbok.bmp", "", "form_newversion"}, kCancel};
     case 11: {
         std::vector<KindButton> b = pageButtons(true);
         b.push_back({5, "call my_new_record()", "New record", "dbn_insert.bmp", "Ctrl+N"});
@@ -105,7 +109,8 @@ const TNav& nav(const TControl& c)
 // A row on the current button's slot.
 ElementRow slotRow(const QString& caption, QString TNav::Slot::*member)
 {
-    return {caption, InspectorKind::Text, [member](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].*member; },
+    return {caption, InspectorKind::Text,
+            [member](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].*member; },
             [member](TControl& c, const QString& text) {
                 nav(c).Slots[size_t(nav(c).Current)].*member = text;
                 nav(c).RefreshButtons();
@@ -183,12 +188,13 @@ const ElementInspector& TNav::Inspector() const
              [](TControl& c, const QString& text) { nav(c).Button(nav(c).Current)->SetName(text); }},
             slotRow(QStringLiteral("Text"), &Slot::Caption),
             slotRow(QStringLiteral("Expression"), &Slot::Command),
-            ChoiceRow(QStringLiteral("Display"), {QStringLiteral("No"), QStringLiteral("Yes")},
-                      [](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].Visible != 0 ? 1 : 0; },
-                      [](TControl& c, int v) {
-                          nav(c).Slots[size_t(nav(c).Current)].Visible = v;
-                          nav(c).RefreshButtons();
-                      }),
+            ChoiceRow(
+                QStringLiteral("Display"), {QStringLiteral("No"), QStringLiteral("Yes")},
+                [](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].Visible != 0 ? 1 : 0; },
+                [](TControl& c, int v) {
+                    nav(c).Slots[size_t(nav(c).Current)].Visible = v;
+                    nav(c).RefreshButtons();
+                }),
             slotRow(QStringLiteral("Picture"), &Slot::Picture),
             slotRow(QStringLiteral("Hint"), &Slot::Hint),
             {QStringLiteral("Key"), InspectorKind::Text,
@@ -199,9 +205,10 @@ const ElementInspector& TNav::Inspector() const
              }},
             buttonRow(QStringLiteral("B Width"), 0),
             buttonRow(QStringLiteral("B Height"), 1),
-            ChoiceRow(QStringLiteral("B Position"), AlignChoices(),
-                      [](const TControl& c) { return int(nav(c).Button(nav(c).Current)->Align()); },
-                      [](TControl& c, int v) { nav(c).Button(nav(c).Current)->SetAlign(TAlign(v)); }),
+            ChoiceRow(
+                QStringLiteral("B Position"), AlignChoices(),
+                [](const TControl& c) { return int(nav(c).Button(nav(c).Current)->Align()); },
+                [](TControl& c, int v) { nav(c).Button(nav(c).Current)->SetAlign(TAlign(v)); }),
             heading(QStringLiteral("Button")),
             {QStringLiteral("T Name"), InspectorKind::Text, [](const TControl& c) { return c.Name(); },
              [](TControl& c, const QString& text) { c.SetName(text); }},
@@ -209,31 +216,40 @@ const ElementInspector& TNav::Inspector() const
             GeometryRow(QStringLiteral("Left"), 1),
             GeometryRow(QStringLiteral("Width"), 2),
             GeometryRow(QStringLiteral("Height"), 3),
-            ChoiceRow(QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
-                      [](TControl& c, int v) { c.SetAlign(TAlign(v)); }),
-            ChoiceRow(QStringLiteral("Horiz/Vert"), {QStringLiteral("Vertical"), QStringLiteral("Horizontal")},
-                      [](const TControl& c) { return nav(c).Horizontal ? 1 : 0; },
-                      [](TControl& c, int v) {
-                          nav(c).Horizontal = v == 1;
-                          nav(c).AdjustButtons();
-                      }),
+            ChoiceRow(
+                QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+                [](TControl& c, int v) { c.SetAlign(TAlign(v)); }),
+            ChoiceRow(
+                QStringLiteral("Horiz/Vert"), {QStringLiteral("Vertical"), QStringLiteral("Horizontal")},
+                [](const TControl& c) { return nav(c).Horizontal ? 1 : 0; },
+                [](TControl& c, int v) {
+                    nav(c).Horizontal = v == 1;
+                    nav(c).AdjustButtons();
+                }),
             {QStringLiteral("No Web = 1"), InspectorKind::Number,
              [](const TControl& c) { return QString::number(nav(c).Slots[size_t(nav(c).Current)].Web); },
              [](TControl& c, const QString& text) {
                  int& web = nav(c).Slots[size_t(nav(c).Current)].Web;
                  web = int(StrToInt64Safe(text, web));
              }},
-            ChoiceRow(QStringLiteral("Bevel Inner"), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelInner()); },
-                      [](TControl& c, int v) { nav(c).SetBevelInner(TBevelCut(v)); }),
-            ChoiceRow(QStringLiteral("Bevel Outer"), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelOuter()); },
-                      [](TControl& c, int v) { nav(c).SetBevelOuter(TBevelCut(v)); }),
+            ChoiceRow(
+                QStringLiteral("Bevel Inner"), BevelChoices(),
+                [](const TControl& c) { return int(nav(c).BevelInner()); },
+                [](TControl& c, int v) { nav(c).SetBevelInner(TBevelCut(v)); }),
+            ChoiceRow(
+                QStringLiteral("Bevel Outer"), BevelChoices(),
+                [](const TControl& c) { return int(nav(c).BevelOuter()); },
+                [](TControl& c, int v) { nav(c).SetBevelOuter(TBevelCut(v)); }),
             {QStringLiteral("Bevel Width"), InspectorKind::Number,
              [](const TControl& c) { return QString::number(nav(c).BevelWidth()); },
              [](TControl& c, const QString& text) { nav(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1)))); }},
             {QStringLiteral("Border Width"), InspectorKind::Number,
              [](const TControl& c) { return QString::number(nav(c).BorderWidth()); },
              [](TControl& c, const QString& text) { nav(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }},
-            {QStringLiteral("Color"), InspectorKind::Dialog, [](const TControl& c) { return ColorToString(c.Color()); }, {}},
+            {QStringLiteral("Color"),
+             InspectorKind::Dialog,
+             [](const TControl& c) { return ColorToString(c.Color()); },
+             {}},
             {QStringLiteral("Buttons Count"), InspectorKind::Number,
              [](const TControl& c) { return QString::number(nav(c).ButtonCount); },
              [](TControl& c, const QString& text) {

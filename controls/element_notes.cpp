@@ -8,9 +8,9 @@
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
-#include "platform/ui/glow_button.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
 #include "storage/schema_model.h"
@@ -76,11 +76,10 @@ void AddRecordNote(TZThread& session, const QString& table, const QString& recor
     query.UseClientMode();
     const QDateTime now = QDateTime::currentDateTime();
     const QString dialect = dialectOf(query);
-    query.SQL = QStringList{
-        QStringLiteral("INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, NDATE, NTIME, OV_USER)"),
-        QStringLiteral("VALUES (:NNOTE, :NTABLE, :NREC, '%1', '%2', :OV_USER)")
-            .arg(sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())),
-                 sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())))};
+    query.SQL = QStringList{QStringLiteral("INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, NDATE, NTIME, OV_USER)"),
+                            QStringLiteral("VALUES (:NNOTE, :NTABLE, :NREC, '%1', '%2', :OV_USER)")
+                                .arg(sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())),
+                                     sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())))};
     query.ParamValues = QStringList{text, table, record, session.UserKey};
     query.Execute();
     query.Close();
@@ -170,8 +169,9 @@ const ElementInspector& TNoteFrame::Inspector() const
     static const ElementInspector inspector{
         {GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
          GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3),
-         ChoiceRow(QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
-                   [](TControl& c, int v) { c.SetAlign(TAlign(v)); })}};
+         ChoiceRow(
+             QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+             [](TControl& c, int v) { c.SetAlign(TAlign(v)); })}};
     return inspector;
 }
 
@@ -207,8 +207,7 @@ void TNoteFrame::Paint(TCanvas& canvas)
 {
     fitNotesColumn();
     QString table, record;
-    if (!Designing() && currentRecord(table, record)
-        && (!m_shown || table != m_shownTable || record != m_shownRecord))
+    if (!Designing() && currentRecord(table, record) && (!m_shown || table != m_shownTable || record != m_shownRecord))
         LoadNotes(table, record);
     TPanel::Paint(canvas);
 }

@@ -20,8 +20,9 @@ std::vector<ElementRow> geometryRows()
 
 ElementRow alignRow()
 {
-    return ChoiceRow(QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
-                     [](TControl& c, int v) { c.SetAlign(TAlign(v)); });
+    return ChoiceRow(
+        QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+        [](TControl& c, int v) { c.SetAlign(TAlign(v)); });
 }
 
 void takeFormColor(TControl& element)

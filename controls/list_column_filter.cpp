@@ -265,7 +265,8 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
         }
         // Marked records stay in the rows.
         if (group->MarkCount() > 0 && !where.isEmpty()) {
-            const QString key = sql::Bracketed(group->UniqueField.isEmpty() ? group->KeyFieldName() : group->UniqueField);
+            const QString key =
+                sql::Bracketed(group->UniqueField.isEmpty() ? group->KeyFieldName() : group->UniqueField);
             QStringList marked;
             for (int i = 0; i < group->MarkCount(); ++i) {
                 marked << QStringLiteral("(%1 = ?)").arg(key);

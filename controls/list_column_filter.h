@@ -13,9 +13,9 @@
 namespace zentra {
 
 struct TColumnFilterInput {
-    QString text;      // as typed
-    QString field;     // the field as it stands in SQL, checked and bracketed
-    int type = 1;      // the field's data type: 3, 6, 14 numbers; 9, 11 dates; others text
+    QString text;             // as typed
+    QString field;            // the field as it stands in SQL, checked and bracketed
+    int type = 1;             // the field's data type: 3, 6, 14 numbers; 9, 11 dates; others text
     bool holdsDates = false;  // the rows' field holds dates or times
 };
 

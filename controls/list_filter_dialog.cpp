@@ -167,10 +167,10 @@ QStringList DistinctColumnValues(db::Dataset& rows, const QString& field)
 
 const QStringList& DateRangeItems()
 {
-    static const QStringList items{QStringLiteral("(All)"),     QStringLiteral("From Today"),
+    static const QStringList items{QStringLiteral("(All)"),          QStringLiteral("From Today"),
                                    QStringLiteral("From Yesterday"), QStringLiteral("One Week"),
-                                   QStringLiteral("Two Weeks"), QStringLiteral("A Month"),
-                                   QStringLiteral("Six Months"), QStringLiteral("One Year")};
+                                   QStringLiteral("Two Weeks"),      QStringLiteral("A Month"),
+                                   QStringLiteral("Six Months"),     QStringLiteral("One Year")};
     return items;
 }
 
@@ -239,8 +239,8 @@ void TDList::OpenColumnFilter(int column)
     // Under the column's search field (else its title), as wide as it, at least 150.
     TControl* anchor = SearchField(column);
     const TRect cell = m_grid->CellRect(column + 1, 0);
-    const TPoint origin = anchor ? screenPoint(*anchor, {0, anchor->Height() + 2})
-                                 : screenPoint(*m_grid, {cell.Left, cell.Bottom + 2});
+    const TPoint origin =
+        anchor ? screenPoint(*anchor, {0, anchor->Height() + 2}) : screenPoint(*m_grid, {cell.Left, cell.Bottom + 2});
     dialog->SetBounds(origin.X, origin.Y, std::max(anchor ? anchor->Width() : cell.Width(), 150), dialog->Height());
     if (dialog->ShowModal() != mrOk)
         return;

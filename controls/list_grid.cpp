@@ -184,8 +184,9 @@ void TListGrid::drawDataCell(TCanvas& canvas, int col, int row, const TRect& rec
     if (TDataPanel* group = m_list.Group(); group && holdsRecord && group->MarkCount() > 0) {
         const QString key = m_list.KeyOfRow(row);
         const auto& marks = group->MarkedKeys();
-        if (!key.isEmpty() && std::find(marks.begin(), marks.begin() + group->MarkCount(), key)
-                                  != marks.begin() + group->MarkCount()) {
+        if (!key.isEmpty()
+            && std::find(marks.begin(), marks.begin() + group->MarkCount(), key)
+                   != marks.begin() + group->MarkCount()) {
             background = current ? kMarkedCurrentColor : kMarkedColor;
             textColor = current ? clBlack : clWhite;
         }
@@ -334,7 +335,7 @@ void TListGrid::drawKind(TCanvas& canvas, const QString& kind, const QString& te
         canvas.Frame3D(b, clBtnHighlight, clBtnShadow, 1);
     } else if (kind == u"MAIL_READED" || kind == u"MAIL_IMPORTANCE" || kind == u"MAIL_ATTACHMENT"
                || kind == u"STEP_PRIORITY") {
-        const bool on = kind == u"MAIL_READED"      ? text.trimmed() == u"1"
+        const bool on = kind == u"MAIL_READED"       ? text.trimmed() == u"1"
                         : kind == u"MAIL_ATTACHMENT" ? text.contains(u'1')
                                                      : !text.trimmed().isEmpty();
         if (on || kind == u"MAIL_READED") {

@@ -1,6 +1,8 @@
 #include "controls/list_sql.h"
 
 #include "controls/dlist_edit.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/field_format.h"
 #include "platform/base/exception.h"
@@ -11,8 +13,6 @@
 #include "storage/schema_model.h"
 #include "storage/sql_text.h"
 #include "storage/zquery.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
 
 namespace zentra::list_sql {
 
@@ -134,11 +134,11 @@ QList<QPair<QString, BoundValue>> NewTopLevelValues(TZThread* session, const TLi
 {
     const TRdb* schema = session && session->Application ? session->Application->Schema.get() : nullptr;
     const TSTable& table = checkedTable(schema, tree.Table);
-    const QStringList highest = SelectFirst(
-        session,
-        {QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE (%3 = 0) ORDER BY %1 DESC")
-             .arg(CheckedField(table, tree.CodeField), sql::Bracketed(table.name), CheckedField(table, tree.LevelField))},
-        {});
+    const QStringList highest = SelectFirst(session,
+                                            {QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE (%3 = 0) ORDER BY %1 DESC")
+                                                 .arg(CheckedField(table, tree.CodeField), sql::Bracketed(table.name),
+                                                      CheckedField(table, tree.LevelField))},
+                                            {});
     // The top level numbers whole codes.
     const QString code = highest.isEmpty() || highest[0].isEmpty()
                              ? QStringLiteral("00001")

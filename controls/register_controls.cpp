@@ -54,8 +54,9 @@ void registerGridCommands(ScriptEngine& engine)
     // FrameCells(grid, first column, first row, last column, last row, colour, width)
     engine.commands().add(QStringLiteral("FrameCells"), [](CommandCall& call) {
         TListGrid& grid = gridOf(call);
-        const TCellFrame frame{ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0), number(call.args.at(1), 0),
-                               number(call.args.at(4), 0), number(call.args.at(3), 0), number(call.args.at(6), 1)};
+        const TCellFrame frame{ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0),
+                               number(call.args.at(1), 0),       number(call.args.at(4), 0),
+                               number(call.args.at(3), 0),       number(call.args.at(6), 1)};
         if (std::find(grid.Frames.begin(), grid.Frames.end(), frame) == grid.Frames.end())
             grid.Frames.push_back(frame);
     });

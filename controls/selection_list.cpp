@@ -27,8 +27,7 @@ class ListGroupHost final : public TDataGroupHost {
 public:
     ListGroupHost(TDataGroupHost& form, QString name, db::Dataset& rows)
         : m_form(form), m_name(std::move(name)), m_rows(rows)
-    {
-    }
+    {}
     TZThread* Session() override { return m_form.Session(); }
     TComponent* FormComponent() override { return m_form.FormComponent(); }
     QString ResourceName() const override { return m_form.ResourceName(); }
@@ -214,7 +213,7 @@ public:
     QString ColumnFieldName(int column) const override
     {
         return m_list && column >= 0 && column < m_list->ColCount() ? m_list->Columns[size_t(column)].DataField
-                                                                      : QString();
+                                                                    : QString();
     }
     int ColumnWidth(int column) const override
     {

@@ -8,10 +8,10 @@ namespace {
 
 const char* messageName(quint32 message)
 {
-    static const char* const keys[] = {"KEYDOWN", "KEYUP",      "CHAR",      "DEADCHAR",   "SYSKEYDOWN",
+    static const char* const keys[] = {"KEYDOWN",  "KEYUP",   "CHAR",        "DEADCHAR", "SYSKEYDOWN",
                                        "SYSKEYUP", "SYSCHAR", "SYSDEADCHAR", "KEYLAST"};
-    static const char* const mice[] = {"MOUSEMOVE",   "LBUTTONDOWN", "LBUTTONUP",     "LBUTTONDBLCLK",
-                                       "RBUTTONDOWN", "RBUTTONUP",   "RBUTTONDBLCLK", "MBUTTONDOWN",
+    static const char* const mice[] = {"MOUSEMOVE",   "LBUTTONDOWN",   "LBUTTONUP",     "LBUTTONDBLCLK",
+                                       "RBUTTONDOWN", "RBUTTONUP",     "RBUTTONDBLCLK", "MBUTTONDOWN",
                                        "MBUTTONUP",   "MBUTTONDBLCLK", "MOUSEWHEEL"};
     if (message >= 256 && message <= 264)
         return keys[message - 256];

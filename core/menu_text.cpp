@@ -82,7 +82,8 @@ private:
             item.Visible = !line.contains(u"False");
         } else if (line.startsWith(u"//")) {
             if (item.Notes.size() >= kMaxMenuNotes) {
-                m_problem = QStringLiteral("the item \"%1\" has more than %2 note lines").arg(item.Caption).arg(kMaxMenuNotes);
+                m_problem =
+                    QStringLiteral("the item \"%1\" has more than %2 note lines").arg(item.Caption).arg(kMaxMenuNotes);
                 return;
             }
             item.Notes.append(line.mid(2));

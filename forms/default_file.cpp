@@ -190,10 +190,10 @@ void ReadFormDefaultsFile(TDForm& form, const QString& path)
     for (const FormDefaultValue& value : values) {
         for (TEdit1* field : GroupFields(form, value.Group)) {
             const TDSource& s = field->Source();
-            const bool match = value.ByVariable ? s.VariableName == value.Variable
-                                                : s.FieldName == value.FieldName
-                                                      && s.GroupFieldName == value.GroupFieldName
-                                                      && s.TableName == value.TableName;
+            const bool match = value.ByVariable
+                                   ? s.VariableName == value.Variable
+                                   : s.FieldName == value.FieldName && s.GroupFieldName == value.GroupFieldName
+                                         && s.TableName == value.TableName;
             if (match)
                 PutValue(*field, value);
         }
@@ -229,14 +229,16 @@ void ApplyFormDefaults(TDForm& form)
         return;
     const QString path = DefaultsFilePath(form, name);
     if (path.isEmpty()) {
-        LogTrace(QStringLiteral("The default file \"%1\" of %2 is not a plain file name; not read").arg(name, form.ResName));
+        LogTrace(
+            QStringLiteral("The default file \"%1\" of %2 is not a plain file name; not read").arg(name, form.ResName));
         return;
     }
     try {
         ReadFormDefaultsFile(form, path);
     } catch (const std::exception& e) {
         // The form opens without its defaults; the log says why.
-        LogTrace(QStringLiteral("The default file %1 of %2 is ignored: %3").arg(path, form.ResName, ExceptionMessage(e)));
+        LogTrace(
+            QStringLiteral("The default file %1 of %2 is ignored: %3").arg(path, form.ResName, ExceptionMessage(e)));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "forms/dform.h"
 
 #include "core/appl.h"
-#include "core/user_interaction.h"
 #include "core/translations.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
@@ -76,7 +76,8 @@ TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
 }
 
 TDForm::TDForm(FormRuntime* runtime, TZThread& pageSession)
-    : TZForm(nullptr), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this)), m_pageSession(&pageSession)
+    : TZForm(nullptr), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this)),
+      m_pageSession(&pageSession)
 {
     SetVisible(false);
     OpenedAt = QDateTime::currentDateTime();

@@ -32,8 +32,8 @@ public:
                 fromUser([&] { m_edit->TextFromPeer(text, 0); });
         });
         if (edit->EditKind() == TBlankDateEdit::Date) {
-            QAction* pick = m_line->addAction(m_line->style()->standardIcon(QStyle::SP_ArrowDown),
-                                              QLineEdit::TrailingPosition);
+            QAction* pick =
+                m_line->addAction(m_line->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
             QObject::connect(pick, &QAction::triggered, m_context.get(), [this] { popCalendar(); });
         }
         syncAll();
@@ -95,8 +95,8 @@ std::unique_ptr<TControlPeer> blankDatePeer(TControl* control, QWidget* parent)
 
 const TClassInfo* TBlankDateEdit::StaticClassInfo()
 {
-    static const TClassInfo* info =
-        DefineClass<TBlankDateEdit, TEdit>("TBlankDateEdit", [](PropBuilder<TBlankDateEdit>& b) { b.Peer(blankDatePeer); });
+    static const TClassInfo* info = DefineClass<TBlankDateEdit, TEdit>(
+        "TBlankDateEdit", [](PropBuilder<TBlankDateEdit>& b) { b.Peer(blankDatePeer); });
     return info;
 }
 

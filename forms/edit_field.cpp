@@ -7,9 +7,9 @@
 #include "forms/field_format.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
 #include "storage/param_lookup.h"
 #include "storage/schema_model.h"
-#include "platform/ui/std_controls.h"
 
 #include <QRegularExpression>
 
@@ -257,7 +257,8 @@ QString TEdit1::EditorText() const
     switch (Typ) {
     case TEdType::etEdit:
     case TEdType::etCombo: return editor->Text();
-    case TEdType::etCheck: return static_cast<TCheckBox*>(editor)->Checked() ? QStringLiteral("1") : QStringLiteral("0");
+    case TEdType::etCheck:
+        return static_cast<TCheckBox*>(editor)->Checked() ? QStringLiteral("1") : QStringLiteral("0");
     case TEdType::etList: {
         auto* list = static_cast<TListBox*>(editor);
         QStringList parts{QString()};
@@ -421,8 +422,8 @@ void TEdit1::LoadTblList(TZThread* session)
     if (m_source.TblListName.isEmpty())
         return;
     SetEditKind(TEdType::etCombo);
-    const QString values =
-        LookUp(QStringLiteral("TBL"), QStringLiteral("TBL_C"), {m_source.TblListName}, QStringLiteral("VALUES1"), {}, session);
+    const QString values = LookUp(QStringLiteral("TBL"), QStringLiteral("TBL_C"), {m_source.TblListName},
+                                  QStringLiteral("VALUES1"), {}, session);
     m_source.TblValues = values.isEmpty() ? QStringList() : values.split(QRegularExpression(QStringLiteral("\\r?\\n")));
     if (TComboBox* combo = ComboEditor()) {
         combo->Items()->Clear();
@@ -530,8 +531,8 @@ void TEdit1::placeEditor()
 {
     if (TControl* editor = m_editor.get()) {
         if (m_enlarged) {
-            const bool dropDown = (m_source.LookupKind == 1 || !m_source.SelectionList.isEmpty())
-                                  && Typ != TEdType::etCombo;
+            const bool dropDown =
+                (m_source.LookupKind == 1 || !m_source.SelectionList.isEmpty()) && Typ != TEdType::etCombo;
             const int width = dropDown ? 2 * Width() - (2 * Height() - 1) : 2 * Width();
             editor->SetBounds(Left(), Top() - 5, std::max(width, Width()), 2 * Height());
         } else {

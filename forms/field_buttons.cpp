@@ -13,8 +13,8 @@
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/date_text.h"
-#include "platform/ui/menus.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "script/engine.h"
 #include "storage/schema_model.h"
 
@@ -93,7 +93,8 @@ std::vector<SideButtonPlace> PlanSideButtons(const TEdit1& field, bool interacti
     // A later row in the same slot takes the slot over.
     std::vector<SideButtonPlace> placed;
     for (const SideButtonPlace& place : plan) {
-        auto same = std::find_if(placed.begin(), placed.end(), [&](const SideButtonPlace& p) { return p.slot == place.slot; });
+        auto same =
+            std::find_if(placed.begin(), placed.end(), [&](const SideButtonPlace& p) { return p.slot == place.slot; });
         if (same != placed.end())
             *same = place;
         else
@@ -146,8 +147,8 @@ void NowClick(TEdit1& field)
     const FormatSettings& format = runtime->Engine().format();
     const double now = daynum::fromDateTime(runtime->Appl().Clock());
     TDSource& source = field.Source();
-    const QString text = source.FieldType == ftype::Date ? DateToStr(now, format)
-                                                          : FormatDateTime(format.longTimeFormat, now, format);
+    const QString text =
+        source.FieldType == ftype::Date ? DateToStr(now, format) : FormatDateTime(format.longTimeFormat, now, format);
     source.SetShownText(text);
     source.ValueText = text;
     source.PostValue();

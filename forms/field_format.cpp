@@ -74,7 +74,8 @@ FieldDisplay FormatFieldDisplay(const QString& value, const FieldDisplayInput& i
         }
         // Grouped thousands, the binding's decimals, right-aligned in the field's size.
         const int decimals = std::clamp(in.decimals, 0, 15);
-        const QString pattern = decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0') : QStringLiteral("#,##0");
+        const QString pattern =
+            decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0') : QStringLiteral("#,##0");
         out.caption = FormatFloat(pattern, number, fs).rightJustified(std::clamp(in.fieldSize, 0, 255), u' ');
         return out;
     }
@@ -138,7 +139,8 @@ TypedValue CheckTypedValue(const QString& typed, const QString& effectiveFormat,
         const bool ok = fieldType == field_type::Time ? TryStrToTime(typed.trimmed(), value, fs)
                                                       : TryStrToDateTime(typed.trimmed(), value, fs);
         if (!ok) {
-            out = {false, {},
+            out = {false,
+                   {},
                    fieldType == field_type::Time ? QStringLiteral("'%1' is not a valid time").arg(typed)
                                                  : QStringLiteral("'%1' is not a valid date").arg(typed)};
         }

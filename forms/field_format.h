@@ -14,8 +14,8 @@ namespace zentra {
 
 namespace field_type {
 // The schema's data-type codes the field treats apart.
-inline constexpr int String = 1, SmallInt = 2, Integer = 3, Float = 6, Date = 9, Time = 10, DateTime = 11,
-                     AutoInc = 14, Binary = 15, Memo = 16, Graphic = 17, WideString = 24;
+inline constexpr int String = 1, SmallInt = 2, Integer = 3, Float = 6, Date = 9, Time = 10, DateTime = 11, AutoInc = 14,
+                     Binary = 15, Memo = 16, Graphic = 17, WideString = 24;
 inline bool IsNumber(int code)
 {
     return code == SmallInt || code == Integer || code == Float || code == AutoInc;

@@ -27,8 +27,17 @@ namespace zentra {
 bool field_keys::IsNonEditing(quint16 key)
 {
     switch (key) {
-    case Backspace: case Tab: case Enter: case Esc: case PageUp: case PageDown: case End: case Home: case Up:
-    case Down: case Delete: return true;
+    case Backspace:
+    case Tab:
+    case Enter:
+    case Esc:
+    case PageUp:
+    case PageDown:
+    case End:
+    case Home:
+    case Up:
+    case Down:
+    case Delete: return true;
     default: return false;
     }
 }
@@ -36,7 +45,13 @@ bool field_keys::IsNonEditing(quint16 key)
 bool field_keys::StopsSearch(quint16 key)
 {
     switch (key) {
-    case Tab: case Esc: case End: case Home: case Up: case Down: case Delete: return true;
+    case Tab:
+    case Esc:
+    case End:
+    case Home:
+    case Up:
+    case Down:
+    case Delete: return true;
     default: return false;
     }
 }
@@ -282,12 +297,30 @@ void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
     // The plain list has no keyboard of its own: the field steers it.
     if (ui.ListOpen() && ui.LookupField.get() == &field) {
         switch (key) {
-        case Up: MoveInOpenList(*form, -1); handled = true; return;
-        case Down: MoveInOpenList(*form, 1); handled = true; return;
-        case PageUp: MoveInOpenList(*form, -8); handled = true; return;
-        case PageDown: MoveInOpenList(*form, 8); handled = true; return;
-        case Enter: CloseFieldList(*form, true); handled = true; return;
-        case Esc: CloseFieldList(*form, false); handled = true; return;
+        case Up:
+            MoveInOpenList(*form, -1);
+            handled = true;
+            return;
+        case Down:
+            MoveInOpenList(*form, 1);
+            handled = true;
+            return;
+        case PageUp:
+            MoveInOpenList(*form, -8);
+            handled = true;
+            return;
+        case PageDown:
+            MoveInOpenList(*form, 8);
+            handled = true;
+            return;
+        case Enter:
+            CloseFieldList(*form, true);
+            handled = true;
+            return;
+        case Esc:
+            CloseFieldList(*form, false);
+            handled = true;
+            return;
         default: break;
         }
     }

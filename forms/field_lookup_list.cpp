@@ -142,7 +142,8 @@ std::unique_ptr<FieldLookupRows> FieldLookupRows::ForTable(const TSTable& table,
     rows->m_key = table.keyField->name;
     rows->m_shown << searchedDef->name;
     for (const QString& other : others)
-        if (const TSField* def = table.FindFieldDef(other); def && !rows->m_shown.contains(def->name, Qt::CaseInsensitive))
+        if (const TSField* def = table.FindFieldDef(other);
+            def && !rows->m_shown.contains(def->name, Qt::CaseInsensitive))
             rows->m_shown << def->name;
     QStringList columns{bracket(rows->m_key)};
     for (const QString& column : rows->m_shown)

@@ -16,12 +16,12 @@ QStringList SelectionListSql(const QString& selectionList);
 // group shown from that table on the same line, the table's key under the name of the
 // main table's link field; searched by the field when it holds text.
 struct LookupListSpec {
-    QString field;             // the lookup field
-    QStringList otherFields;   // the other bindings to the same table, in component order
-    QString keyField;          // the related table's key
-    QString linkField;         // the main table's link field
-    QString table;             // the related table
-    bool searchable = true;    // the field is a string or wide string
+    QString field;            // the lookup field
+    QStringList otherFields;  // the other bindings to the same table, in component order
+    QString keyField;         // the related table's key
+    QString linkField;        // the main table's link field
+    QString table;            // the related table
+    bool searchable = true;   // the field is a string or wide string
 };
 QStringList LookupListSql(const LookupListSpec& spec);
 

@@ -52,9 +52,9 @@ QStringList columnValues(TEdit1& field, TDForm& form)
     query.UseClientMode();
     query.Silent = true;
     const QString name = sql::Bracketed(column->name);
-    query.SQL = QStringList{QStringLiteral("SELECT DISTINCT ") + name, QStringLiteral("FROM ") + sql::Bracketed(table->name),
-                            QStringLiteral("WHERE ") + name + QStringLiteral(" IS NOT NULL"),
-                            QStringLiteral("ORDER BY ") + name};
+    query.SQL = QStringList{
+        QStringLiteral("SELECT DISTINCT ") + name, QStringLiteral("FROM ") + sql::Bracketed(table->name),
+        QStringLiteral("WHERE ") + name + QStringLiteral(" IS NOT NULL"), QStringLiteral("ORDER BY ") + name};
     query.Activate(true);
     QStringList values;
     if (!query.IsOpen())
@@ -71,8 +71,8 @@ QStringList MultiSelectRows(TEdit1& field)
     TDForm* form = FieldForm(field);
     QStringList rows{translated(form, "(All)")};
     if (isDate(field)) {
-        for (const char* period : {"Today", "Since yesterday", "Last 7 days", "Last 14 days", "Last 30 days",
-                                   "Last 6 months", "Last year"})
+        for (const char* period :
+             {"Today", "Since yesterday", "Last 7 days", "Last 14 days", "Last 30 days", "Last 6 months", "Last year"})
             rows << translated(form, period);
         return rows;
     }
@@ -90,10 +90,8 @@ void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStri
     QStringList values;
     for (int row : taken)
         values << rows.value(row);
-    const QDate today =
-        form && form->Runtime() ? form->Runtime()->Appl().Clock().date() : QDate::currentDate();
-    const QString filter =
-        MultiSelectFilter(field.Source().FieldType, taken, values, today, AppFormatSettings());
+    const QDate today = form && form->Runtime() ? form->Runtime()->Appl().Clock().date() : QDate::currentDate();
+    const QString filter = MultiSelectFilter(field.Source().FieldType, taken, values, today, AppFormatSettings());
     field.SetEditorText(filter);
     field.ShowText(filter);
     field.Source().SetShownText(filter);

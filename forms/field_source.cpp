@@ -6,10 +6,10 @@
 #include "forms/edit_field.h"
 #include "forms/field_format.h"
 #include "forms/field_lookup_sql.h"
+#include "platform/db/dataset.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/ext_controls.h"
 #include "script/text_format.h"
-#include "platform/db/dataset.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
 
@@ -74,7 +74,8 @@ QString TDSource::GetShownText() const
 void TDSource::SetValueScaled(qint64 scaled)
 {
     const FormatSettings& fs = AppFormatSettings();
-    const QString pattern = Decimals > 0 ? QStringLiteral("0.") + QString(std::min(Decimals, 15), u'0') : QStringLiteral("0");
+    const QString pattern =
+        Decimals > 0 ? QStringLiteral("0.") + QString(std::min(Decimals, 15), u'0') : QStringLiteral("0");
     ValueText = FormatFloat(pattern, double(scaled) / 10000.0, fs);
     if (ShownLines.isEmpty())
         ShownLines.append(QString());
@@ -236,7 +237,8 @@ void TDSource::LoadValue(bool moveToLine)
             return;
         if (FieldType == field_type::Memo) {
             const QString text = columnText(rows, SchemaField->name);
-            ShownLines = text.isEmpty() ? QStringList{QString()} : text.split(QRegularExpression(QStringLiteral("\r?\n")));
+            ShownLines =
+                text.isEmpty() ? QStringList{QString()} : text.split(QRegularExpression(QStringLiteral("\r?\n")));
             SetFieldText(ShownLines.front());
         } else if (FieldType == field_type::Binary) {
             loadPicture(rows);
@@ -352,8 +354,8 @@ void TDSource::ShowValue()
         if (FieldType == field_type::Float)
             if (TEdit* edit = EditField->LineEdit())
                 edit->SetAlignment(taRightJustify);  // numbers line up on their right
-        if (FieldType == field_type::Float && !shown.isEmpty() && EditField->LineEdit() &&
-            !EditField->DisplayText().trimmed().isEmpty() && EditField->Password != 1)
+        if (FieldType == field_type::Float && !shown.isEmpty() && EditField->LineEdit()
+            && !EditField->DisplayText().trimmed().isEmpty() && EditField->Password != 1)
             shown = EditField->DisplayText().trimmed();
         EditField->SetEditorText(shown);
     }
@@ -386,8 +388,8 @@ QStringList TDSource::LookupQueryLines()
     spec.field = FieldName;
     for (TEdit1* other : Group->Host().DataFields()) {
         const TDSource& s = other->Source();
-        if (other != EditField && s.Group == Group && s.LookupTable == LookupTable && s.LineNumber == LineNumber &&
-            (s.LookupKind == 1 || s.LookupKind == 2))
+        if (other != EditField && s.Group == Group && s.LookupTable == LookupTable && s.LineNumber == LineNumber
+            && (s.LookupKind == 1 || s.LookupKind == 2))
             spec.otherFields << s.FieldName;
     }
     spec.keyField = LookupTable->keyField->name;

@@ -61,10 +61,10 @@ struct TFieldUiState {
 
     // --- Typing ---
     int TypedKeys = 0, Backspaces = 0, OtherKeys = 0;
-    int Beeps = 0;           // refusals sounded (also sent to the desktop when it has one)
-    QString EnteredText;     // the current field's editor text when it was entered
-    bool Showing = false;    // the field's value is being put into its editor
-    TRef<TEdit1> Computing;  // the computed field whose expression is being evaluated
+    int Beeps = 0;                        // refusals sounded (also sent to the desktop when it has one)
+    QString EnteredText;                  // the current field's editor text when it was entered
+    bool Showing = false;                 // the field's value is being put into its editor
+    TRef<TEdit1> Computing;               // the computed field whose expression is being evaluated
     std::unique_ptr<HookFieldPort> Hook;  // the current field as the message hook sees it
 };
 

@@ -17,15 +17,15 @@ class FormRuntime;
 class TDForm;
 
 struct FormFieldSpec {
-    QString Field;       // the field of the group's main table (or of `Table` through `Via`)
-    QString Via;         // the main table's link field a lookup field is shown through
-    QString Table;       // the lookup table; empty for the main table
+    QString Field;  // the field of the group's main table (or of `Table` through `Via`)
+    QString Via;    // the main table's link field a lookup field is shown through
+    QString Table;  // the lookup table; empty for the main table
     QString Prompt;
-    int Line = -1;       // the record line, -1 for a field that is not on a line
+    int Line = -1;  // the record line, -1 for a field that is not on a line
     int Left = 0, Top = 0, Width = 160, Height = 21;
     int PromptWidth = 90;
     int TabNumber = 0;
-    QString Kind;  // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
+    QString Kind;         // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
     QString Function;     // a computed field's expression, evaluated again as fields are left; its Field is empty
     QString EditingForm;  // the form "..." opens for a looked-up field (its related table's)
 };

@@ -2,8 +2,8 @@
 // form file; it is compiled once while the form loads, and a form event is the procedure
 // of that name, run with the form as its control.
 
-#include "forms/dform.h"
 #include "core/appl.h"
+#include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"

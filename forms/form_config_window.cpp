@@ -48,8 +48,7 @@ QStringList ConfigPages(TTask mode, bool withLayoutPage)
     case TTask::ptPrint:
         return withLayoutPage ? QStringList{QStringLiteral("Report"), QStringLiteral("Query")}
                               : QStringList{QStringLiteral("Query")};
-    default:
-        return {};
+    default: return {};
     }
 }
 

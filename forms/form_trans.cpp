@@ -10,12 +10,12 @@
 #include "forms/edit_field.h"
 #include "forms/form_records.h"
 #include "forms/form_runtime.h"
+#include "platform/format/number_text.h"
+#include "platform/ui/application.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/auto_num.h"
 #include "storage/offline_copy.h"
-#include "platform/format/number_text.h"
-#include "platform/ui/application.h"
 
 #include <limits>
 
@@ -73,7 +73,9 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
         for (TDataPanel* group : form.DataGroups)
             group->ResetFields(1);
     });
-    const auto eventNumber = [&runtime](FunctionCall& call) { call.result = EventNumberOfTopForm(runtime, call.session); };
+    const auto eventNumber = [&runtime](FunctionCall& call) {
+        call.result = EventNumberOfTopForm(runtime, call.session);
+    };
     engine.functions().add(QStringLiteral("GetEventAutoNum"), Takes().Returns(Text), eventNumber);
     engine.functions().add(QStringLiteral("EventAutoNum"), Takes().Returns(Text), eventNumber);
     // AutoNum(table, field, increment): a field that already shows a number keeps it;

@@ -359,9 +359,8 @@ void TDPanel::PlaceDropDownList(TEdit1& field, TWinControl& container, int width
     if (!field.SelectionColumns.isEmpty()) {
         for (int i = 0; i < List->ColumnCount(); ++i) {
             const qsizetype at = field.SelectionColumns.indexOf(List->ColumnFieldName(i));
-            const int percent = at >= 0 && at < qsizetype(field.SelectionWidths.size())
-                                    ? field.SelectionWidths[std::size_t(at)]
-                                    : -1;
+            const int percent =
+                at >= 0 && at < qsizetype(field.SelectionWidths.size()) ? field.SelectionWidths[std::size_t(at)] : -1;
             List->SetColumnWidth(i, percent >= 0 ? width * percent / 100 : 0);
         }
         return;

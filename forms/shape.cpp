@@ -35,18 +35,28 @@ bool isFigure(int type)
 
 const QStringList& ShapeTypeNames()
 {
-    static const QStringList names{
-        QStringLiteral("Rectangle"),   QStringLiteral("Square"),
-        QStringLiteral("Rectangle (rounded)"), QStringLiteral("Square (rounded)"),
-        QStringLiteral("Ellipsis"),    QStringLiteral("Circle"),
-        QStringLiteral("Line Up"),     QStringLiteral("Line Down"),
-        QStringLiteral("Line Left"),   QStringLiteral("Line Right"),
-        QStringLiteral("Line Left-Top Right-Bottom"), QStringLiteral("Line Left-Bottom Right-Top"),
-        QStringLiteral("Nothing"),     QStringLiteral("Picture"),
-        QStringLiteral("Bar Code"),    QStringLiteral("Compass"),
-        QStringLiteral("Meter"),       QStringLiteral("Chart Bar"),
-        QStringLiteral("Chart Pie"),   QStringLiteral("Chart Gantt"),
-        QStringLiteral("LED"),         QStringLiteral("Document")};
+    static const QStringList names{QStringLiteral("Rectangle"),
+                                   QStringLiteral("Square"),
+                                   QStringLiteral("Rectangle (rounded)"),
+                                   QStringLiteral("Square (rounded)"),
+                                   QStringLiteral("Ellipsis"),
+                                   QStringLiteral("Circle"),
+                                   QStringLiteral("Line Up"),
+                                   QStringLiteral("Line Down"),
+                                   QStringLiteral("Line Left"),
+                                   QStringLiteral("Line Right"),
+                                   QStringLiteral("Line Left-Top Right-Bottom"),
+                                   QStringLiteral("Line Left-Bottom Right-Top"),
+                                   QStringLiteral("Nothing"),
+                                   QStringLiteral("Picture"),
+                                   QStringLiteral("Bar Code"),
+                                   QStringLiteral("Compass"),
+                                   QStringLiteral("Meter"),
+                                   QStringLiteral("Chart Bar"),
+                                   QStringLiteral("Chart Pie"),
+                                   QStringLiteral("Chart Gantt"),
+                                   QStringLiteral("LED"),
+                                   QStringLiteral("Document")};
     return names;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The panels that only act when they slide out, by caption word.
 const QStringList& ActionPanelWords()
 {
-    static const QStringList words{"Records", "User Log", "Rec Log", "Dashboard",
+    static const QStringList words{"Records", "User Log",   "Rec Log",   "Dashboard",
                                    "Mail",    "Categories", "Relations", "Processes"};
     return words;
 }

@@ -46,7 +46,7 @@ struct BrowseListExport {
     QString formCaption;
     int panelFontSize = 8;
     std::vector<BrowseListColumn> columns;
-    QString option;  // "1" drops the first column title
+    QString option;                                    // "1" drops the first column title
     std::function<QString(const QString&)> translate;  // none: captions as they are
     std::function<void(int rowsWritten)> progress;     // called every 500 rows, when set
 };

@@ -42,8 +42,8 @@ bool IsPlainFullPath(const QString& path)
 QString CurrentFormatName(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ||
-        suffix.compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0)
+    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0)
         return path + (suffix.at(0).isUpper() ? QLatin1Char('X') : QLatin1Char('x'));
     return path;
 }
@@ -58,8 +58,9 @@ void RefuseLegacyBinary(const QString& path)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4))
-        Fail(QFileInfo(path).fileName(), QStringLiteral("is a legacy binary Office 97-2003 file (.doc or .xls), which is "
-                                                         "not supported; save it as .docx or .xlsx"));
+        Fail(QFileInfo(path).fileName(),
+             QStringLiteral("is a legacy binary Office 97-2003 file (.doc or .xls), which is "
+                            "not supported; save it as .docx or .xlsx"));
 }
 
 }  // namespace zentra::office

@@ -18,17 +18,28 @@ namespace zentra::office {
 namespace {
 
 constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kOfficeDocRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr const char* kOfficeDocRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr const char* kSettingsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
 constexpr const char* kImageRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // Elements a settings part keeps after its document variables, in their schema order.
-const char* const kAfterDocVars[] = {"w:rsids", "w:mathPr", "w:attachedSchema", "w:themeFontLang",
-                                     "w:clrSchemeMapping", "w:doNotIncludeSubdocsInStats",
-                                     "w:doNotAutoCompressPictures", "w:forceUpgrade", "w:captions",
-                                     "w:readModeInkLockDown", "w:smartTagType", "w:schemaLibrary",
-                                     "w:shapeDefaults", "w:doNotEmbedSmartTags", "w:decimalSymbol",
+const char* const kAfterDocVars[] = {"w:rsids",
+                                     "w:mathPr",
+                                     "w:attachedSchema",
+                                     "w:themeFontLang",
+                                     "w:clrSchemeMapping",
+                                     "w:doNotIncludeSubdocsInStats",
+                                     "w:doNotAutoCompressPictures",
+                                     "w:forceUpgrade",
+                                     "w:captions",
+                                     "w:readModeInkLockDown",
+                                     "w:smartTagType",
+                                     "w:schemaLibrary",
+                                     "w:shapeDefaults",
+                                     "w:doNotEmbedSmartTags",
+                                     "w:decimalSymbol",
                                      "w:listSeparator"};
 
 bool IsTextPart(const QString& name)
@@ -95,22 +106,28 @@ DocxDocument DocxDocument::CreateEmpty(const QString& name)
 {
     DocxDocument doc;
     doc.m_package.SetDocument(name);
-    doc.m_package.Put(QStringLiteral("[Content_Types].xml"), MinimalPart(
-        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-        R"(<Default Extension="xml" ContentType="application/xml"/>)"
-        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-        R"(</Types>)"));
-    doc.m_package.Put(QStringLiteral("_rels/.rels"), MinimalPart(
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(</Relationships>)"));
-    doc.m_package.Put(QStringLiteral("word/document.xml"), MinimalPart(
-        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-        R"(<w:body><w:p/><w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
-        R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="708" w:footer="708" w:gutter="0"/>)"
-        R"(</w:sectPr></w:body></w:document>)"));
+    doc.m_package.Put(
+        QStringLiteral("[Content_Types].xml"),
+        MinimalPart(
+            R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+            R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+            R"(<Default Extension="xml" ContentType="application/xml"/>)"
+            R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+            R"(</Types>)"));
+    doc.m_package.Put(
+        QStringLiteral("_rels/.rels"),
+        MinimalPart(
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+            R"(</Relationships>)"));
+    doc.m_package.Put(
+        QStringLiteral("word/document.xml"),
+        MinimalPart(
+            R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+            R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+            R"(<w:body><w:p/><w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+            R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="708" w:footer="708" w:gutter="0"/>)"
+            R"(</w:sectPr></w:body></w:document>)"));
     doc.LoadParts();
     return doc;
 }
@@ -291,8 +308,8 @@ QString DocxDocument::AddMedia(const QByteArray& bytes, const QString& extension
     if (!known) {
         pugi::xml_node d = root.prepend_child("Default");
         SetStringAttribute(d, "Extension", ext);
-        SetStringAttribute(d, "ContentType", ext == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
-                                                                            : QStringLiteral("image/") + ext);
+        SetStringAttribute(d, "ContentType",
+                           ext == QLatin1String("jpg") ? QStringLiteral("image/jpeg") : QStringLiteral("image/") + ext);
     }
     return name;
 }
@@ -442,8 +459,8 @@ int DocxDocument::PlacePicture(const QString& mark, const QString& picturePath)
         R"(</wp:inline></w:drawing>)");
     int placed = 0;
     for (;;) {
-        const pugi::xpath_node found = root.select_node(
-            QStringLiteral(".//w:t[contains(., '%1')]").arg(token).toUtf8().constData());
+        const pugi::xpath_node found =
+            root.select_node(QStringLiteral(".//w:t[contains(., '%1')]").arg(token).toUtf8().constData());
         if (!found)
             break;
         pugi::xml_node t = found.node();

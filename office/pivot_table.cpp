@@ -36,8 +36,8 @@ int FieldIndex(const PivotTable& pivot, const QString& name)
 {
     for (size_t i = 0; i < pivot.fields.size(); ++i) {
         const PivotField& f = pivot.fields[i];
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0 || (!f.caption.isEmpty() && f.caption == name) ||
-            DataCaption(f) == name)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0 || (!f.caption.isEmpty() && f.caption == name)
+            || DataCaption(f) == name)
             return int(i);
     }
     return -1;
@@ -71,16 +71,11 @@ struct Aggregate {
     double value(int function) const
     {
         switch (function) {
-        case kCount:
-            return count;
-        case kAverage:
-            return numbers ? sum / numbers : 0;
-        case kMax:
-            return max;
-        case kMin:
-            return min;
-        default:
-            return sum;
+        case kCount: return count;
+        case kAverage: return numbers ? sum / numbers : 0;
+        case kMax: return max;
+        case kMin: return min;
+        default: return sum;
         }
     }
 };
@@ -113,16 +108,11 @@ QString DataCaption(const PivotField& field)
     if (!field.caption.isEmpty())
         return field.caption;
     switch (field.function) {
-    case kCount:
-        return QStringLiteral("Count of ") + field.name;
-    case kAverage:
-        return QStringLiteral("Average of ") + field.name;
-    case kMax:
-        return QStringLiteral("Max of ") + field.name;
-    case kMin:
-        return QStringLiteral("Min of ") + field.name;
-    default:
-        return QStringLiteral("Sum of ") + field.name;
+    case kCount: return QStringLiteral("Count of ") + field.name;
+    case kAverage: return QStringLiteral("Average of ") + field.name;
+    case kMax: return QStringLiteral("Max of ") + field.name;
+    case kMin: return QStringLiteral("Min of ") + field.name;
+    default: return QStringLiteral("Sum of ") + field.name;
     }
 }
 
@@ -130,15 +120,16 @@ PivotTable NewPivotTable(const Workbook& book, const QString& dataSheet, const Q
 {
     const Sheet* sheet = FindSheetFolded(book, dataSheet);
     if (!sheet)
-        throw EOfficeError(QStringLiteral("The workbook has no sheet \"%1\" for the pivot table's data").arg(dataSheet));
+        throw EOfficeError(
+            QStringLiteral("The workbook has no sheet \"%1\" for the pivot table's data").arg(dataSheet));
     const QStringList corners = range.split(u':');
     PivotTable pivot;
     pivot.dataSheet = sheet->name;
     pivot.targetSheet = targetSheet;
     pivot.first = ParseCellName(corners.value(0));
     pivot.last = ParseCellName(corners.value(1));
-    if (corners.size() != 2 || !pivot.first.valid() || !pivot.last.valid() || pivot.last.row < pivot.first.row ||
-        pivot.last.column < pivot.first.column)
+    if (corners.size() != 2 || !pivot.first.valid() || !pivot.last.valid() || pivot.last.row < pivot.first.row
+        || pivot.last.column < pivot.first.column)
         throw EOfficeError(QStringLiteral("\"%1\" is no range for a pivot table").arg(range));
     for (int c = pivot.first.column; c <= pivot.last.column; ++c) {
         const Cell* title = sheet->Find(pivot.first.row, c);
@@ -179,18 +170,10 @@ bool SetPivotFieldProperty(PivotTable& pivot, const QString& fieldName, const QS
         for (auto* list : {&pivot.rows, &pivot.columns, &pivot.pages, &pivot.data})
             list->erase(std::remove(list->begin(), list->end(), index), list->end());
         switch (field.orientation) {
-        case kRowField:
-            pivot.rows.push_back(index);
-            break;
-        case kColumnField:
-            pivot.columns.push_back(index);
-            break;
-        case kPageField:
-            pivot.pages.push_back(index);
-            break;
-        case kDataField:
-            pivot.data.push_back(index);
-            break;
+        case kRowField: pivot.rows.push_back(index); break;
+        case kColumnField: pivot.columns.push_back(index); break;
+        case kPageField: pivot.pages.push_back(index); break;
+        case kDataField: pivot.data.push_back(index); break;
         }
     } else {
         return false;
@@ -270,8 +253,9 @@ void ComputePivot(Workbook& book, const PivotTable& pivot)
     }
     if (hasColumns) {
         for (int d = 0; d < dataCount; ++d)
-            text(row, column++, dataCount > 1 ? QStringLiteral("Total ") + DataCaption(pivot.fields[size_t(pivot.data[size_t(d)])])
-                                              : QStringLiteral("Grand Total"),
+            text(row, column++,
+                 dataCount > 1 ? QStringLiteral("Total ") + DataCaption(pivot.fields[size_t(pivot.data[size_t(d)])])
+                               : QStringLiteral("Grand Total"),
                  true);
     }
     ++row;

@@ -78,17 +78,12 @@ QString Workbook::FreeSheetName() const
 QString CellValueText(const Cell& cell)
 {
     switch (cell.kind) {
-    case CellKind::Empty:
-        return {};
-    case CellKind::Text:
-        return cell.text;
-    case CellKind::Formula:
-        return QLatin1Char('=') + cell.text;
-    case CellKind::Boolean:
-        return cell.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case CellKind::Empty: return {};
+    case CellKind::Text: return cell.text;
+    case CellKind::Formula: return QLatin1Char('=') + cell.text;
+    case CellKind::Boolean: return cell.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
     case CellKind::Number:
-    case CellKind::Date:
-        return QString::number(cell.number, 'g', 15);
+    case CellKind::Date: return QString::number(cell.number, 'g', 15);
     }
     return {};
 }

@@ -44,7 +44,7 @@ struct Picture {
 class Sheet {
 public:
     QString name;
-    std::map<int, double> columnWidths;  // column (from 1) -> width in characters
+    std::map<int, double> columnWidths;   // column (from 1) -> width in characters
     std::map<quint64, QString> comments;  // by Key(row, column)
     std::vector<Picture> pictures;
 

@@ -68,8 +68,8 @@ QHash<QString, QString> ReadRelationships(const ZipPackage& package, const QStri
 }
 
 struct StyleTable {
-    std::vector<int> cellStyle;   // cellXfs index -> workbook style index
-    std::vector<bool> isDate;     // cellXfs index -> date format
+    std::vector<int> cellStyle;  // cellXfs index -> workbook style index
+    std::vector<bool> isDate;    // cellXfs index -> date format
 };
 
 HAlign AlignOf(const char* text)
@@ -273,7 +273,8 @@ private:
         if (std::strcmp(type, "s") == 0) {
             const size_t index = value.text().as_uint();
             if (!value || index >= m_strings.size())
-                Fail(m_package.Document(), QStringLiteral("part \"%1\" refers to a shared string that does not exist").arg(part));
+                Fail(m_package.Document(),
+                     QStringLiteral("part \"%1\" refers to a shared string that does not exist").arg(part));
             cell.kind = CellKind::Text;
             cell.text = m_strings[index];
         } else if (std::strcmp(type, "inlineStr") == 0) {

@@ -17,7 +17,8 @@ void ParseXmlPart(pugi::xml_document& xml, const QByteArray& bytes, const QStrin
                            .arg(result.offset));
     for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_doctype)
-            Fail(document, QStringLiteral("part \"%1\" declares a document type, which Office files never do").arg(part));
+            Fail(document,
+                 QStringLiteral("part \"%1\" declares a document type, which Office files never do").arg(part));
     }
 }
 

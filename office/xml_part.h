@@ -15,7 +15,10 @@ namespace zentra::office {
 void ParseXmlPart(pugi::xml_document& xml, const QByteArray& bytes, const QString& document, const QString& part);
 QByteArray SerializeXml(const pugi::xml_document& xml);
 
-inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The local part of an element name ("w:t" -> "t").
 const char* LocalName(const pugi::xml_node& node);

@@ -26,9 +26,9 @@ QString ArgKindName(ArgKind kind);
 class Signature {
 public:
     Signature() = default;
-    Signature(std::initializer_list<ArgKind> required) : m_kinds(required), m_required(static_cast<int>(required.size()))
-    {
-    }
+    Signature(std::initializer_list<ArgKind> required)
+        : m_kinds(required), m_required(static_cast<int>(required.size()))
+    {}
     // Arguments a call may leave out, after the required ones.
     Signature& Optional(std::initializer_list<ArgKind> kinds)
     {

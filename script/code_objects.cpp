@@ -357,9 +357,8 @@ void RegisterCodeObjectBuiltins(ScriptEngine& engine)
         return StrToInt64Safe(call.args.at(i), 0);
     };
     auto& c = engine.commands();
-    c.add(QStringLiteral("AddChildCObj"), [node](CommandCall& call) {
-        call.engine.codeObjects().AddChild(node(call, 1), node(call, 2));
-    });
+    c.add(QStringLiteral("AddChildCObj"),
+          [node](CommandCall& call) { call.engine.codeObjects().AddChild(node(call, 1), node(call, 2)); });
     c.add(QStringLiteral("AddVariableCObj"), [node](CommandCall& call) {
         call.engine.codeObjects().AddVariable(node(call, 1), call.args.at(2), call.args.at(3));
     });

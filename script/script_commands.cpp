@@ -63,8 +63,7 @@ void RegisterScriptCommands(ScriptEngine& engine)
         RunState().ErrorText = message;
         throw EScriptError(message);
     });
-    c.add(QStringLiteral("SetErrorFlag"),
-          [](CommandCall& call) { RunState().ErrorFlag = IntArg(call.args.at(0), 0); });
+    c.add(QStringLiteral("SetErrorFlag"), [](CommandCall& call) { RunState().ErrorFlag = IntArg(call.args.at(0), 0); });
     c.add(QStringLiteral("SetDebugOnErrorFlag"),
           [](CommandCall& call) { RunState().DebugOnErrorFlag = IntArg(call.args.at(0), 0); });
     c.add(QStringLiteral("Sleep"), [](CommandCall& call) {

@@ -37,8 +37,7 @@ public:
     // separator: number is a plain whole number (or NaN).
     ScriptValue(QString text, double number, QChar separator)
         : m_text(std::move(text)), m_number(number), m_separator(separator)
-    {
-    }
+    {}
 
     const QString& text() const
     {

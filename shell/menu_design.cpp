@@ -176,7 +176,8 @@ std::optional<QList<int>> DesignMenuCodes(TTask task, bool developer, bool admin
         if (administrator)
             return QList<int>{11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136,
                               11126, 11138, 11134, 11127, 11031, 11139, 11148, 11143};
-        return QList<int>{11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136, 11126, 11138, 11134, 11127, 11031};
+        return QList<int>{11097, 11098, 11124, 11125, 11120, 11119, 11133,
+                          11135, 11136, 11126, 11138, 11134, 11127, 11031};
     case TTask::ptAppend:
     case TTask::ptDelete:
     case TTask::ptGeneral:
@@ -244,7 +245,8 @@ void AddDesignMenu(TDAppl& appl, TControl& control, const QList<int>& codes)
             menu->Items()->Add(item);
 }
 
-void AddDesignMainMenu(TDAppl& appl, TMainMenu& menu, TComponent* owner, const QString& caption, const QList<int>& codes)
+void AddDesignMainMenu(TDAppl& appl, TMainMenu& menu, TComponent* owner, const QString& caption,
+                       const QList<int>& codes)
 {
     auto* top = new TMenuItem1(owner);
     top->SetCaption(caption);

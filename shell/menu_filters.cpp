@@ -50,8 +50,7 @@ void runLine(TDAppl& appl, const QString& line)
 // "call OpenFormTop(mode;form;source,1,selector)", the filter's form in that mode.
 QString openFilterForm(const QString& mode, const QString& selector)
 {
-    return CallCommandText(QStringLiteral("OpenFormTop"),
-                           {mode, kEditForm, kEditSource, QStringLiteral("1"), selector},
+    return CallCommandText(QStringLiteral("OpenFormTop"), {mode, kEditForm, kEditSource, QStringLiteral("1"), selector},
                            {QStringLiteral(";"), QStringLiteral(";"), QStringLiteral(","), QStringLiteral(",")});
 }
 
@@ -125,9 +124,8 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
     TMenuItem* filters = plainItem(&form, TranslateText(&context, QStringLiteral("Filters")));
     menu->Items()->Add(filters);
     for (const QString& title : titles)
-        filters->Add(plainItem(&form, title, onForm([](TDAppl& a, TDForm& f, const QString& t) {
-                                   SelectSavedFilter(a, f, t);
-                               })));
+        filters->Add(plainItem(&form, title,
+                               onForm([](TDAppl& a, TDForm& f, const QString& t) { SelectSavedFilter(a, f, t); })));
     if (context.Developer) {
         menu->Items()->Add(plainItem(&form, TranslateText(&context, QStringLiteral("Add Filter")), [&appl](TObject*) {
             runLine(appl, openFilterForm(QStringLiteral("ptAppend"), QStringLiteral("?=OV_FORM_BR_SQL")));
@@ -139,12 +137,12 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
             const QString modeWord = QString::fromLatin1(mode);
             for (const QString& title : titles)
                 parent->Add(plainItem(&form, title, onForm([modeWord](TDAppl& a, TDForm& f, const QString& t) {
-                                          if (!a.MainContext)
-                                              return;
-                                          const QString key = FindSavedFilter(*a.MainContext, f.ResName, t).Key;
-                                          if (!key.isEmpty())
-                                              runLine(a, openFilterForm(modeWord, key + QStringLiteral("=OV_FORM_BR_SQL")));
-                                      })));
+                    if (!a.MainContext)
+                        return;
+                    const QString key = FindSavedFilter(*a.MainContext, f.ResName, t).Key;
+                    if (!key.isEmpty())
+                        runLine(a, openFilterForm(modeWord, key + QStringLiteral("=OV_FORM_BR_SQL")));
+                })));
         }
     }
     // A docked form shows no menu bar of its own: the menu becomes its row of buttons.

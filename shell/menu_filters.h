@@ -32,5 +32,4 @@ void AddFilterMenu(TDAppl& appl, TDForm& form);
 // form, when the form is a browse form and the filter exists.
 void SelectSavedFilter(TDAppl& appl, TDForm& form, const QString& caption);
 
-
 }  // namespace zentra

@@ -103,7 +103,8 @@ void fillWorkspace(Builder& b, TMenuItem* ws, const SystemMenuSession& s)
 
 void fillSystem(Builder& b, TMenuItem* sys, const SystemMenuSession& s)
 {
-    b.actions(sys, {"OV_MN_SYS_ASSOSSIATES", "MN_SYS_ORGANOGRAMME_SETUP", "OV_MN_SYS_POSITIONS", "OV_MN_SYS_ORGAN_UNIT"});
+    b.actions(sys,
+              {"OV_MN_SYS_ASSOSSIATES", "MN_SYS_ORGANOGRAMME_SETUP", "OV_MN_SYS_POSITIONS", "OV_MN_SYS_ORGAN_UNIT"});
     if (s.UseErp) {
         b.actions(b.group(sys, "ERP Setup"),
                   {"OV_MN_SYS_COMPANY", "OV_MN_SYS_ACCOUNT_YEAR", "OV_MN_SYS_JOURNAL", "OV_MN_SYS_T_EVENT",
@@ -123,7 +124,8 @@ void fillSystem(Builder& b, TMenuItem* sys, const SystemMenuSession& s)
     b.actions(sys, {"OV_MN_SYS_ALLCHATS", "OV_MN_SYS_DOCUMENTS"});
     b.actions(b.group(sys, "Data Collectors"), {"OV_MN_SYS_DATACOLLECTTYPE", "OV_MN_SYS_DATACOLLECTORS"});
     TMenuItem1* goods = b.group(sys, "Goods");
-    b.actions(goods, {"OV_MN_SYS_ALLPRODUCTS", "OV_MN_SYS_ALLASSETS", "OV_MN_SYS_ALLEQUIPMENTS", "OV_MN_SYS_ALLCONTRACTS"});
+    b.actions(goods,
+              {"OV_MN_SYS_ALLPRODUCTS", "OV_MN_SYS_ALLASSETS", "OV_MN_SYS_ALLEQUIPMENTS", "OV_MN_SYS_ALLCONTRACTS"});
     if (s.UseErp)
         b.action(goods, "OV_MN_SYS_ALLSECURITIES");
     b.actions(b.group(sys, "Resources"),

@@ -14,14 +14,14 @@ class TMainMenu;
 
 // Who the session is, as far as the system menu cares.
 struct SystemMenuSession {
-    bool Gui = true;           // without a user interface nothing is added
-    bool HostedHere = false;   // this process hosts the application
+    bool Gui = true;          // without a user interface nothing is added
+    bool HostedHere = false;  // this process hosts the application
     bool Administrator = false;
     bool Developer = false;
     bool DepartmentHead = false;
     bool CeoDashboard = false;
     bool DemoApplication = false;
-    bool UseErp = false;       // the application uses the ERP functions
+    bool UseErp = false;  // the application uses the ERP functions
 };
 
 // Adds the system entries to `menu`, items owned by `owner`, clicks going to `click`;

@@ -107,14 +107,17 @@ QString RecordingFault(const QStringList& lines)
         return QStringLiteral("the recording is empty");
     const QSize size = headerSize(lines.first());
     if (size.width() <= 0 || size.height() <= 0)
-        return QStringLiteral("line 1 does not give the window's width and height (\"%1\")").arg(lines.first().left(60));
+        return QStringLiteral("line 1 does not give the window's width and height (\"%1\")")
+            .arg(lines.first().left(60));
     for (int i = 1; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         const QString kind = lineKind(line);
         if (kind == u"Exec" || kind == u"Message" || (line.isEmpty() && i == lines.size() - 1))
             continue;
         if (!isEventLine(line.split(u',')))
-            return QStringLiteral("line %1 is not an event of five name=value items (\"%2\")").arg(i + 1).arg(line.left(60));
+            return QStringLiteral("line %1 is not an event of five name=value items (\"%2\")")
+                .arg(i + 1)
+                .arg(line.left(60));
     }
     return {};
 }
@@ -201,7 +204,8 @@ void TDemoPlayer::Tick()
         return;
     }
     const QString line = m_lines.at(m_index);
-    if (m_appl.MainContext && GetAppParam(m_appl.MainContext->Application, QStringLiteral("OV_DEBUGDEMOPLAYBACK")) == u"TRUE")
+    if (m_appl.MainContext
+        && GetAppParam(m_appl.MainContext->Application, QStringLiteral("OV_DEBUGDEMOPLAYBACK")) == u"TRUE")
         m_appl.WriteTrace(QStringLiteral("off=%1 count=%2 msg=%3").arg(m_index).arg(m_lines.size()).arg(line));
     playLine(line);
 }

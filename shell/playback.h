@@ -66,7 +66,7 @@ private:
     int m_index = 0;
     bool m_playing = false;
     bool m_paused = false;
-    qint64 m_holdUntil = 0;    // no line plays before this time (ms since the epoch)
+    qint64 m_holdUntil = 0;      // no line plays before this time (ms since the epoch)
     bool m_execPending = false;  // an "Exec" line waits for its click
     TRef<TWinControl> m_frame;   // the window the pointer's place is measured in
     TPoint m_pointer;            // the pointer's place in that window's client area

@@ -404,16 +404,17 @@ void TZFlatTable::setFieldValue(const db::Field& field, const QVariant& value)
     QVariant v = dayNumber ? value : db::valueForField(value, info.type, m_format);  // may raise: nothing changed yet
     double day = 0;
     if (db::isDateType(info.type) && !v.isNull()) {
-        const std::optional<double> stored = dayNumber ? storedDay(value.toDouble(), info.type, kDayBeforeFirst, kEndDay)
-                                                       : storedDay(v.toDateTime(), info.type);
+        const std::optional<double> stored = dayNumber
+                                                 ? storedDay(value.toDouble(), info.type, kDayBeforeFirst, kEndDay)
+                                                 : storedDay(v.toDateTime(), info.type);
         if (!stored) {
             v = QVariant();
         } else {
             day = *stored;
             if (!(day > kDayBeforeFirst && day < kEndDay))
-                throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time")
-                                         .arg(dayNumber ? QString::number(value.toDouble())
-                                                        : v.toDateTime().toString(Qt::ISODate)));
+                throw EDatabaseError(
+                    QStringLiteral("'%1' is not a valid date and time")
+                        .arg(dayNumber ? QString::number(value.toDouble()) : v.toDateTime().toString(Qt::ISODate)));
         }
     }
     startChange(column);

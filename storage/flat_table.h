@@ -158,10 +158,10 @@ private:
     FormatSettings m_format;
 
     std::unique_ptr<db::RowStore> m_store;
-    db::RowCursor m_nav;  // live physical rows in cursor order, the current one, Bof and Eof
+    db::RowCursor m_nav;        // live physical rows in cursor order, the current one, Bof and Eof
     std::vector<int> m_hidden;  // live physical rows the row filter leaves out
     bool m_filtered = false;
-    int m_deadRows = 0;   // physical rows deleted or cancelled, kept until compaction
+    int m_deadRows = 0;  // physical rows deleted or cancelled, kept until compaction
 
     State m_state = State::Inactive;
 

@@ -70,10 +70,7 @@ public:
     }
 
 private:
-    qint32 value(qint64 end)
-    {
-        return end - m_res.Position() >= 4 ? m_res.ReadLongint() : qint32(byte(end));
-    }
+    qint32 value(qint64 end) { return end - m_res.Position() >= 4 ? m_res.ReadLongint() : qint32(byte(end)); }
     quint8 byte(qint64 end) { return end > m_res.Position() ? m_res.ReadByte() : 0; }
 
     void note(MenuNode& node, const QString& text)

@@ -511,8 +511,7 @@ void Last(TZQuery& query, TPagesAhead* ahead)
 {
     if (query.TotalRows <= 0)
         return;
-    if (query.LastRow == query.TotalRows
-        || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1), ahead))
+    if (query.LastRow == query.TotalRows || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1), ahead))
         cacheOf(query).last();
 }
 

@@ -67,8 +67,8 @@ struct TPagesAhead {
     QStringList reply;          // the server's reply holding the rows, none when empty
     QStringList lines, values;  // the statement and values it answered
     int first = 0, last = 0, total = 0;
-    qsizetype valuesAt = 0;     // where the values of row `first` start in the reply
-    std::vector<int> target;    // the cache column of each reply column (-1: left out)
+    qsizetype valuesAt = 0;               // where the values of row `first` start in the reply
+    std::vector<int> target;              // the cache column of each reply column (-1: left out)
     int windowFirst = 0, windowLast = 0;  // the window last loaded by reading on
     int sequentialFetches = 0;            // requests in a row made by reading on
 };

@@ -38,7 +38,8 @@ struct Setting {
             for (int s = 0; s < 100; ++s)
                 ExecuteStatement(
                     session,
-                    QStringLiteral("INSERT INTO OV_STEP (OV_PROCESS, FINISHED, COMM, UNAME) VALUES (:P, 0, :C, 'maria')"),
+                    QStringLiteral(
+                        "INSERT INTO OV_STEP (OV_PROCESS, FINISHED, COMM, UNAME) VALUES (:P, 0, :C, 'maria')"),
                     {process, QStringLiteral("Step %1").arg(s)});
         }
         transaction.Commit();
@@ -75,17 +76,18 @@ void BareStatements(benchmark::State& state)
         inTransaction(session, [&] {
             for (const ServiceRow& row :
                  QueryRows(session, QStringLiteral("SELECT * FROM OV_POPUPINFO WHERE (ACK_FLAG = '0')")))
-                benchmark::DoNotOptimize(QueryValue(session, QStringLiteral("SELECT HOST FROM OV_USER WHERE (OV_USER = :U)"),
+                benchmark::DoNotOptimize(QueryValue(session,
+                                                    QStringLiteral("SELECT HOST FROM OV_USER WHERE (OV_USER = :U)"),
                                                     {row.value(QStringLiteral("OV_USER"))}));
         });
         inTransaction(session, [&] {
             benchmark::DoNotOptimize(QueryRows(
-                session,
-                QStringLiteral("SELECT OV_STEP.UNAME, OV_STEP.RNAME, OV_PROCESS.TO_FINISH_AT_DATE, OV_STEP.COMM, "
-                               "OV_STEP.OV_STEP FROM (OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
-                               "OV_STEP.OV_PROCESS) LEFT JOIN OV_POPUPINFO ON OV_STEP.OV_STEP = OV_POPUPINFO.RECCREATOR "
-                               "WHERE ((OV_PROCESS.TO_FINISH_AT_DATE >= '2000-01-01') AND (OV_PROCESS.FINISHED = 0) AND "
-                               "(OV_STEP.FINISHED = 0) AND (OV_POPUPINFO.RECCREATOR IS NULL))")));
+                session, QStringLiteral(
+                             "SELECT OV_STEP.UNAME, OV_STEP.RNAME, OV_PROCESS.TO_FINISH_AT_DATE, OV_STEP.COMM, "
+                             "OV_STEP.OV_STEP FROM (OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
+                             "OV_STEP.OV_PROCESS) LEFT JOIN OV_POPUPINFO ON OV_STEP.OV_STEP = OV_POPUPINFO.RECCREATOR "
+                             "WHERE ((OV_PROCESS.TO_FINISH_AT_DATE >= '2000-01-01') AND (OV_PROCESS.FINISHED = 0) AND "
+                             "(OV_STEP.FINISHED = 0) AND (OV_POPUPINFO.RECCREATOR IS NULL))")));
         });
         for (const char* sql :
              {"SELECT * FROM OV_ISO_DOC WHERE (UPDATE_MONTHS > 0) AND (IS_VALID = '1')",

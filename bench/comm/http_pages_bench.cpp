@@ -78,8 +78,10 @@ struct PagesWorld {
         services.menu = [](TZThread&) {
             std::vector<TWebMenuItem> menu;
             for (int i = 1; i <= 30; ++i)
-                menu.push_back({i, QStringLiteral("Item %1").arg(i),
-                                QStringLiteral("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM\",\"WORK.CUSTOMER\")"), {}});
+                menu.push_back({i,
+                                QStringLiteral("Item %1").arg(i),
+                                QStringLiteral("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM\",\"WORK.CUSTOMER\")"),
+                                {}});
             return menu;
         };
         pages = std::make_unique<TWebPages>(services);

@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     for (const int rows : kSizes) {
         benchmark::RegisterBenchmark(named("InProcess", rows).c_str(), InProcess, rows)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(named("OverLoopback", rows).c_str(), OverLoopback, rows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(named("OverLoopback", rows).c_str(), OverLoopback, rows)
+            ->Unit(benchmark::kMillisecond);
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

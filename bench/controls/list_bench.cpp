@@ -78,7 +78,8 @@ struct World {
             columns << field.fldname + QStringLiteral(" TEXT(30)");
             values << QStringLiteral("'Value %1 of ' || I").arg(c);
         }
-        builder.AddIndex({QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
+        builder.AddIndex(
+            {QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
         builder.EndTable();
         builder.Finish();
         application.Schema->ResolveKeys(QStringList());
@@ -199,7 +200,11 @@ void BM_ListOpenAndPageToEnd(benchmark::State& state)
         delete form;
     }
 }
-BENCHMARK(BM_ListOpenAndPageToEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListOpenAndPageToEnd)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_ListRepaint(benchmark::State& state)
 {

@@ -63,12 +63,14 @@ struct Fixture {
             field.len = 40;
             builder.AddField(field);
         }
-        builder.AddIndex({QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
+        builder.AddIndex(
+            {QStringLiteral("CUSTOMER_KEY"), QString(), QStringLiteral("CUST_ID"), QStringLiteral("Asc;Un")});
         builder.EndTable();
         builder.Finish();
         server->Schema->ResolveKeys(QStringList());
         pool = std::make_unique<TSessionPool>(appl);
-        session = pool->AcquireSessionContext(QStringLiteral("BENCH"), QStringLiteral("exe"), server->MainContext.get());
+        session =
+            pool->AcquireSessionContext(QStringLiteral("BENCH"), QStringLiteral("exe"), server->MainContext.get());
         run(QStringLiteral("CREATE TABLE CUSTOMER (CUST_ID INTEGER PRIMARY KEY, CODE TEXT(40), NAME TEXT(40), "
                            "CITY TEXT(40), PHONE TEXT(40), EMAIL TEXT(40))"));
         run(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
@@ -152,8 +154,8 @@ void BM_OpenForm(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         FormOpenRequest request;
-        request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("CUSTOMER_B.FM"), QStringLiteral("WORK.CUSTOMER"),
-                             QString(), QString()};
+        request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("CUSTOMER_B.FM"),
+                             QStringLiteral("WORK.CUSTOMER"), QString(), QString()};
         TDForm* form = f.runtime->OpenForm(request);
         if (!form) {
             state.SkipWithError("the form did not open");

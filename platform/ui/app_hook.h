@@ -24,11 +24,11 @@ struct TAppMessage {
     QChar Char;       // the character (Char)
     TShiftState Shift = 0;
     TMouseButton Button = mbLeft;
-    int X = 0, Y = 0;            // in the target's client coordinates
-    int WheelDelta = 0;          // multiples of 120; negative when turned towards the user
-    TControl* Target = nullptr;  // control the message is for (the focused one for keys)
+    int X = 0, Y = 0;                  // in the target's client coordinates
+    int WheelDelta = 0;                // multiples of 120; negative when turned towards the user
+    TControl* Target = nullptr;        // control the message is for (the focused one for keys)
     TComponent* DragSource = nullptr;  // DragDrop: what was dragged
-    qint64 Time = 0;             // milliseconds since an arbitrary start
+    qint64 Time = 0;                   // milliseconds since an arbitrary start
 };
 
 // The message as the framework's window message words: number (WM_KEYDOWN 0x100 ...

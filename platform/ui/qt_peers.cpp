@@ -725,10 +725,12 @@ private:
     // the same time and screen point, handed to an ancestor of the widget that had it.
     bool climbing(QObject* obj, QInputEvent* event)
     {
-        const QPointF global = event->isPointerEvent() ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
-                                                       : QPointF();
+        const QPointF global = event->isPointerEvent()
+                                   ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
+                                   : QPointF();
         const bool same = event->timestamp() == m_lastTime && event->type() == m_lastType;
-        const bool climbs = same
+        const bool climbs =
+            same
             && (event == m_lastEvent
                 || (event->isPointerEvent() && global == m_lastGlobal && m_lastReceiver && obj->isWidgetType()
                     && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()))));

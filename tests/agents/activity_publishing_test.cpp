@@ -58,8 +58,8 @@ protected:
         developer.SetVar("__code", 0, nullptr, code);
         developer.ParseAgentInfo(nullptr);
         TCommand update = NewCommand(0);
-        for (const QString& p : {QStringLiteral("update_info"), name, QString(), world->session->SessionKey,
-                                 QStringLiteral("GetAllVars")})
+        for (const QString& p :
+             {QStringLiteral("update_info"), name, QString(), world->session->SessionKey, QStringLiteral("GetAllVars")})
             AddCommandString(update, p);
         developer.AddVarBlock(update, true);
         // The answer carries no message number: "ok" is its first text.

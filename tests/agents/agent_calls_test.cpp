@@ -61,7 +61,8 @@ protected:
 TEST_F(JobListNotifications, APositionsUsersWithAKnownComputerAndTheFlagAreTold)
 {
     EXPECT_TRUE(AgentExecute(*application->ServerAgent, "admin;127.0.0.1", "refresh_role_jobs",
-                             {"Sales", "A task for you, %s", "1", "0"}, nullptr, db) == nullptr);
+                             {"Sales", "A task for you, %s", "1", "0"}, nullptr, db)
+                == nullptr);
     EXPECT_EQ(waiting("maria"), "refresh_jobs_windows|Maria|A task for you, Maria|1|0|");
     EXPECT_EQ(waiting("nikos"), "refresh_jobs_windows|Nikos|A task for you, Nikos|1|0|");
     EXPECT_EQ(waiting("eleni"), "<none>");   // no computer known

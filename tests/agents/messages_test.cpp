@@ -137,7 +137,7 @@ TEST_F(MessagesTest, SessionTokensAreBoundToApplicationAndLapse)
     const QDateTime issued = now;
     now = issued.addSecs(59);
     EXPECT_TRUE(tokens.Check(token, "DEMO"));  // renewed
-    now = issued.addSecs(99);                   // 99 s after issue, 40 after the last use
+    now = issued.addSecs(99);                  // 99 s after issue, 40 after the last use
     EXPECT_TRUE(tokens.Holds(token));
     now = issued.addSecs(59 + 60);
     EXPECT_TRUE(tokens.Holds(token));

@@ -92,10 +92,10 @@ protected:
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << ":V" + QString::number(i);
-        world->execute("INSERT INTO OV_METRIC (TITLE, IS_ACTIVE, DATE0, UPDAYS1, OV_PROCESS" +
-                           (columns.isEmpty() ? QString() : ", " + columns.join(", ")) +
-                           ") VALUES (:T, '1', '2026-03-10', '1 Month', 7" +
-                           (marks.isEmpty() ? QString() : ", " + marks.join(", ")) + ")",
+        world->execute("INSERT INTO OV_METRIC (TITLE, IS_ACTIVE, DATE0, UPDAYS1, OV_PROCESS"
+                           + (columns.isEmpty() ? QString() : ", " + columns.join(", "))
+                           + ") VALUES (:T, '1', '2026-03-10', '1 Month', 7"
+                           + (marks.isEmpty() ? QString() : ", " + marks.join(", ")) + ")",
                        QStringList{title} + values);
         const QString key = world->value("SELECT MAX(OV_METRIC) FROM OV_METRIC");
         world->execute("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER, IS_TARGET_SET) VALUES (:M, "
@@ -129,8 +129,8 @@ TEST_F(MetricRecalculation, AScriptMetricIsMeasuredForItsEndedPeriodScoredAndIns
     EXPECT_EQ(NumberOf(v.value("TARGET_PC")), 75);
     EXPECT_EQ(v.value("VSTATUS"), "1");
     EXPECT_EQ(dateOf(v.value("DAT")), QDate(2026, 3, 31));
-    EXPECT_EQ(v.value("DP_YEAR") + "/" + v.value("DP_QUARTER") + "/" + v.value("DP_MONTH") + "/" +
-                  v.value("DP_DAYOFYEAR") + "/" + v.value("DP_WEEK") + "/" + v.value("DP_WEEKDAY"),
+    EXPECT_EQ(v.value("DP_YEAR") + "/" + v.value("DP_QUARTER") + "/" + v.value("DP_MONTH") + "/"
+                  + v.value("DP_DAYOFYEAR") + "/" + v.value("DP_WEEK") + "/" + v.value("DP_WEEKDAY"),
               "2026/1/3/90/14/2");
     const ServiceRow m = world->rows("SELECT * FROM OV_METRIC WHERE OV_METRIC = :M", {key}).first();
     EXPECT_EQ(dateOf(m.value("LAST_UPDATE")), QDate(2026, 3, 31));
@@ -157,8 +157,8 @@ TEST_F(MetricRecalculation, EachKindOfMetricGivesItsValue)
     const QString composite = metric("composite", {"COMPOSIT_FLAG"}, {"1"});
     world->execute("CREATE TABLE SALES (SALES COUNTER PRIMARY KEY, REGION TEXT(20), AMOUNT DOUBLE, SDATE DATETIME)");
     for (const QStringList& sale : {QStringList{"North", "10", "2026-03-10"}, QStringList{"North", "5", "2026-03-20"},
-                                     QStringList{"South", "7", "2026-03-31"}, QStringList{"South", "100", "2026-04-01"},
-                                     QStringList{"South", "100", "2026-03-08"}})
+                                    QStringList{"South", "7", "2026-03-31"}, QStringList{"South", "100", "2026-04-01"},
+                                    QStringList{"South", "100", "2026-03-08"}})
         world->execute("INSERT INTO SALES (REGION, AMOUNT, SDATE) VALUES (:R, :A, :D)", sale);
     const QString analytic =
         metric("analytic", {"IS_ANALYTIC", "SRC_QRY", "ANAL_AGGR_FUN"},
@@ -183,7 +183,8 @@ TEST_F(MetricRecalculation, EachKindOfMetricGivesItsValue)
 TEST_F(MetricRecalculation, AFailingMetricUndoesTheWholeStepAndTheNextTickTriesAgain)
 {
     const QString good = metric("good", {"ORVOSCRIPT", "MLEVEL"}, {"result = 1\nis_null = \"0\"", "1"});
-    const QString bad = metric("bad", {"ORVOSCRIPT", "MLEVEL"}, {"call raise_exception(\"no data for the month\")", "2"});
+    const QString bad =
+        metric("bad", {"ORVOSCRIPT", "MLEVEL"}, {"call raise_exception(\"no data for the month\")", "2"});
     const SchedulerStep steps[] = {
         {"RecalculateMetrics", [](TZThread& session, const QString&) { RecalculateMetrics(session); }}};
     ServerRunScheduler(*world->session, world->session->SessionKey, steps);

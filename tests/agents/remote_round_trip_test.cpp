@@ -118,8 +118,8 @@ TEST_F(RoundTripTest, OnlyTheServerAgentsLoginGoesWithoutToken)
     };
     for (const auto& c : cases) {
         TCommand command = BuildAgentExecuteCommand(c.agent, c.action, c.parameters, "c");
-        EXPECT_EQ(IsLoginRequest(command), c.login) << c.agent << " " << c.action << " "
-                                                    << c.parameters.join(',').toStdString();
+        EXPECT_EQ(IsLoginRequest(command), c.login)
+            << c.agent << " " << c.action << " " << c.parameters.join(',').toStdString();
     }
 }
 

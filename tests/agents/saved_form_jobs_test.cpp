@@ -26,7 +26,9 @@ protected:
                       {{"INVOICE_KEY", "INVOICE"}}},
                      {"INV_LINE",
                       "INV_LINE",
-                      {{"INV_LINE", 14}, {"INVOICE", 3, 0, "INVOICE"}, {"PROJECT", 3, 0, "PROJECT"},
+                      {{"INV_LINE", 14},
+                       {"INVOICE", 3, 0, "INVOICE"},
+                       {"PROJECT", 3, 0, "PROJECT"},
                        {"CUSTOMER", 3, 0, "CUSTOMER"}},
                       {{"INV_LINE_KEY", "INV_LINE"}}}});
         schema->FindTable("PROJECT")->process = true;

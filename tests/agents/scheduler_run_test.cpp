@@ -78,12 +78,13 @@ TEST_F(SchedulerRun, TheRealStepsRunInTheirOrderAndAFailingOneDoesNotStopTheOthe
     for (const SchedulerStep& step : SchedulerSteps())
         names << step.name;
     EXPECT_EQ(names, (QStringList{"CheckDuePopups", "WarnStepDeadlines", "RenewPeriodicDocuments", "WakePlannerAgents",
-                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods",
-                                  "PollInboundSmses", "PollResponseFiles"}));
+                                  "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods", "PollInboundSmses",
+                                  "PollResponseFiles"}));
     // Without the popup table the popup and warning steps fail; the documents still renew.
     world->execute("DROP TABLE OV_POPUPINFO");
     openStep("Invoice", QDate(2026, 3, 6));
-    world->execute("INSERT INTO OV_ISO_DOC (DCODE, IS_VALID, FDATE, UPDATE_MONTHS) VALUES ('Q1', '1', '2026-03-01', 2)");
+    world->execute(
+        "INSERT INTO OV_ISO_DOC (DCODE, IS_VALID, FDATE, UPDATE_MONTHS) VALUES ('Q1', '1', '2026-03-01', 2)");
     run();
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_ISO_DOC WHERE IS_VALID = '1'"), "1");
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_ISO_DOC"), "2");
@@ -122,8 +123,7 @@ TEST_F(SchedulerRun, AStepGetsOneDeadlineWarningDueFiveDaysBeforeItsFinish)
         EXPECT_EQ(w.value("CREAT_REASON"), "FINISH_WARN_FOR_OV_PROCESS");
         EXPECT_EQ(w.value("TBLCREATOR"), "OV_STEP");
         EXPECT_EQ(w.value("ACK_FLAG"), "0");
-        EXPECT_EQ(dateOf(w.value("DELIV_DATETIME")), c.finish.addDays(-5))
-            << c.comment;
+        EXPECT_EQ(dateOf(w.value("DELIV_DATETIME")), c.finish.addDays(-5)) << c.comment;
         EXPECT_TRUE(w.value("PMESSAGE").contains(c.comment));
         EXPECT_EQ(w.value("OV_USER"), world->value("SELECT OV_USER FROM OV_USER WHERE UNAME = 'maria'"));
     }
@@ -197,12 +197,13 @@ TEST_F(SchedulerRun, AnEventStepWakesItsAgentOnlyWhenItsValidationCodeSaysSo)
 
 TEST_F(SchedulerRun, AStartedPlannerIsWokenOnEveryTickAndAStoppedOneIsNot)
 {
-    world->definePrototype("REMINDER", "start_bpm_activity \"Review the orders\"\n"
-                                       "start_action\n"
-                                       "p = bpm_createprocess(\"REMINDER\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
-                                       "call bpm_setprocess(p)\n"
-                                       "call bpm_assign_job(\"Review the orders\", \"admin\", \"\")\n"
-                                       "end_action");
+    world->definePrototype("REMINDER",
+                           "start_bpm_activity \"Review the orders\"\n"
+                           "start_action\n"
+                           "p = bpm_createprocess(\"REMINDER\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
+                           "call bpm_setprocess(p)\n"
+                           "call bpm_assign_job(\"Review the orders\", \"admin\", \"\")\n"
+                           "end_action");
     world->execute("UPDATE OV_AGENT SET PLANNER = '1', STARTED = '0' WHERE AGENTNAME = 'REMINDER'");
     run();
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "0");
@@ -222,14 +223,15 @@ TEST_F(SchedulerRun, AnActivationThatFailsInsideTheTickIsUndoneWhole)
 {
     // The planner makes its process and job, then its code fails: nothing of it may stay,
     // although the tick's other work of that step goes on.
-    world->definePrototype("BROKEN", "start_bpm_activity \"Review\"\n"
-                                     "start_action\n"
-                                     "p = bpm_createprocess(\"BROKEN\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
-                                     "call bpm_setprocess(p)\n"
-                                     "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
-                                     "call bpm_onappend(\"ORDERS\", \"77\")\n"
-                                     "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
-                                     "end_action");
+    world->definePrototype("BROKEN",
+                           "start_bpm_activity \"Review\"\n"
+                           "start_action\n"
+                           "p = bpm_createprocess(\"BROKEN\", \"\", \"admin\", \"0\", \"\", \"\", \"\", \"\")\n"
+                           "call bpm_setprocess(p)\n"
+                           "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
+                           "call bpm_onappend(\"ORDERS\", \"77\")\n"
+                           "call bpm_assign_job(\"Review\", \"admin\", \"\")\n"
+                           "end_action");
     world->execute("UPDATE OV_AGENT SET PLANNER = '1', STARTED = '1' WHERE AGENTNAME = 'BROKEN'");
     run();
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "0");

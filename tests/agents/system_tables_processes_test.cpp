@@ -121,7 +121,8 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
     }
     FormSaveRequest agentCode;
     agentCode.mode = 2;
-    agentCode.tables << FormSaveTable{"OV_STATUS", "", {"ANAME", "AVO", "VVAL"}, {{"PLANTED.", "__code", "call Evil()"}}};
+    agentCode.tables << FormSaveTable{
+        "OV_STATUS", "", {"ANAME", "AVO", "VVAL"}, {{"PLANTED.", "__code", "call Evil()"}}};
     const FormSaveReply saved = SendFormData(context, agentCode);
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(saved.error, "OV_STATUS changes through the administrator's actions only");

@@ -69,13 +69,13 @@ TEST(WebPageBuilders, AFormPageHasASearchRowCaptionsAndAtMost20Rows)
                     {QStringLiteral("CITY"), QStringLiteral("City")},
                     {QStringLiteral("BAD NAME');x('"), QStringLiteral("Not shown")}};
     for (int i = 0; i < 25; ++i)
-        page.rows.push_back({QString::number(i), QStringLiteral("Name %1").arg(i), QStringLiteral("Athens"),
-                             QStringLiteral("hidden")});
+        page.rows.push_back(
+            {QString::number(i), QStringLiteral("Name %1").arg(i), QStringLiteral("Athens"), QStringLiteral("hidden")});
     QStringList lines;
     BuildWebFormPage(lines, page, kAddresses);
     EXPECT_EQ(count(lines, QStringLiteral("<input type=\"text\" id=")), 3);
-    EXPECT_TRUE(lines.contains(
-        QStringLiteral("              <th width=\"6%\" align=\"left\"><input type=\"text\" id=\"NAME\" placeholder=\"Name\"/></th>")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "              <th width=\"6%\" align=\"left\"><input type=\"text\" id=\"NAME\" placeholder=\"Name\"/></th>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("              <th width=\"6%\" align=\"left\">City</th>")));
     EXPECT_EQ(count(lines, QStringLiteral("              <tr>")), 20);
     EXPECT_EQ(count(lines, QStringLiteral("<td ")), 60);
@@ -109,8 +109,8 @@ TEST(WebPageBuilders, TextsOfTheDataAreShownAsText)
         EXPECT_TRUE(all.contains(shown)) << all.toStdString();
     }
     EXPECT_EQ(rows, (QStringList{QStringLiteral("              <tr>"),
-                                 QStringLiteral("              <td width=\"6%\" align=\"left\">") + shown +
-                                     QStringLiteral("</td>"),
+                                 QStringLiteral("              <td width=\"6%\" align=\"left\">") + shown
+                                     + QStringLiteral("</td>"),
                                  QStringLiteral("              </tr>")}));
 }
 

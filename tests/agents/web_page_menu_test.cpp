@@ -55,8 +55,9 @@ TEST(WebMenu, TheMenuTreeAsThePagesShowIt)
 
     // The page: a divider for the separator, a sub-menu at depth 1, the Greek caption as is.
     QStringList lines;
-    BuildWebMainMenu(lines, web, {QStringLiteral("http://127.0.0.1:8092"), QStringLiteral("http://127.0.0.1:8092"),
-                                  QStringLiteral("DEMO")});
+    BuildWebMainMenu(
+        lines, web,
+        {QStringLiteral("http://127.0.0.1:8092"), QStringLiteral("http://127.0.0.1:8092"), QStringLiteral("DEMO")});
     const QString page = lines.join(u'\n');
     EXPECT_TRUE(lines.contains(QStringLiteral("    <li class=\"divider\"></li>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("       <li class=\"dropdown-submenu\">")));

@@ -10,8 +10,8 @@
 #include "forms/dform.h"
 #include "platform/ui/com_controls.h"
 #include "tests/support/demo_client.h"
-#include "tests/support/test_support.h"
 #include "tests/support/find_component.h"
+#include "tests/support/test_support.h"
 
 #include <QImage>
 #include <QUrl>

@@ -73,9 +73,10 @@ TEST(DemoChangePassword, TheWindowsMenuOpensThePasswordFormAndTheNewPasswordIsSt
             };
 
             auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-            TMenuItem* item = window && window->Menu()
-                                  ? childCaptioned(childCaptioned(window->Menu()->Items(), "Windows"), "Change Password")
-                                  : nullptr;
+            TMenuItem* item =
+                window && window->Menu()
+                    ? childCaptioned(childCaptioned(window->Menu()->Items(), "Windows"), "Change Password")
+                    : nullptr;
             if (!item) {
                 ADD_FAILURE() << "no Windows → Change Password item";
                 return;
@@ -114,7 +115,8 @@ TEST(DemoChangePassword, TheWindowsMenuOpensThePasswordFormAndTheNewPasswordIsSt
                 const QString stored = storedHash();
                 if (!c.changed) {
                     EXPECT_EQ(stored, before);
-                    EXPECT_TRUE(typer->shown.join('|').contains("WRONG_DATA_GIVEN")) << typer->shown.join('|').toStdString();
+                    EXPECT_TRUE(typer->shown.join('|').contains("WRONG_DATA_GIVEN"))
+                        << typer->shown.join('|').toStdString();
                     continue;
                 }
                 EXPECT_NE(stored, before);

@@ -11,13 +11,13 @@
 #include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/glow_button.h"
 #include "platform/ui/strings.h"
 #include "tests/support/demo_client.h"
-#include "tests/support/test_support.h"
 #include "tests/support/find_component.h"
+#include "tests/support/test_support.h"
 
 #include <QImage>
 

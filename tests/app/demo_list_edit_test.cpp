@@ -144,7 +144,7 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
             return 0;
         }
         EXPECT_EQ(shownColumn(*tree, 1), (QStringList{"Ποτά", "Coffee", "Espresso", "Τσάι", "Food", "Bakery",
-                                                     "Γαλακτοκομικά", "Office", "Paper", "Printer paper"}));
+                                                      "Γαλακτοκομικά", "Office", "Paper", "Printer paper"}));
         EXPECT_EQ(tree->RowLevel(tree->TopDataRow() + 2), 2);
         EXPECT_TRUE(categories->RenderImage().save(test::outputFolder() + "/demo_list_tree.png"));
         // "-" on "Ποτά" folds its branch, "+" opens it again.
@@ -156,7 +156,8 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
         // A new child of "Food" takes the next code of level 1.
         tree->SelectRow(tree->TopDataRow() + 1);
         appl.Services.RunScript("call TreeNewChild(TopForm())", *appl.MainContext, categories);
-        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CODE FROM CATEGORY WHERE NAME = '<new child>'"), "00002-00006");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT CODE FROM CATEGORY WHERE NAME = '<new child>'"),
+                  "00002-00006");
         tree->Grid()->SetRow(tree->TopDataRow());
         tree->Grid()->DefaultKeyDown(0x6B, 0);
         EXPECT_EQ(tree->Rows()->recordCount(), 11);

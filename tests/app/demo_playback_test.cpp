@@ -64,110 +64,112 @@ void typeKey(TControl* target, QChar c)
 
 TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
 {
-    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(QStringLiteral("Demo-Playback-Pw"), nullptr, [&](TDAppl& appl,
-                                                                                           test::MessageKeeper& messages) {
-        TZThread& session = *appl.MainContext;
-        const auto run = [&](const QString& script) { appl.Services.RunScript(script, session, nullptr); };
-        // A demonstration is recorded from where its playback starts: the bar folded.
-        run("call CollapseNavBar()");
-        run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
-        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
-        TEdit1* name = record ? nameField(*record) : nullptr;
-        auto* greet = record ? dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("GreetButton"))) : nullptr;
-        if (!name || !greet || !name->Editor()) {
-            ADD_FAILURE() << "the customer form, its name field or its Greet button is missing";
-            return;
-        }
-        const QString before = name->EditorText();
-        // The user puts the demonstration's how-to list away before recording.
-        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-        auto* howTo = window ? dynamic_cast<TControl*>(window->FindComponent(u"HowToList")) : nullptr;
-        ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
-        howTo->SetVisible(false);
-
-        ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "the click moves into the field";
-
-        // The live session, recorded.
-        run("call Recording(\"start\")");
-        SendClick(name->Editor(), 2, 2);
-        for (QChar c : QStringLiteral("ZETA"))
-            typeKey(name->Editor(), c);
-        SendClick(greet, 5, 5);
-        for (int i = 0; i < 3; ++i) {  // the pointer moves on to stop the recording
-            TAppMessage move;
-            move.Kind = TAppMessageKind::MouseMove;
-            move.Target = record;
-            DeliverInput(move);
-        }
-        const QStringList lines = appl.Macro.Stop();
-        const QString live = name->EditorText();
-        const QStringList liveMessages = messages.shown;
-        EXPECT_NE(live, before);
-        EXPECT_TRUE(liveMessages.join('\n').contains("Greetings from the customer form")) << liveMessages.join('\n').toStdString();
-        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_live.png"));
-
-        // Stored as a recording document, the form put back as it was, and played.
-        const QString file = QDir(ResolvePath(session.Application->ResourceFolder)).filePath("DEMO_SESSION.KREC");
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write((lines.join('\n') + '\n').toUtf8());
-        out.close();
-        const QString key = InsertInto("OV_DOC", {"FILE_NAME", "DEMO_SESSION.KREC", "DESCR", "test"}, &session);
-        EXPECT_FALSE(key.isEmpty());
-        // Another user has the station and the navigation bar is open when the demo starts.
-        const QString clerk = InsertInto("OV_USER", {"UNAME", "clerk"}, &session);
-        ASSERT_FALSE(clerk.isEmpty());
-        run("call ChangeTerminalUser(\"" + clerk + "\",\"Clerk\",\"0\")");
-        ASSERT_EQ(session.UserName, "clerk");
-        ASSERT_NE(window->NavBar, nullptr);
-        if (window->NavBar->Collapsed()) {
-            appl.Services.ScreenUpdate(appl, true);  // as a press on the bar opens it; its change handler closes it
-            window->NavBar->SetCollapsed(false);
-        }
-        ASSERT_FALSE(window->NavBar->Collapsed());
-        const TRef<TDForm> liveForm(record);
-        messages.shown.clear();
-        run("call Recording(\"PLAYBACK\", \"" + key + "\")");
-
-        // The demonstration starts as its recording did: the administrator at the station,
-        // no form open, the navigation bar folded.
-        EXPECT_EQ(session.UserName, "admin");
-        EXPECT_FALSE(liveForm) << "the pages are closed";
-        EXPECT_TRUE(window->NavBar->Collapsed());
-        // The recording began on the customer form: it opens again while the first
-        // message waits, as the user had it.
-        run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
-        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
-        ASSERT_NE(record, nullptr);
-        name = nameField(*record);
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name->EditorText(), before);
-        // The station's new user gets the tool bars anew, with the how-to list: put away.
-        if (auto* list = dynamic_cast<TControl*>(window->FindComponent(u"HowToList")))
-            list->SetVisible(false);
-        messages.shown.clear();
-
-        QStringList paused;
-        QDeadlineTimer deadline(kWaitMs);
-        while (!deadline.hasExpired() && paused.size() < 2) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const QString text = appl.TakePendingUserMessage();
-            if (!text.isEmpty()) {
-                paused << text;
-                appl.Services.ResumeDemoPlayback();
+    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
+        QStringLiteral("Demo-Playback-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
+            TZThread& session = *appl.MainContext;
+            const auto run = [&](const QString& script) { appl.Services.RunScript(script, session, nullptr); };
+            // A demonstration is recorded from where its playback starts: the bar folded.
+            run("call CollapseNavBar()");
+            run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
+            TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+            TEdit1* name = record ? nameField(*record) : nullptr;
+            auto* greet =
+                record ? dynamic_cast<TCommandBtn*>(record->FindComponent(QStringLiteral("GreetButton"))) : nullptr;
+            if (!name || !greet || !name->Editor()) {
+                ADD_FAILURE() << "the customer form, its name field or its Greet button is missing";
+                return;
             }
-        }
-        // The last line plays after the closing message; then the player stops.
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
-        EXPECT_EQ(paused, (QStringList{"Demo begins. Please be patient.", "Thank you for watching the Demo."}));
-        EXPECT_EQ(name->EditorText(), live);
-        EXPECT_EQ(messages.shown, liveMessages);
-        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_replayed.png"));
-        run("call Recording(\"STOPPLAYBACK\")");
-    }));
+            const QString before = name->EditorText();
+            // The user puts the demonstration's how-to list away before recording.
+            auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+            auto* howTo = window ? dynamic_cast<TControl*>(window->FindComponent(u"HowToList")) : nullptr;
+            ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
+            howTo->SetVisible(false);
+
+            ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "the click moves into the field";
+
+            // The live session, recorded.
+            run("call Recording(\"start\")");
+            SendClick(name->Editor(), 2, 2);
+            for (QChar c : QStringLiteral("ZETA"))
+                typeKey(name->Editor(), c);
+            SendClick(greet, 5, 5);
+            for (int i = 0; i < 3; ++i) {  // the pointer moves on to stop the recording
+                TAppMessage move;
+                move.Kind = TAppMessageKind::MouseMove;
+                move.Target = record;
+                DeliverInput(move);
+            }
+            const QStringList lines = appl.Macro.Stop();
+            const QString live = name->EditorText();
+            const QStringList liveMessages = messages.shown;
+            EXPECT_NE(live, before);
+            EXPECT_TRUE(liveMessages.join('\n').contains("Greetings from the customer form"))
+                << liveMessages.join('\n').toStdString();
+            EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_live.png"));
+
+            // Stored as a recording document, the form put back as it was, and played.
+            const QString file = QDir(ResolvePath(session.Application->ResourceFolder)).filePath("DEMO_SESSION.KREC");
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write((lines.join('\n') + '\n').toUtf8());
+            out.close();
+            const QString key = InsertInto("OV_DOC", {"FILE_NAME", "DEMO_SESSION.KREC", "DESCR", "test"}, &session);
+            EXPECT_FALSE(key.isEmpty());
+            // Another user has the station and the navigation bar is open when the demo starts.
+            const QString clerk = InsertInto("OV_USER", {"UNAME", "clerk"}, &session);
+            ASSERT_FALSE(clerk.isEmpty());
+            run("call ChangeTerminalUser(\"" + clerk + "\",\"Clerk\",\"0\")");
+            ASSERT_EQ(session.UserName, "clerk");
+            ASSERT_NE(window->NavBar, nullptr);
+            if (window->NavBar->Collapsed()) {
+                appl.Services.ScreenUpdate(appl, true);  // as a press on the bar opens it; its change handler closes it
+                window->NavBar->SetCollapsed(false);
+            }
+            ASSERT_FALSE(window->NavBar->Collapsed());
+            const TRef<TDForm> liveForm(record);
+            messages.shown.clear();
+            run("call Recording(\"PLAYBACK\", \"" + key + "\")");
+
+            // The demonstration starts as its recording did: the administrator at the station,
+            // no form open, the navigation bar folded.
+            EXPECT_EQ(session.UserName, "admin");
+            EXPECT_FALSE(liveForm) << "the pages are closed";
+            EXPECT_TRUE(window->NavBar->Collapsed());
+            // The recording began on the customer form: it opens again while the first
+            // message waits, as the user had it.
+            run("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
+            record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+            ASSERT_NE(record, nullptr);
+            name = nameField(*record);
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->EditorText(), before);
+            // The station's new user gets the tool bars anew, with the how-to list: put away.
+            if (auto* list = dynamic_cast<TControl*>(window->FindComponent(u"HowToList")))
+                list->SetVisible(false);
+            messages.shown.clear();
+
+            QStringList paused;
+            QDeadlineTimer deadline(kWaitMs);
+            while (!deadline.hasExpired() && paused.size() < 2) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                const QString text = appl.TakePendingUserMessage();
+                if (!text.isEmpty()) {
+                    paused << text;
+                    appl.Services.ResumeDemoPlayback();
+                }
+            }
+            // The last line plays after the closing message; then the player stops.
+            for (int i = 0; i < 20; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(10);
+            }
+            EXPECT_EQ(paused, (QStringList{"Demo begins. Please be patient.", "Thank you for watching the Demo."}));
+            EXPECT_EQ(name->EditorText(), live);
+            EXPECT_EQ(messages.shown, liveMessages);
+            EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_replayed.png"));
+            run("call Recording(\"STOPPLAYBACK\")");
+        }));
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
             EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
 
             const QStringList page = FormHtmlPage(*form);
-            EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7) << page.join('\n').left(3000).toStdString();
+            EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7)
+                << page.join('\n').left(3000).toStdString();
             QFile html(test::outputFolder() + "/demo_customer_card.html");
             EXPECT_TRUE(html.open(QIODevice::WriteOnly));
             html.write(page.join("\r\n").toUtf8());

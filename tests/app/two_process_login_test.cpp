@@ -133,7 +133,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     TZQuery query(&context);
     query.UseClientMode();
     query.FetchRowCount = 2;
-    query.SQL = QStringList{"SELECT CODE, CITY FROM CUSTOMER", "WHERE CUSTOMER <= 5", "ORDER BY CODE"};  // the described ones
+    query.SQL =
+        QStringList{"SELECT CODE, CITY FROM CUSTOMER", "WHERE CUSTOMER <= 5", "ORDER BY CODE"};  // the described ones
     query.Activate(true);
     ASSERT_TRUE(query.IsOpen()) << query.LastError.toStdString();
     EXPECT_EQ(query.RecordCount(), 5);

@@ -5,8 +5,8 @@
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "script/procedure.h"
-#include "storage/table_builtins.h"
 #include "storage/schema_model.h"
+#include "storage/table_builtins.h"
 #include "tests/agents/query_fixture.h"
 #include "tests/storage/schema_fixture.h"
 
@@ -104,7 +104,8 @@ TEST_F(ClientModeData, AClientQueryReadsAsALocalOne)
 TEST_F(ClientModeData, AClientTableQueryInsertsAndUpdatesThroughTheServer)
 {
     auto dictionary = std::make_shared<TRdb>();
-    BuildSchema(*dictionary, {{"ITEMS", "ID", {{"ID", 3}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"PRICE", 6}}, {{"ITEMS_KEY", "ID"}}}});
+    BuildSchema(*dictionary,
+                {{"ITEMS", "ID", {{"ID", 3}, {"CODE", 1, 10}, {"NAME", 1, 40}, {"PRICE", 6}}, {{"ITEMS_KEY", "ID"}}}});
     clientApplication->Schema = dictionary;
     TProcedure procedure(*scripts);
     procedure.SetSource(QStringLiteral(R"(t = OpenApplTable("ITEMS")

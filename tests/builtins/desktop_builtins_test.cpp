@@ -118,9 +118,9 @@ QString lastError(test::GeneralFixture& f, const QString& line)
 TEST(DesktopBuiltins, FormBuiltinsWithoutAFormDoNothing)
 {
     test::GeneralFixture f;
-    for (const char* line : {"call LoadFormFromIni(0, \"a.ini\")", "call SaveFormToIni(0, \"a.ini\")",
-                             "call SetPictBitmap(0, \"Shape1\", \"a.jpg\")", "call SetRefreshTimer(0, 5)",
-                             "call FillFromMask()"})
+    for (const char* line :
+         {"call LoadFormFromIni(0, \"a.ini\")", "call SaveFormToIni(0, \"a.ini\")",
+          "call SetPictBitmap(0, \"Shape1\", \"a.jpg\")", "call SetRefreshTimer(0, 5)", "call FillFromMask()"})
         EXPECT_EQ(lastError(f, QString::fromUtf8(line)), QString()) << line;
     EXPECT_TRUE(lastError(f, QStringLiteral("call LoadFormFromIni(\"x\", \"a.ini\")"))
                     .contains(QStringLiteral("LoadFormFromIni, argument 1: 'x' is not a valid integer value")));
@@ -204,9 +204,13 @@ TEST(DesktopBuiltins, GetInfoOfTheApplicationObject)
     f.engine.objects().RegisterClass(cls);
     f.engine.objects().SetApplication(&app, cls.get());
     const QString h = QString::number(f.engine.objects().Register(&app, cls.get()));
-    for (const auto& [property, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Resource", "/srv/app/RESOURCES"}, {"UserName", "maria"}, {"Menu", "SALES.MN"},
-             {"UseAnalLog", "2"}, {"useanallog", ""}, {"Width", ""}})
+    for (const auto& [property, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Resource", "/srv/app/RESOURCES"},
+                                                                    {"UserName", "maria"},
+                                                                    {"Menu", "SALES.MN"},
+                                                                    {"UseAnalLog", "2"},
+                                                                    {"useanallog", ""},
+                                                                    {"Width", ""}})
         EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"%2\")").arg(h, QString::fromUtf8(property))),
                   QString::fromUtf8(value))
             << property;

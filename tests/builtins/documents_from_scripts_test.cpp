@@ -48,14 +48,15 @@ TEST_F(DocumentsFromScripts, SheetRowsAreUpdatedOrAddedByTheirFirstColumn)
     exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C1', 'Old name', 1)"));
     office::Workbook book;
     addRows(book.AddSheet(QStringLiteral("Notes")), {{QStringLiteral("not imported")}});
-    addRows(book.AddSheet(QStringLiteral("CUST")), {
-                                                       {QStringLiteral("code"), QStringLiteral("NAME"), QStringLiteral("AMOUNT")},
-                                                       {QStringLiteral("C1"), QStringLiteral("Ann's shop"), 12.5},
-                                                       {QStringLiteral("C2"), QStringLiteral("Bob"), QStringLiteral("7")},
-                                                       {QStringLiteral("C3"), QString(), QString()},
-                                                       {QString(), QStringLiteral("after the end")},
-                                                       {QStringLiteral("C9"), QStringLiteral("never read")},
-                                                   });
+    addRows(book.AddSheet(QStringLiteral("CUST")),
+            {
+                {QStringLiteral("code"), QStringLiteral("NAME"), QStringLiteral("AMOUNT")},
+                {QStringLiteral("C1"), QStringLiteral("Ann's shop"), 12.5},
+                {QStringLiteral("C2"), QStringLiteral("Bob"), QStringLiteral("7")},
+                {QStringLiteral("C3"), QString(), QString()},
+                {QString(), QStringLiteral("after the end")},
+                {QStringLiteral("C9"), QStringLiteral("never read")},
+            });
     addRows(book.AddSheet(QStringLiteral("Prices")),
             {{QStringLiteral("ICODE"), QStringLiteral("DESCR")}, {QStringLiteral("I1"), QStringLiteral("Bolt")}});
     office::WriteXlsx(book, file(QStringLiteral("master.xlsx")));
@@ -73,9 +74,9 @@ call ImportDataFromXLS("master.xls", "Prices", "ITEM"))")),
 TEST_F(DocumentsFromScripts, BadSheetsAndFilesAreRefusedAndChangeNothing)
 {
     office::Workbook book;
-    addRows(book.AddSheet(QStringLiteral("CUST")),
-            {{QStringLiteral("CODE"), QStringLiteral("AMOUNT")}, {QStringLiteral("C1"), 3.0},
-             {QStringLiteral("C2"), QStringLiteral("three")}});
+    addRows(book.AddSheet(QStringLiteral("CUST")), {{QStringLiteral("CODE"), QStringLiteral("AMOUNT")},
+                                                    {QStringLiteral("C1"), 3.0},
+                                                    {QStringLiteral("C2"), QStringLiteral("three")}});
     addRows(book.AddSheet(QStringLiteral("Hostile")),
             {{QStringLiteral("CODE"), QStringLiteral("NAME) VALUES (1); DROP TABLE CUST; --")}, {QStringLiteral("x")}});
     addRows(book.AddSheet(QStringLiteral("Twice")),
@@ -91,11 +92,13 @@ TEST_F(DocumentsFromScripts, BadSheetsAndFilesAreRefusedAndChangeNothing)
         const char* message;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {R"(call ImportDataFromXLS("bad.xlsx", "CUST"))", "cell B3 holds \"three\", which is no number for AMOUNT"},
+             {R"(call ImportDataFromXLS("bad.xlsx", "CUST"))",
+              "cell B3 holds \"three\", which is no number for AMOUNT"},
              {R"(call ImportDataFromXLS("bad.xlsx", "Hostile", "CUST"))", "which is no field of CUST"},
              {R"(call ImportDataFromXLS("bad.xlsx", "Twice", "CUST"))", "names the field CODE twice"},
              {R"(call ImportDataFromXLS("bad.xlsx", "Missing", "CUST"))", "has no sheet \"Missing\""},
-             {R"(call ImportDataFromXLS("bad.xlsx", "CUST", "CUST; DROP TABLE ITEM"))", "is no table of the application"},
+             {R"(call ImportDataFromXLS("bad.xlsx", "CUST", "CUST; DROP TABLE ITEM"))",
+              "is no table of the application"},
              {R"(call ImportDataFromXLS("damaged.xlsx", "CUST"))", "damaged.xlsx"},
              {R"(call ImportDataFromXLS("..\..\bad.xlsx", "CUST"))", "ImportDataFromXLS"},
              {R"(call ImportDataFromXLS("/etc/passwd", "CUST"))", "ImportDataFromXLS"},
@@ -198,7 +201,8 @@ TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
     public:
         QByteArray bytes;
         QStringList asked;
-        QByteArray Fetch(TZThread&, const QString& kind, const QString& name, const QString& key, const QString&) override
+        QByteArray Fetch(TZThread&, const QString& kind, const QString& name, const QString& key,
+                         const QString&) override
         {
             asked << kind + u':' + name + u':' + key;
             return kind == u"Documents" && key == u"7" ? bytes : QByteArray();
@@ -258,7 +262,8 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
              // Only the name of a resource-kind target counts: it stays in the folder.
              {R"(call CopyFileFromServer("Resource", "Resource", "price.txt", "..\..\outside.txt", "", ""))",
               file("outside.txt"), false},
-             {R"(call CopyFileFromServer("Resource", "Path", "price.txt", "/tmp/zentra-outside.txt", "", ""))", {},
+             {R"(call CopyFileFromServer("Resource", "Path", "price.txt", "/tmp/zentra-outside.txt", "", ""))",
+              {},
               true},
              {R"(call CopyFileFromServer("Resource", "Shell", "price.txt", "", ""))", {}, true},
              // A document is asked for by its key and backup number, the call's extra values.
@@ -277,8 +282,10 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/zentra-outside.txt")));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("missing.txt"))));
-    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Documents:price.txt:42:3"))) << transfer->asked.join(u' ').toStdString();
-    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Resource:price.txt::"))) << transfer->asked.join(u' ').toStdString();
+    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Documents:price.txt:42:3")))
+        << transfer->asked.join(u' ').toStdString();
+    EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Resource:price.txt::")))
+        << transfer->asked.join(u' ').toStdString();
 
     // Four arguments do nothing, not even ask.
     transfer->asked.clear();

@@ -159,7 +159,7 @@ TEST_F(FormCommands, ControlsByNameAddressAndBinding)
         {"call HideControl(\"Hint1\")", [&] { return !label->Visible(); }},
         {"call ShowControl(\"Hint1\")", [&] { return label->Visible(); }},
         {"call HideControl(\"Box\")", [&] { return graphic->Visible(); }},  // not windowed, not a label
-        {"call HideControl(\"hint1\")", [&] { return label->Visible(); }},   // names compare exactly
+        {"call HideControl(\"hint1\")", [&] { return label->Visible(); }},  // names compare exactly
         {"call SetLabelCap(\"CUSTOMER\", \"Hint1\", \"a\", 1, \"b\")", [&] { return label->Caption() == "a1b"; }},
         {"call SetLabelCap1(\"" + address(form) + "\", \"CUSTOMER\", \"Hint1\", \"x\")",
          [&] { return label->Caption() == "x"; }},
@@ -177,7 +177,8 @@ TEST_F(FormCommands, ControlsByNameAddressAndBinding)
         // Without "VAL" the value clears; without "RQ" the required mark goes.
         {"call SetEditBox(\"" + cityAt + "\", \"EN=1\")",
          [&] { return city->EditorText().isEmpty() && city->Source().Required == 0 && !city->ReadOnly(); }},
-        {"call SetEditBox(\"" + cityAt + "\", \"V=0\")", [&] { return !city->Visible() && !city->Editor()->Visible(); }},
+        {"call SetEditBox(\"" + cityAt + "\", \"V=0\")",
+         [&] { return !city->Visible() && !city->Editor()->Visible(); }},
         {"call SetEdit(\"CUSTOMER\", \"CUSTOMER\", \"NAME\", \"Delta\", \"Str/Text\")",
          [&] { return name->EditorText() == "Delta" && name->Source().GetFieldText() == "Delta"; }},
         {"call SetEdit0(\"" + address(form) + "\", \"" + name->Name() + "\", \"Epsilon\")",
@@ -214,9 +215,8 @@ TEST_F(FormCommands, OpenOptionsAreQueuedForTheNextForm)
                                  "call OnOpenForm_HideTab(\"Orders\")\n"
                                  "call OnOpenForm_ShowControl(\"Ok\")")),
               QString());
-    EXPECT_EQ(app.OpenFormOptions,
-              (QStringList{"HideField;CITY", "DisableField;CITY", "DisablePost", "SetValue;NAME;Zeta;Z",
-                           "HideTab;Orders", "ShowControl;Ok"}));
+    EXPECT_EQ(app.OpenFormOptions, (QStringList{"HideField;CITY", "DisableField;CITY", "DisablePost",
+                                                "SetValue;NAME;Zeta;Z", "HideTab;Orders", "ShowControl;Ok"}));
 
     // ShowAll applies the queue to an open form now and empties it.
     app.OpenFormOptions = QStringList{"HideField;CITY"};
@@ -341,7 +341,8 @@ TEST_F(FormCommands, InputFormAndDialogs)
     app.SetLastError(3, QStringLiteral("Disk full"));
     EXPECT_EQ(eval(QStringLiteral("GetErrorMsg()")), "Disk full");
     EXPECT_EQ(run(QStringLiteral("call ShowError()")), QString());
-    EXPECT_TRUE(recording.shown.contains(QStringLiteral("A_USERS_MESSAGE:Disk full"))) << recording.shown.join('\n').toStdString();
+    EXPECT_TRUE(recording.shown.contains(QStringLiteral("A_USERS_MESSAGE:Disk full")))
+        << recording.shown.join('\n').toStdString();
 }
 
 TEST_F(FormCommands, DataGroupNavigationAndMarks)
@@ -401,9 +402,8 @@ TEST_F(FormCommands, AReportNameTypedByTheUserCannotAddAStatement)
     app.User = typing;
     QStringList opened;
     bool evil = false;
-    engine->commands().add(QStringLiteral("OpenFormTop"), [&](CommandCall& call) {
-        opened << call.args.at(0) << call.args.at(1);
-    });
+    engine->commands().add(QStringLiteral("OpenFormTop"),
+                           [&](CommandCall& call) { opened << call.args.at(0) << call.args.at(1); });
     engine->commands().add(QStringLiteral("Evil"), [&](CommandCall&) { evil = true; });
     EXPECT_EQ(run(QStringLiteral("call Protypomeno()")), QString());
     EXPECT_FALSE(evil);
@@ -438,7 +438,8 @@ TEST_F(FormCommands, FormValuesGoToAnIniFileAndComeBack)
     name->SetEditorText(QStringLiteral("kept"));
     const QString ini = QStringLiteral("values.ini");
     EXPECT_EQ(run(QStringLiteral("call SaveFormToIni(\"%1\", \"%2\")").arg(address(form), ini)), QString());
-    EXPECT_EQ(ReadIniValue(dir.filePath(ini), QStringLiteral("VALUES"), QStringLiteral("TOWN")), QStringLiteral("Πάτρα"));
+    EXPECT_EQ(ReadIniValue(dir.filePath(ini), QStringLiteral("VALUES"), QStringLiteral("TOWN")),
+              QStringLiteral("Πάτρα"));
     EXPECT_EQ(ReadIniValue(dir.filePath(ini), QStringLiteral("VALUES"), QStringLiteral("NAME")), QString());
 
     city->SetEditorText(QStringLiteral("elsewhere"));

@@ -37,7 +37,8 @@ protected:
         exec(QStringLiteral("CREATE TABLE EVENT_LCK (ID INTEGER PRIMARY KEY, DRANGE1_D1 DATETIME, DRANGE1_D2 DATETIME, "
                             "DRANGE2_D1 DATETIME, DRANGE2_D2 DATETIME, DRANGE3_D1 DATETIME, DRANGE3_D2 DATETIME, "
                             "DRANGE4_D1 DATETIME, DRANGE4_D2 DATETIME, DRANGE5_D1 DATETIME, DRANGE5_D2 DATETIME)"));
-        exec(QStringLiteral("INSERT INTO EVENT_LCK (ID, DRANGE1_D1, DRANGE1_D2) VALUES (1, '2024-03-01', '2024-03-31')"));
+        exec(QStringLiteral(
+            "INSERT INTO EVENT_LCK (ID, DRANGE1_D1, DRANGE1_D2) VALUES (1, '2024-03-01', '2024-03-31')"));
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (2, 'locked', '2024-03-15')"));
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (1, 'exempt', '2024-03-15')"));
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (2, 'open', '2024-05-02')"));

@@ -9,8 +9,8 @@
 #include "builtins/register_builtins.h"
 #include "core/gui_mode.h"
 #include "forms/data_panel.h"
-#include "forms/dpanel.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "platform/format/format_settings.h"
@@ -123,7 +123,7 @@ TEST_F(FormFieldValues, ScriptsReadTheFieldsOfForms)
         {"getfprevfield(\"NAME\")", "Alpha"},  // from the caller
         {"getfprevfield(\"COUNTRY\", \"CNAME\")", "Cyprus"},
         {"getfprevfield(\"CUSTOMER\", \"COUNTRY_ID\")", "1"},
-        {"getfprevfield(" + handle(country) + ", \"CODE\")", "CY"},    // a column of its own table
+        {"getfprevfield(" + handle(country) + ", \"CODE\")", "CY"},  // a column of its own table
         {"getfprevfield(" + handle(customer) + ", \"CITY\")", "Athens"},
         {"getfprevfield(" + handle(country) + ", \"NOWHERE\")", ""},
         {"COUNTRY!CODE", "CY"},

@@ -57,8 +57,9 @@ TEST_F(ListEditBuiltins, ScriptsMakeColumnsEditableAndListsTrees)
     EXPECT_EQ(run(QStringLiteral("call SetEditableFields(\"0\", \"CITY\")")), "");  // no form: nothing
     EXPECT_EQ(list->Editing.Fields, QStringList{"NAME"});
 
-    EXPECT_EQ(run(QStringLiteral("call SetTreeView(TopForm(), \"CUSTOMER\", \"a\", \"b\", \"CITY\", \"COUNTRY_ID\", \"\")")),
-              "");
+    EXPECT_EQ(
+        run(QStringLiteral("call SetTreeView(TopForm(), \"CUSTOMER\", \"a\", \"b\", \"CITY\", \"COUNTRY_ID\", \"\")")),
+        "");
     EXPECT_TRUE(list->IsTree());
     EXPECT_EQ(list->Tree.Table, "CUSTOMER");
     EXPECT_EQ(list->Tree.Text3, "a");

@@ -109,8 +109,11 @@ call SetExCell1(1, 1, "x", 1)
     office::Workbook& book = sheets.First().book;
     ASSERT_EQ(book.sheets.size(), 3u);
     office::Sheet& data = book.sheets[1];
-    const char* rows[][3] = {{"REGION", "PRODUCT", "AMOUNT"}, {"North", "Tea", "5"}, {"South", "Tea", "7"},
-                             {"North", "Coffee", "1"}, {"North", "Tea", "2"}};
+    const char* rows[][3] = {{"REGION", "PRODUCT", "AMOUNT"},
+                             {"North", "Tea", "5"},
+                             {"South", "Tea", "7"},
+                             {"North", "Coffee", "1"},
+                             {"North", "Tea", "2"}};
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 3; ++c) {
             office::Cell& cell = data.At(r + 1, c + 1);
@@ -135,7 +138,8 @@ call PivotFieldProp(1, "AMOUNT", "Caption", "Amount"))"));
               QStringLiteral("REGION,Coffee,Tea,Grand Total"));
     EXPECT_EQ(text(2, 1) + u',' + text(2, 2) + u',' + text(2, 3) + u',' + text(2, 4), QStringLiteral("North,1,7,8"));
     EXPECT_EQ(text(3, 1) + u',' + text(3, 2) + u',' + text(3, 3) + u',' + text(3, 4), QStringLiteral("South,,7,7"));
-    EXPECT_EQ(text(4, 1) + u',' + text(4, 2) + u',' + text(4, 3) + u',' + text(4, 4), QStringLiteral("Grand Total,1,14,15"));
+    EXPECT_EQ(text(4, 1) + u',' + text(4, 2) + u',' + text(4, 3) + u',' + text(4, 4),
+              QStringLiteral("Grand Total,1,14,15"));
 }
 
 TEST_F(OfficeBuiltins, DatasetsGoToNewWorkbooks)
@@ -163,14 +167,16 @@ TEST_F(OfficeBuiltins, DatasetsGoToNewWorkbooks)
     EXPECT_EQ(book.sheets[0].Find(4, 1)->text, QStringLiteral("C3"));
 
     // The chosen columns of a list, in the list's order, and the chart over them.
-    const office::Workbook chart = office::ExportDatasetColumns(*table, {QStringLiteral("Price"), QStringLiteral("Code")}, {1, 0}, true);
+    const office::Workbook chart =
+        office::ExportDatasetColumns(*table, {QStringLiteral("Price"), QStringLiteral("Code")}, {1, 0}, true);
     EXPECT_TRUE(table->eof());
     ASSERT_TRUE(chart.chart.has_value());
     EXPECT_EQ(chart.chart->lastRow, 4);
     EXPECT_EQ(chart.chart->lastColumn, 2);
     EXPECT_EQ(chart.sheets[0].Find(4, 2)->text, QStringLiteral("C3"));
     office::WriteXlsx(chart, file(QStringLiteral("chart.xlsx")));
-    EXPECT_TRUE(office::ZipPackage::ReadFile(file(QStringLiteral("chart.xlsx"))).Contains(QStringLiteral("xl/chartsheets/sheet1.xml")));
+    EXPECT_TRUE(office::ZipPackage::ReadFile(file(QStringLiteral("chart.xlsx")))
+                    .Contains(QStringLiteral("xl/chartsheets/sheet1.xml")));
     storage_handles::Release(handle);
 }
 
@@ -301,7 +307,8 @@ TEST_F(OfficeBuiltins, WrittenFilesStayInTheApplicationsFolderStoredWithBackslas
     server->ResourceFolder = dir.path() + QStringLiteral("/DEMO\\RESOURCES");
     const QString resources = dir.path() + QStringLiteral("/DEMO/Resources");
 
-    EXPECT_EQ(ShowPath(*engine, ctx, QStringLiteral("CUSTOMER_B.xlsx")), resources + QStringLiteral("/Temp/CUSTOMER_B.xlsx"));
+    EXPECT_EQ(ShowPath(*engine, ctx, QStringLiteral("CUSTOMER_B.xlsx")),
+              resources + QStringLiteral("/Temp/CUSTOMER_B.xlsx"));
     office::TextGrid grid{2, 2, [](int r, int c) { return QString::number(r * 10 + c); }};
     ScriptClass gridClass;
     gridClass.name = QStringLiteral("TStringGrid");
@@ -348,13 +355,15 @@ call CloseWordDoc("out.docx"))"),
              {QStringLiteral("CUSTNAME"), QStringLiteral("ACME"), 0}});
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     const office::DocxDocument out = office::DocxDocument::Open(file(QStringLiteral("out.docx")));
-    EXPECT_TRUE(out.BodyText().startsWith(QStringLiteral("To Alice, lines a and b, empty [ ]\n"))) << out.BodyText().toStdString();
+    EXPECT_TRUE(out.BodyText().startsWith(QStringLiteral("To Alice, lines a and b, empty [ ]\n")))
+        << out.BodyText().toStdString();
     EXPECT_TRUE(out.BodyText().contains(QStringLiteral("42.50")));
     // Array value n is the document variable NAME[n + 1].
     EXPECT_EQ(out.Variable(QStringLiteral("L[2]")), QStringLiteral("a"));
     EXPECT_EQ(out.Variable(QStringLiteral("L[3]")), QStringLiteral("b"));
     EXPECT_EQ(out.Variable(QStringLiteral("X")), QStringLiteral("Alice"));
-    EXPECT_TRUE(office::DocxDocument::Open(file(QStringLiteral("form.docx"))).BodyText().contains(QStringLiteral("ACME")));
+    EXPECT_TRUE(
+        office::DocxDocument::Open(file(QStringLiteral("form.docx"))).BodyText().contains(QStringLiteral("ACME")));
     EXPECT_TRUE(dynamic_cast<TWordServer&>(*app.Office.Word).Documents.empty());
 }
 
@@ -364,12 +373,13 @@ TEST_F(OfficeBuiltins, WordRefusesNamesOutsideTheFolderAndLegacyFiles)
     ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
     legacy.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     legacy.close();
-    for (const char* line : {"call OpenWordDoc(\"..\\x.docx\")", "call OpenWordDoc(\"old.doc\")",
-                             "call SetWrdCell(\"t\", 1, 1, \"x\")"}) {
+    for (const char* line :
+         {"call OpenWordDoc(\"..\\x.docx\")", "call OpenWordDoc(\"old.doc\")", "call SetWrdCell(\"t\", 1, 1, \"x\")"}) {
         RunState() = ScriptRunState{};
         run(QString::fromLatin1(line));
         EXPECT_EQ(RunState().ErrorCount, 1) << line;
-        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("legacy")) || !QByteArray(line).contains("old")) << line;
+        EXPECT_TRUE(RunState().LastError.contains(QLatin1String("legacy")) || !QByteArray(line).contains("old"))
+            << line;
     }
     // A missing file opens a new empty document, as the open falls back.
     RunState() = ScriptRunState{};

@@ -31,8 +31,9 @@ const char* const kCommands =
 
 TEST_F(ReachableBuiltins, NoneSaysItIsNotAvailable)
 {
-    app.Services.SendAgentRequest = [](TZThread&, const QString&, const QString&, const QStringList&,
-                                       const QString&) { return std::shared_ptr<TCommand>(); };
+    app.Services.SendAgentRequest = [](TZThread&, const QString&, const QString&, const QStringList&, const QString&) {
+        return std::shared_ptr<TCommand>();
+    };
     const auto check = [this](const QString& line) {
         RunState() = ScriptRunState{};
         run(line);
@@ -83,7 +84,8 @@ TEST_F(ReachableBuiltins, ExecuteServerFunAsksTheServerAgent)
         return reply;
     };
     run(QStringLiteral("r = ExecuteServerFun(\"get_servers_statuses\", \"a\", \"b\")"));
-    EXPECT_EQ(sent, (QStringList{"SERVER_AG", "get_servers_statuses", "maria", "10.0.0.5", "a", "b", "16", "10.0.0.1"}));
+    EXPECT_EQ(sent,
+              (QStringList{"SERVER_AG", "get_servers_statuses", "maria", "10.0.0.5", "a", "b", "16", "10.0.0.1"}));
     const auto reply = storage_handles::Find<TCommand>(var("r"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->applicationName, "reply");

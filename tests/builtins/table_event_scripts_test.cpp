@@ -61,7 +61,8 @@ call CloseTable(t))"));
     EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CODE = 'G1'"), "Good");
     EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE = 'B9'"), "0");
     EXPECT_EQ(row("SELECT DESCR FROM ITEM WHERE ICODE = 'after'"), "Good");  // refusing after the post changes nothing
-    EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer")) << messages.join("; ").toStdString();
+    EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer"))
+        << messages.join("; ").toStdString();
 
     // An update refused the same way leaves the row as it was.
     const QString before = row("SELECT NAME FROM CUST WHERE CODE = 'A1'");
@@ -74,7 +75,8 @@ call TPost(t)
 call CloseTable(t))"));
     EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CODE = 'A1'"), before);
     EXPECT_NE(before, "Bad");
-    EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer")) << messages.join("; ").toStdString();
+    EXPECT_TRUE(messages.contains("A_USERS_MESSAGE:Bad is no name for a customer"))
+        << messages.join("; ").toStdString();
 }
 
 TEST_F(TableEventScripts, DeleteIsRefusedWithoutAMessageOfItsOwn)

@@ -71,8 +71,8 @@ missing = TGetFld(q, "NOPE"))"));
 TEST_F(TableObjects, NumberFieldsReadAsTheirTexts)
 {
     exec(QStringLiteral("DELETE FROM CUST"));
-    const char* const amounts[] = {"0.1", "0.2", "0.3333333333333333", "1e16", "-2.25", "NULL", "'abc'",
-                                   "12", "1234567890123456789", "2.675", "0.000012345"};
+    const char* const amounts[] = {"0.1",   "0.2", "0.3333333333333333",  "1e16",  "-2.25",      "NULL",
+                                   "'abc'", "12",  "1234567890123456789", "2.675", "0.000012345"};
     int n = 0;
     for (const char* amount : amounts)
         exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('C%1', 'N', %2)")
@@ -105,8 +105,8 @@ next)");
         double total = 0;
         const auto add = [&](const QString& text) {
             texts += text + u'|';
-            total = StrToFloatApp(FloatToStr(total + StrToFloatApp(text, 0, engineFormat), engineFormat), 0,
-                                  engineFormat);
+            total =
+                StrToFloatApp(FloatToStr(total + StrToFloatApp(text, 0, engineFormat), engineFormat), 0, engineFormat);
         };
         for (const double v : {0.1, 0.2, 0.3333333333333333, 1e16, -2.25})
             add(FloatToStr(v, rowsFormat));
@@ -266,8 +266,8 @@ TEST_F(TableObjects, WrongHandlesAreScriptErrorsNamingThem)
             + QLatin1String(c.statement) + QStringLiteral("\ndone = 1\ncall CloseTable(t)"));
         EXPECT_EQ(RunState().ErrorCount, 1) << c.statement;
         const QString statement = QLatin1String(c.statement);
-        const QString named = *c.named ? QString::fromLatin1(c.named)
-                                       : var(statement.contains(QLatin1String("freed")) ? "freed" : "t");
+        const QString named =
+            *c.named ? QString::fromLatin1(c.named) : var(statement.contains(QLatin1String("freed")) ? "freed" : "t");
         EXPECT_TRUE(RunState().LastError.contains(named)) << c.statement << ": " << RunState().LastError.toStdString();
         EXPECT_EQ(var("done"), "1") << c.statement;
     }

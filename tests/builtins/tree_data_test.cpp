@@ -15,8 +15,8 @@ using TreeData = BuiltinsFixture;
 TEST_F(TreeData, RowsComeDepthFirstWithTheirPlaceInTheTree)
 {
     exec(QStringLiteral("CREATE TABLE GRP (ID INTEGER, PARENT INTEGER, NAME VARCHAR(20))"));
-    for (const char* row : {"1, 0, 'A'", "2, 0, 'B'", "3, 1, 'A1'", "4, 1, 'A2'", "5, 1, 'A3'", "6, 3, 'A1x'",
-                            "1, 6, 'loop'"})
+    for (const char* row :
+         {"1, 0, 'A'", "2, 0, 'B'", "3, 1, 'A1'", "4, 1, 'A2'", "5, 1, 'A3'", "6, 3, 'A1x'", "1, 6, 'loop'"})
         exec(QStringLiteral("INSERT INTO GRP (ID, PARENT, NAME) VALUES (%1)").arg(QLatin1String(row)));
     run(QStringLiteral(R"(start_sql "TOP" "ZENTRA"
   SELECT ID, NAME FROM GRP WHERE PARENT = :P ORDER BY ID

@@ -18,8 +18,8 @@
 #include "platform/base/path_resolver.h"
 #include "storage/project_folders.h"
 #include "tests/forms/form_fixture.h"
-#include "tests/support/test_support.h"
 #include "tests/support/find_component.h"
+#include "tests/support/test_support.h"
 
 #include <QFile>
 #include <QImage>

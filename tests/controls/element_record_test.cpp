@@ -8,8 +8,8 @@
 #include "controls/element_notes.h"
 #include "controls/element_progress.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
 #include "platform/ui/glow_button.h"
+#include "platform/ui/menus.h"
 #include "script/script_error.h"
 #include "storage/res_stream.h"
 #include "tests/controls/record_bytes.h"
@@ -242,7 +242,8 @@ TEST(ElementRecord, FixUpsAfterReading)
     EXPECT_EQ(top->Height(), 10);
     EXPECT_EQ(top->MinSize(), 100);
     EXPECT_EQ(top->Color(), 0x00123456);
-    auto* left = static_cast<TSplitter1*>(readBack(kinds()[3], form, RecordBytes(11003).byte(1, 3).text(2, "S2").end()));
+    auto* left =
+        static_cast<TSplitter1*>(readBack(kinds()[3], form, RecordBytes(11003).byte(1, 3).text(2, "S2").end()));
     EXPECT_EQ(left->Width(), 5);
 
     auto* memo = static_cast<TProgMemo1*>(readBack(kinds()[2], form, RecordBytes(10019).text(5, "Memo").end()));

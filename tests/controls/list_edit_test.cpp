@@ -30,10 +30,7 @@ constexpr int kNameCol = 1, kCityCol = 2, kCountryCol = 3;
 
 class ListEditing : public ListFixture {
 protected:
-    TDList* openCustomers()
-    {
-        return openBrowse({{"NAME", {}}, {"CITY", {}}, {"COUNTRY_ID", {}}});
-    }
+    TDList* openCustomers() { return openBrowse({{"NAME", {}}, {"CITY", {}}, {"COUNTRY_ID", {}}}); }
     QString cityOf(const QString& name)
     {
         return value(QStringLiteral("SELECT CITY FROM CUSTOMER WHERE NAME = '%1'").arg(name));
@@ -46,10 +43,7 @@ protected:
             names << list.Grid()->Cells(kNameCol, row);
         return names;
     }
-    static void press(TEdit1& field, quint16 key)
-    {
-        field.Editor()->KeyDown(key, 0);
-    }
+    static void press(TEdit1& field, quint16 key) { field.Editor()->KeyDown(key, 0); }
 };
 
 TEST_F(ListEditing, EnterWritesTheCellAndEscLeavesItAsItWas)
@@ -174,12 +168,9 @@ protected:
     TDList* openTree()
     {
         exec("DELETE FROM CUSTOMER");
-        const char* rows[][3] = {{"Root A", "00001", "0"},
-                                 {"Child A1", "00001-00001", "1"},
-                                 {"Leaf A1a", "00001-00001-00001", "2"},
-                                 {"Child A2", "00001-00002", "1"},
-                                 {"Root B", "00002", "0"},
-                                 {"Child B1", "00002-00003", "1"}};
+        const char* rows[][3] = {
+            {"Root A", "00001", "0"},         {"Child A1", "00001-00001", "1"}, {"Leaf A1a", "00001-00001-00001", "2"},
+            {"Child A2", "00001-00002", "1"}, {"Root B", "00002", "0"},         {"Child B1", "00002-00003", "1"}};
         for (const auto& r : rows)
             exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('%1', '%2', %3)")
                      .arg(r[0], r[1], r[2]));
@@ -193,10 +184,7 @@ protected:
         list->Navigate(list_move::Reload);
         return list;
     }
-    int rowOf(TDList& list, const QString& name)
-    {
-        return list.TopDataRow() + int(shownNames(list).indexOf(name));
-    }
+    int rowOf(TDList& list, const QString& name) { return list.TopDataRow() + int(shownNames(list).indexOf(name)); }
 };
 
 TEST_F(ListTree, CollapsingHidesTheDescendantsAndExpandingBringsThemBack)

@@ -356,11 +356,11 @@ TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
 
     struct Case {
         const char* sep;
-        const char* text;          // the field's text when the button is clicked
-        std::vector<int> ticked;   // what comes ticked
-        std::vector<int> chosen;   // what is ticked at OK (or Cancel)
+        const char* text;         // the field's text when the button is clicked
+        std::vector<int> ticked;  // what comes ticked
+        std::vector<int> chosen;  // what is ticked at OK (or Cancel)
         TModalResult result;
-        const char* written;       // the field's text and the record's value afterwards
+        const char* written;  // the field's text and the record's value afterwards
     };
     const Case cases[] = {
         {";", "Nicosia;Athens", {0, 1}, {0, 1, 3}, mrOk, "Athens;Nicosia;100% [a]_b"},
@@ -378,8 +378,8 @@ TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
         QStringList offered;
         std::vector<int> ticked;
         ui::SetModalHandler([&](TCustomForm* dialog) {
-            for (int row = 0; auto* check = dynamic_cast<TCheckBox*>(
-                                  dialog->FindComponent(QStringLiteral("Row%1").arg(row)));
+            for (int row = 0;
+                 auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(row)));
                  ++row) {
                 offered << check->Caption();
                 if (check->Checked())

@@ -23,7 +23,7 @@ protected:
             const int row = list.TopDataRow() + n;
             const int record = n < filled ? firstRecord + n : 0;
             EXPECT_EQ(list.RecordOfRow(row), record) << "row " << row;
-            const QString name = record == 0 ? QString()
+            const QString name = record == 0   ? QString()
                                  : record <= 3 ? QStringList{"Alpha", "Beta", "Gamma"}[record - 1]
                                                : QStringLiteral("Customer %1").arg(record, 2, 10, QLatin1Char('0'));
             EXPECT_EQ(list.Grid()->Cells(1, row), name) << "row " << row;
@@ -53,16 +53,13 @@ TEST_F(ListPaging, MovesKeepTheCurrentRecordOnTheCurrentRow)
         int firstRecord, current;
     };
     const Step steps[] = {
-        {{list_move::LineUp}, 1, 1},              // nothing above the first record
-        {{list_move::PageDown}, 1, 10},           // a page moves RowsPerPage - 1 records
-        {{list_move::LineDown}, 2, 11},           // the page scrolls by one row
-        {{list_move::PageDown}, 11, 20},
-        {{list_move::PageUp, list_move::LineUp}, 10, 10},
-        {{list_move::Last}, 41, 50},
-        {{list_move::LineDown}, 41, 50},          // nothing below the last record
-        {{list_move::Reload}, 41, 50},            // a reload keeps the current record
-        {{list_move::First}, 1, 1},
-        {{list_move::Track}, 1, 1},
+        {{list_move::LineUp}, 1, 1},     // nothing above the first record
+        {{list_move::PageDown}, 1, 10},  // a page moves RowsPerPage - 1 records
+        {{list_move::LineDown}, 2, 11},  // the page scrolls by one row
+        {{list_move::PageDown}, 11, 20}, {{list_move::PageUp, list_move::LineUp}, 10, 10},
+        {{list_move::Last}, 41, 50},     {{list_move::LineDown}, 41, 50},  // nothing below the last record
+        {{list_move::Reload}, 41, 50},                                     // a reload keeps the current record
+        {{list_move::First}, 1, 1},      {{list_move::Track}, 1, 1},
     };
     for (const Step& step : steps) {
         for (int code : step.codes)

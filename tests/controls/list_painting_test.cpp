@@ -68,8 +68,9 @@ TEST_F(ListPainting, CurrentAlternateAndMarkedRowsHaveTheirColours)
 
 TEST_F(ListPainting, FormDrawCellFramesTheCellItsScriptChooses)
 {
-    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}},
-                              drawCellCode("  if text = \"Nicosia\" then\n    call FrameCell(grid, \"clRed\", \"2\")\n  endif"));
+    TDList* list =
+        openBrowse({{"NAME", {}}, {"CITY", {}}},
+                   drawCellCode("  if text = \"Nicosia\" then\n    call FrameCell(grid, \"clRed\", \"2\")\n  endif"));
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     const int top = list->TopDataRow();
@@ -117,9 +118,10 @@ TEST_F(ListPainting, AFailingCellScriptShowsThePlainCellAndIsLoggedOnce)
 // grid) take effect, and asking again on every paint keeps one record of each range.
 TEST_F(ListPainting, FormattedAndFramedRangesTakeEffectOnce)
 {
-    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}},
-                              drawCellCode("  call FormatCells(grid, \"1\", \"2\", \"1\", \"2\", \"BG=clYellow;FS=Bold\")\n"
-                                           "  call FrameCells(grid, \"2\", \"3\", \"2\", \"3\", \"clBlue\", \"2\")"));
+    TDList* list =
+        openBrowse({{"NAME", {}}, {"CITY", {}}},
+                   drawCellCode("  call FormatCells(grid, \"1\", \"2\", \"1\", \"2\", \"BG=clYellow;FS=Bold\")\n"
+                                "  call FrameCells(grid, \"2\", \"3\", \"2\", \"3\", \"clBlue\", \"2\")"));
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     for (int repaint = 0; repaint < 3; ++repaint) {

@@ -120,10 +120,7 @@ public:
         const qint16 le = qToLittleEndian(v);
         return raw(tag, QByteArray(reinterpret_cast<const char*>(&le), 2));
     }
-    RecordBuilder& text(quint16 tag, const QByteArray& latin)
-    {
-        return raw(tag, char(latin.size()) + latin);
-    }
+    RecordBuilder& text(quint16 tag, const QByteArray& latin) { return raw(tag, char(latin.size()) + latin); }
     QByteArray end() { return word(0).bytes; }
     QByteArray bytes;
 };
@@ -154,14 +151,8 @@ TEST(ListRecord, UnknownItemsAreSkippedAndTheRestReads)
 TEST(ListRecord, ColumnsFollowTheColumnCount)
 {
     // Three columns announced, two captions given; a later count restarts at column 0.
-    const auto list = readBack(RecordBuilder()
-                                   .int32(6, 3)
-                                   .text(8, "A")
-                                   .text(8, "B")
-                                   .int32(6, 3)
-                                   .int32(9, 0)
-                                   .int32(9, 70)
-                                   .end());
+    const auto list =
+        readBack(RecordBuilder().int32(6, 3).text(8, "A").text(8, "B").int32(6, 3).int32(9, 0).int32(9, 70).end());
     ASSERT_EQ(list->ColCount(), 3);
     EXPECT_EQ(list->Columns[0].Caption, "A");
     EXPECT_EQ(list->Columns[1].Caption, "B");
@@ -184,15 +175,8 @@ TEST(ListRecord, AnEmptyRecordGivesTheDefaults)
 
 TEST(ListRecord, FirstVersionRecordsHoldTwoByteIntegers)
 {
-    const auto list = readBack(RecordBuilder()
-                                   .int16(6, 2)
-                                   .int16(9, 120)
-                                   .int16(9, 60)
-                                   .int16(26, 22)
-                                   .int16(54, 9)
-                                   .text(100, "Old")
-                                   .end(),
-                               1);
+    const auto list = readBack(
+        RecordBuilder().int16(6, 2).int16(9, 120).int16(9, 60).int16(26, 22).int16(54, 9).text(100, "Old").end(), 1);
     ASSERT_EQ(list->ColCount(), 2);
     EXPECT_EQ(list->Columns[0].Width, 120);
     EXPECT_EQ(list->Columns[1].Width, 60);
@@ -204,8 +188,8 @@ TEST(ListRecord, FirstVersionRecordsHoldTwoByteIntegers)
 TEST(ListRecord, DamagedRecordsRaiseOrStopWithoutHarm)
 {
     const QByteArray cases[] = {
-        RecordBuilder().int32(6, 2).bytes,                        // no end word
-        RecordBuilder().word(8).word(0xFFFF).word(0xFFFF).bytes,  // a negative size
+        RecordBuilder().int32(6, 2).bytes,                                   // no end word
+        RecordBuilder().word(8).word(0xFFFF).word(0xFFFF).bytes,             // a negative size
         RecordBuilder().int32(6, 2).raw(8, QByteArray(1, char(200))).end(),  // a caption past its record
     };
     for (const QByteArray& record : cases) {

@@ -14,8 +14,8 @@
 #include "forms/field_lookup_list.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "storage/flat_table.h"
 #include "platform/ui/app_hook.h"
+#include "storage/flat_table.h"
 #include "tests/forms/field_world.h"
 #include "tests/support/test_support.h"
 
@@ -50,10 +50,7 @@ protected:
         }
         return lines;
     }
-    static QString currentName(TDList* list)
-    {
-        return list->Grid()->Cells(1, list->CursorRow());
-    }
+    static QString currentName(TDList* list) { return list->Grid()->Cells(1, list->CursorRow()); }
 };
 
 TEST_F(GridDropDown, TypingShowsTheGridAndEnterFillsEveryFieldOfTheRecord)
@@ -100,7 +97,7 @@ TEST_F(GridDropDown, SearchTextIsBoundAndEscRestores)
         ASSERT_NE(form, nullptr);
         TEdit1* country = field(form, "CNAME");
         FieldEnter(*country);
-        type(*country, QStringLiteral("a"));  // opens the list on every "A" country
+        type(*country, QStringLiteral("a"));           // opens the list on every "A" country
         type(*country, QString::fromLatin1(c.typed));  // searches the open list again
         TDList* list = gridList(form);
         ASSERT_NE(list, nullptr) << c.typed;
@@ -171,10 +168,18 @@ TEST_F(GridDropDown, ValueListsOfAPlainField)
         const char* chosen;  // the first column of the row Enter takes (Down once on many rows)
     };
     const Case cases[] = {
-        {"table and columns", "COUNTRY.CNAME.CODE", "", "a", {"Abkhazia|AB", "Aberdonia|ABD", "Albania|AL", "Ab%sign|AP",
-                                                              "Ab'quote|AQ", "Ab_under|AU"}, "Aberdonia"},
-        {"its own SQL", "COUNTRY.CODE.CNAME", "SELECT CODE, CNAME FROM COUNTRY\nWHERE CNAME LIKE :PAR ORDER BY CNAME",
-         "cy", {"CY|Cyprus"}, "CY"},
+        {"table and columns",
+         "COUNTRY.CNAME.CODE",
+         "",
+         "a",
+         {"Abkhazia|AB", "Aberdonia|ABD", "Albania|AL", "Ab%sign|AP", "Ab'quote|AQ", "Ab_under|AU"},
+         "Aberdonia"},
+        {"its own SQL",
+         "COUNTRY.CODE.CNAME",
+         "SELECT CODE, CNAME FROM COUNTRY\nWHERE CNAME LIKE :PAR ORDER BY CNAME",
+         "cy",
+         {"CY|Cyprus"},
+         "CY"},
         {"a quote stays a letter", "COUNTRY.CNAME.CODE", "", "aq'", {}, ""},
     };
     app.Settings.SearchFromStart = 1;

@@ -12,10 +12,8 @@ TEST(CommandText, ValuesBecomeLiteralsThatCannotCloseOrBreakTheLine)
     const struct {
         QString value, literal;
     } cases[] = {
-        {"Sales", "\"Sales\""},
-        {"", "\"\""},
-        {"a\"b", "\"a\"\"b\""},
-        {"x\")\ncall Evil(\"", "\"x\"\") call Evil(\"\"\""},
+        {"Sales", "\"Sales\""},         {"", "\"\""},
+        {"a\"b", "\"a\"\"b\""},         {"x\")\ncall Evil(\"", "\"x\"\") call Evil(\"\"\""},
         {"one\r\ntwo", "\"one  two\""},
     };
     for (const auto& c : cases)

@@ -59,8 +59,8 @@ TEST(MacroRecorder, RecordsOnlyWhileOnAndAMenuClickAddsExactlyExec)
     appl.Macro.RecordEvent(0x0F, 0, 0, 11);  // not a key or mouse message
     DispatchMenuClick(appl, &item);
     EXPECT_EQ(appl.Macro.StartTime(), 10);
-    EXPECT_EQ(appl.Macro.Stop(), (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
-                                             "Exec,"}));
+    EXPECT_EQ(appl.Macro.Stop(),
+              (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0", "Exec,"}));
     EXPECT_FALSE(appl.Macro.Recording());
     EXPECT_EQ(ran.size(), 2);
 }

@@ -47,19 +47,34 @@ TEST(MenuText, EachLineKindDoesWhatItsWordsSay)
         {"visible True shows", {"visible True"}, false, [](auto& i, auto&) { EXPECT_TRUE(i.Visible); }},
         {"one character before visible", {"xvisible False"}, false, [](auto& i, auto&) { EXPECT_FALSE(i.Visible); }},
         {"visible further in is ignored", {"xxvisible False"}, false, [](auto& i, auto&) { EXPECT_TRUE(i.Visible); }},
-        {"key cut to 20 characters", {"key    Ctrl+Shift+F12 and much more text"}, false,
+        {"key cut to 20 characters",
+         {"key    Ctrl+Shift+F12 and much more text"},
+         false,
          [](auto& i, auto&) { EXPECT_EQ(i.ShortcutText, "Ctrl+Shift+F12 and m"); }},
-        {"bitmap from the eighth character", {"bitmap   ORDERS.BMP"}, false,
+        {"bitmap from the eighth character",
+         {"bitmap   ORDERS.BMP"},
+         false,
          [](auto& i, auto&) { EXPECT_EQ(i.Bitmap, "ORDERS.BMP"); }},
-        {"a caption holding an attribute word is dropped", {"Monkeys"}, false,
+        {"a caption holding an attribute word is dropped",
+         {"Monkeys"},
+         false,
          [](auto&, auto& level) { EXPECT_EQ(level.size(), 1u); }},
-        {"vbs, js and php lines are commands", {"js alert(1)"}, false,
+        {"vbs, js and php lines are commands",
+         {"js alert(1)"},
+         false,
          [](auto& i, auto&) { EXPECT_EQ(i.Command, "js alert(1)"); }},
-        {"end at the top level is a caption", {"end"}, false,
-         [](auto&, auto& level) { ASSERT_EQ(level.size(), 2u); EXPECT_EQ(level[1].Caption, "end"); }},
+        {"end at the top level is a caption",
+         {"end"},
+         false,
+         [](auto&, auto& level) {
+             ASSERT_EQ(level.size(), 2u);
+             EXPECT_EQ(level[1].Caption, "end");
+         }},
         {"toolbar ignored at the top level", {"toolbar"}, false, [](auto& i, auto&) { EXPECT_EQ(i.Toolbar, 0); }},
         {"toolbar marks a sub-item", {"toolbar"}, true, [](auto& i, auto&) { EXPECT_EQ(i.Toolbar, 1); }},
-        {"a caption with \" end\" closes a sub-menu", {"The end", "After"}, true,
+        {"a caption with \" end\" closes a sub-menu",
+         {"The end", "After"},
+         true,
          [](auto&, auto& level) { EXPECT_EQ(level.size(), 1u); }},
         {"leading tabs are no blanks", {"\tcall X()"}, false, [](auto& i, auto&) { EXPECT_TRUE(i.Command.isEmpty()); }},
     };
@@ -67,7 +82,8 @@ TEST(MenuText, EachLineKindDoesWhatItsWordsSay)
         SCOPED_TRACE(c.name);
         QStringList lines;
         if (c.inSubMenu)
-            lines << "Top" << "popup";
+            lines << "Top"
+                  << "popup";
         lines << "Item" << c.lines;
         const MenuTextResult r = parse(lines);
         ASSERT_FALSE(r.Items.empty());

@@ -140,8 +140,7 @@ TEST_F(SessionPoolTest, AReleasedContextKeepsItsCleanConnectionForTheSameDatabas
     // Another database: opened anew.
     pool.ReleaseSessionContext(a);
     ASSERT_TRUE(pool.KeepsConnectionOf(a));
-    server->DbConnection =
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("other.mdb");
+    server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("other.mdb");
     ASSERT_EQ(pool.AcquireSessionContext("demo", "exe"), a);
     EXPECT_EQ(a->Connection->connectionString(), server->DbConnection);
     EXPECT_FALSE(pool.KeepsConnectionOf(a));

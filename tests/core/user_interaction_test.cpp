@@ -138,11 +138,13 @@ TEST_F(UserInteractionTest, ANewPasswordTheCodePageCannotHoldIsRefusedBeforeItIs
     SetGuiMode(true);
     EXPECT_FALSE(SubmitPasswordChange(context, {"maria", "old", "N3w-P\u00e4ssword", "N3w-P\u00e4ssword"}));
     ASSERT_EQ(user.asked.size(), 1);
-    EXPECT_TRUE(user.asked.first().endsWith(QString::fromUtf8("cannot store: \u00e4"))) << user.asked.first().toStdString();
+    EXPECT_TRUE(user.asked.first().endsWith(QString::fromUtf8("cannot store: \u00e4")))
+        << user.asked.first().toStdString();
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(context.Password, "old");
     // Greek letters are the code page's own and go through.
-    EXPECT_TRUE(SubmitPasswordChange(context, {"maria", "old", QString::fromUtf8("\u03b1\u03b2-new"), QString::fromUtf8("\u03b1\u03b2-new")}));
+    EXPECT_TRUE(SubmitPasswordChange(
+        context, {"maria", "old", QString::fromUtf8("\u03b1\u03b2-new"), QString::fromUtf8("\u03b1\u03b2-new")}));
 }
 
 TEST_F(UserInteractionTest, BusyScopesNestAndEachEnds)

@@ -37,8 +37,10 @@ protected:
     {
         FormSpec spec = customerForm(TTask::ptEdit, {});
         spec.Groups[0].Buttons = {
-            {QStringLiteral("Save it"), QStringLiteral("call Note(\"save\")"), QStringLiteral("SaveButton"), 320, 10, 90, 25, 3},
-            {QStringLiteral("Cancel"), QStringLiteral("call Note(\"cancel\")"), QStringLiteral("CancelButton"), 320, 40, 90, 25, 4},
+            {QStringLiteral("Save it"), QStringLiteral("call Note(\"save\")"), QStringLiteral("SaveButton"), 320, 10,
+             90, 25, 3},
+            {QStringLiteral("Cancel"), QStringLiteral("call Note(\"cancel\")"), QStringLiteral("CancelButton"), 320, 40,
+             90, 25, 4},
         };
         writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
         return open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
@@ -107,24 +109,32 @@ TEST_F(CommandButtons, ClickAndEnterRunTheCommandOnceWithTheButtonsForm)
         QStringList expected;
     } cases[] = {
         {"a click", [&] { SendClick(save); }, {once}},
-        {"Enter on the button", [&] {
+        {"Enter on the button",
+         [&] {
              TAppMessage m = key(save, VK_RETURN);
              DeliverInput(m);
-         }, {once}},
-        {"another key", [&] {
+         },
+         {once}},
+        {"another key",
+         [&] {
              TAppMessage m = key(save, VK_F12);
              DeliverInput(m);
-         }, {}},
-        {"a click while designing", [&] {
+         },
+         {}},
+        {"a click while designing",
+         [&] {
              save->SetDesigning(true);
              SendClick(save);
              save->SetDesigning(false);
-         }, {}},
-        {"a click without a windowed interface", [&] {
+         },
+         {}},
+        {"a click without a windowed interface",
+         [&] {
              SetGuiMode(false);
              SendClick(save);
              SetGuiMode(true);
-         }, {}},
+         },
+         {}},
     };
     for (const auto& c : cases) {
         ran.clear();

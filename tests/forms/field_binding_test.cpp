@@ -41,7 +41,9 @@ protected:
              "INV_ID",
              {{"INV_ID", 14}, {"TOTAL", 6, 10}, {"IDATE", 9}, {"QTY", 3}, {"CODE", 1, 20}, {"NOTES", 16, 10}},
              {{"INVOICE_KEY", "INV_ID"}}},
-            {"TBL", "TBL_ID", {{"TBL_ID", 14}, {"TBL_C", 1, 20}, {"VALUES1", 16, 10}},
+            {"TBL",
+             "TBL_ID",
+             {{"TBL_ID", 14}, {"TBL_C", 1, 20}, {"VALUES1", 16, 10}},
              {{"TBL_KEY", "TBL_ID"}, {"TBL_C", "TBL_C", "Asc"}}},
         }));
         host.session = ctx;
@@ -177,7 +179,8 @@ TEST_F(FieldBinding, TextTheCodePageCannotHoldIsRefusedAndNamed)
         const bool taken = edit.LeaveEditing();
         EXPECT_EQ(taken, c.refused.isEmpty()) << c.typed.toStdString();
         if (taken) {
-            EXPECT_EQ(this->column(QString::fromLatin1(c.field)).asString(), QString(c.typed).replace(u"\r\n"_s, u"\n"_s));
+            EXPECT_EQ(this->column(QString::fromLatin1(c.field)).asString(),
+                      QString(c.typed).replace(u"\r\n"_s, u"\n"_s));
             EXPECT_EQ(edit.RefusalReason(), u""_s);
             continue;
         }

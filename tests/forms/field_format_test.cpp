@@ -137,9 +137,9 @@ TEST(FieldLookupSql, SelectionListLines)
 TEST(FieldLookupSql, LookupListOfARelatedTable)
 {
     LookupListSpec spec{u"NAME"_s, {u"CITY"_s}, u"CUST_ID"_s, u"CUSTOMER_ID"_s, u"CUSTOMER"_s, true};
-    EXPECT_EQ(LookupListSql(spec), (QStringList{u"SELECT [NAME],"_s, u"[CITY], "_s, u"[CUST_ID] AS [CUSTOMER_ID]"_s,
-                                                u"FROM [CUSTOMER]"_s, u"WHERE [NAME] LIKE :PAR"_s,
-                                                u"ORDER BY [NAME]"_s}));
+    EXPECT_EQ(LookupListSql(spec),
+              (QStringList{u"SELECT [NAME],"_s, u"[CITY], "_s, u"[CUST_ID] AS [CUSTOMER_ID]"_s, u"FROM [CUSTOMER]"_s,
+                           u"WHERE [NAME] LIKE :PAR"_s, u"ORDER BY [NAME]"_s}));
     spec.otherFields.clear();
     spec.searchable = false;  // a number is listed, not searched
     EXPECT_EQ(LookupListSql(spec), (QStringList{u"SELECT [NAME],"_s, u"[CUST_ID] AS [CUSTOMER_ID]"_s,

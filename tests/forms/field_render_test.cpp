@@ -24,11 +24,9 @@ TEST(FieldRender, EveryKindDrawsItsValue)
     window.SetBorderStyle(bsNone);  // the picture is the client area: editors lie where they say
     window.SetBounds(0, 0, 420, 430);
     const std::pair<TEdType, QString> kinds[] = {
-        {TEdType::etEdit, u"Καλημέρα"_s},   {TEdType::etCombo, u"Αθήνα"_s},
-        {TEdType::etCheck, u"1"_s},         {TEdType::etList, u"1 1"_s},
-        {TEdType::etMemo, u"Α\r\nΒ"_s},     {TEdType::etDate, u"25/12/2026"_s},
-        {TEdType::etImage, {}},             {TEdType::etTime, u"14.30"_s},
-        {TEdType::etCode, u"if x = 1 then"_s},
+        {TEdType::etEdit, u"Καλημέρα"_s}, {TEdType::etCombo, u"Αθήνα"_s}, {TEdType::etCheck, u"1"_s},
+        {TEdType::etList, u"1 1"_s},      {TEdType::etMemo, u"Α\r\nΒ"_s}, {TEdType::etDate, u"25/12/2026"_s},
+        {TEdType::etImage, {}},           {TEdType::etTime, u"14.30"_s},  {TEdType::etCode, u"if x = 1 then"_s},
     };
     int top = 10;
     std::vector<TEdit1*> fields;

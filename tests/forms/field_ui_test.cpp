@@ -163,9 +163,10 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
                                  QStringLiteral("COUNTRY_ID")),
               "call OpenFormTop(\"ptAppend\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"=COUNTRY_ID\")");
     // A key with a quote or a line end stays inside its literal.
-    EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"),
-                                 QStringLiteral("1\")\ncall Terminate(\""), QStringLiteral("COUNTRY_ID")),
-              "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1\"\") call Terminate(\"\"=COUNTRY_ID\")");
+    EXPECT_EQ(
+        ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"),
+                           QStringLiteral("1\")\ncall Terminate(\""), QStringLiteral("COUNTRY_ID")),
+        "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1\"\") call Terminate(\"\"=COUNTRY_ID\")");
 
     FieldEnter(*country);
     ASSERT_TRUE(form->FieldUi.EllipsisButton);
@@ -221,9 +222,8 @@ TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
 
 TEST_F(FieldUi, FormRoutineForTheForeignKeyRunsInsteadOfTheForm)
 {
-    TDForm* form = openCustomer({"lib", "proc Form_OpenFK_CNAME(key, editing)", "  call Note(key)",
-                                 "  call Note(editing)",
-                                 "end"});
+    TDForm* form = openCustomer(
+        {"lib", "proc Form_OpenFK_CNAME(key, editing)", "  call Note(key)", "  call Note(editing)", "end"});
     TEdit1* country = field(form, "CNAME");
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
     OpenForeignForm(*country);
@@ -336,7 +336,11 @@ TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
              f.ForeignEdit = 0;
          },
          {{SideButtonSlot::NowExplain, Bounds(179, 11, 21, 20)}}},
-        {"multi-select", [](TEdit1& f) { f.MultiSelectSep = QStringLiteral(";"); f.ForeignEdit = 0; },
+        {"multi-select",
+         [](TEdit1& f) {
+             f.MultiSelectSep = QStringLiteral(";");
+             f.ForeignEdit = 0;
+         },
          {{SideButtonSlot::DropDown, Bounds(179, 10, 21, 20)}}},
         {"plain field", [](TEdit1& f) { f.ForeignEdit = 0; }, {}},
     };
@@ -497,8 +501,7 @@ TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
     EXPECT_TRUE(form->RenderImage().save(QDir(outputFolder()).filePath(QStringLiteral("field_enlarged.png"))));
     form->FocusControl(country->Editor());  // the user moves on
     EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()), designed);
-    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
-              "Athens Centre");
+    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(), "Athens Centre");
 
     // A field with a drop-down button leaves the button's room.
     EXPECT_EQ(country->EditorControl()->Width(), 2 * country->Width() - (2 * country->Height() - 1));
@@ -568,7 +571,7 @@ TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
     const Case cases[] = {
         {{1, 2}, mrOk, "=\"Athens\" OR =\"Nicosia\""},
         {{2}, mrCancel, "=\"Athens\" OR =\"Nicosia\""},  // cancelled: as before
-        {{0, 2}, mrOk, ""},                                // "(All)" empties it
+        {{0, 2}, mrOk, ""},                              // "(All)" empties it
     };
     QImage shot;
     for (const Case& c : cases) {

@@ -16,13 +16,8 @@ namespace zentra::test {
 const std::vector<LookupSearchCase>& LookupSearchCases()
 {
     static const std::vector<LookupSearchCase> cases = {
-        {"ab'", 1, {"Ab'quote"}},
-        {"ab_u", 1, {"Ab_under"}},
-        {"ab*k", 1, {"Abkhazia"}},
-        {"abi", 0, {"Zabia"}},
-        {"abi", 1, {}},
-        {"x' OR '1'='1", 1, {}},
-        {"ab%sign", 1, {"Ab%sign"}},
+        {"ab'", 1, {"Ab'quote"}}, {"ab_u", 1, {"Ab_under"}}, {"ab*k", 1, {"Abkhazia"}},   {"abi", 0, {"Zabia"}},
+        {"abi", 1, {}},           {"x' OR '1'='1", 1, {}},   {"ab%sign", 1, {"Ab%sign"}},
     };
     return cases;
 }
@@ -43,9 +38,9 @@ void FieldWorld::SetUp()
          {{"ORDER_ID", 14}, {"CUST_ID", 3, 0, "CUSTOMER"}, {"NOTE", 1, 40}},
          {{"ORDERS_KEY", "ORDER_ID"}}},
     }));
-    const char* countries[][3] = {{"1", "Greece", "GR"},   {"2", "Cyprus", "CY"},     {"3", "Abkhazia", "AB"},
-                                  {"4", "Albania", "AL"},  {"5", "Aberdonia", "ABD"}, {"6", "Ab'quote", "AQ"},
-                                  {"7", "Ab%sign", "AP"},  {"8", "Ab_under", "AU"},   {"9", "Zabia", "ZA"}};
+    const char* countries[][3] = {{"1", "Greece", "GR"},  {"2", "Cyprus", "CY"},     {"3", "Abkhazia", "AB"},
+                                  {"4", "Albania", "AL"}, {"5", "Aberdonia", "ABD"}, {"6", "Ab'quote", "AQ"},
+                                  {"7", "Ab%sign", "AP"}, {"8", "Ab_under", "AU"},   {"9", "Zabia", "ZA"}};
     for (const auto& c : countries)
         exec(QStringLiteral("INSERT INTO COUNTRY (COUNTRY_ID, CNAME, CODE) VALUES (%1, '%2', '%3')")
                  .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]).replace(u'\'', QStringLiteral("''")),
@@ -167,7 +162,8 @@ TDForm* FieldWorld::openWithOrderLines()
     orders.Top = 140;
     orders.Height = 120;
     for (int line = 0; line < 3; ++line)
-        orders.Fields.push_back({QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+        orders.Fields.push_back(
+            {QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
     spec.Groups.front().Children.push_back(orders);
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
     return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),

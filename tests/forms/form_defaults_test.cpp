@@ -48,8 +48,7 @@ QStringList Describe(const std::vector<FormDefaultValue>& values)
     for (const FormDefaultValue& v : values)
         lines << QStringLiteral("%1 %2 %3=%4/%5")
                      .arg(v.Group)
-                     .arg(v.ByVariable ? QStringLiteral("var")
-                                       : QStringLiteral("field"),
+                     .arg(v.ByVariable ? QStringLiteral("var") : QStringLiteral("field"),
                           v.ByVariable ? v.Variable : v.TableName + u'.' + v.FieldName + u'@' + v.GroupFieldName,
                           v.Value, v.Shown);
     return lines;
@@ -63,17 +62,35 @@ TEST(DefaultsFile, EveryVersionReadsAsWritten)
         QStringList values;
     } cases[] = {
         {"version 4: a field, an empty value left alone, a variable",
-         DefaultsFile(4, {{1, 1}, {2, "NAME"}, {3, "CUST_ID"}, {4, "CUSTOMER"}, {5, "Βήτα"}, {6, "Βήτα"}, {7, ""},
-                          {1, 0}, {2, "CITY"}, {3, "CUST_ID"}, {4, "CUSTOMER"}, {5, ""}, {6, "shown"}, {7, ""},
-                          {1, 0}, {4, ""}, {5, "7"}, {6, "seven"}, {7, "QTY"}}),
+         DefaultsFile(4, {{1, 1},
+                          {2, "NAME"},
+                          {3, "CUST_ID"},
+                          {4, "CUSTOMER"},
+                          {5, "Βήτα"},
+                          {6, "Βήτα"},
+                          {7, ""},
+                          {1, 0},
+                          {2, "CITY"},
+                          {3, "CUST_ID"},
+                          {4, "CUSTOMER"},
+                          {5, ""},
+                          {6, "shown"},
+                          {7, ""},
+                          {1, 0},
+                          {4, ""},
+                          {5, "7"},
+                          {6, "seven"},
+                          {7, "QTY"}}),
          {"1 field CUSTOMER.NAME@CUST_ID=Βήτα/Βήτα", "0 field .@=7/seven", "0 var QTY=7/seven"}},
         {"version 3: an int group, variables only",
          DefaultsFile(3, {{1, 2}, {2, 9}, {3, 9}, {4, "v"}, {5, "s"}, {6, "VAR"}, {4, "w"}, {5, "t"}, {6, ""}}),
          {"2 var VAR=v/s"}},
         {"version 1: the group is a text and means group 0",
-         DefaultsFile(1, {{1, "ignored"}, {4, "v"}, {5, "s"}, {6, "VAR"}}), {"0 var VAR=v/s"}},
+         DefaultsFile(1, {{1, "ignored"}, {4, "v"}, {5, "s"}, {6, "VAR"}}),
+         {"0 var VAR=v/s"}},
         {"a later version: nothing is taken", DefaultsFile(5, {{1, 0}, {5, "v"}, {6, "s"}, {7, "VAR"}}), {}},
-        {"an int of the wrong size is skipped", DefaultsFile(4, {{1, "xx"}, {5, "v"}, {6, "s"}, {7, "VAR"}}),
+        {"an int of the wrong size is skipped",
+         DefaultsFile(4, {{1, "xx"}, {5, "v"}, {6, "s"}, {7, "VAR"}}),
          {"0 field .@=v/s", "0 var VAR=v/s"}},
     };
     for (const auto& c : cases)
@@ -160,8 +177,8 @@ TEST_F(FormDefaults, ValuesSavedFromAFormStartTheNextNewRecord)
 TEST_F(FormDefaults, ABrokenOrForeignFileLeavesTheFormOpeningEmpty)
 {
     const QString path = dir.filePath(QStringLiteral("CUSTOMER0.DF"));
-    const QByteArray good = DefaultsFile(4, {{1, 0}, {2, "NAME"}, {3, "CUST_ID"}, {4, "CUSTOMER"}, {5, "Zeta"},
-                                             {6, "Zeta"}, {7, ""}});
+    const QByteArray good =
+        DefaultsFile(4, {{1, 0}, {2, "NAME"}, {3, "CUST_ID"}, {4, "CUSTOMER"}, {5, "Zeta"}, {6, "Zeta"}, {7, ""}});
     for (const QByteArray& bytes : {good.left(good.size() - 3), QByteArray("[VALUES]\r\nNAME=Zeta\r\n")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

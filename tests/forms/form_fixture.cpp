@@ -59,8 +59,8 @@ FormSpec FormFixture::customerForm(TTask mode, const QStringList& code)
     group.Fields = {
         {QStringLiteral("NAME"), {}, {}, QStringLiteral("Name"), -1, 100, 10, 200, 21, 90, 0},
         {QStringLiteral("CITY"), {}, {}, QStringLiteral("City"), -1, 100, 40, 200, 21, 90, 1},
-        {QStringLiteral("CNAME"), QStringLiteral("COUNTRY_ID"), QStringLiteral("COUNTRY"), QStringLiteral("Country"), -1,
-         100, 70, 200, 21, 90, 2},
+        {QStringLiteral("CNAME"), QStringLiteral("COUNTRY_ID"), QStringLiteral("COUNTRY"), QStringLiteral("Country"),
+         -1, 100, 70, 200, 21, 90, 2},
     };
     spec.Groups.push_back(group);
     return spec;

@@ -12,8 +12,8 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/grids.h"
 #include "script/engine.h"
-#include <QRegularExpression>
 #include "tests/forms/form_fixture.h"
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QImage>
@@ -32,12 +32,14 @@ TEST_F(FormHtmlPrint, PrintWritesTheFieldsInPlaceOrderAndOpensThePage)
     FormSpec spec = customerForm(TTask::ptEdit, {});
     std::swap(spec.Groups[0].Fields[0], spec.Groups[0].Fields[1]);  // written out of place order
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-    TDForm* form = runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"),
-                                       QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
+    TDForm* form =
+        runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
+                            QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
     ASSERT_TRUE(form);
 
     engine->RunCommandText(QStringLiteral("call Print(\"\")"), form, ctx);
-    ASSERT_EQ(opened, QStringList{dir.filePath(QStringLiteral("htmlprint.html"))}) << RunState().LastError.toStdString();
+    ASSERT_EQ(opened, QStringList{dir.filePath(QStringLiteral("htmlprint.html"))})
+        << RunState().LastError.toStdString();
     QFile file(opened.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -46,11 +48,16 @@ TEST_F(FormHtmlPrint, PrintWritesTheFieldsInPlaceOrderAndOpensThePage)
     EXPECT_EQ(lines.first(), QStringLiteral("<HTML><BODY>"));
     EXPECT_EQ(lines.last(), QStringLiteral("</BODY></HTML>"));
     // Name (top 10) comes first though the file has City first; each prompt names its field.
-    const int name = int(lines.indexOf(QRegularExpression(QStringLiteral("^<INPUT TYPE=\"TEXT\" style=\"position:absolute;Left:\\d+;Top:10;.* NAME=ED1 ID=0 Value=\"&lt;b&gt;Delta&lt;/b&gt; &amp; &quot;Co&quot;\">$"))));
-    const int city = int(lines.indexOf(QRegularExpression(QStringLiteral("^<INPUT TYPE=\"TEXT\" style=\"position:absolute;Left:\\d+;Top:40;.* NAME=ED2 ID=1 Value=\"Volos\">$"))));
+    const int name = int(lines.indexOf(
+        QRegularExpression(QStringLiteral("^<INPUT TYPE=\"TEXT\" style=\"position:absolute;Left:\\d+;Top:10;.* "
+                                          "NAME=ED1 ID=0 Value=\"&lt;b&gt;Delta&lt;/b&gt; &amp; &quot;Co&quot;\">$"))));
+    const int city = int(lines.indexOf(QRegularExpression(QStringLiteral(
+        "^<INPUT TYPE=\"TEXT\" style=\"position:absolute;Left:\\d+;Top:40;.* NAME=ED2 ID=1 Value=\"Volos\">$"))));
     EXPECT_GE(name, 1) << all.toStdString();
     EXPECT_GT(city, name) << all.toStdString();
-    EXPECT_TRUE(lines.indexOf(QRegularExpression(QStringLiteral("^<LABEL style=\"position:absolute;Left:\\d+;Top:10;.* FOR=0>Name</LABEL>$"))) > 0)
+    EXPECT_TRUE(lines.indexOf(QRegularExpression(
+                    QStringLiteral("^<LABEL style=\"position:absolute;Left:\\d+;Top:10;.* FOR=0>Name</LABEL>$")))
+                > 0)
         << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("<b>Delta")));
     // Three fields, each an input and its prompt: no prompt is written twice.
@@ -78,8 +85,9 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
         add(shape_type::Nothing, QStringLiteral("EMPTY"), 330, 160);
         SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTOMER_S.FM")), false);
     }
-    TDForm* form = runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"),
-                                       QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
+    TDForm* form =
+        runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"), QStringLiteral("WORK.CUSTOMER"),
+                            QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
     ASSERT_TRUE(form);
     auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
     ASSERT_TRUE(panel);
@@ -103,8 +111,9 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
     EXPECT_EQ(code->InnerControl()->Name(), QStringLiteral("CODE_BARCODE"));
 
     const QString page = FormHtmlPage(*form).join(u'\n');
-    const QRegularExpression badge(QStringLiteral(
-        "<IMG style=\"position:absolute;Left:330;Top:15;Height:60;Width:120;z-index:(-\\d+);\" ALT=\"BADGE\" SRC=\"data:image/png;base64,([A-Za-z0-9+/=]+)\">"));
+    const QRegularExpression badge(
+        QStringLiteral("<IMG style=\"position:absolute;Left:330;Top:15;Height:60;Width:120;z-index:(-\\d+);\" "
+                       "ALT=\"BADGE\" SRC=\"data:image/png;base64,([A-Za-z0-9+/=]+)\">"));
     const QRegularExpressionMatch match = badge.match(page);
     ASSERT_TRUE(match.hasMatch()) << page.left(2000).toStdString();
     // Behind the fields, at its place among the shapes: the last read stands furthest back.
@@ -112,7 +121,8 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
     const QImage image = QImage::fromData(QByteArray::fromBase64(match.captured(2).toLatin1()), "PNG");
     ASSERT_EQ(image.size(), QSize(120, 60));
     EXPECT_EQ(image.pixelColor(60, 30), ToQColor(clYellow)) << "the picture is the shape as painted";
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Left:330;Top:90;Height:60;Width:120;z-index:-\\d+;\" ALT=\"CODE\""))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("Left:330;Top:90;Height:60;Width:120;z-index:-\\d+;\" ALT=\"CODE\""))));
     EXPECT_FALSE(page.contains(QStringLiteral("ALT=\"EMPTY\""))) << "a shape that draws nothing is left out";
 }
 
@@ -143,16 +153,17 @@ TEST_F(FormHtmlPrint, AGeneralFormPrintsItsStringGridsAsTablesInsteadOfItsPanels
     const QStringList lines = FormHtmlPage(*form);
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
     const QString& table = lines[1];
-    EXPECT_TRUE(table.startsWith(QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=200 HEIGHT=60 BORDER=\"1\"><TR>")))
+    EXPECT_TRUE(table.startsWith(
+        QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=200 HEIGHT=60 BORDER=\"1\"><TR>")))
         << table.toStdString();
     EXPECT_TRUE(table.endsWith(QStringLiteral("</TR></TABLE>")));
     EXPECT_EQ(table.count(QStringLiteral("<TR>")), 2);
     EXPECT_EQ(table.count(QStringLiteral("<TD ")), 4);
     EXPECT_TRUE(table.contains(QStringLiteral("<TD WIDTH=\"90\"")));
     EXPECT_TRUE(table.contains(QStringLiteral(">Κωδικός</TD>")));
-    EXPECT_TRUE(table.contains(QStringLiteral(">&nbsp;</TD>")));  // the empty cell keeps its frame
+    EXPECT_TRUE(table.contains(QStringLiteral(">&nbsp;</TD>")));    // the empty cell keeps its frame
     EXPECT_TRUE(table.contains(QStringLiteral("&lt;b&gt;Delta")));  // texts are written as text
-    EXPECT_FALSE(table.contains(QStringLiteral("<INPUT")));  // the panels are not printed
+    EXPECT_FALSE(table.contains(QStringLiteral("<INPUT")));         // the panels are not printed
 }
 
 // "FormForward" saves the metric-value form to forward it; another form is left alone.

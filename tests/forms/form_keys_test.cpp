@@ -118,8 +118,7 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
         int topLine;  // the group's first shown record afterwards
         const char* lastLineShows;
     } cases[] = {
-        {0, VK_DOWN, 1, 0, "note 3"},
-        {1, VK_UP, 0, 0, "note 3"},
+        {0, VK_DOWN, 1, 0, "note 3"}, {1, VK_UP, 0, 0, "note 3"},
         {0, VK_UP, 0, 0, "note 3"},    // the first line of the first record: nothing above
         {2, VK_DOWN, 2, 1, "note 4"},  // the last line: the records move up by one
         {2, VK_TAB, 2, 2, "note 5"},   // Tab after the last field of the last line: likewise
@@ -262,8 +261,8 @@ TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
         int colAfter, rowAfter;
         QStringList calls;
     } cases[] = {
-        {0, 1, 1, 1, {}},                // the next column
-        {2, 1, 0, 2, {"navigate 1"}},    // the last column: the first one of the next row
+        {0, 1, 1, 1, {}},                            // the next column
+        {2, 1, 0, 2, {"navigate 1"}},                // the last column: the first one of the next row
         {2, 3, 0, 5, {"navigate 1", "navigate 7"}},  // the last record: past the bottom row
     };
     for (const auto& c : cases) {
@@ -354,8 +353,8 @@ TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
     panel->UpdateScrollBars();
     ASSERT_TRUE(panel->VertBar);
     const int start = panel->VertBar->Position();
-    EXPECT_TRUE(panel->MouseWheelScroll(-120));     // towards the user: a page down,
-    EXPECT_EQ(panel->VOffset(), start + 10);        // a fifth of the panel's height
+    EXPECT_TRUE(panel->MouseWheelScroll(-120));  // towards the user: a page down,
+    EXPECT_EQ(panel->VOffset(), start + 10);     // a fifth of the panel's height
     EXPECT_TRUE(panel->MouseWheelScroll(120));
     EXPECT_EQ(panel->VOffset(), start);
     // While a modal dialog is up, nothing scrolls.

@@ -22,15 +22,9 @@ namespace {
 
 // Every page event notes its name.
 const QStringList kPageEventCode{
-    "lib",
-    "proc NotBk_OnTabClick0()",
-    "  call Note(\"tab 0\")",
-    "end",
-    "proc NotBk_OnTabClick1()",
-    "  call Note(\"tab 1\")",
-    "end",
-    "proc NotBk_OnTabClick_()",
-    "  call Note(\"panel\")",
+    "lib", "proc NotBk_OnTabClick0()", "  call Note(\"tab 0\")",
+    "end", "proc NotBk_OnTabClick1()", "  call Note(\"tab 1\")",
+    "end", "proc NotBk_OnTabClick_()", "  call Note(\"panel\")",
     "end",
 };
 

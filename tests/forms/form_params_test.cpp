@@ -125,8 +125,8 @@ TEST_F(ParamDialog, ShowsTheVariablesFieldsStackedAndReturnsWhatWasTyped)
 
 TEST_F(ParamDialog, EmptyVariablesShowTheValuesRememberedLastTime)
 {
-    WriteIniValue(dir.filePath(QStringLiteral("REPORT_SALES.ini")), QStringLiteral("VALUES"),
-                  QStringLiteral("LIMIT"), QStringLiteral("250"));
+    WriteIniValue(dir.filePath(QStringLiteral("REPORT_SALES.ini")), QStringLiteral("VALUES"), QStringLiteral("LIMIT"),
+                  QStringLiteral("250"));
     procedure->SetVar(QStringLiteral("FROM_CITY"), QStringLiteral("Βόλος"), 1, 0);
     TDForm* form = openDialog();
     ASSERT_TRUE(form);
@@ -147,8 +147,11 @@ TEST_F(ParamDialog, AHostileRememberedFileStillOpensTheDialog)
         QByteArray bytes;
         const char* limit;
     } cases[] = {
-        {QByteArray("[VALUES]\r\nLIMIT=7", 17), "7"},                  // cut inside the last line
-        {QByteArray("\x00\xff[VALU\x00" "ES]\nLIMIT=9\n", 20), ""},  // no section of that name
+        {QByteArray("[VALUES]\r\nLIMIT=7", 17), "7"},  // cut inside the last line
+        {QByteArray("\x00\xff[VALU\x00"
+                    "ES]\nLIMIT=9\n",
+                    20),
+         ""},                                                                           // no section of that name
         {QByteArray("[VALUES]\nLIMIT=12\n") + QByteArray(2 * 1024 * 1024, 'x'), "12"},  // over the read limit
     };
     for (const auto& c : cases) {

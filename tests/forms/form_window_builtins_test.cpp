@@ -17,7 +17,8 @@ class FormWindowBuiltins : public FormFixture {
 protected:
     TDForm* openCustomer(TTask mode)
     {
-        const QString name = mode == TTask::ptBrowse ? QStringLiteral("CUSTOMER_B.FM") : QStringLiteral("CUSTOMER_E.FM");
+        const QString name =
+            mode == TTask::ptBrowse ? QStringLiteral("CUSTOMER_B.FM") : QStringLiteral("CUSTOMER_E.FM");
         writeForm(name, customerForm(mode, {}));
         if (mode == TTask::ptBrowse)
             return open({QStringLiteral("ptBrowse"), name, QStringLiteral("WORK.CUSTOMER")});

@@ -88,13 +88,14 @@ TEST_F(FilterMenus, ADeveloperAddsEditsAndDeletesThroughTheFiltersForm)
     root->Items(1)->Click();
     root->Items(2)->Items(1)->Click();
     root->Items(3)->Items(1)->Click();
-    EXPECT_EQ(ran, (QStringList{
-                       R"(call OpenFormTop("ptAppend";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1","?=OV_FORM_BR_SQL"))",
-                       R"(call OpenFormTop("ptEdit";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1",")" + key
-                           + R"(=OV_FORM_BR_SQL"))",
-                       R"(call OpenFormTop("ptDelete";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1",")" + key
-                           + R"(=OV_FORM_BR_SQL"))",
-                   }));
+    EXPECT_EQ(ran,
+              (QStringList{
+                  R"(call OpenFormTop("ptAppend";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1","?=OV_FORM_BR_SQL"))",
+                  R"(call OpenFormTop("ptEdit";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1",")" + key
+                      + R"(=OV_FORM_BR_SQL"))",
+                  R"(call OpenFormTop("ptDelete";"OV_FORM_BR_SQL_E.FM";"WORK.OV_FORM_BR_SQL","1",")" + key
+                      + R"(=OV_FORM_BR_SQL"))",
+              }));
     EXPECT_TRUE(applied.isEmpty());
 }
 
@@ -123,9 +124,17 @@ TEST_F(FilterMenus, OpenedFormsGetTheirDesignPopUpByModeAndRights)
         {"user, browse", false, false, false, browse, {11097, 11098, 11128, 11129}},
         {"developer, browse, no save right", true, false, false, browse, {11097, 11098, 11128, 11129, 11140}},
         {"developer, browse", true, false, true, browse, {11001, 11097, 11098, 11128, 11129, 11140}},
-        {"user, edit", false, false, false, edit,
+        {"user, edit",
+         false,
+         false,
+         false,
+         edit,
          {11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136, 11126, 11138, 11134, 11127, 11031}},
-        {"administrator, edit", false, true, false, edit,
+        {"administrator, edit",
+         false,
+         true,
+         false,
+         edit,
          {11097, 11098, 11124, 11125, 11120, 11119, 11133, 11135, 11136, 11126, 11138, 11134, 11127, 11031, 11139,
           11148}},
     };

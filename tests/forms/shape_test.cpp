@@ -60,14 +60,10 @@ struct RecordCase {
 TEST(ShapeRecord, EveryKindReadsBackAsWritten)
 {
     const RecordCase cases[] = {
-        {shape_type::Rectangle, "", "Total", ""},
-        {shape_type::RoundSquare, "Badge", "", "Top line"},
-        {shape_type::LineDiagonalDown, "", "", ""},
-        {shape_type::Picture, "LOGO", "", ""},
-        {shape_type::BarCode, "CODE", "", ""},
-        {shape_type::Meter, "SPEED", "", "Speed"},
-        {shape_type::ChartGantt, "PLAN", "", ""},
-        {shape_type::Document, "CONTRACT", "", ""},
+        {shape_type::Rectangle, "", "Total", ""},   {shape_type::RoundSquare, "Badge", "", "Top line"},
+        {shape_type::LineDiagonalDown, "", "", ""}, {shape_type::Picture, "LOGO", "", ""},
+        {shape_type::BarCode, "CODE", "", ""},      {shape_type::Meter, "SPEED", "", "Speed"},
+        {shape_type::ChartGantt, "PLAN", "", ""},   {shape_type::Document, "CONTRACT", "", ""},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(ShapeTypeNames().value(c.type).toStdString());
@@ -201,8 +197,8 @@ TEST(ShapeFigure, TheFillFollowsThePathNotWhatLiesUnderIt)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 filled += isFill(image, x, y);
-        const double area = ShapeFigurePath(c.type, 100, 40, 2).boundingRect().width() *
-                            ShapeFigurePath(c.type, 100, 40, 2).boundingRect().height();
+        const double area = ShapeFigurePath(c.type, 100, 40, 2).boundingRect().width()
+                            * ShapeFigurePath(c.type, 100, 40, 2).boundingRect().height();
         EXPECT_GT(filled, area * (c.type == shape_type::Ellipse || c.type == shape_type::Circle ? 0.55 : 0.85));
     }
 }

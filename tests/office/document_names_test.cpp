@@ -16,7 +16,8 @@ namespace {
 TEST(DocumentNames, ConfinedToTheFolder)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(ConfinedPath(dir.path(), QStringLiteral("docs\\offer.docx")), dir.path() + QStringLiteral("/docs/offer.docx"));
+    EXPECT_EQ(ConfinedPath(dir.path(), QStringLiteral("docs\\offer.docx")),
+              dir.path() + QStringLiteral("/docs/offer.docx"));
     EXPECT_EQ(ConfinedPath(dir.path(), QStringLiteral("\\data.xls"), true), dir.path() + QStringLiteral("/data.xls"));
     for (const char* bad : {"..\\secret.docx", "a/../../b.xlsx", "/etc/passwd", "C:\\x.doc", ""})
         EXPECT_THROW(ConfinedPath(dir.path(), QString::fromLatin1(bad)), EOfficeError) << bad;

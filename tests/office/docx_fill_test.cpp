@@ -99,8 +99,9 @@ TEST(DocxFill, FillsMarksFieldsCellsVariablesAndPictures)
 
     const QString xml = QString::fromUtf8(doc.PartXml(QStringLiteral("word/document.xml")));
     // The split mark's value lands in the run where the mark began, the rest of it is gone.
-    EXPECT_TRUE(xml.contains(QStringLiteral("<w:t xml:space=\"preserve\">Dear Alice</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
-                                            "<w:t xml:space=\"preserve\"></w:t>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<w:t xml:space=\"preserve\">Dear Alice</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                                    "<w:t xml:space=\"preserve\"></w:t>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<w:i/></w:rPr><w:t xml:space=\"preserve\">42.50</w:t>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("r:embed=")));
     EXPECT_FALSE(xml.contains(QStringLiteral("showingPlcHdr")));

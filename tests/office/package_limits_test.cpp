@@ -98,7 +98,8 @@ TEST(PackageLimits, RefusesHostileOrBrokenFilesNamingTheFault)
         {"a package that is no workbook", PackageBytes({{QStringLiteral("a.txt"), "x"}}), "not an Excel workbook"},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(Refusal(c.bytes, small).contains(QLatin1String(c.expected))) << c.what << ": " << Refusal(c.bytes, small).toStdString();
+        EXPECT_TRUE(Refusal(c.bytes, small).contains(QLatin1String(c.expected)))
+            << c.what << ": " << Refusal(c.bytes, small).toStdString();
 }
 
 TEST(PackageLimits, TotalAndEntryCountAreBounded)

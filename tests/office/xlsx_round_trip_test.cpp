@@ -126,7 +126,8 @@ TEST(XlsxRoundTrip, LibreOfficeReadsTheCells)
     Workbook book = SampleWorkbook();
     book.chart.reset();
     WriteXlsx(book, path);
-    const QString csv = zentra::test::SofficeConvert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), dir.path());
+    const QString csv =
+        zentra::test::SofficeConvert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), dir.path());
     ASSERT_FALSE(csv.isEmpty());
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -154,9 +154,10 @@ TEST(CallPlans, ACallAfterOneThatFailedInsideItsArgumentsSeesOnlyItsOwn)
             throw ERangeError();
         c.result = c.args.at(0);
     });
-    const QString text = QStringLiteral("lib\nproc Main()\nfor k = 1 to 3\nv[k] = Tag(k, \"q\")\nnext\nend\n"
-                                        "fun Tag(p, q)\nx = Pair(p, Boom(p), q)\nresult = strcat(p, \"/\", q, \"/\", x)\nend\n"
-                                        "fun Pair(a, b)\nresult = strcat(a, \"-\", b)\nend");
+    const QString text =
+        QStringLiteral("lib\nproc Main()\nfor k = 1 to 3\nv[k] = Tag(k, \"q\")\nnext\nend\n"
+                       "fun Tag(p, q)\nx = Pair(p, Boom(p), q)\nresult = strcat(p, \"/\", q, \"/\", x)\nend\n"
+                       "fun Pair(a, b)\nresult = strcat(a, \"-\", b)\nend");
     for (const bool walked : {false, true}) {
         SCOPED_TRACE(walked ? "walked" : "planned");
         auto lib = f.compile(text);

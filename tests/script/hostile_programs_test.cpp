@@ -127,7 +127,8 @@ TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
 TEST(HostilePrograms, SplitIntoManyBranches)
 {
     ScriptFixture f;
-    auto p = f.compile(QStringLiteral("n = 0\nsplit_for i = 1 to 40000\nn = n + 1\nnext_branch\ncall message(n, \" \", i)"));
+    auto p =
+        f.compile(QStringLiteral("n = 0\nsplit_for i = 1 to 40000\nn = n + 1\nnext_branch\ncall message(n, \" \", i)"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("40000 40000")});
 }
@@ -162,4 +163,3 @@ TEST(HostilePrograms, CodeObjectCallsRefuseDeadAndMadeUpHandles)
 
 }  // namespace
 }  // namespace zentra
-

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -39,10 +39,32 @@ void expectSameTextAndReading(double value, const FormatSettings& fs)
 
 TEST(NumberText, FractionsAreWrittenAndReadAsTheFormatLayerDoes)
 {
-    const double values[] = {0.125,     2.675,  -2.675, 0.1,    0.3,      1.0 / 3,  -1.0 / 3, 99.995,
-                             9.9999999999999999, 999999999999999.5, 123456789.123456789, 0.001, 0.0001, 1e-4,
-                             0.00012345, 1.25e15,  1e16,   -1e16,  1e300,    1e-300,   5e-324,   0.5,
-                             -0.5,      1.5e-3, 12.5,   6.02214076e23};
+    const double values[] = {0.125,
+                             2.675,
+                             -2.675,
+                             0.1,
+                             0.3,
+                             1.0 / 3,
+                             -1.0 / 3,
+                             99.995,
+                             9.9999999999999999,
+                             999999999999999.5,
+                             123456789.123456789,
+                             0.001,
+                             0.0001,
+                             1e-4,
+                             0.00012345,
+                             1.25e15,
+                             1e16,
+                             -1e16,
+                             1e300,
+                             1e-300,
+                             5e-324,
+                             0.5,
+                             -0.5,
+                             1.5e-3,
+                             12.5,
+                             6.02214076e23};
     for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
         const FormatSettings fs = withSeparator(separator);
         for (const double v : values)
@@ -65,9 +87,24 @@ TEST(NumberText, ReadingTextsThatAreNotShortFractions)
 {
     // The short reader takes only its own form; everything else reads as the format layer
     // reads it.
-    const char* const texts[] = {"5.",  ".5",    "-.5",  "-0.0", "0.000", "+1.5",    " 1.5", "1.5 ",
-                                 "1,5", "1.5e3", "1.2.3", "-",   "",      "12345678901234.56", "0.1234567890123456",
-                                 "00000000000000000001.5", "1234567890123456789012.5", "0.0000000000000000000000001"};
+    const char* const texts[] = {"5.",
+                                 ".5",
+                                 "-.5",
+                                 "-0.0",
+                                 "0.000",
+                                 "+1.5",
+                                 " 1.5",
+                                 "1.5 ",
+                                 "1,5",
+                                 "1.5e3",
+                                 "1.2.3",
+                                 "-",
+                                 "",
+                                 "12345678901234.56",
+                                 "0.1234567890123456",
+                                 "00000000000000000001.5",
+                                 "1234567890123456789012.5",
+                                 "0.0000000000000000000000001"};
     for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
         const FormatSettings fs = withSeparator(separator);
         for (const char* t : texts) {

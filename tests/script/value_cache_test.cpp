@@ -176,21 +176,21 @@ TEST(ValueCache, FractionsKeepTheTextOfTheSettingsTheyWereMadeWith)
         const char* expected;
     };
     const Case cases[] = {
-        {"x", "3.5"},                       // made with "."
-        {"s", "0.3"},                       // 0.1 + 0.2 rounded to 15 digits
-        {"d", "0.333333333333333"},         // one third rounded
-        {"t", "0.999999999999999"},         // three times the rounded third
-        {"big", "1E16"},                    // too large for plain digits
-        {"neg", "-2.25"},                   //
-        {"y", "1"},                         // "3.5" read with ",": no number
-        {"z", "3.5"},                       // the text as written
-        {"w", "1"},                         // a copy read with ","
-        {"v", "0,25"},                      // made with ","
-        {"u", "1"},                         // "0,25" read with "."
-        {"k", "a0,25"},                     //
-        {"r", "4.5"},                       // "." again: x reads as its number
-        {"e", "0"},                         // an index "2.5" is no whole number: element 0
-        {"p", "1.1"},                       // a loop of fractional sums
+        {"x", "3.5"},                // made with "."
+        {"s", "0.3"},                // 0.1 + 0.2 rounded to 15 digits
+        {"d", "0.333333333333333"},  // one third rounded
+        {"t", "0.999999999999999"},  // three times the rounded third
+        {"big", "1E16"},             // too large for plain digits
+        {"neg", "-2.25"},            //
+        {"y", "1"},                  // "3.5" read with ",": no number
+        {"z", "3.5"},                // the text as written
+        {"w", "1"},                  // a copy read with ","
+        {"v", "0,25"},               // made with ","
+        {"u", "1"},                  // "0,25" read with "."
+        {"k", "a0,25"},              //
+        {"r", "4.5"},                // "." again: x reads as its number
+        {"e", "0"},                  // an index "2.5" is no whole number: element 0
+        {"p", "1.1"},                // a loop of fractional sums
     };
     ScriptFixture f;
     f.engine.commands().add(QStringLiteral("setsep"), [&f](CommandCall& call) {

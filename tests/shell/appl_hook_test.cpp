@@ -286,8 +286,9 @@ TEST_F(ApplHookTest, TheRecorderGetsEveryKeyAndMouseMessage)
 {
     appl.Macro.Start(800, 600);
     press(Qt::Key_A);
-    EXPECT_EQ(appl.Macro.Lines(), (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
-                                               "KEYUP=257,ParamL=A,ParamH=65,Time=2000,hwnd=0"}));
+    EXPECT_EQ(appl.Macro.Lines(),
+              (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
+                           "KEYUP=257,ParamL=A,ParamH=65,Time=2000,hwnd=0"}));
 
     // The designer takes the keys of a form in design mode.
     form->designing = true;

@@ -51,7 +51,9 @@ protected:
             if (text.contains("SYSTEM_FLAG")) {
                 ++actionMapLoads;
                 return {{{"ACODE", "OV_MN_MYSEC_TASKS"}, {"ADESCR", "My Tasks"}, {"ACOMMAND", "call Tasks()"}},
-                        {{"ACODE", "OV_MN_MYSEC_NEWTASK"}, {"ADESCR", "Start Process"}, {"ACOMMAND", "call Old()"},
+                        {{"ACODE", "OV_MN_MYSEC_NEWTASK"},
+                         {"ADESCR", "Start Process"},
+                         {"ACOMMAND", "call Old()"},
                          {"ACOMMAND1", "call NewProcess()"}},
                         {{"ACODE", "OV_MN_MYSEC_NEWTASK"}, {"ADESCR", "Second row"}, {"ACOMMAND", "call Never()"}},
                         {{"ACODE", "OV_MN_SYS_PARAM"}, {"ADESCR", "Parameters"}, {"ACOMMAND", "call Params()"}}};
@@ -78,7 +80,8 @@ protected:
     // Writes a menu file where the session looks for the user's resources.
     void writeMenuFile(const QString& name, const QByteArray& bytes)
     {
-        const QString folder = ResolvePath(JoinPath(context->Application->ResourceFolder, context->Application->ServerAddress));
+        const QString folder =
+            ResolvePath(JoinPath(context->Application->ResourceFolder, context->Application->ServerAddress));
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -198,8 +201,8 @@ TEST_F(MainMenuTest, AMenuFileSitsBetweenMyWorkspaceAndTheSystemEntriesAndFeedsT
     menu()->Items()->Add(added);
     appl->ResourceSavePermission = true;
     SaveMenuFile(*context, *menu());
-    QFile saved(ResolvePath(JoinPath(JoinPath(context->Application->ResourceFolder, context->Application->ServerAddress),
-                                     "USER.MN")));
+    QFile saved(ResolvePath(
+        JoinPath(JoinPath(context->Application->ResourceFolder, context->Application->ServerAddress), "USER.MN")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const MenuFileContent back = ReadMenuFile(saved.readAll());
     EXPECT_TRUE(back.Problem.isEmpty()) << back.Problem.toStdString();

@@ -137,7 +137,8 @@ TEST_F(Playback, ADamagedRecordingIsRefusedWithItsReason)
     } cases[] = {
         {{}, "the recording is empty"},
         {{"WIDTH=abc,HEIGHT=300", keyUp(u'a')}, "line 1 does not give the window's width and height"},
-        {{"WIDTH=400,HEIGHT=300", keyUp(u'a'), "KEYUP=257,ParamL=a"}, "line 3 is not an event of five name=value items"},
+        {{"WIDTH=400,HEIGHT=300", keyUp(u'a'), "KEYUP=257,ParamL=a"},
+         "line 3 is not an event of five name=value items"},
         {{"WIDTH=400,HEIGHT=300", "garbage"}, "line 2 is not an event"},
     };
     for (const auto& c : cases) {

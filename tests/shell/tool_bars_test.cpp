@@ -278,8 +278,8 @@ TEST_F(ToolbarsTest, ADemonstrationShowsItsHowToListWhoseLinksPlayOrListRecordin
         }
     EXPECT_EQ(lines, (QStringList{"How to do list", "Assign a new Task to me or another Associate",
                                   "Activities that I am assigned", "Requests that I have started (Process Owner)",
-                                  "Assign Tasks to more than one Associate and Track them", "See the Organization Chart",
-                                  "See More..."}));
+                                  "Assign Tasks to more than one Associate and Track them",
+                                  "See the Organization Chart", "See More..."}));
     more->OnClick(more);
     EXPECT_EQ(scripts.value(scripts.size() - 1),
               R"(call OpenFormTop("ptBrowse","OV_DEMOREC_B.FM","QRY.DATA","ALL_MODE"))");

@@ -218,8 +218,8 @@ TEST(FlatTableDates, ADayNumberIsKeptAsItsDateAndTimeWould)
     d.addFieldDef("D", FieldType::Date);
     d.open();
     d.append();
-    for (const double day : {0.0, 46023.4375, 46023.99999999999, 46023.0000000001, -1.25, -693593.25, 2958465.5,
-                             0.5, -0.75, 12.3456789}) {
+    for (const double day :
+         {0.0, 46023.4375, 46023.99999999999, 46023.0000000001, -1.25, -693593.25, 2958465.5, 0.5, -0.75, 12.3456789}) {
         SCOPED_TRACE(day);
         for (int column = 0; column < 2; ++column) {
             d.field(column).setAsDateTime(daynum::toDateTime(day));

@@ -42,7 +42,8 @@ TEST(DemoDescription, GeneratedRowsFollowTheirPatterns)
         rows.remove();
         ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
         rows.write(R"({"tables": [{"table": "COUNTRY", "columns": ["COUNTRY", "NAME"], "rows": [[1, "Ελλάδα"]],
-                      "generate": )" + generate + "}]}");
+                      "generate": )"
+                   + generate + "}]}");
     };
     writeRows(R"({"count": 3, "values": ["{n}", "{pick:A|B} {n:3} ok"]})");
     const DemoDescription demo = ReadDemoDescription(dir.path());

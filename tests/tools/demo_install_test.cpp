@@ -270,8 +270,9 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
     auto db = connect();
     EXPECT_EQ(column(*db, "SELECT PLANNER || STARTED FROM OV_AGENT WHERE AGENTNAME = 'DEMO_REMINDER'"),
               QStringList{"11"});
-    EXPECT_TRUE(column(*db, "SELECT VVAL FROM OV_STATUS WHERE ANAME = 'DEMO_REMINDER.'").value(0).contains(
-        "bpm_assign_job(\"Review the orders\", \"admin\""));
+    EXPECT_TRUE(column(*db, "SELECT VVAL FROM OV_STATUS WHERE ANAME = 'DEMO_REMINDER.'")
+                    .value(0)
+                    .contains("bpm_assign_job(\"Review the orders\", \"admin\""));
     EXPECT_EQ(column(*db, "SELECT PVAL FROM OV_PARAM WHERE PCODE = 'OV_SCHEDULER_TIMER_SEC'"), QStringList{"60"});
 
     // A kept installation from before gets what it lacks, and nothing twice.

@@ -110,8 +110,8 @@ call TSetFld(t, "PRICE", "2")
 call TPost(t)
 call CloseTable(t)
 )",
-     "A_USERS_MESSAGE: A product needs a price\n",
-     "SELECT COUNT(*) FROM PRODUCT WHERE CODE IN ('P-902', 'P-903')", "1", 1,
+     "A_USERS_MESSAGE: A product needs a price\n", "SELECT COUNT(*) FROM PRODUCT WHERE CODE IN ('P-902', 'P-903')", "1",
+     1,
      // The raise_exception line of the event script is reported as a failed statement.
      "error: A product needs a price"},
     {"a freed handle is an error naming it", nullptr, nullptr,
@@ -144,7 +144,8 @@ protected:
         p.setProcessEnvironment(m_env);
         p.start(ZENTRA_DEV_PATH, args);
         EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QString write(const QString& path, const QString& text)
     {
@@ -182,7 +183,8 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         const QString check = write(m_dir.filePath("state.cd"),
                                     QStringLiteral("r = SelectFrom(\"%1\")\ncall message(r)\n").arg(c.stateQuery));
         const Run state = dev({"script-run", "--session", "DEMO", check});
-        EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state) << state.err.toStdString();
+        EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state)
+            << state.err.toStdString();
     }
 }
 

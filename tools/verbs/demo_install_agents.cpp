@@ -3,9 +3,9 @@
 #include "agents/agent.h"
 #include "agents/workflow_tables.h"
 #include "platform/db/connection.h"
-#include "storage/schema_model.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "storage/schema_model.h"
 
 namespace zentra::demo {
 
@@ -13,18 +13,17 @@ namespace {
 
 QString demoPlannerCode(const QString& user)
 {
-    return QStringLiteral(
-               "start_bpm_activity \"Review the orders\"\n"
-               "start_action\n"
-               "n = SelectFrom(\"SELECT COUNT(*) FROM OV_STEP WHERE (STEP_CODE = 'Review the orders') AND "
-               "(FINISHED = 0)\")\n"
-               "if n = 0 then\n"
-               "p = bpm_createprocess(\"%1\", \"\", \"%2\", \"0\", \"\", \"\", \"\", \"\")\n"
-               "call bpm_setprocess(p)\n"
-               "call bpm_setstepcomment(\"The orders of the day wait for a look\")\n"
-               "call bpm_assign_job(\"Review the orders\", \"%2\", \"\")\n"
-               "endif\n"
-               "end_action")
+    return QStringLiteral("start_bpm_activity \"Review the orders\"\n"
+                          "start_action\n"
+                          "n = SelectFrom(\"SELECT COUNT(*) FROM OV_STEP WHERE (STEP_CODE = 'Review the orders') AND "
+                          "(FINISHED = 0)\")\n"
+                          "if n = 0 then\n"
+                          "p = bpm_createprocess(\"%1\", \"\", \"%2\", \"0\", \"\", \"\", \"\", \"\")\n"
+                          "call bpm_setprocess(p)\n"
+                          "call bpm_setstepcomment(\"The orders of the day wait for a look\")\n"
+                          "call bpm_assign_job(\"Review the orders\", \"%2\", \"\")\n"
+                          "endif\n"
+                          "end_action")
         .arg(QLatin1String(kDemoPlanner), user);
 }
 
@@ -136,11 +135,13 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
                 {QString::number(kDemoSchedulerSeconds)});
         done << QStringLiteral("the scheduler ticks every %1 seconds").arg(kDemoSchedulerSeconds);
     }
-    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM OV_AGENT WHERE (AGENTNAME = '%1')").arg(planner)) == 0) {
-        execute(connection,
-                QStringLiteral("INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER, STARTED) "
-                               "VALUES (:V0, :V1, :V2, '', 'Assistant', '1', '1')"),
-                {planner, planner, planner});
+    if (countOf(connection, QStringLiteral("SELECT COUNT(*) FROM OV_AGENT WHERE (AGENTNAME = '%1')").arg(planner))
+        == 0) {
+        execute(
+            connection,
+            QStringLiteral("INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER, STARTED) "
+                           "VALUES (:V0, :V1, :V2, '', 'Assistant', '1', '1')"),
+            {planner, planner, planner});
         execute(connection, QStringLiteral("INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES (:V0, :V1, :V2)"),
                 {planner + u'.', AgentStatusAvo(planner, QString(), QStringLiteral("__code"), 0),
                  demoPlannerCode(loginUser)});

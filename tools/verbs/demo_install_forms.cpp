@@ -10,9 +10,9 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
-#include "forms/form_file.h"
 #include "forms/form_builder.h"
 #include "forms/form_elements.h"
+#include "forms/form_file.h"
 #include "forms/form_runtime.h"
 #include "forms/shape.h"
 #include "platform/base/codepage.h"
@@ -52,7 +52,8 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             field.Field = f.value(QStringLiteral("field")).toString();
             field.Function = f.value(QStringLiteral("function")).toString();
             if (field.Field.isEmpty() && field.Function.isEmpty())
-                fail(QStringLiteral("a field of %1 has no \"field\"").arg(group.value(QStringLiteral("table")).toString()));
+                fail(QStringLiteral("a field of %1 has no \"field\"")
+                         .arg(group.value(QStringLiteral("table")).toString()));
             field.Via = f.value(QStringLiteral("via")).toString();
             field.Table = f.value(QStringLiteral("table")).toString();
             field.Prompt = f.value(QStringLiteral("prompt")).toString();
@@ -193,11 +194,16 @@ void addShapes(TDForm& form, const QJsonArray& groups)
 void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
 {
     static const std::map<QString, quint16> kinds{
-        {QStringLiteral("navigator"), form_kind::Navigator},      {QStringLiteral("label"), form_kind::Label},
-        {QStringLiteral("progressBar"), form_kind::ProgressBar}, {QStringLiteral("progressMemo"), form_kind::ProgressMemo},
-        {QStringLiteral("component"), form_kind::Component},   {QStringLiteral("notes"), form_kind::Notes},
-        {QStringLiteral("splitter"), form_kind::Splitter},        {QStringLiteral("toolbar"), form_kind::ToolBar},
-        {QStringLiteral("mediaPlayer"), form_kind::MediaPlayer}, {QStringLiteral("browser"), form_kind::Browser},
+        {QStringLiteral("navigator"), form_kind::Navigator},
+        {QStringLiteral("label"), form_kind::Label},
+        {QStringLiteral("progressBar"), form_kind::ProgressBar},
+        {QStringLiteral("progressMemo"), form_kind::ProgressMemo},
+        {QStringLiteral("component"), form_kind::Component},
+        {QStringLiteral("notes"), form_kind::Notes},
+        {QStringLiteral("splitter"), form_kind::Splitter},
+        {QStringLiteral("toolbar"), form_kind::ToolBar},
+        {QStringLiteral("mediaPlayer"), form_kind::MediaPlayer},
+        {QStringLiteral("browser"), form_kind::Browser},
     };
     for (const QJsonValue& value : elements) {
         const QJsonObject e = value.toObject();
@@ -216,7 +222,8 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
                 fail(QStringLiteral("a %1 names a group the form does not have").arg(word));
             parent = panel;
         }
-        TControl* element = entry->create(entry->owner == ElementOwner::Panel ? static_cast<TComponent*>(parent) : &form);
+        TControl* element =
+            entry->create(entry->owner == ElementOwner::Panel ? static_cast<TComponent*>(parent) : &form);
         element->SetParent(parent);
         auto* designable = AsDesignable(element);
         auto* nav = dynamic_cast<TNav*>(element);

@@ -1,6 +1,6 @@
 #include "tools/verbs/demo_installer.h"
-#include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_install_agents.h"
+#include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_install_pages.h"
 #include "tools/verbs/demo_pictures.h"
@@ -229,10 +229,12 @@ private:
         }
         const QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
         if (!forms.isEmpty())
-            m_result.lines.append(QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
+            m_result.lines.append(
+                QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
         const QStringList menus = WriteDemoMenus(m_options.descriptionFolder, resources, rewrite);
         if (!menus.isEmpty())
-            m_result.lines.append(QStringLiteral("menus %1 in \"%2\"").arg(menus.join(QStringLiteral(", ")), resources));
+            m_result.lines.append(
+                QStringLiteral("menus %1 in \"%2\"").arg(menus.join(QStringLiteral(", ")), resources));
         const QStringList pages = WriteDemoPages(m_options.descriptionFolder, resources, rewrite);
         if (!pages.isEmpty())
             m_result.lines.append(

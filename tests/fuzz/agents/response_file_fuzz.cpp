@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString why;
     const std::optional<InboundResponse> response = ReadResponseFile(path, name, why);
     if (response) {
-        const bool named = response->kind == InboundResponse::Kind::MailLink ? !response->mail.isEmpty()
-                                                                              : !response->recid.isEmpty();
+        const bool named =
+            response->kind == InboundResponse::Kind::MailLink ? !response->mail.isEmpty() : !response->recid.isEmpty();
         if (!named || !why.isEmpty())
             std::abort();
         if (response->kind == InboundResponse::Kind::ConfirmInvitation && response->recid.toLongLong() <= 0)

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(std::int64_t(request.body.size()) == (request.contentLength > 0 ? request.contentLength : 0));
         if (request.protocol.empty())
             check(request.headers.empty() && !request.close);
-        const std::string head = FormatReplyHead(request, 200, {"Content-type: Text/Html"}, 3, QDateTime::currentDateTimeUtc());
+        const std::string head =
+            FormatReplyHead(request, 200, {"Content-type: Text/Html"}, 3, QDateTime::currentDateTimeUtc());
         check(head.rfind(request.protocol + " 200\r\n", 0) == 0);
         check(request.close == (head.find("\r\nConnection: close\r\n") != std::string::npos));
         IsAcceptableTarget(request.target);

@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -296,8 +296,7 @@ TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
     box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++boxDowns; };
     QWidget* w = grid->Peer()->Widget();
     QPointF p(30, 40);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     press.setTimestamp(5000);
     QApplication::sendEvent(w, &press);
     EXPECT_EQ(gridDowns, 1);
