@@ -20,6 +20,7 @@
 #include "platform/db/parameters.h"
 #include "storage/zquery.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
 
 #include <QFile>
 
@@ -67,22 +68,8 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
-    TZServer* application = appl.AddServer("DEMO");
-    application->RegistryKeyName = "DEMO";
-    application->ServerAddress = "127.0.0.1";
-    application->ServerPort = QString::number(port);
-    application->Remote = true;
-    application->ResourceFolder = root.filePath("client");
-    application->MainContext = std::make_unique<TZThread>();
-    TZThread& context = *application->MainContext;
-    context.Application = application;
-    context.Language = "ENGLISH";
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
     context.SqlFlavour = "MSACCESS";
-    appl.MainContext = &context;
-    appl.ClientRole = true;
-    appl.LocalIP = LocalIPText();
-    context.LoginName = "clerk";
-    context.SessionKey = "clerk;" + appl.LocalIP;
     context.Password = kClerkPassword;
     appl.LoginUser(true, context);
     ASSERT_EQ(appl.Login.Result, 1);

@@ -24,6 +24,7 @@
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,21 +66,8 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     RegisterStartUpSession(appl, sessions);
     QStringList shown;
     appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { shown << key + ": " + text; };
-    TZServer* application = appl.AddServer("DEMO");
-    application->RegistryKeyName = "DEMO";
-    application->ServerAddress = "127.0.0.1";
-    application->ServerPort = QString::number(port);
-    application->Remote = true;
-    application->ResourceFolder = root.filePath("client");
-    application->MainContext = std::make_unique<TZThread>();
-    TZThread& context = *application->MainContext;
-    context.Application = application;
-    context.Language = "ENGLISH";
-    appl.MainContext = &context;
-    appl.ClientRole = true;
-    appl.LocalIP = LocalIPText();
-    context.LoginName = "admin";
-    context.SessionKey = "admin;" + appl.LocalIP;
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
+    TZServer* application = context.Application;
     context.Password = kPassword;
     appl.LoginUser(true, context);
     ASSERT_EQ(appl.Login.Result, 1);
@@ -142,21 +130,8 @@ TEST_F(TwoProcessServicesTest, AClerkPlantsNoCodeInTheHostsAgentsAndAsksNoneThat
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
-    TZServer* application = appl.AddServer("DEMO");
-    application->RegistryKeyName = "DEMO";
-    application->ServerAddress = "127.0.0.1";
-    application->ServerPort = QString::number(port);
-    application->Remote = true;
-    application->ResourceFolder = root.filePath("client");
-    application->MainContext = std::make_unique<TZThread>();
-    TZThread& context = *application->MainContext;
-    context.Application = application;
-    context.Language = "ENGLISH";
-    appl.MainContext = &context;
-    appl.ClientRole = true;
-    appl.LocalIP = LocalIPText();
-    context.LoginName = "clerk";
-    context.SessionKey = "clerk;" + appl.LocalIP;
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
+    TZServer* application = context.Application;
     context.Password = clerkPassword;
     appl.LoginUser(true, context);
     ASSERT_EQ(appl.Login.Result, 1);

@@ -25,6 +25,7 @@
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,21 +70,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
-    TZServer* application = appl.AddServer("DEMO");
-    application->RegistryKeyName = "DEMO";
-    application->ServerAddress = "127.0.0.1";
-    application->ServerPort = QString::number(port);
-    application->Remote = true;
-    application->ResourceFolder = root.filePath("client");
-    application->MainContext = std::make_unique<TZThread>();
-    TZThread& context = *application->MainContext;
-    context.Application = application;
-    context.Language = "ENGLISH";
-    appl.MainContext = &context;
-    appl.ClientRole = true;
-    appl.LocalIP = LocalIPText();
-    context.LoginName = "admin";
-    context.SessionKey = "admin;" + appl.LocalIP;
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
+    TZServer* application = context.Application;
 
     // A wrong password: refused four times.
     context.Password = "wrong";
