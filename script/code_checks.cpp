@@ -96,21 +96,7 @@ private:
     // Where the condition that starts at `from` ends: as TComp::Condition finds it.
     std::size_t keywordAt(std::size_t from, std::uint8_t keyword) const
     {
-        int depth = 0;
-        std::size_t first = m_end;
-        for (std::size_t p = from; p < m_end; ++p) {
-            const std::uint8_t c = m_line[p].code;
-            if (c == tkLParen || c == tkLBracket)
-                ++depth;
-            else if ((c == tkRParen || c == tkRBracket) && depth > 0)
-                --depth;
-            else if (c == keyword) {
-                first = std::min(first, p);
-                if (depth == 0)
-                    return p;
-            }
-        }
-        return first;
+        return ConditionEnd(m_line, from, m_end, keyword);
     }
 
     // The first call in [from, end) takes the rest of the range as its argument list.

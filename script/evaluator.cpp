@@ -169,27 +169,8 @@ void TComp::Condition(std::uint8_t keyword, QString& result, int& exprType)
     // is what stands between the statement's word and its "then" or "do", which the list
     // would otherwise swallow (and the line would run its body whatever the condition).
     std::size_t stop = m_end;
-    if (m_mode == 0 && m_line && m_fromLine && m_pushback.empty()) {
-        int depth = 0;
-        std::size_t first = m_end;
-        for (std::size_t p = m_pos - 1; p < m_end; ++p) {
-            const std::uint8_t c = (*m_line)[p].code;
-            if (c == tkLParen || c == tkLBracket)
-                ++depth;
-            else if ((c == tkRParen || c == tkRBracket) && depth > 0)
-                --depth;
-            else if (c == keyword) {
-                first = std::min(first, p);
-                if (depth == 0) {
-                    stop = p;
-                    break;
-                }
-            }
-        }
-        // Brackets left open: the first keyword still ends the condition.
-        if (stop == m_end)
-            stop = first;
-    }
+    if (m_mode == 0 && m_line && m_fromLine && m_pushback.empty())
+        stop = ConditionEnd(*m_line, m_pos - 1, m_end, keyword);
     if (stop == m_end) {
         Level2(result, exprType);
         return;

@@ -103,6 +103,25 @@ TokenLine DecodeTokenLine(const QString& line)
     return tokens;
 }
 
+std::size_t ConditionEnd(const TokenLine& line, std::size_t from, std::size_t end, std::uint8_t keyword)
+{
+    int depth = 0;
+    std::size_t first = end;
+    for (std::size_t p = from; p < end; ++p) {
+        const std::uint8_t c = line[p].code;
+        if (c == tkLParen || c == tkLBracket)
+            ++depth;
+        else if ((c == tkRParen || c == tkRBracket) && depth > 0)
+            --depth;
+        else if (c == keyword) {
+            first = std::min(first, p);
+            if (depth == 0)
+                return p;
+        }
+    }
+    return first;
+}
+
 void MarkPlainNames(TokenLine& tokens)
 {
     for (Token& t : tokens)

@@ -98,6 +98,10 @@ struct TokenLine : std::vector<Token> {
 bool IsPlainVariableName(const QString& name);
 // Sets plainName on the identifiers of a line.
 void MarkPlainNames(TokenLine& tokens);
+// Where the condition of an if, elseif or when that starts at `from` ends: at the first
+// `keyword` ("then" or "do") outside brackets, or, with brackets left open, at its first
+// `keyword`; `end` when the line has none before it.
+std::size_t ConditionEnd(const TokenLine& line, std::size_t from, std::size_t end, std::uint8_t keyword);
 
 // Appends a token's record in the token-line text form.
 void AppendTokenRecord(QString& out, const Token& token);
