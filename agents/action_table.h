@@ -2,7 +2,7 @@
 // The action tables of the agent executors: every action of the server agent with its
 // lock, its handler's name, what it is given and whether its reply goes back; the
 // actions of the terminal agent and of user-defined agents. Names are compared exactly.
-// Handlers are registered by action name (action_handlers.h) by the layer that builds
+// Handlers are registered by action name (agent_execute.h) by the layer that builds
 // them; the table itself never changes.
 
 #include <QString>
@@ -33,9 +33,6 @@ struct ActionSpec {
     QString action;
     int lock = 0;  // 1 to 200; 0: none
     QString handler;
-    // What the handler reads: "all", "0-3", "none", "caller, all", "the server agent, all",
-    // "the received command, 0", "0-2 and the list 3-15", "parameters", "session".
-    QString passes;
     ActionAnswer answer = ActionAnswer::None;
     ActionRights rights = ActionRights::AnyUser;
     // Error texts: label + the exception's message.

@@ -11,8 +11,8 @@
 #include "platform/format/number_text.h"
 #include "script/procedure.h"
 
+#include "agents/agent_end.h"
 #include "agents/agent_messages.h"
-#include "agents/step_completion.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -417,7 +417,7 @@ void TAgent::SetVar(const QString& name, const QString& value, int element)
 
 void TAgent::SuccessfullEnd()
 {
-    AgentSuccessfullEnd(*this, m_store->Session);
+    PublishAgentEnd(*this, m_store->Session);
 }
 
 TAgent::VarSnapshot TAgent::SnapshotVars() const

@@ -21,9 +21,6 @@ namespace zentra {
 
 namespace {
 
-thread_local const TSessionIdentity* t_identity = nullptr;
-thread_local QString t_peer;
-
 struct HandlerTables {
     std::mutex lock;
     QHash<QString, std::shared_ptr<const ActionHandler>> server, terminal, assistant;
@@ -148,35 +145,13 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
 
 }  // namespace
 
-const TSessionIdentity* CurrentRequestIdentity()
-{
-    return t_identity;
-}
-
-QString CurrentRequestPeer()
-{
-    return t_peer;
-}
-
-RequestIdentityScope::RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress)
-    : m_previous(t_identity), m_previousPeer(t_peer)
-{
-    t_identity = identity;
-    t_peer = peerAddress;
-}
-
-RequestIdentityScope::~RequestIdentityScope()
-{
-    t_identity = m_previous;
-    t_peer = m_previousPeer;
-}
-
 QString AuthenticatedCaller(const QString& claimed)
 {
-    if (!t_identity)
+    const TSessionIdentity* identity = CurrentRequestIdentity();
+    if (!identity)
         return claimed;
     const qsizetype semicolon = claimed.indexOf(u';');
-    return t_identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon));
+    return identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon));
 }
 
 void RegisterServerAgentHandler(const QString& action, ActionHandler handler)

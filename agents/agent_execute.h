@@ -9,6 +9,7 @@
 #include "agents/action_table.h"
 #include "comm/command.h"
 #include "core/appl_commands.h"
+#include "remote/request_identity.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,34 +24,6 @@ class TCommand;
 class TDAppl;
 class TZServer;
 class TZThread;
-
-// The user a request from another instance runs for, taken from its session token.
-struct TSessionIdentity {
-    QString token;
-    QString application;
-    QString userName;   // UNAME
-    QString loginName;  // NUNAME
-    bool isAdmin = false;
-    bool isDeveloper = false;
-    QString userKey = {};  // OV_USER
-};
-
-// The identity of the request this thread executes and the network address it came
-// from: set by the remote service around each received command (a login has an address
-// but no identity yet); neither for the hosting instance's own calls.
-const TSessionIdentity* CurrentRequestIdentity();
-QString CurrentRequestPeer();
-class RequestIdentityScope {
-public:
-    explicit RequestIdentityScope(const TSessionIdentity* identity, const QString& peerAddress = {});
-    ~RequestIdentityScope();
-    RequestIdentityScope(const RequestIdentityScope&) = delete;
-    RequestIdentityScope& operator=(const RequestIdentityScope&) = delete;
-
-private:
-    const TSessionIdentity* m_previous;
-    QString m_previousPeer;
-};
 
 // The caller identity an action runs for: for a request from another instance the login
 // is the token's, the host part the one the command gives; otherwise the command's own.

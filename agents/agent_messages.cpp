@@ -2,7 +2,6 @@
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
-#include "agents/appl_remote.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -10,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "remote/appl_remote.h"
 #include "storage/zquery.h"
 
 namespace zentra {

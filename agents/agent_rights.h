@@ -7,7 +7,7 @@
 // identity on the thread) are the server's and pass.
 
 #include "agents/agent_execute.h"
-#include "agents/query_services_rules.h"
+#include "remote/query_services_rules.h"
 #include "script/confined_run.h"
 
 #include <QString>

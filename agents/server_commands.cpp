@@ -5,7 +5,6 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "comm/command_codec.h"
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -71,24 +70,6 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         return nullptr;
     }
     return nullptr;
-}
-
-QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
-{
-    try {
-        TCommand command;
-        int replyFlag = 0;
-        int queueFlag = 0;
-        DecodeCommand(encoded, command, replyFlag, queueFlag);
-        const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
-        if (replyFlag != 1 || !reply)
-            return {};
-        const QString application = context.Application ? context.Application->Name : QString();
-        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
-    } catch (...) {
-        LogCurrentError();
-    }
-    return {};
 }
 
 }  // namespace zentra

@@ -12,18 +12,11 @@
 namespace zentra {
 
 class TCommand;
-class TDAppl;
 class TZThread;
 
 // The implementation behind TDAppl.ExecuteServerCommand. An "agent_execute" that the agent
 // answers with nothing is answered "ok" (without a message number); one for an agent that
 // does not exist is traced and answered with nothing.
 CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThread& context);
-
-// TDAppl.ExecuteLocalCommand, the in-process path of a send: decodes, executes through the
-// application object (which honours the maintenance flag) and encodes the wanted reply in
-// "standard1" for the context's application. Empty for no reply; a command that cannot be
-// decoded is logged and gives none.
-QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
 
 }  // namespace zentra

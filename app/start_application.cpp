@@ -2,16 +2,9 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
-#include "agents/agent_services.h"
 #include "agents/agent_status_rows.h"
-#include "agents/appl_remote.h"
-#include "agents/login_services.h"
-#include "agents/query_services.h"
-#include "agents/related_records.h"
-#include "agents/scheduler_timer.h"
-#include "agents/user_actions.h"
-#include "agents/web_page_service.h"
-#include "agents/workflow_commands.h"
+#include "agents/server_commands.h"
+#include "app/agent_services.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
@@ -41,7 +34,13 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
+#include "remote/appl_remote.h"
+#include "scheduling/scheduler_timer.h"
 #include "script/engine.h"
+#include "services/login_services.h"
+#include "services/query_services.h"
+#include "services/related_records.h"
+#include "services/user_actions.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
@@ -56,6 +55,8 @@
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
+#include "web/web_page_service.h"
+#include "workflow/workflow_commands.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -216,7 +217,8 @@ ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 
 struct AgentServices {
     AgentServices(TDAppl& appl, std::unique_ptr<FormsScriptHost> given)
-        : host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)), remote(appl), forms(appl, engine)
+        : host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
+          remote(appl, ExecuteReceivedCommand), forms(appl, engine)
     {}
     ~AgentServices()
     {

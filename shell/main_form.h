@@ -4,10 +4,10 @@
 // side forms, and it is the process's inbox for the shutdown request and for the
 // unread-item notifications other threads post (PostToMainThread).
 
-#include "agents/web_page_menu.h"
 #include "core/appl_services.h"
 #include "platform/ui/forms.h"
 #include "shell/input_idle.h"
+#include "web/web_page_menu.h"
 
 #include <atomic>
 #include <functional>

@@ -3,9 +3,9 @@
 // the same library's client and server in the same run. The figure is the throughput of
 // the transfer as a share of the bare one (1 = as fast).
 
-#include "agents/file_transfer.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
+#include "services/file_transfer.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // is the ratio of the two times: what a client whose server runs elsewhere pays for a save.
 
 #include "agents/agent_execute.h"
-#include "agents/form_data_save.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
+#include "services/form_data_save.h"
 #include "storage/schema_build.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // baseline is the same statements run bare on the same session, each step's in one
 // transaction. The figure is the tick's time over the baseline's.
 
-#include "agents/scheduler_run.h"
+#include "scheduling/scheduler_run.h"
 #include "storage/session_transaction.h"
 #include "tests/agents/workflow_world.h"
 

@@ -3,7 +3,6 @@
 // minimal static reply served by the same daemon over the same connection loop in the
 // same run. The ratios are the pages' own cost on top of the daemon's.
 
-#include "agents/web_page_service.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/appl.h"
 #include "core/session_pool.h"
@@ -18,6 +17,7 @@
 #include "storage/zquery.h"
 #include "tests/comm/http_raw_client.h"
 #include "tests/storage/schema_fixture.h"
+#include "web/web_page_service.h"
 
 #include <QTemporaryDir>
 

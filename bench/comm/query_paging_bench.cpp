@@ -7,8 +7,6 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
-#include "agents/appl_remote.h"
-#include "agents/query_services.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 #include "core/appl.h"
@@ -17,7 +15,9 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/field.h"
+#include "remote/appl_remote.h"
 #include "script/engine.h"
+#include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
 

@@ -6,13 +6,14 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "agents/agent_services.h"
-#include "agents/appl_remote.h"
+#include "agents/server_commands.h"
+#include "app/agent_services.h"
 #include "core/appl.h"
 #include "core/appl_commands.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "remote/appl_remote.h"
 #include "script/engine.h"
 #include "storage/zquery.h"
 
@@ -46,7 +47,7 @@ struct LoopbackServer {
         pool = std::make_unique<TSessionPool>(appl);
         server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
 
-        remote = std::make_unique<TApplRemote>(appl);
+        remote = std::make_unique<TApplRemote>(appl, ExecuteReceivedCommand);
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 120;
         remote->AcquireContext = [this](TZServer& app) {

@@ -5,7 +5,7 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
-#include "agents/activity_publishing.h"
+#include "workflow/activity_publishing.h"
 
 #include <QTemporaryDir>
 

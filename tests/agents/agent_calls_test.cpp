@@ -4,9 +4,9 @@
 
 #include "tests/agents/query_fixture.h"
 
-#include "agents/agent_calls.h"
-#include "agents/agent_services.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
+#include "workflow/agent_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 
 #include "agents_fixture.h"
 
-#include "agents/agent_services.h"
-#include "agents/inbound_messages.h"
-#include "agents/inbound_sources.h"
 #include "agents/server_commands.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
 #include "core/server_accounts.h"
+#include "messaging/inbound_messages.h"
+#include "messaging/inbound_sources.h"
 
 #include <atomic>
 #include <functional>

@@ -7,10 +7,11 @@
 #include "tests/agents/workflow_world.h"
 
 #include "agents/agent_messages.h"
-#include "agents/appl_remote.h"
+#include "agents/server_commands.h"
 #include "builtins/data_builtins.h"
 #include "builtins/file_builtins.h"
 #include "comm/command.h"
+#include "remote/appl_remote.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +42,7 @@ protected:
                        "OV_USER WHERE (OV_POS.POS_D = 'Sales') AND (OV_USER.UNAME = 'clerk')");
 
         world->appl->LocalIP = QStringLiteral("10.0.0.9");
-        remote = std::make_unique<TApplRemote>(*world->appl);
+        remote = std::make_unique<TApplRemote>(*world->appl, ExecuteReceivedCommand);
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 60;
         remote->AcquireContext = [this](TZServer& app) {

@@ -4,8 +4,8 @@
 
 #include "query_fixture.h"
 
-#include "agents/query_services_cursors.h"
 #include "core/appl.h"
+#include "services/query_services_cursors.h"
 #include "storage/zquery_client.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // The permissions a new document starts with: its catalogue's defaults, once, and the
 // edit permission of the user's positions that are not groups.
 
-#include "agents/document_permissions.h"
 #include "query_fixture.h"
+#include "services/document_permissions.h"
 
 namespace zentra::test {
 namespace {

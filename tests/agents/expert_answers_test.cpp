@@ -5,9 +5,9 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
-#include "agents/expert_answers.h"
 #include "agents/source_procedure.h"
 #include "script/procedure.h"
+#include "workflow/expert_answers.h"
 
 #include <QTemporaryDir>
 

@@ -4,10 +4,10 @@
 // only with their rights, a failed upload leaving the file it would have replaced; a file
 // of 50 MB goes both ways.
 
-#include "agents/agent_services.h"
-#include "agents/file_transfer.h"
+#include "app/agent_services.h"
 #include "platform/base/registry.h"
 #include "query_fixture.h"
+#include "services/file_transfer.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // key, ORD_ID the link to ORDERS, ITEM, QTY), FROZEN (read-only data), the agents'
 // table OV_AGENT, OV_USER and the update log.
 
-#include "agents/form_data_save.h"
 #include "query_fixture.h"
+#include "services/form_data_save.h"
 #include "tests/agents/order_form_tables.h"
 
 namespace zentra::test {

@@ -7,10 +7,10 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
-#include "agents/inbound_messages.h"
-#include "agents/inbound_sources.h"
-#include "agents/scheduler_run.h"
 #include "core/server_accounts.h"
+#include "messaging/inbound_messages.h"
+#include "messaging/inbound_sources.h"
+#include "scheduling/scheduler_run.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,15 +6,16 @@
 #include "login_tables.h"
 
 #include "agents/agent_messages.h"
-#include "agents/appl_remote.h"
-#include "agents/login_services.h"
-#include "agents/session_tokens.h"
+#include "agents/server_commands.h"
 #include "comm/command.h"
 #include "comm/remote_service.h"
 #include "core/local_ip.h"
 #include "core/password_hash.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
+#include "remote/appl_remote.h"
+#include "remote/session_tokens.h"
+#include "services/login_services.h"
 #include "storage/zquery.h"
 
 #include <QTemporaryDir>
@@ -364,7 +365,7 @@ TEST_F(LoginServicesTest, ADatabaseFailureIsAnsweredAsARefusalWithItsMessage)
 
 TEST_F(LoginServicesTest, APooledContextServesEachRequestAsItsTokensUserOnly)
 {
-    TApplRemote remote(*appl);
+    TApplRemote remote(*appl, ExecuteReceivedCommand);
     remote.Install();
     TZThread pooled;
     pooled.Application = application;

@@ -5,10 +5,11 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
-#include "agents/session_tokens.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
 #include "core/appl_commands.h"
+#include "remote/appl_remote.h"
+#include "remote/session_tokens.h"
 
 namespace zentra::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "tests/agents/workflow_world.h"
 
-#include "agents/metric_periods.h"
-#include "agents/metrics.h"
-#include "agents/scheduler_run.h"
 #include "agents/workflow_sql.h"
 #include "platform/base/day_number.h"
+#include "scheduling/scheduler_run.h"
+#include "workflow/metric_periods.h"
+#include "workflow/metrics.h"
 
 #include <QTemporaryDir>
 

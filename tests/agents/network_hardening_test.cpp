@@ -9,13 +9,13 @@
 #include "login_tables.h"
 #include "query_fixture.h"
 
-#include "agents/appl_remote_settings.h"
-#include "agents/login_services.h"
-#include "agents/query_services_rules.h"
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
 #include "core/password_hash.h"
 #include "platform/base/registry.h"
+#include "remote/appl_remote_settings.h"
+#include "remote/query_services_rules.h"
+#include "services/login_services.h"
 #include "tests/comm/loopback_peers.h"
 
 #include <QFile>

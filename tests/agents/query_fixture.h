@@ -8,9 +8,10 @@
 
 #include "agents_fixture.h"
 
-#include "agents/appl_remote.h"
-#include "agents/query_services.h"
+#include "agents/server_commands.h"
 #include "core/session_pool.h"
+#include "remote/appl_remote.h"
+#include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
 
@@ -33,7 +34,7 @@ protected:
         ASSERT_TRUE(db && db->Connection);
         createItems();
 
-        remote = std::make_unique<TApplRemote>(*appl);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 30;
         remote->AcquireContext = [this](TZServer& app) {

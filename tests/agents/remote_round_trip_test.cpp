@@ -5,9 +5,10 @@
 #include "agents_fixture.h"
 
 #include "agents/agent_messages.h"
-#include "agents/appl_remote.h"
+#include "agents/server_commands.h"
 #include "comm/command.h"
 #include "core/appl_commands.h"
+#include "remote/appl_remote.h"
 
 #include <atomic>
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         AgentsFixture::SetUp();
-        remote = std::make_unique<TApplRemote>(*appl);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
         remote->ListenAddress = "127.0.0.1";
         remote->FetchTimeoutSeconds = 10;
         remote->Install();

@@ -3,8 +3,8 @@
 
 #include "form_data_fixture.h"
 
-#include "agents/saved_form_jobs.h"
 #include "storage/schema_model.h"
+#include "workflow/saved_form_jobs.h"
 
 namespace zentra::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "tests/agents/workflow_world.h"
 
-#include "agents/scheduler_run.h"
 #include "agents/workflow_sql.h"
 #include "platform/base/day_number.h"
+#include "scheduling/scheduler_run.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 
 #include "tests/agents/workflow_world.h"
 
-#include "agents/scheduler_timer.h"
+#include "scheduling/scheduler_timer.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 // triggers.
 
 #include "agents/agent.h"
-#include "agents/agent_services.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
 #include "query_fixture.h"
 #include "storage/schema_model.h"

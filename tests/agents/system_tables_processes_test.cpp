@@ -6,9 +6,7 @@
 // OV_DOC.
 
 #include "agents/agent_messages.h"
-#include "agents/agent_services.h"
-#include "agents/file_transfer.h"
-#include "agents/form_data_save.h"
+#include "app/agent_services.h"
 #include "app/start_application.h"
 #include "comm/command.h"
 #include "core/appl.h"
@@ -18,6 +16,8 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/parameters.h"
+#include "services/file_transfer.h"
+#include "services/form_data_save.h"
 #include "storage/zquery.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"

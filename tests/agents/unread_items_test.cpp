@@ -2,10 +2,10 @@
 // steps and unacknowledged pop-ups (for the user of the request's token), and the client
 // hands the counts to its main window with the notices that show them.
 
-#include "agents/agent_services.h"
-#include "agents/unread_items.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
 #include "core/posting.h"
+#include "messaging/unread_items.h"
 #include "query_fixture.h"
 #include "tests/support/idle_main_form.h"
 

@@ -5,14 +5,15 @@
 #include "agents_fixture.h"
 
 #include "agents/agent_messages.h"
-#include "agents/appl_remote.h"
-#include "agents/user_actions.h"
+#include "agents/server_commands.h"
 #include "comm/command.h"
 #include "core/appl_commands.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "platform/base/day_number.h"
+#include "remote/appl_remote.h"
+#include "services/user_actions.h"
 #include "storage/sql_literal.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"
@@ -344,7 +345,7 @@ protected:
         UserActionsTest::SetUp();
         if (HasFatalFailure())
             return;
-        remote = std::make_unique<TApplRemote>(*appl);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
         remote->ListenAddress = "127.0.0.1";
         remote->FetchTimeoutSeconds = 10;
         remote->AcquireContext = [this](TZServer&) { return ctx; };

@@ -4,11 +4,11 @@
 // a user as agent messages find it.
 
 #include "agents/agent_messages.h"
-#include "agents/agent_services.h"
 #include "agents/server_commands.h"
-#include "agents/terminal_agent.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
 #include "query_fixture.h"
+#include "services/terminal_agent.h"
 
 namespace zentra::test {
 namespace {

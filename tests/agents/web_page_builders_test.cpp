@@ -2,7 +2,7 @@
 // rows and its 20-row table, the live search's rows, and every text of the data written
 // as text.
 
-#include "agents/web_page_builders.h"
+#include "web/web_page_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // action map until a menu is published, and readers on the daemon's threads while the
 // main thread publishes.
 
-#include "agents/web_page_menu.h"
+#include "web/web_page_menu.h"
 
 #include "core/menu_item.h"
 #include "core/zthread.h"

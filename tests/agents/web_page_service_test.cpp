@@ -4,11 +4,11 @@
 // folders they come from, and the login that guards pages opened to the network with its
 // own sessions and the rights of its user.
 
-#include "agents/appl_remote_settings.h"
-#include "agents/session_tokens.h"
-#include "agents/web_page_service.h"
 #include "core/password_hash.h"
+#include "remote/appl_remote_settings.h"
+#include "remote/session_tokens.h"
 #include "tests/forms/form_fixture.h"
+#include "web/web_page_service.h"
 
 #include "core/appl.h"
 #include "platform/base/log_sink.h"

@@ -4,8 +4,8 @@
 
 #include "tests/agents/workflow_world.h"
 
-#include "agents/agent_activation.h"
-#include "agents/agent_instances.h"
+#include "workflow/agent_activation.h"
+#include "workflow/agent_instances.h"
 
 #include <QDir>
 #include <QTemporaryDir>

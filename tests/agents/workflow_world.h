@@ -9,11 +9,9 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
-#include "agents/agent_services.h"
 #include "agents/agent_status_rows.h"
 #include "agents/service_queries.h"
-#include "agents/workflow_commands.h"
-#include "agents/workflow_tables.h"
+#include "app/agent_services.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/session_pool.h"
@@ -22,6 +20,8 @@
 #include "platform/base/exception.h"
 #include "script/engine.h"
 #include "storage/zquery.h"
+#include "workflow/workflow_commands.h"
+#include "workflow/workflow_tables.h"
 
 #include <QDir>
 #include <QStringList>

@@ -7,8 +7,6 @@
 // without a password is refused, though the host allows its own login without one.
 
 #include "agents/agent_messages.h"
-#include "agents/appl_remote.h"
-#include "agents/login_services.h"
 #include "app/start_application.h"
 #include "comm/command.h"
 #include "core/appl.h"
@@ -21,6 +19,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "remote/appl_remote.h"
+#include "services/login_services.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "storage/zquery_services.h"

@@ -3,10 +3,11 @@
 // with a line, then edits it: rows come through "ExecuteArrayOfQueries" and go back
 // through "SaveFormData", and the client reads the result back through the server.
 
-#include "agents/appl_remote.h"
-#include "agents/query_services.h"
+#include "agents/server_commands.h"
 #include "core/appl.h"
 #include "forms/form_records.h"
+#include "remote/appl_remote.h"
+#include "services/query_services.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
 #include "tests/agents/order_form_tables.h"
@@ -41,7 +42,7 @@ protected:
         application->ServerPort = QString::fromLatin1(lines[0].mid(5).trimmed());
         application->Schema = std::make_shared<TRdb>();
         BuildSchema(*application->Schema, OrderFormTables());
-        remote = std::make_unique<TApplRemote>(*appl);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
         remote->FetchTimeoutSeconds = 30;
         remote->Install();
         remote->SetClientToken(QStringLiteral("DEMO"), QString::fromLatin1(lines[1].mid(6).trimmed()));

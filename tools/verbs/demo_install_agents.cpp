@@ -1,11 +1,11 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
-#include "agents/workflow_tables.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "storage/schema_model.h"
+#include "workflow/workflow_tables.h"
 
 namespace zentra::demo {
 

@@ -2,7 +2,7 @@
 // its local copy. The first byte chooses the file name (odd: a mail-link name); the rest is
 // the file. Nothing may crash, and a file that is accepted always names what its kind needs.
 
-#include "agents/inbound_messages.h"
+#include "messaging/inbound_messages.h"
 
 #include <QDir>
 #include <QFile>

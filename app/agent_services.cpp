@@ -1,0 +1,59 @@
+#include "app/agent_services.h"
+
+#include "messaging/client_messages.h"
+#include "messaging/inbound_messages.h"
+#include "messaging/unread_items.h"
+#include "messaging/user_messaging.h"
+#include "scheduling/scheduler_run.h"
+#include "services/agent_admin.h"
+#include "services/claim_services.h"
+#include "services/expert_services.h"
+#include "services/file_transfer.h"
+#include "services/form_data_save.h"
+#include "services/terminal_agent.h"
+#include "workflow/activity_data.h"
+#include "workflow/activity_publishing.h"
+#include "workflow/agent_activation.h"
+#include "workflow/agent_calls.h"
+
+namespace zentra {
+
+void RegisterAgentServiceFamilies(TDAppl& appl)
+{
+    RegisterFormDataSave();
+    RegisterClientMessages();
+    RegisterUserMessaging();
+    RegisterTerminalAgentActions(appl);
+    RegisterUnreadItems(appl);
+    RegisterFileTransfer(appl);
+    RegisterClaimServices();
+    RegisterExpertServices();
+    RegisterActivityData();
+    RegisterAgentAdmin();
+    RegisterAgentActivation();
+    RegisterSchedulerRunService();
+    RegisterJobListNotifications();
+    RegisterInboundMessages();
+    RegisterActivityPublishing();
+}
+
+void UnregisterAgentServiceFamilies()
+{
+    UnregisterFormDataSave();
+    UnregisterClientMessages();
+    UnregisterUserMessaging();
+    UnregisterTerminalAgentActions();
+    UnregisterUnreadItems();
+    UnregisterFileTransfer();
+    UnregisterClaimServices();
+    UnregisterExpertServices();
+    UnregisterActivityData();
+    UnregisterAgentAdmin();
+    UnregisterAgentActivation();
+    UnregisterSchedulerRunService();
+    UnregisterJobListNotifications();
+    UnregisterInboundMessages();
+    UnregisterActivityPublishing();
+}
+
+}  // namespace zentra

@@ -1,0 +1,211 @@
+#include "remote/appl_remote.h"
+
+#include "comm/command.h"
+#include "comm/command_codec.h"
+#include "comm/send_command.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "remote/appl_remote_settings.h"
+#include "remote/request_identity.h"
+#include "remote/request_statement_bounds.h"
+
+#include <atomic>
+
+namespace zentra {
+
+namespace {
+
+std::atomic<TApplRemote*> g_current{nullptr};
+
+}  // namespace
+
+bool IsLoginRequest(const TCommand& command)
+{
+    if (GetCommandString(command, 2) != u"agent_execute" || GetCommandString(command, 3) != u"SERVER_AG")
+        return false;
+    const QString action = GetCommandString(command, 6);
+    // Parameter 1 of the action stands at 8.
+    return action == u"UserLoggedIn" || (action == u"ServerAction" && GetCommandString(command, 8) == u"UserLoggedIn");
+}
+
+QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
+{
+    try {
+        TCommand command;
+        int replyFlag = 0;
+        int queueFlag = 0;
+        DecodeCommand(encoded, command, replyFlag, queueFlag);
+        const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
+        if (replyFlag != 1 || !reply)
+            return {};
+        const QString application = context.Application ? context.Application->Name : QString();
+        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+    } catch (...) {
+        LogCurrentError();
+    }
+    return {};
+}
+
+TApplRemote::TApplRemote(TDAppl& appl, ReceivedCommandExecutor executor, TCommLog log)
+    : m_appl(appl), m_executor(std::move(executor)), m_log(log), m_host(log)
+{}
+
+TApplRemote::~TApplRemote()
+{
+    m_host.Server().Stop();
+    if (m_installed) {
+        ForgetApplCommandServices(m_appl);
+        TApplRemote* self = this;
+        g_current.compare_exchange_strong(self, nullptr);
+    }
+}
+
+void TApplRemote::Install()
+{
+    ApplCommandServices services;
+    services.ExecuteServerCommand = m_executor;
+    services.StartRemoteService = [this](TZThread& context) { Start(context); };
+    RegisterApplCommandServices(m_appl, std::move(services));
+    m_host.Service().SetHandler([this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
+    m_host.Service().SetTokenCheck([this](const QString& token) { return m_tokens.Holds(token); });
+    g_current = this;
+    m_installed = true;
+}
+
+TApplRemote* TApplRemote::Current()
+{
+    return g_current.load();
+}
+
+void TApplRemote::Start(TZThread& context)
+{
+    TRemoteServiceSettings settings;
+    if (context.Application) {
+        settings = ReadRemoteServiceSettings(m_appl, *context.Application);
+        m_host.Service().SetMainApplicationName(context.Application->Name);
+    }
+    // What the owner set here (tests, benchmarks) stands over the registry.
+    TROServerOptions& options = settings.server;
+    if (!ListenAddress.isEmpty())
+        options.listenAddress = ListenAddress;
+    if (!CertificateFile.isEmpty() || !PrivateKeyFile.isEmpty()) {
+        options.certificateFile = CertificateFile;
+        options.privateKeyFile = PrivateKeyFile;
+    }
+    if (settings.clientTls)
+        ClientTls = true;
+    if (CaCertificateFile.isEmpty())
+        CaCertificateFile = settings.caCertificateFile;
+    m_host.Service().SetLimits(settings.messages);
+    RequestStatements = settings.statements;
+    m_tokens.Throttle().SetOptions(settings.logins);
+    if (m_host.Started())
+        return;
+    if (const QString warning = ClearTextWarning(options); !warning.isEmpty())
+        m_log.trace(warning);
+    m_host.Start(options);
+}
+
+TROClientPool::Lease TApplRemote::GetROClient(const TRemoteEndpoint& endpoint)
+{
+    return m_host.Pool().Acquire(endpoint);
+}
+
+TOutgoingCommandQueue& TApplRemote::OutgoingQueue(const TZServer& application)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::shared_ptr<TOutgoingCommandQueue>& queue = m_queues[application.Name.toUpper()];
+    if (!queue)
+        queue = std::make_shared<TOutgoingCommandQueue>(m_log);
+    return *queue;
+}
+
+void TApplRemote::SetClientToken(const QString& application, const QString& token)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clientTokens.insert(application.toUpper(), token);
+}
+
+QString TApplRemote::ClientToken(const QString& application) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_clientTokens.value(application.toUpper());
+}
+
+CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCommand& command, TZThread& session,
+                               bool queued, bool replyWanted)
+{
+    TZServer* application = session.Application;
+    if (!application) {
+        m_log.trace(QStringLiteral("SendCommand: the session has no application"));
+        return nullptr;
+    }
+    if (queued) {
+        OutgoingQueue(*application).Push(userName, command);
+        return nullptr;
+    }
+    TSendTarget target;
+    target.endpoint = TRemoteEndpoint(host, application->ServerPort.trimmed().toInt(), ClientTls, CaCertificateFile);
+    target.applicationName = application->Name;
+    target.sessionToken = ClientToken(application->Name);
+    target.timeoutSeconds = FetchTimeoutSeconds;
+    if (application->HostedHere) {
+        target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
+            return ExecuteEncodedCommand(m_appl, encoded, session);
+        };
+    }
+    if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
+        return nullptr;
+    return std::make_shared<TCommand>(command);
+}
+
+std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCall& call)
+{
+    // The token comes first: a caller without one learns nothing, not even which
+    // applications are hosted here. A token is good only for the application it was
+    // issued for.
+    TZServer* application = m_appl.FindServer(call.applicationName);
+    std::optional<TSessionIdentity> identity;
+    if (!IsLoginRequest(request)) {
+        identity = m_tokens.Check(call.sessionToken, application ? application->Name : call.applicationName);
+        if (!identity) {
+            m_log.trace(QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress);
+            return NewErrorReply(QStringLiteral("Not logged in: the request carries no valid session token"));
+        }
+    }
+    if (!application || !application->HostedHere)
+        return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));
+
+    TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
+    if (!context)
+        return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
+    if (AcquireContext) {  // a pooled context serves this request alone, for the token's user only
+        context->UserName = identity ? identity->userName : QString();
+        context->LoginName = identity ? identity->loginName : QString();
+        context->UserKey = identity ? identity->userKey : QString();
+        context->Administrator = identity && identity->isAdmin;
+        context->Developer = identity && identity->isDeveloper;
+    }
+    CommandReply reply;
+    try {
+        // Every request here came through the network, a login included.
+        const QString peer = call.peerAddress.isEmpty() ? QStringLiteral("unknown address") : call.peerAddress;
+        RequestIdentityScope scope(identity ? &*identity : nullptr, peer);
+        const RequestStatementBounds bounded(*context, RequestStatements, call.watch);
+        reply = ExecuteServerCommand(m_appl, request, call.replyFlag == 1, *context);
+    } catch (...) {
+        if (AcquireContext && ReleaseContext)
+            ReleaseContext(context);
+        throw;
+    }
+    if (AcquireContext && ReleaseContext)
+        ReleaseContext(context);
+    if (!reply)
+        return std::nullopt;
+    return *reply;
+}
+
+}  // namespace zentra

@@ -1,0 +1,107 @@
+#pragma once
+// The remote-service wiring of the application object: the process's server and client
+// pool (TDAppl.StartRemoteService, TDAppl.GetROClient), the executor of received commands
+// (TDAppl.ExecuteServerCommand, TDAppl.ExecuteLocalCommand), the session tokens every
+// request but the login carries, the outgoing queues of the hosted applications and the
+// sends of agent messages. One per process; Install registers it with the application
+// object. What a received command does is not its business: it is given the executor
+// (the agents' ExecuteReceivedCommand) when it is made.
+
+#include "comm/outgoing_queue.h"
+#include "comm/remote_service_host.h"
+#include "core/appl_commands.h"
+#include "remote/appl_remote_settings.h"
+#include "remote/session_tokens.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zentra {
+
+class TCommand;
+class TDAppl;
+class TZServer;
+class TZThread;
+
+// Runs one received command by its kind; the reply or none. May raise.
+using ReceivedCommandExecutor = std::function<CommandReply(TCommand& command, bool replyWanted, TZThread& context)>;
+
+class TApplRemote {
+public:
+    TApplRemote(TDAppl& appl, ReceivedCommandExecutor executor, TCommLog log = {});
+    ~TApplRemote();
+    TApplRemote(const TApplRemote&) = delete;
+    TApplRemote& operator=(const TApplRemote&) = delete;
+
+    // Registers the command services with the application object and makes this the
+    // process's remote wiring; the destructor takes both back.
+    void Install();
+    static TApplRemote* Current();
+
+    // Where the server listens and how calls are secured; left empty, the application's
+    // registry settings decide (appl_remote_settings.h).
+    QString ListenAddress;
+    QString CertificateFile;
+    QString PrivateKeyFile;
+    bool ClientTls = false;
+    QString CaCertificateFile;
+    // FetchTimeout of remote calls, in seconds.
+    int FetchTimeoutSeconds = kDefaultFetchTimeoutSeconds;
+    // What each statement of a received request may cost; set by Start from the registry.
+    db::StatementBounds RequestStatements = kDefaultRequestStatementBounds;
+
+    // Session contexts for received requests (the session pool); without them a request
+    // runs on its application's main session context.
+    std::function<TZThread*(TZServer&)> AcquireContext;
+    std::function<void(TZThread*)> ReleaseContext;
+
+    // The server on the port of the context's application, and the pool's 50 clients.
+    void Start(TZThread& context);
+    TROClientPool::Lease GetROClient(const TRemoteEndpoint& endpoint = {});
+    TRemoteServiceHost& Host() { return m_host; }
+    TSessionTokens& Tokens() { return m_tokens; }
+    TOutgoingCommandQueue& OutgoingQueue(const TZServer& application);
+
+    // The token this client got at login for an application; sent with every request.
+    void SetClientToken(const QString& application, const QString& token);
+    QString ClientToken(const QString& application) const;
+
+    // SendCommand: queued for `userName`, or direct (in process when the session's
+    // application is hosted here, else to `host` on the application's port). Returns
+    // the reply; none when none was wanted, it was queued or the send failed.
+    CommandReply Send(const QString& host, const QString& userName, TCommand& command, TZThread& session, bool queued,
+                      bool replyWanted);
+
+    // The executor of the remote service: the application by the request's name, the
+    // session token checked (the login action needs none), then ExecuteServerCommand on a
+    // session context of that application with the token's user.
+    std::optional<TCommand> Receive(TCommand& request, const TRemoteCall& call);
+
+private:
+    TDAppl& m_appl;
+    ReceivedCommandExecutor m_executor;
+    TCommLog m_log;
+    TRemoteServiceHost m_host;
+    TSessionTokens m_tokens;
+    mutable std::mutex m_lock;
+    QHash<QString, std::shared_ptr<TOutgoingCommandQueue>> m_queues;
+    QHash<QString, QString> m_clientTokens;
+    bool m_installed = false;
+};
+
+// Whether a received command is the server agent's login action, the one request that
+// needs no token.
+bool IsLoginRequest(const TCommand& command);
+
+// TDAppl.ExecuteLocalCommand, the in-process path of a send: decodes, executes through the
+// application object (which honours the maintenance flag) and encodes the wanted reply in
+// "standard1" for the context's application. Empty for no reply; a command that cannot be
+// decoded is logged and gives none.
+QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
+
+}  // namespace zentra

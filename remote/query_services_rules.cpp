@@ -1,0 +1,238 @@
+#include "remote/query_services_rules.h"
+
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+#include "platform/db/sql_lexer.h"
+#include "platform/db/sqlite_driver.h"
+#include "remote/request_identity.h"
+#include "remote/system_tables.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace zentra {
+
+namespace {
+
+const QString kUserTable = QStringLiteral("OV_USER");
+
+// Both password columns of OV_USER: the login's hash and the second password.
+bool isPasswordColumn(const QString& name)
+{
+    return name.compare(QStringLiteral("UPASSWORD"), Qt::CaseInsensitive) == 0
+           || name.compare(QStringLiteral("USERPASSWORD"), Qt::CaseInsensitive) == 0;
+}
+
+bool mayChangeSchema(const TSessionIdentity& user)
+{
+    return user.isAdmin || user.isDeveloper;
+}
+
+// Statements that act on files, logins or the server itself rather than on rows.
+const QSet<QString>& refusedFirstWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("ATTACH"),      QStringLiteral("DETACH"),  QStringLiteral("VACUUM"), QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),     QStringLiteral("GRANT"),   QStringLiteral("REVOKE"), QStringLiteral("DENY"),
+        QStringLiteral("BACKUP"),      QStringLiteral("RESTORE"), QStringLiteral("DBCC"),   QStringLiteral("SHUTDOWN"),
+        QStringLiteral("RECONFIGURE"), QStringLiteral("KILL"),    QStringLiteral("USE"),
+    };
+    return words;
+}
+
+// Names that reach other servers or files from inside a statement.
+const QSet<QString>& refusedNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("OPENROWSET"), QStringLiteral("OPENDATASOURCE"), QStringLiteral("OPENQUERY"),
+        QStringLiteral("OPENXML"),    QStringLiteral("LOAD_EXTENSION"), QStringLiteral("UTL_FILE"),
+        QStringLiteral("UTL_HTTP"),   QStringLiteral("DBMS_SQL"),       QStringLiteral("TRIGGER"),
+    };
+    return names;
+}
+
+// Pragmas that only read the shape of a table.
+const QSet<QString>& readingPragmas()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("table_info"), QStringLiteral("table_xinfo"), QStringLiteral("index_list"),
+        QStringLiteral("index_info"), QStringLiteral("index_xinfo"), QStringLiteral("foreign_key_list"),
+    };
+    return names;
+}
+
+// Statements that change the schema.
+const QSet<QString>& schemaFirstWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("CREATE"),   QStringLiteral("DROP"),    QStringLiteral("ALTER"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),
+    };
+    return words;
+}
+
+// Words that make a statement write rows, wherever they stand (a SELECT ... INTO makes a
+// table on SQL Server, a WITH may end in an INSERT).
+const QSet<QString>& writingWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("INSERT"),  QStringLiteral("UPDATE"), QStringLiteral("DELETE"),   QStringLiteral("MERGE"),
+        QStringLiteral("REPLACE"), QStringLiteral("INTO"),   QStringLiteral("TRUNCATE"),
+    };
+    return words;
+}
+
+bool named(const char* text, const QString& name)
+{
+    return text && QString::fromUtf8(text).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QString text(const char* utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// A table whose shape only an administrator changes.
+bool keptTable(const QString& name)
+{
+    return IsProtectedSystemTable(name) || IsAuditTable(name);
+}
+
+// The authorizer's answer to a row change of `table`: the protected tables are the
+// administrator's, the audit table takes inserts only.
+int rowChange(const TSessionIdentity& user, int action, const QString& table)
+{
+    if (IsAuditTable(table))
+        return action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
+    return IsProtectedSystemTable(table) && !user.isAdmin ? SQLITE_DENY : SQLITE_OK;
+}
+
+}  // namespace
+
+QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite)
+{
+    const std::vector<db::SqlToken> tokens = db::lexSql(sql);
+    QString first, systemTable;
+    bool namesUserTable = false, namesAuditTable = false, star = false, setOperator = false, writes = false,
+         ended = false;
+    for (const db::SqlToken& token : tokens) {
+        if (token.kind == db::SqlToken::Space)
+            continue;
+        if (ended)
+            return QStringLiteral("Only one statement may be sent at a time");
+        if (token.kind == db::SqlToken::Symbol) {
+            const QStringView symbol = token.text(sql);
+            ended = symbol == u";";
+            star = star || symbol == u"*";
+            continue;
+        }
+        if (token.kind != db::SqlToken::Word && token.kind != db::SqlToken::Bracketed
+            && token.kind != db::SqlToken::DoubleText)
+            continue;
+        const QString name = db::nameOf(sql, token).toUpper();
+        if (first.isEmpty() && token.kind == db::SqlToken::Word)
+            first = name;
+        if (isPasswordColumn(name))
+            return QStringLiteral("The password columns are not readable or writable by statements");
+        if (refusedNames().contains(name) || name.startsWith(u"XP_"))
+            return QStringLiteral("\"%1\" is not allowed in a statement from the network").arg(name);
+        namesUserTable = namesUserTable || name == kUserTable;
+        namesAuditTable = namesAuditTable || IsAuditTable(name);
+        if (systemTable.isEmpty() && IsProtectedSystemTable(name))
+            systemTable = name;
+        writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
+        setOperator = setOperator || name == u"UNION" || name == u"INTERSECT" || name == u"EXCEPT" || name == u"MINUS";
+    }
+    if (refusedFirstWords().contains(first) || (first == u"PRAGMA" && !sqlite))
+        return QStringLiteral("%1 statements are not allowed from the network").arg(first);
+    if (schemaFirstWords().contains(first) && !mayChangeSchema(user))
+        return QStringLiteral("Only administrators and developers change the schema");
+    if (sqlite)
+        return {};  // the authorizer sees the columns and tables the text hides
+    // Elsewhere the text is all there is: the user table is read by its named columns
+    // only, so its passwords cannot come back under another name; the system tables and
+    // the audit table are written as the authorizer would allow.
+    if (namesUserTable && (star || setOperator))
+        return QStringLiteral("OV_USER is read by named columns only, without set operators");
+    const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
+    if (!systemTable.isEmpty() && changesRows && !user.isAdmin)
+        return QStringLiteral("%1 changes through the administrator's actions only").arg(systemTable);
+    if (namesAuditTable && changesRows && first != u"INSERT")
+        return QStringLiteral("The data update log only takes new rows");
+    return {};
+}
+
+int AuthorizeNetworkAction(const TSessionIdentity& user, int action, const char* arg1, const char* arg2)
+{
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+        return arg1 && readingPragmas().contains(QString::fromUtf8(arg1).toLower()) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return named(arg2, QStringLiteral("load_extension")) || named(arg2, QStringLiteral("fts3_tokenizer"))
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    case SQLITE_READ: return named(arg1, kUserTable) && isPasswordColumn(text(arg2)) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_UPDATE:
+        if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
+            return SQLITE_DENY;
+        return rowChange(user, action, text(arg1));
+    case SQLITE_INSERT:
+    case SQLITE_DELETE: return rowChange(user, action, text(arg1));
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        if (!mayChangeSchema(user))
+            return SQLITE_DENY;
+        // The tables of code, rights and configuration stay the administrator's in their
+        // shape too. Indexes name their table second, ALTER TABLE its table second.
+        return !user.isAdmin && (keptTable(text(arg1)) || keptTable(text(arg2))) ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_OK;
+    }
+}
+
+bool IsHiddenColumn(const QString& fieldName)
+{
+    return isPasswordColumn(fieldName);
+}
+
+NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user)
+{
+    if (!session.Connection || !session.Connection->isConnected())
+        return;
+    auto* sqlite = dynamic_cast<db::SqliteDriver*>(&session.Connection->driver());
+    if (!sqlite)
+        return;
+    sqlite->setAuthorizer([user](int action, const char* arg1, const char* arg2, const char*, const char*) {
+        return AuthorizeNetworkAction(user, action, arg1, arg2);
+    });
+    m_sqlite = sqlite;
+}
+
+NetworkStatementScope::~NetworkStatementScope()
+{
+    if (m_sqlite)
+        m_sqlite->setAuthorizer({});
+}
+
+}  // namespace zentra

@@ -1,0 +1,119 @@
+#include "services/document_permissions.h"
+
+#include "agents/agent_execute.h"
+#include "agents/service_queries.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+
+namespace zentra {
+
+namespace {
+
+QString keyOf(const QString& text)
+{
+    bool ok = false;
+    const qlonglong key = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("\"%1\" is not a document").arg(text));
+    return QString::number(key);
+}
+
+void rebuildUserRows(const QString& documentKey)
+{
+    LogTrace(QStringLiteral("The per-user permissions of document %1 are rebuilt by the document store, which is "
+                            "not available yet")
+                 .arg(documentKey));
+}
+
+}  // namespace
+
+int DocumentKind(const QString& tableName)
+{
+    if (tableName.startsWith(QStringLiteral("OV_")))
+        return 1;
+    if (tableName.startsWith(QStringLiteral("e_")))
+        return 3;
+    return 2;
+}
+
+void CreateDefaultDocumentPermissions(const QString& documentKey, const QString& tableName, int kind, TZThread& session)
+{
+    const QString document = keyOf(documentKey);
+    if (QueryValue(&session, QStringLiteral("SELECT COUNT(OV_DOC) FROM OV_DOC_PERM WHERE (OV_DOC = :D)"), {document})
+            .toInt()
+        > 0)
+        return;
+    const QString catalogue = kind == 1   ? QStringLiteral("OV_DOC_PERM_SYSTBL")
+                              : kind == 3 ? QStringLiteral("OV_DOC_PERM_LOCTBL")
+                                          : QStringLiteral("OV_DOC_PERM_ZENTBL");
+    for (const ServiceRow& row : QueryRows(
+             &session,
+             QStringLiteral("SELECT ISOWNER, ISVIEWER, ISEDITOR, OV_POS FROM %1 WHERE (FILENAME = :T)").arg(catalogue),
+             {tableName}))
+        ExecuteStatement(
+            &session,
+            QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
+                           "(:D, :P, :O, :E, :V)"),
+            {document, row.value("OV_POS"), row.value("ISOWNER"), row.value("ISEDITOR"), row.value("ISVIEWER")});
+    rebuildUserRows(document);
+}
+
+QString DocumentAccessRefusal(TZThread& session, const QString& documentKey, const TSessionIdentity& user,
+                              DocumentAccess access)
+{
+    if (user.isAdmin)
+        return {};
+    const QString document = keyOf(documentKey);
+    if (QueryValue(&session, QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM WHERE (OV_DOC = :D)"), {document}).toInt()
+        == 0)
+        return {};
+    const QString userKey =
+        !user.userKey.trimmed().isEmpty()
+            ? user.userKey.trimmed()
+            : QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :U)"), {user.userName});
+    const QString granted = access == DocumentAccess::Edit
+                                ? QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1')")
+                                : QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1' OR ISVIEWER = '1')");
+    const int reached =
+        QueryValue(&session,
+                   QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM LEFT JOIN OV_ORGAN ON OV_DOC_PERM.OV_POS = "
+                                  "OV_ORGAN.OV_POS WHERE (OV_DOC_PERM.OV_DOC = :D) AND ((OV_DOC_PERM.OV_USER = :U) OR "
+                                  "(OV_ORGAN.KUSER = :K)) AND %1")
+                       .arg(granted),
+                   {document, userKey, userKey})
+            .toInt();
+    if (reached > 0)
+        return {};
+    return access == DocumentAccess::Edit ? QStringLiteral("The user is not owner or editor of the document")
+                                          : QStringLiteral("The user may not read the document");
+}
+
+void GrantDocumentEditPermission(const QString& documentKey, const QString& userName,
+                                 const QString& positionDescription, TZThread& session)
+{
+    const QString document = keyOf(documentKey);
+    const QList<ServiceRow> positions =
+        !positionDescription.isEmpty()
+            ? QueryRows(&session, QStringLiteral("SELECT OV_POS FROM OV_POS WHERE (POS_D = :D)"), {positionDescription})
+            : QueryRows(&session,
+                        QStringLiteral("SELECT OV_POS.OV_POS FROM (OV_ORGAN INNER JOIN OV_USER ON OV_ORGAN.KUSER = "
+                                       "OV_USER.OV_USER) INNER JOIN OV_POS ON OV_ORGAN.OV_POS = OV_POS.OV_POS WHERE "
+                                       "(((OV_POS.IS_GROUP) IS NULL OR (OV_POS.IS_GROUP) = '0' OR (OV_POS.IS_GROUP) = "
+                                       "'') AND ((OV_USER.UNAME) = :U))"),
+                        {userName});
+    for (const ServiceRow& row : positions) {
+        const QString position = row.value("OV_POS");
+        if (QueryValue(&session,
+                       QStringLiteral("SELECT COUNT(OV_POS) FROM OV_DOC_PERM WHERE (OV_DOC = :D) AND (OV_POS = :P) AND "
+                                      "(ISEDITOR = '1')"),
+                       {document, position})
+                .toInt()
+            == 0)
+            ExecuteStatement(&session,
+                             QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISEDITOR) VALUES (:D, :P, '1')"),
+                             {document, position});
+    }
+    rebuildUserRows(document);
+}
+
+}  // namespace zentra

@@ -1,0 +1,105 @@
+#include "services/expert_services.h"
+
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/agent_rights.h"
+#include "comm/command.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+
+namespace zentra {
+
+namespace {
+
+// Wakes the named agent (empty id) with the parameters, when the request's user may use
+// it; none when there is no agent. The agent stays leased to this request throughout.
+CommandReply wake(TActionCall& call, const QString& name, const QStringList& parameters, AgentLease* woken = nullptr)
+{
+    TZThread& session = ActionSession(call);
+    // No transaction around the wake-up: the activation is one of its own, and inside
+    // another its rollback would be skipped and its half-done rows committed with the outer.
+    const AgentLease agent = LeaseAgent(name, QString(), session);
+    if (!agent)
+        return nullptr;
+    if (const QString refusal = AgentUseRefusal(call.identity, *agent, &session, call.action); !refusal.isEmpty())
+        throw Exception(refusal);
+    if (woken)
+        *woken = agent;
+    const QString process = agent->GetVar(QStringLiteral("__ov_process"), 0).trimmed();
+    if (process.isEmpty() || process == u"0")
+        LogTrace(QStringLiteral("%1: the process of %2 is made by the workflow, which is not available yet")
+                     .arg(call.action, name));
+    return AgentExecute(*agent, call.caller, QStringLiteral("agent_rerun"), parameters, nullptr, &session);
+}
+
+QStringList expertCall(const QStringList& parameters, int first)
+{
+    QStringList values{QStringLiteral("expertcall")};
+    for (int i = 0; i < 10; ++i)
+        values << parameters.value(first + i);
+    return values;
+}
+
+}  // namespace
+
+CommandReply AskExpert_Ov(TActionCall& call)
+{
+    SetThrVal(call.session, QStringLiteral("__parent_step"), call.parameters[4]);
+    return wake(call, call.parameters[3], expertCall(call.parameters, 5));
+}
+
+CommandReply ExecuteExpert_Ov(TActionCall& call)
+{
+    AgentLease expert;
+    wake(call, call.parameters[3], expertCall(call.parameters, 4), &expert);
+    // The expert is a prototype the other requests share: its changes are written, and it
+    // stays loaded for them.
+    if (expert)
+        expert->FlushChangedVars(call.session);
+    return nullptr;
+}
+
+CommandReply RunScheduler_Ov(TActionCall& call)
+{
+    return wake(call, call.parameters[3], {QStringLiteral("timerwakeup")});
+}
+
+CommandReply GetAgentVar(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    bool ok = false;
+    const int element = call.parameters[5].trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("\"%1\" is not an element").arg(call.parameters[5]));
+    const QString fullName = call.parameters[3];
+    const AgentLease agent = LeaseAgent(GetAgentNamePart(fullName), GetAgentIdPart(fullName), session);
+    if (agent)
+        if (const QString refusal = AgentUseRefusal(call.identity, *agent, &session, call.action); !refusal.isEmpty())
+            throw Exception(refusal);
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("return_info"));
+    AddCommandString(*reply, call.caller);
+    AddCommandString(*reply, agent ? agent->GetVar(call.parameters[4], element) : QString());
+    return reply;
+}
+
+const ServerAgentHandlerRow kExpertActions[] = {
+    {"AskExpert", AskExpert_Ov},
+    {"ExecuteExpert", ExecuteExpert_Ov},
+    {"RunScheduler", RunScheduler_Ov},
+    {"GetAgentVar", GetAgentVar},
+};
+
+void RegisterExpertServices()
+{
+    RegisterServerAgentHandlers(kExpertActions);
+}
+
+void UnregisterExpertServices()
+{
+    UnregisterServerAgentHandlers(kExpertActions);
+}
+
+}  // namespace zentra

@@ -1,0 +1,527 @@
+#include "services/file_transfer.h"
+
+#include "agents/agent_messages.h"
+#include "agents/service_queries.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/codepage.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "remote/appl_remote.h"
+#include "remote/appl_remote_settings.h"
+#include "services/document_permissions.h"
+#include "services/upload_quota.h"
+#include "storage/path_macros.h"
+#include "storage/project_transfer.h"
+#include "storage/session_transaction.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <functional>
+#include <limits>
+
+namespace zentra {
+
+namespace {
+
+// Where the bytes of "SendFile" stand: action parameter 8, command parameter 7 + 8.
+constexpr qint32 kSentBytesParameter = 15;
+
+// Appends the whole file as the command's next parameter, read straight into the
+// command's payload. Raises when the file cannot be read whole.
+void appendFile(TCommand& command, QFile& file, qint64 size)
+{
+    if (size < 0 || qint64(command.payloadLength) + size > std::numeric_limits<qint32>::max())
+        throw Exception(QStringLiteral("The file %1 is too large to send").arg(file.fileName()));
+    if (qsizetype(command.count) + 1 >= command.capacity() - 1) {
+        command.starts.resize(size_t(command.count) + 100);
+        command.lengths.resize(size_t(command.count) + 100);
+    }
+    const qsizetype offset = command.payload.size();
+    command.payload.resize(offset + size);
+    char* target = command.payload.data() + offset;
+    for (qint64 done = 0; done < size;) {
+        const qint64 read = file.read(target + done, size - done);
+        if (read <= 0) {
+            command.payload.resize(offset);
+            throw Exception(
+                QStringLiteral("The file %1 could not be read: %2").arg(file.fileName(), file.errorString()));
+        }
+        done += read;
+    }
+    const qint32 index = command.count + 1;
+    command.starts[size_t(index)] = command.payloadLength + 1;
+    command.lengths[size_t(index)] = qint32(size);
+    command.payloadLength += qint32(size);
+    command.count = index;
+}
+
+// The bytes of parameter i, in place: no copy.
+std::pair<const char*, qint64> parameterBytes(const TCommand& command, qint32 i)
+{
+    const qint32 length = GetCommandLength(command, i);
+    if (length <= 0)
+        return {nullptr, 0};
+    const qsizetype start = qsizetype(command.starts[size_t(i)]) - 1;
+    if (start < 0 || start + length > command.payload.size())
+        return {nullptr, 0};
+    return {command.payload.constData() + start, length};
+}
+
+// The bytes in a temporary file beside `path`, which takes its place only at Commit: a
+// write that fails half-way, or whose record is not updated, leaves the old file as it
+// was. Failures name no path: the reply goes to another computer.
+class PendingFile {
+public:
+    PendingFile(const QString& path, const char* bytes, qint64 size) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly) || m_file.write(bytes, size) != size)
+            fail();
+    }
+    void Commit()
+    {
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        LogTrace(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
+        throw Exception(QStringLiteral("The file could not be stored"));
+    }
+    QSaveFile m_file;
+};
+
+void writeWhole(const QString& path, const char* bytes, qint64 size)
+{
+    PendingFile file(path, bytes, size);
+    file.Commit();
+}
+
+// A document key or backup number as a folder takes it: plain digits only, no sign, no
+// blank, short enough to be a key.
+bool isDocumentKey(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+struct TransferLimits {
+    qint64 maxBytes = kDefaultFileTransferMaxBytes;
+    qint64 dailyUploadBytes = kDefaultDailyUploadBytes;
+};
+
+TransferLimits limitsOf(const TZServer& application)
+{
+    TransferLimits limits;
+    if (TDAppl* appl = TDAppl::Instance()) {
+        const SettingsReader read(*appl, application.RegistryKeyName);
+        read.number("FILE_TRANSFER_MAX_BYTES", limits.maxBytes);
+        read.number("FILE_UPLOAD_DAILY_BYTES", limits.dailyUploadBytes);
+    }
+    return limits;
+}
+
+qint64 maxBytes(const TZServer& application)
+{
+    return limitsOf(application).maxBytes;
+}
+
+// The folder of a kind; empty for a kind that is refused. `documentKey` and `backup` must
+// be numbers where the kind uses them.
+QString folderOf(const TZServer& application, const QString& kind, const QString& documentKey, const QString& backup,
+                 bool sending)
+{
+    const QString& resources = application.ResourceFolder;
+    if (kind == u"Resource")
+        return resources;
+    if (kind == u"Agents")
+        return JoinPath(resources, QStringLiteral("AGENTS"));
+    if (kind == u"Temp")
+        return JoinPath(resources, QStringLiteral("TEMP"));
+    if (kind == u"Documents" || (!sending && kind == u"Mail_MHT")) {
+        if (application.DocumentsFolder.isEmpty())
+            return {};
+        if (!sending && kind == u"Documents" && !backup.isEmpty())
+            return isDocumentKey(backup)
+                       ? JoinPath(application.DocumentsFolder, QStringLiteral("OrvoDocumentsBackups/DOC") + backup)
+                       : QString();
+        return isDocumentKey(documentKey)
+                   ? JoinPath(application.DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + documentKey)
+                   : QString();
+    }
+    if (sending && kind == u"Mailoutbox")
+        return JoinPath(resources, QStringLiteral("MAILOUTBOX"));
+    if (sending && kind == u"Maildraft")
+        return JoinPath(resources, QStringLiteral("MAILDRAFT"));
+    if (sending && kind.startsWith(u"Import"))
+        return JoinPath(resources, QStringLiteral("IMPORTS"));
+    return {};
+}
+
+// The file `name` of `folder` as a real path; empty when it lies outside the folder (a
+// link leading out) or the folder does not exist.
+QString confinedPath(const QString& folder, const QString& name)
+{
+    const QString realFolder = QFileInfo(ResolvePath(folder)).canonicalFilePath();
+    if (realFolder.isEmpty())
+        return {};
+    const QString path = ResolvePath(JoinPath(folder, name));
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QDir(realFolder).filePath(info.fileName());
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(realFolder + u'/') || real.mid(realFolder.size() + 1).contains(u'/'))
+        return {};
+    return real;
+}
+
+CommandReply errorFile(const QString& why)
+{
+    LogTrace(QStringLiteral("GetFile: ") + why);
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("error"));
+    return reply;
+}
+
+TZServer& applicationOf(const TActionCall& call)
+{
+    if (!call.session || !call.session->Application)
+        throw Exception(QStringLiteral("The action \"%1\" needs a session").arg(call.action));
+    return *call.session->Application;
+}
+
+// Resource and agent files are the application's code: from the network only developers
+// and administrators store them.
+bool maySend(const TActionCall& call, const QString& kind)
+{
+    if (!call.identity || (kind != u"Resource" && kind != u"Agents"))
+        return true;
+    return call.identity->isAdmin || call.identity->isDeveloper;
+}
+
+bool isNewDocument(const QString& documentKey)
+{
+    return documentKey.isEmpty() || documentKey == u"0";
+}
+
+void makeFolder(const QString& folder)
+{
+    if (!QDir().mkpath(ResolvePath(folder))) {
+        LogTrace(QStringLiteral("The folder %1 could not be made").arg(folder));
+        throw Exception(QStringLiteral("The folder of the file could not be made"));
+    }
+}
+
+// The row is updated before the file takes its place, and both happen or neither: a
+// failing update leaves the old file, a failing rename rolls the update back with the
+// caller's transaction.
+QString storeDocument(TActionCall& call, const QString& folder, const QString& name, QString documentKey,
+                      const char* bytes, qint64 size)
+{
+    TZThread& session = *call.session;
+    if (isNewDocument(documentKey)) {
+        ExecuteStatement(&session, QStringLiteral("INSERT INTO OV_DOC (FILE_NAME) VALUES (:F)"), {name});
+        documentKey = LastInsertedKey(&session);
+        if (!isDocumentKey(documentKey))
+            throw Exception(QStringLiteral("The new document has no key"));
+    }
+    const QString documentFolder = JoinPath(folder, QStringLiteral("OrvoDocuments/DOC") + documentKey);
+    makeFolder(documentFolder);
+    const QString path = confinedPath(documentFolder, name);
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+    PendingFile file(path, bytes, size);
+    ExecuteStatement(
+        &session,
+        QStringLiteral("UPDATE OV_DOC SET STORED_FILE_NAME = :S, FILE_NAME = :F, DDIR = :D, "
+                       "ISEDITED = '', EDITING_USER = '' WHERE (OV_DOC = :K)"),
+        {CollapsePathMacros(path, session), name, CollapsePathMacros(QFileInfo(path).path(), session), documentKey});
+    file.Commit();
+    return documentKey;
+}
+
+std::shared_ptr<TCommand> okReply(const QString& documentKey)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, documentKey);
+    return reply;
+}
+
+}  // namespace
+
+QString FileNameRefusal(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("No file is named");
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':'))
+        return QStringLiteral("\"%1\" is not a plain file name").arg(name);
+    if (name == u"." || name == u"..")
+        return QStringLiteral("\"%1\" names no file").arg(name);
+    for (const QChar c : name)
+        if (c.unicode() < 0x20)
+            return QStringLiteral("A file name holds no control characters");
+    return {};
+}
+
+CommandReply ServerGetFile(TActionCall& call)
+{
+    TZServer& application = applicationOf(call);
+    const QString kind = call.parameters[3];
+    const QString name = call.parameters[4];
+    if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
+        return errorFile(refusal);
+    const QString documentKey = call.parameters[5];
+    const QString backup = call.parameters[6];
+    const QString folder = folderOf(application, kind, documentKey, backup, false);
+    if (folder.isEmpty())
+        return errorFile(QStringLiteral("the folder kind \"%1\" is not served").arg(kind));
+    if (call.identity && (kind == u"Documents" || kind == u"Mail_MHT")) {
+        // A backup's folder is numbered as its document is.
+        const QString document = backup.isEmpty() ? documentKey : backup;
+        if (const QString refusal =
+                DocumentAccessRefusal(*call.session, document, *call.identity, DocumentAccess::Read);
+            !refusal.isEmpty())
+            return errorFile(refusal);
+    }
+    const QString path = confinedPath(folder, name);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return errorFile(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return errorFile(QStringLiteral("\"%1\" cannot be opened").arg(name));
+    const qint64 size = file.size();
+    if (size == 0) {
+        file.close();
+        if (kind == u"Resource" && maySend(call, kind))
+            QFile::remove(path);  // an emptied resource is of no use to anybody
+        return errorFile(QStringLiteral("\"%1\" is empty").arg(name));
+    }
+    if (size > maxBytes(application))
+        return errorFile(QStringLiteral("\"%1\" is larger than the transfer allows").arg(name));
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    try {
+        appendFile(*reply, file, size);
+    } catch (const std::exception& e) {
+        LogError(e);  // the path stays in the server's log
+        return errorFile(QStringLiteral("\"%1\" could not be read").arg(name));
+    }
+    return reply;
+}
+
+CommandReply ServerSendFile(TActionCall& call)
+{
+    TZServer& application = applicationOf(call);
+    const QString kind = call.parameters[3];
+    const QString name = call.parameters[5];
+    const QString documentKey = call.parameters[6];
+    if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
+        return ActionErrorReply(refusal);
+    if (!maySend(call, kind))
+        return ActionErrorReply(QStringLiteral("Only developers store files of the kind \"%1\"").arg(kind));
+    const QString folder = folderOf(application, kind, QStringLiteral("0"), QString(), true);
+    if (folder.isEmpty())
+        return ActionErrorReply(QStringLiteral("The folder kind \"%1\" is not served").arg(kind));
+    if (kind == u"Documents" && !isNewDocument(documentKey)) {
+        if (!isDocumentKey(documentKey))
+            return ActionErrorReply(QStringLiteral("\"%1\" is not a document key").arg(documentKey));
+        if (call.identity)
+            if (const QString refusal =
+                    DocumentAccessRefusal(*call.session, documentKey, *call.identity, DocumentAccess::Edit);
+                !refusal.isEmpty())
+                return ActionErrorReply(refusal);
+    }
+
+    // The bytes stay where the request brought them.
+    QByteArray inProcess;
+    std::pair<const char*, qint64> bytes;
+    if (call.received) {
+        bytes = parameterBytes(*call.received, kSentBytesParameter);
+    } else {
+        inProcess = cp1253::encode(call.parameters[8]);
+        bytes = {inProcess.constData(), inProcess.size()};
+    }
+    const TransferLimits limits = limitsOf(application);
+    if (bytes.second > limits.maxBytes)
+        return ActionErrorReply(QStringLiteral("The file is larger than the transfer allows"));
+    if (bytes.second == 0)
+        return okReply(documentKey);
+
+    // The day's quota of the user in this folder kind, given back when nothing is stored.
+    const QDate today = QDate::currentDate();
+    const QString user = call.identity ? call.identity->userName : QString();
+    if (call.identity
+        && !ServerUploadQuotas().Take(application.Name, user, kind, bytes.second, limits.dailyUploadBytes, today))
+        return ActionErrorReply(QStringLiteral("The day's upload quota of the folder is used up"));
+    const auto giveBack = [&] {
+        if (call.identity)
+            ServerUploadQuotas().GiveBack(application.Name, user, kind, bytes.second, today);
+    };
+
+    QString key = documentKey;
+    try {
+        TSessionTransaction transaction(call.session);
+        if (kind == u"Documents") {
+            key = storeDocument(call, application.DocumentsFolder, name, documentKey, bytes.first, bytes.second);
+        } else {
+            makeFolder(folder);
+            const QString path = confinedPath(folder, name);
+            if (path.isEmpty()) {
+                giveBack();
+                return ActionErrorReply(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+            }
+            writeWhole(path, bytes.first, bytes.second);
+            if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
+                LogTrace(QStringLiteral("SendFile: %1 is stored; it is handed on once the mail and import layers exist")
+                             .arg(name));
+        }
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // The server's folders and statements stay in its log.
+        LogTrace(QStringLiteral("SendFile of %1 failed").arg(name));
+        LogError(e);
+        giveBack();
+        return ActionErrorReply(QStringLiteral("The file %1 could not be stored").arg(name));
+    }
+    return okReply(key);
+}
+
+bool GetFileFromServer(TZThread& session, const QString& kind, const QString& name, const QString& localPath,
+                       const QString& documentKey)
+{
+    const CommandReply reply = SendAgentMessage(
+        QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
+        {session.SessionKey, QStringLiteral("GetFile"), QStringLiteral("synch"), kind, name, documentKey, QString()},
+        QString(), session.SessionKey, true, false, session);
+    if (!reply || reply->count < 2 || GetCommandString(*reply, 2) == u"error")
+        return false;
+    const auto [bytes, size] = parameterBytes(*reply, 2);
+    if (!bytes)
+        return false;
+    writeWhole(localPath, bytes, size);
+    return true;
+}
+
+namespace {
+
+// The "SendFile" agent message, built here so that the file's bytes go into it once:
+// `appendBytes` adds them as action parameter 8.
+TCommand sendFileMessage(TZThread& session, const QString& kind, const QString& localName, const QString& targetName,
+                         const QString& documentKey, const std::function<void(TCommand&)>& appendBytes)
+{
+    TCommand command = NewCommand(0);
+    for (const QString& text : {QStringLiteral("agent_execute"), QStringLiteral("SERVER_AG"), QString(),
+                                session.SessionKey, QStringLiteral("SendFile")})
+        AddCommandString(command, text);
+    const QStringList head{session.SessionKey,
+                           QStringLiteral("SendFile"),
+                           QStringLiteral("synch"),
+                           kind,
+                           localName,
+                           targetName,
+                           documentKey,
+                           session.UserName};
+    for (const QString& text : head)
+        AddCommandString(command, text);
+    appendBytes(command);
+    for (int i = int(head.size()) + 1; i < kActionParameterCount; ++i)
+        AddCommandString(command, QString());
+    return command;
+}
+
+// Sends the message and answers the document key of an "ok"; raises with the reason.
+QString sendAndCheck(TZThread& session, TCommand& command, const QString& targetName)
+{
+    TApplRemote* remote = TApplRemote::Current();
+    if (!remote || !session.Application)
+        throw Exception(QStringLiteral("The remote service is not available"));
+    const CommandReply reply =
+        remote->Send(session.Application->ServerAddress, QString(), command, session, false, true);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer the transfer of %1").arg(targetName));
+    if (GetCommandString(*reply, 2) != u"ok")
+        throw Exception(GetCommandString(*reply, 3).isEmpty() ? QStringLiteral("The server refused %1").arg(targetName)
+                                                              : GetCommandString(*reply, 3));
+    return GetCommandString(*reply, 3);
+}
+
+// The project layer's fetch and send of resource files, through these actions.
+class RemoteResourceTransfer final : public ResourceFileTransfer {
+public:
+    QByteArray Fetch(TZThread& context, const QString& folderKind, const QString& fileName, const QString& value1,
+                     const QString& value2) override
+    {
+        try {
+            const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
+                                                        {context.SessionKey, QStringLiteral("GetFile"),
+                                                         QStringLiteral("synch"), folderKind, fileName, value1, value2},
+                                                        QString(), context.SessionKey, true, false, context);
+            if (!reply || GetCommandString(*reply, 2) == u"error")
+                return {};
+            return GetCommandBytes(*reply, 2);
+        } catch (const std::exception& e) {
+            LogError(e);
+            return {};
+        }
+    }
+    void Send(TZThread& context, const QString& folderKind, const QString& fileName, const QByteArray& bytes,
+              const QString& documentKey) override
+    {
+        try {
+            TCommand command = sendFileMessage(context, folderKind, fileName, fileName, documentKey, [&](TCommand& c) {
+                AddCommandBytes(c, bytes.constData(), qint32(bytes.size()));
+            });
+            sendAndCheck(context, command, fileName);
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
+    }
+};
+
+}  // namespace
+
+QString SendFileToServer(TZThread& session, const QString& kind, const QString& localPath, const QString& targetName,
+                         const QString& documentKey)
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("The file %1 cannot be opened: %2").arg(localPath, file.errorString()));
+    TCommand command = sendFileMessage(session, kind, QFileInfo(localPath).fileName(), targetName, documentKey,
+                                       [&](TCommand& c) { appendFile(c, file, file.size()); });
+    file.close();
+    return sendAndCheck(session, command, targetName);
+}
+
+void RegisterFileTransfer(TDAppl& appl)
+{
+    Q_UNUSED(appl);
+    RegisterServerAgentHandler(QStringLiteral("GetFile"), ServerGetFile);
+    RegisterServerAgentHandler(QStringLiteral("SendFile"), ServerSendFile);
+    ProjectResourceServices services = GetProjectResourceServices();
+    services.Transfer = std::make_shared<RemoteResourceTransfer>();
+    SetProjectResourceServices(std::move(services));
+}
+
+void UnregisterFileTransfer()
+{
+    RegisterServerAgentHandler(QStringLiteral("GetFile"), {});
+    RegisterServerAgentHandler(QStringLiteral("SendFile"), {});
+    ProjectResourceServices services = GetProjectResourceServices();
+    services.Transfer.reset();
+    SetProjectResourceServices(std::move(services));
+}
+
+}  // namespace zentra

@@ -1,0 +1,509 @@
+#include "services/form_data_save.h"
+
+#include "agents/agent_messages.h"
+#include "agents/service_queries.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/day_number.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/format/marked_number.h"
+#include "remote/appl_remote_settings.h"
+#include "remote/query_services_rules.h"
+#include "remote/system_tables.h"
+#include "services/document_permissions.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/session_transaction.h"
+#include "storage/sql_literal.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
+#include "storage/ztable.h"
+#include "workflow/saved_form_jobs.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+// The programmatic table events around a save.
+constexpr int kLastInGroup = 3011;
+constexpr int kStartUpdates = 3012;
+constexpr int kEndUpdates = 3013;
+constexpr int kBeforeTableRows = 3015;
+
+constexpr int kTimeType = 10;  // the framework's time fields
+constexpr int kCurrencyType = 7;
+
+const QString kDeleteMark = QStringLiteral("_delkey");
+
+// The bounds of one save, from the application's registry key where it sets them.
+FormSaveLimits limitsOf(const TZServer& application)
+{
+    FormSaveLimits limits;
+    if (TDAppl* appl = TDAppl::Instance()) {
+        const SettingsReader read(*appl, application.RegistryKeyName);
+        read.number("SAVEFORM_MAX_ROWS", limits.rows);
+        read.number("SAVEFORM_MAX_BYTES", limits.bytes);
+        read.number("SAVEFORM_MAX_SECONDS", limits.seconds);
+    }
+    return limits;
+}
+
+// A working copy of a schema table for this save, closed (pending changes cancelled)
+// when the save is done with it, whatever happened.
+class WorkingCopy {
+public:
+    WorkingCopy(TRdb& schema, const TSTable& entry, TZThread* session) : m_copy(NewTable(schema, 0, session))
+    {
+        TSTable& t = m_copy->Entry();
+        t.CopyDictionaryAttributes(entry);
+        m_copy->Table()->SetTableName(entry.name);
+        rows::SetEventHooks(t, true);
+        rows::Activate(t, true);
+        if (!rows::IsOpen(t))
+            throw Exception(QStringLiteral("The table %1 could not be opened").arg(entry.name));
+    }
+    ~WorkingCopy()
+    {
+        try {
+            m_copy->Table()->Cancel();
+            m_copy->Table()->Activate(false);
+        } catch (...) {
+            LogCurrentError();
+        }
+    }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    TSTable& Entry() { return m_copy->Entry(); }
+    TZTable& Data() { return *m_copy->Table(); }
+
+private:
+    std::unique_ptr<TSessionTable> m_copy;
+};
+
+// One save: the request, the session it runs on and what it has opened so far.
+class FormDataSave {
+public:
+    FormDataSave(TActionCall& call, FormSaveRequest request)
+        : m_call(call), m_session(call.session), m_request(std::move(request))
+    {}
+
+    CommandReply Run();
+
+private:
+    void checkSize() const;
+    void checkTime() const;
+    TSTable& checkedTable(const QString& name);
+    void checkFields(const QStringList& fields) const;
+    QStringList decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const;
+    void setFields(TSTable& t, const QStringList& fields, const QStringList& values, bool withKey);
+    void saveMaster(WorkingCopy& table, const FormSaveTable& block);
+    void saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values);
+    void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
+    void notify(int code, WorkingCopy& table);
+    void writeLog();
+    void traceDocuments(const QString& table);
+    void setEventStatus(bool on);
+    // The ten values of the job record of a saved row.
+    QStringList jobValues(const QString& job, const QString& table, const QString& key) const;
+
+    TActionCall& m_call;
+    TZThread* m_session;
+    FormSaveRequest m_request;
+    TRdb* m_schema = nullptr;
+    QString m_masterKey;
+    QString m_masterMode;  // the master table's posting kind
+    QString m_masterTable;
+    QString m_job;
+    FormSaveLimits m_limits;
+    QElapsedTimer m_clock;
+};
+
+QString callerItem(const QString& caller, int item)
+{
+    return caller.section(u';', item, item);
+}
+
+TSTable& FormDataSave::checkedTable(const QString& name)
+{
+    TSTable* entry = m_schema->FindTable(name);
+    if (!entry)
+        throw Exception(QStringLiteral("The table \"%1\" is not in the data dictionary").arg(name));
+    if (entry->rodata)
+        throw Exception(
+            TranslateText(m_session, QStringLiteral("Data Update is forbidden in this Table (") + entry->name + u')'));
+    // The rules for statements from the network hold for forms too: the tables of code,
+    // rights and configuration change through the administrator's actions only, and the
+    // audit table is written by the save itself.
+    if (m_call.identity && !m_call.identity->isAdmin && IsProtectedSystemTable(entry->name))
+        throw Exception(QStringLiteral("%1 changes through the administrator's actions only").arg(entry->name));
+    if (IsAuditTable(entry->name))
+        throw Exception(QStringLiteral("%1 is written by the save itself").arg(entry->name));
+    return *entry;
+}
+
+void FormDataSave::checkFields(const QStringList& fields) const
+{
+    for (const QString& name : fields)
+        if (IsHiddenColumn(name))
+            throw Exception(QStringLiteral("The password is not saved through a form"));
+}
+
+// Rows and bytes are counted before anything is written, so a request too large for
+// the server costs it no work.
+void FormDataSave::checkSize() const
+{
+    qint64 rows = 0, bytes = 0;
+    for (const FormSaveTable& block : m_request.tables) {
+        rows += block.rows.size();
+        for (const QStringList& row : block.rows)
+            for (const QString& value : row)
+                bytes += value.size() * qint64(sizeof(QChar));
+    }
+    if (rows > m_limits.rows)
+        throw Exception(QStringLiteral("The form holds %1 rows; a save takes at most %2").arg(rows).arg(m_limits.rows));
+    if (bytes > m_limits.bytes)
+        throw Exception(
+            QStringLiteral("The form holds more data than a save takes (%1 bytes at most)").arg(m_limits.bytes));
+}
+
+// The table events of a save run code: a save that runs past its time is given up, and
+// its transaction with it.
+void FormDataSave::checkTime() const
+{
+    if (m_clock.hasExpired(qint64(m_limits.seconds) * 1000))
+        throw Exception(QStringLiteral("The save took longer than %1 seconds and was undone").arg(m_limits.seconds));
+}
+
+// The values of a row as the table's fields take them: dates, times and numbers come
+// marked, in the sender's neutral form; names the table lacks keep the plain item.
+QStringList FormDataSave::decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const
+{
+    QStringList values;
+    values.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& item = row.value(i);
+        const TSField* field = entry.FindFieldDef(fields[i]);
+        const int type = field ? field->dtype : 0;
+        if (type == ftype::Date || type == ftype::DateTime)
+            values << MarkedToDateText(item);
+        else if (type == kTimeType)
+            values << MarkedToTimeText(item);
+        else if (type == ftype::Float || type == kCurrencyType)
+            values << UnmarkNumberText(item);
+        else
+            values << item;
+    }
+    return values;
+}
+
+// Sets every field of the row that the table has; the key field only with `withKey`.
+void FormDataSave::setFields(TSTable& t, const QStringList& fields, const QStringList& values, bool withKey)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const TSField* def = t.FindFieldDef(fields[i]);
+        if (!def || (!withKey && def == t.keyField))
+            continue;
+        TFieldRef field = rows::FieldByName(t, def->name);
+        if (!field)
+            continue;
+        if (values[i].isEmpty() && !ftype::IsText(def->dtype))
+            field.setValue(QVariant());
+        else
+            field.setAsString(values[i]);
+    }
+}
+
+void FormDataSave::seekOrFail(WorkingCopy& table, const QString& key, const QString& message)
+{
+    if (!rows::SeekKey(table.Entry(), key))
+        throw Exception(message);
+}
+
+void FormDataSave::notify(int code, WorkingCopy& table)
+{
+    NotifyTableEvent(m_schema, code, &table.Entry(), m_session);
+}
+
+void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
+{
+    if (block.rows.size() > 1)
+        throw Exception(QStringLiteral("No more than one (1) record in master data panel!"));
+    TSTable& t = table.Entry();
+    TZTable& data = table.Data();
+    for (const QStringList& row : block.rows) {
+        const QStringList values = decodedRow(t, block.fields, row);
+        const QString keyName = t.keyField ? t.keyField->name : QString();
+        switch (m_request.mode) {
+        case 2: {  // a new record; a counted key is the database's to make
+            data.OperationMarker = QStringLiteral("append");
+            rows::Append(t);
+            setFields(t, block.fields, values, !(t.keyField && ftype::IsNumericKey(t.keyField->dtype)));
+            rows::Post(t);
+            m_masterKey = data.LastKeyText;
+            break;
+        }
+        case 1:
+            seekOrFail(table, m_masterKey,
+                       QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            data.LastKeyText = m_masterKey;
+            data.OperationMarker = QStringLiteral("edit");
+            rows::Edit(t);
+            setFields(t, block.fields, values, false);
+            rows::Post(t);
+            m_masterKey = data.LastKeyText;
+            break;
+        case 3:
+            seekOrFail(table, m_masterKey,
+                       QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            data.LastKeyText = m_masterKey;
+            data.OperationMarker = QStringLiteral("delete");
+            rows::DeleteRecord(t);
+            m_masterKey.clear();
+            break;
+        default:  // a browse-edit form saves its lists only
+            break;
+        }
+    }
+    m_masterMode = data.OperationMarker;
+    if (!block.rows.isEmpty() && (m_request.mode == 1 || m_request.mode == 2 || m_request.mode == 3))
+        traceDocuments(t.name);
+}
+
+// A table whose document catalogue names fields keeps a document of each record; the
+// document store makes and updates it, and is not there yet: the trace says so.
+void FormDataSave::traceDocuments(const QString& table)
+{
+    const int kind = DocumentKind(table);
+    const QString catalogue = kind == 1   ? QStringLiteral("OV_SYS_DOC")
+                              : kind == 3 ? QStringLiteral("OV_LOC_DOC")
+                                          : QStringLiteral("OV_ZEN_DOC");
+    if (!m_schema->FindTable(catalogue))
+        return;
+    const QString fields =
+        QueryValue(m_session, QStringLiteral("SELECT DOCFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue), {table});
+    if (!fields.trimmed().isEmpty())
+        LogTrace(QStringLiteral("SaveFormData: the document of %1 %2 is kept by the document store, which is not "
+                                "available yet")
+                     .arg(table, m_masterKey));
+}
+
+void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values)
+{
+    TSTable& t = table.Entry();
+    TZTable& data = table.Data();
+    const int deletePosition = int(block.fields.lastIndexOf(kDeleteMark));
+    const int keyPosition = t.keyField ? int(block.fields.lastIndexOf(t.keyField->name)) : -1;
+    const QString key = keyPosition < 0 ? QString() : values.value(keyPosition).trimmed();
+
+    if (deletePosition >= 0 && values.value(deletePosition) == u"1") {
+        seekOrFail(table, key, QStringLiteral("Unique field %1 not found in table %2").arg(key, t.name));
+        data.LastKeyText = key;
+        data.OperationMarker = QStringLiteral("delete");
+        rows::DeleteRecord(t);
+        return;
+    }
+    if (!key.isEmpty() && key != u"0") {
+        if (!rows::SeekKey(t, key))
+            return;  // a row that is gone meanwhile is not made again
+        data.LastKeyText = key;
+        data.OperationMarker = QStringLiteral("edit");
+        rows::Edit(t);
+        setFields(t, block.fields, values, false);
+        rows::Post(t);
+        if (m_request.workflow)
+            UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, key));
+        checkTime();
+        return;
+    }
+    data.OperationMarker = QStringLiteral("append");
+    rows::Append(t);
+    setFields(t, block.fields, values, false);
+    if (!block.linkField.isEmpty()) {
+        const TSField* link = t.FindFieldDef(block.linkField);
+        if (!link)
+            throw Exception(QStringLiteral("The link field \"%1\" is not in table %2").arg(block.linkField, t.name));
+        rows::FieldByName(t, link->name).setAsString(m_masterKey);
+    }
+    rows::Post(t);
+    if (m_request.workflow)
+        UpdateFormJob(*m_session, FormJobMode::ChildRow, m_masterTable, jobValues(m_job, t.name, data.LastKeyText));
+    checkTime();
+}
+
+QStringList FormDataSave::jobValues(const QString& job, const QString& table, const QString& key) const
+{
+    const FormSaveWorkflow& a = m_request.agent;
+    return {job, a.step, a.jobNo, a.jobDescription, table, key, a.uniqueField, a.formFile, a.newRecord, a.process};
+}
+
+void FormDataSave::setEventStatus(bool on)
+{
+    // What the record triggers of the tables read while the save runs: the workflow
+    // agent, its process, the fiscal year and the company of the sending client.
+    const FormSaveWorkflow& a = m_request.agent;
+    SetThrVal(m_session, QStringLiteral("__event_agent"), on ? a.agentName : QString());
+    SetThrVal(m_session, QStringLiteral("__event_agent_id"), on ? a.agentId : QString());
+    SetThrVal(m_session, QStringLiteral("__event_process"), on ? a.process : QString());
+    SetThrVal(m_session, QStringLiteral("__event_year"), on ? m_request.fiscalYear : QString());
+    SetThrVal(m_session, QStringLiteral("__event_company"), on ? m_request.company : QString());
+}
+
+void FormDataSave::writeLog()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString& dialect = m_session->SqlFlavour;
+    const QString userKey = m_call.identity ? m_call.identity->userKey : m_request.userKey;
+    const double minutes = MarkedTextToFloat(m_request.openDays) * 24 * 60;
+    const QList<std::pair<QString, QString>> columns{
+        {QStringLiteral("REC_ID"), m_masterKey},
+        {QStringLiteral("REC_NAME"), m_masterTable},
+        {QStringLiteral("DURATION_MIN"), QString::number(minutes, 'g', 15)},
+        {QStringLiteral("KEY1"), QString::number(m_request.keysTyped)},
+        {QStringLiteral("KEY2"), QString::number(m_request.backspaces)},
+        {QStringLiteral("KEY3"), QString::number(m_request.controlKeys)},
+        {QStringLiteral("OV_PROCESS"), m_request.workflow ? m_request.agent.process : QString()},
+        {QStringLiteral("UMODE"), m_masterMode},
+        {QStringLiteral("OV_USER"), userKey},
+        {QStringLiteral("HOST"), callerItem(m_call.caller, 1)},
+    };
+    // An older dictionary's log has fewer columns: only those it has are written.
+    const TSTable* log = m_schema->FindTable(QStringLiteral("OV_DATAUPDATE_LOG"));
+    QStringList names{QStringLiteral("UTIME"), QStringLiteral("UDATE")};
+    QStringList marks{u'\'' + sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())) + u'\'',
+                      u'\'' + sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())) + u'\''};
+    QStringList values;
+    for (const auto& [name, value] : columns) {
+        if (log && !log->FindFieldDef(name))
+            continue;
+        names << name;
+        marks << u':' + name;
+        values << value;
+    }
+    ExecuteStatement(m_session,
+                     QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (%1) VALUES (%2)")
+                         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     values);
+}
+
+CommandReply FormDataSave::Run()
+{
+    if (!m_session || !m_session->Connection || !m_session->Application)
+        throw Exception(QStringLiteral("Forms are saved by the instance that hosts the application"));
+    m_schema = m_session->Application->Schema.get();
+    if (!m_schema)
+        throw Exception(QStringLiteral("The application has no data dictionary"));
+    if (m_request.tables.isEmpty())
+        throw Exception(QStringLiteral("The form sent no table"));
+    m_masterKey = m_request.masterKey.trimmed();
+    m_limits = limitsOf(*m_session->Application);
+    m_clock.start();
+    checkSize();
+
+    std::unique_ptr<NetworkStatementScope> rules;
+    if (m_call.identity)
+        rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity);
+    TSessionTransaction transaction(m_session);
+    {
+        // Declared after the transaction: closed before it ends either way.
+        std::vector<std::unique_ptr<WorkingCopy>> tables;
+        for (const FormSaveTable& block : m_request.tables) {
+            TSTable& entry = checkedTable(block.name);
+            checkFields(block.fields);
+            tables.push_back(std::make_unique<WorkingCopy>(*m_schema, entry, m_session));
+        }
+        WorkingCopy& master = *tables.front();
+        m_masterTable = master.Entry().name;
+        setEventStatus(true);
+        struct EventStatusEnd {
+            FormDataSave* save;
+            ~EventStatusEnd() { save->setEventStatus(false); }
+        } eventStatusEnd{this};
+        master.Data().OperationMarker.clear();
+        master.Data().LastKeyText = m_masterKey;
+        notify(kStartUpdates, master);
+        for (int i = 0; i < m_request.tables.size(); ++i) {
+            const FormSaveTable& block = m_request.tables[i];
+            WorkingCopy& table = *tables[size_t(i)];
+            notify(kBeforeTableRows, table);
+            if (i == 0) {
+                saveMaster(table, block);
+            } else {
+                for (const QStringList& row : block.rows)
+                    saveChild(table, block, decodedRow(table.Entry(), block.fields, row));
+            }
+            notify(kLastInGroup, table);
+            checkTime();
+            if (i == 0 && m_request.workflow)
+                m_job = UpdateFormJob(*m_session, FormJobMode::Master, m_masterTable,
+                                      jobValues(m_request.agent.job, m_masterTable, m_masterKey));
+        }
+        notify(kEndUpdates, master);
+        checkTime();
+        writeLog();
+    }
+    transaction.Commit();
+
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, m_masterKey);
+    AddCommandString(*reply, m_job);
+    return reply;
+}
+
+}  // namespace
+
+CommandReply ServerSaveFormData(TActionCall& call)
+{
+    try {
+        FormDataSave save(call, DecodeFormSaveRequest(call.parameters));
+        return save.Run();
+    } catch (const std::exception& e) {
+        if (call.session)
+            call.session->LastError = ExceptionMessage(e);
+        LogTrace(QStringLiteral("SERVER SaveFormData"));
+        LogError(e);
+        return ActionErrorReply(ExceptionMessage(e));
+    }
+}
+
+FormSaveReply SendFormData(TZThread& session, FormSaveRequest request)
+{
+    if (request.caller.isEmpty())
+        request.caller = session.SessionKey;
+    if (request.userKey.isEmpty())
+        request.userKey = session.UserKey;
+    QStringList parameters;
+    try {
+        parameters = EncodeFormSaveRequest(request);
+    } catch (const std::exception& e) {
+        FormSaveReply refused;
+        refused.error = ExceptionMessage(e);
+        return refused;
+    }
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("SaveFormData"), parameters,
+                                                QString(), request.caller, true, false, session);
+    return ReadFormSaveReply(reply.get());
+}
+
+void RegisterFormDataSave()
+{
+    RegisterServerAgentHandler(QStringLiteral("SaveFormData"), ServerSaveFormData);
+}
+
+void UnregisterFormDataSave()
+{
+    RegisterServerAgentHandler(QStringLiteral("SaveFormData"), {});
+}
+
+}  // namespace zentra

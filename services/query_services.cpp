@@ -1,0 +1,411 @@
+#include "services/query_services.h"
+
+#include "agents/agent_execute.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/db/field.h"
+#include "platform/format/marked_number.h"
+#include "remote/query_services_rules.h"
+#include "services/query_services_cursors.h"
+#include "storage/zquery.h"
+#include "storage/zquery_client.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+const QString kServerAgent = QStringLiteral("SERVER_AG");
+constexpr int kLastIndex = kClientRequestLastIndex;
+
+// A count of the request: a whole number whose items still fit in the request.
+int countAt(const QStringList& parameters, int index, const char* what)
+{
+    bool ok = false;
+    const int count = parameters.value(index).trimmed().toInt(&ok);
+    if (!ok || count < 0 || count > kLastIndex - index)
+        throw Exception(QStringLiteral("\"%1\" at parameter %2 is not a valid count of %3")
+                            .arg(parameters.value(index))
+                            .arg(index)
+                            .arg(QLatin1String(what)));
+    return count;
+}
+
+int numberAt(const QStringList& parameters, int index, const char* what)
+{
+    bool ok = false;
+    const int value = parameters.value(index).trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("\"%1\" at parameter %2 is not a valid %3")
+                            .arg(parameters.value(index))
+                            .arg(index)
+                            .arg(QLatin1String(what)));
+    return value;
+}
+
+// One statement of a request: its lines, its parameter values, and where the request
+// goes on after them.
+struct ClientStatement {
+    QStringList lines;
+    QStringList values;
+    int next = 0;
+};
+
+ClientStatement readStatement(const QStringList& parameters, int index)
+{
+    ClientStatement statement;
+    const int lines = countAt(parameters, index, "SQL lines");
+    statement.lines = parameters.mid(index + 1, lines);
+    const int valuesAt = index + 1 + lines;
+    const int values = countAt(parameters, valuesAt, "parameter values");
+    statement.values = parameters.mid(valuesAt + 1, values);
+    statement.next = valuesAt + 1 + values;
+    return statement;
+}
+
+// The client's lines joined into one, each preceded by a blank.
+QString joined(const ClientStatement& statement)
+{
+    QString text;
+    for (const QString& line : statement.lines)
+        text += u' ' + line;
+    return text;
+}
+
+// The values bound to the statement's parameters by position.
+void prepare(TZQuery& query, const ClientStatement& statement)
+{
+    query.SQL = QStringList{joined(statement)};
+    query.ParamValues = statement.values;
+}
+
+// The network rules for the statements of a request from another instance: each text
+// checked before it runs, the SQLite authorizer set while the request runs, and the
+// password column sent empty.
+class StatementGuard {
+public:
+    StatementGuard(TZThread& session, const TSessionIdentity* identity)
+    {
+        if (!identity)
+            return;
+        m_identity = identity;
+        m_scope.emplace(session, *identity);
+    }
+    QString refusal(const ClientStatement& statement) const
+    {
+        return m_scope ? NetworkStatementRefusal(joined(statement), *m_identity, m_scope->OnSqlite()) : QString();
+    }
+    bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
+
+private:
+    const TSessionIdentity* m_identity = nullptr;
+    std::optional<NetworkStatementScope> m_scope;
+};
+
+QString failureText(const QString& error, const ClientStatement& statement)
+{
+    const QLatin1String crlf("\r\n");
+    QString text = error + QStringLiteral(" in Query ") + crlf + crlf;
+    for (const QString& line : statement.lines)
+        text += line + crlf;
+    text += crlf + QStringLiteral("Parameter Values ") + crlf + crlf;
+    for (const QString& value : statement.values)
+        text += u'<' + value + u'>' + crlf;
+    return text;
+}
+
+CommandReply newReply(const QString& status)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, status);
+    return reply;
+}
+
+CommandReply errorReply(const QString& text)
+{
+    CommandReply reply = newReply(QStringLiteral("error"));
+    AddCommandString(*reply, text);
+    return reply;
+}
+
+// A date-time as its marked day number, the time of day as the fraction: a date alone
+// reads as it would through its date text, and a time of day is not lost on the way.
+// "0" for none, or for a value that is no date.
+QString dateTimeText(const db::Field& field)
+{
+    if (field.isNull())
+        return QStringLiteral("0");
+    try {
+        return MarkedNumberText(field.asFloat());
+    } catch (const std::exception&) {
+        return QStringLiteral("0");
+    }
+}
+
+// How a value travels: dates and times as marked day numbers, floats with marked
+// separators, everything else as the column's text.
+QString valueText(const db::Field& field)
+{
+    switch (field.typeCode()) {
+    case 9:  // date
+        return DateTextToMarked(field.asString());
+    case 11:  // date and time
+        return dateTimeText(field);
+    case 10:  // time
+        return TimeTextToMarked(field.asString());
+    case 6:  // float
+        return MarkNumberText(field.asString());
+    default: return field.asString();
+    }
+}
+
+std::vector<db::Field*> fieldsOf(TZQuery& query)
+{
+    std::vector<db::Field*> fields;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        fields.push_back(&query.Field(i));
+    return fields;
+}
+
+// The last row of the page: the smaller of the page's end and the row count.
+int lastOfPage(int first, int pageSize, int total)
+{
+    const qint64 end = qint64(first) + pageSize - 1;
+    return int(std::min<qint64>(end, total));
+}
+
+void moveTo(TZQuery& query, int row)
+{
+    query.SetRecNo(row);
+    if (query.RecNo() != row)
+        throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(row));
+}
+
+TZThread& sessionOf(TActionCall& call)
+{
+    if (!call.session)
+        throw Exception(QStringLiteral("\"%1\" needs a session context").arg(call.action));
+    return *call.session;
+}
+
+// The client side: one request to the server agent, waiting for its reply.
+QStringList sendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const CommandReply reply =
+        SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    QStringList values;
+    values.reserve(reply->count);
+    for (qint32 i = 1; i <= reply->count; ++i)
+        values.append(GetCommandString(*reply, i));
+    return values;
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<int> optionalNumberAt(const QStringList& parameters, int index)
+{
+    bool ok = false;
+    const int value = parameters.value(index).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Whose cursors a request reaches: the application and the session token (the session key
+// for the hosting instance's own calls, which carry none).
+QString cursorSession(const QStringList& parameters, const TZThread& session, const TSessionIdentity* identity)
+{
+    const QString application = session.Application ? session.Application->Name : QString();
+    return application + u'\x1f' + (identity ? identity->token : parameters.value(0));
+}
+
+QString cursorStatement(const ClientStatement& statement)
+{
+    return statement.lines.join(u'\n') + u'\x1e' + statement.values.join(u'\x1f');
+}
+
+// The result's columns and row count, and the values of rows [from, to].
+std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuard& guard, int from, int to)
+{
+    auto result = std::make_shared<QueryResultTexts>();
+    const std::vector<db::Field*> fields = fieldsOf(query);
+    result->columnCount = int(fields.size());
+    for (const db::Field* field : fields) {
+        result->columns.push_back(QString::number(field->typeCode()));
+        result->columns.push_back(field->fieldName());
+        result->columns.push_back(QString::number(field->size()));
+    }
+    result->rowCount = query.RecordCount();
+    result->firstHeldRow = from;
+    if (to >= from) {
+        result->rowStarts.reserve(size_t(to - from + 1));
+        result->lengths.reserve(size_t(to - from + 1) * fields.size());
+    }
+    for (int row = from; row <= to; ++row) {
+        moveTo(query, row);
+        result->AddRow();
+        for (const db::Field* field : fields)
+            result->AddValue(guard.hides(*field) ? QString() : valueText(*field));
+    }
+    return result;
+}
+
+// "ok", the columns, the row count, and the page [first, last] of the result.
+CommandReply pageReply(const QueryResultTexts& result, int first, int last)
+{
+    CommandReply reply = newReply(QStringLiteral("ok"));
+    AddCommandString(*reply, QString::number(result.columnCount));
+    for (const QString& text : result.columns)
+        AddCommandString(*reply, text);
+    AddCommandString(*reply, QString::number(result.rowCount));
+    AddCommandString(*reply, QString::number(first));
+    AddCommandString(*reply, QString::number(last));
+    if (last < first)
+        return reply;
+    const qint64 from = qint64(first) - result.firstHeldRow;
+    const qint64 to = qint64(last) - result.firstHeldRow;
+    for (const qint64 at : {from, to})
+        if (at < 0 || at >= result.heldRows())
+            throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(at + result.firstHeldRow));
+    // The page's values lie one after another: they leave in one run.
+    const qsizetype start = result.rowStarts[size_t(from)];
+    AddCommandRun(*reply, result.bytes.constData() + start, result.lengths.data() + from * result.columnCount,
+                  qint32((to - from + 1) * result.columnCount));
+    return reply;
+}
+
+}  // namespace
+
+CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity,
+                          QueryCursors* cursors)
+{
+    const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
+    const std::optional<int> requestedSize = optionalNumberAt(parameters, statement.next);
+    const std::optional<int> requestedFirst = optionalNumberAt(parameters, statement.next + 1);
+    const QString cursorOwner = cursors ? cursorSession(parameters, session, identity) : QString();
+    const QString cursorKey = cursors ? cursorStatement(statement) : QString();
+    if (cursors && requestedSize && requestedFirst) {
+        // The next page of a sequential read: cut from the result kept at the first page.
+        if (const auto kept = cursors->Continue(cursorOwner, cursorKey, *requestedFirst, *requestedSize))
+            return pageReply(*kept, *requestedFirst, lastOfPage(*requestedFirst, *requestedSize, kept->rowCount));
+    }
+    TZQuery query(&session);
+    prepare(query, statement);
+    query.Activate(true);
+    if (!query.IsOpen())
+        return errorReply(failureText(query.LastError, statement));
+    try {
+        const int total = query.RecordCount();
+        const int pageSize = numberAt(parameters, statement.next, "page size");
+        const int first = numberAt(parameters, statement.next + 1, "first row");
+        const int last = lastOfPage(first, pageSize, total);
+        const bool keep = cursors && first >= 1 && cursors->WouldKeep(qint64(total) * query.FieldCount());
+        const std::shared_ptr<QueryResultTexts> result =
+            keep ? readResult(query, guard, 1, total) : readResult(query, guard, first, last);
+        query.Close();
+        CommandReply reply = pageReply(*result, first, last);
+        if (keep)
+            cursors->Keep(cursorOwner, cursorKey, result, last);
+        return reply;
+    } catch (const std::exception& e) {
+        // The partial reply is dropped; the reason is the database's when it gave one.
+        const QString reason = query.LastError.isEmpty() ? ExceptionMessage(e) : query.LastError;
+        return errorReply(failureText(reason, statement));
+    }
+}
+
+CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
+{
+    const ClientStatement statement = readStatement(parameters, 5);
+    const StatementGuard guard(session, identity);
+    if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+        return errorReply(failureText(refusal, statement));
+    TZQuery query(&session);
+    prepare(query, statement);
+    query.ExecuteStatement(false);
+    if (!query.LastError.isEmpty())
+        return errorReply(failureText(query.LastError, statement));
+    return newReply(QStringLiteral("ok"));
+}
+
+CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
+{
+    try {
+        const int count = countAt(parameters, 5, "queries");
+        const StatementGuard guard(session, identity);
+        TZQuery query(&session);
+        CommandReply reply = newReply(QStringLiteral("ok"));
+        int index = 6;
+        for (int q = 0; q < count; ++q) {
+            query.Close();
+            query.SQL.clear();
+            const ClientStatement statement = readStatement(parameters, index);
+            if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
+                return errorReply(failureText(refusal, statement));
+            prepare(query, statement);
+            query.Activate(true);
+            if (!query.IsOpen())
+                return errorReply(failureText(query.LastError, statement));
+            const std::vector<db::Field*> fields = fieldsOf(query);
+            AddCommandString(*reply, QString::number(fields.size()));
+            for (const db::Field* field : fields)
+                AddCommandString(*reply, field->fieldName());
+            const int total = query.RecordCount();
+            AddCommandString(*reply, QString::number(total));
+            const int pageSize = numberAt(parameters, statement.next, "page size");
+            const int first = numberAt(parameters, statement.next + 1, "first row");
+            index = statement.next + 3;  // the third number is the sender's own
+            const int last = lastOfPage(first, pageSize, total);
+            AddCommandString(*reply, QString::number(first));
+            AddCommandString(*reply, QString::number(last));
+            for (int row = first; row <= last; ++row) {
+                moveTo(query, row);
+                QString values;
+                for (const db::Field* field : fields)
+                    values += (guard.hides(*field) ? QString() : valueText(*field)) + QStringLiteral("&@$");
+                AddCommandString(*reply, values);
+            }
+        }
+        query.Close();
+        return reply;
+    } catch (const std::exception& e) {
+        return errorReply(ExceptionMessage(e));
+    }
+}
+
+void RegisterQueryServices()
+{
+    // The cursors live as long as the handler that serves them.
+    auto cursors = std::make_shared<QueryCursors>();
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors](TActionCall& call) {
+        return ExecuteQuery(call.parameters, sessionOf(call), call.identity, cursors.get());
+    });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {
+        return ExecuteExecSQL(call.parameters, sessionOf(call), call.identity);
+    });
+    RegisterServerAgentHandler(QStringLiteral("ExecuteArrayOfQueries"), [](TActionCall& call) {
+        return ExecuteArrayOfQueries(call.parameters, sessionOf(call), call.identity);
+    });
+    RegisterClientModePaging(&sendToServerAgent);
+}
+
+void UnregisterQueryServices()
+{
+    for (const char* action : {"ExecuteQuery", "ExecuteExecSQL", "ExecuteArrayOfQueries"})
+        RegisterServerAgentHandler(QString::fromLatin1(action), nullptr);
+    RegisterClientModePaging(nullptr);
+}
+
+}  // namespace zentra

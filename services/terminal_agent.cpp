@@ -1,0 +1,122 @@
+#include "services/terminal_agent.h"
+
+#include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+
+namespace zentra {
+
+namespace {
+
+bool hostedHere(const TActionCall& call)
+{
+    return call.session && call.session->Application && call.session->Application->HostedHere;
+}
+
+// On the hosting instance the parameter "OV_SHOWPOPUPS_TO_SERVER" "FALSE" keeps pop-ups
+// and alerts from its own screen.
+bool quietOnServer(const TActionCall& call)
+{
+    return hostedHere(call)
+           && GetAppParam(call.session->Application, QStringLiteral("OV_SHOWPOPUPS_TO_SERVER")) == u"FALSE";
+}
+
+const QString& arg(const TActionCall& call, int i)
+{
+    return call.parameters[i];
+}
+
+// A record key that goes into a command text: digits only.
+bool isKey(const QString& text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok && !text.trimmed().isEmpty();
+}
+
+}  // namespace
+
+QString PopupText(const QStringList& parameters)
+{
+    const QString text = parameters.value(0);
+    const QString detail = parameters.value(1);
+    return detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail;
+}
+
+void RegisterTerminalAgentActions(TDAppl& appl)
+{
+    TDAppl* a = &appl;
+    RegisterTerminalAgentHandler(QStringLiteral("terminate"), [a](TActionCall& call) -> CommandReply {
+        if (hostedHere(call))
+            return nullptr;
+        a->WriteTrace(QStringLiteral("terminate: the server ends this session"));
+        a->EndSession();
+        a->Terminate();
+        if (a->Services.EndApplication)
+            a->Services.EndApplication();
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("show_popup"), [a](TActionCall& call) -> CommandReply {
+        if (quietOnServer(call))
+            return nullptr;
+        const QString text = PopupText(call.parameters);
+        a->WriteTrace(QStringLiteral("show_popup: ") + text);
+        if (a->HasService(a->Services.ShowUserMessage, "show_popup", "the user messages"))
+            a->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("pupupinfo_message"), [a](TActionCall& call) -> CommandReply {
+        const QString key = arg(call, 1).trimmed();
+        if (!isKey(key)) {
+            a->WriteTrace(QStringLiteral("pupupinfo_message: \"%1\" is no pop-up record").arg(key));
+            return nullptr;
+        }
+        if (call.session && a->HasService(a->Services.RunScript, "pupupinfo_message", "the script engine"))
+            a->Services.RunScript(
+                QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_POPUPINFO_E.FM\",\"WORK.OV_POPUPINFO\",1,\"%1=OV_"
+                               "POPUPINFO\")")
+                    .arg(key),
+                *call.session, nullptr);
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [a](TActionCall& call) -> CommandReply {
+        a->WriteTrace(
+            QStringLiteral("show_chat_window: chat %1 is not shown until the chat window exists").arg(arg(call, 0)));
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("unlock_edit_form"), [a](TActionCall& call) -> CommandReply {
+        a->WriteTrace(QStringLiteral("unlock_edit_form: form %1, record %2 locked by %3 is not marked until the "
+                                     "form runtime holds record locks")
+                          .arg(arg(call, 0), arg(call, 1), arg(call, 2)));
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("refresh_jobs_windows"), [a](TActionCall& call) -> CommandReply {
+        a->WriteTrace(QStringLiteral("refresh_jobs_windows: the job windows are not refreshed until they exist"));
+        if (quietOnServer(call) || arg(call, 1).isEmpty())
+            return nullptr;
+        if (call.session
+            && a->HasService(a->Services.CheckForUnreadItems, "refresh_jobs_windows", "the unread-items check"))
+            a->Services.CheckForUnreadItems(*call.session);
+        a->WriteTrace(QStringLiteral("refresh_jobs_windows: alert \"%1\" is not shown until the desktop alert "
+                                     "exists")
+                          .arg(arg(call, 1)));
+        return nullptr;
+    });
+    RegisterTerminalAgentHandler(QStringLiteral("refresh_user_window"), [a](TActionCall& call) -> CommandReply {
+        if (!a->HasService(a->Services.FindFormByResName, "refresh_user_window", "the form lookup")
+            || !a->HasService(a->Services.BringFormToFront, "refresh_user_window", "the form lookup"))
+            return nullptr;
+        if (TDForm* form = a->Services.FindFormByResName(arg(call, 0)))
+            a->Services.BringFormToFront(form);
+        return nullptr;
+    });
+}
+
+void UnregisterTerminalAgentActions()
+{
+    for (const ActionSpec& spec : TerminalAgentActions())
+        if (!spec.handler.isEmpty())
+            RegisterTerminalAgentHandler(spec.action, {});
+}
+
+}  // namespace zentra

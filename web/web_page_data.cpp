@@ -1,0 +1,192 @@
+#include "web/web_page_data.h"
+
+#include "agents/service_queries.h"
+#include "controls/dlist.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_file.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "platform/ui/forms.h"
+#include "script/rule_text.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+QString unquoted(QString text)
+{
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+void collectFields(const TComponent& owner, std::vector<TEdit1*>& fields)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
+        if (auto* field = dynamic_cast<TEdit1*>(component))
+            fields.push_back(field);
+        collectFields(*component, fields);
+    }
+}
+
+TDList* firstList(const TComponent& owner)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
+        if (auto* list = dynamic_cast<TDList*>(component))
+            return list;
+        if (TDList* inner = firstList(*component))
+            return inner;
+    }
+    return nullptr;
+}
+
+// Forms are read one at a time: the component model of a form is not built by two
+// threads at once.
+std::mutex& formReading()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+std::vector<TWebMenuItem> ReadActionMapMenu(TZThread& session)
+{
+    std::vector<TWebMenuItem> menu;
+    // The system menu's rows (SYSTEM_FLAG "1", where the table has the column) belong to
+    // the desktop's own menu, not to the application's.
+    for (const ServiceRow& row : QueryRows(&session, QStringLiteral("SELECT * FROM OV_ACTMAP ORDER BY ADESCR"))) {
+        if (row.value(QStringLiteral("SYSTEM_FLAG")) == u"1")
+            continue;
+        bool ok = false;
+        const int number = row.value(QStringLiteral("OV_ACTMAP")).toInt(&ok);
+        if (ok)
+            menu.push_back(
+                TWebMenuItem{number, row.value(QStringLiteral("ADESCR")), row.value(QStringLiteral("ACOMMAND")), {}});
+    }
+    return menu;
+}
+
+QStringList ReadUserActionCommands(TZThread& session, const QString& userKey)
+{
+    QStringList commands;
+    for (const ServiceRow& row :
+         QueryRows(&session,
+                   QStringLiteral(
+                       "SELECT OV_ACTMAP.ACOMMAND, OV_ACTMAP.ACOMMAND1 FROM (OV_ACTMAP INNER JOIN OV_POS_ACTMAP ON "
+                       "OV_ACTMAP.OV_ACTMAP = OV_POS_ACTMAP.OV_ACTMAP) INNER JOIN OV_ORGAN ON "
+                       "OV_POS_ACTMAP.OV_POS = OV_ORGAN.OV_POS WHERE OV_ORGAN.KUSER = :KUSER"),
+                   {userKey}))
+        for (const char* column : {"ACOMMAND", "ACOMMAND1"})
+            if (const QString command = row.value(QString::fromLatin1(column)).trimmed(); !command.isEmpty())
+                commands << command;
+    return commands;
+}
+
+const TWebMenuItem* FindWebMenuItem(const std::vector<TWebMenuItem>& menu, int number)
+{
+    for (const TWebMenuItem& item : menu) {
+        if (item.items.empty() && item.number == number)
+            return &item;
+        if (const TWebMenuItem* found = FindWebMenuItem(item.items, number))
+            return found;
+    }
+    return nullptr;
+}
+
+QString FormOfMenuCommand(ScriptEngine& engine, const QString& command)
+{
+    const QStringList tokens = SplitTokens(engine, command.trimmed());
+    if (tokens.size() < 6 || tokens[1].toUpper() != u"OPENFORMTOP" || tokens[2] != u"(")
+        return {};
+    return unquoted(tokens[5]).section(u';', 0, 0).trimmed();
+}
+
+TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QString& formFile, const QString& searchField,
+                             const QString& searchText)
+{
+    if (!session.Application)
+        throw Exception(QStringLiteral("The web page of %1 needs a session of the application").arg(formFile));
+    TWebFormPage page;
+    QString table;
+    {
+        std::lock_guard guard(formReading());
+        TDForm form(&forms, session);
+        form.Task = TTask::ptBrowse;
+        LoadFormResource(form, TTask::ptBrowse, FormFileLocation{session.Application->ResourceFolder, formFile}, {},
+                         {});
+        CompileReadFormCode(form);
+        form.RunPageStartEvents();
+        if (form.DataGroups.empty())
+            throw Exception(QStringLiteral("The form %1 has no data group").arg(formFile));
+        const TDataPanel* group = form.DataGroups.front();
+        table = group->Table;
+        page.title = form.FormTitle;
+        std::vector<TEdit1*> fields;
+        collectFields(form, fields);
+        std::stable_sort(fields.begin(), fields.end(), [](const TEdit1* a, const TEdit1* b) {
+            return std::pair(a->Top(), a->Left()) < std::pair(b->Top(), b->Left());
+        });
+        for (const TEdit1* field : fields) {
+            const TDSource& source = field->Source();
+            const bool ours =
+                source.Group ? source.Group == group : source.TableName.compare(table, Qt::CaseInsensitive) == 0;
+            const bool shown = std::any_of(page.columns.begin(), page.columns.end(),
+                                           [&](const TWebFormColumn& c) { return c.field == source.FieldName; });
+            // A field repeated on record lines is one column; lookups through links are not.
+            if (!ours || shown || !IsWebFieldName(source.FieldName)
+                || source.TableName.compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            page.columns.push_back(
+                TWebFormColumn{source.FieldName, field->LCaption.isEmpty() ? source.FieldName : field->LCaption});
+        }
+        // A browse shown as a data list has its columns in the list, not in fields.
+        if (page.columns.empty())
+            if (const TDList* list = firstList(form))
+                for (const TListColumn& column : list->Columns) {
+                    const bool shown =
+                        std::any_of(page.columns.begin(), page.columns.end(),
+                                    [&](const TWebFormColumn& c) { return c.field == column.DataField; });
+                    if (shown || !IsWebFieldName(column.DataField) || !column.Function.isEmpty()
+                        || (!column.Table.isEmpty() && column.Table.compare(table, Qt::CaseInsensitive) != 0))
+                        continue;
+                    page.columns.push_back(
+                        TWebFormColumn{column.DataField, column.Caption.isEmpty() ? column.DataField : column.Caption});
+                }
+    }
+    ui::ProcessReleases();  // what the form let go of on this thread, which runs no event loop
+    if (!IsWebFieldName(table) || page.columns.empty())
+        return page;
+
+    QStringList names;
+    for (const TWebFormColumn& column : page.columns)
+        names << u'[' + column.field + u']';
+    QString sql = QStringLiteral("SELECT TOP %1 %2 FROM [%3]").arg(kWebPageRows).arg(names.join(u", "), table);
+    QStringList values;
+    const bool searched = std::any_of(page.columns.begin(), page.columns.end(),
+                                      [&](const TWebFormColumn& c) { return c.field == searchField; });
+    if (searched && !searchText.isEmpty()) {
+        sql += QStringLiteral(" WHERE [%1] LIKE :TITLE").arg(searchField);
+        values << u'%' + searchText + u'%';
+    }
+    sql += QStringLiteral(" ORDER BY ") + names.first();
+    for (const ServiceRow& row : QueryRows(&session, sql, values)) {
+        QStringList cells;
+        for (const TWebFormColumn& column : page.columns)
+            cells << row.value(column.field);
+        page.rows.push_back(cells);
+    }
+    return page;
+}
+
+}  // namespace zentra
