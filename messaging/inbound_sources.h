@@ -9,7 +9,7 @@
 // drop folder, sizes are bounded, and a file the server cannot use is set aside into the
 // folder's "rejected" subfolder, never read again and never lost. Whoever fills the
 // folders may put links in the place of what the server keeps there; none is followed
-// (agents/inbound_folder.h).
+// (messaging/inbound_folder.h).
 
 #include "messaging/inbound_folder.h"
 

@@ -22,7 +22,7 @@
 //   REMOTE_RESULT_MAX_ROWS    the rows of its result (1,000,000)
 //   REMOTE_RESULT_MAX_BYTES   the bytes its result holds (256 MiB)
 //
-// The web pages (agents/web_page_service.h) read the same key:
+// The web pages (web/web_page_service.h) read the same key:
 //   WEB_PORT                  the port (default 8092)
 //   WEB_LISTEN_ADDRESS        the address (default 127.0.0.1); any other address makes
 //                             every page need a logged-in user

@@ -32,7 +32,7 @@
 // every item), and reaches the forms only through them. What failed while a page was made
 // is in the log; the page says only that it failed.
 //
-// The settings are the application key's (agents/appl_remote_settings.h): the pages listen
+// The settings are the application key's (remote/appl_remote_settings.h): the pages listen
 // on this machine only unless WEB_LISTEN_ADDRESS opens them, and then every page needs a
 // logged-in user and, unless WEB_CLEAR_TEXT allows clear text, HTTPS with the remote
 // service's certificate. A logged-in user is one whose browser holds the session cookie

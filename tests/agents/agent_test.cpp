@@ -3,6 +3,7 @@
 
 #include "agents_fixture.h"
 
+#include "agents/agent_end.h"
 #include "comm/command.h"
 #include "script/procedure.h"
 
@@ -250,6 +251,26 @@ TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
 
 namespace zentra::test {
 namespace {
+
+TEST_F(AgentTest, AnAgentsEndReachesItsSubscribersInOrderOnce)
+{
+    QStringList heard;
+    const auto listen = [&heard](const QString& who) {
+        return [&heard, who](TAgent& ended, TZThread* session) { heard << who + ":" + ended.Name; };
+    };
+    SubscribeAgentEnd("first", listen("first"));
+    SubscribeAgentEnd("second", listen("second"));
+    SubscribeAgentEnd("first", listen("again"));  // replaced in its place, not added
+    auto a = agent(false);
+    a->SuccessfullEnd();
+    EXPECT_EQ(heard, QStringList({"again:ORDERS", "second:ORDERS"}));
+
+    heard.clear();
+    SubscribeAgentEnd("first", {});
+    SubscribeAgentEnd("second", {});
+    a->SuccessfullEnd();
+    EXPECT_TRUE(heard.isEmpty());
+}
 
 TEST_F(AgentsFixture, AgentCodeFileIsParsedForItsDeclarations)
 {
