@@ -139,6 +139,8 @@ public:
     void clear() { m_count = 0; }
     // The arguments 0 .. n-1 joined without separator.
     QString joined(int n) const;
+    // The texts of arguments first .. first + n - 1, an empty text for each one not passed.
+    QStringList texts(int first, int n) const;
 
 private:
     struct Slot {
