@@ -366,6 +366,10 @@ private:
     void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);
     // False, nothing changed, when the line is the walk's.
     bool RunInstruction(TComp& lexer);
+    // An Assign whose index and value are plain whole numbers held by stored elements (or
+    // literals), into a stored element: the number is set without any text. False,
+    // nothing changed, otherwise.
+    bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
     // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
     std::pair<int, int> BlockTargets(bool when) const;
     void EnterBlock(int target, int end);
