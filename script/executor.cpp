@@ -299,8 +299,14 @@ bool TProcedure::RunInstruction(TComp& lex)
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
-    // A copy: a call may compile this procedure again, and the code with it.
-    const Instruction ins = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    // An instruction that calls is copied: the call may compile this procedure again, and
+    // the code with it. Any other is read in place (nothing it runs compiles, and it reads
+    // the instruction no more once it has set a variable).
+    const Instruction& current = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    std::optional<Instruction> copy;
+    if (current.calls)
+        copy.emplace(current);
+    const Instruction& ins = copy ? *copy : current;
     // Runs code that may compile this procedure again: the line (and the plans it keeps)
     // is held until the statement ends.
     const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(ActiveLine) : nullptr;

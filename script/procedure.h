@@ -431,4 +431,33 @@ private:
     std::unique_ptr<TComp> m_idleLexer;
 };
 
+// Inline: the loops of a script read and write their variables through these at every line.
+inline const TVar* TProcedure::StoredElementVar(int index, int element)
+{
+    if (SharedScope())
+        return Owner->StoredElementVar(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
+    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    // Members are read through the member bridge (GetVarByIndex).
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
+    return &v;
+}
+
+inline TVar* TProcedure::StoredVarForWrite(int index, int element)
+{
+    // The same tests, in the same order, as SetVarByIndex.
+    if (IsVarStore)
+        return nullptr;
+    if (SharedScope())
+        return Owner->StoredVarForWrite(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
+    return &v;
+}
+
 }  // namespace zentra
