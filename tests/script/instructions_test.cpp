@@ -133,6 +133,27 @@ TEST(Instructions, WholeNumberArithmeticRunsTheSameCompiledAndWalked)
             expectSameBothWays(QString::fromUtf8(text), separator);
 }
 
+// A condition with a call ends before its "then" or "do": the line is an If or When
+// instruction, decided as the walk decides it (a call is the last element of its
+// expression: "length(...) = 2" is decided by the call's value).
+TEST(Instructions, ConditionsWithCallsAreInstructions)
+{
+    const QString text =
+        QStringLiteral("if length(\"ab\") = 2 then\nx = 1\nelseif 0 = length(\"a\") then\nx = 2\nendif\n"
+                       "when length(\"abc\") > length(\"a\") do\nw = 1\nendwhen\n"
+                       "if 0 = length(\"a\") then\ny = 1\nendif");
+    ScriptFixture f;
+    auto p = f.compile(text);
+    const std::vector<Instruction>& code = p->code().Instructions;
+    for (const std::size_t line : {0u, 2u, 8u})
+        EXPECT_EQ(code[line].op, Op::If) << line << ' ' << ExplainInstruction(code[line]).toStdString();
+    EXPECT_EQ(code[5].op, Op::When);
+    expectSameBothWays(text);
+    const RunOutcome compiled = runText(text, false);
+    EXPECT_FALSE(compiled.variables.contains(QStringLiteral("y 6: 1 "))) << lines(compiled.variables);
+    EXPECT_EQ(compiled.variables.filter(QStringLiteral("x ")), QStringList{QStringLiteral("x 6: 1 ")});
+}
+
 TEST(Instructions, OneInstructionPerLineWithItsTargets)
 {
     ScriptFixture f;
