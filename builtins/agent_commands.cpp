@@ -30,15 +30,6 @@ void askServer(const CommandCall& call, const QString& action, const QStringList
                                     session->Application->ServerAddress);
 }
 
-// The values of arguments first .. first + count - 1.
-QStringList values(const CommandCall& call, int first, int count)
-{
-    QStringList list;
-    for (int i = first; i < first + count; ++i)
-        list << call.args.at(i);
-    return list;
-}
-
 QString userName(const CommandCall& call)
 {
     const TZThread* session = SessionOrMain(call.session);
@@ -53,7 +44,7 @@ QString localAddress()
 
 void executeServer(CommandCall& call)
 {
-    askServer(call, call.args.at(0), QStringList{userName(call), localAddress()} + values(call, 1, 14));
+    askServer(call, call.args.at(0), QStringList{userName(call), localAddress()} + call.args.texts(1, 14));
 }
 
 // The fields of a related record, in the order the server lists them.
@@ -106,14 +97,14 @@ void RegisterAgentCommands(ScriptEngine& engine)
             askServer(
                 call, QStringLiteral("AskExpert"),
                 QStringList{caller, QStringLiteral("AskExpert"), QStringLiteral("synch"), call.args.at(0), QString()}
-                    + values(call, 1, 10));
+                    + call.args.texts(1, 10));
         });
     commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [](CommandCall& call) {
         const TZThread* session = SessionOrMain(call.session);
         askServer(call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
                               QStringLiteral("synch"), call.args.at(0)}
-                      + values(call, 1, 10));
+                      + call.args.texts(1, 10));
     });
     for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
         commands.add(QString::fromLatin1(name), Takes(Text), [](CommandCall& call) {

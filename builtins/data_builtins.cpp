@@ -20,14 +20,6 @@ namespace zentra {
 
 namespace {
 
-QStringList Values(const Arguments& args, int from, int count)
-{
-    QStringList values;
-    for (int i = from; i < from + count; ++i)
-        values << args.at(i);
-    return values;
-}
-
 // An object argument converted strictly: a text that is no whole number is a script error
 // naming the command.
 QString StrictHandle(const CommandCall& call, int index)
@@ -48,7 +40,7 @@ void RegisterStatementBuiltins(ScriptEngine& engine)
           [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
     // The table, its key value, then up to eight field and value pairs.
     const auto update = [](CommandCall& call) {
-        UpdateTable(call.args.at(0), call.args.at(1), Values(call.args, 2, 16), call.session);
+        UpdateTable(call.args.at(0), call.args.at(1), call.args.texts(2, 16), call.session);
     };
     c.add(QStringLiteral("UpdateTable"), Takes(Text, Text).Rest(Text), update);
     c.add(QStringLiteral("UpdateField"), Takes(Text, Text).Rest(Text), update);
@@ -60,9 +52,8 @@ void RegisterStatementBuiltins(ScriptEngine& engine)
           [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
     f.add(QStringLiteral("SelectLastId"), Takes(Text).Returns(Whole),
           [](FunctionCall& call) { call.result = SelectLastId(call.args.at(0), call.session); });
-    f.add(QStringLiteral("InsertInto"), Takes(Text).Rest(Text).Returns(Whole), [](FunctionCall& call) {
-        call.result = InsertInto(call.args.at(0), Values(call.args, 1, 16), call.session);
-    });
+    f.add(QStringLiteral("InsertInto"), Takes(Text).Rest(Text).Returns(Whole),
+          [](FunctionCall& call) { call.result = InsertInto(call.args.at(0), call.args.texts(1, 16), call.session); });
 }
 
 void RegisterTableBuiltins(ScriptEngine& engine)
@@ -106,7 +97,7 @@ void RegisterLookupBuiltins(ScriptEngine& engine)
     auto& f = engine.functions();
     // Five or six arguments choose the one- or two-field key.
     f.add(QStringLiteral("LookUp"), Takes(Text, Text, Text, Text, Text).Optional({Text}).Returns(Text),
-          [](FunctionCall& call) { call.result = LookUpBuiltin(Values(call.args, 0, call.count), call.session); });
+          [](FunctionCall& call) { call.result = LookUpBuiltin(call.args.texts(0, call.count), call.session); });
     f.add(QStringLiteral("LookUpId"), Takes(Text, Text, Text).Returns(Text), [](FunctionCall& call) {
         call.result = LookUpId(call.args.at(0), call.args.at(1), call.args.at(2), call.session);
     });

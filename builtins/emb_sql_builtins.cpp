@@ -28,14 +28,6 @@ struct NamedQuery {
     QString handle;
 };
 
-QStringList Values(const Arguments& args, int from, int count)
-{
-    QStringList values;
-    for (int i = from; i < from + count; ++i)
-        values << args.at(i);
-    return values;
-}
-
 // The application's environment, with the user messages through the engine's host.
 EmbSqlEnvironment Environment(ScriptEngine& engine)
 {
@@ -139,7 +131,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
         if (!found.query)
             return;
-        const QStringList values = Values(call.args, 1, emb_sql::kPrepareValues);
+        const QStringList values = call.args.texts(1, emb_sql::kPrepareValues);
         const QStringList lines = found.query->SQL;
         PrepareQueryText(*found.query, lines, &values, Environment(call.engine));
     });
@@ -149,7 +141,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
             return;
         }
-        ParamsEmbSQL(*found.query, Values(call.args, 1, emb_sql::kParamsValues), CallerForm(call.engine),
+        ParamsEmbSQL(*found.query, call.args.texts(1, emb_sql::kParamsValues), CallerForm(call.engine),
                      Environment(call.engine));
     });
     c.add(QStringLiteral("RunEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
@@ -158,7 +150,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
             return;
         }
-        if (!RunEmbSQL(*found.query, Values(call.args, 1, emb_sql::kRunValues), CallerForm(call.engine),
+        if (!RunEmbSQL(*found.query, call.args.texts(1, emb_sql::kRunValues), CallerForm(call.engine),
                        Environment(call.engine)))
             FreeQuery(call.engine, found.handle);
     });

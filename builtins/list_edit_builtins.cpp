@@ -124,10 +124,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
         TDList* list = listOf(ComponentAt(call.args.at(0)));
         if (!list)
             return;
-        QStringList names;
-        for (int i = 1; i <= 11; ++i)
-            names << call.args.at(i);
-        list->SetEditableFields(names);
+        list->SetEditableFields(call.args.texts(1, 11));
     });
 
     // --- Tree lists ---

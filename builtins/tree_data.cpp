@@ -142,9 +142,7 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
             if (!top.query || !child.query)
                 throw EScriptError(
                     QStringLiteral("CreateTreeData: %1 and %2 must be queries").arg(call.args.at(0), call.args.at(1)));
-            QStringList parameters;
-            for (int i = 3; i < 12; ++i)
-                parameters << call.args.at(i);
+            const QStringList parameters = call.args.texts(3, 9);
             TDAppl* appl = TDAppl::Instance();
             TZThread* session = appl && appl->MainContext ? appl->MainContext : call.session;
             std::unique_ptr<TZFlatTable> tree;

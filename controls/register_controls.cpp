@@ -37,29 +37,33 @@ int number(const QString& text, int def)
 
 void registerGridCommands(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     // FrameCell(grid, colour, width): a frame around the cell being painted.
-    engine.commands().add(QStringLiteral("FrameCell"), [](CommandCall& call) {
+    engine.commands().add(QStringLiteral("FrameCell"), Takes(Handle, Text).Optional({Whole}), [](CommandCall& call) {
         TListGrid& grid = gridOf(call);
         grid.FrameCell(ScriptCellColor(call.args.at(1)), number(call.args.at(2), 1));
     });
     // FormatCells(grid, first column, first row, last column, last row, options)
-    engine.commands().add(QStringLiteral("FormatCells"), [](CommandCall& call) {
-        TListGrid& grid = gridOf(call);
-        const TCellFormat format{number(call.args.at(2), -1), number(call.args.at(1), -1), number(call.args.at(4), -1),
-                                 number(call.args.at(3), -1), call.args.at(5)};
-        // Asked again on every paint, a range is kept once.
-        if (std::find(grid.Formats.begin(), grid.Formats.end(), format) == grid.Formats.end())
-            grid.Formats.push_back(format);
-    });
+    engine.commands().add(QStringLiteral("FormatCells"), Takes(Handle).Optional({Whole, Whole, Whole, Whole, Text}),
+                          [](CommandCall& call) {
+                              TListGrid& grid = gridOf(call);
+                              const TCellFormat format{number(call.args.at(2), -1), number(call.args.at(1), -1),
+                                                       number(call.args.at(4), -1), number(call.args.at(3), -1),
+                                                       call.args.at(5)};
+                              // Asked again on every paint, a range is kept once.
+                              if (std::find(grid.Formats.begin(), grid.Formats.end(), format) == grid.Formats.end())
+                                  grid.Formats.push_back(format);
+                          });
     // FrameCells(grid, first column, first row, last column, last row, colour, width)
-    engine.commands().add(QStringLiteral("FrameCells"), [](CommandCall& call) {
-        TListGrid& grid = gridOf(call);
-        const TCellFrame frame{ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0),
-                               number(call.args.at(1), 0),       number(call.args.at(4), 0),
-                               number(call.args.at(3), 0),       number(call.args.at(6), 1)};
-        if (std::find(grid.Frames.begin(), grid.Frames.end(), frame) == grid.Frames.end())
-            grid.Frames.push_back(frame);
-    });
+    engine.commands().add(QStringLiteral("FrameCells"),
+                          Takes(Handle).Optional({Whole, Whole, Whole, Whole, Text, Whole}), [](CommandCall& call) {
+                              TListGrid& grid = gridOf(call);
+                              const TCellFrame frame{ScriptCellColor(call.args.at(5)), number(call.args.at(2), 0),
+                                                     number(call.args.at(1), 0),       number(call.args.at(4), 0),
+                                                     number(call.args.at(3), 0),       number(call.args.at(6), 1)};
+                              if (std::find(grid.Frames.begin(), grid.Frames.end(), frame) == grid.Frames.end())
+                                  grid.Frames.push_back(frame);
+                          });
 }
 
 }  // namespace

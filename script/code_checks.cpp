@@ -197,25 +197,25 @@ std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* sessi
     std::vector<CodeProblem> found;
     forEachStatement(procedure, [&](int index, const TokenLine& line) {
         for (const CallSeen& call : CallReader(line).Read()) {
-            std::optional<Signature> signature;
-            bool builtin = false;
-            if (call.function) {
-                builtin = engine.functions().contains(call.name);
-                signature = engine.functions().signature(call.name);
-            } else {
-                builtin = engine.commands().contains(call.name);
-                signature = engine.commands().signature(call.name);
-            }
-            if (builtin) {
+            const auto checkCount = [&](const std::optional<Signature>& signature) {
                 if (signature && !signature->Accepts(call.count))
                     found.push_back({index,
                                      QStringLiteral("\"%1\" takes %2: %3 given")
                                          .arg(call.name, signature->Describe(), argumentCount(call.count)),
                                      call.name});
+            };
+            if (call.function ? engine.functions().contains(call.name) : engine.commands().contains(call.name)) {
+                checkCount(call.function ? engine.functions().signature(call.name)
+                                         : engine.commands().signature(call.name));
                 continue;
             }
-            if (ScriptEngine::IsLibRoutine(call.name) || namesProcedure(procedure, engine, call.name, session))
+            // A procedure of that name is called before a library routine of that name.
+            if (namesProcedure(procedure, engine, call.name, session))
                 continue;
+            if (ScriptEngine::IsLibRoutine(call.name)) {
+                checkCount(engine.libRoutines().signature(call.name));
+                continue;
+            }
             found.push_back(
                 {index,
                  QStringLiteral("unknown %1 \"%2\"")

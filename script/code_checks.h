@@ -34,8 +34,8 @@ std::vector<CodeProblem> FindDroppedText(const TProcedure& procedure);
 
 // The calls of a compiled procedure's statement lines that name no built-in, procedure of
 // its library, script procedure (looked for through the engine's host, for `session`) or
-// library routine, and the calls of built-ins whose argument count their signature does
-// not take. Member calls ("obj.Method(...)") are the objects' own and are not checked.
+// library routine, and the calls of built-ins and library routines whose argument count
+// their signature does not take. Member calls ("obj.Method(...)") are the objects' own and are not checked.
 std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* session);
 
 }  // namespace zentra

@@ -350,6 +350,7 @@ namespace zentra {
 
 void RegisterCodeObjectBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     // A handle argument that names a node must name a live one, as for object variables:
     // a freed or made-up handle fails the call instead of answering as an empty node.
     const auto node = [](auto& call, int i) {
@@ -357,39 +358,42 @@ void RegisterCodeObjectBuiltins(ScriptEngine& engine)
         return StrToInt64Safe(call.args.at(i), 0);
     };
     auto& c = engine.commands();
-    c.add(QStringLiteral("AddChildCObj"),
+    c.add(QStringLiteral("AddChildCObj"), Takes(Handle, Handle, Handle),
           [node](CommandCall& call) { call.engine.codeObjects().AddChild(node(call, 1), node(call, 2)); });
-    c.add(QStringLiteral("AddVariableCObj"), [node](CommandCall& call) {
+    c.add(QStringLiteral("AddVariableCObj"), Takes(Handle, Handle, Text, Text), [node](CommandCall& call) {
         call.engine.codeObjects().AddVariable(node(call, 1), call.args.at(2), call.args.at(3));
     });
-    c.add(QStringLiteral("DeleteCObjObject"),
+    c.add(QStringLiteral("DeleteCObjObject"), Takes(Handle, Handle),
           [node](CommandCall& call) { call.engine.codeObjects().Delete(node(call, 1)); });
-    c.add(QStringLiteral("MoveCObjObject"),
+    c.add(QStringLiteral("MoveCObjObject"), Takes(Handle, Handle, Handle),
           [node](CommandCall& call) { call.engine.codeObjects().Move(node(call, 1), node(call, 2)); });
-    c.add(QStringLiteral("InitCObjCount"),
+    c.add(QStringLiteral("InitCObjCount"), Takes(Handle, Handle),
           [node](CommandCall& call) { call.engine.codeObjects().Node(node(call, 1))->selection.clear(); });
-    c.add(QStringLiteral("ExportCObjChilds"), [node](CommandCall& call) {
+    c.add(QStringLiteral("ExportCObjChilds"), Takes(Handle, Handle), [node](CommandCall& call) {
         CodeObjects& store = call.engine.codeObjects();
         TTranslator& translator = *store.Translator(call.args.at(0));
         store.Export(translator, node(call, 1));
     });
     auto& f = engine.functions();
-    f.add(QStringLiteral("CreateCObjObject"), [node](FunctionCall& call) {
-        // The source is "0" (none) for a new node of the named type.
-        const bool noSource = StrToInt64Safe(call.args.at(1), 0) == 0 && call.args.at(2) != u"full";
-        const qint64 source = noSource ? 0 : node(call, 1);
-        call.result = QString::number(call.engine.codeObjects().CreateCopy(source, call.args.at(2), call.args.at(3)));
-    });
-    f.add(QStringLiteral("SelectCObjChilds"), [node](FunctionCall& call) {
-        call.result = QString::number(call.engine.codeObjects().Select(node(call, 1), call.args.at(2), call.args.at(3),
-                                                                       call.args.at(4), call.args.at(5)));
-        call.typeCode = 6;
-    });
-    f.add(QStringLiteral("GetCObjChild"), [node](FunctionCall& call) {
+    f.add(QStringLiteral("CreateCObjObject"), Takes(Handle, Handle, Text, Text).Returns(Handle),
+          [node](FunctionCall& call) {
+              // The source is "0" (none) for a new node of the named type.
+              const bool noSource = StrToInt64Safe(call.args.at(1), 0) == 0 && call.args.at(2) != u"full";
+              const qint64 source = noSource ? 0 : node(call, 1);
+              call.result =
+                  QString::number(call.engine.codeObjects().CreateCopy(source, call.args.at(2), call.args.at(3)));
+          });
+    f.add(QStringLiteral("SelectCObjChilds"), Takes(Handle, Handle, Text, Text, Text, Text).Returns(Whole),
+          [node](FunctionCall& call) {
+              call.result = QString::number(call.engine.codeObjects().Select(
+                  node(call, 1), call.args.at(2), call.args.at(3), call.args.at(4), call.args.at(5)));
+              call.typeCode = 6;
+          });
+    f.add(QStringLiteral("GetCObjChild"), Takes(Handle, Handle, Whole).Returns(Handle), [node](FunctionCall& call) {
         call.result =
             QString::number(call.engine.codeObjects().Child(node(call, 1), StrToInt64Safe(call.args.at(2), 0)));
     });
-    f.add(QStringLiteral("GetCObjValue"), [node](FunctionCall& call) {
+    f.add(QStringLiteral("GetCObjValue"), Takes(Handle, Handle, Text).Returns(Text), [node](FunctionCall& call) {
         call.result = call.engine.codeObjects().Value(node(call, 1), call.args.at(2));
     });
 }

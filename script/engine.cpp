@@ -194,10 +194,7 @@ ScriptEngine::ScriptEngine(ScriptHost* host)
     m_commands.add(QStringLiteral("LLoad"), [](CommandCall& c) { c.engine.tables().Load(c.args.at(0), c.session); });
     m_commands.add(QStringLiteral("LUnLoad"), [](CommandCall& c) { c.engine.tables().Remove(c.args.at(0)); });
     m_functions.add(QStringLiteral("CreateObject"), [](FunctionCall& c) {
-        QStringList texts;
-        for (int i = 1; i <= 7; ++i)
-            texts.append(c.args.at(i));
-        c.result = c.engine.objects().CreateScriptObject(c.args.at(0), texts);
+        c.result = c.engine.objects().CreateScriptObject(c.args.at(0), c.args.texts(1, 7));
     });
     RegisterCommandNames(*this);
     RegisterScriptCommands(*this);

@@ -409,6 +409,70 @@ void TComp::arith(std::uint8_t op, ScriptValue& left, int& exprType, const Scrip
     exprType = 1;
 }
 
+bool TComp::WholeNumberOf(const ExprPlan& plan, double& number, int& exprType)
+{
+    return owner && !plan.calls && wholeNumberOf(plan, plan.root, number, exprType);
+}
+
+bool TComp::wholeNumberOf(const ExprPlan& plan, int index, double& number, int& exprType)
+{
+    // Each step does what runNode and arith do with values whose numbers are known and
+    // whole: an intermediate result that is no plain whole number (a fraction, a number
+    // too large for plain digits) gives up, as does an operator that would read texts.
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+    case ExprPlanNode::Literal:
+        if (!node.literal.knowsNumber())
+            return false;
+        number = node.literal.number();
+        exprType = node.op;
+        return true;
+    case ExprPlanNode::Variable:
+    case ExprPlanNode::Indexed: {
+        int element = 0;
+        if (node.kind == ExprPlanNode::Indexed) {
+            double at = 0;
+            int indexType = 0;
+            if (!wholeNumberOf(plan, node.left, at, indexType) || at < 0 || at > INT_MAX)
+                return false;
+            element = static_cast<int>(at);
+        }
+        const TVar* stored = owner->StoredElementVar(node.var, element);
+        if (!stored)
+            return false;
+        number = stored->Values.number(element);
+        if (std::isnan(number))
+            return false;
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return true;
+    }
+    case ExprPlanNode::Negate: {
+        if (!wholeNumberOf(plan, node.left, number, exprType))
+            return false;
+        number = KnownWholeNumber(-number);
+        return true;
+    }
+    case ExprPlanNode::Chain: {
+        if (!wholeNumberOf(plan, node.left, number, exprType))
+            return false;
+        for (const ExprPlanNode::Step& step : node.steps) {
+            double right = 0;
+            if (!wholeNumberOf(plan, step.operand, right, exprType))
+                return false;
+            // Texts compare as texts (or dates); a remainder by zero is the general way's fault.
+            if ((isComparison(step.op) && exprType != 1) || (step.op == tkPercent && right == 0))
+                return false;
+            number = KnownWholeNumber(arithmetic(step.op, number, right));
+            if (std::isnan(number))
+                return false;
+            exprType = 1;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void TComp::Primitive(QString& result, const QString& index, int& exprType)
 {
     if (tracing())

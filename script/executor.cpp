@@ -30,6 +30,8 @@ struct RunGuard {
         rs.ScriptRunning = false;
         rs.CurrentProcedure = nullptr;
         if (pushed) {
+            // Each run pushed one entry and nested runs took theirs off again.
+            Q_ASSERT(rs.CallStack.size() == static_cast<std::size_t>(rs.CallDepth));
             if (--rs.CallDepth == 0)
                 rs.Terminated = false;
             if (rs.CallStack.size() > static_cast<std::size_t>(rs.CallDepth))
@@ -137,6 +139,7 @@ void TProcedure::ExecLine(TZThread* session)
     rs.CallStack.push_back(this);
     ++rs.CallDepth;
     guard.pushed = true;
+    Q_ASSERT(rs.CallStack.size() == static_cast<std::size_t>(rs.CallDepth));
 
     int line = 0;
     if (Resume) {
@@ -149,8 +152,12 @@ void TProcedure::ExecLine(TZThread* session)
     } else {
         ResetRunStacks();
     }
-    const bool showCode = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
-    const bool showErrors = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
+    if (rs.CallDepth == 1) {
+        rs.ShowCodeHistory = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
+        rs.ShowErrorHistory = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
+    }
+    const bool showCode = rs.ShowCodeHistory;
+    const bool showErrors = rs.ShowErrorHistory;
     // A traced run shows every line it passes, skipped ones too: it walks.
     const bool compiled = !rs.WalkOnly && !showCode;
     // One lexer serves every statement of this run (each statement sets its line anew).
@@ -268,6 +275,7 @@ std::pair<int, int> TProcedure::BlockTargets(bool when) const
 
 void TProcedure::EnterBlock(int target, int end)
 {
+    Q_ASSERT(IfDepth >= 0 && IfFromLines.size() >= static_cast<std::size_t>(IfDepth));
     IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
     IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
     IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
@@ -291,8 +299,14 @@ bool TProcedure::RunInstruction(TComp& lex)
     if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
-    // A copy: a call may compile this procedure again, and the code with it.
-    const Instruction ins = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    // An instruction that calls is copied: the call may compile this procedure again, and
+    // the code with it. Any other is read in place (nothing it runs compiles, and it reads
+    // the instruction no more once it has set a variable).
+    const Instruction& current = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    std::optional<Instruction> copy;
+    if (current.calls)
+        copy.emplace(current);
+    const Instruction& ins = copy ? *copy : current;
     // Runs code that may compile this procedure again: the line (and the plans it keeps)
     // is held until the statement ends.
     const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(ActiveLine) : nullptr;
@@ -304,6 +318,8 @@ bool TProcedure::RunInstruction(TComp& lex)
     case Op::Next: ExecNext(); return true;
     case Op::Call: lex.RunCallStatement(*ins.value, Control, ins.callKind); return true;
     case Op::Assign: {
+        if (AssignWholeNumber(lex, ins))
+            return true;
         int element = 0;
         if (ins.index) {
             ScriptValue index{QStringLiteral("1")};
@@ -328,12 +344,14 @@ bool TProcedure::RunInstruction(TComp& lex)
         int exprType = 0;
         // The walk counts a "when" before its condition runs.
         WhenCount += when;
-        if (!lex.EvaluatePlanned(*ins.value, cond, exprType)) {
+        double number = 0;
+        const bool whole = lex.WholeNumberOf(*ins.value, number, exprType);
+        if (!whole && !lex.EvaluatePlanned(*ins.value, cond, exprType)) {
             WhenCount -= when;
             return false;
         }
         const auto [target, end] = m_code.get() == before ? std::pair{ins.target, ins.end} : BlockTargets(when);
-        if (ConditionHolds(cond)) {
+        if (whole ? number != 0 : ConditionHolds(cond)) {
             if (target >= 0)
                 EnterBlock(target, end);
             if (when)
@@ -378,6 +396,29 @@ bool TProcedure::RunInstruction(TComp& lex)
     }
     }
     return false;
+}
+
+bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
+{
+    // Reads only numbers already held, so it gives up before anything changed; the
+    // element's text is written from the number when someone reads it.
+    int element = 0;
+    int exprType = 0;
+    if (ins.index) {
+        double at = 0;
+        if (!lex.WholeNumberOf(*ins.index, at, exprType) || at < 0 || at > INT_MAX)
+            return false;
+        element = static_cast<int>(at);
+    }
+    double number = 0;
+    if (!lex.WholeNumberOf(*ins.value, number, exprType))
+        return false;
+    TVar* target = StoredVarForWrite(ins.var, element);
+    if (!target)
+        return false;
+    target->Values.setWholeNumber(element, number);
+    target->TypeCode = static_cast<std::uint8_t>(TComp::TypeCodeOfExprType(exprType));
+    return true;
 }
 
 bool TProcedure::BlockJumpsWithin(int first, int last) const
@@ -631,6 +672,7 @@ void TProcedure::ExecNext()
     }
     if (ForDepth <= 0)
         return;
+    Q_ASSERT(ForVars.size() >= static_cast<std::size_t>(ForDepth) && ForLines.size() >= ForVars.size());
     const auto d = static_cast<std::size_t>(ForDepth - 1);
     // A counter that holds a plain whole number is read and written without the format
     // settings (its digits are the same whatever they are).

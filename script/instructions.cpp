@@ -14,13 +14,14 @@ struct LineCodes {
     std::uint8_t operator()(std::size_t i) const { return i < line.size() ? line[i].code : std::uint8_t(tkEnd); }
 };
 
-// The plan of the expression starting at token start, when it runs without the walk.
-const ExprPlan* modelledPlan(const TokenLine& line, std::size_t start)
+// The plan of the expression starting at token start (in the tokens before end), when it
+// runs without the walk.
+const ExprPlan* modelledPlan(const TokenLine& line, std::size_t start, std::size_t end = std::size_t(-1))
 {
     // No expression at all is the walk's (an assignment of nothing, a bare "if").
     if (start >= line.size() || line[start].code == tkEnd)
         return nullptr;
-    const ExprPlan& plan = TComp::PlanOf(line, start);
+    const ExprPlan& plan = end >= line.size() ? TComp::PlanOf(line, start) : PlanOfRange(line, start, end);
     return plan.walks || plan.root < 0 ? nullptr : &plan;
 }
 
@@ -95,7 +96,10 @@ Instruction conditional(const ProcedureCode& code, int index, const TokenLine& l
         const int end = when ? code.FindEndWhen(ins.target) : code.FindEndIf(ins.target);
         ins.end = end >= 0 ? end : ins.target;
     }
-    const ExprPlan* cond = modelledPlan(line, 1);
+    // The condition is what stands before its "then" or "do" (TComp::Condition): a call's
+    // argument list in it ends there.
+    const std::size_t stop = ConditionEnd(line, 1, line.size(), closing);
+    const ExprPlan* cond = modelledPlan(line, 1, stop);
     // Statements after "then" or "do" are the walk's: the line opens no block.
     if (!cond || codes(cond->endPos) != closing || codes(cond->endPos + 1) != tkEnd)
         return ins;

@@ -190,6 +190,15 @@ void Arguments::setWholeNumber(int i, double number)
     s.pending = true;
 }
 
+QStringList Arguments::texts(int first, int n) const
+{
+    QStringList list;
+    list.reserve(std::max(n, 0));
+    for (int i = first; i < first + n; ++i)
+        list.append(at(i));
+    return list;
+}
+
 QString Arguments::joined(int n) const
 {
     const int parts = std::min(n, count());

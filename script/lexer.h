@@ -139,6 +139,8 @@ public:
     void clear() { m_count = 0; }
     // The arguments 0 .. n-1 joined without separator.
     QString joined(int n) const;
+    // The texts of arguments first .. first + n - 1, an empty text for each one not passed.
+    QStringList texts(int first, int n) const;
 
 private:
     struct Slot {
@@ -228,6 +230,12 @@ public:
     // own already by then: it reads such a variable as the general way does and always
     // runs to its end (its caller keeps the line alive).
     bool EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprType);
+    // The short way of EvaluatePlanned for the common arithmetic of loops: when every
+    // operand is a literal or a stored element holding a plain whole number, and every
+    // operator gives one, the number (and expression type) the plan gives, read from the
+    // numbers alone. False, with nothing changed, for anything else (a text, a decimal
+    // number, a call, an element not stored yet): the caller then takes the general way.
+    bool WholeNumberOf(const ExprPlan& plan, double& number, int& exprType);
     // Runs the plan of a call statement (a Call instruction) as ScriptEngine::ExecuteCall runs
     // the statement, for a procedure whose control is control.
     void RunCallStatement(const ExprPlan& plan, ControlRef control, int waitFlag);
@@ -288,6 +296,7 @@ private:
     void runPlan(const ExprPlan& plan, ScriptValue& value, int& exprType);
     bool runNode(const ExprPlan& plan, int index, ScriptValue& value, int& exprType);
     bool readVariable(qint32 var, int element, ScriptValue& value, int& exprType);
+    bool wholeNumberOf(const ExprPlan& plan, int index, double& number, int& exprType);
     bool runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value, int& exprType);
     // The argument list of a call node, evaluated into the list kept for the current depth
     // of calls (the caller moves the depth on while it uses the list); false as

@@ -366,6 +366,10 @@ private:
     void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);
     // False, nothing changed, when the line is the walk's.
     bool RunInstruction(TComp& lexer);
+    // An Assign whose index and value are plain whole numbers held by stored elements (or
+    // literals), into a stored element: the number is set without any text. False,
+    // nothing changed, otherwise.
+    bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
     // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
     std::pair<int, int> BlockTargets(bool when) const;
     void EnterBlock(int target, int end);
@@ -426,5 +430,34 @@ private:
     // none, as a recursive run of the same frame does, builds its own.
     std::unique_ptr<TComp> m_idleLexer;
 };
+
+// Inline: the loops of a script read and write their variables through these at every line.
+inline const TVar* TProcedure::StoredElementVar(int index, int element)
+{
+    if (SharedScope())
+        return Owner->StoredElementVar(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
+    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    // Members are read through the member bridge (GetVarByIndex).
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
+    return &v;
+}
+
+inline TVar* TProcedure::StoredVarForWrite(int index, int element)
+{
+    // The same tests, in the same order, as SetVarByIndex.
+    if (IsVarStore)
+        return nullptr;
+    if (SharedScope())
+        return Owner->StoredVarForWrite(index, element);
+    if (index < 0 || index >= VarCount() || element < 0)
+        return nullptr;
+    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    if (v.IsMember || element >= v.Values.size())
+        return nullptr;
+    return &v;
+}
 
 }  // namespace zentra

@@ -75,9 +75,7 @@ void RegisterScriptCommands(ScriptEngine& engine)
     c.add(QStringLiteral("Exec"),
           [](CommandCall& call) { call.engine.RunCommandText(call.args.at(0), nullptr, call.session); });
     c.add(QStringLiteral("html_processfile"), [](CommandCall& call) {
-        QStringList parameters;
-        for (int i = 1; i <= 15; ++i)
-            parameters.append(call.args.at(i));
+        const QStringList parameters = call.args.texts(1, 15);
         try {
             ProcessHtmlTemplate(call.engine, call.procedure, call.args.at(0), parameters, call.session, nullptr,
                                 call.windowForm);

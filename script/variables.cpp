@@ -274,34 +274,6 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
     v.TypeCode = static_cast<std::uint8_t>(typeCode);
 }
 
-const TVar* TProcedure::StoredElementVar(int index, int element)
-{
-    if (SharedScope())
-        return Owner->StoredElementVar(index, element);
-    if (index < 0 || index >= VarCount() || element < 0)
-        return nullptr;
-    const TVar& v = *Vars[static_cast<std::size_t>(index)];
-    // Members are read through the member bridge (GetVarByIndex).
-    if (v.IsMember || element >= v.Values.size())
-        return nullptr;
-    return &v;
-}
-
-TVar* TProcedure::StoredVarForWrite(int index, int element)
-{
-    // The same tests, in the same order, as SetVarByIndex.
-    if (IsVarStore)
-        return nullptr;
-    if (SharedScope())
-        return Owner->StoredVarForWrite(index, element);
-    if (index < 0 || index >= VarCount() || element < 0)
-        return nullptr;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
-    if (v.IsMember || element >= v.Values.size())
-        return nullptr;
-    return &v;
-}
-
 void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status)
 {
     if (SharedScope()) {

@@ -39,7 +39,7 @@ void startAgent(CommandCall& call)
     if (agent) {
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
                          QStringList{prototype, session->UserName, agent->Name, agent->Id, QStringLiteral("NOWAIT")}
-                             + ArgumentTexts(call.args, 1, 10),
+                             + call.args.texts(1, 10),
                          QString(), session->SessionKey, false, false, *session);
         return;
     }
@@ -47,20 +47,12 @@ void startAgent(CommandCall& call)
     const CommandReply reply =
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
                          QStringList{prototype, session->UserName, QString(), QString(), QStringLiteral("WAIT")}
-                             + ArgumentTexts(call.args, 1, 10),
+                             + call.args.texts(1, 10),
                          QString(), session->SessionKey, true, false, *session);
     Q_UNUSED(reply);
 }
 
 }  // namespace
-
-QStringList ArgumentTexts(const Arguments& args, int first, int count)
-{
-    QStringList texts;
-    for (int i = first; i < first + count; ++i)
-        texts << args.at(i);
-    return texts;
-}
 
 void RefreshUserJobs(TZThread& session, const QString& user, const QString& message, const QString& openAtOnce,
                      const QString& noBrowser, const QString& step)

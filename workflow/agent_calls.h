@@ -21,13 +21,8 @@
 
 namespace zentra {
 
-class Arguments;
 class ScriptEngine;
 class TZThread;
-
-// The texts of `count` arguments of a built-in's call from `first` on (slots the call left
-// empty read as the empty text), as the agents' messages carry them.
-QStringList ArgumentTexts(const Arguments& args, int first, int count);
 
 void RefreshUserJobs(TZThread& session, const QString& user, const QString& message = {},
                      const QString& openAtOnce = {}, const QString& noBrowser = {}, const QString& step = {});

@@ -83,9 +83,9 @@ void createStep(CommandCall& call, StepKind kind)
         request.user = call.args.at(1);
         request.position = call.args.at(2);
         request.startOffsetDays = call.args.at(3);
-        request.parameters = ArgumentTexts(call.args, 4, 10);
+        request.parameters = call.args.texts(4, 10);
     } else {
-        request.parameters = ArgumentTexts(call.args, 1, 10);
+        request.parameters = call.args.texts(1, 10);
     }
     if (runInTestMode(call, request.code, request.parameters))
         return;
@@ -129,6 +129,7 @@ void updateProcess(TAgent& agent, TZThread& session, const QString& column, cons
 
 void registerSetters(BuiltinTable<CommandHandler>& commands)
 {
+    using namespace builtin_kinds;
     const struct {
         const char* command;
         const char* variable;
@@ -148,12 +149,14 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
         {"bpm_setprocess", "__ov_process"},
     };
     for (const auto& s : plain)
-        commands.add(QString::fromLatin1(s.command), setter(s.variable));
-    commands.add(QStringLiteral("bpm_onappend"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+        commands.add(QString::fromLatin1(s.command), Takes(Text), setter(s.variable));
+    commands.add(QStringLiteral("bpm_onappend"), Takes(Text).Optional({Text}),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      agent.SetVar(QStringLiteral("__step_onappend_table"), 0, &session, call.args.at(0));
                      agent.SetVar(QStringLiteral("__step_onappend_rec"), 0, &session, call.args.at(1));
                  }));
-    commands.add(QStringLiteral("bpm_openatonce"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+    commands.add(QStringLiteral("bpm_openatonce"), Takes().Optional({Text}),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      agent.SetVar(QStringLiteral("__step_openatonce"), 0, &session, QStringLiteral("1"));
                      if (call.args.at(0) == u"onlyform")  // exactly: the comparison is case-sensitive
                          agent.SetVar(QStringLiteral("__step_openatonce_no_browser"), 0, &session, QStringLiteral("1"));
@@ -172,36 +175,41 @@ void registerSetters(BuiltinTable<CommandHandler>& commands)
         const QString variable = QString::fromLatin1(r.variable);
         const QString infoType = QString::fromLatin1(r.infoType);
         const QString table = QString::fromLatin1(r.table);
-        commands.add(QString::fromLatin1(r.command), onAgent([=](CommandCall& call, TAgent& agent, TZThread& session) {
+        commands.add(QString::fromLatin1(r.command), Takes(Text),
+                     onAgent([=](CommandCall& call, TAgent& agent, TZThread& session) {
                          agent.SetVar(variable, 0, &session, call.args.at(0));
                          SetStepInfo(agent, &session, {infoType, table, call.args.at(0), QString()});
                      }));
     }
-    commands.add(QStringLiteral("bpm_setstepinfo"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                     SetStepInfo(agent, &session, ArgumentTexts(call.args, 0, 4));
+    commands.add(QStringLiteral("bpm_setstepinfo"), Takes(Text, Text, Text, Text),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+                     SetStepInfo(agent, &session, call.args.texts(0, 4));
                  }));
 }
 
 void registerProcessCommands(BuiltinTable<CommandHandler>& commands)
 {
+    using namespace builtin_kinds;
     for (const char* name : {"bpm_setprocesscomment", "bpm_setprocedurecomment", "bpm_setprocedurecommend"})
-        commands.add(QString::fromLatin1(name), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                         updateProcess(agent, session, QStringLiteral("COMM"), QStringLiteral("__comment"),
-                                       call.args.at(0));
-                     }));
+        commands.add(
+            QString::fromLatin1(name), Takes(Text), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+                updateProcess(agent, session, QStringLiteral("COMM"), QStringLiteral("__comment"), call.args.at(0));
+            }));
     for (const char* name : {"bpm_setprocessbusiness", "bpm_setprocedurebusiness"})
-        commands.add(QString::fromLatin1(name), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+        commands.add(QString::fromLatin1(name), Takes(Text),
+                     onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                          updateProcess(agent, session, QStringLiteral("OV_BUSINESS"), QStringLiteral("__business"),
                                        call.args.at(0));
                      }));
     for (const char* name : {"bpm_setprocessowner", "bpm_setprocedureowner"})
-        commands.add(QString::fromLatin1(name), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                         updateProcess(agent, session, QStringLiteral("USER_OWNER"), QStringLiteral("__owner"),
-                                       call.args.at(0));
-                         agent.SetVar(QStringLiteral("__owner"), 0, &session, call.args.at(0));
-                     }));
+        commands.add(
+            QString::fromLatin1(name), Takes(Text), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+                updateProcess(agent, session, QStringLiteral("USER_OWNER"), QStringLiteral("__owner"), call.args.at(0));
+                agent.SetVar(QStringLiteral("__owner"), 0, &session, call.args.at(0));
+            }));
     for (const char* name : {"bpm_setprocessinfo", "bpm_setprocedureinfo"})
-        commands.add(QString::fromLatin1(name), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+        commands.add(QString::fromLatin1(name), Takes(Text, Text, Text, Text),
+                     onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                          try {
                              TSessionTransaction transaction(&session);
                              RowWrite row;
@@ -216,7 +224,8 @@ void registerProcessCommands(BuiltinTable<CommandHandler>& commands)
                              LogError(e);
                          }
                      }));
-    commands.add(QStringLiteral("bpm_addcheckpoint"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+    commands.add(QStringLiteral("bpm_addcheckpoint"), Takes(Text, Number).Optional({Date}),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      TSessionTransaction transaction(&session);
                      if (agent.CheckListKey.isEmpty() || agent.CheckListKey == u"0") {
                          RowWrite list;
@@ -237,7 +246,8 @@ void registerProcessCommands(BuiltinTable<CommandHandler>& commands)
                      item.Insert(session, QStringLiteral("OV_PROC_CLIST_LST"));
                      transaction.Commit();
                  }));
-    commands.add(QStringLiteral("bpm_setcheckpoint"), onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
+    commands.add(QStringLiteral("bpm_setcheckpoint"), Takes(Text, Flag),
+                 onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      const bool ticked = call.args.at(1) == u"1";
                      ExecuteStatement(&session,
                                       QStringLiteral("UPDATE OV_PROC_CLIST_LST SET CHEKED = :C, RDATE2 = %1 WHERE "
@@ -249,10 +259,13 @@ void registerProcessCommands(BuiltinTable<CommandHandler>& commands)
 
 void registerStepCommands(BuiltinTable<CommandHandler>& commands)
 {
-    commands.add(QStringLiteral("bpm_assign_job"), [](CommandCall& call) { createStep(call, StepKind::Job); });
-    commands.add(QStringLiteral("bpm_event"), [](CommandCall& call) { createStep(call, StepKind::Event); });
-    commands.add(QStringLiteral("bpm_service"), [](CommandCall& call) {
-        const QStringList parameters = ArgumentTexts(call.args, 1, 10);
+    using namespace builtin_kinds;
+    commands.add(QStringLiteral("bpm_assign_job"), Takes(Text, Text, Text).Optional({Date}).Rest(Text),
+                 [](CommandCall& call) { createStep(call, StepKind::Job); });
+    commands.add(QStringLiteral("bpm_event"), Takes(Text).Rest(Text),
+                 [](CommandCall& call) { createStep(call, StepKind::Event); });
+    commands.add(QStringLiteral("bpm_service"), Takes(Text).Rest(Text), [](CommandCall& call) {
+        const QStringList parameters = call.args.texts(1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
         TAgent* agent = CallingAgent(call.procedure);
@@ -260,20 +273,24 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         if (agent && session)
             RunStepService(*agent, *session, call.args.at(0), parameters);
     });
-    commands.add(QStringLiteral("bpm_finishstep"), onSession([](CommandCall& call, TZThread& session) {
+    commands.add(QStringLiteral("bpm_finishstep"), Takes(Whole, Text, Text),
+                 onSession([](CommandCall& call, TZThread& session) {
                      BpmFinishStep(session, call.args.at(0), call.args.at(1), call.args.at(2), nullptr);
                  }));
-    commands.add(QStringLiteral("bpm_closeactivities"),
+    commands.add(QStringLiteral("bpm_closeactivities"), Takes(Text),
                  onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
                      if (!call.engine.host().AgentDebugging())
                          CloseActivities(agent, call.args.at(0), session);
                  }));
-    commands.add(QStringLiteral("bpm_deleteactivity"), onSession([](CommandCall& call, TZThread& session) {
+    commands.add(QStringLiteral("bpm_deleteactivity"), Takes(Whole, Whole),
+                 onSession([](CommandCall& call, TZThread& session) {
                      DeleteActivity(session, call.args.at(0), call.args.at(1));
                  }));
     // What it would schedule is not settled: it changes nothing.
-    commands.add(QStringLiteral("bpm_createactivitysched"), [](CommandCall&) {});
-    commands.add(QStringLiteral("bpm_connectsteps"), onAgent([](CommandCall& call, TAgent&, TZThread& session) {
+    commands.add(QStringLiteral("bpm_createactivitysched"), Takes(Text).Optional({Text, Text, Text, Text}),
+                 [](CommandCall&) {});
+    commands.add(QStringLiteral("bpm_connectsteps"), Takes(Whole, Whole, Text),
+                 onAgent([](CommandCall& call, TAgent&, TZThread& session) {
                      try {
                          TSessionTransaction transaction(&session);
                          RowWrite row;
@@ -286,7 +303,8 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_updatestepcomment"), onAgent([](CommandCall& call, TAgent&, TZThread& session) {
+    commands.add(QStringLiteral("bpm_updatestepcomment"), Takes(Whole, Text),
+                 onAgent([](CommandCall& call, TAgent&, TZThread& session) {
                      try {
                          TSessionTransaction transaction(&session);
                          ExecuteStatement(&session, QStringLiteral("UPDATE OV_STEP SET COMM = :C WHERE (OV_STEP = :S)"),
@@ -296,9 +314,10 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_setjobparams"), onSession([](CommandCall& call, TZThread& session) {
+    commands.add(QStringLiteral("bpm_setjobparams"), Takes(Whole).Rest(Text),
+                 onSession([](CommandCall& call, TZThread& session) {
                      const QString separator = QStringLiteral("#$%");
-                     const QString text = ArgumentTexts(call.args, 1, 10).join(separator) + separator;
+                     const QString text = call.args.texts(1, 10).join(separator) + separator;
                      try {
                          ExecuteStatement(&session,
                                           QStringLiteral("UPDATE OV_STEP SET PARAMS = :P WHERE (OV_STEP = :S)"),
@@ -307,32 +326,35 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("agent_run"), onSession([](CommandCall& call, TZThread& session) {
+    commands.add(QStringLiteral("agent_run"), Takes(Text).Rest(Text),
+                 onSession([](CommandCall& call, TZThread& session) {
                      AgentRun(call.procedure, call.args.at(0),
                               call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"),
-                              ArgumentTexts(call.args, 1, std::max(0, call.count - 1)), session);
+                              call.args.texts(1, std::max(0, call.count - 1)), session);
                  }));
 }
 
 void registerFunctions(BuiltinTable<FunctionHandler>& functions)
 {
+    using namespace builtin_kinds;
     for (const char* name : {"agent_create", "agent_create_clone"})
-        functions.add(QString::fromLatin1(name), [](FunctionCall& call) {
-            call.result.clear();
-            call.typeCode = 1;
-            TAgent* agent = CallingAgent(call.procedure);
-            TZThread* session = AgentCommandSession(call.session, agent);
-            if (!agent || !session)
-                return;
-            InstanceRequest request;
-            request.prototype = call.args.at(0);
-            request.mode = call.args.at(1);
-            request.parentProcess = call.args.at(2);
-            request.creatorName = agent->Name;
-            request.creatorId = agent->Id;
-            call.result = AgentCreate(*session, request);
-        });
-    functions.add(QStringLiteral("agent_find"), [](FunctionCall& call) {
+        functions.add(QString::fromLatin1(name), Takes(Text).Optional({Text, Text}).Returns(Text),
+                      [](FunctionCall& call) {
+                          call.result.clear();
+                          call.typeCode = 1;
+                          TAgent* agent = CallingAgent(call.procedure);
+                          TZThread* session = AgentCommandSession(call.session, agent);
+                          if (!agent || !session)
+                              return;
+                          InstanceRequest request;
+                          request.prototype = call.args.at(0);
+                          request.mode = call.args.at(1);
+                          request.parentProcess = call.args.at(2);
+                          request.creatorName = agent->Name;
+                          request.creatorId = agent->Id;
+                          call.result = AgentCreate(*session, request);
+                      });
+    functions.add(QStringLiteral("agent_find"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result = QStringLiteral("0");
         TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
@@ -346,38 +368,40 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
         if (found)
             call.result = QString::number(reinterpret_cast<quintptr>(found.get()));
     });
-    functions.add(QStringLiteral("bpm_createprocess"), [](FunctionCall& call) {
-        call.typeCode = 1;
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-        if (!session)
-            return;
-        ProcessRequest request;
-        request.agentName = call.args.at(0);
-        request.agentId = call.args.at(1);
-        request.owner = call.args.at(2);
-        request.expert = call.args.at(3) == u"1";
-        request.parentAgentName = call.args.at(4);
-        request.parentAgentId = call.args.at(5);
-        request.parentProcess = call.args.at(6);
-        request.stepParent = call.args.at(7);
-        call.result = BpmCreateProcess(*session, request);
-    });
-    functions.add(QStringLiteral("bpm_assign_info"), [](FunctionCall& call) {
-        call.typeCode = 1;
-        call.result.clear();
-        TAgent* agent = CallingAgent(call.procedure);
-        TZThread* session = AgentCommandSession(call.session, agent);
-        if (!agent || !session || !call.procedure)
-            return;
-        StepRequest request;
-        request.kind = StepKind::Info;
-        request.code = call.args.at(0);
-        request.user = call.args.at(1);
-        request.position = call.args.at(2);
-        request.parameters = ArgumentTexts(call.args, 3, 10);
-        call.result = CreateStep(*agent, *call.procedure, *session, request);
-    });
-    functions.add(QStringLiteral("bpm_getchecklistid"), [](FunctionCall& call) {
+    functions.add(QStringLiteral("bpm_createprocess"),
+                  Takes(Text, Text, Text, Flag, Text, Text, Text, Text).Returns(Text), [](FunctionCall& call) {
+                      call.typeCode = 1;
+                      TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+                      if (!session)
+                          return;
+                      ProcessRequest request;
+                      request.agentName = call.args.at(0);
+                      request.agentId = call.args.at(1);
+                      request.owner = call.args.at(2);
+                      request.expert = call.args.at(3) == u"1";
+                      request.parentAgentName = call.args.at(4);
+                      request.parentAgentId = call.args.at(5);
+                      request.parentProcess = call.args.at(6);
+                      request.stepParent = call.args.at(7);
+                      call.result = BpmCreateProcess(*session, request);
+                  });
+    functions.add(QStringLiteral("bpm_assign_info"), Takes(Text, Text, Text).Rest(Text).Returns(Text),
+                  [](FunctionCall& call) {
+                      call.typeCode = 1;
+                      call.result.clear();
+                      TAgent* agent = CallingAgent(call.procedure);
+                      TZThread* session = AgentCommandSession(call.session, agent);
+                      if (!agent || !session || !call.procedure)
+                          return;
+                      StepRequest request;
+                      request.kind = StepKind::Info;
+                      request.code = call.args.at(0);
+                      request.user = call.args.at(1);
+                      request.position = call.args.at(2);
+                      request.parameters = call.args.texts(3, 10);
+                      call.result = CreateStep(*agent, *call.procedure, *session, request);
+                  });
+    functions.add(QStringLiteral("bpm_getchecklistid"), Takes().Returns(Text), [](FunctionCall& call) {
         call.typeCode = 1;
         TAgent* agent = CallingAgent(call.procedure);
         call.result = agent ? agent->CheckListKey : QString();

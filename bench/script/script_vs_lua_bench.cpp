@@ -31,7 +31,8 @@ const char* const kScriptLoop = "lib\n"
                                 "s = \"\"\n"
                                 "total = 0\n"
                                 "for i = 1 to 2000\n"
-                                "total = total + Twice(i) * 3 - 1\n"
+                                "t = Twice(i)\n"
+                                "total = total + t * 3 - 1\n"
                                 "s = strcat(s, \"x\")\n"
                                 "next\n"
                                 "end\n"
@@ -43,9 +44,11 @@ const char* const kLuaLoop = "local function twice(n) return n * 2 end\n"
                              "local s = ''\n"
                              "local total = 0\n"
                              "for i = 1, 2000 do\n"
-                             "  total = total + twice(i) * 3 - 1\n"
+                             "  local t = twice(i)\n"
+                             "  total = total + t * 3 - 1\n"
                              "  s = s .. 'x'\n"
-                             "end\n";
+                             "end\n"
+                             "return total\n";
 
 const char* const kScriptArray = "for i = 1 to 2000\n"
                                  "a[i] = i\n"
@@ -58,7 +61,8 @@ const char* const kScriptArray = "for i = 1 to 2000\n"
 const char* const kLuaArray = "local a = {}\n"
                               "for i = 1, 2000 do a[i] = i end\n"
                               "local sum = 0\n"
-                              "for i = 1, 2000 do sum = sum + a[i] end\n";
+                              "for i = 1, 2000 do sum = sum + a[i] end\n"
+                              "return sum\n";
 
 const char* const kScriptCalls = "lib\n"
                                  "proc Main()\n"
@@ -82,7 +86,8 @@ const char* const kLuaCalls = "local function label(tag, n, sep) return tag .. s
                               "for i = 1, 2000 do\n"
                               "  l = label('item', i, '/')\n"
                               "  total = total + sum3(i, 2, 3)\n"
-                              "end\n";
+                              "end\n"
+                              "return total\n";
 
 const char* const kScriptUnmodelled = "for i = 1 to 2000\n"
                                       "if i > 0 then x = i\n"
@@ -95,7 +100,10 @@ struct WalkSwitch {
     ~WalkSwitch() { RunState().WalkOnly = false; }
 };
 
-void runScript(benchmark::State& state, const char* scriptText, const char* luaText, bool library, bool walk = false)
+// The two sides must do the same work: the variable resultName of the script and the
+// value the Lua chunk returns agree, or the benchmark reports an error.
+void runScript(benchmark::State& state, const char* scriptText, const char* luaText, const char* resultName,
+               bool library, bool walk = false)
 {
     const WalkSwitch walking(walk);
     ScriptEngine engine;
@@ -116,38 +124,52 @@ void runScript(benchmark::State& state, const char* scriptText, const char* luaT
         state.SetIterationTime(s);
         start = threadSeconds();
         lua_pushvalue(L, -1);
-        lua_call(L, 0, 0);
+        lua_call(L, 0, 1);
         luaTime += threadSeconds() - start;
+        lua_pop(L, 1);
     }
+    lua_pushvalue(L, -1);
+    lua_call(L, 0, 1);
+    const lua_Integer luaResult = lua_tointeger(L, -1);
     lua_close(L);
+    QString scriptResult;
+    int typeCode = 0;
+    target.GetVar(QString::fromLatin1(resultName), scriptResult, typeCode, 0);
+    if (scriptResult != QString::number(luaResult)) {
+        const std::string error = QStringLiteral("%1 is %2 in the script, %3 in Lua")
+                                      .arg(QString::fromLatin1(resultName), scriptResult)
+                                      .arg(luaResult)
+                                      .toStdString();
+        state.SkipWithError(error.c_str());
+    }
     state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;
 }
 
 void BM_LoopWithCallsAndStrings(benchmark::State& state)
 {
-    runScript(state, kScriptLoop, kLuaLoop, true);
+    runScript(state, kScriptLoop, kLuaLoop, "total", true);
 }
 void BM_ArrayLoop(benchmark::State& state)
 {
-    runScript(state, kScriptArray, kLuaArray, false);
+    runScript(state, kScriptArray, kLuaArray, "sum", false);
 }
 
 void BM_CallsWithArgumentsAndTexts(benchmark::State& state)
 {
-    runScript(state, kScriptCalls, kLuaCalls, true);
+    runScript(state, kScriptCalls, kLuaCalls, "total", true);
 }
 
 void BM_LoopWithCallsAndStringsWalked(benchmark::State& state)
 {
-    runScript(state, kScriptLoop, kLuaLoop, true, true);
+    runScript(state, kScriptLoop, kLuaLoop, "total", true, true);
 }
 void BM_ArrayLoopWalked(benchmark::State& state)
 {
-    runScript(state, kScriptArray, kLuaArray, false, true);
+    runScript(state, kScriptArray, kLuaArray, "sum", false, true);
 }
 void BM_CallsWithArgumentsAndTextsWalked(benchmark::State& state)
 {
-    runScript(state, kScriptCalls, kLuaCalls, true, true);
+    runScript(state, kScriptCalls, kLuaCalls, "total", true, true);
 }
 
 // Lines the instructions do not model cost what they cost walked: the ratio of the run

@@ -45,11 +45,15 @@ TEST(CodeChecks, CallsOfUnknownNamesAndWrongCounts)
         // Script procedures, library routines and members of objects answer for themselves.
         {"call Helper(1)\nx = Helper(2)\ncall CheckAFM(1)\nx = obj.Method(1, 2, 3)\ncall _app.Refresh()", ""},
         {"// call Nothing(1)\nstart_sql \"Q\"\nSELECT Nothing(1) FROM T\nend_sql", ""},
+        // A library routine that declares its signature is checked like a built-in.
+        {"x = GetUnitLast(1)\ny = GetUnitLast(1, 2)\ncall GetUnitLast()",
+         "2: \"GetUnitLast\" takes text: 2 arguments given|3: \"GetUnitLast\" takes text: 0 arguments given"},
     };
     for (const Case& c : cases) {
         ScriptFixture f;
         f.engine.commands().add(QStringLiteral("Pair"), Takes(Whole, Text).Optional({Flag}), [](CommandCall&) {});
         f.engine.functions().add(QStringLiteral("Cell"), Takes(Whole, Whole).Returns(Text), [](FunctionCall&) {});
+        f.engine.libRoutines().add(QStringLiteral("GetUnitLast"), Takes(Text).Returns(Number), [](FunctionCall&) {});
         f.host.files[QStringLiteral("helper")] = {QStringLiteral("proc Helper(v)"), QStringLiteral("end")};
         EXPECT_EQ(problems(f, QString::fromUtf8(c.text)).join(u'|').toStdString(), c.expected) << c.text;
     }

@@ -114,6 +114,46 @@ TEST(Instructions, SkippedLoopsRunTheSameCompiledAndWalked)
         expectSameBothWays(QString::fromUtf8(text));
 }
 
+// Arithmetic on the whole numbers variables hold runs without texts; at each edge where
+// that stops being exact (a fraction, 15 digits, a text, a remainder by zero, an element
+// not stored yet) the result is still the walk's.
+TEST(Instructions, WholeNumberArithmeticRunsTheSameCompiledAndWalked)
+{
+    const char* const texts[] = {
+        "a = 999999999999999\nb = a + 1\nc = a * 10\nd = 0 - a - 1\ne = -a",
+        "a = 7\nb = a / 2\nc = a % 2\nd = a % 0\ne = a ^ 2\nf = -0\ng = 0 * -1\nh = a > 3 and a < 9",
+        "t = \"10\"\nu = \"9\"\nif t > u then\nr = 1\nendif\nv = t + u\nw = t = 10",
+        "x = \"007\"\ny = x + 1\nz = \" 5\"\nq = z * 2\ne = \"\"\nf = e + 1",
+        "x = 1.5\ny = x + x\nz = y * 2\nk[y] = 1\nw = k[3]",
+        "for i = 1 to 3\nk[i] = i * i\nnext\nk[k[2]] = k[1] - k[3]\ns = k[4] + k[9] + k[-1]\nk[-1] = 2",
+        "n = 5\nwhen n - 5 do\nw = 1\nendwhen\nif n * 0 then\nx = 1\nelseif n then\nx = 2\nendif",
+    };
+    for (const QChar separator : {QChar(u'.'), QChar(u',')})
+        for (const char* text : texts)
+            expectSameBothWays(QString::fromUtf8(text), separator);
+}
+
+// A condition with a call ends before its "then" or "do": the line is an If or When
+// instruction, decided as the walk decides it (a call is the last element of its
+// expression: "length(...) = 2" is decided by the call's value).
+TEST(Instructions, ConditionsWithCallsAreInstructions)
+{
+    const QString text =
+        QStringLiteral("if length(\"ab\") = 2 then\nx = 1\nelseif 0 = length(\"a\") then\nx = 2\nendif\n"
+                       "when length(\"abc\") > length(\"a\") do\nw = 1\nendwhen\n"
+                       "if 0 = length(\"a\") then\ny = 1\nendif");
+    ScriptFixture f;
+    auto p = f.compile(text);
+    const std::vector<Instruction>& code = p->code().Instructions;
+    for (const std::size_t line : {0u, 2u, 8u})
+        EXPECT_EQ(code[line].op, Op::If) << line << ' ' << ExplainInstruction(code[line]).toStdString();
+    EXPECT_EQ(code[5].op, Op::When);
+    expectSameBothWays(text);
+    const RunOutcome compiled = runText(text, false);
+    EXPECT_FALSE(compiled.variables.contains(QStringLiteral("y 6: 1 "))) << lines(compiled.variables);
+    EXPECT_EQ(compiled.variables.filter(QStringLiteral("x ")), QStringList{QStringLiteral("x 6: 1 ")});
+}
+
 TEST(Instructions, OneInstructionPerLineWithItsTargets)
 {
     ScriptFixture f;
