@@ -213,7 +213,8 @@ call message(a)
     EXPECT_EQ(run.err.toStdString(), "");
 
     // A workflow command outside an agent's step does nothing, and is no unknown command.
-    const QString step = write(m_dir.filePath("step.cd"), QStringLiteral("call bpm_setstepinfo(\"\")\n"));
+    const QString step =
+        write(m_dir.filePath("step.cd"), QStringLiteral("call bpm_setstepinfo(\"\", \"\", \"\", \"\")\n"));
     const Run stepRun = dev({"script-run", "--session", "DEMO", step});
     EXPECT_EQ(stepRun.exitCode, 0) << stepRun.err.toStdString();
     EXPECT_EQ(stepRun.err.toStdString(), "");
