@@ -124,8 +124,8 @@ TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
 }
 
 // Links that stay near the folder are refused as well: one into its own subfolder (the
-// name would reach a file the kind does not serve), one into a sibling folder whose name
-// begins with the folder's.
+// name would reach a file the kind does not serve), and ones to a folder or a file beside
+// it whose name begins with the folder's.
 TEST_F(FileTransferTest, LinksIntoASubfolderOrASiblingFolderAreRefused)
 {
     useToken(true);
@@ -135,16 +135,19 @@ TEST_F(FileTransferTest, LinksIntoASubfolderOrASiblingFolderAreRefused)
     write(dir.filePath("RESOURCES-old/old.txt"), "old secret");
     QFile::link(dir.filePath("RESOURCES/AGENTS/job.ag"), dir.filePath("RESOURCES/inner.txt"));
     QFile::link(dir.filePath("RESOURCES-old/old.txt"), dir.filePath("RESOURCES/sibling.txt"));
+    write(dir.filePath("RESOURCES-notes.txt"), "old secret");
+    QFile::link(dir.filePath("RESOURCES-notes.txt"), dir.filePath("RESOURCES/beside.txt"));
     QFile::link(dir.filePath("RESOURCES/Orders.FM"), dir.filePath("RESOURCES/alias.FM"));
     const QString local = dir.filePath("local.txt");
     write(local, "payload");
-    for (const char* name : {"inner.txt", "sibling.txt"}) {
+    for (const char* name : {"inner.txt", "sibling.txt", "beside.txt"}) {
         EXPECT_FALSE(GetFileFromServer(client, "Resource", name, dir.filePath("got"))) << name;
         EXPECT_FALSE(send("Resource", local, name).startsWith("ok")) << name;
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("got")));
     EXPECT_EQ(read(dir.filePath("RESOURCES/AGENTS/job.ag")), "agent code");
     EXPECT_EQ(read(dir.filePath("RESOURCES-old/old.txt")), "old secret");
+    EXPECT_EQ(read(dir.filePath("RESOURCES-notes.txt")), "old secret");
     // A link to a file of the folder itself is that file.
     ASSERT_TRUE(GetFileFromServer(client, "Resource", "alias.FM", dir.filePath("got")));
     EXPECT_EQ(read(dir.filePath("got")), "form bytes");

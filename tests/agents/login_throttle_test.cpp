@@ -98,17 +98,13 @@ TEST_F(LoginThrottleTest, ASuccessClearsItsOwnAddressOnly)
 TEST_F(LoginThrottleTest, AGuesserInventingNamesNeverSweepsAwayAFreshWait)
 {
     throttle.SetOptions({0, 10, 30});
-    // More old failures than the tables keep before they shed what is stale...
+    fail(QStringLiteral("maria"), kStranger, 3);
+    // Soon after, more names than the tables keep before they shed what is stale.
+    now = now.addSecs(10);
     for (int i = 0; i < 4200; ++i)
         fail(QStringLiteral("name%1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256));
-    // ...a wait that is still running when the old ones are long over...
-    now = now.addSecs(40);
-    fail(QStringLiteral("maria"), kStranger, 3);
-    // ...and a failure that makes the tables shed.
-    now = now.addSecs(25);
-    fail(QStringLiteral("nikos"), kHome);
-    EXPECT_EQ(throttle.SecondsToWait(QStringLiteral("maria"), kStranger), 5);
-    EXPECT_EQ(throttle.SecondsToWait(QStringLiteral("nikos"), kHome), 10);
+    EXPECT_EQ(throttle.SecondsToWait(QStringLiteral("maria"), kStranger), 20);
+    EXPECT_EQ(throttle.SecondsToWait(QStringLiteral("name4199"), QStringLiteral("10.1.16.103")), 10);
 }
 
 TEST(ShownLoginName, IsShortAndCannotStartALineOfItsOwn)

@@ -3,6 +3,8 @@
 // dialog. Header only: the test target defines ZENTRA_DEV_EXECUTABLE and
 // ZENTRA_DEMO_DESCRIPTION.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,19 +37,37 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
     return {nullptr, [saved](void*) { qputenv("ZENTRA_REGISTRY_ROOT", saved); }};
 }
 
-// The demo installed into a temporary folder ("demo" under `root`) with a registry of its
-// own, which this process reads while the folder lives and the programs it starts read
-// through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
+// This process keeps its lock files and sockets in `folder` (made private to the user)
+// until the returned guard ends, never in the user's runtime folder or the shared
+// fallback that other tests and a running demo use at the same time.
+[[nodiscard]] inline std::shared_ptr<void> UseRuntimeFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    return {nullptr, [had, saved](void*) {
+                had ? void(qputenv("XDG_RUNTIME_DIR", saved)) : void(qunsetenv("XDG_RUNTIME_DIR"));
+            }};
+}
+
+// The demo installed into a temporary folder ("demo" under `root`) with a registry and a
+// runtime folder of its own, which this process uses while the folder lives and the
+// programs it starts use through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
 struct DemoFolder {
     QTemporaryDir root;
     QString registry = root.filePath(QStringLiteral("registry"));
+    QString runtime = root.filePath(QStringLiteral("runtime"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::shared_ptr<void> restoreRoot = UseRegistryRoot(registry);
+    std::shared_ptr<void> restoreRuntime = UseRuntimeFolder(runtime);
 
     void Install(const QString& password, int waitMs)
     {
         ASSERT_TRUE(root.isValid());
         env.insert(QStringLiteral("ZENTRA_REGISTRY_ROOT"), registry);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("ZENTRA_DEMO_PASSWORD"), password);
         ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo")), waitMs));
     }
