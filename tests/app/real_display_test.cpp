@@ -9,7 +9,7 @@
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
-#include "platform/base/registry.h"
+#include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -255,20 +254,7 @@ protected:
 
         // Ports of its own: the program hosts the demo and logs in to it, never to another
         // host that holds the default ports on this machine.
-        RegistryStore store(m_root.filePath("registry"));
-        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
-        for (const char* name : {"DovaRuzirServerPort", "WEB_PORT"}) {
-            const int port = freePort();
-            ASSERT_GT(port, 0);
-            key.WriteString(QLatin1String(name), QString::number(port));
-        }
-        key.Close();
-    }
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+        ASSERT_GT(test::UseFreeDemoPorts(m_root.filePath("registry")), 0);
     }
 
     void TearDown() override

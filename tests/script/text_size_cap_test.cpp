@@ -45,7 +45,7 @@ TEST(TextSizeCap, EachBuiltInReachesTheCapAndNoFurther)
         std::function<QString(qint64)> line, t;
         qint64 n, length;
     } cases[] = {
-        {"RepeatChar", number("x = RepeatChar(\"a\", %1)"), none, 10'000'000, 10'000'000},
+        {"RepeatChar", number("x = RepeatChar(\"ab\", %1)"), none, 5'000'000, 10'000'000},
         {"LeftPad", number("x = LeftPad(\"\", \"*\", %1)"), none, 10'000'000, 10'000'000},
         {"RightPad", number("x = RightPad(\"ab\", \"*\", %1)"), none, 10'000'000, 10'000'000},
         {"LeftChars", number("x = LeftChars(\"ab\", \"*\", %1)"), none, 9'999'998, 10'000'000},

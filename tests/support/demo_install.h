@@ -3,11 +3,14 @@
 // dialog. Header only: the test target defines ZENTRA_DEV_EXECUTABLE and
 // ZENTRA_DEMO_DESCRIPTION.
 
+#include "platform/base/registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,29 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
                   {"demo-install", "--root", folder, "--dialog-free-login", "--description", ZENTRA_DEMO_DESCRIPTION});
     ASSERT_TRUE(install.waitForFinished(waitMs));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+}
+
+// A port of 127.0.0.1 that nobody listens on at the moment of asking; 0 when none is.
+inline int FreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Ports of its own for the demo whose registry is under `registry`, for its remote service
+// and its web pages: never the defaults, which a user's own demo or another test holds.
+// The remote service's port; 0 when none was free.
+inline int UseFreeDemoPorts(const QString& registry)
+{
+    QTcpServer remote, web;  // both held at once, so that the two differ
+    if (!remote.listen(QHostAddress::LocalHost, 0) || !web.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    RegistryStore store(registry);
+    RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+    key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(remote.serverPort()));
+    key.WriteString(QStringLiteral("WEB_PORT"), QString::number(web.serverPort()));
+    key.Close();
+    return remote.serverPort();
 }
 
 // This process reads its registry under `registry` until the returned guard ends.
@@ -52,8 +78,8 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
             }};
 }
 
-// The demo installed into a temporary folder ("demo" under `root`) with a registry and a
-// runtime folder of its own, which this process uses while the folder lives and the
+// The demo installed into a temporary folder ("demo" under `root`) with a registry, ports
+// and a runtime folder of its own, which this process uses while the folder lives and the
 // programs it starts use through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
 struct DemoFolder {
     QTemporaryDir root;
@@ -70,6 +96,7 @@ struct DemoFolder {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("ZENTRA_DEMO_PASSWORD"), password);
         ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo")), waitMs));
+        ASSERT_GT(UseFreeDemoPorts(registry), 0);
     }
 };
 
