@@ -57,10 +57,10 @@ QString RelationshipsPartOf(const QString& part)
 
 QString ResolvePartTarget(const QString& fromFolder, const QString& target)
 {
-    if (target.startsWith(u'/'))
-        return target.mid(1);
-    QStringList parts = fromFolder.isEmpty() ? QStringList() : fromFolder.split(u'/');
-    for (const QString& part : target.split(u'/')) {
+    // An absolute target starts from the root, and its ".." stops there too.
+    const bool absolute = target.startsWith(u'/');
+    QStringList parts = absolute || fromFolder.isEmpty() ? QStringList() : fromFolder.split(u'/');
+    for (const QString& part : target.mid(absolute ? 1 : 0).split(u'/')) {
         if (part == QLatin1String(".."))
             parts.isEmpty() ? void() : parts.removeLast();
         else if (part != QLatin1String("."))

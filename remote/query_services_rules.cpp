@@ -115,7 +115,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
     const std::vector<db::SqlToken> tokens = db::lexSql(sql);
     QString first, systemTable;
     bool namesUserTable = false, namesAuditTable = false, star = false, setOperator = false, writes = false,
-         ended = false;
+         executes = false, ended = false;
     for (const db::SqlToken& token : tokens) {
         if (token.kind == db::SqlToken::Space)
             continue;
@@ -142,6 +142,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         if (systemTable.isEmpty() && IsProtectedSystemTable(name))
             systemTable = name;
         writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
+        executes = executes || (token.kind == db::SqlToken::Word && (name == u"EXEC" || name == u"EXECUTE"));
         setOperator = setOperator || name == u"UNION" || name == u"INTERSECT" || name == u"EXCEPT" || name == u"MINUS";
     }
     if (refusedFirstWords().contains(first) || (first == u"PRAGMA" && !sqlite))
@@ -150,7 +151,12 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         return QStringLiteral("Only administrators and developers change the schema");
     if (sqlite)
         return {};  // the authorizer sees the columns and tables the text hides
-    // Elsewhere the text is all there is: the user table is read by its named columns
+    // Elsewhere the text is all there is. SQL Server runs a procedure from inside another
+    // statement (INSERT ... EXEC) and a second statement without a semicolon (SELECT ...
+    // EXEC ...), so a procedure call is refused wherever it stands.
+    if (executes)
+        return QStringLiteral("EXEC statements are not allowed from the network");
+    // The user table is read by its named columns
     // only, so its passwords cannot come back under another name; the system tables and
     // the audit table are written as the authorizer would allow.
     if (namesUserTable && (star || setOperator))

@@ -123,6 +123,62 @@ TEST_F(FileTransferTest, NamesThatLeaveTheFolderAndUnservedKindsAreRefused)
     EXPECT_TRUE(QDir(dir.filePath("RESOURCES/TEMP")).isEmpty());
 }
 
+// Links that stay near the folder are refused as well: one into its own subfolder (the
+// name would reach a file the kind does not serve), and ones to a folder or a file beside
+// it whose name begins with the folder's.
+TEST_F(FileTransferTest, LinksIntoASubfolderOrASiblingFolderAreRefused)
+{
+    useToken(true);
+    QDir().mkpath(dir.filePath("RESOURCES/AGENTS"));
+    QDir().mkpath(dir.filePath("RESOURCES-old"));
+    write(dir.filePath("RESOURCES/AGENTS/job.ag"), "agent code");
+    write(dir.filePath("RESOURCES-old/old.txt"), "old secret");
+    QFile::link(dir.filePath("RESOURCES/AGENTS/job.ag"), dir.filePath("RESOURCES/inner.txt"));
+    QFile::link(dir.filePath("RESOURCES-old/old.txt"), dir.filePath("RESOURCES/sibling.txt"));
+    write(dir.filePath("RESOURCES-notes.txt"), "old secret");
+    QFile::link(dir.filePath("RESOURCES-notes.txt"), dir.filePath("RESOURCES/beside.txt"));
+    QFile::link(dir.filePath("RESOURCES/Orders.FM"), dir.filePath("RESOURCES/alias.FM"));
+    const QString local = dir.filePath("local.txt");
+    write(local, "payload");
+    for (const char* name : {"inner.txt", "sibling.txt", "beside.txt"}) {
+        EXPECT_FALSE(GetFileFromServer(client, "Resource", name, dir.filePath("got"))) << name;
+        EXPECT_FALSE(send("Resource", local, name).startsWith("ok")) << name;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("got")));
+    EXPECT_EQ(read(dir.filePath("RESOURCES/AGENTS/job.ag")), "agent code");
+    EXPECT_EQ(read(dir.filePath("RESOURCES-old/old.txt")), "old secret");
+    EXPECT_EQ(read(dir.filePath("RESOURCES-notes.txt")), "old secret");
+    // A link to a file of the folder itself is that file.
+    ASSERT_TRUE(GetFileFromServer(client, "Resource", "alias.FM", dir.filePath("got")));
+    EXPECT_EQ(read(dir.filePath("got")), "form bytes");
+}
+
+// A user stores the files he works with; the application's code only its developers and
+// administrators.
+TEST_F(FileTransferTest, AUserStoresWhatHeWorksWithButNeverCode)
+{
+    const QString local = dir.filePath("x.txt");
+    write(local, "payload");
+    const struct {
+        const char* kind;
+        const char* folder;
+        bool user;
+    } kinds[] = {
+        {"Resource", "RESOURCES", false},           {"Agents", "RESOURCES/AGENTS", false},
+        {"Temp", "RESOURCES/TEMP", true},           {"Mailoutbox", "RESOURCES/MAILOUTBOX", true},
+        {"Maildraft", "RESOURCES/MAILDRAFT", true}, {"Import_Sheet1", "RESOURCES/IMPORTS", true},
+    };
+    for (const bool administrator : {false, true})
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(k.kind) + (administrator ? " (administrator)" : " (user)"));
+            QFile::remove(dir.filePath(k.folder) + "/x.txt");
+            useToken(false, "Maria", "1", administrator);
+            const bool stored = send(k.kind, local, "x.txt").startsWith("ok");
+            EXPECT_EQ(stored, k.user || administrator);
+            EXPECT_EQ(QFile::exists(dir.filePath(k.folder) + "/x.txt"), stored);
+        }
+}
+
 TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoesOnlyForWhoMayStoreResources)
 {
     write(dir.filePath("RESOURCES/empty.cd"), "");

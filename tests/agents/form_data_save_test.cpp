@@ -264,3 +264,31 @@ TEST_F(FormDataSaveTest, AFailedSaveTellsItsOwnReasonNotAnEarlierRequests)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The code of a table's events runs within the save of a user of the network, under the
+// rules of his statements: what it writes, he could have written himself.
+TEST_F(FormDataSaveTest, TableEventsOfANetworkSaveRunUnderItsUsersRules)
+{
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false, "31"}));
+    QString eventError;
+    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread* session) {
+        if (code == 3011 && table->name == u"ORDERS" && session) {
+            TZQuery plant(session);
+            plant.Silent = true;
+            plant.SQL = QStringList{"INSERT INTO OV_AGENT (AGENTNAME, PLANNER) VALUES ('FROM EVENT', '1')"};
+            plant.ExecuteStatement(false);
+            eventError = plant.LastError;
+        }
+        return true;
+    });
+    SendFormData(client, orderForm(2, "", {"remote", "1"}, {}));
+    SetTableEventDispatcher(previous);
+    EXPECT_FALSE(eventError.isEmpty());
+    EXPECT_TRUE(serverRows("SELECT * FROM OV_AGENT").isEmpty());
+}
+
+}  // namespace
+}  // namespace zentra::test

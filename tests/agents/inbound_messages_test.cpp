@@ -8,11 +8,14 @@
 #include "tests/agents/workflow_world.h"
 
 #include "core/server_accounts.h"
+#include "messaging/inbound_folder.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/inbound_sources.h"
 #include "scheduling/scheduler_run.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -386,6 +389,108 @@ TEST_F(ResponseFiles, TheSchedulersTickReadsBothAndARemoteFtpServerIsNotGuessedA
     ServerRunScheduler(*world->session, world->session->SessionKey);
     EXPECT_EQ(events().size(), 2);
     EXPECT_TRUE(log.text().contains("the FTP server ftp.example.com cannot be reached"));
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The size bound at its exact value: a file of that many bytes is read, one more is set aside.
+TEST_F(ResponseFiles, AFileOfTheBoundsSizeIsReadAndOneByteMoreIsSetAside)
+{
+    const auto sized = [](const QByteArray& telephone, qint64 size) {
+        QByteArray bytes =
+            "[VALUES]\nrecname=setcontactinfo\nrecid=ann@example.com\nname=Ann\ntelephone=" + telephone + "\npad=";
+        bytes += QByteArray(size - bytes.size() - 1, 'x') + "\n";
+        return bytes;
+    };
+    drop("a-exact.zen", sized("1", kMaxInboundFileBytes));
+    drop("b-over.zen", sized("2", kMaxInboundFileBytes + 1));
+    ASSERT_EQ(QFileInfo(dropFolder() + "/a-exact.zen").size(), kMaxInboundFileBytes);
+    world->serverAction("get_inbound_mails", {});
+    EXPECT_EQ(events(), QStringList{ann + "|GOT_CONTACT_INFO|Ann, 1"});
+    EXPECT_EQ(left("/rejected"), QStringList{"b-over.zen"});
+    EXPECT_TRUE(left().isEmpty());
+}
+
+// What is set aside keeps whatever was set aside before under the same name.
+TEST_F(ResponseFiles, ASetAsideFileNeverReplacesAnEarlierOne)
+{
+    for (const char* text : {"first", "second", "third"}) {
+        drop("bad.zen", QByteArray("[VALUES]\nrecname=formatdisk\n; ") + text + "\n");
+        world->serverAction("get_inbound_mails", {});
+    }
+    EXPECT_EQ(left("/rejected"), (QStringList{"bad-1.zen", "bad-2.zen", "bad.zen"}));
+    QStringList kept;
+    for (const QString& name : left("/rejected")) {
+        QFile file(dropFolder() + "/rejected/" + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        kept << QString::fromLatin1(file.readAll()).section("; ", 1).trimmed();
+    }
+    EXPECT_EQ(kept, (QStringList{"second", "third", "first"}));
+}
+
+// A file that would have its effect is set aside as a whole when it holds a NUL byte or
+// names no invitation a key could: 0 and negative keys are no keys.
+TEST_F(ResponseFiles, NulBytesAndKeysBelowOneSetTheFileAside)
+{
+    const QByteArray accept = "[VALUES]\nrecname=confirminvitation\naccept=accepted\n";
+    drop("a-nul.zen", accept + "recid=1\n" + QByteArray(1, '\0'));
+    drop("b-zero.zen", accept + "recid=0\n");
+    drop("c-negative.zen", accept + "recid=-2\n");
+    drop("d-good.zen", accept + "recid=3\n");
+    world->serverAction("get_inbound_mails", {});
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_CAL_USER WHERE CONFIRMED = '1'"), "1");
+    EXPECT_EQ(world->value("SELECT CONFIRMED FROM OV_CAL_USER WHERE OV_CAL_USER = 3"), "1");
+    EXPECT_EQ(left("/rejected"), (QStringList{"a-nul.zen", "b-zero.zen", "c-negative.zen"}));
+    EXPECT_TRUE(log.text().contains("a-nul.zen is set aside: it is not a text")) << log.text().toStdString();
+}
+
+// A link in the drop folder to a response file outside it is never read as one: it is set
+// aside, and the file it names keeps its place and has no effect.
+TEST_F(ResponseFiles, ALinkToAResponseFileOutsideIsSetAsideUnread)
+{
+    const QString outside = dir.filePath("outside.zen");
+    writeFile(outside, "[VALUES]\nrecname=confirminvitation\nrecid=3\naccept=accepted\n");
+    ASSERT_TRUE(QFile::link(outside, dropFolder() + "/a-link.zen"));
+    drop("b-good.zen", "[VALUES]\nrecname=confirminvitation\nrecid=2\naccept=accepted\n");
+    world->serverAction("get_inbound_mails", {});
+    EXPECT_EQ(world->value("SELECT CONFIRMED FROM OV_CAL_USER WHERE OV_CAL_USER = 3"), "");
+    EXPECT_EQ(world->value("SELECT CONFIRMED FROM OV_CAL_USER WHERE OV_CAL_USER = 2"), "1");
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(left().isEmpty());
+    const QStringList aside = QDir(dropFolder() + "/rejected").entryList(QDir::Files | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo(dropFolder() + "/rejected/" + aside.first()).isSymLink());
+}
+
+// The folder handle never follows a link in the place of a file or a folder.
+TEST(InboundFolder, ALinkIsNeitherReadNorWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("secret.txt");
+    writeFile(target, "secret");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("drop")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(target, dir.filePath("drop/file.zen")));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("drop/sub")));
+    const TInboundFolder drop = TInboundFolder::Open(dir.filePath("drop"));
+    ASSERT_TRUE(drop.IsOpen());
+    EXPECT_TRUE(drop.Holds("file.zen"));
+    EXPECT_FALSE(drop.HoldsFile("file.zen"));
+    EXPECT_FALSE(drop.Read("file.zen", 100).has_value());
+    EXPECT_FALSE(drop.Sub("sub", true).IsOpen());
+    EXPECT_TRUE(drop.Write("file.zen", "mine"));
+    EXPECT_FALSE(QFileInfo(dir.filePath("drop/file.zen")).isSymLink());
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "secret");
+    // The bound reads one byte past it, so that a longer file shows.
+    EXPECT_EQ(drop.Read("file.zen", 4), QByteArray("mine"));
+    EXPECT_EQ(drop.Read("file.zen", 3), QByteArray("mine"));
+    EXPECT_EQ(drop.Read("file.zen", 2), QByteArray("min"));
 }
 
 }  // namespace

@@ -281,6 +281,16 @@ TEST_F(LoginServicesTest, AStrangersFailuresForANameKeepOnlyHisAddressWaiting)
     EXPECT_EQ(flag("secret", "10.0.0.9"), "1") << "Maria's own address does not";
 }
 
+// A guesser learns nothing by trying names that do not exist: their failures count too.
+TEST_F(LoginServicesTest, FailuresForUnknownNamesMakeTheAddressWait)
+{
+    tokens.Throttle().SetOptions({1, 60, 300});
+    for (const char* name : {"ghost", "nobody-at-all"})
+        EXPECT_EQ(variable(*login(name, "guess", "1", "10.0.0.66", "10.0.0.66"), "login1_flag"), "0");
+    EXPECT_EQ(variable(*login("maria", "secret", "1", "10.0.0.66", "10.0.0.66"), "login1_flag"), "0");
+    EXPECT_GT(tokens.Throttle().SecondsToWait("maria", "10.0.0.66"), 0);
+}
+
 // A flood of refused logins writes a few lines a minute; the next minute's first line
 // counts the rest.
 TEST_F(LoginServicesTest, RefusedLoginsWriteAFewLinesAMinuteAndCountTheRest)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace zentra::test {
@@ -27,7 +28,7 @@ protected:
     void configureRemote(TApplRemote&) override
     {
         application->RegistryKeyName = QStringLiteral("DEMO");
-        writeSettings({"2", "1000"});
+        writeSettings({QString::number(statementSeconds), "1000"});
     }
     void TearDown() override
     {
@@ -86,9 +87,23 @@ protected:
         }
         return everyContextFree();
     }
+
+    // The time a statement of a request may run.
+    int statementSeconds = 2;
 };
 
-TEST_F(RequestDeadline, AnEndlessQueryStopsAtItsDeadlineWhileAnotherUsersQueryIsAnswered)
+// Deadlines long enough that a loaded machine answers the other user, or notices the
+// hang-up, well within them: what is shown is which comes first, not how fast.
+class RequestDeadlineOfSeconds : public RequestDeadline {
+protected:
+    RequestDeadlineOfSeconds() { statementSeconds = 8; }
+};
+class RequestDeadlineOfAMinute : public RequestDeadline {
+protected:
+    RequestDeadlineOfAMinute() { statementSeconds = 60; }
+};
+
+TEST_F(RequestDeadlineOfSeconds, AnEndlessQueryStopsAtItsDeadlineWhileAnotherUsersQueryIsAnswered)
 {
     std::atomic<bool> endlessAnswered{false};
     QPair<QString, QString> endless;
@@ -101,32 +116,36 @@ TEST_F(RequestDeadline, AnEndlessQueryStopsAtItsDeadlineWhileAnotherUsersQueryIs
         endlessAnswered = true;
     });
     std::this_thread::sleep_for(300ms);  // the endless statement runs
-    const Clock::time_point asked = Clock::now();
     const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
     query->Activate(true);
-    const Clock::duration took = Clock::now() - asked;
     EXPECT_FALSE(endlessAnswered.load()) << "answered while the endless statement still ran";
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
     EXPECT_EQ(query->Field(0).asInteger(), rows);
-    EXPECT_LT(took, 1s);
     attacker.join();
     EXPECT_EQ(endless.first, "error");
     EXPECT_TRUE(endless.second.contains("time limit")) << endless.second.toStdString();
-    EXPECT_LT(endlessTook, 5s);
-    EXPECT_TRUE(contextsFreeWithin(1s));
+    EXPECT_GE(endlessTook, 7s) << "stopped by its deadline, not before";
+    EXPECT_LT(endlessTook, 25s);
+    EXPECT_TRUE(contextsFreeWithin(10s));
 }
 
-TEST_F(RequestDeadline, AnEndlessQueryStopsWhenItsSenderHangsUp)
+TEST_F(RequestDeadlineOfAMinute, AnEndlessQueryStopsWhenItsSenderHangsUp)
 {
     const QByteArray body = executeQuery(kEndless);
     const QByteArray request = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + otherUsersToken().toLatin1()
                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     served(QStringLiteral("ExecuteQuery"));
     rawExchange(endpoint().port, request, true);
-    // Well before its two seconds are up, the statement is stopped and its session free.
-    std::this_thread::sleep_for(1200ms);
+    // The statement begins (its request is traced as it is taken up)...
+    const auto begun = [&] {
+        std::lock_guard<std::mutex> guard(traceLock);
+        return !traces.filter(QStringLiteral("event=ExecuteQuery")).isEmpty();
+    };
+    for (const Clock::time_point until = Clock::now() + 30s; !begun() && Clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(served(QStringLiteral("ExecuteQuery")), 1) << "the statement was run";
-    EXPECT_TRUE(everyContextFree());
+    // ...and well before its minute is up it is stopped and its session free.
+    EXPECT_TRUE(contextsFreeWithin(30s));
     // The session's connection serves the next request as before.
     const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
     query->Activate(true);

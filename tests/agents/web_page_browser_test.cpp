@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        webPort = freePort();
+        webPort = FreePort();
         setWebValue("WEB_PORT", QString::number(webPort));
     }
     // Whether the web port answers before the process stops or the wait ends.

@@ -9,6 +9,7 @@
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
+#include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -250,6 +251,10 @@ protected:
                       {"demo-install", "--root", m_root.filePath("demo"), "--description", ZENTRA_DEMO_DESCRIPTION});
         ASSERT_TRUE(install.waitForFinished(60000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+        // Ports of its own: the program hosts the demo and logs in to it, never to another
+        // host that holds the default ports on this machine.
+        ASSERT_GT(test::UseFreeDemoPorts(m_root.filePath("registry")), 0);
     }
 
     void TearDown() override

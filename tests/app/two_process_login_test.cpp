@@ -1,10 +1,11 @@
 // The login between two processes on 127.0.0.1: a hosting instance of the program and a
 // client, one of them this test. The client logs in (the hosting instance refuses four
-// times for a wrong password, then backs off: the right one waits a moment, then passes
-// at once), its requests carry the session token (one without it is refused), it runs a
-// statement and pages through a query, it logs out (the token ends with it), and while
-// the hosting instance is in maintenance no command is executed. A client that logs in
-// without a password is refused, though the host allows its own login without one.
+// times for a wrong password, then the right one passes), its requests carry the session
+// token (one without it is refused), it runs a statement and pages through a query, it
+// logs out (the token ends with it), and while the hosting instance is in maintenance no
+// command is executed. A client that logs in without a password is refused, though the
+// host allows its own login without one, and after its failures the host backs off: the
+// next client's logins are refused unchecked until the wait is over.
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
@@ -27,13 +28,13 @@
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,15 @@ QString answerOf(const CommandReply& reply)
 
 TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
 {
+    // Four failures are free here: the right password then passes at once, whatever the
+    // time between the logins (the back-off is shown with the host in this process, on a
+    // clock the test moves).
+    {
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("LOGIN_FREE_FAILURES", "4");
+        key.Close();
+    }
     QProcess* host = startZentra(env);
     ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
 
@@ -80,13 +90,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_EQ(appl.Login.RequestCount, 4);
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
 
-    // The right one at once: four failures from this address make the host wait before
-    // it checks another password.
+    // The right one: one request, and the user's session.
     context.Password = kPassword;
-    appl.LoginUser(true, context);
-    EXPECT_EQ(appl.Login.Result, 0);
-    // After the wait: one request, and the user's session.
-    QThread::msleep(1500);
     appl.LoginUser(true, context);
     EXPECT_EQ(appl.Login.Result, 1);
     EXPECT_EQ(appl.Login.RequestCount, 1);
@@ -170,9 +175,17 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
             ++arrived;
         return remote->Receive(request, call);
     });
+    // The host's back-off on a clock the test moves; the logins it refuses unchecked.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    remote->Tokens().Throttle().Clock = [&now] { return now; };
+    std::atomic<int> waited{0};
     RegisterServerAgentHandler("UserLoggedIn", [&](TActionCall& call) {
         ++executed;
-        return UserLoggedIn_Ov(call, &remote->Tokens());
+        CommandReply reply = UserLoggedIn_Ov(call, &remote->Tokens());
+        for (int p = 6; reply && GetCommandString(*reply, p) == u"1"; p += 4)
+            if (GetCommandString(*reply, p + 3).startsWith(QStringLiteral("Too many failed logins")))
+                ++waited;
+        return reply;
     });
 
     // The client: the real program, its application's server at 127.0.0.1.
@@ -209,6 +222,21 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
     EXPECT_TRUE(client->readAllStandardError().contains("Wrong User Name or Password !"));
     EXPECT_EQ(executed.load(), 4);
     EXPECT_EQ(arrived.load(), 4);
+    EXPECT_EQ(waited.load(), 0);
+
+    // Four failures from its address: the next client's logins are refused unchecked while
+    // the host's wait lasts, and checked again once it is over.
+    executed = 0;
+    QProcess* waiting = startZentra(clientEnv);
+    ASSERT_TRUE(waiting->waitForFinished(kWaitMs));
+    EXPECT_GE(executed.load(), 1);
+    EXPECT_EQ(waited.load(), executed.load());
+    executed = 0;
+    waited = 0;
+    now = now.addSecs(3600);
+    QProcess* later = startZentra(clientEnv);
+    ASSERT_TRUE(later->waitForFinished(kWaitMs));
+    EXPECT_EQ(executed.load() - waited.load(), 1) << "the first is checked, fails, and the wait begins again";
 
     RegisterServerAgentHandler("UserLoggedIn", nullptr);
     remote->Host().Server().Stop();

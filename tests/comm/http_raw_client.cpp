@@ -81,7 +81,7 @@ std::string RawHttpClient::ReadReply(int timeoutMs)
     std::size_t length = 0;
     std::smatch match;
     const std::string head = m_buffer.substr(0, headEnd);
-    if (std::regex_search(head, match, std::regex("\r\nContent-length: ([0-9]+)\r\n")))
+    if (std::regex_search(head, match, std::regex("\r\nContent-length: ([0-9]+)\r\n", std::regex::icase)))
         length = std::stoul(match[1]);
     while (m_buffer.size() < headEnd + length)
         if (!fill(timeoutMs))

@@ -18,7 +18,7 @@ public:
     // Everything until the peer closes or `timeoutMs` passes without a byte.
     std::string ReadUntilClosed(int timeoutMs = 3000);
     // One reply: the head up to the empty line and as many body bytes as its
-    // "Content-length" says; empty when the connection ends first.
+    // "Content-Length" says (in any case); empty when the connection ends first.
     std::string ReadReply(int timeoutMs = 3000);
     // Whether the peer has closed the connection (waits up to `timeoutMs` for it).
     bool ClosedByPeer(int timeoutMs = 3000);

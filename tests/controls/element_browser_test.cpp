@@ -259,6 +259,43 @@ TEST_F(BrowserPage, PathsOutsideTheFoldersAndOtherAddressesAreRefused)
     EXPECT_TRUE(document.resource(QTextDocument::ImageResource, QUrl("http://example.org/track.png")).isNull());
 }
 
+// What the page writes into its own HTML from an address or a file name is text, never
+// markup: the link page shows the whole address, the picture page names the whole file.
+TEST_F(BrowserPage, AddressesAndFileNamesAreShownAsTheyAre)
+{
+    const QString address = QStringLiteral("https://example.org/?q=\"><b>bold</b>&amp;");
+    frame->Navigate(address);
+    EXPECT_TRUE(text().contains(address)) << text().toStdString();
+
+    const QString picture = QStringLiteral("red\"<b>.png");
+    ASSERT_TRUE(QFile::copy(folder + "/pic.png", folder + "/" + picture));
+    frame->Navigate(folder + "/" + picture);
+    EXPECT_TRUE(frame->View()->Html().contains("red&quot;&lt;b&gt;.png")) << frame->View()->Html().toStdString();
+    EXPECT_EQ(frame->StatusBar()->Panels(0).Text, picture);
+}
+
+// A page of the bound's size is shown; one byte more is refused before it is read.
+TEST_F(BrowserPage, APageOfTheBoundsSizeOpensAndOneByteMoreIsRefused)
+{
+    constexpr qint64 kBound = 32LL * 1024 * 1024;
+    for (const qint64 size : {kBound, kBound + 1}) {
+        SCOPED_TRACE(size);
+        QFile file(folder + "/report.pdf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(size));  // sparse: nothing of it is written
+        file.close();
+        opened.clear();
+        if (size == kBound) {
+            EXPECT_NO_THROW(frame->Navigate("report.pdf"));
+            EXPECT_EQ(opened.size(), 1);
+        } else {
+            EXPECT_THROW(frame->Navigate("report.pdf"), Exception);
+            EXPECT_TRUE(opened.isEmpty());
+        }
+    }
+    QFile::remove(folder + "/report.pdf");
+}
+
 // On a screen the page is a QTextBrowser over the frame's own document: a link the user
 // clicks and the history keys go through the frame.
 TEST_F(BrowserPage, TheWidgetShowsTheFramesDocumentAndFollowsItsLinks)

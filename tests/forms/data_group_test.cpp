@@ -7,6 +7,8 @@
 #include "storage/ztable.h"
 #include "tests/forms/data_fixture.h"
 
+#include <functional>
+
 namespace zentra::test {
 namespace {
 
@@ -133,6 +135,53 @@ TEST_F(DataGroup, SelectValuesAreQuotedOrNumbersAndNamesBracketed)
     closing.keyField = closing.conditionField = QStringLiteral("K");
     closing.value = QStringLiteral("1");
     EXPECT_THROW(BuildGroupSelect(closing), Exception);
+}
+
+// A name that would end the statement is refused in every dialect, the unbracketed ones
+// too, wherever it stands in the SELECT.
+TEST_F(DataGroup, EveryNameOfTheSelectIsCheckedInEveryDialect)
+{
+    const QString hostile = QStringLiteral("T] ; DROP TABLE X --");
+    const auto good = [] {
+        TSelectSpec spec;
+        spec.table = QStringLiteral("T");
+        spec.keyField = spec.conditionField = QStringLiteral("K");
+        spec.value = QStringLiteral("1");
+        spec.orderByKey = true;
+        spec.columns.push_back(
+            {QStringLiteral("TALIAS_L"), QStringLiteral("F_L_NAME"), QStringLiteral("NAME"), QStringLiteral("U"), 0});
+        spec.joins.push_back(
+            {QStringLiteral("U"), QStringLiteral("UK"), QStringLiteral("TALIAS_L"), QStringLiteral("L")});
+        return spec;
+    };
+    const struct {
+        const char* where;
+        std::function<void(TSelectSpec&)> spoil;
+    } places[] = {
+        {"table", [&](TSelectSpec& s) { s.table = hostile; }},
+        {"condition field", [&](TSelectSpec& s) { s.conditionField = hostile; }},
+        {"key field", [&](TSelectSpec& s) { s.keyField = hostile; }},
+        {"looked-up field", [&](TSelectSpec& s) { s.columns[0].fieldName = hostile; }},
+        {"column alias", [&](TSelectSpec& s) { s.columns[0].columnAlias = hostile; }},
+        {"joined table", [&](TSelectSpec& s) { s.joins[0].tableName = hostile; }},
+        {"join field", [&](TSelectSpec& s) { s.joins[0].entryField = hostile; }},
+    };
+    for (const char* dialect : {"MSACCESS", "MSSQLSERVER", "ORACLE", "OTHER"}) {
+        TSelectSpec spec = good();
+        spec.dialect = QString::fromLatin1(dialect);
+        EXPECT_NO_THROW(BuildGroupSelect(spec)) << dialect;
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::string(dialect) + ", " + p.where);
+            TSelectSpec spoiled = good();
+            spoiled.dialect = QString::fromLatin1(dialect);
+            p.spoil(spoiled);
+            // The key field is named only where the rows are ordered by it.
+            if (QLatin1String(p.where) == QLatin1String("key field")
+                && QLatin1String(dialect) == QLatin1String("OTHER"))
+                continue;
+            EXPECT_THROW(BuildGroupSelect(spoiled), Exception);
+        }
+    }
 }
 
 TEST_F(DataGroup, FormNamingWhatTheSchemaLacksDoesNotOpen)

@@ -141,6 +141,24 @@ TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)
     EXPECT_EQ(again->CodeLines, form->CodeLines);
 }
 
+// From version 3 on the code records are the form's own code; before, they are the old
+// start lines that the open turns into a library.
+TEST_F(FormFile, VersionThreeIsTheFirstWhoseCodeIsTheFormsOwn)
+{
+    for (const quint8 version : {quint8(2), quint8(3)}) {
+        SCOPED_TRACE(int(version));
+        auto res = begin(version);
+        res->WriteString(12, QStringLiteral("Versioned"));
+        res->WriteString(15, QStringLiteral("x = 1"));
+        res->WriteEndTag();
+        writeBytes(QStringLiteral("V.FM"), res->Memory());
+        const auto form = read(QStringLiteral("V.FM"));
+        EXPECT_EQ(form->FormTitle, "Versioned");
+        EXPECT_EQ(form->CodeLines, version >= 3 ? QStringList{"x = 1"} : QStringList{});
+        EXPECT_EQ(form->OldStartLines, version >= 3 ? QStringList{} : QStringList{"x = 1"});
+    }
+}
+
 TEST_F(FormFile, OverlaysChangeTagsAndAddCodeAfterTheFormFile)
 {
     FormSpec spec;

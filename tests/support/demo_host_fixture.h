@@ -51,14 +51,10 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("ZENTRA_REGISTRY_ROOT", hostRegistry());
         env.insert("ZENTRA_DEMO_PASSWORD", password);
-        port = freePort();
-        ASSERT_GT(port, 0);
 
         ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath("host"), kWaitMs));
-        RegistryStore store(hostRegistry());
-        RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
-        key.WriteString("DovaRuzirServerPort", QString::number(port));
-        key.Close();
+        port = UseFreeDemoPorts(hostRegistry());
+        ASSERT_GT(port, 0);
     }
 
     void TearDown() override
@@ -77,14 +73,6 @@ protected:
     }
 
     QString hostRegistry() const { return root.filePath("host-registry"); }
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return 0;
-        return probe.serverPort();
-    }
 
     // `zentra DEMO` in `environment`; it ends with the test.
     QProcess* startZentra(const QProcessEnvironment& environment)

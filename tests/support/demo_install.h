@@ -3,9 +3,14 @@
 // dialog. Header only: the test target defines ZENTRA_DEV_EXECUTABLE and
 // ZENTRA_DEMO_DESCRIPTION.
 
+#include "platform/base/registry.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +32,29 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }
 
+// A port of 127.0.0.1 that nobody listens on at the moment of asking; 0 when none is.
+inline int FreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Ports of its own for the demo whose registry is under `registry`, for its remote service
+// and its web pages: never the defaults, which a user's own demo or another test holds.
+// The remote service's port; 0 when none was free.
+inline int UseFreeDemoPorts(const QString& registry)
+{
+    QTcpServer remote, web;  // both held at once, so that the two differ
+    if (!remote.listen(QHostAddress::LocalHost, 0) || !web.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    RegistryStore store(registry);
+    RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+    key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(remote.serverPort()));
+    key.WriteString(QStringLiteral("WEB_PORT"), QString::number(web.serverPort()));
+    key.Close();
+    return remote.serverPort();
+}
+
 // This process reads its registry under `registry` until the returned guard ends.
 [[nodiscard]] inline std::shared_ptr<void> UseRegistryRoot(const QString& registry)
 {
@@ -35,21 +63,40 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
     return {nullptr, [saved](void*) { qputenv("ZENTRA_REGISTRY_ROOT", saved); }};
 }
 
-// The demo installed into a temporary folder ("demo" under `root`) with a registry of its
-// own, which this process reads while the folder lives and the programs it starts read
-// through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
+// This process keeps its lock files and sockets in `folder` (made private to the user)
+// until the returned guard ends, never in the user's runtime folder or the shared
+// fallback that other tests and a running demo use at the same time.
+[[nodiscard]] inline std::shared_ptr<void> UseRuntimeFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    return {nullptr, [had, saved](void*) {
+                had ? void(qputenv("XDG_RUNTIME_DIR", saved)) : void(qunsetenv("XDG_RUNTIME_DIR"));
+            }};
+}
+
+// The demo installed into a temporary folder ("demo" under `root`) with a registry, ports
+// and a runtime folder of its own, which this process uses while the folder lives and the
+// programs it starts use through `env`. Call Install with ASSERT_NO_FATAL_FAILURE.
 struct DemoFolder {
     QTemporaryDir root;
     QString registry = root.filePath(QStringLiteral("registry"));
+    QString runtime = root.filePath(QStringLiteral("runtime"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::shared_ptr<void> restoreRoot = UseRegistryRoot(registry);
+    std::shared_ptr<void> restoreRuntime = UseRuntimeFolder(runtime);
 
     void Install(const QString& password, int waitMs)
     {
         ASSERT_TRUE(root.isValid());
         env.insert(QStringLiteral("ZENTRA_REGISTRY_ROOT"), registry);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("ZENTRA_DEMO_PASSWORD"), password);
         ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo")), waitMs));
+        ASSERT_GT(UseFreeDemoPorts(registry), 0);
     }
 };
 

@@ -1,0 +1,213 @@
+// The rules a statement from the network is held to, layer by layer: what the text alone
+// refuses on the other databases, what it refuses on SQLite, and what SQLite's authorizer
+// refuses as the statement is prepared. Each rule is shown in every layer that is meant to
+// hold it, so that a rule dropped from one layer fails here even where another layer
+// would still have caught the statement.
+
+#include "login_tables.h"
+#include "query_fixture.h"
+
+#include "agents/agent_execute.h"
+#include "remote/query_services_rules.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+enum Role { User, Developer, Administrator };
+
+TSessionIdentity identityOf(Role role)
+{
+    TSessionIdentity identity;
+    identity.isAdmin = role == Administrator;
+    identity.isDeveloper = role == Developer;
+    return identity;
+}
+
+const char* roleName(Role role)
+{
+    return role == Administrator ? "administrator" : role == Developer ? "developer" : "user";
+}
+
+// A database with the tables the rules name, and the authorizer of one user installed
+// directly: statements are only prepared, so what the authorizer denies is told apart
+// from what SQLite cannot parse.
+class AuthorizedDatabase {
+public:
+    AuthorizedDatabase()
+    {
+        sqlite3_open(":memory:", &m_db);
+        for (const char* sql : kLoginTablesSql)
+            sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        for (const char* sql : {"CREATE TABLE ITEMS (ID INTEGER, CODE TEXT, NAME TEXT)",
+                                "CREATE TABLE OV_AGENT (OV_AGENT INTEGER PRIMARY KEY, AGENTNAME TEXT)",
+                                "CREATE TABLE OV_PARAM (PCODE TEXT, PVAL TEXT)",
+                                "INSERT INTO OV_USER (OV_USER, NUNAME, UPASSWORD) VALUES (1, 'maria', 'hash')"})
+            sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    }
+    ~AuthorizedDatabase() { sqlite3_close(m_db); }
+
+    void authorize(const TSessionIdentity& user)
+    {
+        m_user = user;
+        sqlite3_set_authorizer(
+            m_db,
+            [](void* self, int action, const char* arg1, const char* arg2, const char*, const char*) {
+                return AuthorizeNetworkAction(static_cast<AuthorizedDatabase*>(self)->m_user, action, arg1, arg2);
+            },
+            this);
+    }
+
+    // Whether preparing `sql` was denied by the authorizer.
+    bool denied(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        sqlite3_finalize(statement);
+        // A denied function is reported as an error of its own wording, not as SQLITE_AUTH.
+        return rc == SQLITE_AUTH || QByteArray(sqlite3_errmsg(m_db)).startsWith("not authorized");
+    }
+
+    // The first column of the first row, "<null>" for NULL.
+    QString value(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        QString result = QStringLiteral("<error>");
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            result = sqlite3_column_type(statement, 0) == SQLITE_NULL
+                         ? QStringLiteral("<null>")
+                         : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    TSessionIdentity m_user;
+};
+
+TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
+{
+    // other: refused by the text on the other databases; text: refused by the text on
+    // SQLite; authorizer: denied by SQLite's authorizer alone.
+    const struct {
+        const char* sql;
+        Role role;
+        bool other, text, authorizer;
+    } cases[] = {
+        // What stays a feature.
+        {"SELECT CODE FROM ITEMS", User, false, false, false},
+        {"SELECT CODE FROM ITEMS;", User, false, false, false},
+        {"UPDATE ITEMS SET NAME = 'x' WHERE ID = 1", User, false, false, false},
+        {"SELECT CODE FROM ITEMS WHERE NAME = 'EXEC xp_cmdshell'", User, false, false, false},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", User, false, false, false},
+        {"CREATE TABLE X (ID INTEGER)", Developer, false, false, false},
+        {"CREATE INDEX I ON ITEMS (NAME)", Developer, false, false, false},
+        {"CREATE INDEX I ON OV_PARAM (PCODE)", Administrator, false, false, false},
+        {"UPDATE OV_USER SET ISADMIN = '1'", Administrator, false, false, false},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", Administrator, false, false, false},
+        // Procedures: a statement of their own, inside an INSERT, after a SELECT.
+        {"EXEC master..sp_configure", Administrator, true, true, false},
+        {"execute sp_who", Administrator, true, true, false},
+        {"INSERT INTO ITEMS (ID) EXEC list_items", User, true, false, false},
+        {"SELECT CODE FROM ITEMS EXEC drop_everything", Administrator, true, false, false},
+        {"SELECT CODE FROM ITEMS EXECUTE('DROP TABLE ITEMS')", Administrator, true, false, false},
+        // Statements refused by their first word, whatever the case.
+        {"attach database 'x.db' AS X", Administrator, true, true, true},
+        {"DETACH DATABASE main", Administrator, true, true, true},
+        {"VACUUM", Administrator, true, true, false},
+        {"GRANT ALL ON ITEMS TO PUBLIC", Administrator, true, true, false},
+        {"USE master", Administrator, true, true, false},
+        {"KILL 52", Administrator, true, true, false},
+        // Pragmas: only those reading a table's shape, and only on SQLite.
+        {"PRAGMA table_info(ITEMS)", User, true, false, false},
+        {"PRAGMA TABLE_INFO(ITEMS)", User, true, false, false},
+        {"PRAGMA writable_schema = 1", Administrator, true, false, true},
+        // Functions and names that reach files or other servers.
+        {"SELECT load_extension('/tmp/none.so')", Administrator, true, true, true},
+        {"SELECT fts3_tokenizer('simple')", Administrator, false, false, true},
+        {"SELECT * FROM OPENROWSET('SQLNCLI', 'Server=x', 'SELECT 1')", Administrator, true, true, false},
+        {"SELECT CODE FROM ITEMS WHERE 1 = xp_dirtree('c:')", Administrator, true, true, false},
+        // Triggers and virtual tables: never, not even for a developer.
+        {"CREATE TRIGGER T AFTER INSERT ON ITEMS BEGIN DELETE FROM ITEMS; END", Developer, true, true, true},
+        {"CREATE TEMP TRIGGER T AFTER INSERT ON ITEMS BEGIN DELETE FROM ITEMS; END", Administrator, true, true, true},
+        {"CREATE VIRTUAL TABLE V USING fts5(a)", Developer, false, false, true},
+        // The schema: administrators and developers; the kept tables' shape: administrators.
+        {"CREATE TABLE X (ID INTEGER)", User, true, true, true},
+        {"create index I on ITEMS (NAME)", User, true, true, true},
+        {"DROP TABLE ITEMS", User, true, true, true},
+        {"CREATE INDEX I ON OV_PARAM (PCODE)", Developer, true, false, true},
+        {"CREATE INDEX I ON OV_USER (NUNAME)", Developer, true, false, true},
+        {"ALTER TABLE OV_PARAM ADD COLUMN X INTEGER", Developer, true, false, true},
+        {"DROP TABLE OV_AGENT", Developer, true, false, true},
+        {"DROP TABLE OV_DATAUPDATE_LOG", Developer, true, false, true},
+        // Rows of the kept tables: administrators; the audit table: new rows only.
+        {"UPDATE OV_USER SET ISADMIN = '1' WHERE NUNAME = 'maria'", User, true, false, true},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", Developer, true, false, true},
+        {"DELETE FROM ov_param", User, true, false, true},
+        {"DELETE FROM OV_DATAUPDATE_LOG", Administrator, true, false, true},
+        {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", Administrator, true, false, true},
+        // Passwords: never written, never named; read through "*" only where they come back empty.
+        {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
+        {"SELECT UPASSWORD FROM OV_USER", Administrator, true, true, false},
+        {"SELECT * FROM OV_USER", User, true, false, false},
+        {"SELECT NAME FROM ITEMS UNION SELECT NUNAME FROM OV_USER", User, true, false, false},
+        // One statement at a time.
+        {"SELECT CODE FROM ITEMS; SELECT 1", User, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " (" + roleName(c.role) + ")");
+        const TSessionIdentity user = identityOf(c.role);
+        const QString sql = QString::fromLatin1(c.sql);
+        EXPECT_EQ(!NetworkStatementRefusal(sql, user, false).isEmpty(), c.other) << "on the other databases";
+        EXPECT_EQ(!NetworkStatementRefusal(sql, user, true).isEmpty(), c.text) << "by the text on SQLite";
+        AuthorizedDatabase database;
+        database.authorize(user);
+        EXPECT_EQ(database.denied(c.sql), c.authorizer) << "by the authorizer";
+    }
+}
+
+TEST(NetworkStatementRules, TheAuthorizerHidesBothPasswordColumnsFromEveryone)
+{
+    AuthorizedDatabase database;
+    database.authorize(identityOf(Administrator));
+    EXPECT_EQ(database.value("SELECT NUNAME FROM OV_USER"), "maria");
+    EXPECT_EQ(database.value("SELECT * FROM OV_USER"), "1");
+    EXPECT_EQ(database.value("SELECT upassword FROM OV_USER"), "<null>");
+    EXPECT_EQ(database.value("SELECT COUNT(*) FROM OV_USER WHERE UPASSWORD = 'hash'"), "0");
+    EXPECT_TRUE(IsHiddenColumn(QStringLiteral("UPASSWORD")));
+    EXPECT_TRUE(IsHiddenColumn(QStringLiteral("userpassword")));
+    EXPECT_FALSE(IsHiddenColumn(QStringLiteral("PASSWORD_HINT")));
+}
+
+// The session a request used goes back to the pool and serves the next one, the server's
+// own login among them: the rules end with the request.
+class NetworkStatementScopeTest : public QueryFixture {};
+
+TEST_F(NetworkStatementScopeTest, TheRulesEndWithTheRequest)
+{
+    for (const char* sql : kLoginTablesSql)
+        serverExecute(QString::fromLatin1(sql));
+    serverExecute(QStringLiteral("INSERT INTO OV_USER (OV_USER, NUNAME, UPASSWORD) VALUES (1, 'maria', 'hash')"));
+    const auto password = [&] {
+        TZQuery query(db);
+        query.SQL = QStringList{QStringLiteral("SELECT UPASSWORD FROM OV_USER")};
+        query.Activate(true);
+        return query.IsOpen() && !query.Eof() ? query.Field(0).asString() : QStringLiteral("<none>");
+    };
+    {
+        const NetworkStatementScope scope(*db, identityOf(User));
+        ASSERT_TRUE(scope.OnSqlite());
+        EXPECT_EQ(password(), "");
+    }
+    EXPECT_EQ(password(), "hash");
+    serverExecute(QStringLiteral("CREATE TRIGGER KEEP AFTER INSERT ON ITEMS BEGIN SELECT 1; END"));
+    EXPECT_EQ(password(), "hash");
+}
+
+}  // namespace
+}  // namespace zentra::test
