@@ -67,6 +67,7 @@ void TApplRemote::Start(TZThread& context)
     if (context.Application) {
         settings = ReadRemoteServiceSettings(m_appl, *context.Application);
         m_host.Service().SetMainApplicationName(context.Application->Name);
+        m_host.Service().SetReplyCompression(context.Application->Name, settings.replyCompression);
     }
     // What the owner set here (tests, benchmarks) stands over the registry.
     TROServerOptions& options = settings.server;

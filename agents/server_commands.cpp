@@ -84,7 +84,8 @@ QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThre
         if (replyFlag != 1 || !reply)
             return {};
         const QString application = context.Application ? context.Application->Name : QString();
-        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+        // The reply stays in this process: compressing it would only cost time.
+        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0, kCompressNoFrame);
     } catch (...) {
         LogCurrentError();
     }

@@ -94,12 +94,14 @@ void appendStoredFrame(QByteArray& out, qsizetype at, const char* rest, qsizetyp
 
 }  // namespace
 
-void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size)
+void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size, qsizetype compressFrom)
 {
+    const qsizetype at = out.size();
+    if (size < compressFrom)
+        return appendStoredFrame(out, at, rest, size);
     ensureUclInitialised();
     if (size > qsizetype(UCL_UINT_MAX) / 2)
         throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
-    const qsizetype at = out.size();
     if (!worthCompressing(rest, size))
         return appendStoredFrame(out, at, rest, size);
     out.resize(at + 4 + size + size / 4 + 256);
