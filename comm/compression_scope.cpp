@@ -68,8 +68,8 @@ std::optional<TInterfaceAddress> parsed(const QString& text)
 bool isLoopback(const Address16& a)
 {
     static const std::uint8_t v6Loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    const bool v4Mapped = std::all_of(a, a + 10, [](std::uint8_t b) { return b == 0; }) && a[10] == 0xFF
-                          && a[11] == 0xFF;
+    const bool v4Mapped =
+        std::all_of(a, a + 10, [](std::uint8_t b) { return b == 0; }) && a[10] == 0xFF && a[11] == 0xFF;
     return (v4Mapped && a[12] == 127) || std::memcmp(a, v6Loopback, 16) == 0;
 }
 

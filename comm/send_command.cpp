@@ -14,8 +14,8 @@ bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& comma
         const qsizetype compressFrom = target.executeLocally
                                            ? kCompressNoFrame
                                            : CompressedFromSize(TCompressScope::BeyondMachine, target.endpoint.host);
-        const TCommunicationData request = EncodeCommand(kEncodingStandard1, target.applicationName, command,
-                                                         replyWanted ? 1 : 0, 0, compressFrom);
+        const TCommunicationData request =
+            EncodeCommand(kEncodingStandard1, target.applicationName, command, replyWanted ? 1 : 0, 0, compressFrom);
         QByteArray reply;
         if (target.executeLocally) {
             reply = target.executeLocally(request, replyWanted);

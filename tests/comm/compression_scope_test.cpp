@@ -43,8 +43,7 @@ QString textOf(const std::uint8_t* address)
 TEST(CompressionScope, PeersAreOnThisMachineOnItsNetworksOrBeyond)
 {
     const std::vector<TInterfaceAddress> interfaces = {interfaceOf("127.0.0.1", 8), interfaceOf("192.168.1.10", 24),
-                                                       interfaceOf("10.0.0.5", 8),
-                                                       interfaceOf("2001:db8:1:2::5", 64)};
+                                                       interfaceOf("10.0.0.5", 8), interfaceOf("2001:db8:1:2::5", 64)};
     const struct {
         const char* peer;
         TPeerReach reach;
