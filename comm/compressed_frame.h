@@ -11,6 +11,13 @@
 
 namespace zentra {
 
+// How this side compresses: every NRV2B stream opens with the same decompressor, whatever
+// level and match offsets made it, so these are the sender's choice alone. Level 4 with
+// matches at most 8 KiB back compresses the texts of replies and requests within a few
+// percent of the strongest setting (level 10, 128 KiB) in a fifth of the time.
+inline constexpr int kFrameCompressionLevel = 4;
+inline constexpr unsigned kFrameMaxMatchOffset = 8 * 1024;
+
 // From which size of its rest a frame is compressed; a shorter rest is stored. A sender
 // stores what its receiver would get sooner unexpanded (reply_compression.h).
 inline constexpr qsizetype kCompressEveryFrame = 0;
