@@ -13,9 +13,10 @@ if(ZENTRA_LIBFUZZER)
 endif()
 
 # Precompiled headers: the Qt Core and standard headers nearly every file includes are
-# parsed once per target instead of once per file. Off by default because ccache caches a
-# file built against a precompiled header only with CCACHE_SLOPPINESS
-# pch_defines,time_macros (the build presets that turn them on set it).
+# parsed once per target instead of once per file. Off: each target's header weighs about
+# 130 MB, and a cold build of the platform libraries on two cores took longer with them
+# than without. ccache caches a file built against one only with CCACHE_SLOPPINESS
+# pch_defines,time_macros.
 option(ZENTRA_PRECOMPILE_HEADERS "Precompile the common Qt Core and standard headers of each target" OFF)
 set(ZENTRA_COMMON_HEADERS
   <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QRegularExpression> <QString>
