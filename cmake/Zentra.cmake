@@ -12,6 +12,23 @@ if(ZENTRA_LIBFUZZER)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Precompiled headers: the Qt Core and standard headers nearly every file includes are
+# parsed once per target instead of once per file. Off: each target's header weighs about
+# 130 MB, and a cold build of the platform libraries on two cores took longer with them
+# than without. ccache caches a file built against one only with CCACHE_SLOPPINESS
+# pch_defines,time_macros.
+option(ZENTRA_PRECOMPILE_HEADERS "Precompile the common Qt Core and standard headers of each target" OFF)
+set(ZENTRA_COMMON_HEADERS
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QRegularExpression> <QString>
+  <QStringList> <QVariant>
+  <algorithm> <functional> <map> <memory> <mutex> <optional> <string> <vector>)
+
+function(zentra_precompile_headers target)
+  if(ZENTRA_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ZENTRA_COMMON_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # Adds each listed folder that has a CMakeLists.txt, so a layer appears in the build
 # as soon as it has code, without anyone editing this list.
 function(zentra_add_present_subdirs)
@@ -29,26 +46,41 @@ function(zentra_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zentra_precompile_headers(${name})
   if(ARG_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
 
-# zentra_add_test(NAME SOURCES ... [DEPS ...] [MOC])
-# One GoogleTest executable, registered with CTest as one test. Tests run without a
-# display and each executable with a registry root of its own, so they never touch the
-# user's and tests running side by side never see each other's settings.
+# zentra_add_test(NAME SOURCES ... [DEPS ...] [MOC] [SHARDS n])
+# One GoogleTest executable, registered with CTest as one test, or as n tests NAME.1 to
+# NAME.n that each run a share of its cases (GoogleTest's sharding), so that CTest runs a
+# long executable on several cores at once. Tests run without a display and each CTest
+# test with a registry root of its own, so they never touch the user's and tests running
+# side by side never see each other's settings.
 function(zentra_add_test name)
-  cmake_parse_arguments(ARG "MOC" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "MOC" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zentra_test_support)
+  zentra_precompile_headers(${name} <gtest/gtest.h>)
   if(ARG_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTRA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
-    TIMEOUT 300)
+  set(environment "QT_QPA_PLATFORM=offscreen;ZENTRA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}" TIMEOUT 300)
+    return()
+  endif()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${name})
+    # Started first: they are the long ones.
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}.${shard};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 300 COST 1000)
+  endforeach()
 endfunction()
 
 # zentra_add_fuzz_target(NAME SOURCES ... DEPS ... [MAX_LEN bytes])

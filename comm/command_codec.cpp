@@ -192,7 +192,7 @@ void appendBody(QByteArray& body, const TCommand& command, int replyFlag, int qu
 }  // namespace
 
 TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
-                                 int queueFlag)
+                                 int queueFlag, qsizetype compressFrom)
 {
     if (replyFlag < 0 || replyFlag > 9 || queueFlag < 0 || queueFlag > 9)
         throw ECommandFormatError::unencodable(
@@ -223,10 +223,16 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     command.applicationName = untyped ? QString() : application;
     if (untyped || encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
         return text;
+    const qsizetype restSize = text.size() - kPlainPrefix;
+    if (restSize < compressFrom) {
+        // Stored: the frame's length field (0) goes in front of the rest where it lies.
+        text.insert(kPlainPrefix, 4, '\0');
+        return text;
+    }
     QByteArray message;
-    message.reserve(kPlainPrefix + 4 + (text.size() - kPlainPrefix) / 2);
+    message.reserve(kPlainPrefix + 4 + restSize / 2);
     message.append(text.constData(), kPlainPrefix);
-    AppendCompressedFrame(message, text.constData() + kPlainPrefix, text.size() - kPlainPrefix);
+    AppendCompressedFrame(message, text.constData() + kPlainPrefix, restSize, compressFrom);
     return message;
 }
 

@@ -9,6 +9,7 @@
 //                most 50 bytes); the header stays readable before decompression.
 
 #include "comm/command.h"
+#include "comm/compressed_frame.h"
 #include "platform/base/exception.h"
 
 namespace zentra {
@@ -45,9 +46,10 @@ public:
 // Encodes `command` and stores the encoding and application name into it. Flags are 0 or
 // 1. Raises ECommandFormatError for what a receiver could not read back: an unknown
 // encoding, an application name holding ";" or too long for the header window (50 bytes
-// for "standard1", 101 for "standard0"), an empty payload sent "untyped".
+// for "standard1", 101 for "standard0"), an empty payload sent "untyped". A "standard1"
+// rest shorter than `compressFrom` travels stored (compressed_frame.h).
 TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
-                                 int queueFlag);
+                                 int queueFlag, qsizetype compressFrom = kCompressEveryFrame);
 
 // Fills `command` from a message and returns its two flags. Raises ECommandFormatError for
 // a malformed message, or one whose text (decompressed where it is compressed) would

@@ -11,14 +11,6 @@ namespace zentra {
 
 namespace {
 
-// Every NRV2B stream opens with the same decompressor, whatever level and match offsets
-// made it, so these are this side's choice alone. Level 4 with matches at most 8 KiB back
-// compresses the texts of replies and requests within a few percent of the strongest
-// setting (level 10, 128 KiB) in a fifth of the time: on a fast network the strongest
-// setting cost more time than the bytes it saved.
-constexpr int kCompressionLevel = 4;
-constexpr ucl_uint kMaxMatchOffset = 8 * 1024;
-
 // Bytes that hardly compress (a photo, an archive, a PDF inside a file transfer) are
 // stored as they are. Whether a large rest compresses is judged from samples spread over
 // it, so that tens of megabytes of such bytes are never run through the compressor.
@@ -62,11 +54,11 @@ ucl_uint compress(const char* data, qsizetype size, char* out)
     // and offsets are capped, which also keeps compression time linear in the size.
     ucl_compress_config_t config;
     std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
-    config.max_offset = kMaxMatchOffset;
+    config.max_offset = kFrameMaxMatchOffset;
     ucl_uint compressedSize = ucl_uint(size + size / 4 + 256);
     const int status =
         ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(data), ucl_uint(size), reinterpret_cast<ucl_bytep>(out),
-                              &compressedSize, nullptr, kCompressionLevel, &config, nullptr);
+                              &compressedSize, nullptr, kFrameCompressionLevel, &config, nullptr);
     if (status != UCL_E_OK)
         throw ECommandFormatError::unencodable(QStringLiteral("compression failed (%1)").arg(status));
     return compressedSize;
@@ -94,12 +86,14 @@ void appendStoredFrame(QByteArray& out, qsizetype at, const char* rest, qsizetyp
 
 }  // namespace
 
-void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size)
+void AppendCompressedFrame(QByteArray& out, const char* rest, qsizetype size, qsizetype compressFrom)
 {
+    const qsizetype at = out.size();
+    if (size < compressFrom)
+        return appendStoredFrame(out, at, rest, size);
     ensureUclInitialised();
     if (size > qsizetype(UCL_UINT_MAX) / 2)
         throw ECommandFormatError::unencodable(QStringLiteral("message too large to compress"));
-    const qsizetype at = out.size();
     if (!worthCompressing(rest, size))
         return appendStoredFrame(out, at, rest, size);
     out.resize(at + 4 + size + size / 4 + 256);

@@ -103,6 +103,12 @@ void TZentraService::SetMainApplicationName(const QString& name)
     m_mainApplication = name;
 }
 
+void TZentraService::SetReplyCompression(const QString& application, TCompressScope compression)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_replyCompression.insert(application.toUpper(), compression);
+}
+
 TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall call) const
 {
     Answer answer;
@@ -130,10 +136,12 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
     }
 
     std::shared_ptr<const TServerCommandHandler> handler;
+    TCompressScope compression = TCompressScope::BeyondMachine;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         handler = m_handler;
         call.applicationName = request.applicationName.isEmpty() ? m_mainApplication : request.applicationName;
+        compression = m_replyCompression.value(call.applicationName.toUpper(), compression);
     }
     call.encodingType = request.encodingType;
     call.replyFlag = replyFlag;
@@ -158,15 +166,16 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
     if (replyFlag != 1 || !reply)
         return answer;
 
+    const qsizetype compressFrom = CompressedFromSize(compression, call.peerAddress);
     try {
-        answer.reply = EncodeCommand(call.encodingType, call.applicationName, *reply, 0, 0);
+        answer.reply = EncodeCommand(call.encodingType, call.applicationName, *reply, 0, 0, compressFrom);
     } catch (const std::exception& e) {
         // A reply the encoder refuses (an empty payload sent "untyped", a main application
         // name too long for the header) still owes the sender an answer.
         m_log.exception(e, kWhere);
         try {
             TCommand error = NewErrorReply(ExceptionMessage(e));
-            answer.reply = EncodeCommand(call.encodingType, request.applicationName, error, 0, 0);
+            answer.reply = EncodeCommand(call.encodingType, request.applicationName, error, 0, 0, compressFrom);
         } catch (const std::exception& again) {
             m_log.exception(again, kWhere);
             answer.reply.clear();

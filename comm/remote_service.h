@@ -7,8 +7,10 @@
 
 #include "comm/comm_log.h"
 #include "comm/command.h"
+#include "comm/compression_scope.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -91,6 +93,8 @@ public:
     bool KnowsToken(const QString& token) const;
     // The application a request without an application name is for.
     void SetMainApplicationName(const QString& name);
+    // Which peers an application's replies are compressed for (BeyondMachine until set).
+    void SetReplyCompression(const QString& application, TCompressScope compression);
     // While set (the application object is closing), every request is answered with
     // nothing and nothing is executed.
     void SetClosing(bool closing) { m_closing.store(closing); }
@@ -119,6 +123,7 @@ private:
     TMessageLimits m_limits;
     mutable TLogLineLimit m_refusalLines;
     QString m_mainApplication;
+    QHash<QString, TCompressScope> m_replyCompression;  // by upper-case application name
     std::atomic<bool> m_closing{false};
 };
 

@@ -1,6 +1,7 @@
 #include "comm/send_command.h"
 
 #include "comm/command_codec.h"
+#include "comm/compression_scope.h"
 
 namespace zentra {
 
@@ -8,9 +9,13 @@ bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& comma
                  const TCommLog& log)
 {
     try {
-        // The queue flag on the wire is always 0: queuing happens at the sender.
+        // The queue flag on the wire is always 0: queuing happens at the sender. A command
+        // run in process or sent to this machine's own server is not compressed.
+        const qsizetype compressFrom = target.executeLocally
+                                           ? kCompressNoFrame
+                                           : CompressedFromSize(TCompressScope::BeyondMachine, target.endpoint.host);
         const TCommunicationData request =
-            EncodeCommand(kEncodingStandard1, target.applicationName, command, replyWanted ? 1 : 0, 0);
+            EncodeCommand(kEncodingStandard1, target.applicationName, command, replyWanted ? 1 : 0, 0, compressFrom);
         QByteArray reply;
         if (target.executeLocally) {
             reply = target.executeLocally(request, replyWanted);

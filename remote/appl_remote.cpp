@@ -42,7 +42,8 @@ QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThre
         if (replyFlag != 1 || !reply)
             return {};
         const QString application = context.Application ? context.Application->Name : QString();
-        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0);
+        // The reply stays in this process: compressing it would only cost time.
+        return EncodeCommand(kEncodingStandard1, application, *reply, 0, 0, kCompressNoFrame);
     } catch (...) {
         LogCurrentError();
     }
@@ -86,6 +87,7 @@ void TApplRemote::Start(TZThread& context)
     if (context.Application) {
         settings = ReadRemoteServiceSettings(m_appl, *context.Application);
         m_host.Service().SetMainApplicationName(context.Application->Name);
+        m_host.Service().SetReplyCompression(context.Application->Name, settings.replyCompression);
     }
     // What the owner set here (tests, benchmarks) stands over the registry.
     TROServerOptions& options = settings.server;

@@ -30,6 +30,7 @@ TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& a
     read.number("REMOTE_MAX_CONNECTIONS_PER_ADDRESS", server.maxConnectionsPerAddress);
     read.number("REMOTE_MAX_MESSAGE_BYTES", settings.messages.maxMessageBytes);
     read.number("REMOTE_MAX_LOGIN_MESSAGE_BYTES", settings.messages.maxLoginMessageBytes);
+    settings.replyCompression = CompressScopeOf(read.text("REMOTE_COMPRESS_REPLIES"));
     read.number("LOGIN_FREE_FAILURES", settings.logins.freeFailures);
     read.number("LOGIN_MAX_WAIT_SECONDS", settings.logins.maxWaitSeconds);
     // The statements of received requests.

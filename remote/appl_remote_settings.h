@@ -10,6 +10,9 @@
 //   REMOTE_TLS                "YES": this instance calls its server over HTTPS
 //   REMOTE_TLS_CA             PEM file the server's certificate is checked against: the
 //                             issuing CA, or the server's own certificate to pin it
+//   REMOTE_COMPRESS_REPLIES   "BEYOND_NETWORK": replies to clients on this machine's own
+//                             networks travel uncompressed (a fast local network); by
+//                             default only clients on this machine get them so
 //   REMOTE_MAX_REQUEST_BYTES, REMOTE_MAX_LOGIN_REQUEST_BYTES, REMOTE_MAX_MESSAGE_BYTES,
 //   REMOTE_MAX_LOGIN_MESSAGE_BYTES,
 //   REMOTE_REQUEST_SECONDS, REMOTE_KEEPALIVE_SECONDS, REMOTE_MAX_CONNECTIONS,
@@ -59,6 +62,7 @@ inline constexpr db::StatementBounds kDefaultRequestStatementBounds{5000, 1'000'
 struct TRemoteServiceSettings {
     TROServerOptions server;
     TMessageLimits messages;
+    TCompressScope replyCompression = TCompressScope::BeyondMachine;
     TLoginThrottleOptions logins;
     db::StatementBounds statements = kDefaultRequestStatementBounds;
     bool clientTls = false;

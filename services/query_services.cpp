@@ -14,6 +14,7 @@
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -143,7 +144,12 @@ QString dateTimeText(const db::Field& field)
     if (field.isNull())
         return QStringLiteral("0");
     try {
-        return MarkedNumberText(field.asFloat());
+        // A date without a time of day is a whole day number, written as the integer it
+        // is: the same digits the general number format gives, at a fraction of its cost.
+        const double day = field.asFloat();
+        if (day == std::trunc(day) && std::fabs(day) < 1e15)
+            return QString::number(qint64(day));
+        return MarkedNumberText(day);
     } catch (const std::exception&) {
         return QStringLiteral("0");
     }
@@ -234,6 +240,7 @@ QString cursorStatement(const ClientStatement& statement)
 }
 
 // The result's columns and row count, and the values of rows [from, to].
+constexpr int kRowsToJudge = 64;
 std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuard& guard, int from, int to)
 {
     auto result = std::make_shared<QueryResultTexts>();
@@ -255,6 +262,10 @@ std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuar
         result->AddRow();
         for (const db::Field* field : fields)
             result->AddValue(guard.hides(*field) ? QString() : valueText(*field));
+        // The texts of a whole result run to megabytes: room for them all, judged by the
+        // first rows, spares copying them over each time the buffer grows.
+        if (row == from + kRowsToJudge - 1 && to > row)
+            result->bytes.reserve(result->bytes.size() / kRowsToJudge * (to - from + 1) * 9 / 8);
     }
     return result;
 }

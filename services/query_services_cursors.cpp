@@ -8,9 +8,9 @@ namespace zentra {
 
 void QueryResultTexts::AddValue(const QString& text)
 {
-    const QByteArray encoded = cp1253::encode(text);
-    bytes.append(encoded);
-    lengths.push_back(qint32(encoded.size()));
+    const qsizetype at = bytes.size();
+    cp1253::encodeAppend(bytes, text);
+    lengths.push_back(qint32(bytes.size() - at));
 }
 
 QueryCursors::QueryCursors(Limits limits) : m_limits(limits), m_clock([] { return Clock::now(); }) {}

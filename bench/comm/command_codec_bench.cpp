@@ -1,8 +1,10 @@
 // The cost of the "standard1" wire form of a 100-row query reply (encode plus decode)
-// against bare NRV2B compression and decompression of the same bytes. The protocol's own
-// work (fields, tables, copies) should stay under a tenth of the compressor's. Both sides
-// run single-threaded, so the figure compares the least CPU time of repeated runs: what a
-// busy machine adds to the wall clock of one side does not count.
+// against bare NRV2B compression and decompression of the same bytes with the protocol's
+// own level and match offsets. The protocol's own work (fields, tables, copies) should
+// stay under a tenth of the compressor's. The bare stream must equal the one in the
+// protocol's frame, or the figure is not printed. Both sides run single-threaded, so the
+// figure compares the least CPU time of repeated runs: what a busy machine adds to the
+// wall clock of one side does not count.
 
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
@@ -11,6 +13,7 @@
 #include <ucl/ucl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -68,23 +71,56 @@ QByteArray compressedPart()
     return ("standard1" + standard0.mid(9)).mid(50);
 }
 
+// The bare compressor with the protocol's settings; returns the compressed size.
+ucl_uint bareCompress(const QByteArray& rest, QByteArray& packed)
+{
+    ucl_compress_config_t config;
+    std::memset(&config, 0xff, sizeof config);  // every field -1: the library's default
+    config.max_offset = kFrameMaxMatchOffset;
+    ucl_uint packedSize = ucl_uint(packed.size());
+    ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), ucl_uint(rest.size()),
+                          reinterpret_cast<ucl_bytep>(packed.data()), &packedSize, nullptr, kFrameCompressionLevel,
+                          &config, nullptr);
+    return packedSize;
+}
+
+QByteArray packedBuffer(const QByteArray& rest)
+{
+    return QByteArray(rest.size() + rest.size() / 4 + 256, Qt::Uninitialized);
+}
+
 void BareNrv2b(benchmark::State& state)
 {
     ucl_init();
     const QByteArray rest = compressedPart();
     const ucl_uint size = ucl_uint(rest.size());
-    QByteArray packed(rest.size() + rest.size() / 8 + 256, Qt::Uninitialized);
+    QByteArray packed = packedBuffer(rest);
     QByteArray unpacked(rest.size(), Qt::Uninitialized);
     for (auto _ : state) {
-        ucl_uint packedSize = ucl_uint(packed.size());
-        ucl_nrv2b_99_compress(reinterpret_cast<const ucl_bytep>(rest.constData()), size,
-                              reinterpret_cast<ucl_bytep>(packed.data()), &packedSize, nullptr, 10, nullptr, nullptr);
+        const ucl_uint packedSize = bareCompress(rest, packed);
         ucl_uint unpackedSize = size;
         ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(packed.constData()), packedSize,
                                     reinterpret_cast<ucl_bytep>(unpacked.data()), &unpackedSize, nullptr);
         benchmark::DoNotOptimize(unpacked.constData());
     }
     state.counters["bytes"] = double(size);
+}
+
+// Whether the bare compressor makes the very stream the protocol's frame carries.
+bool sameStream()
+{
+    ucl_init();
+    TCommand reply = queryReply();
+    const QByteArray wire = EncodeCommand(kEncodingStandard1, kApplication, reply, 0, 0);
+    const QByteArray rest = compressedPart();
+    QByteArray packed = packedBuffer(rest);
+    packed.truncate(bareCompress(rest, packed));
+    if (wire.mid(50 + 4) == packed)
+        return true;
+    std::printf("the bare compressor's stream (%lld bytes) differs from the protocol's frame (%lld bytes): "
+                "not compared\n",
+                static_cast<long long>(packed.size()), static_cast<long long>(wire.size() - 54));
+    return false;
 }
 
 // Each side runs five times; the least CPU time of each is compared.
@@ -101,7 +137,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.leastCpuTimes["BareNrv2b"];
     const double protocol = reporter.leastCpuTimes["ProtocolStandard1"];
-    if (bare > 0 && protocol > 0) {
+    if (bare > 0 && protocol > 0 && sameStream()) {
         const double own = (protocol - bare) / bare;
         std::printf("standard1 encode+decode / bare NRV2B (least CPU time of %d runs): %.3f\n", kRepetitions,
                     protocol / bare);

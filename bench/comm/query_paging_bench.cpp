@@ -1,8 +1,9 @@
-// Rows per second of a 10,000-row and a 100,000-row query read to its end by a
-// client-mode query that pages through the server agent on loopback (100 rows a page,
-// every field of every row read), against the same query opened and read in process on
-// the server's own connection. Each figure is the loopback rate as a share of the
-// in-process rate: what a client whose server runs elsewhere gets of the same rows.
+// Rows per second of a query read to its end by a client-mode query that pages through
+// the server agent on loopback (100 rows a page, every field of every row read), against
+// the same query opened and read in process on the server's own connection. Each figure
+// is the loopback rate as a share of the in-process rate: what a client whose server runs
+// elsewhere gets of the same rows. The sizes are 10,000 and 100,000 rows unless given as
+// arguments ("bench_comm_query_paging 1000 50000"), after the benchmark library's own.
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
@@ -26,15 +27,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace zentra;
 
 namespace {
 
-constexpr int kRows = 100'000;
-constexpr int kSizes[] = {10'000, 100'000};
+constexpr int kDefaultSizes[] = {10'000, 100'000};
+// The table holds as many rows as the largest size asks for.
+int g_tableRows = 0;
 
 QStringList selectRows(int rows)
 {
@@ -53,7 +58,7 @@ struct Loopback : bench::LoopbackServer {
         execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER, CODE TEXT(10), NAME TEXT(40), PRICE FLOAT, "
                                "D DATETIME)"));
         SessionBeginTrans(server);
-        for (int n = 1; n <= kRows; ++n)
+        for (int n = 1; n <= g_tableRows; ++n)
             execute(QStringLiteral("INSERT INTO ITEMS (ID, CODE, NAME, PRICE, D) VALUES "
                                    "(%1, 'IT-%1', 'Προϊόν αριθμός %1', %1.5, #%2#)")
                         .arg(n)
@@ -116,17 +121,40 @@ std::string named(const char* side, int rows)
 
 }  // namespace
 
+// The sizes named on the command line (what the benchmark library left of it), or the
+// defaults; none when an argument is no row count.
+std::vector<int> sizesOf(int argc, char** argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        bool ok = false;
+        const int rows = QString::fromLocal8Bit(argv[i]).toInt(&ok);
+        if (!ok || rows <= 0) {
+            std::fprintf(stderr, "bench_comm_query_paging: \"%s\" is no row count\n", argv[i]);
+            return {};
+        }
+        sizes.push_back(rows);
+    }
+    if (sizes.empty())
+        sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
+    return sizes;
+}
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const int rows : kSizes) {
+    const std::vector<int> sizes = sizesOf(argc, argv);
+    if (sizes.empty())
+        return 2;
+    g_tableRows = *std::max_element(sizes.begin(), sizes.end());
+    for (const int rows : sizes) {
         benchmark::RegisterBenchmark(named("InProcess", rows).c_str(), InProcess, rows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("OverLoopback", rows).c_str(), OverLoopback, rows)
             ->Unit(benchmark::kMillisecond);
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const int rows : kSizes) {
+    for (const int rows : sizes) {
         const double inProcess = reporter.times[named("InProcess", rows)];
         const double overLoopback = reporter.times[named("OverLoopback", rows)];
         if (inProcess > 0 && overLoopback > 0)

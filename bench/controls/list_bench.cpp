@@ -1,14 +1,17 @@
 // The data list over 100,000 customers of twelve columns, against bare work on the same
 // data in the same run:
 //   - opening the browse (form, group, query, the list's first page of 40 rows) against
-//     opening the bare query and reading 40 rows;
-//   - paging from the first record to the last against walking the bare query;
+//     running the statement with bare sqlite3 calls and reading the texts of 40 rows;
+//   - paging from the first record to the last against reading every row's texts bare;
 //   - repainting a page of 40 rows by 12 columns against a bare QTableView of the same
 //     texts rendered to an image.
+// Before the figures, the list's first page and its last row are compared with the texts
+// the bare reads give; a ratio whose sides differ is not printed.
 // The list holds one page whatever the table's size: the grid's cell count is reported,
 // and equals the page's for a table of 1,000 rows and of 100,000.
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/sqlite_baseline.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "controls/register_controls.h"
@@ -37,6 +40,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace zentra {
 namespace {
@@ -143,17 +147,41 @@ World& world()
     return w;
 }
 
+// The texts of F1..F12 of the customers in key order, read with bare sqlite3 calls: the
+// first `limit` rows (all when negative). Returns the rows read; `texts` gets the first
+// page's texts row by row, `lastRow` the last row's.
+int bareRead(int limit, QStringList* texts = nullptr, QStringList* lastRow = nullptr)
+{
+    sqlite3* db = bench::RawHandle(*world().session.Connection);
+    QStringList columns;
+    for (int c = 1; c <= kColumns; ++c)
+        columns << QStringLiteral("F%1").arg(c);
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM CUSTOMER ORDER BY CUST_ID").arg(columns.join(u',')).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr);
+    int rows = 0;
+    for (; (limit < 0 || rows < limit) && sqlite3_step(statement) == SQLITE_ROW; ++rows) {
+        if (lastRow)
+            lastRow->clear();
+        for (int c = 0; c < kColumns; ++c) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                                   sqlite3_column_bytes(statement, c));
+            benchmark::DoNotOptimize(text.constData());
+            if (texts)
+                texts->append(text);
+            if (lastRow)
+                lastRow->append(text);
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
 void BM_BareFirstPage(benchmark::State& state)
 {
-    for (auto _ : state) {
-        TZQuery query(&world().session);
-        query.SQL = kSelect;
-        query.Activate(true);
-        int n = 0;
-        for (query.first(); !query.eof() && n < kPageRows; query.next(), ++n)
-            for (int c = 1; c <= kColumns; ++c)
-                benchmark::DoNotOptimize(query.field(c).asString());
-    }
+    for (auto _ : state)
+        if (bareRead(kPageRows) != kPageRows)
+            state.SkipWithError("the bare read did not give a page");
 }
 BENCHMARK(BM_BareFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -171,17 +199,9 @@ BENCHMARK(BM_ListOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAgg
 
 void BM_BareScan(benchmark::State& state)
 {
-    for (auto _ : state) {
-        TZQuery query(&world().session);
-        query.SQL = kSelect;
-        query.Activate(true);
-        int n = 0;
-        for (query.first(); !query.eof(); query.next(), ++n)
-            for (int c = 1; c <= kColumns; ++c)
-                benchmark::DoNotOptimize(query.field(c).asString());
-        if (n != world().rows)
-            state.SkipWithError("the bare query did not see every row");
-    }
+    for (auto _ : state)
+        if (bareRead(-1) != world().rows)
+            state.SkipWithError("the bare read did not see every row");
 }
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -239,6 +259,45 @@ void BM_QTableViewRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_QTableViewRepaint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The texts of grid rows [from, to], row by row.
+QStringList gridTexts(TDList& list, int from, int to)
+{
+    QStringList texts;
+    for (int row = from; row <= to; ++row)
+        for (int c = 1; c <= kColumns; ++c)
+            texts << list.Grid()->Cells(c, row);
+    return texts;
+}
+
+// Whether the list shows what the bare reads give: its first page after opening, and the
+// last row once paged to the end. Says which differs.
+struct SameRows {
+    bool firstPage = false;
+    bool lastRow = false;
+};
+
+SameRows compareWithBare()
+{
+    SameRows same;
+    TDForm* form = world().open();
+    TDList* list = form ? FirstDataList(*form) : nullptr;
+    if (!list)
+        return same;
+    QStringList bareFirst;
+    bareRead(kPageRows, &bareFirst);
+    same.firstPage = gridTexts(*list, 1, kPageRows) == bareFirst;
+    while (list->RecordOfRow(list->CursorRow()) < world().rows)
+        list->Navigate(list_move::PageDown);
+    QStringList bareLast;
+    same.lastRow = bareRead(-1, nullptr, &bareLast) == world().rows
+                   && gridTexts(*list, list->CursorRow(), list->CursorRow()) == bareLast;
+    delete form;
+    for (const auto& [ok, what] : {std::pair{same.firstPage, "first page"}, std::pair{same.lastRow, "last row"}})
+        if (!ok)
+            std::printf("the list's %s differs from the bare read's: not compared\n", what);
+    return same;
+}
+
 }  // namespace
 }  // namespace zentra
 
@@ -247,16 +306,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const zentra::SameRows same = zentra::compareWithBare();
     zentra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* measured, const char* baseline, const char* label) {
+    const auto ratio = [&](bool comparable, const char* measured, const char* baseline, const char* label) {
         const double top = reporter.times[measured], bottom = reporter.times[baseline];
-        if (top > 0 && bottom > 0)
+        if (comparable && top > 0 && bottom > 0)
             std::printf("%s: %.2f\n", label, top / bottom);
     };
-    ratio("BM_ListOpen", "BM_BareFirstPage", "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
-    ratio("BM_ListOpenAndPageToEnd", "BM_BareScan", "ratio list paged to the end / bare scan (100,000 rows)");
-    ratio("BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
+    ratio(same.firstPage, "BM_ListOpen", "BM_BareFirstPage",
+          "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
+    ratio(same.lastRow, "BM_ListOpenAndPageToEnd", "BM_BareScan",
+          "ratio list paged to the end / bare scan (100,000 rows)");
+    ratio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
     benchmark::Shutdown();
     return 0;
 }

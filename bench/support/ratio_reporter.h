@@ -39,15 +39,18 @@ public:
 };
 
 // Runs the benchmarks of the program and prints "<label>: <ratio>", the time of `measured`
-// over the time of `baseline` (benchmark function names). Returns main()'s exit code.
-inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const char* baseline, const std::string& label)
+// over the time of `baseline` (benchmark function names), unless the program found that
+// the two did not do the same work (`comparable` false): the times are still shown, the
+// ratio is not. Returns main()'s exit code.
+inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const char* baseline, const std::string& label,
+                            bool comparable = true)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double top = reporter.times[measured];
     const double bottom = reporter.times[baseline];
-    if (top > 0 && bottom > 0)
+    if (comparable && top > 0 && bottom > 0)
         std::printf("%s: %.2f\n", label.c_str(), top / bottom);
     benchmark::Shutdown();
     return 0;

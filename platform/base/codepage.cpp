@@ -60,8 +60,17 @@ QString decode(const char* data, qsizetype size)
 
 QByteArray encode(const QString& text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
+    QByteArray out;
+    out.reserve(text.size());  // exactly: a text's own bytes keep no room to grow
+    encodeAppend(out, text);
+    return out;
+}
+
+void encodeAppend(QByteArray& out, const QString& text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* dst = out.data() + at;
     const QChar* src = text.constData();
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -70,8 +79,7 @@ QByteArray encode(const QString& text)
             ++i;
         dst[n++] = encodeChar(src[i].unicode());
     }
-    out.truncate(n);
-    return out;
+    out.truncate(at + n);
 }
 
 QString unencodable(const QString& text)

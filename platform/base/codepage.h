@@ -17,6 +17,9 @@ inline QString decode(const QByteArray& bytes)
 
 // A character the code page cannot hold becomes "?".
 QByteArray encode(const QString& text);
+// The same bytes appended to `out`, which grows as a buffer does: many texts encoded one
+// after another cost no buffer of their own.
+void encodeAppend(QByteArray& out, const QString& text);
 char encodeChar(char16_t ch);
 char16_t decodeByte(unsigned char byte);
 

@@ -17,10 +17,22 @@ QString MarkedNumberText(double value)
 
 QString MarkNumberText(const QString& numberText)
 {
+    // One pass over the characters: every value of a query result that travels as a
+    // number comes through here, and a search for each separator cost more than the rest.
     const FormatSettings& s = AppFormatSettings();
-    QString text = numberText;
-    text.replace(s.decimalSeparator, kDecimalMark, Qt::CaseInsensitive);
-    text.replace(s.thousandSeparator, kThousandMark, Qt::CaseInsensitive);
+    const QChar decimal = s.decimalSeparator.toCaseFolded();
+    const QChar thousand = s.thousandSeparator.toCaseFolded();
+    QString text;
+    text.reserve(numberText.size() + 6);
+    for (const QChar c : numberText) {
+        const QChar folded = c.toCaseFolded();
+        if (folded == decimal)
+            text += kDecimalMark;
+        else if (folded == thousand)
+            text += kThousandMark;
+        else
+            text += c;
+    }
     return text;
 }
 

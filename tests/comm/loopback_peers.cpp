@@ -1,5 +1,7 @@
 #include "tests/comm/loopback_peers.h"
 
+#include "comm/compression_scope.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -148,6 +150,15 @@ bool writeLoopbackCertificate(const QString& certificateFile, const QString& key
     const bool keyWritten = PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
     std::fclose(out);
     return certWritten && keyWritten;
+}
+
+QString FarAddress()
+{
+    // Networks kept for documentation, which a test machine may still use as its own.
+    for (const char* address : {"203.0.113.44", "198.51.100.44", "192.0.2.44"})
+        if (PeerReachOf(QString::fromLatin1(address), MachineInterfaceAddresses()) == TPeerReach::Beyond)
+            return QString::fromLatin1(address);
+    return QStringLiteral("2001:db8:ffff::44");
 }
 
 }  // namespace zentra::test

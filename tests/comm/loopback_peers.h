@@ -35,6 +35,10 @@ int connectFrom(const char* source, int port);
 // before is read and dropped.
 bool closedByPeer(int socket, int waitMs);
 
+// An address beyond this machine and its networks, for a peer the server must treat as far
+// away (no packet is sent to it).
+QString FarAddress();
+
 // Writes a self-signed certificate for the IP address 127.0.0.1, valid for a day, and its
 // key as two PEM files; returns false when OpenSSL refused.
 bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile);

@@ -221,6 +221,35 @@ TEST_F(RemoteServiceTest, IncompressibleMegabytesTravelAsStandard1)
     EXPECT_TRUE(GetCommandBytes(*reply, 3) == noise);
 }
 
+TEST_F(RemoteServiceTest, RepliesToThisMachineTravelStoredAndToOthersCompressed)
+{
+    const QByteArray rows = QByteArray("1;IT-1;Προϊόν 1;1_ds_5;").repeated(2000);
+    TCommand command = commandOf({rows});
+    const QByteArray request = EncodeCommand(kEncodingStandard1, QStringLiteral("APP"), command, 1, 0);
+    const auto frameIsStored = [](const QByteArray& reply) { return reply.mid(50, 4) == QByteArray(4, '\0'); };
+    const auto echoed = [](const QByteArray& reply) {
+        TCommand decoded;
+        int flag = 0, queue = 0;
+        DecodeCommand(reply, decoded, flag, queue);
+        return GetCommandBytes(decoded, 3);
+    };
+
+    const QByteArray overLoopback = pool.Acquire(endpoint)->Call(endpoint, request, true, 10, {});
+    EXPECT_TRUE(frameIsStored(overLoopback));
+    EXPECT_EQ(echoed(overLoopback), rows);
+
+    // A peer beyond this machine gets the same reply compressed, whatever the setting.
+    for (const TCompressScope scope : {TCompressScope::BeyondMachine, TCompressScope::BeyondLocalNetwork}) {
+        service.SetReplyCompression(QStringLiteral("app"), scope);
+        TRemoteCall far;
+        far.peerAddress = test::FarAddress();
+        const QByteArray farReply = service.Send(request, far).reply;
+        EXPECT_FALSE(frameIsStored(farReply));
+        EXPECT_LT(farReply.size(), rows.size() / 4);
+        EXPECT_EQ(echoed(farReply), rows);
+    }
+}
+
 TEST_F(RemoteServiceTest, TokenAndPeerReachTheHandler)
 {
     ASSERT_TRUE(roundTrip(commandOf({"x"}), kEncodingStandard1, 1, QStringLiteral("tok-9f2Ab_0")));
