@@ -33,7 +33,7 @@ public:
     virtual QString AgentName() const { return {}; }
     virtual QString InstanceId() const { return {}; }
     virtual int AgentKind() const { return 0; }
-    // A run-state file at `path` is about to be written (replaced when it exists).
+    // A run-state file at `path` is about to be written (replaced when it exists) or removed.
     virtual void RunStateReplacing(const QString& path) { Q_UNUSED(path); }
 };
 

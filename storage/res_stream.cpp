@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/folder_index.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
@@ -69,6 +70,7 @@ std::unique_ptr<TRes> TRes::CreateFile(const QString& path)
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         res->Handle = file.handle();
         file.close();
+        NoteEntryCreated(file.fileName());
     } else {
         res->Handle = -1;
     }
@@ -140,6 +142,7 @@ void TRes::SaveToFile(const QString& path) const
         throw EFCreateError(path, file.errorString());
     if (file.write(m_data) != m_data.size() || !file.commit())
         throw EFCreateError(path, file.errorString());
+    NoteEntryCreated(file.fileName());
 }
 
 // --- Trace ---
