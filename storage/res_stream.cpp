@@ -147,7 +147,7 @@ void TRes::SaveToFile(const QString& path) const
 
 // --- Trace ---
 
-bool TRes::tracing() const
+bool TRes::Tracing() const
 {
     return LogLevel() == 5;
 }
@@ -178,7 +178,7 @@ qint32 TRes::ReadInt()
 qint32 TRes::ReadLongint()
 {
     const qint32 value = qFromLittleEndian<qint32>(take(4));
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadLongint 4=%1").arg(value));
     return value;
 }
@@ -186,7 +186,7 @@ qint32 TRes::ReadLongint()
 quint8 TRes::ReadByte()
 {
     const quint8 value = *take(1);
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadByte 1=%1").arg(value));
     return value;
 }
@@ -194,7 +194,7 @@ quint8 TRes::ReadByte()
 quint16 TRes::ReadWord()
 {
     const quint16 value = qFromLittleEndian<quint16>(take(2));
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadWord 2=%1").arg(value));
     return value;
 }
@@ -204,7 +204,7 @@ double TRes::ReadReal()
     real48::Bytes b;
     std::memcpy(b.data(), take(qint64(b.size())), b.size());
     const double value = real48::decode(b);
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadReal 6=") + FloatToStr(value, AppFormatSettings()));
     return value;
 }
@@ -217,7 +217,7 @@ QString TRes::ReadString(qint32 size)
         const int length = qMin<int>(record[0], size - 1);
         text = cp1253::decode(reinterpret_cast<const char*>(record) + 1, length);
     }
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadString %1=%2").arg(QString::number(size), text));
     return text;
 }
@@ -229,7 +229,7 @@ QString TRes::ReadAnsiString(qint32 size)
         const qint64 length = qint64(size) - 1;
         text = cp1253::decode(reinterpret_cast<const char*>(take(length)), length);
     }
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadAnsiString %1=%2").arg(QString::number(size), text));
     return text;
 }
