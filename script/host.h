@@ -74,6 +74,10 @@ public:
     // "Compile Script". 0 when unset.
     virtual int Setting(const QString& name) const;
     void setSetting(const QString& name, int value);
+    // The two trace settings every procedure run reads; a host that keeps them as fields
+    // answers without a lookup by name.
+    virtual bool ShowCodeHistory() const { return Setting(QStringLiteral("Show code History")) == 1; }
+    virtual bool ShowErrorHistory() const { return Setting(QStringLiteral("Show error History")) == 1; }
 
     // A line of the application log's trace.
     virtual void WriteTrace(const QString& line) { Q_UNUSED(line); }
