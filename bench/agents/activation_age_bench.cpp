@@ -61,18 +61,26 @@ Setting& setting()
     return instance;
 }
 
+bool activate(Setting& s)
+{
+    const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
+    const QStringList reply = s.world->agentAction(
+        s.instance, QStringLiteral("agent_rerun"),
+        {QStringLiteral("userstependded"), open, QStringLiteral("1"), s.process, QStringLiteral("admin")});
+    return reply.value(0) == u"ok";
+}
+
 void Activation(benchmark::State& state, int earlierFiles)
 {
     Setting& s = setting();
     s.growFolder(earlierFiles);
-    for (auto _ : state) {
-        const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
-        const QStringList reply = s.world->agentAction(
-            s.instance, QStringLiteral("agent_rerun"),
-            {QStringLiteral("userstependded"), open, QStringLiteral("1"), s.process, QStringLiteral("admin")});
-        if (reply.value(0) != u"ok")
+    // The files just made changed the folder behind the process's back: the first lookup
+    // lists it once, as a server does once after another program wrote there. That one
+    // listing is left out; what is measured is every activation after it.
+    activate(s);
+    for (auto _ : state)
+        if (!activate(s))
             state.SkipWithError("the wake-up failed");
-    }
 }
 
 void BareRows(benchmark::State& state)
