@@ -90,6 +90,17 @@ int TApplScriptHost::Setting(const QString& name) const
     return ScriptHost::Setting(name);
 }
 
+// Read on every procedure run: the fields themselves, not the lookup by name above.
+bool TApplScriptHost::ShowCodeHistory() const
+{
+    return m_appl.Settings.ShowCodeHistory == 1;
+}
+
+bool TApplScriptHost::ShowErrorHistory() const
+{
+    return m_appl.Settings.ShowErrorHistory == 1;
+}
+
 void TApplScriptHost::WriteTrace(const QString& line)
 {
     m_appl.WriteTrace(line);

@@ -26,6 +26,8 @@ public:
 
     const FormatSettings& Format() const override;
     int Setting(const QString& name) const override;
+    bool ShowCodeHistory() const override;
+    bool ShowErrorHistory() const override;
     void WriteTrace(const QString& line) override;
     void ShowUserMessage(const QString& key, const QString& arg) override;
     // `message` without an output target: the user's box in the windowed client; without

@@ -396,6 +396,16 @@ void THttpDaemon::Stop()
     if (!IsRunning())
         return;
     d->stopping = true;
+    {
+        // The listener's wait and the idle connections' waits end now, not at the end of
+        // their slice: a program stopping its daemon as it exits would otherwise wait for
+        // them. A connection busy with a request finishes its reply first.
+        std::lock_guard guard(d->lock);
+        ::shutdown(d->listener, SHUT_RDWR);
+        for (const TConnectionPlace& place : d->places)
+            if (place.idle)
+                ::shutdown(place.socket, SHUT_RDWR);
+    }
     if (d->listenerThread.joinable())
         d->listenerThread.join();
     ::close(d->listener);

@@ -64,11 +64,6 @@ struct ScriptRunState {
     int ErrorFlag = 0;
     int DebugOnErrorFlag = 0;
     QString ErrorText;
-    // The host's trace settings, read when the outermost run of this thread starts: a
-    // procedure called by name many times a second would otherwise look them up by name
-    // at every call.
-    bool ShowCodeHistory = false;
-    bool ShowErrorHistory = false;
 };
 ScriptRunState& RunState();
 

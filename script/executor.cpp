@@ -152,12 +152,8 @@ void TProcedure::ExecLine(TZThread* session)
     } else {
         ResetRunStacks();
     }
-    if (rs.CallDepth == 1) {
-        rs.ShowCodeHistory = m_engine.host().Setting(QStringLiteral("Show code History")) == 1;
-        rs.ShowErrorHistory = m_engine.host().Setting(QStringLiteral("Show error History")) == 1;
-    }
-    const bool showCode = rs.ShowCodeHistory;
-    const bool showErrors = rs.ShowErrorHistory;
+    const bool showCode = m_engine.host().ShowCodeHistory();
+    const bool showErrors = m_engine.host().ShowErrorHistory();
     // A traced run shows every line it passes, skipped ones too: it walks.
     const bool compiled = !rs.WalkOnly && !showCode;
     // One lexer serves every statement of this run (each statement sets its line anew).

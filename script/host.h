@@ -33,7 +33,7 @@ public:
     virtual QString AgentName() const { return {}; }
     virtual QString InstanceId() const { return {}; }
     virtual int AgentKind() const { return 0; }
-    // A run-state file at `path` is about to be written (replaced when it exists).
+    // A run-state file at `path` is about to be written (replaced when it exists) or removed.
     virtual void RunStateReplacing(const QString& path) { Q_UNUSED(path); }
 };
 
@@ -74,6 +74,10 @@ public:
     // "Compile Script". 0 when unset.
     virtual int Setting(const QString& name) const;
     void setSetting(const QString& name, int value);
+    // The two trace settings every procedure run reads; a host that keeps them as fields
+    // answers without a lookup by name.
+    virtual bool ShowCodeHistory() const { return Setting(QStringLiteral("Show code History")) == 1; }
+    virtual bool ShowErrorHistory() const { return Setting(QStringLiteral("Show error History")) == 1; }
 
     // A line of the application log's trace.
     virtual void WriteTrace(const QString& line) { Q_UNUSED(line); }

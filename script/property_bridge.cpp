@@ -15,7 +15,7 @@ constexpr int kMaxPathMembers = 20;
 
 void PropertyBridge::traceFailure(const QString& line)
 {
-    if (m_engine.host().Setting(QStringLiteral("Show error History")) == 1)
+    if (m_engine.host().ShowErrorHistory())
         m_engine.host().WriteTrace(line);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/folder_index.h"
 #include "platform/base/path_resolver.h"
 #include "platform/base/real48.h"
 #include "script/engine.h"
@@ -12,6 +13,7 @@
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -152,6 +154,24 @@ QString runStateFault(const QByteArray& bytes)
     return {};
 }
 
+// After a step back the states numbered from the step counter up are never loaded again:
+// a load reads the state before the counter, and the counter passes a number only by
+// saving that state anew. The save of `saved` supersedes them; the agent keeps each one
+// while its activation may still be undone, as it keeps a state a save replaces.
+void removeSupersededRunStates(ScriptAgent& agent, const QString& savedPath, qint64 saved)
+{
+    const QString folder = QFileInfo(savedPath).path();
+    for (qint64 step = saved + 1;; ++step) {
+        const QString path =
+            JoinPath(folder, QStringLiteral("%1.%2.%3.pr").arg(agent.AgentName(), agent.InstanceId()).arg(step));
+        if (!QFileInfo::exists(path))
+            return;
+        agent.RunStateReplacing(path);
+        if (QFile::remove(path))
+            NoteEntryRemoved(path);
+    }
+}
+
 }  // namespace
 
 QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const
@@ -237,7 +257,10 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     if (!keepStep) {
         QString v;
         Agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
-        Agent->SetVar(QStringLiteral("__ov_curr_step"), QString::number(StrToInt64Strict(v) + 1), 0);
+        const qint64 saved = StrToInt64Strict(v);
+        if (fileName.isEmpty() && !debugging && Agent->AgentKind() != 5)
+            removeSupersededRunStates(*Agent, path, saved);
+        Agent->SetVar(QStringLiteral("__ov_curr_step"), QString::number(saved + 1), 0);
     }
     Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
 }

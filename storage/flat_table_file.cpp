@@ -63,55 +63,60 @@ quint32 crc32Update(quint32 crc, const char* data, size_t size)
 }
 
 // The UTF-16 length of a valid UTF-8 text (no overlong forms, no surrogates, nothing
-// above U+10FFFF); -1 for anything else.
+// above U+10FFFF); -1 for anything else. Loading a table checks every text, so the common
+// runs go a word at a time: ASCII, and the two-byte letters of Greek and other alphabets.
 qint64 utf16LengthOfUtf8(std::string_view s)
 {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
     qint64 units = 0;
     size_t i = 0;
-    while (i < s.size()) {
-        // Most texts are mostly ASCII: eight bytes at a time while no high bit is set.
-        if (s.size() - i >= 8) {
+    const auto continuation = [p](size_t at) { return (p[at] & 0xC0) == 0x80; };
+    while (i < n) {
+        if (n - i >= 8) {
             quint64 word;
-            std::memcpy(&word, s.data() + i, 8);
+            std::memcpy(&word, p + i, 8);
             if (!(word & 0x8080808080808080ull)) {
                 i += 8;
                 units += 8;
                 continue;
             }
+            // Four two-byte characters: each lead 110xxxxx and not C0 or C1 (its bits
+            // 1 to 4 not all clear), each second byte 10xxxxxx.
+            if ((word & 0xC0E0C0E0C0E0C0E0ull) == 0x80C080C080C080C0ull
+                && (((word & 0x001E001E001E001Eull) + 0x7FFF7FFF7FFF7FFFull) & 0x8000800080008000ull)
+                       == 0x8000800080008000ull) {
+                i += 8;
+                units += 4;
+                continue;
+            }
         }
-        const auto b = static_cast<unsigned char>(s[i]);
+        const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
             ++units;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            cp = b & 0x07;
-        } else {
-            return -1;
-        }
-        if (s.size() - i <= size_t(extra))
-            return -1;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cb = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cb & 0xC0) != 0x80)
+        } else if (b < 0xC2) {
+            return -1;  // a continuation byte without a lead, or an overlong lead
+        } else if (b < 0xE0) {
+            if (n - i < 2 || !continuation(i + 1))
                 return -1;
-            cp = (cp << 6) | (cb & 0x3F);
+            i += 2;
+            ++units;
+        } else if (b < 0xF0) {
+            if (n - i < 3 || !continuation(i + 1) || !continuation(i + 2))
+                return -1;
+            if ((b == 0xE0 && p[i + 1] < 0xA0) || (b == 0xED && p[i + 1] >= 0xA0))
+                return -1;  // overlong, or a surrogate
+            i += 3;
+            ++units;
+        } else {
+            if (b > 0xF4 || n - i < 4 || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3))
+                return -1;
+            if ((b == 0xF0 && p[i + 1] < 0x90) || (b == 0xF4 && p[i + 1] >= 0x90))
+                return -1;  // overlong, or above U+10FFFF
+            i += 4;
+            units += 2;
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-            || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return -1;
-        units += cp >= 0x10000 ? 2 : 1;
-        i += size_t(extra) + 1;
     }
     return units;
 }

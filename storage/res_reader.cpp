@@ -46,8 +46,8 @@ void ReadResObject(TRes& res, const ResItemHandlers& handlers)
 void SkipResRecord(TRes& res, qint32 size)
 {
     const quint32 length = quint32(size);
-    if (length <= 256) {
-        res.ReadString(size);
+    if (length <= 256 && res.Tracing()) {
+        res.ReadString(size);  // the trace shows a short record skipped as the text it may be
         return;
     }
     const qint64 remaining = qMax<qint64>(0, res.Size() - res.Position());

@@ -32,7 +32,8 @@ struct ResItemHandlers {
 void ReadResObject(TRes& res, const ResItemHandlers& handlers);
 
 // Skips a record's value of `size` bytes (read as a short string when it has at most 256
-// bytes, as loaders always did, so the level-5 trace shows it). A long-string record
+// bytes and the level-5 trace is on, so the trace shows it as loaders always did; else
+// passed over without decoding). A long-string record
 // holds one byte less than its size says: only a loader that knows its tag reads it right.
 void SkipResRecord(TRes& res, qint32 size);
 

@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/folder_index.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
@@ -69,6 +70,7 @@ std::unique_ptr<TRes> TRes::CreateFile(const QString& path)
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         res->Handle = file.handle();
         file.close();
+        NoteEntryCreated(file.fileName());
     } else {
         res->Handle = -1;
     }
@@ -140,11 +142,12 @@ void TRes::SaveToFile(const QString& path) const
         throw EFCreateError(path, file.errorString());
     if (file.write(m_data) != m_data.size() || !file.commit())
         throw EFCreateError(path, file.errorString());
+    NoteEntryCreated(file.fileName());
 }
 
 // --- Trace ---
 
-bool TRes::tracing() const
+bool TRes::Tracing() const
 {
     return LogLevel() == 5;
 }
@@ -175,7 +178,7 @@ qint32 TRes::ReadInt()
 qint32 TRes::ReadLongint()
 {
     const qint32 value = qFromLittleEndian<qint32>(take(4));
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadLongint 4=%1").arg(value));
     return value;
 }
@@ -183,7 +186,7 @@ qint32 TRes::ReadLongint()
 quint8 TRes::ReadByte()
 {
     const quint8 value = *take(1);
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadByte 1=%1").arg(value));
     return value;
 }
@@ -191,7 +194,7 @@ quint8 TRes::ReadByte()
 quint16 TRes::ReadWord()
 {
     const quint16 value = qFromLittleEndian<quint16>(take(2));
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadWord 2=%1").arg(value));
     return value;
 }
@@ -201,7 +204,7 @@ double TRes::ReadReal()
     real48::Bytes b;
     std::memcpy(b.data(), take(qint64(b.size())), b.size());
     const double value = real48::decode(b);
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadReal 6=") + FloatToStr(value, AppFormatSettings()));
     return value;
 }
@@ -214,7 +217,7 @@ QString TRes::ReadString(qint32 size)
         const int length = qMin<int>(record[0], size - 1);
         text = cp1253::decode(reinterpret_cast<const char*>(record) + 1, length);
     }
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadString %1=%2").arg(QString::number(size), text));
     return text;
 }
@@ -226,7 +229,7 @@ QString TRes::ReadAnsiString(qint32 size)
         const qint64 length = qint64(size) - 1;
         text = cp1253::decode(reinterpret_cast<const char*>(take(length)), length);
     }
-    if (tracing())
+    if (Tracing())
         trace(QStringLiteral("ReadAnsiString %1=%2").arg(QString::number(size), text));
     return text;
 }

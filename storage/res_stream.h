@@ -96,6 +96,9 @@ public:
     void WriteTag(quint16 tag);
     void WriteEndTag() { WriteTag(0); }
 
+    // Whether the reading primitives write their trace lines (the debug log at 5).
+    bool Tracing() const;
+
     // Ends the stream's life. When Handle is not -1 and FileName lies under an "AGENTS"
     // folder ("\AGENTS\" or "/AGENTS/") or the application's resource save permission is
     // set, writes the memory image to FileName (raising EFCreateError on failure, the
@@ -120,7 +123,6 @@ private:
     // The next `count` bytes, consumed; raises EReadError (consuming nothing) when the
     // stream holds fewer.
     const uchar* take(qint64 count);
-    bool tracing() const;
     void trace(const QString& line) const;
     void writeRecord(quint16 tag, const QByteArray& value, quint32 size);
 

@@ -1,5 +1,6 @@
 // Reading and inserting through the dataset against bare SQLite calls on the same file,
-// in the same run: each figure is the dataset's rate as a share of the bare rate.
+// and a list's first page of a large result against bare SQLite's, in the same run: each
+// figure is the dataset's rate as a share of the bare rate.
 
 #include "bench/support/sqlite_baseline.h"
 #include "platform/db/connection.h"
@@ -106,6 +107,62 @@ void InsertRowsThroughDataset(benchmark::State& state)
     bench::CompareToBare(state, "dataset_rows_per_s", bare, own);
 }
 BENCHMARK(InsertRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A list opened over all kReadRows rows shows its first page: the dataset's open and
+// first forty rows against bare SQLite's prepare and first forty steps of the same query.
+constexpr int kPageRows = 40;
+constexpr int kOpens = 200;
+
+double bareFirstPages(sqlite3* db)
+{
+    const auto start = Clock::now();
+    int64_t sum = 0;
+    for (int i = 0; i < kOpens; ++i) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+        for (int r = 0; r < kPageRows && sqlite3_step(st) == SQLITE_ROW; ++r) {
+            sum += sqlite3_column_int64(st, 0);
+            sum += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
+            sum += int64_t(sqlite3_column_double(st, 3));
+            sum += sqlite3_column_bytes(st, 4);
+        }
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(sum);
+    return kOpens / seconds(start);
+}
+
+double datasetFirstPages(Connection& db)
+{
+    const auto start = Clock::now();
+    int64_t sum = 0;
+    for (int i = 0; i < kOpens; ++i) {
+        SqlDataset q(&db);
+        q.setCommandText(QString::fromLatin1(kSelect));
+        q.open();
+        Field& id = q.field(0);
+        Field& code = q.field(1);
+        Field& name = q.field(2);
+        Field& amount = q.field(3);
+        Field& date = q.field(4);
+        for (int r = 0; r < kPageRows && !q.eof(); ++r, q.next()) {
+            sum += id.asInteger();
+            sum += code.asString().size() + name.asString().size();
+            sum += int64_t(amount.asFloat());
+            sum += int64_t(date.asFloat());
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    return kOpens / seconds(start);
+}
+
+void OpenListFirstPage(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    bench::CompareToBare(
+        state, "dataset_pages_per_s", [&] { return bareFirstPages(f.raw()); }, [&] { return datasetFirstPages(f.db); });
+}
+BENCHMARK(OpenListFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace zentra::db

@@ -1,5 +1,7 @@
 #include "platform/base/path_resolver.h"
 
+#include "platform/base/folder_index.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,16 +32,9 @@ QString ResolvePath(const QString& storedPath)
     for (const QString& part : parts) {
         QString name = part;
         if (searching && part != QLatin1String(".") && part != QLatin1String("..")) {
-            const QDir dir(result.isEmpty() ? QStringLiteral(".") : result);
-            if (!QFileInfo::exists(dir.filePath(part))) {
-                QString found;
-                const QStringList entries =
-                    dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-                for (const QString& e : entries)
-                    if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                        found = e;
-                        break;
-                    }
+            const QString folder = result.isEmpty() ? QStringLiteral(".") : result;
+            if (!QFileInfo::exists(QDir(folder).filePath(part))) {
+                const QString found = FindEntryIgnoringCase(folder, part);
                 if (found.isEmpty())
                     searching = false;
                 else

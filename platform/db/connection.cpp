@@ -124,6 +124,10 @@ void Connection::open()
         throw EDatabaseError(QStringLiteral("Provider cannot be found. It may not be properly installed."));
     }
     m_driver = std::move(driver);
+    m_driver->setBeforeWrite([this] {
+        for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets))
+            dataset->readRest();
+    });
     m_provider = m_driver->providerName();
     if (m_bounds.timeLimitMs > 0)
         m_driver->setTimeLimit(m_bounds.timeLimitMs);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace zentra::db {
@@ -68,6 +69,14 @@ public:
     virtual bool datesAreText() const { return false; }
     // The caller's SQL (the platform's flavour) in the provider's dialect.
     virtual QString translate(const QString& sql) = 0;
+    // Whether a query may stay part-read while other statements run on the connection, so
+    // that a dataset reads only the rows it shows (SQLite's reads see the state of the
+    // moment they began; other providers allow one open result per connection).
+    virtual bool keepsPartReadResults() const { return false; }
+    // Runs before every statement that writes and before a rollback: the connection's
+    // part-read results are read to their end first, so no dataset sees its own rows
+    // change under it, and a rollback aborts none of them.
+    void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
 
     // How long each statement may run, from its execute to its last row (0: as long as
     // it takes); one beyond it fails with EDatabaseError saying so.
@@ -89,7 +98,13 @@ public:
 protected:
     virtual void timeLimitChanged() {}
     virtual void stopRunning() {}
+    void beforeWrite() const
+    {
+        if (m_beforeWrite)
+            m_beforeWrite();
+    }
     StatementClock m_clock;
+    std::function<void()> m_beforeWrite;
 };
 
 }  // namespace zentra::db

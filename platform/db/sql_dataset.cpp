@@ -8,10 +8,14 @@
 #include "platform/db/iso_date.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zentra::db {
 
 namespace {
+
+// A list shows some forty rows: opening reads a few more than that.
+constexpr int kFirstRows = 100;
 
 const QString kNotLocated =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
@@ -87,7 +91,8 @@ void SqlDataset::open()
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     m_store.reset(columns);
     const StatementBounds& bounds = m_connection->statementBounds();
-    if (bounds.maxRows > 0 || bounds.maxBytes > 0) {
+    const bool bounded = bounds.maxRows > 0 || bounds.maxBytes > 0 || bounds.timeLimitMs > 0;
+    if (bounded) {
         // Checked as the rows come, so a result beyond its bounds is never held whole.
         while (st->fetch(m_store)) {
             if (bounds.maxRows > 0 && m_store.rowCount() > bounds.maxRows) {
@@ -104,33 +109,28 @@ void SqlDataset::open()
                         .arg(bounds.maxBytes));
             }
         }
+    } else if (driver.keepsPartReadResults()) {
+        bool more = true;
+        while (m_store.rowCount() < kFirstRows && (more = st->fetch(m_store))) {
+        }
+        if (more)
+            m_unread = std::move(st);
     } else {
         while (st->fetch(m_store)) {
         }
     }
-
-    m_fields.clear();
-    for (int c = 0; c < columns; ++c) {
-        ColumnInfo info = st->column(c);
-        if (info.type == FieldType::Unknown) {
-            // An expression: typed by the first value it has.
-            info.type = FieldType::WideString;
-            for (int r = 0; r < m_store.rowCount(); ++r) {
-                const Cell::Kind k = m_store.cell(r, c).kind;
-                if (k == Cell::Null)
-                    continue;
-                info.type = k == Cell::Integer ? FieldType::Integer
-                            : k == Cell::Float ? FieldType::Float
-                            : k == Cell::Blob  ? FieldType::Blob
-                                               : FieldType::WideString;
-                break;
-            }
-        }
-        m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
-    }
     m_nav.order.resize(size_t(m_store.rowCount()));
     for (int i = 0; i < int(m_nav.order.size()); ++i)
         m_nav.order[size_t(i)] = i;
+
+    const Statement& result = m_unread ? *m_unread : *st;
+    m_fields.clear();
+    for (int c = 0; c < columns; ++c) {
+        ColumnInfo info = result.column(c);
+        if (info.type == FieldType::Unknown)
+            info.type = typeOfExpression(c);
+        m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
+    }
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
@@ -138,6 +138,62 @@ void SqlDataset::open()
     m_nav.position = m_nav.order.empty() ? -1 : 0;
     m_nav.bof = true;
     m_nav.eof = m_nav.order.empty();
+}
+
+FieldType SqlDataset::typeOfExpression(int column)
+{
+    // An expression is typed by the first value it has, wherever in the result that is.
+    for (int r = 0;; ++r) {
+        if (r == m_store.rowCount()) {
+            if (!m_unread)
+                return FieldType::WideString;
+            readUpTo(r + kFirstRows);
+            if (r == m_store.rowCount())
+                return FieldType::WideString;
+        }
+        const Cell::Kind k = m_store.cell(r, column).kind;
+        if (k == Cell::Null)
+            continue;
+        return k == Cell::Integer ? FieldType::Integer
+               : k == Cell::Float ? FieldType::Float
+               : k == Cell::Blob  ? FieldType::Blob
+                                  : FieldType::WideString;
+    }
+}
+
+void SqlDataset::readUpTo(int count)
+{
+    if (!m_unread)
+        return;
+    // While rows remain unread nothing has been written, so the cursor order is still the
+    // order of reading.
+    try {
+        while (int(m_nav.order.size()) < count) {
+            if (!m_unread->fetch(m_store)) {
+                m_unread.reset();
+                break;
+            }
+            m_nav.order.push_back(m_store.rowCount() - 1);
+        }
+    } catch (...) {
+        m_unread.reset();
+        m_positionsValid = false;
+        throw;
+    }
+    m_positionsValid = false;
+}
+
+void SqlDataset::readRest()
+{
+    readUpTo(std::numeric_limits<int>::max());
+}
+
+int SqlDataset::recordCount() const
+{
+    // Counting is reading: the rows counted are kept, as a count statement would see
+    // rows written since the dataset was opened.
+    const_cast<SqlDataset*>(this)->readRest();
+    return int(m_nav.order.size());
 }
 
 Statement& SqlDataset::writeStatement(const QString& sql)
@@ -160,6 +216,7 @@ void SqlDataset::close()
     m_insertColumns.clear();
     m_writeStatements.clear();
     m_state = State::Inactive;
+    m_unread.reset();
     m_fields.clear();
     m_store.reset(0);
     m_nav.order.clear();
@@ -208,12 +265,15 @@ void SqlDataset::first()
 void SqlDataset::last()
 {
     checkBrowseMode();
+    readRest();
     m_nav.last();
 }
 
 int SqlDataset::moveBy(int distance)
 {
     checkBrowseMode();
+    if (distance > 0)  // one row beyond the target tells whether the move ends at Eof
+        readUpTo(int(std::min<qint64>(std::numeric_limits<int>::max(), qint64(m_nav.position) + distance + 1)));
     return m_nav.moveBy(distance);
 }
 
@@ -227,6 +287,7 @@ int SqlDataset::recNo() const
 void SqlDataset::setRecNo(int recNo)
 {
     checkBrowseMode();
+    readUpTo(recNo);
     m_nav.setRecNo(recNo);
 }
 
@@ -306,6 +367,7 @@ void SqlDataset::doInsert()
 void SqlDataset::doAppend()
 {
     checkBrowseMode();
+    readRest();
     startInsert(int(m_nav.order.size()));
 }
 
@@ -433,6 +495,7 @@ void SqlDataset::doPost()
     checkActive();
     if (!editing())
         return;
+    readRest();
     if (m_state == State::Edit && !modified()) {
         cancel();
         return;
@@ -514,6 +577,7 @@ void SqlDataset::doPost()
 void SqlDataset::doDelete()
 {
     checkActive();
+    readRest();
     if (m_state == State::Insert) {
         cancel();
         return;

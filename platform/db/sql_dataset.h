@@ -1,8 +1,17 @@
 #pragma once
-// The dataset of a database connection (db::Dataset), with a client-side cursor: opening
-// reads every row of a query or a table into memory; navigation, bookmarks and locate
-// work on those rows; edits, inserts and deletes are written to the base table at once
-// (by key, with bound values) and then kept in the rows.
+// The dataset of a database connection (db::Dataset), with a client-side cursor: the rows
+// read are kept in memory; navigation, bookmarks and locate work on those rows; edits,
+// inserts and deletes are written to the base table at once (by key, with bound values)
+// and then kept in the rows.
+//
+// Where the provider allows a part-read result (SQLite) and the connection sets no
+// bounds on statements, opening reads the first rows only and a move reads on as far as
+// it goes, so a list over a large table shows its first page at once. Whatever needs
+// every row reads the rest first: last(), recordCount(), locate, an index order, seek,
+// and every write (the dataset's own, or any statement that writes or rolls back on the
+// connection), so the rows are those of the moment the dataset was opened, as when
+// opening read them all. A bounded connection reads every row at open, where the bounds
+// are checked.
 
 #include "platform/db/dataset.h"
 #include "platform/db/parameters.h"
@@ -48,7 +57,7 @@ public:
     bool eof() const override { return m_nav.eof; }
     bool bof() const override { return m_nav.bof; }
     bool isEmpty() const override { return m_nav.order.empty() && m_state != State::Insert; }
-    int recordCount() const override { return int(m_nav.order.size()); }
+    int recordCount() const override;
     int recNo() const override;
     void setRecNo(int recNo) override;
 
@@ -92,6 +101,10 @@ private:
     void setFieldText(const Field& field, const QString& text) override;
 
     friend class Connection;
+    // The rows of a part-read result: up to `count` of them, or all.
+    void readUpTo(int count);
+    void readRest();
+    FieldType typeOfExpression(int column);
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     int currentRow() const;  // physical row, -1 when none
     QVariant cellValue(int row, int column) const;
@@ -117,6 +130,8 @@ private:
     Parameters m_parameters;
 
     State m_state = State::Inactive;
+    // The open result while rows remain unread; null once every row is in m_store.
+    std::unique_ptr<Statement> m_unread;
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;

@@ -15,6 +15,7 @@ namespace zentra::db {
 bool SqlDataset::locate(const QString& fieldNames, const QVariantList& values, int options)
 {
     checkBrowseMode();
+    readRest();
     const LocateKey key = locateKey(fieldNames, values, options);
     if (!key.possible)
         return false;
@@ -142,6 +143,7 @@ void SqlDataset::sortByIndex()
 {
     if (m_indexFields.isEmpty())
         return;
+    readRest();
     std::vector<std::pair<int, bool>> keys;  // field index, descending
     for (qsizetype i = 0; i < m_indexFields.size(); ++i)
         keys.emplace_back(fieldByName(m_indexFields[i]).index(), m_indexDescending[size_t(i)]);
@@ -166,6 +168,7 @@ bool SqlDataset::seek(const QVariantList& values)
     checkBrowseMode();
     if (m_indexFields.isEmpty())
         throw EDatabaseError(QStringLiteral("Seek needs an index (set the index name first)"));
+    readRest();
     const qsizetype n = std::min(values.size(), m_indexFields.size());
     std::vector<std::pair<int, QVariant>> keys;
     for (qsizetype i = 0; i < n; ++i) {

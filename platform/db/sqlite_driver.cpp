@@ -31,7 +31,9 @@ QString errorText(sqlite3* db)
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock& clock) : m_db(db), m_stmt(stmt), m_clock(clock) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock& clock, const std::function<void()>& beforeWrite)
+        : m_db(db), m_stmt(stmt), m_clock(clock), m_beforeWrite(beforeWrite)
+    {}
     ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
     int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
@@ -80,6 +82,8 @@ public:
 
     void execute() override
     {
+        if (m_beforeWrite && !sqlite3_stmt_readonly(m_stmt))
+            m_beforeWrite();
         sqlite3_reset(m_stmt);
         m_clock.start();
         m_executed = true;
@@ -176,6 +180,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     StatementClock& m_clock;
+    const std::function<void()>& m_beforeWrite;  // the driver's, which outlives its statements
     bool m_hasRow = false;
     bool m_executed = false;
     qint64 m_changes = 0;
@@ -273,7 +278,7 @@ std::unique_ptr<Statement> SqliteDriver::prepare(const QString& nativeSql)
     }
     if (!stmt)  // only blanks or a comment
         throw EDatabaseError(QStringLiteral("Invalid SQL statement; the statement text is empty."));
-    return std::make_unique<SqliteStatement>(m_db, stmt, m_clock);
+    return std::make_unique<SqliteStatement>(m_db, stmt, m_clock, m_beforeWrite);
 }
 
 void SqliteDriver::timeLimitChanged()
@@ -307,6 +312,7 @@ void SqliteDriver::commit()
 
 void SqliteDriver::rollback()
 {
+    beforeWrite();  // a rollback would abort the reads still open
     exec("ROLLBACK");
 }
 

@@ -40,6 +40,7 @@ public:
     QString quoteName(const QString& name) const override;
     QString translate(const QString& sql) override;
     bool datesAreText() const override { return true; }
+    bool keepsPartReadResults() const override { return true; }
 
     sqlite3* handle() const { return m_db; }
 

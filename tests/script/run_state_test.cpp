@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -25,6 +26,8 @@ class TestAgent : public InMemoryAgent {
 public:
     QString AgentName() const override { return QStringLiteral("AG"); }
     QString InstanceId() const override { return QStringLiteral("7"); }
+    void RunStateReplacing(const QString& path) override { replaced << QFileInfo(path).fileName(); }
+    QStringList replaced;  // what an undo of the activation would put back
 };
 
 struct RunStateFixture {
@@ -145,6 +148,27 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
     EXPECT_EQ(p.LoadRunState(0, QStringLiteral("deep.pr"), nullptr), RunStateLoad::Refused);
     EXPECT_FALSE(p.Resume);
     EXPECT_FALSE(f.host.traces.isEmpty());
+}
+
+// After a step back from 7 to 3 the states 3 to 6 are left behind; saving state 3 again
+// makes 4 to 6 unloadable, while the earlier states stay for further step backs.
+TEST(RunStateFile, ASaveRemovesTheStatesAStepBackLeftAboveIt)
+{
+    RunStateFixture f;
+    const QString agents = f.dir.path() + QStringLiteral("/AGENTS/");
+    const QStringList kept = {"AG.7.0.pr", "AG.7.1.pr", "AG.7.2.pr", "AG.70.4.pr", "AGX.7.4.pr"};
+    for (const QString& name : kept + QStringList{"AG.7.4.pr", "AG.7.5.pr", "AG.7.6.pr"}) {
+        QFile file(agents + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto p = f.make(QStringLiteral("call test_wait()"));
+    p->ExecLine(nullptr);  // waits: saves state 3
+
+    QStringList left = QDir(agents).entryList(QDir::Files, QDir::Name);
+    QStringList expected = kept + QStringList{"AG.7.3.pr"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(f.agent.replaced, (QStringList{"AG.7.3.pr", "AG.7.4.pr", "AG.7.5.pr", "AG.7.6.pr"}));
 }
 
 }  // namespace

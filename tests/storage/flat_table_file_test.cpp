@@ -297,6 +297,54 @@ TEST_F(FlatTableFileTest, LyingCountsAreRefusedBeforeAllocating)
     EXPECT_EQ(t.field(0).asString(), "Ω");
 }
 
+// Every text of a file is checked as UTF-8 and measured in UTF-16 units against its
+// field's size, whether it is plain ASCII, a run of two-byte letters or anything else.
+TEST_F(FlatTableFileTest, TextsMustBeUtf8WithinTheirFieldsSize)
+{
+    const QByteArray head = QByteArray("\x89ZFT\r\n\x1A\n", 8) + QByteArray("\x01\x00\x00\x00", 4);
+    // One string field "N" of `size` characters and one row holding `text`.
+    const auto file = [&](int size, const QByteArray& text) {
+        return withChecksum(head + QByteArray("\x01\x01N\x01", 4) + char(size) + QByteArray("\x00\x01\x01", 3)
+                            + char(text.size()) + text);
+    };
+    const QByteArray greek = QString::fromUtf8("ΑΒΓΔΕΖΗΘ").toUtf8();
+    const struct {
+        const char* what;
+        int size;
+        QByteArray text;
+        bool loads;
+    } cases[] = {
+        {"ASCII", 9, "abcdefghi", true},
+        {"a run of Greek letters", 8, greek, true},
+        {"Greek one over the size", 7, greek, false},
+        {"Greek between ASCII", 12, "ab " + greek.left(8) + " cd", true},
+        {"three-byte", 1, "\xE2\x82\xAC", true},
+        {"four-byte, two units", 2, "\xF0\x9F\x98\x80", true},
+        {"four-byte over the size", 2, "\xF0\x9F\x98\x80\x61", false},
+        {"overlong two-byte", 9, "\xC1\xBF", false},
+        {"overlong two-byte in a run", 9, greek.left(6) + "\xC1\x81", false},
+        {"ASCII for a second byte in a run", 9, greek.left(2) + "\xCE\x41" + greek.left(4), false},
+        {"lone second byte", 9, "\x80", false},
+        {"cut short", 9, greek.left(3), false},
+        {"overlong three-byte", 9, "\xE0\x80\x80", false},
+        {"surrogate", 9, "\xED\xA0\x80", false},
+        {"overlong four-byte", 9, "\xF0\x80\x80\x80", false},
+        {"above U+10FFFF", 9, "\xF4\x90\x80\x80", false},
+        {"no such lead", 9, "\xF5\x80\x80\x80", false},
+        {"three-byte cut short", 9, "abc\xE2\x82", false},
+    };
+    for (const auto& c : cases) {
+        TZFlatTable t;
+        if (!c.loads) {
+            EXPECT_THROW(t.loadFromData(file(c.size, c.text), c.what), EReadError) << c.what;
+            continue;
+        }
+        t.loadFromData(file(c.size, c.text), c.what);
+        t.open();
+        EXPECT_EQ(t.field(0).asString(), QString::fromUtf8(c.text)) << c.what;
+    }
+}
+
 QByteArray withChecksum(QByteArray body)
 {
     quint32 crc = 0xFFFFFFFFu;

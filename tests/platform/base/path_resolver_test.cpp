@@ -1,10 +1,15 @@
 #include "platform/base/path_resolver.h"
 
+#include "platform/base/folder_index.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace zentra;
 
@@ -34,4 +39,54 @@ TEST(PathResolver, JoinUsesOneSeparator)
     EXPECT_EQ(JoinPath("/a/b/", "\\RESOURCES\\x.fm"), "/a/b/RESOURCES/x.fm");
     EXPECT_EQ(JoinPath("", "x"), "x");
     EXPECT_EQ(JoinPath("C:\\Apps", "DEMO"), "/Apps/DEMO");
+}
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// Another process's change is seen by the folder's stamp. The clock that stamps folders
+// ticks every few milliseconds; the test moves the stamp on itself rather than wait.
+void markChangedByAnotherProcess(const QString& folder)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 5, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+}
+
+}  // namespace
+
+// Names resolved for files about to be created: the folder's entries are kept between
+// lookups, and what changes in the folder shows in the next lookup.
+TEST(PathResolver, NewNamesSeeTheFolderAsItIsNow)
+{
+    QTemporaryDir tmp;
+    const QString agents = tmp.path() + "/AGENTS";
+    QDir().mkpath(agents);
+    touch(agents + "/Other.1.1.pr");
+    EXPECT_EQ(ResolvePath(agents + "/JOB.1.2.PR"), agents + "/JOB.1.2.PR");
+
+    // Created by someone else in another case: found.
+    touch(agents + "/job.1.2.pr");
+    markChangedByAnotherProcess(agents);
+    EXPECT_EQ(ResolvePath(agents + "/JOB.1.2.PR"), agents + "/job.1.2.pr");
+
+    // Removed by someone else: the name stays as written.
+    QFile::remove(agents + "/job.1.2.pr");
+    markChangedByAnotherProcess(agents);
+    EXPECT_EQ(ResolvePath(agents + "/JOB.1.2.PR"), agents + "/JOB.1.2.PR");
+
+    // Our own writes, reported as they are made.
+    touch(agents + "/Mine.1.3.pr");
+    NoteEntryCreated(agents + "/Mine.1.3.pr");
+    EXPECT_EQ(ResolvePath(agents + "/MINE.1.3.PR"), agents + "/Mine.1.3.pr");
+    QFile::remove(agents + "/Mine.1.3.pr");
+    NoteEntryRemoved(agents + "/Mine.1.3.pr");
+    EXPECT_EQ(ResolvePath(agents + "/MINE.1.3.PR"), agents + "/MINE.1.3.PR");
+    EXPECT_EQ(ResolvePath(agents + "/other.1.1.PR"), agents + "/Other.1.1.pr");
 }

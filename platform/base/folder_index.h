@@ -1,0 +1,26 @@
+#pragma once
+// The case-insensitive lookup of a name in a folder without listing the folder each time.
+// Stored paths name files in any letter case, and a name about to be created must still
+// find a file that exists in another case; listing a folder of thousands of run states
+// for every save made each save cost more the longer the server ran. Each folder is
+// listed once and its entries kept by case-folded name while the folder's change stamp
+// (modification time and inode) stays the one seen at the listing. Creating or removing
+// a file changes that stamp, so the writers of this process report their own changes
+// (NoteEntryCreated, NoteEntryRemoved) and the folder is not listed again for them.
+// Another process's change, found by the stamp, makes the next lookup list again; one
+// made in the instant between our own change and its note goes unseen until the folder
+// changes again, the same window a listing followed by a creation always had.
+
+#include <QString>
+
+namespace zentra {
+
+// The real name of the entry of `folder` that equals `name` ignoring case; empty when the
+// folder has none (or cannot be read). The first of the listing wins when several do.
+QString FindEntryIgnoringCase(const QString& folder, const QString& name);
+
+// This process created (or replaced) the file at the real path `path`, or removed it.
+void NoteEntryCreated(const QString& path);
+void NoteEntryRemoved(const QString& path);
+
+}  // namespace zentra

@@ -1,0 +1,190 @@
+// A database dataset over more rows than its first read takes: moves read on as far as
+// they go, whatever needs every row reads the rest, and the rows stay those of the moment
+// the dataset was opened whatever is written on its connection or by another session.
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/sql_dataset.h"
+
+#include <QTemporaryDir>
+
+#include "tests/platform/db/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zentra::db {
+namespace {
+
+constexpr int kRows = 250;  // more than two first reads
+
+class PartReadDataset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        open(db);
+        db.execute("CREATE TABLE [T] ([N] INTEGER PRIMARY KEY, [NAME] STRING(20))");
+        fill();
+    }
+
+    void fill()
+    {
+        db.beginTrans();
+        db.execute("DELETE FROM T");
+        Parameters p;
+        p.refresh({"N", "NAME"});
+        for (int n = 1; n <= kRows; ++n) {
+            p.setValue("N", n);
+            p.setValue("NAME", QStringLiteral("row %1").arg(n));
+            db.execute("INSERT INTO T (N, NAME) VALUES (:N, :NAME)", &p);
+        }
+        db.commitTrans();
+    }
+
+    void open(Connection& c) const
+    {
+        c.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb"));
+        c.open();
+    }
+
+    // The rows walked from the first: their count and the sum of N, and the names of
+    // the first and last.
+    static QString walk(SqlDataset& q)
+    {
+        int count = 0;
+        qint64 sum = 0;
+        QString first, last;
+        for (q.first(); !q.eof(); q.next()) {
+            ++count;
+            sum += q.fieldByName("N").asInteger();
+            last = q.fieldByName("NAME").asString();
+            if (first.isEmpty())
+                first = last;
+        }
+        return QStringLiteral("%1 rows, sum %2, %3 .. %4").arg(count).arg(sum).arg(first, last);
+    }
+
+    QTemporaryDir dir;
+    Connection db;
+    const QString whole = QStringLiteral("%1 rows, sum %2, row 1 .. row %1").arg(kRows).arg(kRows * (kRows + 1) / 2);
+};
+
+TEST_F(PartReadDataset, EveryQuestionAboutTheWholeResultSeesEveryRow)
+{
+    struct Case {
+        const char* what;
+        std::function<QString(SqlDataset&)> ask;
+        QString expected;
+    } cases[] = {
+        {"a walk", [](SqlDataset& q) { return walk(q); }, whole},
+        {"the count, from the first row",
+         [](SqlDataset& q) { return QStringLiteral("%1 at %2").arg(q.recordCount()).arg(q.recNo()); },
+         QStringLiteral("%1 at 1").arg(kRows)},
+        {"the last row",
+         [](SqlDataset& q) {
+             q.last();
+             return QStringLiteral("%1 at %2").arg(q.fieldByName("N").asInteger()).arg(q.recNo());
+         },
+         QStringLiteral("%1 at %1").arg(kRows)},
+        {"a move past the end",
+         [](SqlDataset& q) {
+             const int moved = q.moveBy(kRows + 50);
+             return QStringLiteral("moved %1, eof %2").arg(moved).arg(q.eof());
+         },
+         QStringLiteral("moved %1, eof 1").arg(kRows - 1)},
+        {"a move to the last row exactly",
+         [](SqlDataset& q) {
+             q.moveBy(kRows - 1);
+             return QStringLiteral("%1, eof %2").arg(q.fieldByName("N").asInteger()).arg(q.eof());
+         },
+         QStringLiteral("%1, eof 0").arg(kRows)},
+        {"a row number",
+         [](SqlDataset& q) {
+             q.setRecNo(240);
+             return QStringLiteral("%1").arg(q.fieldByName("N").asInteger());
+         },
+         QStringLiteral("240")},
+        {"a locate",
+         [](SqlDataset& q) { return QStringLiteral("%1 at %2").arg(q.locate("NAME", {"row 245"})).arg(q.recNo()); },
+         QStringLiteral("1 at 245")},
+    };
+    for (const Case& c : cases) {
+        SqlDataset q(&db);
+        q.setCommandText("SELECT N, NAME FROM T ORDER BY N");
+        q.open();
+        EXPECT_EQ(c.ask(q), c.expected) << c.what;
+    }
+}
+
+TEST_F(PartReadDataset, WritesOnItsConnectionLeaveAnOpenResultAsItWas)
+{
+    const std::function<void()> writes[] = {
+        [this] { db.execute("UPDATE T SET NAME = 'changed'"); },
+        [this] { db.execute("DELETE FROM T WHERE N > 120"); },
+        [this] { db.execute("INSERT INTO T (N, NAME) VALUES (1000, 'new')"); },
+        [this] {
+            db.execute("DELETE FROM T WHERE N > 10");
+            db.commitTrans();
+        },
+        [this] { db.rollbackTrans(); },  // of a transaction begun before the dataset opened
+    };
+    for (const auto& write : writes) {
+        db.beginTrans();
+        SqlDataset q(&db);
+        q.setCommandText("SELECT N, NAME FROM T ORDER BY N");
+        q.open();
+        write();
+        EXPECT_EQ(walk(q), whole);
+        if (db.inTransaction())
+            db.rollbackTrans();
+        fill();
+    }
+}
+
+TEST_F(PartReadDataset, AnotherSessionWritesWhileAListIsOpenAndTheListKeepsItsRows)
+{
+    SqlDataset q(&db);
+    q.setCommandText("SELECT N, NAME FROM T ORDER BY N");
+    q.open();
+    q.moveBy(10);
+    Connection other;
+    open(other);
+    EXPECT_EQ(other.execute("DELETE FROM T WHERE N > 5"), kRows - 5);
+    EXPECT_EQ(walk(q), whole);
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 5);
+}
+
+TEST_F(PartReadDataset, EditsWriteTheRowAndKeepEveryRow)
+{
+    SqlDataset q(&db);
+    q.setTableName("T");
+    q.open();
+    q.setRecNo(3);
+    q.edit();
+    q.fieldByName("NAME").setAsString("third");
+    q.post();
+    q.append();
+    q.fieldByName("N").setAsInteger(kRows + 1);
+    q.post();
+    EXPECT_EQ(q.recordCount(), kRows + 1);
+    q.setRecNo(3);
+    EXPECT_EQ(q.fieldByName("NAME").asString(), "third");
+    EXPECT_EQ(db.execute("UPDATE T SET NAME = NAME WHERE N = 3 AND NAME = 'third'"), 1);
+}
+
+TEST_F(PartReadDataset, AnExpressionIsTypedByItsFirstValueWhereverItIs)
+{
+    SqlDataset q(&db);
+    q.setCommandText("SELECT N, IIF(N > 220, N * 2, NULL) AS LATE FROM T ORDER BY N");
+    q.open();
+    EXPECT_EQ(q.fieldByName("LATE").dataType(), FieldType::Integer);
+    q.setRecNo(230);
+    EXPECT_EQ(q.fieldByName("LATE").asInteger(), 460);
+}
+
+}  // namespace
+}  // namespace zentra::db
