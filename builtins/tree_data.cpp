@@ -145,8 +145,7 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
             QStringList parameters;
             for (int i = 3; i < 12; ++i)
                 parameters << call.args.at(i);
-            TDAppl* appl = TDAppl::Instance();
-            TZThread* session = appl && appl->MainContext ? appl->MainContext : call.session;
+            TZThread* session = call.session;
             std::unique_ptr<TZFlatTable> tree;
             try {
                 tree = CreateTreeData(*top.query, child.query->SQL, call.args.at(2), parameters, session);
