@@ -1,5 +1,6 @@
 #include "builtins/agent_commands.h"
 
+#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
@@ -166,10 +167,9 @@ void RegisterAgentCommands(ScriptEngine& engine)
         if (TDAppl* appl = TDAppl::Instance())
             SupportUser(*appl, call.args.at(0));
     });
-    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall&) {
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && appl->MainContext)
-            appl->TerminateSession(*appl->MainContext);
+    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall& call) {
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->TerminateSession(CallSession(call));
     });
 }
 
