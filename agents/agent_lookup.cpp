@@ -1,6 +1,7 @@
 #include "agents/agent_lookup.h"
 
 #include "agents/agent.h"
+#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

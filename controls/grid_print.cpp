@@ -15,6 +15,7 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/grids.h"
 #include "printing/printer_sink.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "script/text_format.h"
