@@ -31,6 +31,12 @@ void logError(const QString& message)
     LogError(EInOutError(message));
 }
 
+TZThread& mainContextOr(TZThread& context)
+{
+    const TDAppl* app = TDAppl::Instance();
+    return app && app->MainContext ? *app->MainContext : context;
+}
+
 EInOutError refusedName(const QString& name)
 {
     return EInOutError(QStringLiteral("The resource name \"%1\" leaves its folder").arg(name));
@@ -227,10 +233,11 @@ void RefreshResourceFolder(const QString& folder, TZThread& context)
     }
     const QString stored = JoinStoredPath(ResourceFolderOf(context), folder);
     const QStringList files = QDir(ResolvePath(stored)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    TZThread& transferContext = mainContextOr(context);
     for (const QString& file : files) {
         if (!IsResourceFetched(file, folder, context))
             MarkResourceFetched(file, folder, context);
-        copyFromServer(context, file, JoinStoredPath(stored, file));
+        copyFromServer(transferContext, file, JoinStoredPath(stored, file));
     }
 }
 
@@ -247,11 +254,13 @@ void SaveResourceToServer(const QString& file, const QString& folder, TZThread& 
         return;
     }
 
+    TZThread& mainContext = mainContextOr(context);
     const QString storedName = QStringLiteral("[RESOURCE]\\") + bare;
     QString documentKey;
     if (services.SelectFrom)
         documentKey = services.SelectFrom(
-            QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE (STORED_FILE_NAME='%1')").arg(quoted(storedName)), context);
+            QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE (STORED_FILE_NAME='%1')").arg(quoted(storedName)),
+            mainContext);
 
     const QString path = JoinStoredPath(JoinStoredPath(ResourceFolderOf(context), server), bare);
     QFile source(ResolvePath(path));
@@ -267,7 +276,7 @@ void SaveResourceToServer(const QString& file, const QString& folder, TZThread& 
     if (!services.Transfer)
         return;
     try {
-        services.Transfer->Send(context, kResourceKind, bare, bytes, documentKey);
+        services.Transfer->Send(mainContext, kResourceKind, bare, bytes, documentKey);
     } catch (const std::exception& e) {
         LogError(e);
     }
