@@ -1,6 +1,7 @@
 #include "agents/agent_execute.h"
 
 #include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_rights.h"
 #include "comm/command.h"
@@ -225,7 +226,7 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
         return;
     for (int i = 0; i < appl.ServerCount(); ++i) {
         TZServer& application = *appl.Server(i);
-        if (!application.SchedulerAgent)
+        if (!application.State<AgentDirectory>().SchedulerAgent)
             continue;
         const bool pooled = application.HostedHere && acquire;
         TZThread* context = pooled ? acquire(application) : application.MainContext.get();
@@ -234,11 +235,18 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
         QStringList parameters;
         for (int p = 0; p < kActionParameterCount; ++p)
             parameters.append(QString());
-        TActionCall call{
-            *application.SchedulerAgent, QString(), QString(), parameters, nullptr, context, nullptr, nullptr};
+        TActionCall call{*application.State<AgentDirectory>().SchedulerAgent,
+                         QString(),
+                         QString(),
+                         parameters,
+                         nullptr,
+                         context,
+                         nullptr,
+                         nullptr};
         try {
             // The lock an action sent to the scheduler agent holds: the two never overlap.
-            std::lock_guard<std::recursive_mutex> guard(application.SchedulerAgent->Lock(kSchedulerAgentLock));
+            std::lock_guard<std::recursive_mutex> guard(
+                application.State<AgentDirectory>().SchedulerAgent->Lock(kSchedulerAgentLock));
             (*run)(call);
         } catch (...) {
             if (pooled && release)

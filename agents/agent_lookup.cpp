@@ -2,11 +2,12 @@
 
 #include "agents/agent.h"
 #include "core/appl.h"
-#include "core/appl_commands.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "script/procedure.h"
+#include "storage/zquery_services.h"
 
 #include <atomic>
 #include <memory>
@@ -36,10 +37,7 @@ std::optional<ResultRow> readAgentRow(TZThread& context, const QString& fullName
     }
     if (reader)
         return reader(context, fullName);
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || !appl->Services.SelectRows)
-        return std::nullopt;
-    const QList<ResultRow> rows = appl->Services.SelectRows(
+    const QList<ResultRow> rows = SelectRows(
         context, {QStringLiteral("SELECT OV_AGENT.*, OV_PROCESS.BU_FLAG"),
                   QStringLiteral("FROM OV_AGENT LEFT JOIN OV_PROCESS ON OV_AGENT.OV_AGENT = OV_PROCESS.OV_AGENT"),
                   QStringLiteral("WHERE (AGENTNAME=") + quoted(fullName) + u')'});
@@ -86,7 +84,7 @@ AgentLease fixedLease(TAgent* agent)
 // Under the running agents' lock.
 TAgent* runningAgent(const TZServer& application, const QString& name, const QString& id)
 {
-    for (TAgent* agent : application.RunningAgents) {
+    for (TAgent* agent : application.State<AgentDirectory>().RunningAgents) {
         if (agent->Name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (id == u"*" ? positiveNumber(agent->Id) : agent->Id.compare(id, Qt::CaseInsensitive) == 0)
@@ -96,6 +94,63 @@ TAgent* runningAgent(const TZServer& application, const QString& name, const QSt
 }
 
 }  // namespace
+
+std::mutex& RunningAgentsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void AddRunningAgent(TAgent* agent, TZThread& context)
+{
+    if (!agent || !context.Application)
+        return;
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    context.Application->State<AgentDirectory>().RunningAgents.append(agent);
+}
+
+void RemoveRunningAgent(TAgent* agent, TZThread& context)
+{
+    if (!context.Application)
+        return;
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    context.Application->State<AgentDirectory>().RunningAgents.removeOne(agent);
+}
+
+void StartFixedAgent(TZServer& application, const AgentSpec& spec)
+{
+    AgentDirectory& directory = application.State<AgentDirectory>();
+    TAgent** place = spec.Kind == 2   ? &directory.ServerAgent
+                     : spec.Kind == 1 ? &directory.TerminalAgent
+                     : spec.Kind == 5 ? &directory.SchedulerAgent
+                                      : nullptr;
+    if (!place)
+        throw Exception(QStringLiteral("No fixed agent of kind ") + QString::number(spec.Kind));
+    if (!*place)
+        *place = CreateAgent(application, spec);
+}
+
+void FreeApplicationAgents(TZServer& application, const std::function<void(TAgent*, bool flush)>& free)
+{
+    AgentDirectory& directory = application.State<AgentDirectory>();
+    QList<TAgent*> running;
+    {
+        std::lock_guard<std::mutex> guard(RunningAgentsLock());
+        running.swap(directory.RunningAgents);
+    }
+    for (TAgent* agent : running) {
+        try {
+            free(agent, true);
+        } catch (...) {  // the next agent is still released
+            LogCurrentError();
+        }
+    }
+    for (TAgent** agent : {&directory.TerminalAgent, &directory.SchedulerAgent, &directory.ServerAgent}) {
+        if (*agent)
+            free(*agent, false);
+        *agent = nullptr;
+    }
+}
 
 void SetAgentEngine(ScriptEngine* engine)
 {
@@ -138,8 +193,9 @@ void SetAgentRowReader(AgentRowReader reader)
 bool IsFixedAgent(const TZServer& application, const TAgent* agent)
 {
     return agent
-           && (agent == application.ServerAgent || agent == application.TerminalAgent
-               || agent == application.SchedulerAgent);
+           && (agent == application.State<AgentDirectory>().ServerAgent
+               || agent == application.State<AgentDirectory>().TerminalAgent
+               || agent == application.State<AgentDirectory>().SchedulerAgent);
 }
 
 AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread& context)
@@ -152,11 +208,11 @@ AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread
     const QString name = dot < 0 ? givenName : givenName.left(dot);
     const QString id = dot < 0 ? givenId : givenName.mid(dot + 1);
     if (name == u"SERVER_AG")
-        return fixedLease(application->ServerAgent);
+        return fixedLease(application->State<AgentDirectory>().ServerAgent);
     if (name == u"TERMINAL_AG")
-        return fixedLease(application->TerminalAgent);
+        return fixedLease(application->State<AgentDirectory>().TerminalAgent);
     if (name == u"OV_SCHEDULER")
-        return fixedLease(application->SchedulerAgent);
+        return fixedLease(application->State<AgentDirectory>().SchedulerAgent);
     {
         std::lock_guard<std::mutex> guard(RunningAgentsLock());
         if (TAgent* agent = runningAgent(*application, name, id))
@@ -174,7 +230,7 @@ AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread
     std::lock_guard<std::mutex> guard(RunningAgentsLock());
     if (TAgent* agent = runningAgent(*application, name, id))
         return leaseOf(agent);  // another request loaded it meanwhile: ours goes
-    application->RunningAgents.append(loaded.get());
+    application->State<AgentDirectory>().RunningAgents.append(loaded.get());
     return leaseOf(loaded.release());
 }
 
@@ -183,11 +239,13 @@ AgentLease LeaseKnownAgent(const TZThread& session, quintptr address)
     TZServer* application = session.Application;
     if (!application || address == 0)
         return {};
-    for (TAgent* agent : {application->ServerAgent, application->TerminalAgent, application->SchedulerAgent})
+    for (TAgent* agent :
+         {application->State<AgentDirectory>().ServerAgent, application->State<AgentDirectory>().TerminalAgent,
+          application->State<AgentDirectory>().SchedulerAgent})
         if (agent && reinterpret_cast<quintptr>(agent) == address)
             return fixedLease(agent);
     std::lock_guard<std::mutex> guard(RunningAgentsLock());
-    for (TAgent* agent : application->RunningAgents)
+    for (TAgent* agent : application->State<AgentDirectory>().RunningAgents)
         if (reinterpret_cast<quintptr>(agent) == address)
             return leaseOf(agent);
     return {};
@@ -202,7 +260,7 @@ void UnloadAgent(const AgentLease& agent, TZThread& context)
     std::lock_guard<std::mutex> guard(RunningAgentsLock());
     // Only the list hands out new leases, so once the agent has left it the count only
     // falls, and the caller's own lease keeps it above zero while it is marked.
-    if (application->RunningAgents.removeOne(agent.get()))
+    if (application->State<AgentDirectory>().RunningAgents.removeOne(agent.get()))
         agent->Unloaded = true;
 }
 

@@ -5,10 +5,12 @@
 
 #include "core/appl_services.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace zentra {
 
@@ -17,6 +19,32 @@ class TAgent;
 class TProcedure;
 class TZServer;
 class TZThread;
+
+// The agents of one installed application, kept on it (`application.State<AgentDirectory>()`):
+// the three fixed agents made at the session's start and the running agents, in the order
+// they were added. The fixed agents are set and cleared only by the start and end of the
+// main session; the running list only under RunningAgentsLock().
+struct AgentDirectory {
+    TAgent* ServerAgent = nullptr;
+    TAgent* TerminalAgent = nullptr;
+    TAgent* SchedulerAgent = nullptr;
+    QList<TAgent*> RunningAgents;
+};
+
+// Requests on several threads find, load and unload running agents: every application's
+// list is read and changed only under this lock (the two functions below take it).
+std::mutex& RunningAgentsLock();
+void AddRunningAgent(TAgent* agent, TZThread& context);
+// Removes the agent when it is in the list; the agent is not freed.
+void RemoveRunningAgent(TAgent* agent, TZThread& context);
+
+// Makes the fixed agent of the spec's kind (2 server, 1 terminal, 5 scheduler) for the
+// application, unless it has one already.
+void StartFixedAgent(TZServer& application, const AgentSpec& spec);
+// The session's end: the running agents are freed with their changed variables written,
+// then the terminal, scheduler and server agents without; the directory is left empty. A
+// failure to free one is logged and the next is still freed.
+void FreeApplicationAgents(TZServer& application, const std::function<void(TAgent*, bool flush)>& free);
 
 // The engine whose procedures hold the agents' variables; set once at start-up.
 void SetAgentEngine(ScriptEngine* engine);
@@ -27,8 +55,7 @@ TAgent* CreateAgent(TZServer& application, const AgentSpec& spec);
 void FreeAgent(TAgent* agent, bool flush, TZThread* session);
 
 // The OV_AGENT row (with BU_FLAG of its process) of a stored agent by its full name; none
-// when there is none. Without a reader set here, the application object's SelectRows runs
-// the query.
+// when there is none. Without a reader set here, the query runs on the asking session.
 using AgentRowReader = std::function<std::optional<ResultRow>(TZThread& context, const QString& fullName)>;
 void SetAgentRowReader(AgentRowReader reader);
 

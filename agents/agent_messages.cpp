@@ -2,6 +2,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -192,7 +193,7 @@ void SendPopupMessage(const QString& caller, const QString& text, TZThread* sess
         return;
     }
     if (appl && !host.isEmpty() && host == appl->LocalIP) {
-        if (TAgent* terminal = session->Application->TerminalAgent)
+        if (TAgent* terminal = session->Application->State<AgentDirectory>().TerminalAgent)
             AgentExecute(*terminal, caller, QStringLiteral("show_popup"), parameters, nullptr, session);
         return;
     }

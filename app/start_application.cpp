@@ -12,7 +12,6 @@
 #include "builtins/form_script_data.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
-#include "builtins/posting_dates.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
 #include "builtins/table_event_scripts.h"
@@ -25,6 +24,8 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/erp_helpers.h"
+#include "erp/posting_dates.h"
 #include "forms/dform.h"
 #include "forms/form_html_print.h"
 #include "forms/form_panel_print.h"
@@ -247,6 +248,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
 {
     AgentServicesPtr agents(new AgentServices(appl, std::move(host)));
     RegisterLibraryBuiltins(agents->engine);
+    RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine);
     RegisterWorkflowCommands(agents->engine);
     RegisterScriptServices(appl, agents->engine);
@@ -274,13 +276,14 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     }
     agents->remote.Install();
     ApplServices& s = appl.Services;
-    s.CreateAgent = [](TZServer& application, const AgentSpec& spec) { return CreateAgent(application, spec); };
+    s.StartFixedAgent = [](TZServer& application, const AgentSpec& spec) { StartFixedAgent(application, spec); };
     // Agents are freed only when the session ends. The scheduler's tick runs on its own
     // thread and works on them (a planner's activation holds its agent), so it is stopped,
     // and its running tick waited for, before the first agent goes.
-    s.FreeAgent = [a = agents.get(), &appl](TAgent* agent, bool flush) {
+    s.FreeAgents = [a = agents.get(), &appl](TZServer& application) {
         a->schedulerTimer.reset();
-        FreeAgent(agent, flush, appl.MainContext);
+        FreeApplicationAgents(application,
+                              [&appl](TAgent* agent, bool flush) { FreeAgent(agent, flush, appl.MainContext); });
     };
     // The slot's arguments are the action's parameters: the action's name is parameter 1.
     s.SendAgentMessage = [](TZThread& context, const QString& agent, const QString& address,

@@ -1,5 +1,6 @@
 #include "builtins/agent_commands.h"
 
+#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
@@ -22,7 +23,7 @@ namespace {
 void askServer(const CommandCall& call, const QString& action, const QStringList& parameters)
 {
     TDAppl* appl = TDAppl::Instance();
-    TZThread* session = SessionOrMain(call.session);
+    TZThread* session = call.session;
     if (!appl || !session || !session->Application
         || !appl->HasService(appl->Services.SendAgentRequest, action.toLatin1().constData(), "the server agent"))
         return;
@@ -32,7 +33,7 @@ void askServer(const CommandCall& call, const QString& action, const QStringList
 
 QString userName(const CommandCall& call)
 {
-    const TZThread* session = SessionOrMain(call.session);
+    const TZThread* session = call.session;
     return session ? session->UserName : QString();
 }
 
@@ -60,7 +61,7 @@ void askForRelatedRecords(CommandCall& call)
     for (int i = 4; i < 16 && !call.args.at(i).isEmpty(); ++i)
         request << call.args.at(i);
     TDAppl* appl = TDAppl::Instance();
-    TZThread* session = SessionOrMain(call.session);
+    TZThread* session = call.session;
     if (!appl || !session || !session->Application
         || !appl->HasService(appl->Services.SendAgentRequest, "AskForRelatedRecords", "the server agent"))
         throw EScriptError(QStringLiteral("AskForRelatedRecords: there is no server agent to ask"));
@@ -92,7 +93,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
     commands.add(QStringLiteral("AskForRelatedRecords"), Takes(Handle, Text, Text).Rest(Text), askForRelatedRecords);
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
         commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [](CommandCall& call) {
-            const TZThread* session = SessionOrMain(call.session);
+            const TZThread* session = call.session;
             const QString caller = session ? session->SessionKey : QString();
             askServer(
                 call, QStringLiteral("AskExpert"),
@@ -100,7 +101,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
                     + call.args.texts(1, 10));
         });
     commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [](CommandCall& call) {
-        const TZThread* session = SessionOrMain(call.session);
+        const TZThread* session = call.session;
         askServer(call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
                               QStringLiteral("synch"), call.args.at(0)}
@@ -108,7 +109,7 @@ void RegisterAgentCommands(ScriptEngine& engine)
     });
     for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
         commands.add(QString::fromLatin1(name), Takes(Text), [](CommandCall& call) {
-            const TZThread* session = SessionOrMain(call.session);
+            const TZThread* session = call.session;
             askServer(call, QStringLiteral("RunScheduler"),
                       {session ? session->SessionKey : QString(), QString(), QStringLiteral("synch"), call.args.at(0)});
         });
@@ -157,10 +158,9 @@ void RegisterAgentCommands(ScriptEngine& engine)
         if (TDAppl* appl = TDAppl::Instance())
             SupportUser(*appl, call.args.at(0));
     });
-    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall&) {
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && appl->MainContext)
-            appl->TerminateSession(*appl->MainContext);
+    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall& call) {
+        if (TDAppl* appl = TDAppl::Instance())
+            appl->TerminateSession(CallSession(call));
     });
 }
 

@@ -219,7 +219,7 @@ QString TApplScriptHost::QueryHandle(const ScriptQuery* query)
 bool TApplScriptHost::ReadLookupTable(const QString& code, QString& fields, qint32& interpol, QStringList& lines,
                                       TZThread* session)
 {
-    TZThread* context = m_appl.MainContext ? m_appl.MainContext : session;
+    TZThread* context = session;
     if (!context || !context->Application || !context->Application->Schema
         || !context->Application->Schema->FindTable(QStringLiteral("TBL")))
         return false;

@@ -34,7 +34,7 @@ void showActivityHelp(FormRuntime& runtime, CommandCall& call)
     const qint64 id = activity.toLongLong(&number);
     if (!number)
         throw EScriptError(QStringLiteral("ShowActivityHelp: \"%1\" is no activity number").arg(activity));
-    TZThread* session = call.session ? call.session : runtime.Session();
+    TZThread* session = call.session;
     if (!session)
         throw EScriptError(QStringLiteral("ShowActivityHelp needs a session"));
     const QStringList folders = ApplicationFolders(session);
@@ -47,9 +47,8 @@ void showActivityHelp(FormRuntime& runtime, CommandCall& call)
     QSaveFile file(helpFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw EScriptError(QStringLiteral("ShowActivityHelp: cannot write \"%1\"").arg(helpFile));
-    TDAppl& appl = runtime.Appl();
     OpenBrowsePage(runtime, QStringLiteral("file://") + helpFile, 0,
-                   UserMessageText(appl.MainContext ? appl.MainContext : session, QStringLiteral("Help"), {}), folders);
+                   UserMessageText(session, QStringLiteral("Help"), {}), folders);
 
     TZQuery related(session);
     related.SQL = {QStringLiteral("SELECT OV_ACTIV_HELP.HTEXT, OV_ACTIV_HELP.IS_VALID, OV_DOC_REL.RTYPE,"),

@@ -34,8 +34,7 @@ QString GetNextMasked(const QString& current, const QString& table, const QStrin
     const QString prefix = firstPlace < 0 ? mask : mask.left(firstPlace);
     const int places = int(mask.count(u'_'));
     QString greatest;
-    TDAppl* appl = TDAppl::Instance();
-    TZQuery query(appl && appl->MainContext ? appl->MainContext : session);
+    TZQuery query(session);
     query.SQL = {QStringLiteral("SELECT %1 AS LST_VAL").arg(field), QStringLiteral("FROM %1").arg(table),
                  QStringLiteral("WHERE (((%1.%2) LIKE '%3' ))").arg(table, field, QString(mask).replace(u'\'', "''")),
                  QStringLiteral("ORDER BY %1.%2").arg(table, field)};
@@ -47,7 +46,7 @@ QString GetNextMasked(const QString& current, const QString& table, const QStrin
         }
     } catch (const std::exception& e) {
         LogError(e);
-        if (appl && appl->Services.ShowUserMessage)
+        if (TDAppl* appl = TDAppl::Instance(); appl && appl->Services.ShowUserMessage)
             appl->Services.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_RECEIVING"), QString());
     }
     qint64 next = 0;

@@ -244,10 +244,7 @@ void selectPage(CommandCall& call, int which)
 
 QString resourceFolder(const CommandCall& call)
 {
-    TZThread* session = call.session;
-    if (!session)
-        if (TDAppl* appl = TDAppl::Instance())
-            session = appl->MainContext;
+    const TZThread* session = call.session;
     return session && session->Application ? session->Application->ResourceFolder : QString();
 }
 
@@ -493,7 +490,7 @@ void RegisterControlCommands(ScriptEngine& engine)
                                        : QString();
         call.engine.RunCommandText(QStringLiteral("call OpenFormTop(%1,%2)")
                                        .arg(ScriptLiteral(QStringLiteral("ptReport")), ScriptLiteral(file)),
-                                   nullptr, appl.MainContext);
+                                   nullptr, call.session);
     });
 }
 

@@ -148,7 +148,7 @@ void prepareDemonstration(TDAppl& appl)
 void recording(CommandCall& call)
 {
     TDAppl& appl = ScriptAppl();
-    TZThread* session = call.session ? call.session : appl.MainContext;
+    TZThread* session = call.session;
     const QString command = call.args.at(0).trimmed().toUpper();
     if (command == u"START") {
         if (appl.Macro.Recording())

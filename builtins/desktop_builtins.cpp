@@ -1,5 +1,6 @@
 #include "builtins/desktop_builtins.h"
 
+#include "builtins/call_session.h"
 #include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
@@ -154,11 +155,11 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     // Help: the web site the application parameters name, and the demo help document.
     c.add(QStringLiteral("ShowHelp"), Takes().Rest(Text), [](CommandCall& call) {
         TDAppl& a = ScriptAppl();
-        TZThread* session = call.session ? call.session : a.MainContext;
-        if (!session || !a.Services.GetAppParam)
+        TZThread& session = CallSession(call);
+        if (!a.Services.GetAppParam)
             return;
-        if (!a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
-            openWithShell(a.Services.GetAppParam(*session, QStringLiteral("OV_HELP_WEBSITE")));
+        if (!a.Services.GetAppParam(session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
+            openWithShell(a.Services.GetAppParam(session, QStringLiteral("OV_HELP_WEBSITE")));
     });
     c.add(QStringLiteral("FlashDemoHelp"), Takes(),
           [](CommandCall&) { openWithShell(ScriptAppl().Settings.FlashHelpUrl); });

@@ -1,6 +1,7 @@
 #include "builtins/emb_sql_builtins.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/call_session.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
 #include "core/zthread.h"
@@ -101,12 +102,6 @@ ControlRef CallerForm(ScriptEngine& engine)
     return host.ParentForm(host.CurrentForm());
 }
 
-TZThread* MainContextOr(TZThread* session)
-{
-    TDAppl* appl = TDAppl::Instance();
-    return appl && appl->MainContext ? appl->MainContext : session;
-}
-
 // The owner RunSQL gives its query: an object scripts can name, else the application.
 ControlRef OwnerByHandle(ScriptEngine& engine, const CommandCall& call)
 {
@@ -193,7 +188,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         if (!host)
             return;
         const EmbSqlEnvironment env = Environment(call.engine);
-        TZThread* context = MainContextOr(call.session);
+        TZThread* context = &CallSession(call);
         auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
         query->SQL = SavedQueryLines(call.args.at(1), context, env);
@@ -205,7 +200,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             return;
         const ControlRef owner = OwnerByHandle(call.engine, call);
         const EmbSqlEnvironment env = Environment(call.engine);
-        TZThread* context = call.session ? call.session : MainContextOr(nullptr);
+        TZThread* context = &CallSession(call);
         auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
         query->SQL = SavedQueryLines(call.args.at(2), context, env);
@@ -295,7 +290,7 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
         c.add(name, Takes().Rest(Text), [name](CommandCall& call) {
-            if (call.engine.host().DbModel(MainContextOr(call.session)) == dialect::MsAccess)
+            if (call.engine.host().DbModel(&CallSession(call)) == dialect::MsAccess)
                 NotAvailable(name, QStringLiteral("Microsoft Access"));
         });
 }

@@ -32,14 +32,6 @@ bool ownsAt(const TComponent& owner, const void* wanted, TComponent*& found)
 
 }  // namespace
 
-TZThread* SessionOrMain(TZThread* session)
-{
-    if (session)
-        return session;
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
-}
-
 QString AddressOf(const TComponent* component)
 {
     return component ? QString::number(reinterpret_cast<quintptr>(component)) : QStringLiteral("0");

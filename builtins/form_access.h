@@ -17,9 +17,6 @@ class TDForm;
 class TZThread;
 struct CommandCall;
 
-// The session a call runs in, else the application's main session (none without one).
-TZThread* SessionOrMain(TZThread* session);
-
 // The address text of a component ("0" for none).
 QString AddressOf(const TComponent* component);
 // The live run-time form at that address, or none.

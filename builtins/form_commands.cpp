@@ -4,6 +4,7 @@
 
 #include "builtins/form_command_families.h"
 
+#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
@@ -267,9 +268,9 @@ void RegisterFormCommands(ScriptEngine& engine)
         if (webSession(call))
             return;
         TDAppl& appl = ScriptAppl();
-        TZThread* session = call.session ? call.session : appl.MainContext;
-        if (session && appl.Services.GetAppParam
-            && appl.Services.GetAppParam(*session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
+        TZThread& session = CallSession(call);
+        if (appl.Services.GetAppParam
+            && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
             ThrowNeedsMissing(QStringLiteral("CollapseRightPage"),
                               QStringLiteral("the main window's right page of activities"));
     });

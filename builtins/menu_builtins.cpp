@@ -1,5 +1,6 @@
 #include "builtins/menu_builtins.h"
 
+#include "builtins/call_session.h"
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
@@ -10,6 +11,7 @@
 #include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/menu_text.h"
+#include "core/user_rights.h"
 #include "core/zthread.h"
 #include "forms/default_file.h"
 #include "forms/dform.h"
@@ -318,8 +320,7 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
 
     const auto clear = [](CommandCall& call, bool evenForDevelopers) {
         if (!evenForDevelopers) {
-            const TZThread* session = call.session ? call.session : ScriptAppl().MainContext;
-            if (session && session->Developer)
+            if (CallSession(call).State<UserRights>().Developer)
                 return;
         }
         auto* control = dynamic_cast<TControl*>(liveComponent(call.engine, call.args.at(0)));

@@ -5,7 +5,6 @@
 #include "builtins/demo_recording.h"
 #include "builtins/desktop_builtins.h"
 #include "builtins/emb_sql_builtins.h"
-#include "builtins/erp_helpers.h"
 #include "builtins/excel_builtins.h"
 #include "builtins/file_builtins.h"
 #include "builtins/form_command_families.h"
@@ -46,7 +45,6 @@ void RegisterLibraryBuiltins(ScriptEngine& engine)
     RegisterPrintGridBuiltins(engine);
     RegisterDesktopBuiltins(engine);
     RegisterCodedNumberRoutines(engine);
-    RegisterErpHelpers(engine);
     RegisterExcelBuiltins(engine);
     RegisterWordBuiltins(engine);
     RegisterWordInputForms(engine);

@@ -83,7 +83,7 @@ void RegisterServerFileCopy(ScriptEngine& engine)
         [](CommandCall& call) {
             if (call.count != 5 && call.count != 6)
                 return;
-            TZThread* session = SessionOrMain(call.session);
+            TZThread* session = call.session;
             if (!session)
                 throw EScriptError(QStringLiteral("CopyFileFromServer: no session to ask the server through"));
             const QString& serverName = call.args.at(2);

@@ -157,7 +157,7 @@ void RegisterOpeners(ScriptEngine& engine)
     f.add(QStringLiteral("ExecuteServerFun"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         TDAppl* appl = TDAppl::Instance();
-        TZThread* context = call.session ? call.session : appl ? appl->MainContext : nullptr;
+        TZThread* context = call.session;
         if (!appl || !context || !context->Application)
             throw EScriptError(QStringLiteral("ExecuteServerFun: no session to send %1 from").arg(call.args.at(0)));
         QStringList arguments{context->UserName, appl->LocalIP};

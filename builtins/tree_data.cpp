@@ -143,8 +143,7 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
                 throw EScriptError(
                     QStringLiteral("CreateTreeData: %1 and %2 must be queries").arg(call.args.at(0), call.args.at(1)));
             const QStringList parameters = call.args.texts(3, 9);
-            TDAppl* appl = TDAppl::Instance();
-            TZThread* session = appl && appl->MainContext ? appl->MainContext : call.session;
+            TZThread* session = call.session;
             std::unique_ptr<TZFlatTable> tree;
             try {
                 tree = CreateTreeData(*top.query, child.query->SQL, call.args.at(2), parameters, session);

@@ -1,6 +1,7 @@
 // The script built-ins of the session's user and station: ChangeUserPwd and
 // ChangeTerminalUser, both on the main session context.
 
+#include "builtins/call_session.h"
 #include "core/appl.h"
 #include "core/appl_users.h"
 #include "core/station.h"
@@ -12,15 +13,10 @@ void RegisterUserBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("ChangeUserPwd"), Takes(), [](CommandCall&) {
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && appl->MainContext)
-            ChangeUserPwd(*appl->MainContext);
-    });
+    commands.add(QStringLiteral("ChangeUserPwd"), Takes(), [](CommandCall& call) { ChangeUserPwd(CallSession(call)); });
     commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && appl->MainContext)
-            ChangeTerminalUser(*appl, *appl->MainContext, call.args.at(0), call.args.at(1), call.args.at(2));
+        if (TDAppl* appl = TDAppl::Instance())
+            ChangeTerminalUser(*appl, CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));
     });
 }
 

@@ -224,12 +224,12 @@ void RegisterWordInputForms(ScriptEngine& engine)
     c.add(QStringLiteral("ConfigInputFormForm"), Takes(Handle), [](CommandCall& call) {
         TDataPanel& type = InputTypeGroup(call, QStringLiteral("ConfigInputFormForm"));
         OpenInputForm(call, type.GetFieldText(QStringLiteral("FM_NAME")),
-                      type.GetFieldText(QStringLiteral("TABLE_NAME")), SessionOrMain(call.session));
+                      type.GetFieldText(QStringLiteral("TABLE_NAME")), call.session);
     });
     c.add(QStringLiteral("ConfigInputFormTable"), Takes(Handle), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("ConfigInputFormTable");
         TDataPanel& type = InputTypeGroup(call, builtin);
-        TZThread* session = SessionOrMain(call.session);
+        TZThread* session = call.session;
         const QString table = type.GetFieldText(QStringLiteral("TABLE_NAME"));
         if (type.GetFieldText(QStringLiteral("TABLE_CONF_FLAG")) != u"1") {
             const QString document = LocalCopy(builtin, type.GetFieldText(QStringLiteral("DOC_NAME")), session);
@@ -254,7 +254,7 @@ void RegisterWordInputForms(ScriptEngine& engine)
     });
     c.add(QStringLiteral("LoadInputDocForm"), Takes(Text), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("LoadInputDocForm");
-        TZThread* session = SessionOrMain(call.session);
+        TZThread* session = call.session;
         const QStringList type = FirstRow(
             session,
             QStringLiteral("SELECT FM_NAME, TABLE_NAME, DOC_NAME FROM OV_FORMINPUTTYPE WHERE OV_FORMINPUTTYPE = :T"),

@@ -188,7 +188,7 @@ void RegisterWorkbookImport(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     engine.commands().add(QStringLiteral("ImportDataFromXLS"), Takes(Text, Text, Text), [](CommandCall& call) {
-        TZThread* session = SessionOrMain(call.session);
+        TZThread* session = call.session;
         if (!session)
             Refuse(QStringLiteral("no session to import into"));
         const QString path =

@@ -7,7 +7,6 @@
 #include "core/appl_settings.h"
 #include "core/login_state.h"
 #include "core/macro_recorder.h"
-#include "core/server_accounts.h"
 #include "platform/base/registry.h"
 
 #include <QDate>
@@ -134,8 +133,6 @@ public:
     // Set by the session start-up's login.
     LoginState Login;
     QString UserMenuFileName;
-    // Set by every post of a schema table: its post hooks then write trace lines.
-    bool PostTrace = false;
     // Set while the server's database upgrade runs: received commands are ignored.
     std::atomic<bool> Maintenance{false};
     // How received commands run and the remote service starts (core/appl_commands.h).
@@ -246,9 +243,6 @@ public:
     void SelectVudoVudYear(TZThread& context);
     void ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                          const QString& clientPath, const QString& serverUrl);
-
-    // The server's SMS, FTP and mail accounts, read with the server values.
-    ServerAccounts Accounts;
 
     // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
     // Set by the first OpenForm; until then the message hook lets every message pass.

@@ -100,26 +100,4 @@ bool RemoteServiceStarted(TDAppl& appl)
     return side->remoteServiceStarted;
 }
 
-std::mutex& RunningAgentsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-void AddRunningAgent(TAgent* agent, TZThread& context)
-{
-    if (!agent || !context.Application)
-        return;
-    std::lock_guard<std::mutex> guard(RunningAgentsLock());
-    context.Application->RunningAgents.append(agent);
-}
-
-void RemoveRunningAgent(TAgent* agent, TZThread& context)
-{
-    if (!context.Application)
-        return;
-    std::lock_guard<std::mutex> guard(RunningAgentsLock());
-    context.Application->RunningAgents.removeOne(agent);
-}
-
 }  // namespace zentra

@@ -1,11 +1,11 @@
 #pragma once
 // The command side of the application object: executing received commands (on the remote
-// service's threads, sent in process, from the idle poll), the start of the remote service
-// and the running agents of each installed application. Commands, agents and the remote
-// service live in layers above core; they register their work here at start-up. Core
-// keeps what is the application object's own: nothing runs while the maintenance flag is
-// set, the remote service starts once and with the main session context, and a failure is
-// logged and turns into no reply. Every path of a command passes here once.
+// service's threads, sent in process, from the idle poll) and the start of the remote
+// service. Commands, agents and the remote service live in layers above core; they
+// register their work here at start-up. Core keeps what is the application object's own:
+// nothing runs while the maintenance flag is set, the remote service starts once and with
+// the main session context, and a failure is logged and turns into no reply. Every path
+// of a command passes here once.
 
 #include <QString>
 
@@ -45,13 +45,5 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
 // "A_USERS_MESSAGE" and what was created stays.
 void StartRemoteService(TDAppl& appl, TZThread& context);
 bool RemoteServiceStarted(TDAppl& appl);
-
-// The running agents of the context's application, in the order they were added.
-void AddRunningAgent(TAgent* agent, TZThread& context);
-// Removes the agent when it is in the list; the agent is not freed.
-void RemoveRunningAgent(TAgent* agent, TZThread& context);
-// Requests on several threads find, load and unload running agents: every application's
-// list is read and changed only under this lock (the two functions above take it).
-std::mutex& RunningAgentsLock();
 
 }  // namespace zentra

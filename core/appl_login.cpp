@@ -3,6 +3,7 @@
 // variables; up to four requests are sent while the answer is a refusal.
 
 #include "core/appl.h"
+#include "core/user_rights.h"
 
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
@@ -102,20 +103,19 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
             context.SqlFlavour = value("sqlflavor");
         UserMenuFileName = value("umenu");
         context.UserKey = value("userid");
-        context.Administrator = context.Developer = context.B2BInterface = context.CeoDashboard =
-            context.CompanyScorecard = false;
         const auto right = [&value](const char* name) { return value(name) == u"1"; };
-        context.Administrator = right("isadmin");
-        if (!context.Administrator)
+        UserRights& rights = context.State<UserRights>();
+        rights.Administrator = right("isadmin");
+        if (!rights.Administrator)
             ResourceSavePermission = false;
-        context.Developer = right("isdeveloper");
-        context.DepartmentHead = right("isdephead");
-        context.CalendarUser = right("gen_cal");
-        context.CalendarViewer = right("gen_cal_viewer");
+        rights.Developer = right("isdeveloper");
+        rights.DepartmentHead = right("isdephead");
+        rights.CalendarUser = right("gen_cal");
+        rights.CalendarViewer = right("gen_cal_viewer");
         context.UserName = value("username");
-        context.CeoDashboard = right("CEO_DASHBOARD");
-        context.B2BInterface = right("B2B_INTERFACE");
-        context.CompanyScorecard = right("COMPANY_BSC");
+        rights.CeoDashboard = right("CEO_DASHBOARD");
+        rights.B2BInterface = right("B2B_INTERFACE");
+        rights.CompanyScorecard = right("COMPANY_BSC");
         application.ServerProjectName = value("ServerProjectName");
         DemoApplication = right("IsDemoApplication");
 

@@ -4,6 +4,7 @@
 
 #include "core/appl.h"
 
+#include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -55,7 +56,7 @@ void TDAppl::SelectWorkDB(TZThread& context)
         Login.FiscalYearKey.clear();
         Login.PeriodKey.clear();
         QString yearText, yearDescription, companyDescription, periodText;
-        const bool fromForm = (application.UseErpCompanyWindow
+        const bool fromForm = (application.State<ErpSwitches>().UseErpCompanyWindow
                                || lastForm.compare(QStringLiteral("ETXRPER.FM"), Qt::CaseInsensitive) == 0)
                               && IsGuiMode();
         if (fromForm && FormOpenedLast && Services.FormFieldValue) {

@@ -8,6 +8,7 @@
 // available until <layer> exists" and goes on as if it had done nothing.
 
 #include "core/appl_settings.h"
+#include "core/result_row.h"
 #include "core/service_slot.h"
 
 #include <QHash>
@@ -67,9 +68,6 @@ public:
     virtual int IdleSeconds() const { return -1; }
 };
 
-// A row of a query, each field's value as text.
-using ResultRow = QHash<QString, QString>;
-
 // An agent the application object creates: kind (2 server, 1 terminal, 5 scheduler or
 // planner), name, id, and whether its variables are stored in OV_STATUS.
 struct AgentSpec {
@@ -125,9 +123,11 @@ struct ApplServices : RequiredSlots {
     Optional<void(TDAppl&)> FreeLookupCache{"the drop-down selection lists"};
 
     // --- Command transport, agents and the remote service ---
-    Required<TAgent*(TZServer&, const AgentSpec&)> CreateAgent{this, "CreateAgent"};
-    // Writes the agent's changed variables (when asked) and frees it.
-    Required<void(TAgent*, bool flush)> FreeAgent{this, "FreeAgent"};
+    // Makes the application's fixed agent of that spec, unless it has one.
+    Required<void(TZServer&, const AgentSpec&)> StartFixedAgent{this, "StartFixedAgent"};
+    // Frees every agent of the application (the running ones with their changed variables
+    // written); a failure to free one does not stop the others.
+    Required<void(TZServer&)> FreeAgents{this, "FreeAgents"};
     // Starts one planner agent from its OV_AGENT row; raises on failure.
     Optional<void(TZServer&, const ResultRow&)> StartPlannerAgent{"the scheduler and planner agents"};
     Optional<void(TZServer&)> StartSchedulerTimer{"the scheduler and planner agents"};

@@ -7,6 +7,7 @@
 #include "core/appl_commands.h"
 #include "core/gui_mode.h"
 #include "core/local_ip.h"
+#include "core/server_accounts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -55,7 +56,8 @@ void TDAppl::StartUpActiveDirectory(TZThread& context)
 void TDAppl::StartUpSMSSenderIds(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpSMSSenderIds 1"));
-    if (!context.Application->HostedHere || Accounts.Sms.User.isEmpty())
+    ServerAccounts& accounts = context.Application->State<ServerAccounts>();
+    if (!context.Application->HostedHere || accounts.Sms.User.isEmpty())
         return;
     if (HasService(Services.SelectRows, "StartUpSMSSenderIds", "the query")) {
         try {
@@ -64,7 +66,7 @@ void TDAppl::StartUpSMSSenderIds(TZThread& context)
                                          "OV_STEP, OV_PROCESS"),
                           QStringLiteral("WHERE (OV_STEP.OV_PROCESS = OV_PROCESS.OV_PROCESS) AND"),
                           QStringLiteral("(OV_STEP.FINISHED <> 1) AND (OV_STEP.SMSID <> '')")});
-            BindSmsSenderIds(Accounts.Sms, rows);
+            BindSmsSenderIds(accounts.Sms, rows);
         } catch (...) {  // the identities stay as far as they were bound
         }
     }
@@ -80,9 +82,8 @@ void TDAppl::StartUpServerAgents(TZThread& context)
     if (application.HostedHere) {
         if (DebugLog.load() == 0)
             DebugLog = 1;
-        if (HasService(Services.CreateAgent, "StartUpServerAgents", "the agents"))
-            application.ServerAgent =
-                Services.CreateAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
+        if (HasService(Services.StartFixedAgent, "StartUpServerAgents", "the agents"))
+            Services.StartFixedAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
     }
     WriteTrace(QStringLiteral("StartUpServerAgents 2"));
 }
@@ -186,25 +187,8 @@ void TDAppl::CloseAllPages()
 // Frees the running agents (their variables written) and the session's own agents.
 void TDAppl::FreeSessionAgents(TZServer& application)
 {
-    const bool agents = HasService(Services.FreeAgent, "ShutDown", "the agents");
-    QList<TAgent*> running;
-    {
-        std::lock_guard<std::mutex> guard(RunningAgentsLock());
-        running.swap(application.RunningAgents);
-    }
-    for (TAgent* agent : running) {
-        try {
-            if (agents)
-                Services.FreeAgent(agent, true);
-        } catch (...) {  // the next agent is still released
-            LogCurrentException();
-        }
-    }
-    for (TAgent** agent : {&application.TerminalAgent, &application.SchedulerAgent, &application.ServerAgent}) {
-        if (*agent && agents)
-            Services.FreeAgent(*agent, false);
-        *agent = nullptr;
-    }
+    if (HasService(Services.FreeAgents, "ShutDown", "the agents"))
+        Services.FreeAgents(application);
 }
 
 void TDAppl::ShutDown(TZThread& context)

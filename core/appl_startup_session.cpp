@@ -7,6 +7,7 @@
 
 #include "core/appl_commands.h"
 #include "core/appl_users.h"
+#include "core/erp_switches.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -69,7 +70,7 @@ void TDAppl::StartUpSession(TZThread& context)
         Login.OfflineMode = true;
         Login.Result = 1;
         Login.SelectionDone = true;
-        application.UseErpCompanyWindow = false;
+        application.State<ErpSwitches>().UseErpCompanyWindow = false;
     }
 
     if (login)
@@ -85,20 +86,21 @@ void TDAppl::StartUpSession(TZThread& context)
         return;
 
     // ERP options: "TRUE" sets an option, anything else leaves the registry's value.
+    ErpSwitches& erp = application.State<ErpSwitches>();
     auto isTrue = [&](const char* code) { return GetAppParam(&application, QString::fromLatin1(code)) == u"TRUE"; };
     if (isTrue("OV_GUSELOCALERP"))
-        application.UseLocalERP = true;
+        erp.UseLocalERP = true;
     if (isTrue("OV_GUSEVUDOVUD"))
-        application.UseVudovud = true;
+        erp.UseVudovud = true;
     if (isTrue("OV_GUSEGENLOG"))
-        application.UseGenLog = 1;
+        erp.UseGenLog = 1;
     if (isTrue("OV_GUSEGENACC"))
-        application.UseGeneralAccounting = 1;
+        erp.UseGeneralAccounting = 1;
     if (isTrue("OV_GUSERUDAZUVA"))
-        application.UseErpCompanyWindow = true;
+        erp.UseErpCompanyWindow = true;
 
-    if (application.UseLocalERP) {
-        if (application.UseErpCompanyWindow) {
+    if (erp.UseLocalERP) {
+        if (erp.UseErpCompanyWindow) {
             // The form completes the choice through SelectWorkDB; a form closed without a
             // completed choice leaves the flag clear.
             Login.SelectionDone = false;
@@ -124,7 +126,7 @@ void TDAppl::StartUpSession(TZThread& context)
             SelectWorkDB(context);
         }
     }
-    if (application.UseVudovud)
+    if (erp.UseVudovud)
         SelectVudoVudYear(context);
 }
 
@@ -139,13 +141,9 @@ void TDAppl::StartUpApplication(TZThread& context)
     StartUpServerAgents(context);
     FetchSchemaFile(context);
     TZServer& application = *context.Application;
-    if (HasService(Services.CreateAgent, "StartUpApplication", "the agents")) {
-        if (!application.TerminalAgent)
-            application.TerminalAgent =
-                Services.CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
-        if (!application.SchedulerAgent)
-            application.SchedulerAgent =
-                Services.CreateAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});
+    if (HasService(Services.StartFixedAgent, "StartUpApplication", "the agents")) {
+        Services.StartFixedAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
+        Services.StartFixedAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});
     }
     WriteTrace(QStringLiteral("StartUpApplication 2"));
 }

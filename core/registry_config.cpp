@@ -1,7 +1,9 @@
 #include "core/registry_config.h"
 
 #include "core/appl.h"
+#include "core/erp_switches.h"
 #include "core/log_scrubber.h"
+#include "core/server_accounts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"
@@ -53,24 +55,25 @@ void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues
     context.DialogFreeLogin = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY"));
     if (key.ValueExists(QStringLiteral("ISDEMOAPPLICATION")))
         appl.DemoApplication = key.ReadBool(QStringLiteral("ISDEMOAPPLICATION"));
-    server.UseErpCompanyWindow = key.ReadString(QStringLiteral("extr_UseRudazUva")) == QLatin1String("1");
-    if (server.UseErpCompanyWindow)
-        server.UseVudovud = false;
-    server.UseLocalERP = key.ReadString(QStringLiteral("extr_UseLocalERP")) == QLatin1String("1");
-    if (server.UseLocalERP)
-        server.UseVudovud = false;
+    ErpSwitches& erp = server.State<ErpSwitches>();
+    erp.UseErpCompanyWindow = key.ReadString(QStringLiteral("extr_UseRudazUva")) == QLatin1String("1");
+    if (erp.UseErpCompanyWindow)
+        erp.UseVudovud = false;
+    erp.UseLocalERP = key.ReadString(QStringLiteral("extr_UseLocalERP")) == QLatin1String("1");
+    if (erp.UseLocalERP)
+        erp.UseVudovud = false;
     if (!withServerValues)
         return;
 
     server.DbConnection = ReadRegistrySecret(key, QStringLiteral("DBCONNECTION"));
     server.DbPrepared = key.ReadString(QStringLiteral("DBPREPARED"));
     server.DocumentsFolder = key.ReadString(QStringLiteral("ORVODOCUMENTSDIR"));
-    appl.Accounts.Read(key);
+    server.State<ServerAccounts>().Read(key);
     if (key.ReadString(QStringLiteral("extr_UseGenLog")) == QLatin1String("1")) {
-        server.UseGenLog = 1;
-        server.UseGeneralAccounting = 0;
+        erp.UseGenLog = 1;
+        erp.UseGeneralAccounting = 0;
     } else {
-        server.UseGenLog = 0;
+        erp.UseGenLog = 0;
     }
 }
 
@@ -115,7 +118,7 @@ void TDAppl::WriteRegistryConfig(bool allValues, TZThread* context)
         key.WriteSecret(QStringLiteral("DBCONNECTION"), server.DbConnection);
         key.WriteString(QStringLiteral("DBPREPARED"), server.DbPrepared);
         key.WriteString(QStringLiteral("ORVODOCUMENTSDIR"), server.DocumentsFolder);
-        Accounts.Write(key);
+        server.State<ServerAccounts>().Write(key);
     }
     key.Close();
 }

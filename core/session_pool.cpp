@@ -108,6 +108,7 @@ void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer&
     context.LastError.clear();
     context.TransLevel = 0;
     context.StartTime = QDateTime::currentDateTime();
+    RunSessionEvent(context, SessionEvent::Start);
 }
 
 void TSessionPool::connect(TZThread& context, TZServer& application)
@@ -148,6 +149,8 @@ void TSessionPool::ReleaseSessionContext(TZThread* context)
     std::lock_guard guard(m_appl.PoolLock);
     if (std::find(m_pool.begin(), m_pool.end(), context) == m_pool.end())
         return;
+    // The session's hooks still see its connection.
+    RunSessionEvent(*context, SessionEvent::End);
     // A connection that is clean is kept for the context's next request: opening one
     // costs a request more than the statements it runs. One left in a transaction (a
     // request that failed half-way) is closed, so its changes are rolled back.

@@ -36,6 +36,8 @@ public:
     // request to the same database, else a newly opened one; a failing connect
     // is reported through the entry-failure handler and the context is still returned,
     // its connection not connected.
+    // Every acquire starts a session and every release ends one: the session hooks
+    // (core/state_slots.h) run then, the end's while the connection is still there.
     TZThread* AcquireSessionContext(const QString& applicationName, const QString& callerType,
                                     TZThread* given = nullptr);
     // Takes the context's connection away (kept with the context for its next acquire of

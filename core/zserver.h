@@ -3,6 +3,7 @@
 // "Software\zentravel"): its folders, server address, options and main session context.
 
 #include "core/parameters.h"
+#include "core/state_slots.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,6 @@ namespace zentra {
 class TZThread;
 class TRdb;      // schema model, built by the storage layer
 class TCommand;  // command message, built by the command layer
-class TAgent;    // agents, built by the agent layer
 
 class TZServer {
 public:
@@ -44,15 +44,20 @@ public:
     QString ServerPort;       // "DovaRuzirServerPort"
     std::array<QString, 5> QueryWatch;
     TZParametersHolder Parameters;  // loaded at login; swapped whole on reload
-    TAgent* ServerAgent = nullptr;
-    TAgent* TerminalAgent = nullptr;
-    TAgent* SchedulerAgent = nullptr;
-    QList<TAgent*> RunningAgents;
-    bool UseLocalERP = false;
-    bool UseErpCompanyWindow = false;
-    int UseGenLog = 0;
-    bool UseVudovud = false;
-    int UseGeneralAccounting = 0;
+
+    // The state a subsystem keeps for this application (core/state_slots.h); its hooks
+    // run for every session of the application. The state is the subsystem's, not part
+    // of the application's own fields: a reader holding the application as const still
+    // reaches (and makes) it.
+    template <class T>
+    T& State() const
+    {
+        return m_state.State<T>();
+    }
+    StateSlots& Slots() const { return m_state; }
+
+private:
+    mutable StateSlots m_state;
 };
 
 // The storage layer registers how a schema model is made for a new installed

@@ -11,6 +11,13 @@ TZThread::TZThread(QString callerType) : CallerType(std::move(callerType)) {}
 
 TZThread::~TZThread() = default;
 
+void RunSessionEvent(TZThread& session, SessionEvent event)
+{
+    if (session.Application)
+        session.Application->Slots().Run(event, session);
+    session.Slots().Run(event, session);
+}
+
 void SetThrVal(TZThread* context, const QString& name, const QString& value)
 {
     if (context)

@@ -5,6 +5,8 @@
 // level and free named values. It is not an operating-system thread; one thread uses a
 // context at a time.
 
+#include "core/state_slots.h"
+
 #include <QDateTime>
 #include <QMap>
 #include <QString>
@@ -39,22 +41,6 @@ public:
     QString Language;                            // registry value "LANGUAGE"
     QString SqlFlavour;                          // "MSACCESS", "MSSQLSERVER" or "ORACLE"
 
-    // Resource files fetched or created in this session: bare names and server
-    // addresses, pair by pair.
-    QStringList FetchedFileNames;
-    QStringList FetchedFileServers;
-    int FetchedFileCount = 0;
-
-    // The user's rights, from the login reply.
-    bool Administrator = false;
-    bool Developer = false;
-    bool DepartmentHead = false;
-    bool CalendarUser = false;
-    bool CalendarViewer = false;
-    bool B2BInterface = false;
-    bool CeoDashboard = false;
-    bool CompanyScorecard = false;
-
     QString DialogFreeLogin;  // "YES": log in without the dialog (registry "ACTIVE_DIRECTORY")
     // The user-interface texts of the context's language; pooled contexts share the main
     // context's holder.
@@ -70,6 +56,16 @@ public:
 
     // Named values (SetThrVal / GetThrVal); names compare without regard to letter case,
     // as the sorted name list does.
+    // The state a subsystem keeps for this session (core/state_slots.h). It belongs to
+    // the subsystem, not to the session's own fields: a reader that holds the session as
+    // const still reaches (and makes) it.
+    template <class T>
+    T& State() const
+    {
+        return m_state.State<T>();
+    }
+    StateSlots& Slots() const { return m_state; }
+
     bool HasNamedValues() const { return !m_values.isEmpty(); }
     void ClearNamedValues() { m_values.clear(); }
 
@@ -77,6 +73,7 @@ private:
     friend void SetThrVal(TZThread* context, const QString& name, const QString& value);
     friend QString GetThrVal(const TZThread* context, const QString& name);
     QMap<QString, QString> m_values;  // upper-cased name -> value
+    mutable StateSlots m_state;
 };
 
 // Stores a named value; a later value of the same name replaces the earlier one.

@@ -1,6 +1,5 @@
 #include "forms/command_button.h"
 
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
+#include "script/engine.h"
 
 #include <QDir>
 #include <QIcon>
@@ -41,11 +41,10 @@ TCommandBtn::TCommandBtn(TComponent* owner) : TGlowButton(owner)
     SetVisible(true);
 }
 
-TDAppl* TCommandBtn::appl() const
+TZThread* TCommandBtn::session() const
 {
-    if (auto* form = dynamic_cast<TDForm*>(Owner()); form && form->Runtime())
-        return &form->Runtime()->Appl();
-    return TDAppl::Instance();
+    auto* form = dynamic_cast<TDForm*>(Owner());
+    return form ? form->Session() : nullptr;
 }
 
 void TCommandBtn::SetDesignCaption(const QString& caption)
@@ -56,8 +55,7 @@ void TCommandBtn::SetDesignCaption(const QString& caption)
 
 void TCommandBtn::showCaption()
 {
-    TDAppl* a = appl();
-    SetCaption(m_designing || !a ? m_designCaption : TranslateText(a->MainContext, m_designCaption));
+    SetCaption(m_designing ? m_designCaption : TranslateText(session(), m_designCaption));
 }
 
 void TCommandBtn::SetDesigning(bool on)
@@ -85,21 +83,19 @@ void TCommandBtn::KeyDown(quint16& key, TShiftState shift)
 
 void TCommandBtn::runCommand()
 {
-    TDAppl* a = appl();
-    if (m_designing || !IsGuiMode() || ComStr.isEmpty() || !a || !a->MainContext)
-        return;
-    if (!a->HasService(a->Services.RunScript, "TCommandBtn.Click", "the script engine"))
+    auto* form = dynamic_cast<TDForm*>(Owner());
+    if (m_designing || !IsGuiMode() || ComStr.isEmpty() || !form || !form->Runtime() || !form->Session())
         return;
     // A copy: the command may free the button (closing its form).
     const QString command = ComStr;
-    a->Services.RunScript(command, *a->MainContext, dynamic_cast<TDForm*>(Owner()));
+    form->Runtime()->Engine().RunCommandText(command, form, form->Session());
 }
 
 void TCommandBtn::loadBitmap()
 {
     SetIcon(QIcon());
-    TDAppl* a = appl();
-    const TZServer* application = a && a->MainContext ? a->MainContext->Application : nullptr;
+    const TZThread* buttonSession = session();
+    const TZServer* application = buttonSession ? buttonSession->Application : nullptr;
     if (BitmapName.isEmpty() || !application || application->ResourceFolder.isEmpty())
         return;
     // A plain name inside the resource folder: a stored path cannot leave it.

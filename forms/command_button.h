@@ -13,7 +13,7 @@
 
 namespace zentra {
 
-class TDAppl;
+class TZThread;
 template <class T>
 class RecordBinding;
 class TRes;
@@ -52,7 +52,8 @@ private:
     void runCommand();
     void showCaption();
     void loadBitmap();
-    TDAppl* appl() const;
+    // The session of the button's form; none for a button outside a run-time form.
+    TZThread* session() const;
 
     QString m_designCaption;
     bool m_designing = false;

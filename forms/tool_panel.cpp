@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/command_text.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -212,8 +213,8 @@ void TDForm::AddRecordToolPanels()
     const bool edit = Task == TTask::ptEdit;
     const bool record = edit || Task == TTask::ptAppend || Task == TTask::ptDelete;
     const TZThread* session = Session();
-    const bool administrator = session && session->Administrator;
-    const bool developer = session && session->Developer;
+    const bool administrator = session && session->State<UserRights>().Administrator;
+    const bool developer = session && session->State<UserRights>().Developer;
     auto add = [this](const char* word, int image) { AddToolPanel(1, Translate(QLatin1String(word)), image); };
 
     if (record && ClassName() == u"TDForm" && !OneOf(name, {"OV_SYS_DOC", "OV_ZEN_DOC", "OV_LOC_DOC"}))

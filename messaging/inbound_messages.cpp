@@ -7,7 +7,7 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
+#include "core/server_accounts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "messaging/inbound_folder.h"
@@ -104,8 +104,8 @@ bool keepReadCopy(TZThread& session, const QString& name, const QByteArray& byte
 // Runs an action's work under the server agent's lock of that action, as the dispatcher does.
 void underActionLock(TZThread& session, const QString& action, const std::function<void()>& work)
 {
-    RunUnderActionLock(session.Application ? session.Application->ServerAgent : nullptr, FindServerAgentAction(action),
-                       work);
+    RunUnderActionLock(session.Application ? session.Application->State<AgentDirectory>().ServerAgent : nullptr,
+                       FindServerAgentAction(action), work);
 }
 
 // One pass over the application's SMS gateway file / response files, when it has them.
@@ -195,9 +195,9 @@ std::optional<InboundResponse> ReadResponse(const QByteArray& bytes, const QStri
 
 int GetInboundSmses(TZThread& session, const QString& caller, InboundSmsSource& source)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl)
+    if (!session.Application)
         return 0;
+    ServerAccounts& accounts = session.Application->State<ServerAccounts>();
     const QStringList lines = source.Receive();
     int woken = 0;
     for (const QString& line : lines) {
@@ -209,7 +209,7 @@ int GetInboundSmses(TZThread& session, const QString& caller, InboundSmsSource& 
         const QString id = fields[4].trimmed();
         if (id.isEmpty())
             continue;
-        for (TSmsSenderID& sender : appl->Accounts.Sms.SenderIds) {
+        for (TSmsSenderID& sender : accounts.Sms.SenderIds) {
             if (sender.SenderId != id)
                 continue;
             // An identity no job waits on (never bound, or answered already) wakes nobody.
@@ -276,8 +276,7 @@ std::unique_ptr<InboundSmsSource> ApplicationSmsSource(TZThread& session)
 
 std::unique_ptr<ResponseFileStore> ApplicationResponseFiles(TZThread& session)
 {
-    TDAppl* appl = TDAppl::Instance();
-    const FtpAccount ftp = appl ? appl->Accounts.Ftp : FtpAccount{};
+    const FtpAccount ftp = session.Application ? session.Application->State<ServerAccounts>().Ftp : FtpAccount{};
     if (!ftp.Host.trimmed().isEmpty()) {
         LogTrace(QStringLiteral("get_inbound_mails: the FTP server %1 cannot be reached from this server; leave "
                                 "SERVER_FTP_HOST empty to read the response files from a local folder")

@@ -4,6 +4,7 @@
 #include "comm/command_codec.h"
 #include "comm/send_command.h"
 #include "core/appl.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -188,8 +189,8 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         context->UserName = identity ? identity->userName : QString();
         context->LoginName = identity ? identity->loginName : QString();
         context->UserKey = identity ? identity->userKey : QString();
-        context->Administrator = identity && identity->isAdmin;
-        context->Developer = identity && identity->isDeveloper;
+        context->State<UserRights>().Administrator = identity && identity->isAdmin;
+        context->State<UserRights>().Developer = identity && identity->isDeveloper;
     }
     CommandReply reply;
     try {

@@ -14,6 +14,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/format_settings.h"
+#include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
 #include "services/expert_services.h"
@@ -182,12 +183,11 @@ void RenewPeriodicDocuments(TZThread& session, const QString&)
                          {old});
         // The renewal agent's start is the application's business: one that is missing
         // or fails is logged, and the renewal stays.
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && appl->Services.RunScript) {
+        if (ScriptEngine* engine = AgentEngine()) {
             try {
-                appl->Services.RunScript(
-                    QStringLiteral("call bpm_startagent(\"RENEW_EXTERNAL_ISO_DOCUMENT\",%1)").arg(renewed), session,
-                    nullptr);
+                engine->RunCommandText(
+                    QStringLiteral("call bpm_startagent(\"RENEW_EXTERNAL_ISO_DOCUMENT\",%1)").arg(renewed), nullptr,
+                    &session);
             } catch (const std::exception& e) {
                 LogTrace(QStringLiteral("RenewPeriodicDocuments: the renewal agent of document %1 did not start: %2")
                              .arg(renewed, ExceptionMessage(e)));
@@ -198,7 +198,7 @@ void RenewPeriodicDocuments(TZThread& session, const QString&)
 
 void WakePlannerAgents(TZThread& session, const QString& caller)
 {
-    TAgent* server = session.Application ? session.Application->ServerAgent : nullptr;
+    TAgent* server = session.Application ? session.Application->State<AgentDirectory>().ServerAgent : nullptr;
     if (!server)
         return;
     for (const ServiceRow& planner :

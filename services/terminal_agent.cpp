@@ -1,8 +1,10 @@
 #include "services/terminal_agent.h"
 
+#include "agents/agent_lookup.h"
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "script/engine.h"
 
 namespace zentra {
 
@@ -71,12 +73,13 @@ void RegisterTerminalAgentActions(TDAppl& appl)
             a->WriteTrace(QStringLiteral("pupupinfo_message: \"%1\" is no pop-up record").arg(key));
             return nullptr;
         }
-        if (call.session && a->HasService(a->Services.RunScript, "pupupinfo_message", "the script engine"))
-            a->Services.RunScript(
+        ScriptEngine* engine = AgentEngine();
+        if (call.session && engine)
+            engine->RunCommandText(
                 QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_POPUPINFO_E.FM\",\"WORK.OV_POPUPINFO\",1,\"%1=OV_"
                                "POPUPINFO\")")
                     .arg(key),
-                *call.session, nullptr);
+                nullptr, call.session);
         return nullptr;
     });
     RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [a](TActionCall& call) -> CommandReply {

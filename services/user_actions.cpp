@@ -5,6 +5,7 @@
 #include "core/appl.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"
+#include "core/user_rights.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
@@ -34,7 +35,7 @@ Requester requesterOf(const TActionCall& call)
     if (call.identity)
         return {call.identity->userName, call.identity->isAdmin};
     if (call.session)
-        return {call.session->UserName, call.session->Administrator};
+        return {call.session->UserName, call.session->State<UserRights>().Administrator};
     return {};
 }
 

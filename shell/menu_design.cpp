@@ -4,6 +4,7 @@
 #include "core/appl.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
+#include "core/user_rights.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -262,8 +263,8 @@ void RegisterFormMenus(TDAppl& appl, FormRuntime& runtime)
         try {
             const TZThread* session = appl.MainContext;
             const std::optional<QList<int>> codes =
-                DesignMenuCodes(form.Task, session && session->Developer, session && session->Administrator,
-                                appl.ResourceSavePermission);
+                DesignMenuCodes(form.Task, session && session->State<UserRights>().Developer,
+                                session && session->State<UserRights>().Administrator, appl.ResourceSavePermission);
             if (codes)
                 AddDesignMenu(appl, form, *codes);
             if (form.Task == TTask::ptBrowse)

@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/form_dock.h"
+#include "core/user_rights.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_task.h"
@@ -126,7 +127,7 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
     for (const QString& title : titles)
         filters->Add(plainItem(&form, title,
                                onForm([](TDAppl& a, TDForm& f, const QString& t) { SelectSavedFilter(a, f, t); })));
-    if (context.Developer) {
+    if (context.State<UserRights>().Developer) {
         menu->Items()->Add(plainItem(&form, TranslateText(&context, QStringLiteral("Add Filter")), [&appl](TObject*) {
             runLine(appl, openFilterForm(QStringLiteral("ptAppend"), QStringLiteral("?=OV_FORM_BR_SQL")));
         }));

@@ -1,9 +1,11 @@
 #include "shell/menu_main.h"
 
 #include "core/appl.h"
+#include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
@@ -24,11 +26,11 @@ SystemMenuSession sessionOf(TDAppl& appl, const TZThread& context)
     SystemMenuSession s;
     s.Gui = IsGuiMode();
     s.HostedHere = context.Application && context.Application->HostedHere;
-    s.UseErp = context.Application && context.Application->UseVudovud;
-    s.Administrator = context.Administrator;
-    s.Developer = context.Developer;
-    s.DepartmentHead = context.DepartmentHead;
-    s.CeoDashboard = context.CeoDashboard;
+    s.UseErp = context.Application && context.Application->State<ErpSwitches>().UseVudovud;
+    s.Administrator = context.State<UserRights>().Administrator;
+    s.Developer = context.State<UserRights>().Developer;
+    s.DepartmentHead = context.State<UserRights>().DepartmentHead;
+    s.CeoDashboard = context.State<UserRights>().CeoDashboard;
     s.DemoApplication = appl.DemoApplication;
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/command_text.h"
+#include "core/erp_switches.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"
@@ -143,7 +144,7 @@ void fillNewMenu(Builder& b, TMenuItem* popup)
         }
     }
     const TZServer* application = b.m_context.Application;
-    for (const QString& code : FixedNewActionCodes(application && application->UseVudovud)) {
+    for (const QString& code : FixedNewActionCodes(application && application->State<ErpSwitches>().UseVudovud)) {
         const MenuAction action = b.m_window.LookupMenuAction ? b.m_window.LookupMenuAction(code) : MenuAction{};
         popup->Add(b.item(b.tr(action.Caption), action.Command, true));
     }

@@ -52,12 +52,18 @@ void SessionBeginTrans(TZThread* session)
 
 void SessionCommitTrans(TZThread* session)
 {
+    const bool outermost = session && session->TransLevel == 1;
     run(session, [](TTransSession* s, const TransTrace& t) { SessionCommitTrans(s, t); });
+    if (outermost)
+        RunSessionEvent(*session, SessionEvent::Commit);
 }
 
 void SessionRollbackTrans(TZThread* session)
 {
+    const bool outermost = session && session->TransLevel == 1;
     run(session, [](TTransSession* s, const TransTrace& t) { SessionRollbackTrans(s, t); });
+    if (outermost)
+        RunSessionEvent(*session, SessionEvent::Rollback);
 }
 
 void ExecSQLNoRows(const QString& sql, TZThread* session)

@@ -2,7 +2,6 @@
 
 #include "storage/db_connection.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
@@ -108,8 +107,7 @@ void LoadTableSchema(const QString& tableName, TRowWriter& tables, TRowWriter& f
     if (dialect == dialect::MsSqlServer) {
         const QString database = part(tableName, 0);
         const QString table = part(tableName, 2);
-        TDAppl* appl = TDAppl::Instance();
-        TZQuery query(appl && appl->MainContext ? appl->MainContext : session);
+        TZQuery query(session);
         query.UseClientMode();
         query.SQL = QStringList{QStringLiteral("EXEC [") + database + QStringLiteral("].DBO.sp_helpindex N'")
                                 + QString(table).replace(u'\'', QStringLiteral("''")) + u'\''};

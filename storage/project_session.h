@@ -2,11 +2,8 @@
 // What the resource openers keep for one session context: the record of the files
 // fetched (or found locally by a developer, or created) in this session, and the
 // session's developer right. The record starts empty with every session and is never
-// saved; it is used only by the thread that holds the context.
-//
-// The state is kept beside the session context, found by its address, until the context
-// carries it itself; the session's end must call EndProjectSession so that a later
-// context at the same address starts empty.
+// saved; it is kept on the session (core/state_slots.h) and used only by the thread that
+// holds it.
 
 #include <QStringList>
 
@@ -25,7 +22,7 @@ struct ProjectSession {
 
 // The context's state, made empty on first use.
 ProjectSession& ProjectSessionOf(const TZThread& context);
-// Drops the context's state (the session ended).
+// Drops the context's state: the next use starts empty.
 void EndProjectSession(const TZThread& context);
 
 }  // namespace zentra

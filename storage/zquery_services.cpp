@@ -55,20 +55,23 @@ QStringList columnsOf(db::Dataset& data)
 
 }  // namespace
 
+QList<ResultRow> SelectRows(TZThread& context, const QStringList& sql)
+{
+    TZQuery query(&context);
+    openOrRaise(query, sql);
+    QList<ResultRow> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        ResultRow row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.insert(query.Field(i).fieldName(), query.Field(i).asString());
+        rows << row;
+    }
+    return rows;
+}
+
 void RegisterSessionServices(TDAppl& appl, TSessionPool* pool)
 {
-    appl.Services.SelectRows = [](TZThread& context, const QStringList& sql) {
-        TZQuery query(&context);
-        openOrRaise(query, sql);
-        QList<ResultRow> rows;
-        for (query.First(); !query.Eof(); query.Next()) {
-            ResultRow row;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                row.insert(query.Field(i).fieldName(), query.Field(i).asString());
-            rows << row;
-        }
-        return rows;
-    };
+    appl.Services.SelectRows = [](TZThread& context, const QStringList& sql) { return SelectRows(context, sql); };
     appl.Services.GetAppParam = [](TZThread& context, const QString& name) {
         return GetAppParam(context.Application, name);
     };

@@ -5,6 +5,7 @@
 // (TSysDictSource).
 
 #include "core/parameters_row_source.h"
+#include "core/result_row.h"
 #include "storage/schema_sysdict.h"
 #include "storage/schema_upgrade.h"
 
@@ -14,10 +15,13 @@ class TDAppl;
 class TSessionPool;
 class TZThread;
 
-// Gives the application object the session services built here: SelectRows (a query on
-// the context, raising its error text), GetAppParam and, with a pool, releasing a
-// context to it.
+// Gives the application object the session services built here: SelectRows (below),
+// GetAppParam and, with a pool, releasing a context to it.
 void RegisterSessionServices(TDAppl& appl, TSessionPool* pool);
+
+// Runs a query on the context's connection and answers every row; an open that fails
+// raises the query's error text.
+QList<ResultRow> SelectRows(TZThread& context, const QStringList& sql);
 
 // Each run opens a query on the session; an open that fails raises the query's error
 // text. Values reach the caller as text, a null value as an empty text.

@@ -6,6 +6,7 @@
 #include "core/local_ip.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -114,8 +115,8 @@ void actAs(TZThread& session, const TSessionIdentity* user)
     session.UserName = user ? user->userName : QString();
     session.LoginName = user ? user->loginName : QString();
     session.UserKey = user ? user->userKey : QString();
-    session.Administrator = user && user->isAdmin;
-    session.Developer = user && user->isDeveloper;
+    session.State<UserRights>().Administrator = user && user->isAdmin;
+    session.State<UserRights>().Developer = user && user->isDeveloper;
 }
 
 }  // namespace

@@ -104,12 +104,12 @@ void RegisterAgentCalls(ScriptEngine& engine)
         TAgent* agent = CallingAgent(call.procedure);
         TZThread* session = AgentCommandSession(call.session, agent);
         if (!agent || !session || !call.procedure || call.waitFlag != kCallWaitLine || !session->Application
-            || !session->Application->ServerAgent)
+            || !session->Application->State<AgentDirectory>().ServerAgent)
             return;
         try {
             QStringList parameters{agent->FullName(), call.args.at(0)};
-            AgentExecute(*session->Application->ServerAgent, session->SessionKey, QStringLiteral("untilmessage"),
-                         parameters, nullptr, session);
+            AgentExecute(*session->Application->State<AgentDirectory>().ServerAgent, session->SessionKey,
+                         QStringLiteral("untilmessage"), parameters, nullptr, session);
             // The branch waits at this line, as for a step: the activation saves its
             // state and ends, and a "messagearrived" wake-up goes on from here.
             TProcedure& p = *call.procedure;

@@ -159,7 +159,7 @@ AgentLease CreateInstance(TAgent& prototype, TZThread& session)
     std::lock_guard<std::recursive_mutex> numbering(prototype.Lock(kInstanceNumberingLock));
     const QString id = QString::number(
         WholeNumberOf(QueryValue(&session, QStringLiteral("SELECT MAX(OV_AGENT) AS OV_AGENT FROM OV_AGENT"))) + 1);
-    if (!session.Application || !session.Application->ServerAgent)
+    if (!session.Application || !session.Application->State<AgentDirectory>().ServerAgent)
         throw Exception(
             QStringLiteral("The application has no server agent to register %1.%2").arg(prototype.Name, id));
     TDAppl* appl = TDAppl::Instance();
@@ -168,7 +168,8 @@ AgentLease CreateInstance(TAgent& prototype, TZThread& session)
         // The instance's row is the server's bookkeeping, whoever asked for the instance.
         const ServerOwnCall own;
         const CommandReply created =
-            AgentExecute(*session.Application->ServerAgent, session.SessionKey, QStringLiteral("create_agent"),
+            AgentExecute(*session.Application->State<AgentDirectory>().ServerAgent, session.SessionKey,
+                         QStringLiteral("create_agent"),
                          {prototype.Name, id, computer, QString(), QStringLiteral("TERMINAL_AG.admin"),
                           prototype.GetTypeName(), QString(), QStringLiteral("0")},
                          nullptr, &session);

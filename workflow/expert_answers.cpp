@@ -60,9 +60,9 @@ void AskServerExpert(TZThread& session, const QString& expert, const QStringList
         parameters << values.value(i);
     CommandReply reply;
     TZServer* application = session.Application;
-    if (application && application->HostedHere && application->ServerAgent)
-        reply = AgentExecute(*application->ServerAgent, session.SessionKey, QStringLiteral("AskExpert"), parameters,
-                             nullptr, &session);
+    if (application && application->HostedHere && application->State<AgentDirectory>().ServerAgent)
+        reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, session.SessionKey,
+                             QStringLiteral("AskExpert"), parameters, nullptr, &session);
     else
         reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("AskExpert"), parameters, QString(),
                                  session.SessionKey, true, false, session);

@@ -3,6 +3,7 @@
 // is the ratio of the two times: what a client whose server runs elsewhere pays for a save.
 
 #include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
 #include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 #include "services/form_data_save.h"
@@ -98,8 +99,9 @@ void InProcess(benchmark::State& state)
         state.PauseTiming();
         s.empty();
         state.ResumeTiming();
-        const CommandReply reply = AgentExecute(*s.application->ServerAgent, QStringLiteral("maria;127.0.0.1"),
-                                                QStringLiteral("SaveFormData"), parameters, nullptr, s.server);
+        const CommandReply reply =
+            AgentExecute(*s.application->State<AgentDirectory>().ServerAgent, QStringLiteral("maria;127.0.0.1"),
+                         QStringLiteral("SaveFormData"), parameters, nullptr, s.server);
         if (!ReadFormSaveReply(reply.get()).ok)
             state.SkipWithError("the save failed");
     }

@@ -42,7 +42,7 @@ struct LoopbackServer {
         application->ResourceFolder = dir.filePath(QStringLiteral("RESOURCES"));
         application->MainContext = std::make_unique<TZThread>();
         application->MainContext->Application = application;
-        application->ServerAgent =
+        application->State<AgentDirectory>().ServerAgent =
             CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
         pool = std::make_unique<TSessionPool>(appl);
         server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
@@ -77,8 +77,8 @@ struct LoopbackServer {
         remote.reset();
         pool->ReleaseSessionContext(server);
         pool.reset();
-        FreeAgent(application->ServerAgent, false, nullptr);
-        application->ServerAgent = nullptr;
+        FreeAgent(application->State<AgentDirectory>().ServerAgent, false, nullptr);
+        application->State<AgentDirectory>().ServerAgent = nullptr;
         SetAgentEngine(nullptr);
     }
 

@@ -2,6 +2,7 @@
 // "refresh_jobs_windows", queued for their next poll, with "%s" of a position's message
 // made their own name.
 
+#include "agents/agent_lookup.h"
 #include "tests/agents/query_fixture.h"
 
 #include "app/agent_services.h"
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(JobListNotifications, APositionsUsersWithAKnownComputerAndTheFlagAreTold)
 {
-    EXPECT_TRUE(AgentExecute(*application->ServerAgent, "admin;127.0.0.1", "refresh_role_jobs",
+    EXPECT_TRUE(AgentExecute(*application->State<AgentDirectory>().ServerAgent, "admin;127.0.0.1", "refresh_role_jobs",
                              {"Sales", "A task for you, %s", "1", "0"}, nullptr, db)
                 == nullptr);
     EXPECT_EQ(waiting("maria"), "refresh_jobs_windows|Maria|A task for you, Maria|1|0|");

@@ -3,6 +3,7 @@
 // it has answered, so an agent unloaded meanwhile is freed by the last request that held
 // it, and a shared prototype is never unloaded by one. Built and run under the thread sanitizer too (scripts/test tsan).
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
 
 #include "agents/server_commands.h"
@@ -89,7 +90,7 @@ protected:
     {
         std::lock_guard<std::mutex> guard(RunningAgentsLock());
         int count = 0;
-        for (TAgent* agent : application->RunningAgents)
+        for (TAgent* agent : application->State<AgentDirectory>().RunningAgents)
             count += agent->Name == u"RISK" && agent->Id == id;
         return count;
     }
@@ -148,14 +149,15 @@ public:
 TEST_F(AgentLeases, AnAnswerFromOutsideWakesAnInstanceWhileRequestsUnloadIt)
 {
     // The poll's thread is the only one that touches the sender identities.
-    appl->Accounts.Sms.SenderIds = {TSmsSenderID{"ZEN1", false, "5", "9", "1", "maria", "RISK.7"}};
+    application->State<ServerAccounts>().Sms.SenderIds = {
+        TSmsSenderID{"ZEN1", false, "5", "9", "1", "maria", "RISK.7"}};
     std::atomic<int> woken{0};
     std::thread poll([&] {
         TZThread session;
         session.Application = application;
         RepeatingSmsGateway gateway;
         for (int n = 0; n < 40; ++n) {
-            appl->Accounts.Sms.SenderIds[0].InUse = true;
+            application->State<ServerAccounts>().Sms.SenderIds[0].InUse = true;
             woken += GetInboundSmses(session, "scheduler", gateway);
         }
     });

@@ -4,6 +4,7 @@
 // the statement rules of the network and the application's folders for files. The
 // server's own work inside his request (an instance's registration) runs as the server.
 
+#include "agents/agent_lookup.h"
 #include "tests/agents/workflow_world.h"
 
 #include "agents/agent_messages.h"
@@ -173,7 +174,7 @@ TEST_F(AgentRights, NoCodeOrVariableReachesAnAgentFromAUserWhoIsNoDeveloper)
     EXPECT_TRUE(sendRaw(updateInfo("RISK", "7", "__action_code", kPlanted)).contains("error"));
     EXPECT_TRUE(sendRaw(updateInfo("SERVER_AG", "", "untilmessagecount", "9")).contains("error"));
     EXPECT_EQ(world->agent("RISK.7").GetVar("__action_code", 0), "");
-    EXPECT_EQ(world->application->ServerAgent->GetVar("untilmessagecount", 0), "");
+    EXPECT_EQ(world->application->State<AgentDirectory>().ServerAgent->GetVar("untilmessagecount", 0), "");
     EXPECT_TRUE(sendRaw(updateInfo("RISK", "", "level", "from the designer")).contains("ok"));
     EXPECT_EQ(world->agent("RISK").GetVar("level", 0), "from the designer");
     EXPECT_EQ(world->value("SELECT VVAL FROM OV_STATUS WHERE AVO LIKE '%level%'"), "from the designer");

@@ -1,6 +1,7 @@
 // The agent's variable store: change marks, persistence in OV_STATUS, the queue of changed
 // names, variable blocks in commands, kinds.
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
 
 #include "agents/agent_end.h"
@@ -229,8 +230,62 @@ TEST_F(AgentTest, LeaseAgentLoadsStoredAgentsOnce)
     EXPECT_EQ(LeaseAgent("plan", "3", context()), found);
     EXPECT_EQ(LeaseAgent("PLAN", "*", context()), found);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(LeaseAgent("SERVER_AG", "anything", context()).get(), application->ServerAgent);
+    EXPECT_EQ(LeaseAgent("SERVER_AG", "anything", context()).get(), application->State<AgentDirectory>().ServerAgent);
     EXPECT_EQ(LeaseAgent("NOBODY", "", context()).get(), nullptr);
+}
+
+TEST_F(AgentTest, RunningAgentsKeepTheirOrderAndRemovalClosesUp)
+{
+    TZServer other(QStringLiteral("OTHER"));
+    TZThread session;
+    session.Application = &other;
+    auto* a = reinterpret_cast<TAgent*>(0x10);
+    auto* b = reinterpret_cast<TAgent*>(0x20);
+    auto* c = reinterpret_cast<TAgent*>(0x30);
+    for (TAgent* agent : {a, b, c})
+        AddRunningAgent(agent, session);
+    RemoveRunningAgent(b, session);
+    RemoveRunningAgent(reinterpret_cast<TAgent*>(0x40), session);  // absent: nothing changes
+    EXPECT_EQ(other.State<AgentDirectory>().RunningAgents, (QList<TAgent*>{a, c}));
+}
+
+TEST_F(AgentTest, FixedAgentsAreMadeOncePerApplicationByKind)
+{
+    TZServer other(QStringLiteral("OTHER"));
+    StartFixedAgent(other, {1, "TERMINAL_AG", "maria", false});
+    TAgent* terminal = other.State<AgentDirectory>().TerminalAgent;
+    ASSERT_NE(terminal, nullptr);
+    StartFixedAgent(other, {1, "TERMINAL_AG", "nikos", false});  // a later start keeps the first
+    EXPECT_EQ(other.State<AgentDirectory>().TerminalAgent, terminal);
+    EXPECT_EQ(terminal->Id, "maria");
+    EXPECT_EQ(other.State<AgentDirectory>().ServerAgent, nullptr);
+    EXPECT_THROW(StartFixedAgent(other, {4, "HELP", "", false}), Exception);
+    FreeApplicationAgents(other, [](TAgent* agent, bool flush) { FreeAgent(agent, flush, nullptr); });
+    EXPECT_EQ(other.State<AgentDirectory>().TerminalAgent, nullptr);
+}
+
+TEST_F(AgentTest, FreeingAnApplicationsAgentsFlushesTheRunningOnesAndGoesOnPastAFailure)
+{
+    TZServer other(QStringLiteral("OTHER"));
+    auto agent = [](int n) { return reinterpret_cast<TAgent*>(quintptr(n * 16)); };
+    AgentDirectory& directory = other.State<AgentDirectory>();
+    directory.RunningAgents = {agent(1), agent(2), agent(3)};
+    directory.TerminalAgent = agent(4);
+    directory.SchedulerAgent = agent(5);
+    directory.ServerAgent = agent(6);
+    QStringList freed;
+    FreeApplicationAgents(other, [&](TAgent* a, bool flush) {
+        const int n = int(quintptr(a) / 16);
+        if (n == 2)
+            throw Exception("cannot flush");
+        freed << QStringLiteral("%1%2").arg(n).arg(flush ? " flushed" : "");
+    });
+    EXPECT_EQ(freed, (QStringList{"1 flushed", "3 flushed", "4", "5", "6"}));
+    EXPECT_EQ(appl->LastErrorText(), "cannot flush");  // logged
+    EXPECT_TRUE(directory.RunningAgents.isEmpty());
+    EXPECT_EQ(directory.TerminalAgent, nullptr);
+    EXPECT_EQ(directory.SchedulerAgent, nullptr);
+    EXPECT_EQ(directory.ServerAgent, nullptr);
 }
 
 TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
@@ -238,10 +293,10 @@ TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
     SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
     TAgent* zero = CreateAgent(*application, {4, "HELP", "0", false});
     TAgent* empty = CreateAgent(*application, {4, "HELP", "", false});
-    application->RunningAgents << zero << empty;
+    application->State<AgentDirectory>().RunningAgents << zero << empty;
     EXPECT_EQ(LeaseAgent("HELP", "*", context()).get(), nullptr);
     TAgent* two = CreateAgent(*application, {4, "HELP", "2", false});
-    application->RunningAgents << two;
+    application->State<AgentDirectory>().RunningAgents << two;
     EXPECT_EQ(LeaseAgent("HELP", "*", context()).get(), two);
     EXPECT_EQ(LeaseAgent("HELP", "", context()).get(), empty);
 }

@@ -78,17 +78,20 @@ protected:
         application->Local = true;
         application->MainContext = std::make_unique<TZThread>();
         application->MainContext->Application = application;
-        application->ServerAgent = CreateAgent(*application, {2, "SERVER_AG", "1", true});
-        application->TerminalAgent = CreateAgent(*application, {1, "TERMINAL_AG", "maria", false});
-        application->SchedulerAgent = CreateAgent(*application, {5, "OV_SCHEDULER", "", false});
+        application->State<AgentDirectory>().ServerAgent = CreateAgent(*application, {2, "SERVER_AG", "1", true});
+        application->State<AgentDirectory>().TerminalAgent =
+            CreateAgent(*application, {1, "TERMINAL_AG", "maria", false});
+        application->State<AgentDirectory>().SchedulerAgent = CreateAgent(*application, {5, "OV_SCHEDULER", "", false});
     }
 
     void TearDown() override
     {
-        for (TAgent* agent : application->RunningAgents)
+        for (TAgent* agent : application->State<AgentDirectory>().RunningAgents)
             FreeAgent(agent, false, nullptr);
-        application->RunningAgents.clear();
-        for (TAgent** agent : {&application->ServerAgent, &application->TerminalAgent, &application->SchedulerAgent}) {
+        application->State<AgentDirectory>().RunningAgents.clear();
+        for (TAgent** agent :
+             {&application->State<AgentDirectory>().ServerAgent, &application->State<AgentDirectory>().TerminalAgent,
+              &application->State<AgentDirectory>().SchedulerAgent}) {
             FreeAgent(*agent, false, nullptr);
             *agent = nullptr;
         }

@@ -1,6 +1,7 @@
 // The executors: the server agent's whole table with its locks, errors answered "error",
 // the labels of error reports, rights, and the other agents' tables.
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
 
 #include "agents/action_table.h"
@@ -120,7 +121,8 @@ protected:
     }
     CommandReply server(const QString& action, QStringList parameters = {})
     {
-        return AgentExecute(*application->ServerAgent, "maria;10.0.0.2", action, parameters, nullptr, &context());
+        return AgentExecute(*application->State<AgentDirectory>().ServerAgent, "maria;10.0.0.2", action, parameters,
+                            nullptr, &context());
     }
     static CommandReply replyOf(const QString& text)
     {
@@ -285,7 +287,8 @@ TEST_F(DispatcherTest, CallerOfARemoteRequestIsTheTokensUser)
     });
     TSessionIdentity maria{"t", "DEMO", "Maria", "maria.k", false, false};
     RequestIdentityScope scope(&maria);
-    AgentExecute(*application->ServerAgent, "mallory;10.0.0.66", "TakeIt", {}, nullptr, &context());
+    AgentExecute(*application->State<AgentDirectory>().ServerAgent, "mallory;10.0.0.66", "TakeIt", {}, nullptr,
+                 &context());
     EXPECT_EQ(caller, "maria.k;10.0.0.66");
 }
 
@@ -294,7 +297,7 @@ TEST_F(DispatcherTest, SchedulerTickRunsEveryApplicationAndGivesContextsBack)
     TZServer* remoteApp = appl->AddServer("OTHER");
     remoteApp->MainContext = std::make_unique<TZThread>();
     remoteApp->MainContext->Application = remoteApp;
-    remoteApp->SchedulerAgent = CreateAgent(*remoteApp, {5, "OV_SCHEDULER", "", false});
+    remoteApp->State<AgentDirectory>().SchedulerAgent = CreateAgent(*remoteApp, {5, "OV_SCHEDULER", "", false});
     TZThread pooled;
     pooled.Application = application;
     QStringList runs;
@@ -320,8 +323,8 @@ TEST_F(DispatcherTest, SchedulerTickRunsEveryApplicationAndGivesContextsBack)
     RegisterSchedulerRun([](TActionCall&) -> CommandReply { throw Exception("run failed"); });
     EXPECT_THROW(SchedulerTimerTick(*appl, acquire, release), Exception);
     EXPECT_EQ(released, 2);
-    FreeAgent(remoteApp->SchedulerAgent, false, nullptr);
-    remoteApp->SchedulerAgent = nullptr;
+    FreeAgent(remoteApp->State<AgentDirectory>().SchedulerAgent, false, nullptr);
+    remoteApp->State<AgentDirectory>().SchedulerAgent = nullptr;
 }
 
 TEST_F(DispatcherTest, RegisteringAnActionOutsideTheTableFails)
@@ -332,13 +335,17 @@ TEST_F(DispatcherTest, RegisteringAnActionOutsideTheTableFails)
 TEST_F(DispatcherTest, SchedulerAgentRunsTheSchedulerForAnyAction)
 {
     int runs = 0;
-    EXPECT_EQ(GetCommandString(*AgentExecute(*application->SchedulerAgent, "c", "tick", {}, nullptr, &context()), 2),
+    EXPECT_EQ(GetCommandString(*AgentExecute(*application->State<AgentDirectory>().SchedulerAgent, "c", "tick", {},
+                                             nullptr, &context()),
+                               2),
               "error");
     RegisterSchedulerRun([&](TActionCall&) {
         ++runs;
         return CommandReply();
     });
-    EXPECT_EQ(AgentExecute(*application->SchedulerAgent, "c", "anything", {}, nullptr, &context()), nullptr);
+    EXPECT_EQ(
+        AgentExecute(*application->State<AgentDirectory>().SchedulerAgent, "c", "anything", {}, nullptr, &context()),
+        nullptr);
     EXPECT_EQ(runs, 1);
 }
 
@@ -351,16 +358,20 @@ TEST_F(DispatcherTest, TerminalAndAssistantTables)
         return CommandReply();
     });
     RegisterTerminalAgentHandler("terminate", [](TActionCall&) -> CommandReply { throw Exception("cannot end"); });
-    AgentExecute(*application->TerminalAgent, "maria;10.0.0.2", "terminate", {}, nullptr, &context());
+    AgentExecute(*application->State<AgentDirectory>().TerminalAgent, "maria;10.0.0.2", "terminate", {}, nullptr,
+                 &context());
     EXPECT_EQ(popups, 0);
     EXPECT_TRUE(traceText().contains(" ERROR ZidoraruRoza_Terminate cannot end"));
     RegisterTerminalAgentHandler("terminate", nullptr);
     RegisterTerminalAgentHandler("show_popup", nullptr);
 
-    EXPECT_EQ(AgentExecute(*application->TerminalAgent, "c", "show_mail", {}, nullptr, &context()), nullptr);
     EXPECT_EQ(
-        GetCommandString(*AgentExecute(*application->TerminalAgent, "c", "terminate", {}, nullptr, &context()), 2),
-        "error");
+        AgentExecute(*application->State<AgentDirectory>().TerminalAgent, "c", "show_mail", {}, nullptr, &context()),
+        nullptr);
+    EXPECT_EQ(GetCommandString(*AgentExecute(*application->State<AgentDirectory>().TerminalAgent, "c", "terminate", {},
+                                             nullptr, &context()),
+                               2),
+              "error");
     const std::pair<const char*, int> assistant[] = {
         {"GetAllVars", 8},    {"agent_rerun", 9}, {"agent_step_back", 10}, {"branch_cancel", 11},
         {"agent_cancel", 12}, {"agent_end", 13},  {"finish_step", 120}};

@@ -3,6 +3,7 @@
 // and leaves the database as it was. A user of the network saves the application's data,
 // never agents' code or the audit table, within the rows, bytes and time a save may take.
 
+#include "agents/agent_lookup.h"
 #include "form_data_fixture.h"
 
 #include "comm/command.h"
@@ -20,8 +21,8 @@ protected:
     FormSaveReply saveHere(const FormSaveRequest& request)
     {
         const CommandReply reply =
-            AgentExecute(*application->ServerAgent, request.caller, QStringLiteral("SaveFormData"),
-                         EncodeFormSaveRequest(request), nullptr, db);
+            AgentExecute(*application->State<AgentDirectory>().ServerAgent, request.caller,
+                         QStringLiteral("SaveFormData"), EncodeFormSaveRequest(request), nullptr, db);
         return ReadFormSaveReply(reply.get());
     }
 
@@ -132,8 +133,8 @@ TEST_F(FormDataSaveTest, ARequestBeyondTheLastParameterIsARangeError)
     parameters[17] = "ORDERS";
     parameters[18] = "";
     parameters[19] = "2000";  // field names would run past position 1000
-    const CommandReply reply =
-        AgentExecute(*application->ServerAgent, "maria;10.0.0.9", "SaveFormData", parameters, nullptr, db);
+    const CommandReply reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, "maria;10.0.0.9",
+                                            "SaveFormData", parameters, nullptr, db);
     const FormSaveReply answer = ReadFormSaveReply(reply.get());
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(answer.error.startsWith("Range error")) << answer.error.toStdString();

@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override { ClearLogSink(&log); }
 
-    ServerAccounts& accounts() { return world->appl->Accounts; }
+    ServerAccounts& accounts() { return world->application->State<ServerAccounts>(); }
 
     // A new FLOW instance waiting on its "Approve" job.
     void startFlow()

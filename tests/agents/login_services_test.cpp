@@ -2,7 +2,9 @@
 // check (hashed, clear text of an older database, without a password), what the reply
 // carries, the rows written and the session tokens issued and ended.
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
+#include "core/user_rights.h"
 #include "login_tables.h"
 
 #include "agents/agent_messages.h"
@@ -110,7 +112,7 @@ protected:
         QStringList parameters{name + ";" + host, "UserLoggedIn", "synch", name, password, host, mode, "9"};
         while (parameters.size() < kActionParameterCount)
             parameters << QString();
-        TActionCall call{*application->ServerAgent,
+        TActionCall call{*application->State<AgentDirectory>().ServerAgent,
                          name + ";" + host,
                          "UserLoggedIn",
                          parameters,
@@ -126,7 +128,7 @@ protected:
         QStringList parameters{"caller;" + host, "UserLoggedOut", "synch", userName, host};
         while (parameters.size() < kActionParameterCount)
             parameters << QString();
-        TActionCall call{*application->ServerAgent,
+        TActionCall call{*application->State<AgentDirectory>().ServerAgent,
                          "caller;" + host,
                          "UserLoggedOut",
                          parameters,
@@ -381,13 +383,13 @@ TEST_F(LoginServicesTest, APooledContextServesEachRequestAsItsTokensUserOnly)
     pooled.Application = application;
     pooled.UserName = "Previous";  // left by the request served before
     pooled.UserKey = "99";
-    pooled.Administrator = true;
+    pooled.State<UserRights>().Administrator = true;
     remote.AcquireContext = [&](TZServer&) { return &pooled; };
     remote.ReleaseContext = [](TZThread*) {};
     QStringList seen;
     const auto record = [&](TActionCall& call) {
         seen << call.session->UserName + "/" + call.session->UserKey + "/"
-                    + (call.session->Administrator ? "admin" : "-");
+                    + (call.session->State<UserRights>().Administrator ? "admin" : "-");
         return CommandReply();
     };
     RegisterServerAgentHandler("UserLoggedIn", record);

@@ -1,6 +1,7 @@
 // Agent messages: addressing, the "agent_execute" layout, and what the application object
 // does with each kind of received command.
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
 
 #include "agents/agent_messages.h"
@@ -102,7 +103,7 @@ TEST_F(MessagesTest, ReturnInfoLoadsIntoTheNamedAgent)
     for (const char* p : {"return_info", "x;TERMINAL_AG;maria", "UserLoggedIn", "1", "1", "username", "0", "Maria"})
         AddCommandString(command, p);
     EXPECT_EQ(ExecuteReceivedCommand(command, true, context()), nullptr);
-    EXPECT_EQ(application->TerminalAgent->GetVar("username", 0), "Maria");
+    EXPECT_EQ(application->State<AgentDirectory>().TerminalAgent->GetVar("username", 0), "Maria");
 }
 
 TEST_F(MessagesTest, UpdateInfoRepliesOnlyWhenAskedTo)
@@ -119,7 +120,7 @@ TEST_F(MessagesTest, UpdateInfoRepliesOnlyWhenAskedTo)
     EXPECT_EQ(GetCommandString(*reply, 1), "ok");
     TCommand second = make();
     EXPECT_EQ(ExecuteReceivedCommand(second, false, context()), nullptr);
-    EXPECT_EQ(application->TerminalAgent->GetVar("v", 0), "x");
+    EXPECT_EQ(application->State<AgentDirectory>().TerminalAgent->GetVar("v", 0), "x");
 }
 
 TEST_F(MessagesTest, SessionTokensAreBoundToApplicationAndLapse)

@@ -1,6 +1,7 @@
 // The server agent's query services on a real SQLite database: the reply layouts of the
 // three actions, pages at and beyond the end, the error texts, and malformed requests.
 
+#include "agents/agent_lookup.h"
 #include "query_fixture.h"
 
 #include "comm/command.h"
@@ -150,8 +151,8 @@ TEST_F(QueryServices, MalformedCountsRaiseAndTheDispatcherAnswersError)
         EXPECT_THROW(ExecuteExecSQL(request("ExecuteExecSQL", tail), *db), Exception);
     }
     // Through the server agent: the failure is answered, not swallowed.
-    const CommandReply reply =
-        AgentExecute(*application->ServerAgent, "maria;h", "ExecuteQuery", request("ExecuteQuery", {"x"}), nullptr, db);
+    const CommandReply reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, "maria;h",
+                                            "ExecuteQuery", request("ExecuteQuery", {"x"}), nullptr, db);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(GetCommandString(*reply, 2), "error");
     // A page size that is no number ends in the error reply of the statement.

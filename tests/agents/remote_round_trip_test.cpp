@@ -8,6 +8,7 @@
 #include "agents/server_commands.h"
 #include "comm/command.h"
 #include "core/appl_commands.h"
+#include "core/user_rights.h"
 #include "remote/appl_remote.h"
 
 #include <atomic>
@@ -146,7 +147,7 @@ TEST_F(RoundTripTest, RequestsRunOnPooledContextsOfTheTokensUser)
     EXPECT_EQ(acquired, 1);
     EXPECT_EQ(released, 1);
     EXPECT_EQ(pooled.UserName, "Maria");
-    EXPECT_TRUE(pooled.Administrator);
+    EXPECT_TRUE(pooled.State<UserRights>().Administrator);
     EXPECT_EQ(pooled.CommandCaller, "maria.k;10.0.0.9");
 }
 
@@ -161,15 +162,17 @@ TEST_F(RoundTripTest, APooledContextTakesItsRightsFromTheTokenOnly)
     } cases[] = {{true, false}, {false, true}, {false, false}, {true, true}};
     for (const auto& c : cases) {
         // The context comes back from the previous user with the opposite rights.
-        pooled.Administrator = !c.isAdmin;
-        pooled.Developer = !c.isDeveloper;
+        pooled.State<UserRights>().Administrator = !c.isAdmin;
+        pooled.State<UserRights>().Developer = !c.isDeveloper;
         remote->SetClientToken("DEMO",
                                remote->Tokens().Issue({"", "DEMO", "Maria", "maria", c.isAdmin, c.isDeveloper}));
         const CommandReply reply = ask("total");
         ASSERT_NE(reply, nullptr);
         EXPECT_EQ(GetCommandString(*reply, 2), "ok");
-        EXPECT_EQ(pooled.Administrator, c.isAdmin) << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
-        EXPECT_EQ(pooled.Developer, c.isDeveloper) << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
+        EXPECT_EQ(pooled.State<UserRights>().Administrator, c.isAdmin)
+            << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
+        EXPECT_EQ(pooled.State<UserRights>().Developer, c.isDeveloper)
+            << "admin " << c.isAdmin << ", developer " << c.isDeveloper;
     }
 }
 

@@ -2,6 +2,7 @@
 // two at once, an action sent to the scheduler agent never during a tick, and a zero
 // interval that does not spin. The clock is driven by hand, so nothing waits for time.
 
+#include "agents/agent_lookup.h"
 #include "tests/agents/workflow_world.h"
 
 #include "scheduling/scheduler_timer.h"
@@ -153,8 +154,8 @@ TEST_F(SchedulerTick, AnActionSentToTheSchedulerAgentWaitsForTheRunningTick)
     std::thread tick([&] { SchedulerTimerTick(*world->appl, nullptr, nullptr); });
     tickEntered.get_future().wait();
     auto action = std::async(std::launch::async, [&] {
-        AgentExecute(*world->application->SchedulerAgent, world->session->SessionKey, "poke", {}, nullptr,
-                     world->session);
+        AgentExecute(*world->application->State<AgentDirectory>().SchedulerAgent, world->session->SessionKey, "poke",
+                     {}, nullptr, world->session);
     });
     // While the tick holds the scheduler agent, the action cannot get in.
     EXPECT_EQ(action.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);

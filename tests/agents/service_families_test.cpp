@@ -4,6 +4,7 @@
 // triggers.
 
 #include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "app/agent_services.h"
 #include "comm/command.h"
 #include "query_fixture.h"
@@ -61,7 +62,8 @@ protected:
     {
         const TSessionIdentity identity{QString(), "DEMO", user, user.toLower(), admin, false, QString()};
         RequestIdentityScope scope(&identity, "10.0.0.50");
-        return AgentExecute(*application->ServerAgent, user.toLower() + ";10.0.0.50", action, parameters, nullptr, db);
+        return AgentExecute(*application->State<AgentDirectory>().ServerAgent, user.toLower() + ";10.0.0.50", action,
+                            parameters, nullptr, db);
     }
     QString value(const QString& sql)
     {
@@ -123,7 +125,7 @@ TEST_F(ServiceFamiliesTest, AdministratorActionsAreRefusedToEveryoneElse)
         // Claiming the administrator in the caller changes nothing: the token decides.
         const TSessionIdentity identity{QString(), "DEMO", "Maria", "maria", false, false, QString()};
         RequestIdentityScope scope(&identity, "10.0.0.50");
-        const CommandReply reply = AgentExecute(*application->ServerAgent, "admin;10.0.0.1",
+        const CommandReply reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, "admin;10.0.0.1",
                                                 QString::fromLatin1(r.action), r.parameters, nullptr, db);
         EXPECT_EQ(text(reply, 2), "error") << r.action;
         EXPECT_TRUE(text(reply, 3).contains("administrator")) << r.action;
@@ -158,7 +160,7 @@ TEST_F(ServiceFamiliesTest, AwaitedMessagesAreNotedInTheServerAgentsVariables)
     as("Maria", false, "untilmessage", {"PLAN.1", "from a user"});
     for (const char* message : {"a", "b", "c"})
         as("Boss", true, "untilmessage", {"PLAN.1", QString::fromLatin1(message)});
-    TAgent& server = *application->ServerAgent;
+    TAgent& server = *application->State<AgentDirectory>().ServerAgent;
     EXPECT_EQ(server.GetVar("untilmessagecount", 0), "3");
     EXPECT_EQ(server.GetVar("untilmessagemsg", 3), "c");
     // The server agent's own variables are for administrators to read.

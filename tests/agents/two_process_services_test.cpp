@@ -71,7 +71,8 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     context.Password = kPassword;
     appl.LoginUser(true, context);
     ASSERT_EQ(appl.Login.Result, 1);
-    application->TerminalAgent = CreateAgent(*application, {1, "TERMINAL_AG", context.UserName, false});
+    application->State<AgentDirectory>().TerminalAgent =
+        CreateAgent(*application, {1, "TERMINAL_AG", context.UserName, false});
 
     // Nothing waits: the poll brings nothing to show.
     ApplicationIdleAfter(appl, 10);
@@ -106,8 +107,8 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     EXPECT_EQ(hostValue("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'ORDERS'"), "append");
 
     appl.EndSession();
-    FreeAgent(application->TerminalAgent, false, nullptr);
-    application->TerminalAgent = nullptr;
+    FreeAgent(application->State<AgentDirectory>().TerminalAgent, false, nullptr);
+    application->State<AgentDirectory>().TerminalAgent = nullptr;
 }
 
 // A user who is no administrator, logged in on the demo's host from this process: the

@@ -2,6 +2,7 @@
 // steps and unacknowledged pop-ups (for the user of the request's token), and the client
 // hands the counts to its main window with the notices that show them.
 
+#include "agents/agent_lookup.h"
 #include "app/agent_services.h"
 #include "comm/command.h"
 #include "core/posting.h"
@@ -76,8 +77,8 @@ protected:
     {
         const TSessionIdentity identity{QString(), "DEMO", tokenUser, tokenUser.toLower(), false, false, QString()};
         RequestIdentityScope scope(&identity, "10.0.0.50");
-        const CommandReply reply =
-            AgentExecute(*application->ServerAgent, "x;10.0.0.50", "check_for_unread_items", {named}, nullptr, db);
+        const CommandReply reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, "x;10.0.0.50",
+                                                "check_for_unread_items", {named}, nullptr, db);
         QStringList values;
         for (int i = 2; i <= 5; ++i)
             values << (reply ? GetCommandString(*reply, i) : QString());

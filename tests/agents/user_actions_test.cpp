@@ -2,6 +2,7 @@
 // agent's dispatcher as a request of a logged-in user, and the lookup of a user's
 // computer.
 
+#include "agents/agent_lookup.h"
 #include "agents_fixture.h"
 
 #include "agents/agent_messages.h"
@@ -11,6 +12,7 @@
 #include "core/appl_users.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
+#include "core/user_rights.h"
 #include "platform/base/day_number.h"
 #include "remote/appl_remote.h"
 #include "services/user_actions.h"
@@ -109,8 +111,8 @@ protected:
     CommandReply request(const QString& action, const QStringList& parameters, const TSessionIdentity* identity)
     {
         RequestIdentityScope scope(identity);
-        return AgentExecute(*application->ServerAgent, QStringLiteral("whoever;10.0.0.9"), action, parameters, nullptr,
-                            ctx);
+        return AgentExecute(*application->State<AgentDirectory>().ServerAgent, QStringLiteral("whoever;10.0.0.9"),
+                            action, parameters, nullptr, ctx);
     }
     static QString first(const CommandReply& reply) { return reply ? GetCommandString(*reply, 1) : QString(); }
     static bool isError(const CommandReply& reply) { return reply && GetCommandString(*reply, 2) == u"error"; }
@@ -167,7 +169,7 @@ TEST_F(UserActionsTest, PasswordChangesWithoutTheRightAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ctx->UserName = c.sessionUser;
-        ctx->Administrator = false;
+        ctx->State<UserRights>().Administrator = false;
         const CommandReply reply = request("change_user_password", c.parameters, c.identity);
         EXPECT_TRUE(isError(reply));
         EXPECT_NE(first(reply), "ok");

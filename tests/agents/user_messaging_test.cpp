@@ -3,6 +3,7 @@
 // client's terminal agent shows them with their sender; only administrators broadcast. Contacts of a user's address book, and the host of
 // a user as agent messages find it.
 
+#include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
@@ -53,7 +54,8 @@ protected:
         const TSessionIdentity identity{QString(), "DEMO",   user.left(1).toUpper() + user.mid(1), user, administrator,
                                         false,     QString()};
         RequestIdentityScope scope(&identity, "10.0.0.50");
-        return AgentExecute(*application->ServerAgent, user + ";10.0.0.50", action, parameters, nullptr, db);
+        return AgentExecute(*application->State<AgentDirectory>().ServerAgent, user + ";10.0.0.50", action, parameters,
+                            nullptr, db);
     }
 
     // What one poll of `user` brings: the action and its first two parameters.
@@ -120,16 +122,21 @@ TEST_F(UserMessagingTest, TheClientsTerminalAgentShowsWhatItsPollBrings)
 TEST_F(UserMessagingTest, TerminalActionsAreServed)
 {
     QStringList scripts;
-    appl->Services.RunScript = [&](const QString& command, TZThread&, TDForm*) { scripts << command; };
-    TAgent& terminal = *application->TerminalAgent;
+    // The pop-up record opens through the agents' own engine, on the asking session.
+    engine.commands().add(QStringLiteral("OpenFormTop"), [&](CommandCall& call) {
+        QStringList args;
+        for (int i = 0; i < call.count; ++i)
+            args << call.args.at(i);
+        scripts << args.join(u'|') + (call.session == &context() ? QString() : QStringLiteral(" on another session"));
+    });
+    TAgent& terminal = *application->State<AgentDirectory>().TerminalAgent;
     AgentExecute(terminal, "server", "show_popup", {"Maria", "hello", "10.0.0.9"}, nullptr, &context());
     AgentExecute(terminal, "server", "pupupinfo_message", {"", "17"}, nullptr, &context());
     AgentExecute(terminal, "server", "pupupinfo_message", {"", "1\")\ncall Terminate(\""}, nullptr, &context());
     for (const char* action : {"show_chat_window", "unlock_edit_form", "refresh_jobs_windows", "refresh_user_window"})
         EXPECT_EQ(AgentExecute(terminal, "server", action, {"x", "y"}, nullptr, &context()), nullptr) << action;
     EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: Maria : hello"});
-    EXPECT_EQ(scripts, QStringList{"call OpenFormTop(\"ptEdit\",\"OV_POPUPINFO_E.FM\",\"WORK.OV_POPUPINFO\",1,"
-                                   "\"17=OV_POPUPINFO\")"});
+    EXPECT_EQ(scripts, QStringList{"ptEdit|OV_POPUPINFO_E.FM|WORK.OV_POPUPINFO|1|17=OV_POPUPINFO"});
     EXPECT_TRUE(traceText().contains("show_chat_window: chat x is not shown until the chat window exists"));
 }
 

@@ -91,9 +91,10 @@ public:
         session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
         session->UserName = QStringLiteral("admin");
         session->SessionKey = QStringLiteral("admin;127.0.0.1");
-        application->ServerAgent = CreateAgent(*application, {2, "SERVER_AG", "1", true});
-        application->TerminalAgent = CreateAgent(*application, {1, "TERMINAL_AG", "admin", false});
-        application->SchedulerAgent = CreateAgent(*application, {5, "OV_SCHEDULER", "", false});
+        application->State<AgentDirectory>().ServerAgent = CreateAgent(*application, {2, "SERVER_AG", "1", true});
+        application->State<AgentDirectory>().TerminalAgent =
+            CreateAgent(*application, {1, "TERMINAL_AG", "admin", false});
+        application->State<AgentDirectory>().SchedulerAgent = CreateAgent(*application, {5, "OV_SCHEDULER", "", false});
         RegisterAgentServiceFamilies(*appl);
         if (create) {
             QDir(host.folder).mkpath(QStringLiteral("AGENTS"));
@@ -108,10 +109,12 @@ public:
     ~WorkflowWorld()
     {
         UnregisterAgentServiceFamilies();
-        for (TAgent* agent : application->RunningAgents)
+        for (TAgent* agent : application->State<AgentDirectory>().RunningAgents)
             FreeAgent(agent, false, nullptr);
-        application->RunningAgents.clear();
-        for (TAgent** agent : {&application->ServerAgent, &application->TerminalAgent, &application->SchedulerAgent}) {
+        application->State<AgentDirectory>().RunningAgents.clear();
+        for (TAgent** agent :
+             {&application->State<AgentDirectory>().ServerAgent, &application->State<AgentDirectory>().TerminalAgent,
+              &application->State<AgentDirectory>().SchedulerAgent}) {
             FreeAgent(*agent, false, nullptr);
             *agent = nullptr;
         }
@@ -158,8 +161,8 @@ public:
     // user-defined agent's.
     QStringList serverAction(const QString& action, const QStringList& parameters)
     {
-        return texts(
-            AgentExecute(*application->ServerAgent, session->SessionKey, action, parameters, nullptr, session));
+        return texts(AgentExecute(*application->State<AgentDirectory>().ServerAgent, session->SessionKey, action,
+                                  parameters, nullptr, session));
     }
     QStringList agentAction(const QString& fullName, const QString& action, const QStringList& parameters)
     {

@@ -3,6 +3,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
 #include "app/start_application.h"
 #include "core/appl.h"
 #include "core/session_pool.h"
@@ -46,12 +47,12 @@ TEST_F(ServiceWiring, AStartWithoutARequiredServiceNamesEachOneMissing)
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.Services.FreeAgent = nullptr;
+    appl.Services.FreeAgents = nullptr;
     EXPECT_EQ(MissingServicesMessage(appl),
-              "the start cannot go on: no implementation is registered for the required service FreeAgent");
+              "the start cannot go on: no implementation is registered for the required service FreeAgents");
     appl.Services.LookUp = nullptr;
     EXPECT_EQ(MissingServicesMessage(appl),
-              "the start cannot go on: no implementation is registered for the required services LookUp, FreeAgent");
+              "the start cannot go on: no implementation is registered for the required services LookUp, FreeAgents");
 }
 
 // The scheduler's tick runs on its own thread and works on the application's agents: the
@@ -64,7 +65,7 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
     TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
     application.MainContext = std::make_unique<TZThread>();
     application.MainContext->Application = &application;
-    application.SchedulerAgent = appl.Services.CreateAgent(application, {0, QStringLiteral("OV_SCHEDULER"), {}, false});
+    appl.Services.StartFixedAgent(application, {5, QStringLiteral("OV_SCHEDULER"), {}, false});
 
     std::mutex lock;
     QStringList events;
@@ -72,11 +73,11 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
         std::lock_guard<std::mutex> guard(lock);
         events << event;
     };
-    using FreeAgentSlot = std::function<void(TAgent*, bool)>;
-    const FreeAgentSlot realFree = static_cast<const FreeAgentSlot&>(appl.Services.FreeAgent);
-    appl.Services.FreeAgent = [&](TAgent* agent, bool flush) {
-        const QString name = agent->Name;
-        realFree(agent, flush);
+    using FreeAgentsSlot = std::function<void(TZServer&)>;
+    const FreeAgentsSlot realFree = static_cast<const FreeAgentsSlot&>(appl.Services.FreeAgents);
+    appl.Services.FreeAgents = [&](TZServer& freed) {
+        const QString name = freed.State<AgentDirectory>().SchedulerAgent->Name;
+        realFree(freed);
         record(QStringLiteral("freed ") + name);
     };
     std::promise<void> entered;
@@ -95,7 +96,7 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
     RegisterSchedulerRun(nullptr);
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(events.join(", ").toStdString(), "tick ended by OV_SCHEDULER, freed OV_SCHEDULER");
-    EXPECT_EQ(application.SchedulerAgent, nullptr);
+    EXPECT_EQ(application.State<AgentDirectory>().SchedulerAgent, nullptr);
 }
 
 }  // namespace

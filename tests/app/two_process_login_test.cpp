@@ -14,6 +14,7 @@
 #include "core/local_ip.h"
 #include "core/session_pool.h"
 #include "core/translations.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"
@@ -96,7 +97,7 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_EQ(appl.Login.Result, 1);
     EXPECT_EQ(appl.Login.RequestCount, 1);
     EXPECT_EQ(context.UserName, "admin");
-    EXPECT_TRUE(context.Administrator);
+    EXPECT_TRUE(context.State<UserRights>().Administrator);
     EXPECT_EQ(context.SqlFlavour, "MSACCESS");
     const QString token = TApplRemote::Current()->ClientToken("DEMO");
     ASSERT_FALSE(token.isEmpty());

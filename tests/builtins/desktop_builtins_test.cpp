@@ -108,10 +108,10 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 namespace zentra {
 namespace {
 
-QString lastError(test::GeneralFixture& f, const QString& line)
+QString lastError(test::GeneralFixture& f, const QString& line, TZThread* session = nullptr)
 {
     RunState().LastError.clear();
-    f.compile(line)->ExecLine(nullptr);
+    f.compile(line)->ExecLine(session);
     return RunState().LastError;
 }
 
@@ -139,10 +139,13 @@ TEST(DesktopBuiltins, HelpDemoHelpAndAbout)
     app.Services.GetAppParam = [&params](TZThread&, const QString& name) { return params.value(name); };
     test::GeneralFixture f;
     // Without the help server parameter nothing opens.
-    EXPECT_EQ(lastError(f, QStringLiteral("call ShowHelp(\"topic\")")), QString());
+    EXPECT_EQ(lastError(f, QStringLiteral("call ShowHelp(\"topic\")"), &main), QString());
     EXPECT_TRUE(opened.isEmpty());
     params[QStringLiteral("OV_HELP_APPLICATIONSERVER")] = QStringLiteral("help.example.gr");
-    f.compile(QStringLiteral("call ShowHelp(\"topic\")"))->ExecLine(nullptr);
+    // A call without a session is the caller's error, never answered on the main session.
+    EXPECT_TRUE(lastError(f, QStringLiteral("call ShowHelp(\"topic\")")).contains(QLatin1String("needs a session")));
+    EXPECT_TRUE(opened.isEmpty());
+    f.compile(QStringLiteral("call ShowHelp(\"topic\")"))->ExecLine(&main);
     app.Settings.FlashHelpUrl = QStringLiteral("/opt/app/demo/help.html");
     f.compile(QStringLiteral("call FlashDemoHelp()"))->ExecLine(nullptr);
     EXPECT_EQ(opened, QStringList({"https://help.example.gr/app", "/opt/app/demo/help.html"}));

@@ -6,6 +6,7 @@
 #include "core/gui_mode.h"
 #include "core/menu_item.h"
 #include "core/user_interaction.h"
+#include "core/user_rights.h"
 #include "forms/dform.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
@@ -164,7 +165,7 @@ TEST_F(MenuBuiltinsTest, PopupMenusAreSetMergedAndClearedAsTheSessionAllows)
     button->PopupMenu()->Items()->Items(0)->Click();
     EXPECT_EQ(commands, QStringList{"call CopyIt()"});
 
-    ctx->Developer = true;
+    ctx->State<UserRights>().Developer = true;
     run("call PopupClear(\"" + b + "\")");
     EXPECT_EQ(button->PopupMenu()->Items()->Count(), 3) << "a developer keeps the items";
     run("call PopupClearFull(\"" + b + "\")");

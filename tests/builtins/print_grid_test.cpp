@@ -1,7 +1,7 @@
 // A grid printed into a PDF file: the title on the first page only, the header row and the
 // page number on every page, shaded rows; the pages read back with poppler's tools.
 
-#include "builtins/print_grid.h"
+#include "controls/grid_print.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 // the rows back on the record they stood on afterwards.
 
 #include "builtins/print_grid.h"
+#include "controls/grid_print.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "script/procedure.h"

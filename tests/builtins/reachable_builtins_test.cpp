@@ -21,7 +21,7 @@ const char* const kFunctions =
     "TRecNo TGetFldName TGetFld TGetFldTbl TGetFldNum TGetMemoFld get_datafield FByName TByName TLocate SeekUIndex "
     "TSeek TGetBookmark TGetCurRow TOnUpdateUniqueValue TOnUpdateTask error_message GetLst GetLstItem GetLstCount "
     "get_form_sql DataSetCount CursorTableName CursorRecordID GetDataCName GetDataValue GetXRHSH_ID GetVADOD_ID "
-    "CreateTreeData GetIsotNearest LLookUp";
+    "CreateTreeData LLookUp";
 const char* const kCommands =
     "TAppend TEdit TPost TDelete TAddLine_sl TSetFld TSetFldTbl TSetMemoFld TFirst TLast TNext TPrior TGotoCurRow "
     "TIndexName TSetDataEvents TSetUniqueField TSaveToFile TAddFld TAddIndex TCreateClientEnd TSetName "

@@ -104,17 +104,5 @@ TEST_F(ApplCommandsTest, RemoteServiceStartsOnceWithTheMainContext)
     EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: port 8099 is taken"});
 }
 
-TEST_F(ApplCommandsTest, RunningAgentsKeepTheirOrderAndRemovalClosesUp)
-{
-    auto* a = reinterpret_cast<TAgent*>(0x10);
-    auto* b = reinterpret_cast<TAgent*>(0x20);
-    auto* c = reinterpret_cast<TAgent*>(0x30);
-    for (TAgent* agent : {a, b, c})
-        AddRunningAgent(agent, context);
-    RemoveRunningAgent(b, context);
-    RemoveRunningAgent(reinterpret_cast<TAgent*>(0x40), context);  // absent: nothing changes
-    EXPECT_EQ(application->RunningAgents, (QList<TAgent*>{a, c}));
-}
-
 }  // namespace
 }  // namespace zentra::test

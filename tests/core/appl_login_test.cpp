@@ -3,8 +3,10 @@
 // database does not open, and the ERP choice that follows a login.
 
 #include "core/appl_users.h"
+#include "core/erp_switches.h"
 #include "core/local_ip.h"
 #include "core/parameters_row_source.h"
+#include "core/user_rights.h"
 #include "platform/ui/dialogs.h"
 #include "tests/core/appl_fakes.h"
 
@@ -149,7 +151,7 @@ TEST_F(LoginTest, UpToFourRequestsWhileRefused)
 
 TEST_F(LoginTest, TheReplyBecomesTheSessionsUserRightsAndSettings)
 {
-    context().Developer = true;  // cleared unless the reply grants it
+    context().State<UserRights>().Developer = true;  // cleared unless the reply grants it
     replies = {accepted({{"gen_cal", "1"},
                          {"isdephead", "1"},
                          {"B2B_INTERFACE", "1"},
@@ -160,13 +162,13 @@ TEST_F(LoginTest, TheReplyBecomesTheSessionsUserRightsAndSettings)
     EXPECT_EQ(context().UserKey, "17");
     EXPECT_EQ(context().SqlFlavour, "MSSQLSERVER");
     EXPECT_EQ(appl->UserMenuFileName, "MARIA.MNU");
-    EXPECT_TRUE(context().Administrator);
-    EXPECT_FALSE(context().Developer);
-    EXPECT_TRUE(context().CalendarUser);
-    EXPECT_FALSE(context().CalendarViewer);
-    EXPECT_TRUE(context().DepartmentHead);
-    EXPECT_TRUE(context().B2BInterface);
-    EXPECT_FALSE(context().CeoDashboard);
+    EXPECT_TRUE(context().State<UserRights>().Administrator);
+    EXPECT_FALSE(context().State<UserRights>().Developer);
+    EXPECT_TRUE(context().State<UserRights>().CalendarUser);
+    EXPECT_FALSE(context().State<UserRights>().CalendarViewer);
+    EXPECT_TRUE(context().State<UserRights>().DepartmentHead);
+    EXPECT_TRUE(context().State<UserRights>().B2BInterface);
+    EXPECT_FALSE(context().State<UserRights>().CeoDashboard);
     EXPECT_EQ(application().ServerProjectName, "DEMO_SRV");
     EXPECT_TRUE(appl->DemoApplication);
     EXPECT_TRUE(appl->ResourceSavePermission.load());
@@ -174,7 +176,7 @@ TEST_F(LoginTest, TheReplyBecomesTheSessionsUserRightsAndSettings)
     // A user who is not an administrator may not save resources.
     replies = {accepted({{"isadmin", "0"}})};
     appl->LoginUser(true, context());
-    EXPECT_FALSE(context().Administrator);
+    EXPECT_FALSE(context().State<UserRights>().Administrator);
     EXPECT_FALSE(appl->ResourceSavePermission.load());
     EXPECT_FALSE(appl->DemoApplication);
 }
@@ -226,9 +228,8 @@ TEST_F(LoginTest, TheStartUpTracesItsStepsAndCreatesTheSessionAgents)
 {
     appl->DebugLog = 1;
     QStringList agents;
-    appl->Services.CreateAgent = [&](TZServer&, const AgentSpec& spec) {
+    appl->Services.StartFixedAgent = [&](TZServer&, const AgentSpec& spec) {
         agents << QStringLiteral("%1 %2 [%3]").arg(spec.Kind).arg(spec.Name, spec.Id);
-        return nullptr;
     };
     replies = {accepted()};
     appl->StartUpSession(context());
@@ -298,7 +299,7 @@ TEST_F(LoginTest, LocalErpTakesTheFiscalYearOfToday)
     appl->MainForm = std::make_unique<FakeMainForm>(events);
     replies = {accepted()};
     appl->StartUpSession(context());
-    EXPECT_TRUE(application().UseLocalERP);
+    EXPECT_TRUE(application().State<ErpSwitches>().UseLocalERP);
     ASSERT_FALSE(statements.isEmpty());
     EXPECT_TRUE(statements[0].startsWith("SELECT XRHSH, XRHSH_D FROM XRHSH WHERE (D1 <= \""))
         << statements[0].toStdString();

@@ -2,6 +2,7 @@
 // release of everything a session holds.
 
 #include "core/local_ip.h"
+#include "core/server_accounts.h"
 #include "tests/core/appl_fakes.h"
 
 namespace zentra::test {
@@ -58,19 +59,16 @@ TEST_F(SessionTest, ConfigurationReadsTheServerValuesOnceHosted)
 {
     install("DEMO", {{"SMS_SENDER_USER", "smsuser"}, {"SMS_SENDER_ID1", "ZENTRA"}});
     appl->procGetConfiguration(context());
-    EXPECT_EQ(appl->Accounts.Sms.User, "");  // the first start reads only the client values
+    EXPECT_EQ(application().State<ServerAccounts>().Sms.User, "");  // the first start reads only the client values
     appl->procGetConfiguration(context());
-    EXPECT_EQ(appl->Accounts.Sms.User, "smsuser");
-    EXPECT_EQ(appl->Accounts.Sms.SenderIds.size(), 1);
+    EXPECT_EQ(application().State<ServerAccounts>().Sms.User, "smsuser");
+    EXPECT_EQ(application().State<ServerAccounts>().Sms.SenderIds.size(), 1);
 }
 
 TEST_F(SessionTest, ServerAgentOnlyWhenHostedAndOnline)
 {
     QList<AgentSpec> created;
-    appl->Services.CreateAgent = [&](TZServer&, const AgentSpec& spec) {
-        created << spec;
-        return reinterpret_cast<TAgent*>(quintptr(0x10));
-    };
+    appl->Services.StartFixedAgent = [&](TZServer&, const AgentSpec& spec) { created << spec; };
     application().HostedHere = false;
     appl->StartUpServerAgents(context());
     EXPECT_TRUE(created.isEmpty());
@@ -87,7 +85,6 @@ TEST_F(SessionTest, ServerAgentOnlyWhenHostedAndOnline)
     EXPECT_EQ(created[0].Name, "SERVER_AG");
     EXPECT_EQ(created[0].Id, "1");
     EXPECT_TRUE(created[0].Persistent);
-    EXPECT_NE(application().ServerAgent, nullptr);
     EXPECT_NE(appl->DebugLog.load(), 0);
 }
 
@@ -96,9 +93,9 @@ TEST_F(SessionTest, SmsIdentitiesBindToTheFirstSenderWithTheirId)
     for (const char* id : {"A", "B", "A"}) {
         TSmsSenderID sender;
         sender.SenderId = id;
-        appl->Accounts.Sms.SenderIds << sender;
+        application().State<ServerAccounts>().Sms.SenderIds << sender;
     }
-    appl->Accounts.Sms.User = "smsuser";
+    application().State<ServerAccounts>().Sms.User = "smsuser";
     int queries = 0;
     appl->Services.SelectRows = [&](TZThread&, const QStringList& sql) {
         ++queries;
@@ -121,15 +118,15 @@ TEST_F(SessionTest, SmsIdentitiesBindToTheFirstSenderWithTheirId)
     application().HostedHere = true;
     appl->StartUpSMSSenderIds(context());
     EXPECT_EQ(queries, 1);
-    const TSmsSenderID& first = appl->Accounts.Sms.SenderIds[0];
+    const TSmsSenderID& first = application().State<ServerAccounts>().Sms.SenderIds[0];
     EXPECT_TRUE(first.InUse);
     EXPECT_EQ(first.StepKey, "11");
     EXPECT_EQ(first.StepId, "S1");
     EXPECT_EQ(first.ProcessKey, "7");
     EXPECT_EQ(first.User, "maria");
     EXPECT_EQ(first.Agent, "MAILER.3");
-    EXPECT_FALSE(appl->Accounts.Sms.SenderIds[1].InUse);
-    EXPECT_FALSE(appl->Accounts.Sms.SenderIds[2].InUse);
+    EXPECT_FALSE(application().State<ServerAccounts>().Sms.SenderIds[1].InUse);
+    EXPECT_FALSE(application().State<ServerAccounts>().Sms.SenderIds[2].InUse);
 
     // A failing query is swallowed.
     appl->Services.SelectRows = [](TZThread&, const QStringList&) -> QList<ResultRow> { throw Exception("no table"); };
@@ -209,18 +206,11 @@ TEST_F(SessionTest, ShutDownReleasesWhatTheSessionHolds)
     auto form = std::make_unique<FakeMainForm>(events);
     form->pages = 2;
     appl->MainForm = std::move(form);
-    auto agent = [](int n) { return reinterpret_cast<TAgent*>(quintptr(n * 16)); };
-    application().RunningAgents = {agent(1), agent(2), agent(3)};
-    application().TerminalAgent = agent(4);
-    application().SchedulerAgent = agent(5);
-    application().ServerAgent = agent(6);
     application().HostedHere = true;
     appl->Settings.FieldFont.Name = "Arial";
-    appl->Services.FreeAgent = [&](TAgent* a, bool flush) {
-        const int n = int(quintptr(a) / 16);
-        if (n == 2)
-            throw Exception("cannot flush");
-        events << QStringLiteral("[free agent %1%2]").arg(n).arg(flush ? " flushed" : "");
+    appl->Services.FreeAgents = [&](TZServer& freed) {
+        EXPECT_EQ(&freed, &application());
+        events << "[free agents]";
     };
     appl->Services.ReleaseSessionContext = [&](TZThread&) { events << "[release context]"; };
     appl->Services.CloseSchemaTables = [&](TZServer&) { events << "[close tables]"; };
@@ -231,35 +221,14 @@ TEST_F(SessionTest, ShutDownReleasesWhatTheSessionHolds)
 
     appl->ShutDown(context());
     const QStringList expected = {
-        "[pagers hidden]",
-        "[free page 2]",
-        "[free page 1]",
-        "[right pager closed]",
-        "[pagers shown]",
-        "[free agent 1 flushed]",
-        "[free agent 3 flushed]",
-        "[free agent 4]",
-        "[free agent 5]",
-        "[free agent 6]",
-        "[release context]",
-        "[close tables]",
-        "[FreeDesignTools]",
-        "[FreeRemoteService]",
-        "[FreeScriptCache]",
-        "[free translations]",
-        "[free parameters]",
-        "[FreeLookupCache]",
-        "[close]",
-        "[main window freed]",
+        "[pagers hidden]",   "[free page 2]",       "[free page 1]",     "[right pager closed]",
+        "[pagers shown]",    "[free agents]",       "[release context]", "[close tables]",
+        "[FreeDesignTools]", "[FreeRemoteService]", "[FreeScriptCache]", "[free translations]",
+        "[free parameters]", "[FreeLookupCache]",   "[close]",           "[main window freed]",
     };
     EXPECT_EQ(events.join('\n').toStdString(), expected.join('\n').toStdString());
-    EXPECT_TRUE(application().RunningAgents.isEmpty());
-    EXPECT_EQ(application().TerminalAgent, nullptr);
-    EXPECT_EQ(application().SchedulerAgent, nullptr);
-    EXPECT_EQ(application().ServerAgent, nullptr);
     EXPECT_EQ(appl->MainForm, nullptr);
     EXPECT_EQ(appl->Settings.FieldFont, ApplFont{});
-    EXPECT_EQ(appl->LastErrorText(), "cannot flush");
 }
 
 TEST_F(SessionTest, ShutDownOfAClientKeepsThePoolAndStopsAtAnError)

@@ -1,6 +1,8 @@
 #include "core/appl.h"
+#include "core/erp_switches.h"
 #include "core/local_ip.h"
 #include "core/registry_config.h"
+#include "core/server_accounts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"
@@ -98,16 +100,16 @@ TEST_F(RegistryConfigTest, SenderIdsStopAtTheFirstGapAndAt111)
     source.values = {
         {"SMS_SENDER_ID1", "a"}, {"SMS_SENDER_ID2", "b"}, {"SMS_SENDER_ID3", "c"}, {"SMS_SENDER_ID5", "e"}};
     ReadApplicationConfig(source, true, *context, *m_appl);
-    ASSERT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 3);
-    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds[2].SenderId, "c");
-    EXPECT_FALSE(m_appl->Accounts.Sms.SenderIds[2].InUse);
+    ASSERT_EQ(context->Application->State<ServerAccounts>().Sms.SenderIds.size(), 3);
+    EXPECT_EQ(context->Application->State<ServerAccounts>().Sms.SenderIds[2].SenderId, "c");
+    EXPECT_FALSE(context->Application->State<ServerAccounts>().Sms.SenderIds[2].InUse);
 
     for (int n = 1; n <= 112; ++n)
         source.values.insert(QStringLiteral("SMS_SENDER_ID%1").arg(n), QString::number(n));
     source.asked.clear();
     ReadApplicationConfig(source, true, *context, *m_appl);
-    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 111);
-    EXPECT_EQ(m_appl->Accounts.Sms.SenderIds.last().SenderId, "111");
+    EXPECT_EQ(context->Application->State<ServerAccounts>().Sms.SenderIds.size(), 111);
+    EXPECT_EQ(context->Application->State<ServerAccounts>().Sms.SenderIds.last().SenderId, "111");
     EXPECT_TRUE(source.asked.contains("SMS_SENDER_ID111"));
     EXPECT_FALSE(source.asked.contains("SMS_SENDER_ID112"));
 }
@@ -124,8 +126,8 @@ TEST_F(RegistryConfigTest, FullReadFillsContextApplicationAndOptions)
                       {"SMS_SENDER_ID1", "ZEN"}});
     TZThread* context = addApplication("DEMO");
     TZServer& server = *context->Application;
-    server.UseVudovud = true;
-    server.UseGeneralAccounting = 1;
+    server.State<ErpSwitches>().UseVudovud = true;
+    server.State<ErpSwitches>().UseGeneralAccounting = 1;
     m_appl->DemoApplication = true;  // no ISDEMOAPPLICATION value: stays as it was
     m_appl->LocalIP = "10.1.2.3";
 
@@ -137,12 +139,12 @@ TEST_F(RegistryConfigTest, FullReadFillsContextApplicationAndOptions)
     EXPECT_EQ(context->DialogFreeLoginName, "maria");
     EXPECT_EQ(context->DialogFreeLogin, "YES");
     EXPECT_TRUE(m_appl->DemoApplication);
-    EXPECT_TRUE(server.UseLocalERP);
-    EXPECT_FALSE(server.UseErpCompanyWindow);
-    EXPECT_FALSE(server.UseVudovud);
-    EXPECT_EQ(server.UseGenLog, 1);
-    EXPECT_EQ(server.UseGeneralAccounting, 0);
-    ASSERT_EQ(m_appl->Accounts.Sms.SenderIds.size(), 1);
+    EXPECT_TRUE(server.State<ErpSwitches>().UseLocalERP);
+    EXPECT_FALSE(server.State<ErpSwitches>().UseErpCompanyWindow);
+    EXPECT_FALSE(server.State<ErpSwitches>().UseVudovud);
+    EXPECT_EQ(server.State<ErpSwitches>().UseGenLog, 1);
+    EXPECT_EQ(server.State<ErpSwitches>().UseGeneralAccounting, 0);
+    ASSERT_EQ(context->Application->State<ServerAccounts>().Sms.SenderIds.size(), 1);
 }
 
 TEST_F(RegistryConfigTest, SingleValueReadNeverCreatesTheKey)
@@ -165,13 +167,13 @@ TEST_F(RegistryConfigTest, WriteThenReadGivesTheSameValuesAndKeepsSecretsApart)
     server.DbPrepared = "NO";
     context->Language = "ENGLISH";
     m_appl->DemoApplication = true;
-    m_appl->Accounts.Smtp.Password = "smtppass";
-    m_appl->Accounts.Sms.Password = "smspass";
-    m_appl->Accounts.Ftp.Password = "ftppass";
+    context->Application->State<ServerAccounts>().Smtp.Password = "smtppass";
+    context->Application->State<ServerAccounts>().Sms.Password = "smspass";
+    context->Application->State<ServerAccounts>().Ftp.Password = "ftppass";
     for (const char* id : {"A", "B"}) {
         TSmsSenderID sender;
         sender.SenderId = id;
-        m_appl->Accounts.Sms.SenderIds << sender;
+        context->Application->State<ServerAccounts>().Sms.SenderIds << sender;
     }
     m_appl->WriteRegistryConfig(true, context);
 
@@ -193,11 +195,11 @@ TEST_F(RegistryConfigTest, WriteThenReadGivesTheSameValuesAndKeepsSecretsApart)
     EXPECT_EQ(copy->DbPrepared, "NO");
     EXPECT_EQ(copy->MainContext->Language, "ENGLISH");
     EXPECT_TRUE(reader.DemoApplication);
-    EXPECT_EQ(reader.Accounts.Smtp.Password, "smtppass");
-    EXPECT_EQ(reader.Accounts.Sms.Password, "smspass");
-    EXPECT_EQ(reader.Accounts.Ftp.Password, "ftppass");
-    ASSERT_EQ(reader.Accounts.Sms.SenderIds.size(), 2);
-    EXPECT_EQ(reader.Accounts.Sms.SenderIds[1].SenderId, "B");
+    EXPECT_EQ(copy->State<ServerAccounts>().Smtp.Password, "smtppass");
+    EXPECT_EQ(copy->State<ServerAccounts>().Sms.Password, "smspass");
+    EXPECT_EQ(copy->State<ServerAccounts>().Ftp.Password, "ftppass");
+    ASSERT_EQ(copy->State<ServerAccounts>().Sms.SenderIds.size(), 2);
+    EXPECT_EQ(copy->State<ServerAccounts>().Sms.SenderIds[1].SenderId, "B");
 }
 
 TEST_F(RegistryConfigTest, LoadDecidesTheRoleAndMatchesNamesExactly)
@@ -239,8 +241,8 @@ TEST_F(RegistryConfigTest, ApplicationNamesAreUpperCaseAndTheSchemaComesFromTheF
     TZServer* server = m_appl->AddServer("Demo");
     RegisterSchemaFactory({});
     EXPECT_EQ(server->Name, "DEMO");
-    EXPECT_EQ(server->UseGenLog, 0);
-    EXPECT_EQ(server->UseGeneralAccounting, 0);
+    EXPECT_EQ(server->State<ErpSwitches>().UseGenLog, 0);
+    EXPECT_EQ(server->State<ErpSwitches>().UseGeneralAccounting, 0);
     EXPECT_EQ(made, 1);
 }
 

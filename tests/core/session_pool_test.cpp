@@ -106,6 +106,24 @@ TEST_F(SessionPoolTest, ReleasedContextIsSetUpFromScratch)
     EXPECT_FALSE(stranger.Free);
 }
 
+// An acquire starts a session and a release ends it: the application's hooks run for
+// every pooled session, the end's while the session still has its connection.
+TEST_F(SessionPoolTest, AcquireAndReleaseRunTheApplicationsSessionHooks)
+{
+    QStringList heard;
+    server->Slots().AddHook(SessionEvent::Start,
+                            [&](TZThread& session) { heard << QStringLiteral("start %1").arg(session.CallerType); });
+    server->Slots().AddHook(SessionEvent::End, [&](TZThread& session) {
+        heard << QStringLiteral("end connected=%1").arg(session.Connection && session.Connection->isConnected());
+    });
+    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    TZThread* web = pool.AcquireSessionContext("demo", "web");
+    pool.ReleaseSessionContext(web);
+    TZThread stranger;
+    pool.ReleaseSessionContext(&stranger);  // not pooled: no session of the pool ends
+    EXPECT_EQ(heard, (QStringList{"start exe", "start web", "end connected=1"}));
+}
+
 TEST_F(SessionPoolTest, AReleasedContextKeepsItsCleanConnectionForTheSameDatabase)
 {
     pool.AcquireSessionContext("demo", "exe", server->MainContext.get());

@@ -23,9 +23,13 @@ protected:
     {
         FormFixture::SetUp();
         SetGuiMode(true);
-        app.Services.RunScript = [this](const QString& command, TZThread&, TDForm* form) {
-            ran << command + QStringLiteral(" @") + (form ? form->FormTitle : QStringLiteral("none"));
-        };
+        // The button runs its command on its form's engine and session, its form calling.
+        engine->commands().add(QStringLiteral("Note"), [this](CommandCall& call) {
+            auto* form = static_cast<TDForm*>(call.form);
+            const bool formsSession = form && call.session && call.session == form->Session();
+            ran << QStringLiteral("call Note(\"%1\") @%2")
+                       .arg(call.args.at(0), formsSession ? form->FormTitle : QStringLiteral("another session"));
+        });
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // A form of several data groups on tab pages, the open options a script queues for the
 // next form, and the tool panels of a record form.
 
+#include "core/user_rights.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -221,7 +222,7 @@ TEST_F(ToolPanels, ARecordFormGetsThePanelsItsModeAndUserAllow)
         {"ptBrowse", "", false, {}},
     };
     for (const auto& c : cases) {
-        ctx->Administrator = c.administrator;
+        ctx->State<UserRights>().Administrator = c.administrator;
         TDForm* form = open({QString::fromLatin1(c.mode), "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", c.link});
         ASSERT_TRUE(form) << c.mode;
         EXPECT_EQ(panelsOf(*form), c.panels) << c.mode << " " << c.link;
@@ -231,12 +232,12 @@ TEST_F(ToolPanels, ARecordFormGetsThePanelsItsModeAndUserAllow)
         }
         runtime->CloseForm(form, {});
     }
-    ctx->Administrator = false;
+    ctx->State<UserRights>().Administrator = false;
 }
 
 TEST_F(ToolPanels, ASlidOutPanelFiresItsEventAndOpensTheRecordsBrowse)
 {
-    ctx->Administrator = true;
+    ctx->State<UserRights>().Administrator = true;
     writeForm(QStringLiteral("CUSTOMER_E.FM"),
               customerForm(TTask::ptEdit, {"lib", "proc Form_OnToolPanel(caption)", "  call Note(caption)", "end"}));
     TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
@@ -287,7 +288,7 @@ TEST_F(ToolPanels, ASlidOutPanelFiresItsEventAndOpensTheRecordsBrowse)
     // A group name the records panel knows nothing of opens nothing.
     TToolPanel* mail = form->AddToolPanel(1, QStringLiteral("Mail"), 16);
     EXPECT_EQ(form->ToolPanelCommand(*mail), QString());
-    ctx->Administrator = false;
+    ctx->State<UserRights>().Administrator = false;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/appl.h"
 #include "core/menu_item.h"
+#include "core/user_rights.h"
 #include "forms/dform.h"
 #include "forms/form_task.h"
 #include "platform/ui/menus.h"
@@ -78,7 +79,7 @@ TEST_F(FilterMenus, AUserGetsTheFormsFiltersAndAChosenOneIsAppliedWhole)
 
 TEST_F(FilterMenus, ADeveloperAddsEditsAndDeletesThroughTheFiltersForm)
 {
-    app.MainContext->Developer = true;
+    app.MainContext->State<UserRights>().Developer = true;
     TDForm* form = openBrowse();
     ASSERT_TRUE(form && form->Menu());
     TMenuItem* root = form->Menu()->Items();
@@ -140,8 +141,8 @@ TEST_F(FilterMenus, OpenedFormsGetTheirDesignPopUpByModeAndRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.MainContext->Developer = c.developer;
-        app.MainContext->Administrator = c.administrator;
+        app.MainContext->State<UserRights>().Developer = c.developer;
+        app.MainContext->State<UserRights>().Administrator = c.administrator;
         app.ResourceSavePermission = c.resourceSave;
         TDForm* form = open(c.open);
         ASSERT_TRUE(form);
@@ -150,8 +151,8 @@ TEST_F(FilterMenus, OpenedFormsGetTheirDesignPopUpByModeAndRights)
     }
 
     // The items carry their commands: their own call, else MenuExec with the code.
-    app.MainContext->Developer = false;
-    app.MainContext->Administrator = false;
+    app.MainContext->State<UserRights>().Developer = false;
+    app.MainContext->State<UserRights>().Administrator = false;
     TDForm* form = open(edit);
     ASSERT_TRUE(form && form->PopupMenu());
     const auto* copy = dynamic_cast<const TMenuItem1*>(form->PopupMenu()->Items()->Items(0));

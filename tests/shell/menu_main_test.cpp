@@ -5,6 +5,7 @@
 
 #include "core/appl_hook_ports.h"
 #include "core/menu_item.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"
@@ -122,8 +123,8 @@ TEST_F(MainMenuTest, TheSystemMenuFollowsTheSession)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         context->Application->HostedHere = c.hosted;
-        context->Administrator = c.admin;
-        context->Developer = c.developer;
+        context->State<UserRights>().Administrator = c.admin;
+        context->State<UserRights>().Developer = c.developer;
         appl->DemoApplication = c.demo;
         TMainMenu1* made = SetMainMenu(*appl, *window, QString());
         ASSERT_EQ(made, menu());
@@ -134,7 +135,7 @@ TEST_F(MainMenuTest, TheSystemMenuFollowsTheSession)
 
 TEST_F(MainMenuTest, ActionEntriesTakeTheirCaptionAndCommandFromTheActionMap)
 {
-    context->Developer = false;
+    context->State<UserRights>().Developer = false;
     SetMainMenu(*appl, *window, QString());
     TMenuItem* workspace = menu()->Items()->Items(0);
     EXPECT_EQ(workspace->Tag(), kSystemMenuTag);
@@ -174,7 +175,7 @@ TEST_F(MainMenuTest, TheStartBuildsTheUserMenuAndTheNewItemsGetTheirCaptions)
 
 TEST_F(MainMenuTest, AMenuFileSitsBetweenMyWorkspaceAndTheSystemEntriesAndFeedsTheBar)
 {
-    context->Administrator = false;
+    context->State<UserRights>().Administrator = false;
     context->Application->HostedHere = false;
     writeMenuFile("USER.MN", MenuFileBytes(customersMenu()));
     SetMainMenu(*appl, *window, "USER.MN");
@@ -240,7 +241,7 @@ TEST_F(MainMenuTest, AMissingFileLeavesTheMenuEmptyAndADamagedOneGivesItsValidPa
     EXPECT_EQ(menu()->Items()->Count(), 0);
     EXPECT_EQ(window->NavBar->PanelCount(), 0);
 
-    context->Administrator = false;
+    context->State<UserRights>().Administrator = false;
     context->Application->HostedHere = false;
     MenuTree two = customersMenu();
     two.Items.push_back(MenuNode{.Caption = "Reports", .Command = "call Reports()"});
@@ -299,7 +300,7 @@ TEST_F(MainMenuTest, NothingRunsWhileTheFocusedFieldIsACodeField)
 
 TEST_F(MainMenuTest, ScreenshotsOfTheMainWindowWithItsMenuAndNavigationBar)
 {
-    context->Administrator = true;
+    context->State<UserRights>().Administrator = true;
     writeMenuFile("USER.MN", MenuFileBytes(customersMenu()));
     SetMainMenu(*appl, *window, "USER.MN");
     window->NavBar->SetActivePanel(window->NavBar->Panels(1));

@@ -1,6 +1,7 @@
 // The "new" drop-down, the actions filed under the main menu and the navigation tree, the
 // search tool bars and the machine positions, from canned query rows.
 
+#include "core/erp_switches.h"
 #include "shell/tool_bars.h"
 
 #include "core/appl.h"
@@ -159,7 +160,7 @@ TEST_F(ToolbarsTest, AUserWithoutPositionsGetsTheFixedItemsAndNoSearchBars)
 
 TEST_F(ToolbarsTest, PurchaseAndSaleItemsOnlyForApplicationsThatUseThem)
 {
-    server->UseVudovud = true;
+    server->State<ErpSwitches>().UseVudovud = true;
     prepare();
     const QStringList captions = popupCaptions();
     EXPECT_EQ(captions, QStringList{""} + fixedCaptions(true));

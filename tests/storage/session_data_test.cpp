@@ -322,6 +322,28 @@ TEST_P(SessionData, OnlyTheOutermostTransactionReachesTheDatabase)
     EXPECT_EQ(traces, QStringList{"ERROR : THREAD NOT FOUND IN NESTED BEGINTRANS thr=0 lev="});
 }
 
+// A subsystem that keeps work for the end of a transaction hears only the outermost end,
+// once the database has it: the inner ones decide nothing.
+TEST_P(SessionData, CommitAndRollbackHooksRunAtTheOutermostEndOnly)
+{
+    QStringList heard;
+    ctx->Slots().AddHook(SessionEvent::Commit, [&](TZThread& session) {
+        heard << QStringLiteral("commit in transaction=%1").arg(session.Connection->inTransaction());
+    });
+    ctx->Slots().AddHook(SessionEvent::Rollback, [&](TZThread&) { heard << QStringLiteral("rollback"); });
+
+    SessionBeginTrans(ctx);
+    SessionBeginTrans(ctx);
+    SessionRollbackTrans(ctx);
+    SessionCommitTrans(ctx);
+    SessionBeginTrans(ctx);
+    SessionBeginTrans(ctx);
+    SessionCommitTrans(ctx);
+    SessionRollbackTrans(ctx);
+    SessionCommitTrans(nullptr);  // no session: nothing to tell
+    EXPECT_EQ(heard, (QStringList{"commit in transaction=0", "rollback"}));
+}
+
 TEST_P(SessionData, DdlTargetAndDictionarySourceReadTheDatabase)
 {
     insertCust("001", "one", "1");

@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Host host;
     TZServer& application = *host.application;
-    application.ServerAgent = CreateAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
-    application.TerminalAgent =
+    application.State<AgentDirectory>().ServerAgent =
+        CreateAgent(application, {2, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
+    application.State<AgentDirectory>().TerminalAgent =
         CreateAgent(application, {1, QStringLiteral("TERMINAL_AG"), QStringLiteral("u"), false});
 
     const QString text = cp1253::decode(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -60,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The application object's boundary logs it; nothing is left half done here.
     }
 
-    FreeAgent(application.ServerAgent, false, nullptr);
-    FreeAgent(application.TerminalAgent, false, nullptr);
-    application.ServerAgent = application.TerminalAgent = nullptr;
-    for (TAgent* agent : application.RunningAgents)
+    FreeAgent(application.State<AgentDirectory>().ServerAgent, false, nullptr);
+    FreeAgent(application.State<AgentDirectory>().TerminalAgent, false, nullptr);
+    application.State<AgentDirectory>().ServerAgent = application.State<AgentDirectory>().TerminalAgent = nullptr;
+    for (TAgent* agent : application.State<AgentDirectory>().RunningAgents)
         FreeAgent(agent, false, nullptr);
-    application.RunningAgents.clear();
+    application.State<AgentDirectory>().RunningAgents.clear();
     return 0;
 }

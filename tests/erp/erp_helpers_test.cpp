@@ -1,7 +1,8 @@
 // The ERP helpers on a real database: the latest exchange rate, the unit cost of simple
 // and composed items, and the cost in the item's own currency.
 
-#include "builtins/erp_helpers.h"
+#include "core/erp_switches.h"
+#include "erp/erp_helpers.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ protected:
         BuiltinsFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        RegisterErpHelpers(*engine);
         exec("CREATE TABLE NOM (NOM INTEGER PRIMARY KEY, CODE VARCHAR(5))");
         exec("INSERT INTO NOM VALUES (1, 'EU')");
         exec("INSERT INTO NOM VALUES (2, 'USD')");
@@ -86,10 +88,10 @@ TEST_F(ErpHelpersTest, ColumnsOfTheActiveCompany)
     exec("CREATE TABLE OV_COMPANY (OV_COMPANY INTEGER PRIMARY KEY, NAME VARCHAR(20))");
     exec("INSERT INTO OV_COMPANY VALUES (1, 'Alpha SA')");
     app.Login.CompanyKey = QStringLiteral("1");
-    server->UseLocalERP = true;
+    server->State<ErpSwitches>().UseLocalERP = true;
     EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));
     EXPECT_EQ(GetActiveVadod("NO_SUCH", *ctx), QString());
-    server->UseVudovud = true;
+    server->State<ErpSwitches>().UseVudovud = true;
     EXPECT_EQ(GetActiveVadod("NAME", *ctx), QStringLiteral("Alpha SA"));
     EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));  // OV_COMPANY lacks it
     run(QStringLiteral("f = GetActiveVadod(\"FORMAT_VAL1\")"));

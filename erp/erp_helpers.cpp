@@ -1,8 +1,10 @@
-#include "builtins/erp_helpers.h"
+#include "erp/erp_helpers.h"
 
+#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/command_text.h"
+#include "core/erp_switches.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -187,10 +189,10 @@ QString GetActiveVadod(const QString& column, TZThread& session)
     const QString company = appl->Login.CompanyKey;
     const TZServer* application = session.Application;
     QString value;
-    if (application && application->UseLocalERP)
+    if (application && application->State<ErpSwitches>().UseLocalERP)
         value = companyValue(session, QStringLiteral("VADOD"), QStringLiteral("VADOD1"), column, company)
                     .value_or(QString());
-    if (application && application->UseVudovud)
+    if (application && application->State<ErpSwitches>().UseVudovud)
         if (auto v =
                 companyValue(session, QStringLiteral("OV_COMPANY"), QStringLiteral("OV_COMPANY1"), column, company))
             value = *v;
@@ -257,11 +259,8 @@ void RegisterErpHelpers(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
         c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
     });
-    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), Takes(Text).Returns(Text), [](FunctionCall& c) {
-        TDAppl* appl = TDAppl::Instance();
-        TZThread* session = c.session ? c.session : appl ? appl->MainContext : nullptr;
-        c.result = session ? GetActiveVadod(c.args.at(0), *session) : QString();
-    });
+    engine.libRoutines().add(QStringLiteral("GetActiveVadod"), Takes(Text).Returns(Text),
+                             [](FunctionCall& c) { c.result = GetActiveVadod(c.args.at(0), CallSession(c)); });
     // The item form's price in another currency: the price field S1 of its group EIDH0
     // through the reference rate of "Κ24" to "EU" (as the item form keeps its prices).
     engine.libRoutines().add(QStringLiteral("GetUnitLast"), Takes(Text).Returns(Number), [](FunctionCall& c) {
@@ -269,9 +268,7 @@ void RegisterErpHelpers(ScriptEngine& engine)
         TDForm* top = TopRunForm();
         if (!top || !top->FindFieldEdit(QStringLiteral("NOM")))
             return;
-        TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
-        if (!session)
-            throw EScriptError(QStringLiteral("GetUnitLast needs a session"));
+        TZThread* session = &CallSession(c);
         const double reference =
             std::round(double(GetIsotNearest(QStringLiteral("Κ24"), QStringLiteral("EU"), *session)) / 10000.0);
         const double scaled = std::round(reference * 0.29312);
@@ -297,9 +294,8 @@ void RegisterErpHelpers(ScriptEngine& engine)
             if (!type)
                 return;
             const QString shown = type->Source().GetFieldText();
-            TZThread* session = c.session ? c.session : TDAppl::Instance() ? TDAppl::Instance()->MainContext : nullptr;
-            if (!shown.isEmpty() && session)
-                c.result = LookUpId(QStringLiteral("T_EVENT"), shown, QStringLiteral("AUTONUM"), session);
+            if (!shown.isEmpty())
+                c.result = LookUpId(QStringLiteral("T_EVENT"), shown, QStringLiteral("AUTONUM"), &CallSession(c));
         });
 }
 

@@ -2,9 +2,9 @@
 // its event type is not exempt: the form stays open with its data, the user sees why,
 // and nothing is written; other events pass the check.
 
-#include "builtins/posting_dates.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
+#include "erp/posting_dates.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"

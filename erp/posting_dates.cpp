@@ -1,4 +1,4 @@
-#include "builtins/posting_dates.h"
+#include "erp/posting_dates.h"
 
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"

@@ -2,7 +2,7 @@
 // journal days; a refused post leaves no row.
 
 #include "builtins/coded_numbers.h"
-#include "builtins/posting_dates.h"
+#include "erp/posting_dates.h"
 #include "platform/base/day_number.h"
 #include "storage/ztable.h"
 #include "tests/builtins/builtins_fixture.h"
