@@ -13,6 +13,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_runtime.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
 #include "script/builtin_args.h"
@@ -77,6 +79,9 @@ void browse(CommandCall& call, int code)
         if (form && !form->DataGroups.empty())
             navigate(*form->DataGroups.front(), code);
     } catch (...) {
+        // A browse key a script presses on a form that cannot move is no script error;
+        // the trace keeps why it did not move.
+        LogTrace(QStringLiteral("browse: ") + CurrentExceptionMessage());
     }
 }
 
@@ -108,6 +113,9 @@ void swallowing(Body body)
     try {
         body();
     } catch (...) {
+        // These commands drive the screen for the script; a screen that cannot follow
+        // does not stop the script, and the trace says why.
+        LogTrace(QStringLiteral("data group command: ") + CurrentExceptionMessage());
     }
 }
 

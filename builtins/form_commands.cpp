@@ -43,6 +43,8 @@ public:
             try {
                 target->SetFocus();
             } catch (...) {
+                // A destructor must not throw: a control that refuses the focus keeps
+                // it where it is.
             }
         }
     }

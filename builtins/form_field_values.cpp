@@ -124,6 +124,8 @@ QString FormFieldValue(FormRuntime& forms, TDForm* form, const QString& formName
             if (readOwnForm(*form, field, value, type))
                 return value;
         } catch (...) {
+            // A form whose rows cannot be read now does not hold the value: its caller
+            // is asked next.
         }
         TDForm* caller = form->CallerForm.get();
         form = caller && mainTableActive(*caller) ? caller : nullptr;

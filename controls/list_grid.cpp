@@ -292,6 +292,8 @@ bool TListGrid::runDrawCell(int col, int row, const QString& text)
         if (rows && remembered > 0 && rows->recNo() != remembered)
             rows->setRecNo(remembered);
     } catch (const std::exception&) {
+        // Painting must not fail: rows the script moved and that cannot go back stay
+        // where it left them.
     }
     return ok;
 }

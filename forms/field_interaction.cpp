@@ -431,6 +431,9 @@ void RunFieldFunction(TEdit1& field)
         source.PostValue();
         showValue(form, field);
     } catch (...) {
+        // The computed value stays in the field when its record refuses it; the log
+        // keeps the refusal.
+        LogCurrentError();
     }
 }
 

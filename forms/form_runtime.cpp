@@ -366,6 +366,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         try {
             LoadEditFields(&form, -1);
         } catch (...) {
+            // The form opens with the values it read; a computed field that failed is logged.
+            LogCurrentError();
         }
     }
     if (!m_appl.HelpMode)
