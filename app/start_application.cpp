@@ -206,13 +206,13 @@ ControlRef FormsScriptHost::QueryOwner(ControlRef form) const
 TProcedure* FormsScriptHost::FormProcedures(ControlRef form) const
 {
     TDForm* live = LiveForm(form);
-    return live ? live->FormCode.get() : nullptr;
+    return live ? live->Code() : nullptr;
 }
 
 ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 {
     TDForm* live = LiveForm(form);
-    return live ? live->CallerForm.get() : nullptr;
+    return live ? live->Caller() : nullptr;
 }
 
 struct AgentServices {

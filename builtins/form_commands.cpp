@@ -212,7 +212,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         TDForm* form = CallRunForm(call);
         if (!form)
             return;
-        form->CurrentEdit = nullptr;
+        form->SetCurrentField(nullptr);
         TDPanel* panel = form->GroupPanel(0);
         if (!panel)
             return;
@@ -222,7 +222,7 @@ void RegisterFormCommands(ScriptEngine& engine)
                 && (!first || field->TabNumber < first->TabNumber))
                 first = field;
         if (first) {
-            form->CurrentEdit = first;
+            form->SetCurrentField(first);
             form->FocusControl(first->Editor());
         }
     });

@@ -215,6 +215,8 @@ void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, cons
         }
         cache.post();
     }
+    // The window is what the cache holds: rows [first, last] of the result.
+    Q_ASSERT(cache.recordCount() == std::max(0, last - first + 1));
     cache.first();
     window.cacheReady = true;
 }
@@ -506,8 +508,7 @@ void Last(TZQuery& query, TPageWindow& window, TPagesAhead* ahead)
 {
     if (window.total <= 0)
         return;
-    if (window.last == window.total
-        || FetchPage(query, window, std::max(1, window.total - pageSize(query) + 1), ahead))
+    if (window.last == window.total || FetchPage(query, window, std::max(1, window.total - pageSize(query) + 1), ahead))
         window.cache.last();
 }
 

@@ -24,7 +24,7 @@ protected:
         FormFixture::SetUp();
         SetGuiMode(true);
         app.Services.RunScript = [this](const QString& command, TZThread&, TDForm* form) {
-            ran << command + QStringLiteral(" @") + (form ? form->FormTitle : QStringLiteral("none"));
+            ran << command + QStringLiteral(" @") + (form ? form->Desc.FormTitle : QStringLiteral("none"));
         };
     }
     void TearDown() override
