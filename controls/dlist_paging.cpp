@@ -256,8 +256,7 @@ void TDList::RefreshCounter()
             const TClientPages& pages = *query->Pages();
             m_counter->SetCaption(
                 QStringLiteral("%1:%2-%3").arg(pages.TotalRows()).arg(pages.FirstRow()).arg(pages.LastRow()));
-        }
-        else
+        } else
             m_counter->SetCaption(QString::number(rows->recordCount()));
     }
     if (m_grid) {

@@ -162,7 +162,7 @@ bool TDForm::ConfirmClose()
 void TDForm::FormClose(TCloseAction& action)
 {
     action = caFree;
-    m_designing = false;
+    m_designMode = false;
     FireFormEvent(QStringLiteral("Form_Close"));
     // A parameter dialog closed without handing back its values stops the script that
     // waits for them.

@@ -159,7 +159,7 @@ public:
     QString ResourceName() const override { return m_resName; }
     TTask Mode() const override { return m_task; }
     void SetMode(TTask mode) override { m_task = mode; }
-    bool Designing() const override { return m_designing; }
+    bool Designing() const override { return m_designMode; }
     bool NoUiBrowse() const override { return m_noUiBrowse; }
     void SetNoUiBrowse(bool on) override { m_noUiBrowse = on; }
     QString Title() const override { return Desc.FormTitle; }
@@ -188,20 +188,16 @@ public:
     bool IsOpened() const { return m_opened; }
     // A form opened outside the open service (a browse window) counts as opened.
     void MarkOpened() { m_opened = true; }
-    bool IsOpening() const { return m_opening; }
-    bool IsModal() const { return m_modal; }
+    // The form was opened as a modal dialog (the open request said so).
+    bool OpenedModal() const { return m_modal; }
     bool IsSaved() const { return m_saved; }
-    bool IsStarted() const { return m_started; }
     bool IsPostDisabled() const { return m_postDisabled; }
     QDateTime OpenedAt() const { return m_openedAt; }
-    // The option "EMP" the form was opened with.
-    qint32 EmpOption() const { return m_emp; }
     // The value a step's "append" click hands to the new record.
     const QString& PendingAppendValue() const { return m_pendingAppendValue; }
     // The form that opened this one (a caller keeps its place while this one is open).
     TDForm* Caller() const { return m_callerForm.get(); }
     void SetCaller(TDForm* caller) { m_callerForm = caller; }
-    void* CallerProcedure() const { return m_callerProcedure; }
     // The form's compiled code, or none.
     TProcedure* Code() const { return m_formCode.get(); }
     const std::vector<TDataPanel*>& DataGroups() const { return m_dataGroups; }
@@ -219,9 +215,6 @@ public:
     void SetConfigAgent(std::unique_ptr<ScriptAgent> agent);
     // The tool panel tab at a position (0 left, 1 right, 2 top, 3 bottom), or none.
     TToolPanelTab* ToolPanelTab(int position) const { return m_toolPanelTabs.at(std::size_t(position)); }
-    bool IsDataCollect() const { return m_dataCollect; }
-    // A form made for the designer (its fields do not react to the user).
-    void SetDesigning(bool designing) { m_designing = designing; }
     void SetResourceName(const QString& name) { m_resName = name; }
 
 private:
@@ -245,7 +238,7 @@ private:
     bool m_closeRequest = false;
     QStringList m_openArgs;  // at most 31: 0 mode word, 1 options, 2 source, 3, 4 link
     qint32 m_emp = 0;
-    bool m_designing = false;
+    bool m_designMode = false;  // the designer's own flag, apart from the component's
     QString m_resName;
     TRef<TDForm> m_callerForm;
     bool m_modal = false;

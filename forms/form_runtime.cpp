@@ -426,7 +426,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     ScreenUpdateScope bracket(m_appl);
     UserInteraction& user = UserAtScreen();
     const TRef<TDForm> alive(form);
-    form->m_designing = false;
+    form->m_designMode = false;
     TRef<TDForm> caller = form->m_callerForm.get();
     bool save = request.Save;
     if (save && form->m_postDisabled) {

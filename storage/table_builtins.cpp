@@ -64,8 +64,8 @@ thread_local LastFound t_lastFound;
 
 QString PutObject(std::type_index kind, std::shared_ptr<void> object)
 {
-    // "0" stands for no object: a handle always names a live one of its kind.
-    Q_ASSERT(object && kind != std::type_index(typeid(void)));
+    // A handle names its object's kind: FindObject tells the kinds apart by it.
+    Q_ASSERT(kind != std::type_index(typeid(void)));
     std::lock_guard lock(MapLock());
     const qint64 id = g_nextId++;
     Map().insert(id, Entry{kind, std::move(object)});

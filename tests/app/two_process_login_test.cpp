@@ -129,7 +129,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_EQ(query.RecordCount(), 5);
     QStringList rows;
     for (query.First(); !query.Eof(); query.Next())
-        rows << query.Pages()->Cache().fieldByName("CODE").asString() + " " + query.Pages()->Cache().fieldByName("CITY").asString();
+        rows << query.Pages()->Cache().fieldByName("CODE").asString() + " "
+                    + query.Pages()->Cache().fieldByName("CITY").asString();
     EXPECT_EQ(rows, (QStringList{"C001 Αθήνα", "C002 Θεσσαλονίκη", "C003 Hamburg", "C004 Λάρισα", "C005 Dublin"}));
     query.Close();
 

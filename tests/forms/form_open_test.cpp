@@ -298,7 +298,7 @@ TEST_F(FormOpen, AModalFormRunsItsModalLoopAndKeepsItsCodeAfterClosing)
     ui::SetModalHandler(nullptr);
     ASSERT_TRUE(form);
     EXPECT_EQ(loops, 1);
-    EXPECT_TRUE(form->IsModal());
+    EXPECT_TRUE(form->OpenedModal());
     EXPECT_FALSE(form->IsOpened());  // the steps after the modal loop do not run for it
     EXPECT_EQ(events.last(), "Form_Prepared");
     TProcedure* code = form->Code();

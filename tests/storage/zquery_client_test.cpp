@@ -6,8 +6,8 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "storage/zquery.h"
-#include "storage/zquery_pages.h"
 #include "storage/zquery_client.h"
+#include "storage/zquery_pages.h"
 
 #include <gtest/gtest.h>
 
