@@ -141,7 +141,7 @@ TEST_F(ClientPaging, ValuesKeepTheirTypes)
     serverExecute("UPDATE ITEMS SET NAME = NULL, PRICE = NULL, DT = NULL WHERE ID = 4");
     query->Activate(true);
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
-    TZFlatTable& cache = *query->PageCache;
+    TZFlatTable& cache = query->Pages()->Cache();
     EXPECT_EQ(cache.fieldByName("ID").dataType(), db::FieldType::Integer);
     EXPECT_EQ(cache.fieldByName("PRICE").dataType(), db::FieldType::Float);
     EXPECT_EQ(cache.fieldByName("DT").dataType(), db::FieldType::DateTime);
