@@ -55,6 +55,7 @@
 #include "storage/schema_file.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "web/web_page_service.h"
 #include "workflow/workflow_commands.h"
@@ -169,11 +170,11 @@ public:
             throw Exception(QStringLiteral("The query did not open"));
         QStringList names;
         for (int i = 0; i < query.FieldCount(); ++i)
-            names << query.PageCache->field(i).fieldName();
+            names << query.Pages()->Cache().field(i).fieldName();
         for (query.First(); !query.Eof(); query.Next()) {
             QStringList values;
             for (int i = 0; i < names.size(); ++i)
-                values << query.PageCache->field(i).asString();
+                values << query.Pages()->Cache().field(i).asString();
             onRow(TextRow(names, values));
         }
     }
@@ -207,13 +208,13 @@ ControlRef FormsScriptHost::QueryOwner(ControlRef form) const
 TProcedure* FormsScriptHost::FormProcedures(ControlRef form) const
 {
     TDForm* live = LiveForm(form);
-    return live ? live->FormCode.get() : nullptr;
+    return live ? live->Code() : nullptr;
 }
 
 ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 {
     TDForm* live = LiveForm(form);
-    return live ? live->CallerForm.get() : nullptr;
+    return live ? live->Caller() : nullptr;
 }
 
 struct AgentServices {

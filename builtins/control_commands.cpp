@@ -409,7 +409,7 @@ void RegisterControlCommands(ScriptEngine& engine)
     c.add(QStringLiteral("SetColCaption"), Takes().Rest(Text), [](CommandCall&) {});
     c.add(QStringLiteral("SetCell"), Takes().Rest(Text), [](CommandCall&) {
         TDForm* form = TopRunForm();
-        if (form && (form->Task == TTask::ptReport || form->Task == TTask::ptPrint))
+        if (form && (form->Mode() == TTask::ptReport || form->Mode() == TTask::ptPrint))
             ThrowNeedsMissing(QStringLiteral("SetCell"), QStringLiteral("the report pages"));
     });
     // The text goes into the edit control that has the focus.
@@ -475,7 +475,7 @@ void RegisterControlCommands(ScriptEngine& engine)
             const QString code = codeField->EditorText();
             codeField->SetEditorText(QString());
             codeField->Source().SetFieldText(QString());
-            if (TEdit1* current = form->CurrentEdit; current && current != codeField)
+            if (TEdit1* current = form->CurrentEdit(); current && current != codeField)
                 current->SetEditorText(QString());
             if (const QString person = demonstrationPerson(code); !person.isEmpty()) {
                 nameField->Source().SetFieldText(person);

@@ -13,6 +13,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_runtime.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
 #include "script/builtin_args.h"
@@ -74,9 +76,12 @@ void browse(CommandCall& call, int code)
         return;
     try {
         TDForm* form = CallRunForm(call);
-        if (form && !form->DataGroups.empty())
-            navigate(*form->DataGroups.front(), code);
+        if (form && !form->DataGroups().empty())
+            navigate(*form->DataGroups().front(), code);
     } catch (...) {
+        // A browse key a script presses on a form that cannot move is no script error;
+        // the trace keeps why it did not move.
+        LogTrace(QStringLiteral("browse: ") + CurrentExceptionMessage());
     }
 }
 
@@ -108,6 +113,9 @@ void swallowing(Body body)
     try {
         body();
     } catch (...) {
+        // These commands drive the screen for the script; a screen that cannot follow
+        // does not stop the script, and the trace says why.
+        LogTrace(QStringLiteral("data group command: ") + CurrentExceptionMessage());
     }
 }
 
@@ -115,7 +123,7 @@ void swallowing(Body body)
 
 void ReloadFormRows(TDForm& form)
 {
-    for (TDataPanel* group : form.DataGroups)
+    for (TDataPanel* group : form.DataGroups())
         reloadGroup(*group);
 }
 
@@ -136,7 +144,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     c.add(QStringLiteral("ReloadBrowser"), Takes(Handle, Text, Text), [](CommandCall& call) {
         swallowing([&] {
             TDForm* form = FormAt(call.args.at(0));
-            if (!form || form->Task != TTask::ptBrowse)
+            if (!form || form->Mode() != TTask::ptBrowse)
                 return;
             TDataPanel* group = GroupNamed(*form, call.args.at(1));
             db::Dataset* rows = group ? group->MainRows() : nullptr;
@@ -146,7 +154,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("RefreshRow"), Takes(Handle, Text), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
-        if (!form || form->Task != TTask::ptBrowse)
+        if (!form || form->Mode() != TTask::ptBrowse)
             return;
         if (TDataPanel* group = GroupNamed(*form, call.args.at(1)))
             navigate(*group, 4);
@@ -173,7 +181,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             TDForm* form = FormAt(call.args.at(0));
             if (!form || !form->Runtime())
                 return;
-            for (TDataPanel* group : form->DataGroups)
+            for (TDataPanel* group : form->DataGroups())
                 group->ResetFields(0);
             form->Runtime()->LoadEditFields(form, -1);
         });
@@ -184,7 +192,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
             if (!form || !form->Runtime())
                 return;
             if (call.count == 1) {
-                for (TDataPanel* group : form->DataGroups)
+                for (TDataPanel* group : form->DataGroups())
                     group->ShowRecord(-2);
                 form->Runtime()->LoadEditFields(form, -1);
             } else if (call.count == 3) {
@@ -199,14 +207,14 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     c.add(QStringLiteral("ReLoadEditFields1"), Takes(Handle), [](CommandCall& call) {
         swallowing([&] {
             if (TDForm* form = FormAt(call.args.at(0)))
-                for (TDataPanel* group : form->DataGroups)
+                for (TDataPanel* group : form->DataGroups())
                     group->ShowRecord(-2);
         });
     });
     c.add(QStringLiteral("SelectDeselectRow"), Takes(Text), [](CommandCall& call) {
         TDForm* form = CallRunForm(call);
-        if (form && form->Task == TTask::ptBrowse && !form->DataGroups.empty())
-            form->DataGroups.front()->ToggleMark(call.args.at(0));
+        if (form && form->Mode() == TTask::ptBrowse && !form->DataGroups().empty())
+            form->DataGroups().front()->ToggleMark(call.args.at(0));
     });
     // Deletes the group's records while the in-memory table still has rows (at most as
     // many rounds as it had rows, so a table that does not shrink cannot hold the loop).
@@ -244,8 +252,8 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
                 return;
             }
             TDForm* form = TopRunForm();
-            if (form && !form->DataGroups.empty())
-                navigate(*form->DataGroups.front(), 6);
+            if (form && !form->DataGroups().empty())
+                navigate(*form->DataGroups().front(), 6);
         });
     });
     c.add(QStringLiteral("AdjustControls"), Takes(Handle), [](CommandCall& call) {

@@ -285,7 +285,8 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         TDForm* form = FormAt(call.args.at(0));
         if (!form)
             throw EScriptError(QStringLiteral("%1: %2 names no open form").arg(name, call.args.at(0)));
-        TDPanel* panel = form->DataGroups.empty() ? nullptr : dynamic_cast<TDPanel*>(form->DataGroups.front()->View());
+        TDPanel* panel =
+            form->DataGroups().empty() ? nullptr : dynamic_cast<TDPanel*>(form->DataGroups().front()->View());
         if (!panel)
             return fields;
         for (int i = 0; i < panel->ControlCount(); ++i)
@@ -321,7 +322,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     // is no code of a table keeps its text.
     c.add(QStringLiteral("FillFromMask"), Takes(), [](CommandCall& call) {
         TDForm* top = TopRunForm();
-        TEdit1* field = top ? top->CurrentEdit : nullptr;
+        TEdit1* field = top ? top->CurrentEdit() : nullptr;
         if (!field)
             return;
         try {

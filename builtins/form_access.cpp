@@ -96,7 +96,7 @@ TDataPanel* GroupNamed(TDForm& form, const QString& name)
 {
     if (TDataPanel* group = form.FindDataGroup(name))
         return group;
-    std::vector<TDataPanel*> groups(form.DataGroups.begin(), form.DataGroups.end());
+    std::vector<TDataPanel*> groups(form.DataGroups().begin(), form.DataGroups().end());
     for (size_t i = 0; i < groups.size(); ++i) {
         TDataPanel* group = groups[i];
         auto* panel = dynamic_cast<TDPanel*>(group->View());

@@ -44,6 +44,8 @@ public:
             try {
                 target->SetFocus();
             } catch (...) {
+                // A destructor must not throw: a control that refuses the focus keeps
+                // it where it is.
             }
         }
     }
@@ -211,7 +213,7 @@ void RegisterFormCommands(ScriptEngine& engine)
         TDForm* form = CallRunForm(call);
         if (!form)
             return;
-        form->CurrentEdit = nullptr;
+        form->SetCurrentField(nullptr);
         TDPanel* panel = form->GroupPanel(0);
         if (!panel)
             return;
@@ -221,7 +223,7 @@ void RegisterFormCommands(ScriptEngine& engine)
                 && (!first || field->TabNumber < first->TabNumber))
                 first = field;
         if (first) {
-            form->CurrentEdit = first;
+            form->SetCurrentField(first);
             form->FocusControl(first->Editor());
         }
     });

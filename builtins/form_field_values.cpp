@@ -52,17 +52,17 @@ TDForm* formByTable(const QString& table)
     TDForm* found = nullptr;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
-            form && !form->DataGroups.empty()
-            && form->DataGroups.front()->Table.compare(table, Qt::CaseInsensitive) == 0)
+            form && !form->DataGroups().empty()
+            && form->DataGroups().front()->Table.compare(table, Qt::CaseInsensitive) == 0)
             found = form;
     return found;
 }
 
 bool readOwnForm(TDForm& form, const QString& name, QString& value, int& type)
 {
-    if (!isFormMode(form.Task) || form.DataGroups.empty())
+    if (!isFormMode(form.Mode()) || form.DataGroups().empty())
         return false;
-    TDataPanel* group = form.DataGroups.front();
+    TDataPanel* group = form.DataGroups().front();
     const TSTable* main = group->TableAt(0);
     TEdit1* field = unboundField(form, name);
     if (!main || main->name.compare(QLatin1String("PARAMV"), Qt::CaseInsensitive) == 0 || field) {
@@ -83,9 +83,9 @@ bool readOwnForm(TDForm& form, const QString& name, QString& value, int& type)
 
 bool mainTableActive(TDForm& form)
 {
-    if (form.DataGroups.empty())
+    if (form.DataGroups().empty())
         return false;
-    db::Dataset* rows = form.DataGroups.front()->MainRows();
+    db::Dataset* rows = form.DataGroups().front()->MainRows();
     return rows && rows->isActive();
 }
 
@@ -124,8 +124,10 @@ QString FormFieldValue(FormRuntime& forms, TDForm* form, const QString& formName
             if (readOwnForm(*form, field, value, type))
                 return value;
         } catch (...) {
+            // A form whose rows cannot be read now does not hold the value: its caller
+            // is asked next.
         }
-        TDForm* caller = form->CallerForm.get();
+        TDForm* caller = form->Caller();
         form = caller && mainTableActive(*caller) ? caller : nullptr;
     }
     type = 0;
@@ -200,7 +202,7 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
         if (!top)
             return;
         const QString& name = call.args.at(0);
-        if (TEdit1* current = top->CurrentEdit; current && !current->MultiSelectSep.isEmpty()) {
+        if (TEdit1* current = top->CurrentEdit(); current && !current->MultiSelectSep.isEmpty()) {
             fillItems(*current, call.args, 1, 8);
             return;
         }

@@ -71,7 +71,7 @@ TDForm* formOrTop(const QString& address)
 TEdit1* editedField()
 {
     TDForm* top = TopRunForm();
-    return top ? top->CurrentEdit : nullptr;
+    return top ? top->CurrentEdit() : nullptr;
 }
 
 // A form panel (TDPanel) by address, with its data group; none for anything else.
@@ -106,7 +106,7 @@ TDForm* owningForm(TComponent* component)
 // A field's value from the form, or else from the form that opened it.
 QString previousFieldValue(TDForm* form, const QString& field)
 {
-    for (TDForm* f = form; f; f = f->CallerForm.get())
+    for (TDForm* f = form; f; f = f->Caller())
         if (TEdit1* edit = f->FindFieldEdit(field))
             return edit->Source().GetFieldText();
     return {};
@@ -118,9 +118,10 @@ TDForm* newestFormOfTable(const QString& table)
     TDForm* newest = nullptr;
     for (int i = 0; i < Screen()->FormCount(); ++i) {
         auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
-        if (!form || form->DataGroups.empty() || form->DataGroups.front()->Table.compare(table, Qt::CaseInsensitive))
+        if (!form || form->DataGroups().empty()
+            || form->DataGroups().front()->Table.compare(table, Qt::CaseInsensitive))
             continue;
-        if (!newest || form->OpenedAt >= newest->OpenedAt)
+        if (!newest || form->OpenedAt() >= newest->OpenedAt())
             newest = form;
     }
     return newest;
@@ -153,11 +154,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
         call.result.clear();
         if (call.count == 0 || call.args.at(0).isEmpty()) {
             if (TDForm* top = TopRunForm())
-                call.result = AddressOf(top->CallerForm.get());
+                call.result = AddressOf(top->Caller());
             return;
         }
         if (TDForm* form = FormAt(call.args.at(0)))
-            call.result = AddressOf(form->CallerForm.get());
+            call.result = AddressOf(form->Caller());
     });
     f.add(QStringLiteral("FByTableName"), Takes(Text).Returns(Handle),
           [](FunctionCall& call) { setHandle(call, newestFormOfTable(call.args.at(0))); });
@@ -168,11 +169,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("FormTask"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 3;
         TDForm* form = FormAt(call.args.at(0));
-        call.result = form ? QString::number(int(form->Task)) : QString();
+        call.result = form ? QString::number(int(form->Mode())) : QString();
     });
     f.add(QStringLiteral("FormTaskStr"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
-        setText(call, form ? modeName(form->Task) : QString());
+        setText(call, form ? modeName(form->Mode()) : QString());
     });
     // Forms opened from an activity are the workflow's; no other form has one.
     f.add(QStringLiteral("FormParentActivity"), Takes().Optional({Handle}).Returns(Whole), [](FunctionCall& call) {
@@ -181,28 +182,28 @@ void RegisterFormFunctions(ScriptEngine& engine)
     });
     f.add(QStringLiteral("FormDisabledPost"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
-        SetFlagResult(call, form && form->PostDisabled);
+        SetFlagResult(call, form && form->IsPostDisabled());
     });
     f.add(QStringLiteral("GetResName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
-        setText(call, form ? form->ResName : QString());
+        setText(call, form ? form->ResourceName() : QString());
     });
     f.add(QStringLiteral("GetDataName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         QString name;
-        if (form && form->Tag() == kOpenFormTag && int(form->Task) < 4 && !form->DataGroups.empty())
-            name = form->DataGroups.front()->Table;
+        if (form && form->Tag() == kOpenFormTag && int(form->Mode()) < 4 && !form->DataGroups().empty())
+            name = form->DataGroups().front()->Table;
         setText(call, name);
     });
     f.add(QStringLiteral("GetTableName"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         QString name;
-        if (form && form->Tag() == kOpenFormTag && !form->DataGroups.empty()) {
-            const int mode = int(form->Task);
+        if (form && form->Tag() == kOpenFormTag && !form->DataGroups().empty()) {
+            const int mode = int(form->Mode());
             if (mode >= 1 && mode <= 3)
-                name = form->DataGroups.front()->Table;
+                name = form->DataGroups().front()->Table;
             else if (mode == 0)
-                name = form->DataGroups.front()->UniqueTable;
+                name = form->DataGroups().front()->UniqueTable;
         }
         setText(call, name);
     });
@@ -259,7 +260,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
         call.result.clear();
         TDForm* form = FormAt(call.args.at(0));
         const int i = IntArg(call.args.at(1), 0);
-        if (form && i >= 0 && i < int(form->DataGroups.size()))
+        if (form && i >= 0 && i < int(form->DataGroups().size()))
             call.result = AddressOf(form->GroupPanel(i));
     });
     // Only scheduler frames answer a property here; they come with the planning tools.
@@ -331,11 +332,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
         TDForm* form = owningForm(ComponentAt(AddressOf(static_cast<const TComponent*>(call.control))));
         if (!form)
             form = LiveForm(call.control);
-        if (!form || !form->FormCode)
+        if (!form || !form->Code())
             return;
         QString value;
         int type = 1;
-        if (form->FormCode->GetVar(call.args.at(0), value, type, 0))
+        if (form->Code()->GetVar(call.args.at(0), value, type, 0))
             call.result = value;
     });
     f.add(QStringLiteral("TSelCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {

@@ -93,7 +93,7 @@ QString TFormScriptData::lentHandle(const QString& key, TComponent* owner, const
 TDataPanel* TFormScriptData::topFirstGroup() const
 {
     TDForm* top = m_forms.FindTopForm();
-    return top && !top->DataGroups.empty() ? top->DataGroups.front() : nullptr;
+    return top && !top->DataGroups().empty() ? top->DataGroups().front() : nullptr;
 }
 
 bool TFormScriptData::TableFieldValue(const QString& table, const QString& field, QString& value, int& typeCode)
@@ -153,9 +153,9 @@ QString TFormScriptData::FormSql(const QString& formHandle)
     bool number = false;
     const quintptr reference = formHandle.toULongLong(&number);
     TDForm* form = number ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
-    if (!form || form->Task != TTask::ptBrowse || form->DataGroups.empty())
+    if (!form || form->Mode() != TTask::ptBrowse || form->DataGroups().empty())
         return {};
-    if (auto* query = dynamic_cast<TZQuery*>(form->DataGroups.front()->MainRows()))
+    if (auto* query = dynamic_cast<TZQuery*>(form->DataGroups().front()->MainRows()))
         return query->SqlText();
     return {};
 }
@@ -169,7 +169,7 @@ bool TFormScriptData::FieldsSum(void* control, const QString& name, int from, in
         form = m_forms.FindTopForm();
     if (!form)
         return false;
-    TEdit1* computing = form->FieldUi.Computing.get();
+    TEdit1* computing = form->FieldUi().Computing.get();
     const FormatSettings& settings = m_forms.Engine().format();
     sum = 0;
     for (TEdit1* field : form->DataFields()) {
@@ -254,7 +254,7 @@ bool TFormScriptData::FieldPanelRow(void* owner, int& row)
     // computed; a field may also be named directly.
     TEdit1* field = nullptr;
     if (TDForm* form = LiveForm(owner))
-        field = form->FieldUi.Computing.get();
+        field = form->FieldUi().Computing.get();
     else
         field = dynamic_cast<TEdit1*>(ComponentAt(AddressOf(static_cast<const TComponent*>(owner))));
     if (!field || field->Source().LineNumber < 0)
@@ -286,7 +286,7 @@ QString TFormScriptData::EventAutoNum()
     TZTable* events = group ? group->MainTable() : nullptr;
     if (!events)
         return {};
-    return zentra::EventAutoNum(*events, top->Task == TTask::ptAppend, m_forms.Session());
+    return zentra::EventAutoNum(*events, top->Mode() == TTask::ptAppend, m_forms.Session());
 }
 
 }  // namespace zentra

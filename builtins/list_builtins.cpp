@@ -41,7 +41,7 @@ TDList* topList()
 int columnOfField(const TDList& list, const QString& field)
 {
     for (int c = 0; c < list.ColCount(); ++c)
-        if (list.Columns[size_t(c)].DataField.compare(field, Qt::CaseInsensitive) == 0)
+        if (list.Desc.Columns[size_t(c)].DataField.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -186,7 +186,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
         TDList* list = form && !form->NoUserInterface() ? FirstDataList(*form) : nullptr;
         if (!list)
             return;
-        list->LocatorsOff = true;
+        list->DisableLocators();
         for (int col = 0; col < list->ColCount(); ++col)
             if (TEdit* field = list->SearchField(col))
                 field->SetEnabled(false);
@@ -229,7 +229,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
         TDList* list = topList();
         if (!list)
             return;
-        const QString name = list->Form() ? list->Form()->ResName : QStringLiteral("List");
+        const QString name = list->Form() ? list->Form()->ResourceName() : QStringLiteral("List");
         const QString path = ShowPath(call.engine, call.session, name.section(u'.', 0, 0) + QStringLiteral(".xlsx"));
         if (!ExportListToFile(*list, call.args.at(0), path))
             return;

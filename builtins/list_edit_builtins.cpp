@@ -67,7 +67,7 @@ LineTarget lineTarget()
     t.form = TopRunForm();
     if (!t.form)
         return t;
-    t.field = t.form->CurrentEdit;
+    t.field = t.form->CurrentEdit();
     TControl* focused = t.field ? static_cast<TControl*>(t.field) : Screen()->ActiveControl();
     for (TControl* c = focused; c && !t.panel; c = c->Parent())
         t.panel = dynamic_cast<TDPanel*>(c);
@@ -176,7 +176,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
         TDForm* form = TopRunForm();
         if (!form)
             return;
-        if (form->Task == TTask::ptReport) {
+        if (form->Mode() == TTask::ptReport) {
             LogTrace(QStringLiteral("BrowseDragDrop: report pages are not available until the report layer exists"));
             return;
         }

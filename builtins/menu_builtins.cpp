@@ -77,6 +77,7 @@ void nameMenu(TComponent& menu, const QString& name)
     try {
         menu.SetName(name);
     } catch (...) {
+        // A name that is no component name leaves the menu nameless, as said above.
     }
 }
 

@@ -67,8 +67,7 @@ QString OpenApplTable(const QString& tableName, TZThread* session)
         throw EScriptError(QStringLiteral("OpenApplTable: the schema has no table %1").arg(tableName));
     auto query = std::make_shared<TZQuery>(session);
     query->UseClientMode();
-    query->BuilderMode = true;
-    query->BuilderTable = entry->name;
+    query->Builder().StartTable(entry->name);
     return storage_handles::Put(std::move(query));
 }
 

@@ -81,23 +81,21 @@ void SetSchemaField(TSTable& t, const QString& name, const QString& value)
 // In an update, the pair of the table's key field is the condition, not a value to set.
 bool IsKeyPair(const TZQuery& query, const QString& field)
 {
-    if (!query.UpdateFlag || !query.KeyNames.isEmpty())
+    if (!query.Builder().Updating() || query.Builder().HasKey())
         return false;
     const TRdb* schema =
         query.Session && query.Session->Application ? query.Session->Application->Schema.get() : nullptr;
-    const TSTable* table = schema ? schema->FindTable(query.BuilderTable) : nullptr;
+    const TSTable* table = schema ? schema->FindTable(query.Builder().Table()) : nullptr;
     return table && table->keyField && table->keyField->name.compare(field, Qt::CaseInsensitive) == 0;
 }
 
 void AddPair(TZQuery& query, const QString& field, const QString& value)
 {
     if (IsKeyPair(query, field)) {
-        query.KeyNames << field;
-        query.KeyValues << value;
+        query.Builder().AddKey(field, value);
         return;
     }
-    query.PairNames << field;
-    query.PairValues << value;
+    query.Builder().AddValue(field, value);
 }
 
 void RegisterRowCommands(ScriptEngine& engine)
@@ -112,8 +110,8 @@ void RegisterRowCommands(ScriptEngine& engine)
                     t->TableData->AppendOffline();
                 else
                     rows::Append(*t);
-            } else if (o.query && o.query->BuilderMode) {
-                o.query->InsertFlag = true;
+            } else if (o.query && o.query->Builder().ForTable()) {
+                o.query->Builder().MarkInsert();
             } else if (db::Dataset* rows = o.Rows(); rows && !o.query) {
                 rows->append();
             }
@@ -129,8 +127,8 @@ void RegisterRowCommands(ScriptEngine& engine)
                     copy->edit();
                 else
                     rows::Edit(*t);
-            } else if (o.query && o.query->BuilderMode) {
-                o.query->UpdateFlag = true;
+            } else if (o.query && o.query->Builder().ForTable()) {
+                o.query->Builder().MarkUpdate();
             } else if (db::Dataset* rows = o.Rows(); rows && !o.query) {
                 rows->edit();
             }
@@ -146,7 +144,7 @@ void RegisterRowCommands(ScriptEngine& engine)
                     rows::Post(*t);
             } else if (o.query) {
                 o.query->Execute();
-                o.query->InsertFlag = o.query->UpdateFlag = false;
+                o.query->Builder().ClearMarks();
             } else if (db::Dataset* rows = o.Rows()) {
                 rows->post();
             }
@@ -175,7 +173,7 @@ void RegisterRowCommands(ScriptEngine& engine)
         Logged(call, [&] {
             if (TSTable* t = o.schemaTable)
                 SetSchemaField(*t, call.args.at(1), call.args.at(2));
-            else if (o.query && o.query->BuilderMode)
+            else if (o.query && o.query->Builder().ForTable())
                 AddPair(*o.query, call.args.at(1), call.args.at(2));
             else if (o.query)
                 o.query->SetFieldValue(call.args.at(1), FieldTypeNumber(call.args.at(2)), call.args.at(3));

@@ -275,7 +275,8 @@ void RegisterWordInputForms(ScriptEngine& engine)
         }
         OpenInputForm(call, type[0], type[1], session);
         TDForm* opened = TopRunForm();
-        db::Dataset* rows = opened && !opened->DataGroups.empty() ? opened->DataGroups.front()->MainRows() : nullptr;
+        db::Dataset* rows =
+            opened && !opened->DataGroups().empty() ? opened->DataGroups().front()->MainRows() : nullptr;
         if (!rows)
             throw EScriptError(QStringLiteral("%1: the input form %2 did not open").arg(builtin, type[0]));
         rows->edit();
@@ -285,7 +286,7 @@ void RegisterWordInputForms(ScriptEngine& engine)
             rows->fieldByName(name).setAsString(value);
         }
         rows->post();
-        opened->DataGroups.front()->ShowRecord(-1);
+        opened->DataGroups().front()->ShowRecord(-1);
     });
 }
 

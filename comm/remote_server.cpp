@@ -145,6 +145,7 @@ void TROServer::Impl::route(const TROServerOptions& options)
         } catch (const std::exception& e) {
             log.exception(e, QStringLiteral("Remote service request"));
         } catch (...) {
+            log.trace(QStringLiteral("Remote service request: an exception that is no std::exception"));
         }
         answerText(res, 500, QStringLiteral("Remote service failure"));
     });

@@ -21,8 +21,8 @@ TDForm* OpenBrowsePage(FormRuntime& runtime, const QString& address, int mode, c
         if (FormDock* dock = appl.MainForm->Dock())
             dock->ChooseDockSide(DockSide::Main);
     auto form = std::make_unique<TDForm>(Application(), &runtime);
-    form->ResName = QStringLiteral("BrowseForm");
-    form->Task = TTask::ptGeneral;
+    form->SetResourceName(QStringLiteral("BrowseForm"));
+    form->SetMode(TTask::ptGeneral);
     form->SetBorderStyle(bsNone);
     form->SetBorderIcons(biSystemMenu);
     form->SetBounds(form->Left(), form->Top(), 544, 375);
@@ -36,7 +36,7 @@ TDForm* OpenBrowsePage(FormRuntime& runtime, const QString& address, int mode, c
         form->SetCaption(caption);
     if (mode == 1)
         LogTrace(QStringLiteral("Browse: the browser page has no print preview; \"%1\" is shown").arg(address));
-    form->Opened = true;
+    form->MarkOpened();
     form->SetVisible(true);
     return form.release();
 }

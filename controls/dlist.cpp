@@ -103,7 +103,7 @@ void TDList::freeControls()
 void TDList::EnsureColumns(int index)
 {
     if (index >= ColCount())
-        Columns.resize(size_t(index) + 1);
+        Desc.Columns.resize(size_t(index) + 1);
 }
 
 TDPanel* TDList::Panel() const
@@ -137,7 +137,7 @@ QString TDList::ColumnTitle(int column) const
 {
     if (column < 0 || column >= ColCount())
         return {};
-    const QString& caption = Columns[size_t(column)].Caption;
+    const QString& caption = Desc.Columns[size_t(column)].Caption;
     TDataPanel* group = Group();
     return TranslateOrKeep(group ? &group->Host() : nullptr, caption);
 }
@@ -146,23 +146,23 @@ QString TDList::ColumnTitle(int column) const
 
 void TDList::BuildColumns(bool rebuild, bool hideLast)
 {
-    HideLastField = hideLast;
+    Desc.HideLastField = hideLast;
     m_missing.clear();
     TDataPanel* group = Group();
     db::Dataset* rows = Rows();
     if (!group || !rows || !rows->isActive())
         return;
-    if (Columns.empty())
+    if (Desc.Columns.empty())
         rebuild = true;
     if (rebuild) {
         if (!hideLast) {
-            ShowCaptions = 1;
-            SearchFields = 1;
-            GroupBox = 1;
+            Desc.ShowCaptions = 1;
+            Desc.SearchFields = 1;
+            Desc.GroupBox = 1;
         }
-        VerticalScroll = 1;
-        HorizontalScroll = 0;
-        Columns.clear();
+        Desc.VerticalScroll = 1;
+        Desc.HorizontalScroll = 0;
+        Desc.Columns.clear();
         const TSTable* main = group->TableAt(0);
         const QString key =
             main && main->keyField && group->SourceKind != TGroupSource::Query ? main->keyField->name : QString();
@@ -175,20 +175,20 @@ void TDList::BuildColumns(bool rebuild, bool hideLast)
             column.DataField = field.fieldName();
             column.Caption = captionOf(*group, field.fieldName());
             column.Width = std::clamp(field.size() * 8, 50, 200);
-            Columns.push_back(column);
+            Desc.Columns.push_back(column);
         }
         return;
     }
     // A kept column whose field the rows do not return is left out, and the list says so.
     std::vector<TListColumn> kept;
-    for (const TListColumn& column : Columns) {
+    for (const TListColumn& column : Desc.Columns) {
         if (column.Function.isEmpty() && !column.DataField.isEmpty() && !rows->findField(column.DataField)) {
             m_missing << column.DataField;
             continue;
         }
         kept.push_back(column);
     }
-    Columns = std::move(kept);
+    Desc.Columns = std::move(kept);
     if (!m_missing.isEmpty()) {
         const QString names = m_missing.join(QStringLiteral(", "));
         LogError(Exception(QStringLiteral("%1: the list %2 shows no column for %3: the rows have no such field")
@@ -236,19 +236,19 @@ void TDList::BuildGrid()
     m_grid->SetFixedCols(1);
     m_grid->SetColCount(ColCount() + 1);
     TGridOptions options = GridOption(goFixedVertLine) | GridOption(goFixedHorzLine) | GridOption(goColSizing);
-    if (UseLines)
+    if (Desc.UseLines)
         options |= GridOption(goVertLine) | GridOption(goHorzLine);
     m_grid->SetOptions(options);
     m_grid->SetColWidths(0, group->Task == TTask::ptSelect ? 0 : 15);
     for (int c = 0; c < ColCount(); ++c) {
-        m_grid->SetColWidths(c + 1, Columns[size_t(c)].Width);
+        m_grid->SetColWidths(c + 1, Desc.Columns[size_t(c)].Width);
         m_grid->SetCells(c + 1, 0, ColumnTitle(c));
     }
-    if (ListColor != 0)
-        m_grid->SetColor(ListColor);
+    if (Desc.ListColor != 0)
+        m_grid->SetColor(Desc.ListColor);
     buildContextMenu();
 
-    if (VerticalScroll) {
+    if (Desc.VerticalScroll) {
         m_vertBar = new TScrollBar(owner);
         m_vertBar->SetParent(panel);
         m_vertBar->SetKind(sbVertical);
@@ -257,11 +257,11 @@ void TDList::BuildGrid()
     }
     if (group->Task == TTask::ptBrowse)
         removePanelFields();
-    if (SearchFields && group->Task != TTask::ptSelect) {
+    if (Desc.SearchFields && group->Task != TTask::ptSelect) {
         for (int c = 0; c < ColCount(); ++c) {
             auto* field = new TEdit(owner);
             field->SetParent(panel);
-            field->SetText(Columns[size_t(c)].SearchText);
+            field->SetText(Desc.Columns[size_t(c)].SearchText);
             FreeNotification(field);
             field->OnChange = [this, c, field](TObject*) {
                 if (!m_searching)
@@ -286,7 +286,7 @@ void TDList::buildContextMenu()
 {
     TDForm* form = Form();
     TDataPanel* group = Group();
-    if (!form || !group || !form->Runtime() || form->Task != TTask::ptBrowse || group->Task != TTask::ptBrowse)
+    if (!form || !group || !form->Runtime() || form->Mode() != TTask::ptBrowse || group->Task != TTask::ptBrowse)
         return;
     auto* menu = new TPopupMenu(m_grid);
     const TNotifyEvent click = MenuClickEvent(form->Runtime()->Appl());
@@ -308,16 +308,16 @@ void TDList::LayoutRows()
     TDataPanel* group = Group();
     if (!m_grid || !panel || !group)
         return;
-    if (RowHeight <= 0)
-        RowHeight = kDefaultRowHeight;
-    const int searchStrip = SearchFields && !m_searchFields.empty() ? RowHeight : 0;
-    if (!GroupBox)
-        CaptionHeight = 0;
-    const int top = std::max(CaptionHeight, searchStrip + 4);
-    const int width = panel->ClientWidth() - (VerticalScroll ? kBarWidth : 0);
+    if (Desc.RowHeight <= 0)
+        Desc.RowHeight = kDefaultRowHeight;
+    const int searchStrip = Desc.SearchFields && !m_searchFields.empty() ? Desc.RowHeight : 0;
+    if (!Desc.GroupBox)
+        Desc.CaptionHeight = 0;
+    const int top = std::max(Desc.CaptionHeight, searchStrip + 4);
+    const int width = panel->ClientWidth() - (Desc.VerticalScroll ? kBarWidth : 0);
     const int height = std::max(panel->ClientHeight() - top, 0);
     m_captionPanel->SetBounds(0, 0, panel->ClientWidth(), top);
-    m_captionPanel->SetVisible(GroupBox != 0 || searchStrip > 0);
+    m_captionPanel->SetVisible(Desc.GroupBox != 0 || searchStrip > 0);
     m_counter->SetBounds(std::max(panel->ClientWidth() - 200, 0), 2, 196, std::max(top - searchStrip - 4, 16));
     m_counter->SetVisible(true);
     m_grid->SetBounds(0, top, width, height);
@@ -328,19 +328,19 @@ void TDList::LayoutRows()
     }
 
     // The rows that fit; at most one page of the list's size.
-    const int rowHeight = RowHeight;
+    const int rowHeight = Desc.RowHeight;
     int rowCount = rowHeight > 0 ? height / (rowHeight + 1) : 2;  // each row with its grid line
-    if (FixedRowCount > 0)
-        rowCount = FixedRowCount;
-    m_topDataRow = ShowCaptions ? 1 : 0;
+    if (Desc.FixedRowCount > 0)
+        rowCount = Desc.FixedRowCount;
+    m_topDataRow = Desc.ShowCaptions ? 1 : 0;
     rowCount = std::clamp(rowCount, m_topDataRow + 1, kMaxPageRows + m_topDataRow);
     m_grid->SetRowCount(rowCount);
     m_grid->SetFixedRows(m_topDataRow);
     m_grid->SetDefaultRowHeight(rowHeight);
     for (int r = 0; r < rowCount; ++r)
         m_grid->SetRowHeights(r, rowHeight);
-    if (TitleHeight > 0 && ShowCaptions)
-        m_grid->SetRowHeights(0, TitleHeight);
+    if (Desc.TitleHeight > 0 && Desc.ShowCaptions)
+        m_grid->SetRowHeights(0, Desc.TitleHeight);
     m_lastRow = rowCount - 1;
     m_rowsPerPage = rowCount - m_topDataRow;
     m_rowKeys.fill(QString());
@@ -356,12 +356,12 @@ void TDList::placeSearchFields()
 {
     if (!m_grid)
         return;
-    const int top = m_grid->Top() - RowHeight - 2;
+    const int top = m_grid->Top() - Desc.RowHeight - 2;
     int x = m_grid->Left() + m_grid->ColWidths(0) + 1;
     for (int c = 0; c < ColCount() && size_t(c) < m_searchFields.size(); ++c) {
         const int w = m_grid->ColWidths(c + 1);
         if (TEdit* field = m_searchFields[size_t(c)]) {
-            field->SetBounds(x + 1, std::max(top, 0), std::max(w - 3, 0), RowHeight);
+            field->SetBounds(x + 1, std::max(top, 0), std::max(w - 3, 0), Desc.RowHeight);
             field->SetVisible(true);
         }
         x += w + 1;
@@ -376,13 +376,13 @@ void TDList::ShowGroupRows()
         return;
     // The first show builds the grid from the columns; a reopen keeps the page.
     if (!m_grid) {
-        BuildColumns(false, HideLastField);
+        BuildColumns(false, Desc.HideLastField);
         BuildGrid();
     } else {
         // The group opened its rows again in their own order: no column is sorted.
         m_sortOrder.clear();
         for (int c = 0; c < ColCount(); ++c) {
-            Columns[size_t(c)].SortState = 0;
+            Desc.Columns[size_t(c)].SortState = 0;
             m_grid->SetCells(c + 1, 0, ColumnTitle(c));
         }
     }
@@ -399,9 +399,9 @@ bool TDList::SearchColumn(int column, const QString& text)
     db::Dataset* rows = Rows();
     if (!rows || !rows->isActive() || column < 0 || column >= ColCount())
         return false;
-    TListColumn& c = Columns[size_t(column)];
+    TListColumn& c = Desc.Columns[size_t(column)];
     c.SearchText = text;
-    if (text.isEmpty() || c.DataField.isEmpty() || LocatorsOff)
+    if (text.isEmpty() || c.DataField.isEmpty() || m_locatorsOff)
         return false;
     // The rows compare the value themselves: the text never becomes part of a statement.
     const int before = rows->recNo();
@@ -431,11 +431,11 @@ void TDList::SortByColumn(int column, bool addColumn)
     auto* query = dynamic_cast<TZQuery*>(Rows());
     if (!group || column < 0 || column >= ColCount())
         return;
-    TListColumn& clicked = Columns[size_t(column)];
+    TListColumn& clicked = Desc.Columns[size_t(column)];
     const bool local = group->LocalData == 1;
     const int state = local ? 1 : (clicked.SortState == 1 ? 2 : 1);
     if (local || !addColumn) {
-        for (TListColumn& c : Columns)
+        for (TListColumn& c : Desc.Columns)
             c.SortState = 0;
         m_sortOrder.clear();
     }
@@ -454,7 +454,7 @@ void TDList::SortByColumn(int column, bool addColumn)
     // Each name comes from the rows themselves, and goes into the statement bracketed.
     QStringList order;
     for (int c : m_sortOrder) {
-        const TListColumn& sorted = Columns[size_t(c)];
+        const TListColumn& sorted = Desc.Columns[size_t(c)];
         db::Field* field = sorted.DataField.isEmpty() ? nullptr : query->findField(sorted.DataField);
         if (field && sorted.SortState != 0)
             order << sql::Bracketed(field->fieldName()) + (sorted.SortState == 2 ? QStringLiteral(" DESC") : QString());
@@ -497,7 +497,7 @@ void TDList::SortByColumn(int column, bool addColumn)
 void TDList::sortLocalRows(int column)
 {
     auto* rows = dynamic_cast<TZFlatTable*>(Rows());
-    const QString& name = Columns[size_t(column)].DataField;
+    const QString& name = Desc.Columns[size_t(column)].DataField;
     db::Field* field = rows && rows->isActive() && !name.isEmpty() ? rows->findField(name) : nullptr;
     if (!field)
         return;
@@ -531,7 +531,7 @@ void TDList::showRecordAt(int record, int offset)
 
 TDList* FirstDataList(TDForm& form)
 {
-    for (TDataPanel* group : form.DataGroups)
+    for (TDataPanel* group : form.DataGroups())
         if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
             if (auto* list = dynamic_cast<TDList*>(FindGroupList(*panel)))
                 return list;

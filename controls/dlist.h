@@ -13,6 +13,7 @@
 
 #include "controls/dlist_edit.h"
 #include "controls/list_chart.h"
+#include "controls/list_description.h"
 #include "forms/data_list_port.h"
 #include "platform/ui/control.h"
 
@@ -40,27 +41,6 @@ class TPanel;
 class TRes;
 class TScrollBar;
 
-// One column of a list: grid column index + 1 (grid column 0 is the indicator column).
-struct TListColumn {
-    QString Caption;        // tag 8; translated when shown
-    qint32 Width = 0;       // tag 9; a stored 0 reads as 5
-    qint32 TableIndex = 0;  // tag 10
-    qint32 Color = 0;       // tag 11; kept
-    QString EditForm;       // tag 20
-    QString Function;       // tag 21: an expression shown instead of a field
-    qint32 Decimals = 0;    // tag 24
-    QString LookupList;     // tag 25
-    QString DataField;      // tag 28: the field of the group's rows
-    QString Table;          // tag 29
-    QString Format;         // tag 30: a display format or a cell kind ("BOOL" ...)
-    qint32 Group = 0;       // tag 31: 1 hides a value equal to the row above's
-    quint8 Alignment = 0;   // tag 32: 0 left, 1 right, 2 centre
-    // Run-time state.
-    qint32 SortState = 0;  // 0 none, 1 ascending, 2 descending
-    QString SearchText;
-    bool operator==(const TListColumn& o) const;
-};
-
 // Scroll codes of Navigate.
 namespace list_move {
 constexpr int LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Reload = 4, Track = 5, First = 6, Last = 7;
@@ -75,29 +55,9 @@ public:
     explicit TDList(TComponent* owner);
     ~TDList() override;
 
-    // --- Settings (record tags in brackets) ---
-    quint8 SearchFields = 1;      // [1] a search field above each column; title clicks sort
-    quint8 ShowCaptions = 1;      // [2] one fixed title row
-    quint8 VerticalScroll = 1;    // [3]
-    quint8 HorizontalScroll = 0;  // [4]
-    qint32 ListColor = 0;         // [19]
-    qint32 KeptValue = -1;        // [22] kept and written back
-    qint32 RowHeight = 0;         // [26] the height rows are counted with
-    quint8 ListAlign = 0;         // [44]
-    qint32 TitleHeight = 0;       // [45]
-    quint8 UseLines = 1;          // [46]
-    quint8 WrapText = 1;          // [47]
-    quint8 GroupLines = 0;        // [48] kept
-    quint8 CellSelect = 0;        // [51]
-    qint32 StretchPercent = 0;    // [52]
-    qint32 UniformColWidth = 0;   // [53]
-    qint32 FixedRowCount = 0;     // [54]
-    quint8 GroupBox = 1;          // [55] show the caption strip
-    qint32 CaptionHeight = 50;
-    bool HideLastField = false;
-
-    std::vector<TListColumn> Columns;
-    int ColCount() const { return int(Columns.size()); }
+    // --- What the form file says of the list ---
+    TListDescription Desc;
+    int ColCount() const { return int(Desc.Columns.size()); }
     // Grows the columns so that `index` exists (new ones empty).
     void EnsureColumns(int index);
 
@@ -182,7 +142,6 @@ public:
     void MouseReleased(int x, int y);
     // Mouse move: the grid's hint becomes the text of the cell under the mouse.
     void MouseMoved(int x, int y);
-    int MouseX = 0, MouseY = 0;
     // Collecting columns for a chart: the first call starts, clicks on cells add their
     // column, a call with -1 stops and draws the chart (a column below -1 only stops).
     void CreateChart(int column);
@@ -190,7 +149,8 @@ public:
     // The chart the last collection drew (kept until the next one), or none.
     ListChartWindow* LastChart() const { return m_lastChart.get(); }
     // Set by "DisableLocators": the search fields no longer find records.
-    bool LocatorsOff = false;
+    bool LocatorsOff() const { return m_locatorsOff; }
+    void DisableLocators() { m_locatorsOff = true; }
     // --- In-grid editing (dlist_edit.cpp) ---
     // A cell is edited in place by a data-entry field of the form runtime laid over it:
     // any bound column of a ptBrowseEdit group (the value is posted to the group's rows),
@@ -268,6 +228,8 @@ private:
     void freeControls();
     QString cellText(int column, db::Dataset& rows, int& typeCode) const;
 
+    int m_mouseX = 0, m_mouseY = 0;  // the last mouse position, for DoubleClick
+    bool m_locatorsOff = false;
     TListGrid* m_grid = nullptr;  // owned by the form
     TPanel* m_captionPanel = nullptr;
     TLabel* m_counter = nullptr;

@@ -51,7 +51,7 @@ bool TDList::CanEditCell(int col, int row)
     const int c = col - 1;
     if (!group || c < 0 || c >= ColCount() || row < m_topDataRow || row > m_lastRow)
         return false;
-    const TListColumn& column = Columns[size_t(c)];
+    const TListColumn& column = Desc.Columns[size_t(c)];
     if (column.DataField.isEmpty() || !column.Function.isEmpty())
         return false;
     const bool named = Editing.Fields.contains(column.DataField, Qt::CaseInsensitive);
@@ -83,7 +83,7 @@ bool TDList::BeginCellEdit(int col, int row)
         m_inPlace->SetParent(panel);
         FreeNotification(m_inPlace);
     }
-    const TListColumn& column = Columns[size_t(col - 1)];
+    const TListColumn& column = Desc.Columns[size_t(col - 1)];
     const db::Field* field = rows->findField(column.DataField);
     const bool date = field && db::isDateType(field->dataType());
     m_inPlace->SetEditKind(date ? TEdType::etDate : TEdType::etEdit);
@@ -161,7 +161,7 @@ bool TDList::writeEditedCell(int column, int row, const QString& typed, QString&
     db::Dataset* rows = Rows();
     if (!group || !rows)
         return false;
-    const TListColumn& c = Columns[size_t(column)];
+    const TListColumn& c = Desc.Columns[size_t(column)];
     db::Field* field = rows->findField(c.DataField);
     const int type = field ? int(field->dataType()) : field_type::String;
     const TypedValue checked = CheckTypedValue(typed, QString(), type, AppFormatSettings());
@@ -189,7 +189,7 @@ bool TDList::writeEditedCell(int column, int row, const QString& typed, QString&
             throw;
         }
         if (TDForm* form = Form())
-            form->Modified = true;
+            form->SetModified(true);
         FillRow(row);
         // Computed columns follow the value typed.
         for (int col = 1; col <= ColCount(); ++col)
@@ -240,7 +240,7 @@ void TDList::StoreEditedCell(int col, int row)
     if (!group || !rows || !form || !form->Runtime() || !m_inPlace || group->Task != TTask::ptBrowseEdit || c < 0
         || c >= ColCount())
         return;
-    const TListColumn& column = Columns[size_t(c)];
+    const TListColumn& column = Desc.Columns[size_t(c)];
     const int record = RecordOfRow(row);
     db::Field* field = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField);
     if (column.Function.isEmpty() || record <= 0 || !field)
@@ -250,8 +250,8 @@ void TDList::StoreEditedCell(int col, int row)
         rows->setRecNo(record);
         QString text;
         int typeCode = 1;
-        form->Runtime()->Engine().EvaluateExpression(form->FormCode.get(), column.Function, false, text,
-                                                     form->Session(), form, typeCode);
+        form->Runtime()->Engine().EvaluateExpression(form->Code(), column.Function, false, text, form->Session(), form,
+                                                     typeCode);
         if (field->dataType() == db::FieldType::Float)
             text = QString::number(StrToFloatApp(text, 0), 'f', std::clamp(column.Decimals, 0, 15));
         if (text != field->asString()) {

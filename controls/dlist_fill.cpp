@@ -40,7 +40,7 @@ double roundTo4(double value)
 
 QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
 {
-    const TListColumn& c = Columns[size_t(column)];
+    const TListColumn& c = Desc.Columns[size_t(column)];
     const FormatSettings& fs = AppFormatSettings();
     QString text;
     typeCode = 1;
@@ -51,8 +51,8 @@ QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
         TDForm* form = Form();
         if (!form || !form->Runtime())
             return {};
-        form->Runtime()->Engine().EvaluateExpression(form->FormCode.get(), c.Function, false, text, form->Session(),
-                                                     form, typeCode);
+        form->Runtime()->Engine().EvaluateExpression(form->Code(), c.Function, false, text, form->Session(), form,
+                                                     typeCode);
         type = db::FieldType(typeCode == 3 ? 3 : typeCode);
     } else {
         db::Field* field = c.DataField.isEmpty() ? nullptr : rows.findField(c.DataField);
@@ -111,7 +111,7 @@ void TDList::FillRow(int row)
         } catch (const std::exception& e) {
             // The cell shows its plain value; the column's fault is logged once, not on
             // every row that scrolls in.
-            const TListColumn& column = Columns[size_t(c)];
+            const TListColumn& column = Desc.Columns[size_t(c)];
             if (db::Field* field = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField))
                 text = field->asString();
             if (!m_failedColumns.contains(c)) {

@@ -54,7 +54,7 @@ void TDList::ClickCell(TMouseButton button, TShiftState shift, int x, int y)
                 field->SetFocus();
             return;
         }
-        if (row == 0 && m_grid->FixedRows() > 0 && SearchFields) {
+        if (row == 0 && m_grid->FixedRows() > 0 && Desc.SearchFields) {
             if (col >= m_grid->FixedCols())
                 m_grid->SetCol(col);
             SortByColumn(col - 1, (shift & ShiftBit(ssShift)) != 0);
@@ -107,7 +107,7 @@ void TDList::editFormClick(int col, int row)
     const int c = col - 1;
     if (!group || !form || c < 0 || c >= ColCount())
         return;
-    const TListColumn& column = Columns[size_t(c)];
+    const TListColumn& column = Desc.Columns[size_t(c)];
     if (column.TableIndex == 0)
         return;
     TSTable* main = group->TableAt(0);
@@ -135,7 +135,7 @@ void TDList::DoubleClick()
     if (!m_grid || (form && form->Designing()))
         return;
     int col = 0, row = 0;
-    if (!m_grid->MouseToCell(MouseX, MouseY, col, row) || row == m_grid->FixedRows() - 1)
+    if (!m_grid->MouseToCell(m_mouseX, m_mouseY, col, row) || row == m_grid->FixedRows() - 1)
         return;
     FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_grid->Row(), m_grid->Cells(col, row));
 }
@@ -143,8 +143,8 @@ void TDList::DoubleClick()
 void TDList::MouseReleased(int x, int y)
 {
     RefreshCounter();
-    MouseX = x;
-    MouseY = y;
+    m_mouseX = x;
+    m_mouseY = y;
 }
 
 void TDList::MouseMoved(int x, int y)
@@ -164,7 +164,7 @@ void TDList::CreateChart(int column)
     db::Dataset* rows = Rows();
     if (column >= 0) {
         if (column < ColCount() && rows) {
-            const TListColumn& c = Columns[size_t(column)];
+            const TListColumn& c = Desc.Columns[size_t(column)];
             if (db::Field* field = c.DataField.isEmpty() ? nullptr : rows->findField(c.DataField))
                 m_chartColumns.Add(field->index(), c.DataField, ColumnTitle(column));
         }

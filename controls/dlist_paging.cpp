@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/std_controls.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 
 #include <algorithm>
 
@@ -251,10 +252,11 @@ void TDList::RefreshCounter()
     db::Dataset* rows = Rows();
     if (m_counter && rows) {
         const auto* query = dynamic_cast<const TZQuery*>(rows);
-        if (query && query->PagesRows())
+        if (query && query->PagesRows()) {
+            const TClientPages& pages = *query->Pages();
             m_counter->SetCaption(
-                QStringLiteral("%1:%2-%3").arg(query->TotalRows).arg(query->FirstRow).arg(query->LastRow));
-        else
+                QStringLiteral("%1:%2-%3").arg(pages.TotalRows()).arg(pages.FirstRow()).arg(pages.LastRow()));
+        } else
             m_counter->SetCaption(QString::number(rows->recordCount()));
     }
     if (m_grid) {

@@ -27,18 +27,18 @@ struct ListTag {
 };
 
 template <class T>
-ListTag setting(quint16 tag, ValueKind enc, T TDList::*member)
+ListTag setting(quint16 tag, ValueKind enc, T TListDescription::*member)
 {
-    return {tag, enc, false, [member](const TDList& l, int) { return QVariant::fromValue(l.*member); },
-            [member](TDList& l, int, const QVariant& v) { l.*member = v.value<T>(); }};
+    return {tag, enc, false, [member](const TDList& l, int) { return QVariant::fromValue(l.Desc.*member); },
+            [member](TDList& l, int, const QVariant& v) { l.Desc.*member = v.value<T>(); }};
 }
 
 template <class T>
 ListTag column(quint16 tag, ValueKind enc, T TListColumn::*member)
 {
     return {tag, enc, true,
-            [member](const TDList& l, int c) { return QVariant::fromValue(l.Columns[size_t(c)].*member); },
-            [member](TDList& l, int c, const QVariant& v) { l.Columns[size_t(c)].*member = v.value<T>(); }};
+            [member](const TDList& l, int c) { return QVariant::fromValue(l.Desc.Columns[size_t(c)].*member); },
+            [member](TDList& l, int c, const QVariant& v) { l.Desc.Columns[size_t(c)].*member = v.value<T>(); }};
 }
 
 // The geometry tags are written from the grid (when there is one) and read into the list.
@@ -61,21 +61,21 @@ ListTag geometry(quint16 tag, int which)
 const std::vector<ListTag>& listTags()
 {
     static const std::vector<ListTag> tags = {
-        setting(1, ValueKind::Byte, &TDList::SearchFields),
-        setting(2, ValueKind::Byte, &TDList::ShowCaptions),
-        setting(3, ValueKind::Byte, &TDList::VerticalScroll),
-        setting(4, ValueKind::Byte, &TDList::HorizontalScroll),
+        setting(1, ValueKind::Byte, &TListDescription::SearchFields),
+        setting(2, ValueKind::Byte, &TListDescription::ShowCaptions),
+        setting(3, ValueKind::Byte, &TListDescription::VerticalScroll),
+        setting(4, ValueKind::Byte, &TListDescription::HorizontalScroll),
         column(8, ValueKind::Str, &TListColumn::Caption),
         column(9, ValueKind::Int, &TListColumn::Width),
         column(10, ValueKind::Int, &TListColumn::TableIndex),
         column(11, ValueKind::Long, &TListColumn::Color),
-        setting(19, ValueKind::Long, &TDList::ListColor),
+        setting(19, ValueKind::Long, &TListDescription::ListColor),
         column(20, ValueKind::Str, &TListColumn::EditForm),
         column(21, ValueKind::Str, &TListColumn::Function),
-        setting(22, ValueKind::Int, &TDList::KeptValue),
+        setting(22, ValueKind::Int, &TListDescription::KeptValue),
         column(24, ValueKind::Int, &TListColumn::Decimals),
         column(25, ValueKind::Str, &TListColumn::LookupList),
-        setting(26, ValueKind::Int, &TDList::RowHeight),
+        setting(26, ValueKind::Int, &TListDescription::RowHeight),
         column(28, ValueKind::Str, &TListColumn::DataField),
         column(29, ValueKind::Str, &TListColumn::Table),
         column(30, ValueKind::Str, &TListColumn::Format),
@@ -85,16 +85,16 @@ const std::vector<ListTag>& listTags()
         geometry(41, 1),
         geometry(42, 2),
         geometry(43, 3),
-        setting(44, ValueKind::Byte, &TDList::ListAlign),
-        setting(45, ValueKind::Int, &TDList::TitleHeight),
-        setting(46, ValueKind::Byte, &TDList::UseLines),
-        setting(47, ValueKind::Byte, &TDList::WrapText),
-        setting(48, ValueKind::Byte, &TDList::GroupLines),
-        setting(51, ValueKind::Byte, &TDList::CellSelect),
-        setting(52, ValueKind::Int, &TDList::StretchPercent),
-        setting(53, ValueKind::Int, &TDList::UniformColWidth),
-        setting(54, ValueKind::Int, &TDList::FixedRowCount),
-        setting(55, ValueKind::Byte, &TDList::GroupBox),
+        setting(44, ValueKind::Byte, &TListDescription::ListAlign),
+        setting(45, ValueKind::Int, &TListDescription::TitleHeight),
+        setting(46, ValueKind::Byte, &TListDescription::UseLines),
+        setting(47, ValueKind::Byte, &TListDescription::WrapText),
+        setting(48, ValueKind::Byte, &TListDescription::GroupLines),
+        setting(51, ValueKind::Byte, &TListDescription::CellSelect),
+        setting(52, ValueKind::Int, &TListDescription::StretchPercent),
+        setting(53, ValueKind::Int, &TListDescription::UniformColWidth),
+        setting(54, ValueKind::Int, &TListDescription::FixedRowCount),
+        setting(55, ValueKind::Byte, &TListDescription::GroupBox),
         {100, ValueKind::Str, false, [](const TDList& l, int) { return QVariant(l.Name()); },
          [](TDList& l, int, const QVariant& v) { l.SetName(v.toString()); }},
     };
@@ -134,7 +134,7 @@ void TDList::LoadFromRes(TRes& res)
             const qint32 count = res.ReadInt();
             if (count < 0 || count > kMaxColumns)
                 return true;  // a damaged count leaves the columns as they are
-            Columns.resize(size_t(count));
+            Desc.Columns.resize(size_t(count));
             position = 0;
         } else {
             const ListTag* known = nullptr;
@@ -155,13 +155,13 @@ void TDList::LoadFromRes(TRes& res)
         return true;
     };
     ReadResObject(res, handlers);
-    if (GroupBox == 0)
-        CaptionHeight = 0;
-    for (TListColumn& c : Columns) {
+    if (Desc.GroupBox == 0)
+        Desc.CaptionHeight = 0;
+    for (TListColumn& c : Desc.Columns) {
         if (c.Width == 0)
             c.Width = 5;
-        if (UniformColWidth > 0)
-            c.Width = UniformColWidth;
+        if (Desc.UniformColWidth > 0)
+            c.Width = Desc.UniformColWidth;
     }
 }
 
@@ -178,7 +178,7 @@ bool TDList::SameSettings(const TDList& other) const
     for (const ListTag& t : listTags())
         if (!t.perColumn && t.get(*this, 0) != t.get(other, 0))
             return false;
-    return Columns == other.Columns;
+    return Desc.Columns == other.Desc.Columns;
 }
 
 }  // namespace zentra

@@ -154,7 +154,7 @@ bool TDList::InsertTreeChild()
             values.append({Tree.FlagField, {QStringLiteral("0"), false}});
         const int col = m_grid->Col() - 1;
         if (col >= 0 && col < ColCount()) {
-            const QString shown = Columns[size_t(col)].DataField;
+            const QString shown = Desc.Columns[size_t(col)].DataField;
             const bool taken = shown.compare(Tree.LevelField, Qt::CaseInsensitive) == 0
                                || shown.compare(Tree.CodeField, Qt::CaseInsensitive) == 0
                                || shown.compare(Tree.FlagField, Qt::CaseInsensitive) == 0;

@@ -204,7 +204,7 @@ void TNav::Loaded()
             slot.Visible = 0;
         if (command == u"call BrowseFilter()")
             slot.Key = QStringLiteral("F4");
-        if (command == u"call Print()" && form && form->Task == TTask::ptBrowse)
+        if (command == u"call Print()" && form && form->Mode() == TTask::ptBrowse)
             slot.Command = QStringLiteral("call PrintGrid()");
         if (!slot.Command.contains(u'('))
             slot.Command += QStringLiteral("()");

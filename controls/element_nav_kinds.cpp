@@ -143,7 +143,7 @@ void TNav::SetKind(int kind, const QString& table, const QString& formFile)
 {
     QString tableName = table, keyText;
     const TDForm* form = Form();
-    const TDataPanel* group = form && !form->DataGroups.empty() ? form->DataGroups.front() : nullptr;
+    const TDataPanel* group = form && !form->DataGroups().empty() ? form->DataGroups().front() : nullptr;
     if (group && group->TableAt(0)) {
         tableName = group->TableAt(0)->name;
         keyText = QStringLiteral("?=") + GroupKeyField(*group);

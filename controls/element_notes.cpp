@@ -235,7 +235,7 @@ void TNoteFrame::LoadNotes(const QString& table, const QString& record)
 bool TNoteFrame::currentRecord(QString& table, QString& record) const
 {
     const auto* form = dynamic_cast<const TDForm*>(Owner());
-    const TDataPanel* group = form && !form->DataGroups.empty() ? form->DataGroups.front() : nullptr;
+    const TDataPanel* group = form && !form->DataGroups().empty() ? form->DataGroups().front() : nullptr;
     if (!group || !group->TableAt(0))
         return false;
     table = group->TableAt(0)->name;

@@ -173,7 +173,7 @@ const ElementInspector& TToolBar1::Inspector() const
         rename.set = [](TControl& c, const QString& text) {
             try {
                 c.SetName(text);
-            } catch (const std::exception&) {
+            } catch (const std::exception&) {  // the name is taken: the old one stays
             }
         };
         return ElementInspector{{alignRow(), rename}, {1, 0}};

@@ -191,7 +191,7 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
         return applyLocalFilters(code);
     auto* query = dynamic_cast<TZQuery*>(Rows());
     // "DisableLocators" switches the column filters off with the search fields.
-    if (!group || !query || query->WrapsFlat() || !m_grid || LocatorsOff)
+    if (!group || !query || query->WrapsFlat() || !m_grid || m_locatorsOff)
         return false;
     Filters.Extra = extra;
     try {
@@ -223,9 +223,9 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
         bool columnCondition = false;
         bool stopped = false;
         for (int c = 0; c < ColCount() && !stopped; ++c) {
-            const TListColumn& column = Columns[size_t(c)];
+            const TListColumn& column = Desc.Columns[size_t(c)];
             if (TEdit* field = SearchField(c))
-                Columns[size_t(c)].SearchText = field->Text();
+                Desc.Columns[size_t(c)].SearchText = field->Text();
             if (column.SearchText.isEmpty() || column.DataField.isEmpty())
                 continue;
             db::Field* field = query->findField(column.DataField);

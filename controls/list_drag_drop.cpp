@@ -76,7 +76,7 @@ bool DropRows(TControl& target, TComponent& source)
     if (TDataListPort* list = FindGroupList(*panel))
         list->ReloadRows();
     if (auto* form = dynamic_cast<TDForm*>(panel->Owner()))
-        form->Modified = true;
+        form->SetModified(true);
     return true;
 }
 

@@ -24,7 +24,7 @@ office::BrowseListExport BrowseListOf(TDList& list, const QString& option)
         exported.panelFontSize = panel->Font()->Size();
     exported.option = option;
     for (int c = 0; c < list.ColCount(); ++c) {
-        const TListColumn& column = list.Columns[size_t(c)];
+        const TListColumn& column = list.Desc.Columns[size_t(c)];
         office::BrowseListColumn out;
         out.caption = column.Caption;
         out.field = column.DataField;

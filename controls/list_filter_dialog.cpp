@@ -202,7 +202,7 @@ bool TDList::scriptedFilterItems(int column, QStringList& items)
 {
     TDForm* form = Form();
     TDPanel* panel = Panel();
-    const QString& name = Columns[size_t(column)].DataField;
+    const QString& name = Desc.Columns[size_t(column)].DataField;
     const QString event = QStringLiteral("Form_MultiSelectLoad_") + name;
     if (!form || !panel || name.isEmpty() || !form->HasFormEvent(event))
         return false;
@@ -211,10 +211,10 @@ bool TDList::scriptedFilterItems(int column, QStringList& items)
     field->SetParent(panel);
     field->Source().FieldName = name;
     field->MultiSelectSep = QStringLiteral("A");
-    TEdit1* current = form->CurrentEdit;
+    TEdit1* current = form->CurrentEdit();
     items = ScriptedMultiSelectItems(*field);
-    if (form->CurrentEdit == field.get())
-        form->CurrentEdit = current;
+    if (form->CurrentEdit() == field.get())
+        form->SetCurrentField(current);
     return true;
 }
 
@@ -223,7 +223,7 @@ void TDList::OpenColumnFilter(int column)
     db::Dataset* rows = Rows();
     if (!rows || !rows->isActive() || column < 0 || column >= ColCount() || !m_grid)
         return;
-    const TListColumn& c = Columns[size_t(column)];
+    const TListColumn& c = Desc.Columns[size_t(column)];
     const db::Field* field = c.DataField.isEmpty() ? nullptr : rows->findField(c.DataField);
     if (!field)
         return;
@@ -250,7 +250,7 @@ void TDList::OpenColumnFilter(int column)
         return;
     const QString text =
         FilterChoiceText(Filters.Items, Filters.Chosen, textColumn, dateColumn, daynum::fromDate(QDate::currentDate()));
-    Columns[size_t(column)].SearchText = text;
+    Desc.Columns[size_t(column)].SearchText = text;
     if (TEdit* search = SearchField(column)) {
         m_searching = true;  // the text filters; it does not search
         search->SetText(text);

@@ -148,8 +148,8 @@ void TListGrid::DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, T
     canvas.DrawText(Cells(col, row), text, dtLeft | dtSingleLine | dtVCenter | dtNoPrefix | dtEndEllipsis);
     // The sort mark of a title: a small triangle at the right end.
     const int c = col - 1;
-    if (row == 0 && c >= 0 && c < m_list.ColCount() && m_list.SearchFields) {
-        const int state = m_list.Columns[size_t(c)].SortState;
+    if (row == 0 && c >= 0 && c < m_list.ColCount() && m_list.Desc.SearchFields) {
+        const int state = m_list.Desc.Columns[size_t(c)].SortState;
         if (state != 0) {
             const int x = rect.Right - 12, y = (rect.Top + rect.Bottom) / 2;
             const TPoint up[] = {{x, y + 3}, {x + 8, y + 3}, {x + 4, y - 3}};
@@ -167,7 +167,7 @@ void TListGrid::DrawCell(TCanvas& canvas, int col, int row, const TRect& rect, T
 void TListGrid::drawDataCell(TCanvas& canvas, int col, int row, const TRect& rect)
 {
     const int c = col - 1;
-    const TListColumn* column = c >= 0 && c < m_list.ColCount() ? &m_list.Columns[size_t(c)] : nullptr;
+    const TListColumn* column = c >= 0 && c < m_list.ColCount() ? &m_list.Desc.Columns[size_t(c)] : nullptr;
     const bool holdsRecord = m_list.RowHoldsRecord(row);
     QString text = Cells(col, row);
     const bool current = row == m_list.CursorRow();
@@ -264,7 +264,7 @@ bool TListGrid::runDrawCell(int col, int row, const QString& text)
     db::Dataset* rows = m_list.Rows();
     const int record = m_list.RecordOfRow(row);
     const int remembered = rows ? rows->recNo() : 0;
-    const TListColumn& column = m_list.Columns[size_t(col - 1)];
+    const TListColumn& column = m_list.Desc.Columns[size_t(col - 1)];
     Arguments arguments;
     arguments[0] = QString::number(ScriptHandle());
     arguments[1] = column.DataField;
@@ -286,12 +286,14 @@ bool TListGrid::runDrawCell(int col, int row, const QString& text)
         m_drawCellFailureLogged = true;
         LogError(Exception(QStringLiteral("%1: \"Form_DrawCell\" failed for the list %2 (%3); its cells show their "
                                           "plain values")
-                               .arg(form->ResName, m_list.Name(), state.LastError)));
+                               .arg(form->ResourceName(), m_list.Name(), state.LastError)));
     }
     try {
         if (rows && remembered > 0 && rows->recNo() != remembered)
             rows->setRecNo(remembered);
     } catch (const std::exception&) {
+        // Painting must not fail: rows the script moved and that cannot go back stay
+        // where it left them.
     }
     return ok;
 }
@@ -408,8 +410,8 @@ bool TListGrid::MouseWheel(TShiftState, int wheelDelta, TPoint)
 
 void TListGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    m_list.MouseX = x;
-    m_list.MouseY = y;
+    m_list.m_mouseX = x;
+    m_list.m_mouseY = y;
     m_list.ClickCell(button, shift, x, y);
     TCustomControl::MouseDown(button, shift, x, y);
 }

@@ -128,7 +128,7 @@ bool LocalRowMatches(const std::vector<TLocalColumnFilter>& filters)
 bool TDList::applyLocalFilters(int code)
 {
     auto* rows = dynamic_cast<TZFlatTable*>(Rows());
-    if (!rows || !rows->isActive() || !m_grid || LocatorsOff)
+    if (!rows || !rows->isActive() || !m_grid || m_locatorsOff)
         return false;
     TColumnFilterSettings settings;
     if (TDForm* form = Form(); form && form->Runtime()) {
@@ -138,7 +138,7 @@ bool TDList::applyLocalFilters(int code)
     std::vector<TLocalColumnFilter> filters;
     try {
         for (int c = 0; c < ColCount(); ++c) {
-            TListColumn& column = Columns[size_t(c)];
+            TListColumn& column = Desc.Columns[size_t(c)];
             if (TEdit* field = SearchField(c))
                 column.SearchText = field->Text();
             if (column.SearchText.isEmpty() || column.DataField.isEmpty())

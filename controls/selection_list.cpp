@@ -95,12 +95,12 @@ public:
         auto* list = new TDList(&form);
         m_list = list;
         list->SetParent(panel);
-        list->ShowCaptions = 0;
-        list->SearchFields = 0;
-        list->GroupBox = 0;
-        list->VerticalScroll = 1;
-        list->HorizontalScroll = 0;
-        list->RowHeight = std::max(field.Height(), 18);
+        list->Desc.ShowCaptions = 0;
+        list->Desc.SearchFields = 0;
+        list->Desc.GroupBox = 0;
+        list->Desc.VerticalScroll = 1;
+        list->Desc.HorizontalScroll = 0;
+        list->Desc.RowHeight = std::max(field.Height(), 18);
         int width = 0;
         for (const QString& name : rows.ShownColumns()) {
             TListColumn column;
@@ -109,7 +109,7 @@ public:
             const db::Field* shown = rows.Dataset()->findField(name);
             column.Width = std::clamp((shown ? shown->size() : 0) * 9, kMinColumnWidth, kMaxColumnWidth);
             width += column.Width;
-            list->Columns.push_back(column);
+            list->Desc.Columns.push_back(column);
         }
         list->BuildGrid();
         if (TListGrid* grid = list->Grid()) {
@@ -124,13 +124,13 @@ public:
         list->LayoutRows();
         panel->BringToFront();
         panel->SetVisible(true);
-        form.SelectionListPanel = panel;
+        form.SetSelectionListPanel(panel);
     }
 
     ~GridSelectionList() override
     {
-        if (TDForm* form = m_form.get(); form && form->SelectionListPanel.get() == m_panel.get())
-            form->SelectionListPanel = nullptr;
+        if (TDForm* form = m_form.get(); form && form->SelectionListPanel() == m_panel.get())
+            form->SetSelectionListPanel(nullptr);
         if (TDPanel* panel = m_panel.get()) {
             panel->List = nullptr;
             panel->Group = nullptr;
@@ -212,19 +212,19 @@ public:
     int ColumnCount() const override { return m_list ? m_list->ColCount() : 0; }
     QString ColumnFieldName(int column) const override
     {
-        return m_list && column >= 0 && column < m_list->ColCount() ? m_list->Columns[size_t(column)].DataField
+        return m_list && column >= 0 && column < m_list->ColCount() ? m_list->Desc.Columns[size_t(column)].DataField
                                                                     : QString();
     }
     int ColumnWidth(int column) const override
     {
-        return m_list && column >= 0 && column < m_list->ColCount() ? m_list->Columns[size_t(column)].Width : 0;
+        return m_list && column >= 0 && column < m_list->ColCount() ? m_list->Desc.Columns[size_t(column)].Width : 0;
     }
     void SetColumnWidth(int column, int width) override
     {
         TDList* list = m_list.get();
         if (!list || column < 0 || column >= list->ColCount())
             return;
-        list->Columns[size_t(column)].Width = width;
+        list->Desc.Columns[size_t(column)].Width = width;
         if (list->Grid())
             list->Grid()->SetColWidths(column + 1, width);
     }

@@ -10,6 +10,7 @@
 #include "core/translations.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
 
@@ -38,6 +39,7 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
             context.Translations->Reload(*rows, context.Language, application.ResourceFolder);
             application.Parameters.Reload(*rows, context.LoginName);
         } catch (...) {
+            LogCurrentError();  // the session goes on without them, and the log says why
         }
     };
     if (!Login.OfflineMode) {

@@ -103,7 +103,7 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
 
 bool CheckFormEventDateLock(TDForm& form, TZThread& session)
 {
-    TDataPanel* group = form.DataGroups.empty() ? nullptr : form.DataGroups.front();
+    TDataPanel* group = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
     const TSTable* table = group ? group->TableAt(0) : nullptr;
     db::Dataset* record = group ? group->MainRows() : nullptr;
     if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0)

@@ -146,7 +146,7 @@ std::vector<FormDefaultValue> ParseFormDefaults(const QByteArray& bytes)
 
 QByteArray FormDefaultsBytes(TDForm& form)
 {
-    if (TEdit1* current = form.CurrentEdit)
+    if (TEdit1* current = form.CurrentEdit())
         current->Source().AcceptEdit();
     TRes res;
     res.WriteVersionByte(kDefaultsFileVersion);
@@ -198,7 +198,7 @@ void ReadFormDefaultsFile(TDForm& form, const QString& path)
                 PutValue(*field, value);
         }
     }
-    if (TEdit1* current = form.CurrentEdit) {
+    if (TEdit1* current = form.CurrentEdit()) {
         try {
             current->Source().ShowValue();
             current->Source().PostValue();
@@ -222,32 +222,32 @@ QString DefaultsFilePath(TDForm& form, const QString& name)
 
 void ApplyFormDefaults(TDForm& form)
 {
-    if (form.NoUserInterface() || form.DataGroups.empty())
+    if (form.NoUserInterface() || form.DataGroups().empty())
         return;
-    const QString name = form.DataGroups.front()->DefaultValues;
+    const QString name = form.DataGroups().front()->DefaultValues;
     if (name.isEmpty())
         return;
     const QString path = DefaultsFilePath(form, name);
     if (path.isEmpty()) {
-        LogTrace(
-            QStringLiteral("The default file \"%1\" of %2 is not a plain file name; not read").arg(name, form.ResName));
+        LogTrace(QStringLiteral("The default file \"%1\" of %2 is not a plain file name; not read")
+                     .arg(name, form.ResourceName()));
         return;
     }
     try {
         ReadFormDefaultsFile(form, path);
     } catch (const std::exception& e) {
         // The form opens without its defaults; the log says why.
-        LogTrace(
-            QStringLiteral("The default file %1 of %2 is ignored: %3").arg(path, form.ResName, ExceptionMessage(e)));
+        LogTrace(QStringLiteral("The default file %1 of %2 is ignored: %3")
+                     .arg(path, form.ResourceName(), ExceptionMessage(e)));
     }
 }
 
 bool SaveFormDefaults(TDForm& form)
 {
-    if (form.DataGroups.empty())
+    if (form.DataGroups().empty())
         return false;
     int page = 0;
-    TDataPanel* group = form.DataGroups.front();
+    TDataPanel* group = form.DataGroups().front();
     if (TPageControl* pager = form.TabPager(); pager && pager->ActivePageIndex() >= 0) {
         page = pager->ActivePageIndex();
         if (TDataPanel* paged = form.Group(page))
@@ -258,7 +258,7 @@ bool SaveFormDefaults(TDForm& form)
     QString name = group->DefaultValues;
     const bool isNew = name.isEmpty();
     if (isNew) {
-        const QString file = form.ResName;
+        const QString file = form.ResourceName();
         const qsizetype dot = file.indexOf(u'.');
         name = (dot < 0 ? file : file.left(dot)) + QString::number(page) + QStringLiteral(".DF");
     }
@@ -270,7 +270,7 @@ bool SaveFormDefaults(TDForm& form)
     if (isNew) {
         group->DefaultValues = name.trimmed().left(kMaxDefaultsNameLength);
         FormFileLocation location;
-        location.ResourceName = form.ResName;
+        location.ResourceName = form.ResourceName();
         if (const TZThread* session = form.Session(); session && session->Application)
             location.Folder = session->Application->ResourceFolder;
         const QString formPath = location.FormPath();

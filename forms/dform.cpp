@@ -24,18 +24,18 @@ public:
     explicit FormHookView(TDForm& form) : m_form(form) {}
     TCustomForm* FormWindow() override { return &m_form; }
     TDForm* RunForm() override { return &m_form; }
-    QString ResourceName() const override { return m_form.ResName; }
-    int Mode() const override { return int(m_form.Task); }
-    bool DesignMode() const override { return m_form.IsDesigning; }
+    QString ResourceName() const override { return m_form.ResourceName(); }
+    int Mode() const override { return int(m_form.Mode()); }
+    bool DesignMode() const override { return m_form.Designing(); }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
     HookFieldPort* CurrentField() override { return CurrentFieldHook(m_form); }
-    HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel.get(); }
+    HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel(); }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override
     {
-        return m_form.DataGroups.empty() ? QString() : m_form.DataGroups.front()->Table;
+        return m_form.DataGroups().empty() ? QString() : m_form.DataGroups().front()->Table;
     }
-    void SetKeywordHelp(const QString& helpFile) override { m_form.HelpFile = helpFile; }
+    void SetKeywordHelp(const QString& helpFile) override { m_form.Desc.HelpFile = helpFile; }
     void HandleKeyMessage(TAppMessage& message, bool& handled) override { m_form.HandleKeyMessage(message, handled); }
 
 private:
@@ -56,8 +56,8 @@ TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
     SetVisible(false);
     if (m_runtime) {
         TDAppl& appl = m_runtime->Appl();
-        CommandLine = appl.RunCommandText();
-        appl.WriteTrace(QStringLiteral("COMPLINE=") + CommandLine);
+        Desc.CommandLine = appl.RunCommandText();
+        appl.WriteTrace(QStringLiteral("COMPLINE=") + Desc.CommandLine);
         if (appl.MainForm) {
             if (FormDock* dock = appl.MainForm->Dock())
                 dock->DockForm(this, [](TObject* sender) {
@@ -67,11 +67,11 @@ TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
                                 d->TabbedFormShow(form);
                 });
         }
-        if (!CallerForm)
-            CallerForm = appl.FormOpenedLast;
+        if (!m_callerForm)
+            m_callerForm = appl.FormOpenedLast;
     }
     SetPosition(poDefault);
-    OpenedAt = QDateTime::currentDateTime();
+    m_openedAt = QDateTime::currentDateTime();
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
 }
 
@@ -80,7 +80,17 @@ TDForm::TDForm(FormRuntime* runtime, TZThread& pageSession)
       m_pageSession(&pageSession)
 {
     SetVisible(false);
-    OpenedAt = QDateTime::currentDateTime();
+    m_openedAt = QDateTime::currentDateTime();
+}
+
+void TDForm::SetSelectionListPanel(TDPanel* panel)
+{
+    m_selectionListPanel = panel;
+}
+
+void TDForm::SetConfigAgent(std::unique_ptr<ScriptAgent> agent)
+{
+    m_configAgent = std::move(agent);
 }
 
 TDForm::~TDForm()
@@ -100,15 +110,15 @@ TDForm::~TDForm()
 
 void TDForm::AddDataGroup(TDataPanel* group)
 {
-    DataGroups.push_back(group);
+    m_dataGroups.push_back(group);
 }
 
 TDataPanel* TDForm::FindDataGroup(const QString& name) const
 {
-    for (TDataPanel* group : DataGroups) {
+    for (TDataPanel* group : m_dataGroups) {
         if (group->Table == name)
             return group;
-        if (Task == TTask::ptBrowse)
+        if (m_task == TTask::ptBrowse)
             continue;
         for (TDataPanel* child : group->Children())
             if (child->Table == name)
@@ -119,29 +129,29 @@ TDataPanel* TDForm::FindDataGroup(const QString& name) const
 
 TDPanel* TDForm::GroupPanel(int index) const
 {
-    if (index < 0 || index >= int(DataGroups.size()))
+    if (index < 0 || index >= int(m_dataGroups.size()))
         return nullptr;
-    return dynamic_cast<TDPanel*>(DataGroups[std::size_t(index)]->View());
+    return dynamic_cast<TDPanel*>(m_dataGroups[std::size_t(index)]->View());
 }
 
 TDataPanel* TDForm::Group(int index)
 {
-    return index >= 0 && index < int(DataGroups.size()) ? DataGroups[std::size_t(index)] : nullptr;
+    return index >= 0 && index < int(m_dataGroups.size()) ? m_dataGroups[std::size_t(index)] : nullptr;
 }
 
 bool TDForm::ConfirmClose()
 {
     try {
-        const bool recordMode = Task == TTask::ptEdit || Task == TTask::ptAppend || Task == TTask::ptBrowseEdit;
-        if (!recordMode || !Modified || DataGroups.empty() || DataGroups.front()->TableCount() == 0)
+        const bool recordMode = m_task == TTask::ptEdit || m_task == TTask::ptAppend || m_task == TTask::ptBrowseEdit;
+        if (!recordMode || !m_modified || m_dataGroups.empty() || m_dataGroups.front()->TableCount() == 0)
             return true;
-        const QString table = DataGroups.front()->Table.toUpper();
+        const QString table = m_dataGroups.front()->Table.toUpper();
         if (table.isEmpty() || table == u"PARAMV" || table == u"OV_PARAM")
             return true;
         const bool yes = UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"),
                                             {}, QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
         if (!yes)
-            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(ResName));
+            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(m_resName));
         return yes;
     } catch (...) {
         LogCurrentError();
@@ -152,21 +162,21 @@ bool TDForm::ConfirmClose()
 void TDForm::FormClose(TCloseAction& action)
 {
     action = caFree;
-    IsDesigning = false;
+    m_designMode = false;
     FireFormEvent(QStringLiteral("Form_Close"));
     // A parameter dialog closed without handing back its values stops the script that
     // waits for them.
-    if (ProcedureParamsFlag == 1 && !ProcedureParamsSaved)
+    if (m_procedureParamsFlag == 1 && !m_procedureParamsSaved)
         StopParamProcedure();
-    if (ModalForm)
+    if (m_modal)
         return;
     try {
-        FormCode.reset();
-        CodeLines.clear();
-        OldStartLines.clear();
-        OldEndLines.clear();
-        HelpToUser.clear();
-        HelpToDeveloper.clear();
+        m_formCode.reset();
+        Desc.CodeLines.clear();
+        Desc.OldStartLines.clear();
+        Desc.OldEndLines.clear();
+        Desc.HelpToUser.clear();
+        Desc.HelpToDeveloper.clear();
     } catch (...) {
         LogCurrentError();
     }
@@ -174,7 +184,7 @@ void TDForm::FormClose(TCloseAction& action)
 
 void TDForm::ShowAllGroups()
 {
-    for (TDataPanel* group : DataGroups) {
+    for (TDataPanel* group : m_dataGroups) {
         std::vector<TDPanel*> panels;
         for (TDataPanel* child : group->Children())
             if (auto* p = dynamic_cast<TDPanel*>(child->View()))
@@ -196,13 +206,13 @@ void TDForm::ShowAllGroups()
 
 void TDForm::Docking()
 {
-    if (m_runtime && !CallerForm)
-        CallerForm = m_runtime->Appl().FormOpenedLast;
+    if (m_runtime && !m_callerForm)
+        m_callerForm = m_runtime->Appl().FormOpenedLast;
 }
 
 TCustomForm* TDForm::DockCaller() const
 {
-    return CallerForm.get();
+    return m_callerForm.get();
 }
 
 bool TDForm::CloseFromPage()
@@ -241,21 +251,21 @@ bool TDForm::DataOpeningOff() const
 void TDForm::SetCaptionAndTitle(const QString& caption, const QString& title)
 {
     SetCaption(caption);
-    FormTitle = title;
+    Desc.FormTitle = title;
 }
 
 TDataPanel* TDForm::FindLinkedGroup(const TDataPanel& asking, const QString& table)
 {
     if (!Interactive())
         return nullptr;
-    for (TDataPanel* group : DataGroups)
+    for (TDataPanel* group : m_dataGroups)
         if (group != &asking && group->Table == table)
             return group;
     for (int i = 0; i < Screen()->FormCount(); ++i) {
         auto* other = dynamic_cast<TDForm*>(Screen()->Forms(i));
         if (!other || other == this)
             continue;
-        for (TDataPanel* group : other->DataGroups)
+        for (TDataPanel* group : other->m_dataGroups)
             if (group->Table == table)
                 return group;
     }
@@ -278,7 +288,7 @@ QString TDForm::Translate(const QString& key)
 
 void TDForm::ShowUserMessage(const QString& key, const QStringList& arguments)
 {
-    LogNotice(QStringLiteral("%1: %2 %3").arg(ResName, key, arguments.join(u' ')));
+    LogNotice(QStringLiteral("%1: %2 %3").arg(m_resName, key, arguments.join(u' ')));
     UserAtScreen().ShowMessage(key, arguments.join(u' '));
 }
 

@@ -9,6 +9,7 @@
 #include "core/form_dock.h"
 #include "forms/data_group_host.h"
 #include "forms/field_ui_state.h"
+#include "forms/form_description.h"
 #include "forms/form_task.h"
 #include "forms/zcontrols.h"
 #include "script/lexer.h"
@@ -71,7 +72,7 @@ public:
     void RunPageStartEvents();
 
     // --- State steps ---
-    void MarkStarted() { Started = true; }
+    void MarkStarted() { m_started = true; }
     void BeforeCloseHook() {}
     // Whether a form closed without saving may close: asks when edited data would be lost.
     bool ConfirmClose();
@@ -101,8 +102,6 @@ public:
     // Focuses the field with the lowest tab number on `panel` that can take it.
     void FocusFirstField(TDPanel& panel, bool& handled);
     TPageControl* TabPager() const { return m_tabPager; }
-    // The panel of a field's drop-down selection list while one is open.
-    TRef<TDPanel> SelectionListPanel;
 
     // --- Open options (open_options.cpp) ---
     // Makes the controls visible as the mode wants, applies and empties the runtime's
@@ -110,8 +109,6 @@ public:
     void ApplyOpenOptions();
     // Fields named in the form's data collection become editable and lime green.
     void ApplyDataCollect();
-    bool DataCollect = false;
-    QString DataCollectId;
 
     // --- Tool panels (tool_panel.cpp) ---
     // Adds a slide-out panel to the tab at `position` (0 left, 1 right, 2 top, any
@@ -124,7 +121,6 @@ public:
     void ToolPanelSlideOut(TToolPanel& panel);
     // The command text a slide-out of that panel runs; empty when it runs none.
     QString ToolPanelCommand(const TToolPanel& panel);
-    std::array<TToolPanelTab*, 4> ToolPanelTabs{};  // owned by the form as components
 
     // --- Parameter dialogs (param_dialog.cpp) ---
     // A form opened with "CF=1" asks for the variables of the procedure that opened it:
@@ -143,8 +139,6 @@ public:
     // opened it. Report pages are not part of this system yet: the form opens as a plain
     // form and the log says why.
     void ShowReportParams();
-    TProcedure* ParamProcedure = nullptr;  // the script's frame, which outlives the dialog
-    bool ProcedureParamsSaved = false;
 
     // The form as the application's message hook sees it.
     HookFormPort* HookView() const { return m_hookView.get(); }
@@ -153,7 +147,7 @@ public:
     // --- TDockedForm ---
     void Docking() override;
     TCustomForm* DockCaller() const override;
-    QString DockResourceName() const override { return ResName; }
+    QString DockResourceName() const override { return m_resName; }
     bool CloseFromPage() override;
 
     // --- TDataGroupHost ---
@@ -162,81 +156,72 @@ public:
     bool NoUserInterface() const override;
     bool Interactive() const override;
     bool DataOpeningOff() const override;
-    QString ResourceName() const override { return ResName; }
-    TTask Mode() const override { return Task; }
-    void SetMode(TTask mode) override { Task = mode; }
-    bool Designing() const override { return IsDesigning; }
+    QString ResourceName() const override { return m_resName; }
+    TTask Mode() const override { return m_task; }
+    void SetMode(TTask mode) override { m_task = mode; }
+    bool Designing() const override { return m_designMode; }
     bool NoUiBrowse() const override { return m_noUiBrowse; }
     void SetNoUiBrowse(bool on) override { m_noUiBrowse = on; }
-    QString Title() const override { return FormTitle; }
+    QString Title() const override { return Desc.FormTitle; }
     void SetCaptionAndTitle(const QString& caption, const QString& title) override;
-    QStringList OpenArguments() const override { return OpenArgs; }
-    int GroupCount() const override { return int(DataGroups.size()); }
+    QStringList OpenArguments() const override { return m_openArgs; }
+    int GroupCount() const override { return int(m_dataGroups.size()); }
     TDataPanel* Group(int index) override;
     TDataPanel* FindLinkedGroup(const TDataPanel& asking, const QString& table) override;
     db::Dataset* FormDataset(const QString& name) override;
     std::vector<TEdit1*> DataFields() override;
-    TEdit1* CurrentField() override { return CurrentEdit; }
+    TEdit1* CurrentField() override { return m_currentEdit; }
+    TEdit1* CurrentEdit() const { return m_currentEdit; }
     bool OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value) override;
     QString AgentValue(const QString& name) override { return {}; }
     void FireFormEvent(const QString& name) override { FireFormEvent(name, 0, Arguments{}); }
     QString Translate(const QString& key) override;
     void ShowUserMessage(const QString& key, const QStringList& arguments) override;
 
-    // --- Fields ---
-    void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
-    bool Modified = false;
-    TTask Task = TTask::ptBrowse;
-    bool Opened = false;
-    bool Opening = false;  // while the open service runs its steps
-    bool CloseRequest = false;
-    QStringList OpenArgs;  // at most 31: 0 mode word, 1 options, 2 source, 3, 4 link
-    qint32 Emp = 0;
-    QString FormTitle;
-    bool IsDesigning = false;
-    QString ResName;
-    quint8 FileVersion = 4;
-    TRef<TDForm> CallerForm;
-    bool ModalForm = false;
-    qint32 ActiveModal = 0;
-    bool Saved = false;
-    // The tab pager's placement as read (tags 6 to 11); the pager itself comes later.
-    qint32 TabTop = 0, TabLeft = 0, TabWidth = 0, TabHeight = 0;
-    quint8 TabAlign = 0;
-    bool HasTabPager = false;
-    qint32 OlderPagerValue = 0;
-    std::vector<TDataPanel*> DataGroups;  // owned by the form as components
-    qint32 ReportParamsFlag = 0, ProcedureParamsFlag = 0;
-    QStringList OldEndLines, OldStartLines, CodeLines;
-    // How far the code had been read when the first data-group record came: the code is
-    // compiled as it stood there, and lines an overlay adds later are kept and written
-    // back but not compiled. None when no file of the form holds a data group.
-    struct CodeAtFirstGroup {
-        qsizetype codeLines = 0, oldStartLines = 0, oldEndLines = 0;
-        quint8 fileVersion = 4;
-    };
-    std::optional<CodeAtFirstGroup> CodeCut;
-    std::unique_ptr<TProcedure> FormCode;
-    QString CommandLine;
-    QStringList HelpToUser, HelpToDeveloper;
-    qint32 Maximized = 1;
-    qint32 Center = 0;
-    QString DsValue;
-    QString AgentName;
-    bool PostDisabled = false;
-    QDateTime OpenedAt;
-    bool Started = false;
-    QString PendingAppendValue;
-    QString HelpFile;
-    qint32 HelpContext = 0;
-    TEdit1* CurrentEdit = nullptr;
+    // --- What the form file says of the form ---
+    TFormDescription Desc;
+
+    // --- Run state (the open and close services step it, form_runtime.h) ---
+    bool IsModified() const { return m_modified; }
+    // A field, a list or a lookup changed the form's data (false once it is saved).
+    void SetModified(bool modified) { m_modified = modified; }
+    bool IsOpened() const { return m_opened; }
+    // A form opened outside the open service (a browse window) counts as opened.
+    void MarkOpened() { m_opened = true; }
+    // The form was opened as a modal dialog (the open request said so).
+    bool OpenedModal() const { return m_modal; }
+    bool IsSaved() const { return m_saved; }
+    bool IsPostDisabled() const { return m_postDisabled; }
+    QDateTime OpenedAt() const { return m_openedAt; }
+    // The value a step's "append" click hands to the new record.
+    const QString& PendingAppendValue() const { return m_pendingAppendValue; }
+    // The form that opened this one (a caller keeps its place while this one is open).
+    TDForm* Caller() const { return m_callerForm.get(); }
+    void SetCaller(TDForm* caller) { m_callerForm = caller; }
+    // The form's compiled code, or none.
+    TProcedure* Code() const { return m_formCode.get(); }
+    const std::vector<TDataPanel*>& DataGroups() const { return m_dataGroups; }
+    // The field the user is in (TDataGroupHost::CurrentField reads it).
+    void SetCurrentField(TEdit1* field) { m_currentEdit = field; }
     // The side buttons, the open drop-down list and the typing state of the current field.
-    TFieldUiState FieldUi;
+    TFieldUiState& FieldUi() { return m_fieldUi; }
+    const TFieldUiState& FieldUi() const { return m_fieldUi; }
+    // The panel of a field's drop-down selection list while one is open.
+    TDPanel* SelectionListPanel() const { return m_selectionListPanel.get(); }
+    void SetSelectionListPanel(TDPanel* panel);
     // The variable store of the form's configuration window, made by its first
     // WriteFormConfig (form_config_window.h).
-    std::unique_ptr<ScriptAgent> ConfigAgent;
+    ScriptAgent* ConfigAgent() const { return m_configAgent.get(); }
+    void SetConfigAgent(std::unique_ptr<ScriptAgent> agent);
+    // The tool panel tab at a position (0 left, 1 right, 2 top, 3 bottom), or none.
+    TToolPanelTab* ToolPanelTab(int position) const { return m_toolPanelTabs.at(std::size_t(position)); }
+    void SetResourceName(const QString& name) { m_resName = name; }
 
 private:
+    // The open and close services run the form through its state steps in their fixed
+    // order (form_runtime.cpp); nothing else writes those steps.
+    friend class FormRuntime;
+
     FormRuntime* m_runtime;
     TPageControl* m_tabPager = nullptr;  // owned by the form as its component
     std::unique_ptr<HookFormPort> m_hookView;
@@ -244,6 +229,37 @@ private:
     bool m_noUiBrowse = false;
     TZThread* m_pageSession = nullptr;
     TProcedure* runEvent(const QString& name, int count, const Arguments& arguments);
+
+    void* m_callerProcedure = nullptr;  // the TProcedure whose script opened the form
+    bool m_modified = false;
+    TTask m_task = TTask::ptBrowse;
+    bool m_opened = false;
+    bool m_opening = false;  // while the open service runs its steps
+    bool m_closeRequest = false;
+    QStringList m_openArgs;  // at most 31: 0 mode word, 1 options, 2 source, 3, 4 link
+    qint32 m_emp = 0;
+    bool m_designMode = false;  // the designer's own flag, apart from the component's
+    QString m_resName;
+    TRef<TDForm> m_callerForm;
+    bool m_modal = false;
+    bool m_saved = false;
+    std::vector<TDataPanel*> m_dataGroups;  // owned by the form as components
+    qint32 m_reportParamsFlag = 0, m_procedureParamsFlag = 0;
+    std::unique_ptr<TProcedure> m_formCode;
+    QString m_dsValue;
+    bool m_postDisabled = false;
+    QDateTime m_openedAt;
+    bool m_started = false;
+    QString m_pendingAppendValue;
+    TEdit1* m_currentEdit = nullptr;
+    TFieldUiState m_fieldUi;
+    std::unique_ptr<ScriptAgent> m_configAgent;
+    TRef<TDPanel> m_selectionListPanel;
+    std::array<TToolPanelTab*, 4> m_toolPanelTabs{};  // owned by the form as components
+    bool m_dataCollect = false;
+    QString m_dataCollectId;
+    TProcedure* m_paramProcedure = nullptr;  // the script's frame, which outlives the dialog
+    bool m_procedureParamsSaved = false;
 };
 
 }  // namespace zentra

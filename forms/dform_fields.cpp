@@ -34,7 +34,7 @@ void TDForm::TrackFieldEditing()
         if (!editor)
             continue;
         editor->OnEnter = [this, field](TObject*) {
-            CurrentEdit = field;
+            m_currentEdit = field;
             m_enteredText = field->EditorText();
         };
         editor->OnExit = [this, field](TObject*) {
@@ -42,7 +42,7 @@ void TDForm::TrackFieldEditing()
             if (field->EditorText() == m_enteredText || field->Source().LookupKind != 0)
                 return;
             field->Source().AcceptEdit();
-            Modified = true;
+            m_modified = true;
         };
     }
     AttachFieldInteraction(*this);  // side buttons, lists, change routines, computed fields
@@ -65,7 +65,7 @@ bool TDForm::OpenerFieldValue(const QString& name, bool ownFormFirst, QString& v
             value = field->Source().GetFieldText();
             return true;
         }
-    if (TDForm* caller = CallerForm.get())
+    if (TDForm* caller = m_callerForm.get())
         if (TEdit1* field = caller->FindFieldEdit(name)) {
             value = field->Source().GetFieldText();
             return true;

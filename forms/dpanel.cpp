@@ -248,7 +248,7 @@ void TDPanel::bindGroup()
 {
     TDForm* form = Form();
     if (!Group && form) {
-        for (auto it = form->DataGroups.rbegin(); it != form->DataGroups.rend() && !Group; ++it) {
+        for (auto it = form->DataGroups().rbegin(); it != form->DataGroups().rend() && !Group; ++it) {
             if ((*it)->Table == DataGroupName) {
                 Group = *it;
                 break;
@@ -340,7 +340,7 @@ void TDPanel::SetDesigning(bool on)
 void TDPanel::UpdateScrollBars()
 {
     TDForm* form = Form();
-    const TTask task = form ? form->Task : TTask::ptBrowse;
+    const TTask task = form ? form->Mode() : TTask::ptBrowse;
     if (task == TTask::ptEdit || task == TTask::ptAppend || task == TTask::ptDelete) {
         int bottom = 0, right = 0;
         for (int i = 0; i < ControlCount(); ++i) {

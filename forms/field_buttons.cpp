@@ -31,7 +31,7 @@ FormRuntime* runtimeOf(const TEdit1& field)
 bool designing(const TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    return !form || form->IsDesigning;
+    return !form || form->Designing();
 }
 
 TRef<TButton>& slotOf(TFieldUiState& ui, SideButtonSlot slot)
@@ -106,7 +106,7 @@ std::vector<SideButtonPlace> PlanSideButtons(const TEdit1& field, bool interacti
 void ShowSideButtons(TDForm& form, TEdit1& field)
 {
     const std::vector<SideButtonPlace> plan = PlanSideButtons(field, !form.NoUserInterface());
-    TFieldUiState& ui = form.FieldUi;
+    TFieldUiState& ui = form.FieldUi();
     for (SideButtonSlot slot : {SideButtonSlot::NowExplain, SideButtonSlot::Phone, SideButtonSlot::Hyperlink,
                                 SideButtonSlot::DropDown, SideButtonSlot::Ellipsis}) {
         TRef<TButton>& button = slotOf(ui, slot);
@@ -192,16 +192,16 @@ void HyperlinkClick(TEdit1& field)
 void DropDownClick(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->IsDesigning)
+    if (!form || form->Designing())
         return;
-    form->CurrentEdit = &field;
+    form->SetCurrentField(&field);
     if (!field.Enabled())
         return;
     if (!field.MultiSelectSep.isEmpty()) {
         OpenMultiSelect(field);
         return;
     }
-    TFieldUiState& ui = form->FieldUi;
+    TFieldUiState& ui = form->FieldUi();
     if (ui.ListOpen()) {
         CloseFieldList(*form, true);
         return;
@@ -222,9 +222,9 @@ QString ForeignFormCommand(const QString& editingForm, const QString& table, con
 void OpenForeignForm(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->IsDesigning || !form->Runtime())
+    if (!form || form->Designing() || !form->Runtime())
         return;
-    TFieldUiState& ui = form->FieldUi;
+    TFieldUiState& ui = form->FieldUi();
     if (ui.ListOpen())
         CloseFieldList(*form, true);
     ui.ForeignField = &field;
@@ -260,14 +260,14 @@ void OpenForeignForm(TEdit1& field)
 
 void ReturnForeignKey(TDForm& caller, const QString& key)
 {
-    TFieldUiState& ui = caller.FieldUi;
+    TFieldUiState& ui = caller.FieldUi();
     TEdit1* field = ui.ForeignField.get();
     if (!ui.ForeignFormFlag || !field || key.isEmpty())
         return;
     ui.ForeignFormFlag = false;
     ui.ForeignField = nullptr;
     CarryLookupKey(caller, *field, key);
-    caller.Modified = true;
+    caller.SetModified(true);
 }
 
 QString MultiSelectFilter(int dataType, const std::vector<int>& rows, const QStringList& values, const QDate& today,

@@ -104,10 +104,10 @@ int columnWidth(const TEdit1& field)
 void showValue(TDForm* form, TEdit1& field)
 {
     if (form)
-        form->FieldUi.Showing = true;
+        form->FieldUi().Showing = true;
     field.Source().ShowValue();
     if (form)
-        form->FieldUi.Showing = false;
+        form->FieldUi().Showing = false;
 }
 
 QString changeEventName(const TEdit1& field)
@@ -182,7 +182,7 @@ public:
     }
 
 private:
-    TEdit1* field() const { return m_form.CurrentEdit; }
+    TEdit1* field() const { return m_form.CurrentEdit(); }
     TDForm& m_form;
 };
 
@@ -204,12 +204,12 @@ void FieldEnter(TEdit1& field)
     TDForm* form = FieldForm(field);
     if (!form)
         return;
-    form->CurrentEdit = &field;
+    form->SetCurrentField(&field);
     if (FormRuntime* runtime = form->Runtime())
         if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
             runtime->SetCurrentPanel(panel);
     TDSource& source = field.Source();
-    if (form->IsDesigning || !source.Editable || source.FieldType == ftype::Blob)
+    if (form->Designing() || !source.Editable || source.FieldType == ftype::Blob)
         return;
     scrollIntoView(field);
     if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Appl().Settings.EnlargedEditing == 1)
@@ -226,17 +226,17 @@ void FieldEnter(TEdit1& field)
     if (TEdit* editor = field.LineEdit(); editor && field.Typ == TEdType::etEdit)
         editor->SelectAll();
     // What a dismissed list or a lookup left without a choice gives back.
-    form->FieldUi.EnteredText = field.EditorText();
-    form->FieldUi.SavedValue = source.ValueText;
-    form->FieldUi.SavedShown = source.GetShownText();
+    form->FieldUi().EnteredText = field.EditorText();
+    form->FieldUi().SavedValue = source.ValueText;
+    form->FieldUi().SavedShown = source.GetShownText();
 }
 
 void FieldExit(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->IsDesigning)
+    if (!form || form->Designing())
         return;
-    TFieldUiState& ui = form->FieldUi;
+    TFieldUiState& ui = form->FieldUi();
     TDSource& source = field.Source();
     field.SetEnlarged(false);
     const bool changed = field.EditorText() != ui.EnteredText;
@@ -248,7 +248,7 @@ void FieldExit(TEdit1& field)
         // Emptying the text takes the related record away.
         if (changed && !(ui.ListOpen() && ui.LookupField.get() == &field)) {
             CarryLookupKey(*form, field, field.EditorText().isEmpty() ? QString() : ui.SavedValue);
-            form->Modified = true;
+            form->SetModified(true);
         }
         return;
     }
@@ -259,7 +259,7 @@ void FieldExit(TEdit1& field)
     // focus and says why, and the record keeps its value.
     if (!field.LeaveEditing())
         return;
-    form->Modified = true;
+    form->SetModified(true);
     // The number taken shows as the field formats it ("1234,5" becomes "1.234,50").
     if (field_type::IsNumber(source.FieldType) && field.Typ == TEdType::etEdit)
         showValue(form, field);
@@ -270,13 +270,13 @@ void FieldExit(TEdit1& field)
 void FieldChanged(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    if (form && form->FieldUi.Showing)
+    if (form && form->FieldUi().Showing)
         return;
     const QString text = field.EditorText();
     if (text == field.ShownValue())
         return;
     field.ShowText(text);
-    if (!form || form->IsDesigning || form->CurrentEdit != &field)
+    if (!form || form->Designing() || form->CurrentEdit() != &field)
         return;
     if (recordLines(field)
         && (field.Source().FieldType == ftype::Memo || field.Typ == TEdType::etCheck || field.Typ == TEdType::etDate
@@ -290,9 +290,9 @@ void FieldChanged(TEdit1& field)
 void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->IsDesigning || handled)
+    if (!form || form->Designing() || handled)
         return;
-    TFieldUiState& ui = form->FieldUi;
+    TFieldUiState& ui = form->FieldUi();
     const quint16 key = message.Key;
     // The plain list has no keyboard of its own: the field steers it.
     if (ui.ListOpen() && ui.LookupField.get() == &field) {
@@ -341,11 +341,11 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
     TDForm* form = FieldForm(field);
     if (!form)
         return;
-    form->Modified = true;
+    form->SetModified(true);
     TEdit* editor = field.LineEdit();
-    if (form->IsDesigning || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())
+    if (form->Designing() || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())
         return;
-    TFieldUiState& ui = form->FieldUi;
+    TFieldUiState& ui = form->FieldUi();
     if (refusesTyping(field)) {
         refuseKey(&ui, message, handled);
         return;
@@ -402,7 +402,7 @@ void RunFieldFunction(TEdit1& field)
     try {
         if (!form || !form->Runtime())
             throw std::runtime_error("a computed field needs its form");
-        TProcedure* code = form->FormCode.get();
+        TProcedure* code = form->Code();
         if (code)
             code->SetVar(QStringLiteral("__caller_box"), QString::number(quintptr(&field)), 6, 0);
         QString expression = source.FunctionText.trimmed();
@@ -410,15 +410,15 @@ void RunFieldFunction(TEdit1& field)
             expression.prepend(u'=');
         QString result;
         int typeCode = 0;
-        const TRef<TEdit1> before = form->FieldUi.Computing;
-        form->FieldUi.Computing = &field;
+        const TRef<TEdit1> before = form->FieldUi().Computing;
+        form->FieldUi().Computing = &field;
         struct Restore {
             TRef<TDForm> form;
             TRef<TEdit1> field;
             ~Restore()
             {
                 if (TDForm* alive = form.get())
-                    alive->FieldUi.Computing = field;
+                    alive->FieldUi().Computing = field;
             }
         } restore{form, before};
         form->Runtime()->Engine().EvaluateExpression(code, expression, false, result, form->Runtime()->Session(),
@@ -431,6 +431,9 @@ void RunFieldFunction(TEdit1& field)
         source.PostValue();
         showValue(form, field);
     } catch (...) {
+        // The computed value stays in the field when its record refuses it; the log
+        // keeps the refusal.
+        LogCurrentError();
     }
 }
 
@@ -505,11 +508,11 @@ void AttachFieldInteraction(TDForm& form)
 
 HookFieldPort* CurrentFieldHook(TDForm& form)
 {
-    if (!form.CurrentEdit)
+    if (!form.CurrentEdit())
         return nullptr;
-    if (!form.FieldUi.Hook)
-        form.FieldUi.Hook = std::make_unique<CurrentFieldPort>(form);
-    return form.FieldUi.Hook.get();
+    if (!form.FieldUi().Hook)
+        form.FieldUi().Hook = std::make_unique<CurrentFieldPort>(form);
+    return form.FieldUi().Hook.get();
 }
 
 }  // namespace zentra

@@ -254,7 +254,7 @@ QString LookupSearchPattern(const QString& typed, bool fromStart)
 
 bool OpenFieldList(TDForm& form, TEdit1& field, const QString& pattern)
 {
-    TFieldUiState& ui = form.FieldUi;
+    TFieldUiState& ui = form.FieldUi();
     if (ui.ListOpen())
         return ui.LookupField.get() == &field;
     std::unique_ptr<FieldLookupRows> rows = FieldLookupRows::ForField(field, form.Session());
@@ -277,7 +277,7 @@ bool OpenFieldList(TDForm& form, TEdit1& field, const QString& pattern)
 
 void SearchOpenList(TDForm& form, const QString& pattern)
 {
-    TFieldUiState& ui = form.FieldUi;
+    TFieldUiState& ui = form.FieldUi();
     if (!ui.ListOpen())
         return;
     ui.ListRows->Search(pattern);
@@ -286,7 +286,7 @@ void SearchOpenList(TDForm& form, const QString& pattern)
 
 void MoveInOpenList(TDForm& form, int step)
 {
-    TFieldUiState& ui = form.FieldUi;
+    TFieldUiState& ui = form.FieldUi();
     if (!ui.ListOpen() || ui.ListRows->RowCount() == 0)
         return;
     const int row = std::clamp(ui.OpenList->CurrentRow() + step, 0, ui.ListRows->RowCount() - 1);
@@ -295,7 +295,7 @@ void MoveInOpenList(TDForm& form, int step)
 
 void CloseFieldList(TDForm& form, bool take)
 {
-    TFieldUiState& ui = form.FieldUi;
+    TFieldUiState& ui = form.FieldUi();
     if (!ui.ListOpen())
         return;
     TEdit1* field = ui.LookupField.get();
@@ -313,7 +313,7 @@ void CloseFieldList(TDForm& form, bool take)
         source.ShowValue();
         ui.SavedValue = source.ValueText;
         ui.SavedShown = source.GetShownText();
-        form.Modified = true;
+        form.SetModified(true);
         return;
     }
     if (take && row >= 0 && row < rows->RowCount()) {
@@ -327,7 +327,7 @@ void CloseFieldList(TDForm& form, bool take)
         }
         ui.SavedValue = key;
         ui.SavedShown = field->Source().GetShownText();
-        form.Modified = true;
+        form.SetModified(true);
         return;
     }
     TDSource& source = field->Source();
@@ -344,9 +344,9 @@ void CarryLookupKey(TDForm& form, TEdit1& field, const QString& key)
     std::unique_ptr<FieldLookupRows> rows = FieldLookupRows::ForField(field, form.Session());
     if (!rows)
         return;
-    if (form.CurrentEdit == &field) {
-        form.FieldUi.SavedValue = key;
-        form.FieldUi.SavedShown.clear();
+    if (form.CurrentEdit() == &field) {
+        form.FieldUi().SavedValue = key;
+        form.FieldUi().SavedShown.clear();
     }
     // The key is a bound parameter of its own query; the lookup rows' SQL stays as built.
     TZQuery query(form.Session());
@@ -371,8 +371,8 @@ void CarryLookupKey(TDForm& form, TEdit1& field, const QString& key)
         source.PostValue();
         source.ShowValue();
     }
-    if (form.CurrentEdit == &field)
-        form.FieldUi.SavedShown = field.Source().GetShownText();
+    if (form.CurrentEdit() == &field)
+        form.FieldUi().SavedShown = field.Source().GetShownText();
 }
 
 }  // namespace zentra

@@ -124,7 +124,7 @@ QStringList ScriptedMultiSelectItems(TEdit1& field)
     if (!form)
         return {};
     field.DropDownItems.clear();
-    form->CurrentEdit = &field;
+    form->SetCurrentField(&field);
     try {
         form->FireFormEvent(MultiSelectLoadEvent(field), 0, Arguments{});
     } catch (const std::exception& e) {

@@ -81,9 +81,9 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
 TDForm* BuildForm(FormRuntime& runtime, const FormSpec& spec)
 {
     auto* form = new TDForm(nullptr, &runtime);
-    form->FormTitle = spec.Title;
+    form->Desc.FormTitle = spec.Title;
     form->SetBounds(0, 0, spec.Width, spec.Height);
-    form->CodeLines = spec.Code;
+    form->Desc.CodeLines = spec.Code;
     for (const FormGroupSpec& g : spec.Groups)
         AddGroup(*form, g, nullptr, nullptr);
     for (const FormButtonSpec& b : spec.Buttons)

@@ -29,34 +29,34 @@ void ConvertOldBlock(QStringList& code, QStringList block, const QString& banner
 void TDForm::CompileFormCode(int fileVersion)
 {
     if (fileVersion <= 2) {
-        ConvertOldBlock(CodeLines, OldStartLines, QStringLiteral("*---------------- Form_Start -----------"),
+        ConvertOldBlock(Desc.CodeLines, Desc.OldStartLines, QStringLiteral("*---------------- Form_Start -----------"),
                         QStringLiteral("proc Form_Start()"));
-        ConvertOldBlock(CodeLines, OldEndLines, QStringLiteral("*---------------- Form_End --------------"),
+        ConvertOldBlock(Desc.CodeLines, Desc.OldEndLines, QStringLiteral("*---------------- Form_End --------------"),
                         QStringLiteral("proc Form_End()"));
     }
-    if (CodeLines.isEmpty() || !m_runtime)
+    if (Desc.CodeLines.isEmpty() || !m_runtime)
         return;
-    if (!FormCode) {
-        FormCode = std::make_unique<TProcedure>(m_runtime->Engine());
-        FormCode->Name = ResName;
+    if (!m_formCode) {
+        m_formCode = std::make_unique<TProcedure>(m_runtime->Engine());
+        m_formCode->Name = m_resName;
     }
-    FormCode->Host = this;
+    m_formCode->Host = this;
     if (fileVersion <= 2)
-        CodeLines.insert(0, QStringLiteral("lib"));
-    FormCode->SetSource(CodeLines);
-    FormCode->Compile(Session());
+        Desc.CodeLines.insert(0, QStringLiteral("lib"));
+    m_formCode->SetSource(Desc.CodeLines);
+    m_formCode->Compile(Session());
     // The code sees the open arguments but the last as "_PARAM" and "__params", from 1.
-    for (int i = 0; i + 1 < OpenArgs.size(); ++i) {
-        FormCode->SetVar(QStringLiteral("_PARAM"), OpenArgs[i], 1, i + 1);
-        FormCode->SetVar(QStringLiteral("__params"), OpenArgs[i], 1, i + 1);
+    for (int i = 0; i + 1 < m_openArgs.size(); ++i) {
+        m_formCode->SetVar(QStringLiteral("_PARAM"), m_openArgs[i], 1, i + 1);
+        m_formCode->SetVar(QStringLiteral("__params"), m_openArgs[i], 1, i + 1);
     }
 }
 
 bool TDForm::HasFormEvent(const QString& name) const
 {
-    if (name.isEmpty() || CodeLines.isEmpty() || !FormCode)
+    if (name.isEmpty() || Desc.CodeLines.isEmpty() || !m_formCode)
         return false;
-    return FormCode->IndexOfSubProcedure(name) >= 0;
+    return m_formCode->IndexOfSubProcedure(name) >= 0;
 }
 
 TProcedure* TDForm::FireFormEvent(const QString& name, int count, const Arguments& arguments)
@@ -80,7 +80,7 @@ void TDForm::RunPageStartEvents()
         runEvent(name, count, arguments);
         if (state.ErrorCount != errors)
             LogNotice(QStringLiteral("The web page of %1: %2 failed in %3 line(s), the last: %4")
-                          .arg(ResName, name)
+                          .arg(m_resName, name)
                           .arg(state.ErrorCount - errors)
                           .arg(state.LastError));
     };
@@ -91,12 +91,12 @@ void TDForm::RunPageStartEvents()
 TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& arguments)
 {
     const Arguments copy = arguments;
-    if (name.isEmpty() || CodeLines.isEmpty() || !FormCode)
+    if (name.isEmpty() || Desc.CodeLines.isEmpty() || !m_formCode)
         return nullptr;
-    const int index = FormCode->IndexOfSubProcedure(name);
+    const int index = m_formCode->IndexOfSubProcedure(name);
     if (index < 0)
         return nullptr;
-    TProcedure* event = FormCode->SubProcedures[std::size_t(index)].get();
+    TProcedure* event = m_formCode->SubProcedures[std::size_t(index)].get();
     // A failing event never reaches the code that fired it; the engine has reported it.
     try {
         event->SetParams(count, copy);

@@ -19,8 +19,8 @@ TFormConfigWindow::TFormConfigWindow(TComponent* owner, FormRuntime* runtime, TD
                                      const QStringList& pages)
     : TDForm(owner, runtime), m_pages(pages), m_configured(&configured)
 {
-    ResName = configured.ResName;
-    SetCaption(Translate(QStringLiteral("Configuration")) + QStringLiteral(": ") + configured.ResName);
+    SetResourceName(configured.ResourceName());
+    SetCaption(Translate(QStringLiteral("Configuration")) + QStringLiteral(": ") + configured.ResourceName());
     SetBounds(0, 0, 640, 420);
     m_pageControl = new TPageControl(this);
     m_pageControl->SetName(QStringLiteral("Page"));
@@ -54,13 +54,14 @@ QStringList ConfigPages(TTask mode, bool withLayoutPage)
 
 TFormConfigWindow* WriteFormConfig(TDForm& form, bool withLayoutPage)
 {
-    if (!form.ConfigAgent) {
-        form.ConfigAgent = std::make_unique<InMemoryAgent>();
+    if (!form.ConfigAgent()) {
+        form.SetConfigAgent(std::make_unique<InMemoryAgent>());
         const TZThread* session = form.Session();
         const QString folder = session && session->Application ? session->Application->ResourceFolder : QString();
-        form.ConfigAgent->SetVar(QStringLiteral("ResName"), folder + u'\\' + form.ResName + QStringLiteral(".CFG"), 0);
+        form.ConfigAgent()->SetVar(QStringLiteral("ResName"),
+                                   folder + u'\\' + form.ResourceName() + QStringLiteral(".CFG"), 0);
     }
-    const QStringList pages = ConfigPages(form.Task, withLayoutPage);
+    const QStringList pages = ConfigPages(form.Mode(), withLayoutPage);
     if (pages.isEmpty())
         return nullptr;
     auto* window = new TFormConfigWindow(Application(), form.Runtime(), form, pages);

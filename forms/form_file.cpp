@@ -45,30 +45,30 @@ const RecordBinding<TDForm>& formRecord()
             ValueTag<F>(
                 5, [](const F& f) { return qint32(f.Color()); },
                 [](F& f, const QVariant& v) { f.SetColor(TColor(v.toInt())); }),
-            MemberTag(6, &F::TabTop),
-            MemberTag(7, &F::TabLeft),
-            MemberTag(8, &F::TabWidth),
-            MemberTag(9, &F::TabHeight),
+            MemberTag(6, &F::Desc, &TFormDescription::TabTop),
+            MemberTag(7, &F::Desc, &TFormDescription::TabLeft),
+            MemberTag(8, &F::Desc, &TFormDescription::TabWidth),
+            MemberTag(9, &F::Desc, &TFormDescription::TabHeight),
             ValueTag<F>(
-                10, [](const F& f) { return int(f.TabAlign); },
+                10, [](const F& f) { return int(f.Desc.TabAlign); },
                 [](F& f, const QVariant& v) {
-                    f.TabAlign = quint8(v.toInt());
-                    f.HasTabPager = true;
+                    f.Desc.TabAlign = quint8(v.toInt());
+                    f.Desc.HasTabPager = true;
                 }),
-            MemberTag(11, &F::OlderPagerValue),
-            MemberTag(12, &F::FormTitle),
-            MemberTag(14, &F::HelpContext),
-            {15, [](const F& f) { return QVariant(f.CodeLines); },
+            MemberTag(11, &F::Desc, &TFormDescription::OlderPagerValue),
+            MemberTag(12, &F::Desc, &TFormDescription::FormTitle),
+            MemberTag(14, &F::Desc, &TFormDescription::HelpContext),
+            {15, [](const F& f) { return QVariant(f.Desc.CodeLines); },
              [](F& f, const QVariant& v, int) {
-                 (f.FileVersion >= 3 ? f.CodeLines : f.OldStartLines) << v.toString();
+                 (f.Desc.FileVersion >= 3 ? f.Desc.CodeLines : f.Desc.OldStartLines) << v.toString();
              }},
-            LinesTag(16, &F::OldEndLines),
-            MemberTag(17, &F::ActiveModal),
+            LinesTag(16, &F::Desc, &TFormDescription::OldEndLines),
+            MemberTag(17, &F::Desc, &TFormDescription::ActiveModal),
             IgnoredTag<F>(18),
-            LinesTag(19, &F::HelpToUser),
-            LinesTag(20, &F::HelpToDeveloper),
-            MemberTag(21, &F::Center),
-            MemberTag(22, &F::AgentName),
+            LinesTag(19, &F::Desc, &TFormDescription::HelpToUser),
+            LinesTag(20, &F::Desc, &TFormDescription::HelpToDeveloper),
+            MemberTag(21, &F::Desc, &TFormDescription::Center),
+            MemberTag(22, &F::Desc, &TFormDescription::AgentName),
         });
     return binding;
 }
@@ -77,9 +77,10 @@ const RecordBinding<TDForm>& formRecord()
 // compiles (FormRuntime's open steps); reading only marks the place.
 void MarkCodeAtFirstGroup(TDForm& form)
 {
-    if (!form.CodeCut)
-        form.CodeCut = TDForm::CodeAtFirstGroup{form.CodeLines.size(), form.OldStartLines.size(),
-                                                form.OldEndLines.size(), form.FileVersion};
+    if (!form.Desc.CodeCut)
+        form.Desc.CodeCut =
+            TFormDescription::CodeAtFirstGroup{form.Desc.CodeLines.size(), form.Desc.OldStartLines.size(),
+                                               form.Desc.OldEndLines.size(), form.Desc.FileVersion};
 }
 
 // A data-group record.
@@ -113,8 +114,8 @@ void ReadPanel(TDForm& form, TRes& res)
     auto* panel = new TDPanel(&form);
     panel->SetVisible(false);
     panel->SetParent(&form);
-    if (!form.DataGroups.empty()) {
-        panel->Group = form.DataGroups.back();
+    if (!form.DataGroups().empty()) {
+        panel->Group = form.DataGroups().back();
         panel->Group->SetView(panel);
     }
     panel->LoadFromRes(res);
@@ -126,7 +127,7 @@ bool ReadFormLevelElement(TDForm& form, TRes& res, quint16 kind)
     if (kind == form_kind::ReportPage && !entry)
         LogNotice(QStringLiteral("%1 holds a report page; report pages, and the cells and data fields their scripts "
                                  "read, are not part of this system yet, so the page is left out")
-                      .arg(form.ResName));
+                      .arg(form.ResourceName()));
     if (!entry || !entry->formLevel)
         return false;
     TControl* element = entry->create(&form);
@@ -190,7 +191,7 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
     Q_UNUSED(mode);  // the groups read the form's mode from the form
     const quint8 version = res.ReadVersionByte();
     res.Version = version;
-    form.FileVersion = version;
+    form.Desc.FileVersion = version;
     const quint16 kind = res.ReadKindWord();
     if (kind != form_kind::Form)
         throw EFormFileError(QFileInfo(res.FileName).fileName(),
@@ -210,10 +211,10 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
 void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
                       const QString& linkExpression)
 {
-    form.ResName = location.ResourceName;
-    form.OldStartLines.clear();
-    form.OldEndLines.clear();
-    form.CodeCut.reset();
+    form.SetResourceName(location.ResourceName);
+    form.Desc.OldStartLines.clear();
+    form.Desc.OldEndLines.clear();
+    form.Desc.CodeCut.reset();
     const QString path = location.FormPath();
     if (path.isEmpty())
         throw EFormFileError(location.ResourceName, QStringLiteral("the file is missing"));
@@ -231,10 +232,10 @@ void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
     res.WriteKindWord(form_kind::Form);
     formRecord().Write(res, form, [&](const RecordField& field) {
         return !(contentsOnly && field.Has(record_flag::Layout))
-               && (!field.Has(record_flag::TabPager) || form.HasTabPager);
+               && (!field.Has(record_flag::TabPager) || form.Desc.HasTabPager);
     });
-    if (form.Task != TTask::ptGeneral) {
-        for (const TDataPanel* group : form.DataGroups) {
+    if (form.Mode() != TTask::ptGeneral) {
+        for (const TDataPanel* group : form.DataGroups()) {
             group->SaveToRes(res);
             if (const auto* panel = dynamic_cast<const TDPanel*>(group->View()))
                 panel->SaveToRes(res);

@@ -296,7 +296,7 @@ printing::Page FormPrintPage(const TDForm& form)
         return page;
     }
     int fieldNumber = 0;
-    for (const TDataPanel* group : form.DataGroups) {
+    for (const TDataPanel* group : form.DataGroups()) {
         if (const auto* panel = dynamic_cast<const TDPanel*>(group->View())) {
             int extra = 0;
             AddPanelItems(*panel, page, 0, 0, extra, fieldNumber);
@@ -343,10 +343,10 @@ void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QSt
             if (!form)
                 return;
             // A report form prints its report page, which the report layer draws.
-            if (form->Task == TTask::ptReport || form->Task == TTask::ptPrint)
+            if (form->Mode() == TTask::ptReport || form->Mode() == TTask::ptPrint)
                 throw EScriptError(QStringLiteral("Print: the report page of %1 prints with the reports, which are not "
                                                   "available until the report layer exists")
-                                       .arg(form->ResName));
+                                       .arg(form->ResourceName()));
             TZThread* session = form->Session();
             if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
                 return;

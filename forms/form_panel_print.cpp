@@ -107,7 +107,7 @@ void RegisterPanelPrintBuiltin(FormRuntime& runtime)
     runtime.Engine().commands().add(QStringLiteral("PrintPageFit"), Takes(), [&runtime](CommandCall&) {
         TDForm* form = runtime.FindTopForm();
         TDPanel* panel =
-            form && !form->DataGroups.empty() ? dynamic_cast<TDPanel*>(form->DataGroups[0]->View()) : nullptr;
+            form && !form->DataGroups().empty() ? dynamic_cast<TDPanel*>(form->DataGroups()[0]->View()) : nullptr;
         if (!panel)
             return;
         printing::PrinterSink printer({}, QStringLiteral("PrintPageFit"));

@@ -131,25 +131,25 @@ TZThread* FormRuntime::Session() const
 
 void CompileReadFormCode(TDForm& form)
 {
-    if (!form.CodeCut) {
-        form.CompileFormCode(form.FileVersion);
+    if (!form.Desc.CodeCut) {
+        form.CompileFormCode(form.Desc.FileVersion);
         return;
     }
     // The lines read after the first data group are set aside while the code compiles and
     // follow what the compile step added, as they did when the files were read.
-    const TDForm::CodeAtFirstGroup cut = *form.CodeCut;
+    const TFormDescription::CodeAtFirstGroup cut = *form.Desc.CodeCut;
     const auto setAside = [](QStringList& lines, qsizetype keep) {
         QStringList later = lines.mid(keep);
         lines.resize(keep);
         return later;
     };
-    const QStringList laterCode = setAside(form.CodeLines, cut.codeLines);
-    const QStringList laterStart = setAside(form.OldStartLines, cut.oldStartLines);
-    const QStringList laterEnd = setAside(form.OldEndLines, cut.oldEndLines);
+    const QStringList laterCode = setAside(form.Desc.CodeLines, cut.codeLines);
+    const QStringList laterStart = setAside(form.Desc.OldStartLines, cut.oldStartLines);
+    const QStringList laterEnd = setAside(form.Desc.OldEndLines, cut.oldEndLines);
     form.CompileFormCode(cut.fileVersion);
-    form.CodeLines << laterCode;
-    form.OldStartLines << laterStart;
-    form.OldEndLines << laterEnd;
+    form.Desc.CodeLines << laterCode;
+    form.Desc.OldStartLines << laterStart;
+    form.Desc.OldEndLines << laterEnd;
     form.FireFormEvent(QStringLiteral("Panels_Start"));
 }
 
@@ -242,42 +242,42 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
         if (FormDock* dock = m_appl.MainForm->Dock())
             dock->ChooseDockSide(request.Right ? DockSide::Right : DockSide::Main);
     auto* form = new TDForm(Application(), this);
-    form->ModalForm = request.Modal;
+    form->m_modal = request.Modal;
     form->SetBorderStyle(bsNone);
     form->SetBorderIcons(biSystemMenu);
     if (IsPlainForm(top))
-        form->CallerForm = top;
+        form->m_callerForm = top;
     form->SetTag(kOpenFormTag);
     // The step an agent window's action item left waits for the next form that adds a
     // record, whichever item opens it.
     if (*mode == TTask::ptAppend) {
         MenuClickState& clicks = MenuClicksOf(m_appl);
         if (clicks.PendingStep) {
-            form->PendingAppendValue = clicks.PendingStepText;
+            form->m_pendingAppendValue = clicks.PendingStepText;
             clicks.PendingStep = false;
             clicks.PendingStepText.clear();
         }
     }
-    form->CallerProcedure = request.CallerProcedure;
-    form->OpenArgs = s;
+    form->m_callerProcedure = request.CallerProcedure;
+    form->m_openArgs = s;
     const QString& options = s[1];
     form->SetCaption(OptionValue(options, QStringLiteral("CP")));
-    form->ResName = resourceName;
-    form->DsValue = OptionValue(options, QStringLiteral("DS"));
-    form->ReportParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("RF")), 0));
-    form->ProcedureParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("CF")), 0));
-    form->Emp = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("EMP")), 0));
-    if (form->ReportParamsFlag == 1)
-        form->CallerForm = m_appl.FormOpenedLast;
-    form->Task = *mode;
+    form->m_resName = resourceName;
+    form->m_dsValue = OptionValue(options, QStringLiteral("DS"));
+    form->m_reportParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("RF")), 0));
+    form->m_procedureParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("CF")), 0));
+    form->m_emp = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("EMP")), 0));
+    if (form->m_reportParamsFlag == 1)
+        form->m_callerForm = m_appl.FormOpenedLast;
+    form->m_task = *mode;
     form->SetColor(kSkyBlue);
     m_appl.FormOpenedLast = form;
     const TRef<TDForm> alive(form);
     try {
-        form->Opening = true;
+        form->m_opening = true;
         openSteps(*form, request, *mode);
         if (alive)
-            form->Opening = false;
+            form->m_opening = false;
     } catch (const EFormFileError& e) {
         LogError(e);  // the log keeps where the fault was found
         refuse(alive.get(), e.File(), e.Fault());
@@ -296,7 +296,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     const bool reportLike = ReportLike(task);
     TZThread* session = Session();
     FormFileLocation location;
-    location.ResourceName = form.ResName;
+    location.ResourceName = form.m_resName;
     if (session && session->Application)
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
@@ -309,7 +309,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     // Data groups open, fetch and show; a fault of the data is logged and the form opens
     // with what it has, but a form that names what the schema lacks does not open.
     try {
-        for (TDataPanel* group : form.DataGroups) {
+        for (TDataPanel* group : form.m_dataGroups) {
             if (group->OpenArgumentList().isEmpty()) {
                 QStringList arguments = s.mid(2);
                 arguments << QString() << QString();
@@ -318,7 +318,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
             group->OpenData(true, false, s.value(4), group->OpenArgumentList(), QString());
         }
         FetchRecords(form);
-        for (TDataPanel* group : form.DataGroups)
+        for (TDataPanel* group : form.m_dataGroups)
             group->ShowData(true, false);
     } catch (const EFormData&) {
         throw;
@@ -328,7 +328,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     form.BuildTabs(false);
     form.MarkStarted();
     if (!m_appl.HelpMode) {
-        for (TDataPanel* group : form.DataGroups)
+        for (TDataPanel* group : form.m_dataGroups)
             showFields(*group);
         // A new record starts with the values saved as the form's default content.
         if (task == TTask::ptAppend)
@@ -342,12 +342,12 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     form.FireFormEvent(QStringLiteral("Form_Start"), 1, arguments);
     if (!alive)
         return;
-    form.Modified = false;
+    form.m_modified = false;
     // A start event may ask for the close: the form goes at once, before anything else runs.
     auto closeRequested = [&] {
-        if (!form.CloseRequest)
+        if (!form.m_closeRequest)
             return false;
-        form.Opening = false;
+        form.m_opening = false;
         CloseForm(&form, FormCloseRequest{});
         return true;
     };
@@ -366,16 +366,18 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         try {
             LoadEditFields(&form, -1);
         } catch (...) {
+            // The form opens with the values it read; a computed field that failed is logged.
+            LogCurrentError();
         }
     }
     if (!m_appl.HelpMode)
         form.FireFormEvent(QStringLiteral("Form_Prepared"), 0, Arguments{});
     if (!alive)
         return;
-    form.Modified = false;
-    if (form.ProcedureParamsFlag == 1)
+    form.m_modified = false;
+    if (form.m_procedureParamsFlag == 1)
         form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
-    else if (form.ReportParamsFlag == 1)
+    else if (form.m_reportParamsFlag == 1)
         form.ShowReportParams();
     if (int(task) < int(TTask::ptSelect))
         if (TDPanel* first = form.GroupPanel(0)) {
@@ -403,11 +405,11 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     }
     if (task == TTask::ptPrint) {
         // Printing belongs to the report engine; the form closes as after printing.
-        form.Opening = false;
+        form.m_opening = false;
         CloseForm(&form, FormCloseRequest{});
         return;
     }
-    form.Opened = true;
+    form.m_opened = true;
     if (m_appl.HelpMode)
         form.SetVisible(true);
 }
@@ -416,23 +418,23 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
 {
     if (!form)
         return false;
-    if (form->Opening) {
+    if (form->m_opening) {
         // Its own start closes it: the open service does so once the event has returned.
-        form->CloseRequest = true;
+        form->m_closeRequest = true;
         return false;
     }
     ScreenUpdateScope bracket(m_appl);
     UserInteraction& user = UserAtScreen();
     const TRef<TDForm> alive(form);
-    form->IsDesigning = false;
-    TRef<TDForm> caller = form->CallerForm.get();
+    form->m_designMode = false;
+    TRef<TDForm> caller = form->m_callerForm.get();
     bool save = request.Save;
-    if (save && form->PostDisabled) {
+    if (save && form->m_postDisabled) {
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                          form->Translate(QStringLiteral("Does not permitted data saving!")));
         return false;
     }
-    if (save && !form->Started) {
+    if (save && !form->m_started) {
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                          QStringLiteral("Data will not saved, because they are not locked for that!"));
         save = false;
@@ -443,38 +445,38 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
                      QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
         return false;
     const bool confirmed = save || form->ConfirmClose();
-    if (save && form->Saved) {
+    if (save && form->m_saved) {
         user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("FORM_HAS_UPDATED_DATABASE"), {},
                  QStringLiteral("DLG_CONTINUE"), QString());
         return false;
     }
     if (!confirmed)
         return false;
-    if (form->Task == TTask::ptDelete && save)
+    if (form->m_task == TTask::ptDelete && save)
         save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
                         QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
     bool savedNow = false;
-    if (save && form->CurrentEdit && !form->CurrentEdit->Source().AcceptEdit()) {
+    if (save && form->m_currentEdit && !form->m_currentEdit->Source().AcceptEdit()) {
         // The field being edited refuses its text: saving the rest would drop that change
         // silently, so the form stays open and the user learns why.
-        const QString text =
-            QStringLiteral("The data of %1 was not saved: %2").arg(form->ResName, form->CurrentEdit->RefusalReason());
+        const QString text = QStringLiteral("The data of %1 was not saved: %2")
+                                 .arg(form->m_resName, form->m_currentEdit->RefusalReason());
         LogNotice(text);
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return false;
     }
     // A parameter dialog hands its values back whether its data are saved or not.
-    if (form->ProcedureParamsFlag == 1)
+    if (form->m_procedureParamsFlag == 1)
         form->SaveProcedureParams();
     if (save) {
         if (!dispatch(form_event::CloseQuery, *form))
             return false;
         QString resultText;
         savedNow = SaveRecords(*form, key, resultText);
-        form->Saved = savedNow;
+        form->m_saved = savedNow;
         if (!savedNow) {
             // The form stays open with its data; the user learns why.
-            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(form->ResName, resultText);
+            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(form->m_resName, resultText);
             LogNotice(text);
             user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
             return false;
@@ -484,9 +486,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     keyArgument[0] = key;
     if (save && request.Forward)
         form->FireFormEvent(QStringLiteral("Form_AfterForward"), 1, keyArgument);
-    const bool stay = request.Stay && form->Task == TTask::ptAppend;
+    const bool stay = request.Stay && form->m_task == TTask::ptAppend;
     if (!stay)
-        for (auto it = form->DataGroups.rbegin(); it != form->DataGroups.rend(); ++it)
+        for (auto it = form->m_dataGroups.rbegin(); it != form->m_dataGroups.rend(); ++it)
             (*it)->CloseData();
     if (save)
         dispatch(form_event::ClosedSaved, *form);
@@ -499,7 +501,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         return true;
     form->BeforeCloseHook();
     if (stay) {
-        form->Saved = false;
+        form->m_saved = false;
         caller = nullptr;
     } else {
         TCloseAction action = caFree;
@@ -519,12 +521,12 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     if (savedNow && caller)
         ReturnForeignKey(*caller, key);
     // A browse that called the form shows what was saved.
-    if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->Task == TTask::ptBrowse
-        && !caller->DataGroups.empty()) {
-        TDataPanel* group = caller->DataGroups.front();
+    if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->m_task == TTask::ptBrowse
+        && !caller->m_dataGroups.empty()) {
+        TDataPanel* group = caller->m_dataGroups.front();
         try {
             group->CloseData();
-            group->OpenData(true, false, caller->OpenArgs.value(4), group->OpenArgumentList(), QString());
+            group->OpenData(true, false, caller->m_openArgs.value(4), group->OpenArgumentList(), QString());
             group->ShowData(true, false);
             showFields(*group);
         } catch (const std::exception& e) {
@@ -538,7 +540,7 @@ TDForm* FormRuntime::FindTopForm() const
 {
     // A form being opened is the current form for its own start scripts and computed
     // fields, though it shows only at the end of its opening.
-    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (last->Visible() || last->Opening))
+    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (last->Visible() || last->m_opening))
         return last;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && form->Visible())
@@ -550,7 +552,7 @@ TDForm* FormRuntime::FByResName(const QString& name) const
 {
     const QString upper = name.toUpper();
     for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->ResName.toUpper() == upper)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->m_resName.toUpper() == upper)
             return form;
     return nullptr;
 }
@@ -574,7 +576,7 @@ void FormRuntime::LoadEditFields(TDForm* form, int line)
     if (!form)
         return;
     // The computed columns of lists edited in place first: the fields may read them.
-    for (TDataPanel* group : form->DataGroups)
+    for (TDataPanel* group : form->m_dataGroups)
         storeListCells(*group);
     RunFormFunctions(*form);
 }

@@ -70,7 +70,7 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         return edit ? edit->Source().GetFieldText() : QString();
     };
     s.CloseForm = [&runtime](TDForm* form) { runtime.CloseForm(form, FormCloseRequest{}); };
-    s.FormResourceName = [](TDForm* form) { return form ? form->ResName : QString(); };
+    s.FormResourceName = [](TDForm* form) { return form ? form->ResourceName() : QString(); };
     s.HookTopForm = [&runtime]() -> HookFormPort* {
         TDForm* top = runtime.FindTopForm();
         return top ? top->HookView() : nullptr;
@@ -124,10 +124,10 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
             form = runtime.FindTopForm();
         if (!form)
             return;
-        if (form->ResName.compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0) {
+        if (form->ResourceName().compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0) {
             LogTrace(QStringLiteral("FormForward: %1 has no agent's activity window to forward (those windows are "
                                     "not available until the agents' windows exist)")
-                         .arg(form->ResName));
+                         .arg(form->ResourceName()));
             return;
         }
         FormCloseRequest request;
@@ -144,7 +144,7 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
             return;
         throw EScriptError(QStringLiteral("CheckForAttachments: the documents panel of %1 is not available until "
                                           "the documents' windows exist")
-                               .arg(form->ResName));
+                               .arg(form->ResourceName()));
     });
 }
 

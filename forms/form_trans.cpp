@@ -26,7 +26,7 @@ namespace {
 TDForm& TopFormOrRaise(FormRuntime& runtime)
 {
     TDForm* form = runtime.FindTopForm();
-    if (!form || form->DataGroups.empty() || !form->DataGroups.front()->MainTable())
+    if (!form || form->DataGroups().empty() || !form->DataGroups().front()->MainTable())
         throw EScriptError(QStringLiteral("No form with a table is open"));
     return *form;
 }
@@ -52,7 +52,7 @@ QString EventNumberOfTopForm(FormRuntime& runtime, TZThread* session)
     TZTable* events = group ? group->MainTable() : nullptr;
     if (!events)
         return {};
-    return EventAutoNum(*events, form->Task == TTask::ptAppend, session ? session : runtime.Session());
+    return EventAutoNum(*events, form->Mode() == TTask::ptAppend, session ? session : runtime.Session());
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
         TTransDocument document = FormTransDocument(form);
         PasteTrans(document, *(call.session ? call.session : runtime.Session()));
         // The fields show the pasted rows.
-        for (TDataPanel* group : form.DataGroups)
+        for (TDataPanel* group : form.DataGroups())
             group->ResetFields(1);
     });
     const auto eventNumber = [&runtime](FunctionCall& call) {

@@ -82,13 +82,13 @@ void TDForm::ApplyOpenOptions()
         FireFormEvent(QStringLiteral("NotBk_OnTabClick1"));
     }
     const std::vector<TEdit1*> fields = DataFields();
-    if (Task == TTask::ptBrowse)
+    if (m_task == TTask::ptBrowse)
         for (TEdit1* field : fields)
             ShowEditor(*field, true);
-    if (int(Task) <= int(TTask::ptDelete)) {
+    if (int(m_task) <= int(TTask::ptDelete)) {
         if (TDPanel* first = GroupPanel(0))
             ShowPanelControls(*first, false);
-        for (TDataPanel* group : DataGroups) {
+        for (TDataPanel* group : m_dataGroups) {
             if (auto* panel = dynamic_cast<TDPanel*>(group->View())) {
                 ShowPanelControls(*panel, false);
                 panel->SetVisible(true);
@@ -124,10 +124,10 @@ void TDForm::ApplyOpenOptions()
                 if (field->Typ != TEdType::etList && field->Typ != TEdType::etImage && field->Typ != TEdType::etTime)
                     SetFieldEnabled(*field, false);
         } else if (word == u"DisablePost") {
-            PostDisabled = true;
+            m_postDisabled = true;
         } else if (word == u"DataCollect") {
-            DataCollect = true;
-            DataCollectId = item2;
+            m_dataCollect = true;
+            m_dataCollectId = item2;
         } else if (word == u"HideWindow") {
             SetBounds(0, 0, 1, 1);
         } else if (word == u"EnableField") {
@@ -209,7 +209,7 @@ void TDForm::ApplyOpenOptions()
 
     AddRecordToolPanels();
     ApplyDataCollect();
-    for (TToolPanelTab* tab : ToolPanelTabs) {
+    for (TToolPanelTab* tab : m_toolPanelTabs) {
         if (!tab)
             continue;
         tab->SetVisible(true);
@@ -221,11 +221,11 @@ void TDForm::ApplyDataCollect()
 {
     // Which fields a data collection names is read from its items table by the
     // data-collection layer, which is not written yet: until then the option is kept
-    // (DataCollect, DataCollectId), no field changes, and the log says why.
-    if (DataCollect)
+    // (m_dataCollect, m_dataCollectId), no field changes, and the log says why.
+    if (m_dataCollect)
         LogNotice(QStringLiteral("%1 was opened for the data collection %2; data collection (its collector form and "
                                  "the OV_DATACOLLECT tables) is not part of this system yet, so no field is marked")
-                      .arg(ResName, DataCollectId));
+                      .arg(m_resName, m_dataCollectId));
 }
 
 }  // namespace zentra

@@ -85,14 +85,14 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
         } else {
             // Typing goes on in the field the list belongs to.
             handled = false;
-            if (form && form->CurrentEdit)
-                form->FocusField(*form->CurrentEdit);
+            if (form && form->CurrentEdit())
+                form->FocusField(*form->CurrentEdit());
         }
         return;
     }
     if (handled)
         return;
-    TEdit1* current = form ? form->CurrentEdit : nullptr;
+    TEdit1* current = form ? form->CurrentEdit() : nullptr;
     if (m.Key == VK_RETURN && current && current->Typ != TEdType::etMemo)
         m.Key = VK_TAB;
     const quint16 key = m.Key;
@@ -266,7 +266,7 @@ void TDPanel::NextLineOnTab(bool& handled)
 {
     handled = false;
     TDForm* form = Form();
-    TEdit1* current = form ? form->CurrentEdit : nullptr;
+    TEdit1* current = form ? form->CurrentEdit() : nullptr;
     if (!current || !Group || current->Source().LineNumber != Group->MaxLine() || current->TabNumber != LastTabNumber)
         return;
     const int oldTop = Group->TopLine();

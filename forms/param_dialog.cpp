@@ -58,9 +58,9 @@ bool StillRunning(const TProcedure* procedure)
 
 QString TDForm::ProcedureParamsFile() const
 {
-    if (!ParamProcedure || !m_runtime)
+    if (!m_paramProcedure || !m_runtime)
         return {};
-    const QString name = ParamProcedure->Name.trimmed();
+    const QString name = m_paramProcedure->Name.trimmed();
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
         return {};
     const TZThread* session = m_runtime->Session();
@@ -73,14 +73,14 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
 {
     if (!procedure)
         return;
-    ParamProcedure = procedure->VarCount() == 0 && procedure->Owner ? procedure->Owner : procedure;
+    m_paramProcedure = procedure->VarCount() == 0 && procedure->Owner ? procedure->Owner : procedure;
     const std::vector<TEdit1*> fields = DialogFields(*this);
     for (TEdit1* field : fields)
         HideField(*field);
     const QString iniFile = ProcedureParamsFile();
     int y = kFirstParamTop;
-    for (int index = 0; index < ParamProcedure->VarCount(); ++index) {
-        const QString variable = ParamProcedure->Vars[std::size_t(index)]->Name;
+    for (int index = 0; index < m_paramProcedure->VarCount(); ++index) {
+        const QString variable = m_paramProcedure->Vars[std::size_t(index)]->Name;
         for (TEdit1* field : fields) {
             if (field->Source().VariableName.isEmpty()
                 || field->Source().VariableName.compare(variable, Qt::CaseInsensitive) != 0)
@@ -89,7 +89,7 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
             field->SetPrompt(field->LCaption);  // the prompt follows the field
             QString text;
             int type = 0;
-            ParamProcedure->GetVarByIndex(index, text, type, 0);
+            m_paramProcedure->GetVarByIndex(index, text, type, 0);
             if (text.isEmpty() && !iniFile.isEmpty())
                 text = ReadIniValue(iniFile, kValuesSection, field->Source().VariableName);
             field->Source().SetShownText(text);
@@ -112,35 +112,35 @@ void TDForm::ShowReportParams()
 {
     LogNotice(QStringLiteral("%1 was opened as the parameter dialog of a report; report pages, which it fills, are "
                              "not part of this system yet, so it opens as a plain form")
-                  .arg(ResName));
+                  .arg(m_resName));
 }
 
 void TDForm::StopParamProcedure()
 {
-    if (StillRunning(ParamProcedure))
-        ParamProcedure->StopProcedure();
+    if (StillRunning(m_paramProcedure))
+        m_paramProcedure->StopProcedure();
 }
 
 void TDForm::SaveProcedureParams()
 {
-    if (!ParamProcedure)
+    if (!m_paramProcedure)
         return;
-    if (!StillRunning(ParamProcedure) && !(ParamProcedure->Owner && StillRunning(ParamProcedure->Owner))) {
-        LogTrace(QStringLiteral("The script that asked for the parameters of %1 has ended").arg(ResName));
-        ParamProcedure = nullptr;
+    if (!StillRunning(m_paramProcedure) && !(m_paramProcedure->Owner && StillRunning(m_paramProcedure->Owner))) {
+        LogTrace(QStringLiteral("The script that asked for the parameters of %1 has ended").arg(m_resName));
+        m_paramProcedure = nullptr;
         return;
     }
     const QString iniFile = ProcedureParamsFile();
-    ProcedureParamsSaved = true;
+    m_procedureParamsSaved = true;
     for (TEdit1* field : DialogFields(*this)) {
         const QString name = field->Source().VariableName;
         if (name.isEmpty())
             continue;
         const QString text = field->EditorText();
-        for (int index = 0; index < ParamProcedure->VarCount(); ++index) {
-            if (ParamProcedure->Vars[std::size_t(index)]->Name.compare(name, Qt::CaseInsensitive) != 0)
+        for (int index = 0; index < m_paramProcedure->VarCount(); ++index) {
+            if (m_paramProcedure->Vars[std::size_t(index)]->Name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            ParamProcedure->SetVar(ParamProcedure->Vars[std::size_t(index)]->Name, text, 1, 0);
+            m_paramProcedure->SetVar(m_paramProcedure->Vars[std::size_t(index)]->Name, text, 1, 0);
             if (iniFile.isEmpty())
                 continue;
             try {
@@ -148,7 +148,7 @@ void TDForm::SaveProcedureParams()
             } catch (const std::exception& e) {
                 // The script still gets its values; only the next dialog's defaults are lost.
                 LogTrace(QStringLiteral("The parameters of %1 were not remembered: %2")
-                             .arg(ParamProcedure->Name, ExceptionMessage(e)));
+                             .arg(m_paramProcedure->Name, ExceptionMessage(e)));
             }
         }
     }

@@ -133,12 +133,27 @@ RecordTag<T> MemberTag(quint16 tag, bool T::*member)
             [member](T& e, const QVariant& v, int) { e.*member = v.toInt() != 0; }};
 }
 
+// A tag read straight into a member of a part of the element (its description).
+template <class T, class P, typename M>
+RecordTag<T> MemberTag(quint16 tag, P T::*part, M P::*member)
+{
+    return {tag, [part, member](const T& e) { return QVariant::fromValue(e.*part.*member); },
+            [part, member](T& e, const QVariant& v, int) { e.*part.*member = v.value<M>(); }};
+}
+
 // A repeated tag whose records are the lines of a list member, appended as they are read.
 template <class T>
 RecordTag<T> LinesTag(quint16 tag, QStringList T::*member)
 {
     return {tag, [member](const T& e) { return QVariant(e.*member); },
             [member](T& e, const QVariant& v, int) { (e.*member) << v.toString(); }};
+}
+
+template <class T, class P>
+RecordTag<T> LinesTag(quint16 tag, P T::*part, QStringList P::*member)
+{
+    return {tag, [part, member](const T& e) { return QVariant(e.*part.*member); },
+            [part, member](T& e, const QVariant& v, int) { (e.*part.*member) << v.toString(); }};
 }
 
 // Tags of Top, Left, Width and Height (`which` 0 to 3), each set through the bounds.

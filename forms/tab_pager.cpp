@@ -18,7 +18,7 @@ namespace zentra {
 
 void TDForm::BuildTabs(bool fitToFirstPanel)
 {
-    if (Task == TTask::ptReport || Task == TTask::ptPrint || DataGroups.size() == 1)
+    if (m_task == TTask::ptReport || m_task == TTask::ptPrint || m_dataGroups.size() == 1)
         return;
     if (!m_tabPager) {
         m_tabPager = new TPageControl(this);
@@ -27,9 +27,9 @@ void TDForm::BuildTabs(bool fitToFirstPanel)
         TDPanel* first = GroupPanel(0);
         if (fitToFirstPanel && first) {
             m_tabPager->SetBounds(0, 0, first->Width(), first->Height());
-        } else if ((TabWidth > 0 && TabHeight > 0) || DataGroups.empty()) {
-            m_tabPager->SetBounds(TabLeft, TabTop, TabWidth, TabHeight);
-            m_tabPager->SetAlign(TabAlign <= alClient ? TAlign(TabAlign) : alNone);
+        } else if ((Desc.TabWidth > 0 && Desc.TabHeight > 0) || m_dataGroups.empty()) {
+            m_tabPager->SetBounds(Desc.TabLeft, Desc.TabTop, Desc.TabWidth, Desc.TabHeight);
+            m_tabPager->SetAlign(Desc.TabAlign <= alClient ? TAlign(Desc.TabAlign) : alNone);
         } else {
             // A form file that keeps no placement for its pager: the pager fills the form.
             m_tabPager->SetAlign(alClient);
@@ -37,7 +37,7 @@ void TDForm::BuildTabs(bool fitToFirstPanel)
         m_tabPager->OnChange = [this](TObject*) { TabChanged(); };
     }
     m_tabPager->SetVisible(true);
-    for (int i = 0; i < int(DataGroups.size()); ++i) {
+    for (int i = 0; i < int(m_dataGroups.size()); ++i) {
         TTabSheet* page = nullptr;
         if (i < m_tabPager->PageCount()) {
             page = m_tabPager->Pages(i);
@@ -75,11 +75,11 @@ void TDForm::TabChanged()
         appl->Services.ScreenUpdate(*appl, true);
     try {
         // An open drop-down list closes without a choice.
-        if (TDPanel* selection = SelectionListPanel.get(); selection && selection->List)
+        if (TDPanel* selection = m_selectionListPanel.get(); selection && selection->List)
             selection->List->ReturnSelection(false);
         const int index = m_tabPager->ActivePageIndex();
-        if ((Task == TTask::ptEdit || Task == TTask::ptAppend || Task == TTask::ptDelete) && index >= 0
-            && index < int(DataGroups.size())) {
+        if ((m_task == TTask::ptEdit || m_task == TTask::ptAppend || m_task == TTask::ptDelete) && index >= 0
+            && index < int(m_dataGroups.size())) {
             TDPanel* panel = GroupPanel(index);
             if (m_runtime)
                 m_runtime->SetCurrentPanel(panel);
@@ -101,7 +101,7 @@ void TDForm::TabChanged()
 
 void TDForm::HandleKeyMessage(TAppMessage& message, bool& handled)
 {
-    if (handled || !m_tabPager || SelectionListPanel.get())
+    if (handled || !m_tabPager || m_selectionListPanel.get())
         return;
     if (message.Key != VK_PRIOR && message.Key != VK_NEXT)
         return;
@@ -125,7 +125,7 @@ bool TDForm::FocusField(TEdit1& field)
     TWinControl* editor = field.Editor();
     if (!editor || !editor->Visible() || !editor->CanFocus())
         return false;
-    CurrentEdit = &field;
+    m_currentEdit = &field;
     editor->SetFocus();
     return true;
 }

@@ -181,7 +181,7 @@ void TToolPanelTab::MouseDown(TMouseButton button, TShiftState shift, int x, int
 TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int imageIndex)
 {
     const int slot = position >= 0 && position <= 2 ? position : 3;
-    TToolPanelTab*& tab = ToolPanelTabs[std::size_t(slot)];
+    TToolPanelTab*& tab = m_toolPanelTabs[std::size_t(slot)];
     if (!tab) {
         tab = new TToolPanelTab(this);
         tab->SetParent(this);
@@ -206,12 +206,12 @@ TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int image
 
 void TDForm::AddRecordToolPanels()
 {
-    if (DataGroups.empty())
+    if (m_dataGroups.empty())
         return;
-    TDataPanel* group = DataGroups.front();
+    TDataPanel* group = m_dataGroups.front();
     const QString name = group->Table;
-    const bool edit = Task == TTask::ptEdit;
-    const bool record = edit || Task == TTask::ptAppend || Task == TTask::ptDelete;
+    const bool edit = m_task == TTask::ptEdit;
+    const bool record = edit || m_task == TTask::ptAppend || m_task == TTask::ptDelete;
     const TZThread* session = Session();
     const bool administrator = session && session->State<UserRights>().Administrator;
     const bool developer = session && session->State<UserRights>().Developer;
@@ -243,9 +243,9 @@ void TDForm::AddRecordToolPanels()
 
 QString TDForm::ToolPanelCommand(const TToolPanel& panel)
 {
-    if (DataGroups.empty())
+    if (m_dataGroups.empty())
         return {};
-    TDataPanel* group = DataGroups.front();
+    TDataPanel* group = m_dataGroups.front();
     const TSTable* first = group->TableAt(0);
     for (const SlideOutCommand& c : SlideOutCommands()) {
         if (panel.Caption() != Translate(QLatin1String(c.word)))

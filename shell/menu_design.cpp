@@ -125,10 +125,10 @@ bool recordMode(TTask task)
 // OV_PROCESS); a failing read counts as no.
 bool recordOfAProcess(TDForm& form)
 {
-    if (form.Task != TTask::ptBrowse && !recordMode(form.Task))
+    if (form.Mode() != TTask::ptBrowse && !recordMode(form.Mode()))
         return false;
     try {
-        TDataPanel* group = form.DataGroups.empty() ? nullptr : form.DataGroups.front();
+        TDataPanel* group = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
         db::Dataset* rows = group ? group->MainRows() : nullptr;
         if (!rows || rows->eof())
             return false;
@@ -145,9 +145,9 @@ bool dropped(TDAppl& appl, int code, TDForm* form)
     switch (code) {
     case 11001: return !appl.ResourceSavePermission;
     case 11124:
-    case 11125: return !form || !recordMode(form->Task);
+    case 11125: return !form || !recordMode(form->Mode());
     case 11128:
-    case 11129: return !form || form->Task != TTask::ptBrowse;
+    case 11129: return !form || form->Mode() != TTask::ptBrowse;
     case 11143: return !form || !recordOfAProcess(*form);
     default: return false;
     }
@@ -263,11 +263,11 @@ void RegisterFormMenus(TDAppl& appl, FormRuntime& runtime)
         try {
             const TZThread* session = appl.MainContext;
             const std::optional<QList<int>> codes =
-                DesignMenuCodes(form.Task, session && session->State<UserRights>().Developer,
+                DesignMenuCodes(form.Mode(), session && session->State<UserRights>().Developer,
                                 session && session->State<UserRights>().Administrator, appl.ResourceSavePermission);
             if (codes)
                 AddDesignMenu(appl, form, *codes);
-            if (form.Task == TTask::ptBrowse)
+            if (form.Mode() == TTask::ptBrowse)
                 AddFilterMenu(appl, form);
         } catch (const std::exception& e) {
             LogError(e);  // a form without its menus still works

@@ -90,15 +90,15 @@ SavedFilter FindSavedFilter(TZThread& context, const QString& formName, const QS
 
 void SelectSavedFilter(TDAppl& appl, TDForm& form, const QString& caption)
 {
-    if (form.Task != TTask::ptBrowse || !appl.MainContext)
+    if (form.Mode() != TTask::ptBrowse || !appl.MainContext)
         return;
     const QString title = QString(caption).remove(u'&');
-    const SavedFilter filter = FindSavedFilter(*appl.MainContext, form.ResName, title);
+    const SavedFilter filter = FindSavedFilter(*appl.MainContext, form.ResourceName(), title);
     if (filter.Key.isEmpty())
         return;
     if (appl.HasService(appl.Services.BrowseFilter, "SelectFilterClick", "the browse filter"))
         appl.Services.BrowseFilter(&form, filter.Condition, 0);
-    form.SetCaption(form.FormTitle + QStringLiteral(" : ") + title);
+    form.SetCaption(form.Desc.FormTitle + QStringLiteral(" : ") + title);
 }
 
 void AddFilterMenu(TDAppl& appl, TDForm& form)
@@ -112,7 +112,7 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
         form.SetMenu(menu);
     }
     menu->Items()->Clear();
-    const QStringList titles = SavedFilterTitles(context, form.ResName);
+    const QStringList titles = SavedFilterTitles(context, form.ResourceName());
     TRef<TDForm> target(&form);
     const auto onForm = [&appl, target](auto action) {
         return [&appl, target, action](TObject* sender) {
@@ -140,7 +140,7 @@ void AddFilterMenu(TDAppl& appl, TDForm& form)
                 parent->Add(plainItem(&form, title, onForm([modeWord](TDAppl& a, TDForm& f, const QString& t) {
                     if (!a.MainContext)
                         return;
-                    const QString key = FindSavedFilter(*a.MainContext, f.ResName, t).Key;
+                    const QString key = FindSavedFilter(*a.MainContext, f.ResourceName(), t).Key;
                     if (!key.isEmpty())
                         runLine(a, openFilterForm(modeWord, key + QStringLiteral("=OV_FORM_BR_SQL")));
                 })));

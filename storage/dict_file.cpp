@@ -99,7 +99,7 @@ void execute(TZThread* context, const QStringList& lines, const QList<sql::Typed
     query.SQL = lines;
     if (!values.isEmpty() && query.Dialect == dialect::Oracle)
         query.SQL << QStringLiteral("FROM DUAL");
-    query.SetValues = values;
+    query.Builder().SetTypedValues(values);
     query.Execute();
 }
 

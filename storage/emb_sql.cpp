@@ -301,7 +301,7 @@ bool RunEmbSQL(TZQuery& query, const QStringList& values, void* callerForm, cons
                 // The values the form could give are all it gets.
             }
         }
-    } else if (query.PageCache) {
+    } else if (query.InClientMode()) {
         query.ParamValues = values.mid(0, given);
     } else if (dialect == dialect::MsSqlServer || dialect == dialect::Oracle) {
         if (names.size() > emb_sql::kStatementParameters)

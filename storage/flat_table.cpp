@@ -256,8 +256,10 @@ void TZFlatTable::applyOrder(std::vector<std::pair<int, bool>> keys)
         std::sort(m_nav.order.begin(), m_nav.order.end());
     else
         std::sort(m_nav.order.begin(), m_nav.order.end(), [this](int a, int b) { return rowLess(a, b); });
-    if (current >= 0 && m_state != State::Inactive)
+    if (current >= 0 && m_state != State::Inactive) {
         m_nav.position = int(std::find(m_nav.order.begin(), m_nav.order.end(), current) - m_nav.order.begin());
+        Q_ASSERT(m_nav.position < int(m_nav.order.size()));  // sorting only reorders the rows
+    }
 }
 
 int TZFlatTable::placeInOrder(int row)
@@ -474,6 +476,9 @@ void TZFlatTable::doPost()
     if (m_state == State::Insert) {
         m_nav.position = placeInOrder(m_editRow);
     } else if (orderKeyChanged()) {
+        // An edit starts on the cursor's row and any move posts it first: the cursor
+        // still stands on the edited row.
+        Q_ASSERT(m_nav.currentRow() == m_editRow);
         m_nav.order.erase(m_nav.order.begin() + m_nav.position);
         m_nav.position = placeInOrder(m_editRow);
     }

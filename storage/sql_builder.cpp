@@ -204,4 +204,14 @@ QString SelectLastIdStatement(const TRdb& schema, const QString& table)
     return QStringLiteral("SELECT MAX(") + keyFieldName(t) + QStringLiteral(") FROM ") + table;
 }
 
+TBuilderRequest TStatementBuilder::TakeRequest()
+{
+    TBuilderRequest taken = m_request;
+    m_request.pairNames.clear();
+    m_request.pairValues.clear();
+    m_request.keyNames.clear();
+    m_request.keyValues.clear();
+    return taken;
+}
+
 }  // namespace zentra::sql

@@ -59,6 +59,59 @@ struct TBuilderRequest {
 QString BuilderStatement(const QString& dialect, const TRdb& schema, const TBuilderRequest& request,
                          const FormatSettings& settings);
 
+// A query's statement builder, in one of two modes. Typed values (SetTypedValue) make
+// the INSERT or UPDATE of SQL lines the caller wrote (TypedStatement). A script table
+// handle's builder is made for one schema table (ForTable): its field values and key
+// condition collect until the handle posts, which takes them (TakeRequest) and leaves the
+// insert or update mark for the script to clear.
+class TStatementBuilder {
+public:
+    void SetTypedValue(const QString& name, int type, const QString& value)
+    {
+        SetFieldValue(m_typed, name, type, value);
+    }
+    void SetTypedValues(const QList<TypedValue>& values) { m_typed = values; }
+    void ClearTypedValues() { m_typed.clear(); }
+    const QList<TypedValue>& TypedValues() const { return m_typed; }
+
+    // From now on the builder writes rows of `table` (a schema table's name).
+    void StartTable(const QString& table)
+    {
+        m_forTable = true;
+        m_request.table = table;
+    }
+    bool ForTable() const { return m_forTable; }
+    const QString& Table() const { return m_request.table; }
+
+    void MarkInsert() { m_request.insert = true; }
+    void MarkUpdate() { m_request.update = true; }
+    void ClearMarks() { m_request.insert = m_request.update = false; }
+    bool Inserting() const { return m_request.insert; }
+    bool Updating() const { return m_request.update; }
+
+    void AddValue(const QString& field, const QString& value)
+    {
+        m_request.pairNames << field;
+        m_request.pairValues << value;
+    }
+    // The update's condition: the key field's value (only the first counts).
+    void AddKey(const QString& field, const QString& value)
+    {
+        m_request.keyNames << field;
+        m_request.keyValues << value;
+    }
+    bool HasKey() const { return !m_request.keyNames.isEmpty(); }
+    bool HasPending() const { return !m_request.pairNames.isEmpty() || HasKey(); }
+
+    // The pending write; the values and the key are taken, the table and marks stay.
+    TBuilderRequest TakeRequest();
+
+private:
+    QList<TypedValue> m_typed;
+    bool m_forTable = false;
+    TBuilderRequest m_request;
+};
+
 // The statements of the script built-ins UpdateTable and InsertInto on a schema table.
 // Pairs are read in order up to the first empty field name (at most 21); each field must
 // be one of the table's and its value is typed by it. The key value of UpdateTable is a

@@ -64,6 +64,8 @@ thread_local LastFound t_lastFound;
 
 QString PutObject(std::type_index kind, std::shared_ptr<void> object)
 {
+    // A handle names its object's kind: FindObject tells the kinds apart by it.
+    Q_ASSERT(kind != std::type_index(typeid(void)));
     std::lock_guard lock(MapLock());
     const qint64 id = g_nextId++;
     Map().insert(id, Entry{kind, std::move(object)});
@@ -96,6 +98,7 @@ std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
     // No release since it was found: the id is still in the map, which holds the object.
     if (last.id == id && last.releases == g_releases.load(std::memory_order_acquire)) {
         if (std::shared_ptr<void> object = last.object.lock()) {
+            Q_ASSERT(last.kind != std::type_index(typeid(void)));  // remembered with its kind
             kind = last.kind;
             return object;
         }

@@ -55,7 +55,7 @@ void runTyped(TZThread* context, const QStringList& lines, const QList<sql::Type
     query.SQL = lines;
     if (query.Dialect == dialect::Oracle && lines.constFirst().startsWith(QLatin1String("INSERT")))
         query.SQL << QStringLiteral("FROM DUAL");
-    query.SetValues = values;
+    query.Builder().SetTypedValues(values);
     query.Execute();
 }
 

@@ -97,11 +97,6 @@ void TZQuery::UseClientMode()
 
 void TZQuery::ForceClientMode()
 {
-    ClientMode = true;
-    RemoteRows = true;
-    PageCache = std::make_unique<TZFlatTable>();
-    ColumnsPending = true;
-    FirstRow = PrevFirstRow = LastRow = 1;
     m_pages = std::make_unique<TClientPages>(*this);
     if (!m_flat)
         m_rows = m_pages.get();
@@ -139,13 +134,10 @@ void TZQuery::Activate(bool open)
     const QStringList lines = open ? OpenLines() : SQL;
     writeSqlFile();
 
-    if (ClientMode && RemoteRows) {
-        if (m_pages)
-            m_pages->DropPagesAhead();
+    if (m_pages) {
+        m_pages->DropPagesAhead();
         if (!open) {
-            if (PageCache)
-                PageCache->close();
-            CacheReady = 0;
+            m_pages->ClosePage();
             return;
         }
         const TClientModeService service = clientModeService();
@@ -192,32 +184,21 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
     QStringList lines;
     try {
         const FormatSettings& settings = AppFormatSettings();
-        if (BuilderMode) {
+        if (m_builder.ForTable()) {
             if (!SQL.isEmpty())
                 Close();
             SQL.clear();
-            SetValues.clear();
+            m_builder.ClearTypedValues();
             const TRdb* schema = Session && Session->Application ? Session->Application->Schema.get() : nullptr;
             if (!schema)
-                throw Exception(QStringLiteral("Table '%1' is not in the schema").arg(BuilderTable));
-            sql::TBuilderRequest request;
-            request.table = BuilderTable;
-            request.insert = InsertFlag;
-            request.update = UpdateFlag;
-            request.pairNames = PairNames;
-            request.pairValues = PairValues;
-            request.keyNames = KeyNames;
-            request.keyValues = KeyValues;
-            PairNames.clear();
-            PairValues.clear();
-            KeyNames.clear();
-            KeyValues.clear();
+                throw Exception(QStringLiteral("Table '%1' is not in the schema").arg(m_builder.Table()));
+            const sql::TBuilderRequest request = m_builder.TakeRequest();
             const QString statement = sql::BuilderStatement(Dialect, *schema, request, settings);
             if (statement.isEmpty())
                 return;
             lines = QStringList{statement};
-        } else if (!SetValues.isEmpty()) {
-            const QString statement = sql::TypedStatement(Dialect, SQL, SetValues, settings);
+        } else if (!m_builder.TypedValues().isEmpty()) {
+            const QString statement = sql::TypedStatement(Dialect, SQL, m_builder.TypedValues(), settings);
             if (statement.isEmpty())
                 return;
             lines = QStringList{statement};
@@ -225,13 +206,12 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             lines = sql::RewriteForExecute(Dialect, SQL);
         }
 
-        if (ClientMode && RemoteRows) {
+        if (m_pages) {
             const TClientModeService service = clientModeService();
             if (!service.execute)
                 throw Exception(
                     QStringLiteral("Client mode needs the remote service, which is not running in this process"));
-            if (m_pages)
-                m_pages->DropPagesAhead();
+            m_pages->DropPagesAhead();
             service.execute(*this, lines);
             if (LastError.isEmpty() || !raiseErrors)
                 return;
@@ -298,15 +278,8 @@ void TZQuery::BuildSQL()
 {
     if (!Prepare || !RebuildOnChange || m_flat)
         return;
-    if (ClientMode && RemoteRows) {
-        TotalRows = 0;
-        if (m_pages)
-            m_pages->DropPagesAhead();
-        if (PageCache && PageCache->fieldCount() > 0) {
-            SetDataSetActive(*PageCache, true);
-            EmptyFlatTable(*PageCache);
-        }
-    }
+    if (m_pages)
+        m_pages->Restart();
     const bool wasOpen = IsOpen();
     if (wasOpen)
         Activate(false);
@@ -350,11 +323,6 @@ void TZQuery::ParseParams()
     while (ParamValues.size() < distinct.size())
         ParamValues << QString();
     ParamValues = ParamValues.mid(0, distinct.size());
-}
-
-void TZQuery::SetFieldValue(const QString& name, int fieldType, const QString& value)
-{
-    sql::SetFieldValue(SetValues, name, fieldType, value);
 }
 
 void TZQuery::writeSqlFile() const

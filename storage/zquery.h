@@ -44,22 +44,8 @@ public:
     bool Prepare = true;      // the SQL may be split and rewritten for Oracle
     bool RebuildOnChange = true;
     bool Silent = false;
-    bool ClientMode = false, RemoteRows = false;
-    // Client mode's page cache and window; the remote layer fills them.
-    std::unique_ptr<TZFlatTable> PageCache;
-    bool ColumnsPending = false;  // the page cache has no columns yet
-    quint8 CacheReady = 0;        // 1 once a page of rows is in the cache
-    qint32 TotalRows = 0, FirstRow = 0, PrevFirstRow = 0, LastRow = 0;
-    int FetchRowCount = 100;
+    int FetchRowCount = 100;  // rows of a page in client mode
     quintptr Tag = 0;
-
-    // Statement builder of script table handles.
-    bool BuilderMode = false;
-    QString BuilderTable;
-    QStringList PairNames, PairValues;
-    QStringList KeyNames, KeyValues;
-    bool InsertFlag = false, UpdateFlag = false;
-    QList<sql::TypedValue> SetValues;  // typed values (SetFieldValue)
 
     // Clause parts; writing one rebuilds the SQL.
     const sql::TSqlParts& Parts() const { return m_parts; }
@@ -74,6 +60,18 @@ public:
     // Client mode: rows through the server when the application is not hosted here.
     void UseClientMode();
     void ForceClientMode();
+    bool InClientMode() const { return m_pages != nullptr; }
+    // Client mode's rows and the window of the result they hold; none outside client mode.
+    TClientPages* Pages() const { return m_pages.get(); }
+
+    // The statement builder: typed values for the SQL lines written here, or a script table
+    // handle's field values for its schema table (sql_builder.h).
+    sql::TStatementBuilder& Builder() { return m_builder; }
+    const sql::TStatementBuilder& Builder() const { return m_builder; }
+    void SetFieldValue(const QString& name, int fieldType, const QString& value)
+    {
+        m_builder.SetTypedValue(name, fieldType, value);
+    }
 
     void Activate(bool open);
     bool IsOpen() const { return isActive(); }
@@ -86,7 +84,6 @@ public:
     void BuildSQL();
     void AddCondition(const QString& field, const QString& value, int fieldType);
     void ParseParams();
-    void SetFieldValue(const QString& name, int fieldType, const QString& value);
     // Hook after a query is closed and before it is freed.
     void Finish() {}
 
@@ -98,7 +95,7 @@ public:
 
     // In client mode the rows move over the whole result on the server, fetching pages as
     // needed (zquery_client.h); the fields are the page cache's.
-    bool PagesRows() const { return ClientMode && RemoteRows && !m_flat && PageCache; }
+    bool PagesRows() const { return m_pages && !m_flat; }
     // The query's own result on the session's connection.
     db::SqlDataset& Data() { return m_data; }
 
@@ -151,6 +148,7 @@ private:
     sql::TSqlParts m_parts;
     sql::TSqlParts m_splitParts;  // as found by the last split, to restore after a failed rebuild
     QList<int> m_hitKinds;
+    sql::TStatementBuilder m_builder;
     quint64 m_serial = 0;  // names the query's SQL file
     db::SqlDataset m_data;
     std::unique_ptr<TZFlatTable> m_flat;    // the wrapped flat table, if any

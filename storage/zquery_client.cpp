@@ -7,6 +7,7 @@
 #include "platform/format/marked_number.h"
 #include "storage/flat_table_utils.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 
 #include <QSet>
 
@@ -168,7 +169,7 @@ std::vector<int> defineColumns(TZFlatTable& cache, const std::vector<ColumnDescr
         try {
             cache.addFieldDef(columns[c].name, type, keepsSize(type) ? columns[c].size : 0);
             target[c] = cache.fieldCount() - 1;
-        } catch (const std::exception&) {
+        } catch (const std::exception&) {  // a column the cache cannot hold is left out
         }
     }
     PrepareFlatTable(cache);
@@ -192,13 +193,15 @@ std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescri
 
 // Fills the emptied cache with rows [first, last] of the result, whose values start at
 // `at` in the reply, one per reply column.
-void fillCache(TZQuery& query, const QStringList& reply, qsizetype at, const std::vector<int>& target, int first,
+void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, const std::vector<int>& target, int first,
                int last)
 {
-    TZFlatTable& cache = *query.PageCache;
-    query.PrevFirstRow = query.FirstRow;
-    query.FirstRow = first;
-    query.LastRow = last;
+    // The reply was checked to hold every value of the rows it announces (readPage).
+    Q_ASSERT(at + qsizetype(std::max(0, last - first + 1)) * qsizetype(target.size()) <= reply.size());
+    TZFlatTable& cache = window.cache;
+    window.prevFirst = window.first;
+    window.first = first;
+    window.last = last;
     for (int row = first; row <= last; ++row) {
         cache.append();
         for (int c : target) {
@@ -212,8 +215,10 @@ void fillCache(TZQuery& query, const QStringList& reply, qsizetype at, const std
         }
         cache.post();
     }
+    // The window is what the cache holds: rows [first, last] of the result.
+    Q_ASSERT(cache.recordCount() == std::max(0, last - first + 1));
     cache.first();
-    query.CacheReady = 1;
+    window.cacheReady = true;
 }
 
 // What every "ok" reply does before its rows: the cache's columns defined by the first
@@ -224,35 +229,30 @@ struct OpenedReply {
     qsizetype valuesAt = 0;
 };
 
-OpenedReply openReply(TZQuery& query, const QStringList& reply)
+OpenedReply openReply(TPageWindow& window, const QStringList& reply)
 {
     PageReader reader(reply);
     OpenedReply opened{readPage(reader), {}, 0};
     opened.valuesAt = reader.position();
-    TZFlatTable& cache = *query.PageCache;
-    if (query.ColumnsPending) {
+    TZFlatTable& cache = window.cache;
+    if (window.columnsPending) {
         opened.target = defineColumns(cache, opened.page.columns);
-        query.ColumnsPending = false;
+        window.columnsPending = false;
         SetDataSetActive(cache, true);
     } else {
         SetDataSetActive(cache, true);
         EmptyFlatTable(cache);
         opened.target = knownColumns(cache, opened.page.columns);
     }
-    if (query.TotalRows == 0)
-        query.TotalRows = opened.page.total;
+    if (window.total == 0)
+        window.total = opened.page.total;
     return opened;
 }
 
-void loadPage(TZQuery& query, const QStringList& reply)
+void loadPage(TPageWindow& window, const QStringList& reply)
 {
-    const OpenedReply opened = openReply(query, reply);
-    fillCache(query, reply, opened.valuesAt, opened.target, opened.page.first, opened.page.last);
-}
-
-TZFlatTable& cacheOf(const TZQuery& query)
-{
-    return *query.PageCache;
+    const OpenedReply opened = openReply(window, reply);
+    fillCache(window, reply, opened.valuesAt, opened.target, opened.page.first, opened.page.last);
 }
 
 // Pages hold at least one row, so that moving on always makes progress.
@@ -303,9 +303,8 @@ void RegisterClientModePaging(TClientModeTransport transportFunction)
     }
     TClientModeService service;
     service.open = [](TZQuery& query) {
-        if (query.IsOpen() && query.CacheReady)
-            return;
-        FetchPage(query, query.PrevFirstRow);
+        if (TClientPages* pages = query.Pages())
+            pages->OpenPage();
     };
     service.execute = [](TZQuery& query, const QStringList& lines) { ExecOnServer(query, lines); };
     RegisterClientModeService(std::move(service));
@@ -330,15 +329,13 @@ namespace {
 
 // Sends "ExecuteQuery" for `rows` rows from `firstRow` of the statement `lines`; an
 // "error" reply is kept and shown. Returns the reply.
-QStringList requestRows(TZQuery& query, const QStringList& lines, int firstRow, int rows)
+QStringList requestRows(TZQuery& query, TPageWindow& window, const QStringList& lines, int firstRow, int rows)
 {
-    if (!query.PageCache)
-        throw Exception(QStringLiteral("The query is not in client mode"));
     BusyCursorScope busy;
     const QStringList reply =
         send(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, lines, firstRow, rows));
     if (reply.value(1) == u"error") {
-        query.CacheReady = query.PageCache->fieldCount() > 0 ? 1 : 0;
+        window.cacheReady = window.cache.fieldCount() > 0;
         keepServerError(query, reply.value(2));
     }
     return reply;
@@ -349,62 +346,62 @@ QStringList requestRows(TZQuery& query, const QStringList& lines, int firstRow, 
 constexpr int kMaxPagesAhead = 64;
 constexpr qint64 kMaxValuesAhead = 64 * 1024;
 
-int rowsToAskFor(const TZQuery& query, int sequentialFetches)
+int rowsToAskFor(const TZQuery& query, const TPageWindow& window, int sequentialFetches)
 {
     const qint64 size = pageSize(query);
     const qint64 pages = std::min<qint64>(qint64(1) << std::clamp(sequentialFetches - 1, 0, 30), kMaxPagesAhead);
-    const qint64 pagesByValues = kMaxValuesAhead / std::max(1, query.PageCache->fieldCount()) / size;
+    const qint64 pagesByValues = kMaxValuesAhead / std::max(1, window.cache.fieldCount()) / size;
     return int(std::max<qint64>(1, std::min(pages, pagesByValues)) * size);
 }
 
 // Whether the cache's window was loaded by reading on, for the same statement.
-bool readingOn(const TZQuery& query, const TPagesAhead& ahead, const QStringList& lines)
+bool readingOn(const TZQuery& query, const TPageWindow& window, const TPagesAhead& ahead, const QStringList& lines)
 {
-    return ahead.windowFirst == query.FirstRow && ahead.windowLast == query.LastRow && ahead.lines == lines
+    return ahead.windowFirst == window.first && ahead.windowLast == window.last && ahead.lines == lines
            && ahead.values == query.ParamValues;
 }
 
 // The page from `firstRow` out of the rows held ahead, when they hold all of it.
-bool loadAhead(TZQuery& query, TPagesAhead& ahead, int firstRow)
+bool loadAhead(const TZQuery& query, TPageWindow& window, TPagesAhead& ahead, int firstRow)
 {
     if (ahead.reply.isEmpty() || firstRow < ahead.first || firstRow > ahead.last)
         return false;
     const int last = int(std::min<qint64>(qint64(firstRow) + pageSize(query) - 1, ahead.total));
     if (last > ahead.last)
         return false;
-    TZFlatTable& cache = *query.PageCache;
+    TZFlatTable& cache = window.cache;
     SetDataSetActive(cache, true);
     EmptyFlatTable(cache);
     const qsizetype at = ahead.valuesAt + qsizetype(firstRow - ahead.first) * qsizetype(ahead.target.size());
-    fillCache(query, ahead.reply, at, ahead.target, firstRow, last);
-    ahead.windowFirst = query.FirstRow;
-    ahead.windowLast = query.LastRow;
+    fillCache(window, ahead.reply, at, ahead.target, firstRow, last);
+    ahead.windowFirst = window.first;
+    ahead.windowLast = window.last;
     return true;
 }
 
 // Next past the window: from the rows held ahead, else a request for the next page and,
 // while the read goes on, for the pages after it.
-bool nextPage(TZQuery& query, TPagesAhead& ahead)
+bool nextPage(TZQuery& query, TPageWindow& window, TPagesAhead& ahead)
 {
-    const int firstRow = query.LastRow + 1;
+    const int firstRow = window.last + 1;
     const QStringList lines = query.OpenLines();
-    if (!readingOn(query, ahead, lines)) {
+    if (!readingOn(query, window, ahead, lines)) {
         ahead.Drop();
-    } else if (loadAhead(query, ahead, firstRow)) {
+    } else if (loadAhead(query, window, ahead, firstRow)) {
         return true;
     }
     const int sequentialFetches = ahead.sequentialFetches + 1;
     ahead.Drop();
-    const int rows = query.ColumnsPending ? pageSize(query) : rowsToAskFor(query, sequentialFetches);
-    QStringList reply = requestRows(query, lines, firstRow, rows);
+    const int rows = window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches);
+    QStringList reply = requestRows(query, window, lines, firstRow, rows);
     if (reply.value(1) != u"ok")
         return false;
-    const OpenedReply opened = openReply(query, reply);
+    const OpenedReply opened = openReply(window, reply);
     const int last = int(std::min<qint64>(qint64(opened.page.first) + pageSize(query) - 1, opened.page.last));
-    fillCache(query, reply, opened.valuesAt, opened.target, opened.page.first, last);
+    fillCache(window, reply, opened.valuesAt, opened.target, opened.page.first, last);
     ahead.sequentialFetches = sequentialFetches;
-    ahead.windowFirst = query.FirstRow;
-    ahead.windowLast = query.LastRow;
+    ahead.windowFirst = window.first;
+    ahead.windowLast = window.last;
     ahead.lines = lines;
     ahead.values = query.ParamValues;
     if (opened.page.last > last) {
@@ -420,14 +417,14 @@ bool nextPage(TZQuery& query, TPagesAhead& ahead)
 
 }  // namespace
 
-bool FetchPage(TZQuery& query, int firstRow, TPagesAhead* ahead)
+bool FetchPage(TZQuery& query, TPageWindow& window, int firstRow, TPagesAhead* ahead)
 {
     if (ahead)
         ahead->Drop();
-    const QStringList reply = requestRows(query, query.OpenLines(), firstRow, pageSize(query));
+    const QStringList reply = requestRows(query, window, query.OpenLines(), firstRow, pageSize(query));
     if (reply.value(1) != u"ok")
         return false;
-    loadPage(query, reply);
+    loadPage(window, reply);
     return true;
 }
 
@@ -446,83 +443,83 @@ void ExecOnServer(TZQuery& query, const QStringList& lines)
 
 namespace client_mode {
 
-int RecNo(const TZQuery& query)
+int RecNo(const TPageWindow& window)
 {
-    return cacheOf(query).recNo() + query.FirstRow - 1;
+    return window.cache.recNo() + window.first - 1;
 }
 
-void SetRecNo(TZQuery& query, int recNo, TPagesAhead* ahead)
+void SetRecNo(TZQuery& query, TPageWindow& window, int recNo, TPagesAhead* ahead)
 {
-    if (query.TotalRows <= 0)
+    if (window.total <= 0)
         return;
-    const int row = std::max(1, std::min(recNo, query.TotalRows));
-    if (row < query.FirstRow || row > query.LastRow) {
-        if (FetchPage(query, row, ahead))
-            cacheOf(query).first();
+    const int row = std::max(1, std::min(recNo, window.total));
+    if (row < window.first || row > window.last) {
+        if (FetchPage(query, window, row, ahead))
+            window.cache.first();
     } else {
-        cacheOf(query).setRecNo(row - query.FirstRow + 1);
+        window.cache.setRecNo(row - window.first + 1);
     }
 }
 
-void First(TZQuery& query, TPagesAhead* ahead)
+void First(TZQuery& query, TPageWindow& window, TPagesAhead* ahead)
 {
-    if (query.TotalRows <= 0)
+    if (window.total <= 0)
         return;
-    if (query.FirstRow == 1 || FetchPage(query, 1, ahead))
-        cacheOf(query).first();
+    if (window.first == 1 || FetchPage(query, window, 1, ahead))
+        window.cache.first();
 }
 
-void Next(TZQuery& query, TPagesAhead* ahead)
+void Next(TZQuery& query, TPageWindow& window, TPagesAhead* ahead)
 {
-    if (query.TotalRows <= 0)
+    if (window.total <= 0)
         return;
-    const int row = RecNo(query);
-    if (row >= query.TotalRows) {
-        cacheOf(query).last();  // the end of the data
-    } else if (row + 1 > query.LastRow) {
-        if (ahead ? nextPage(query, *ahead) : FetchPage(query, query.LastRow + 1))
-            cacheOf(query).first();
+    const int row = RecNo(window);
+    if (row >= window.total) {
+        window.cache.last();  // the end of the data
+    } else if (row + 1 > window.last) {
+        if (ahead ? nextPage(query, window, *ahead) : FetchPage(query, window, window.last + 1))
+            window.cache.first();
     } else {
-        cacheOf(query).next();
+        window.cache.next();
     }
 }
 
-void Prior(TZQuery& query, TPagesAhead* ahead)
+void Prior(TZQuery& query, TPageWindow& window, TPagesAhead* ahead)
 {
-    if (query.TotalRows <= 0)
+    if (window.total <= 0)
         return;
-    const int row = RecNo(query);
+    const int row = RecNo(window);
     if (row <= 1) {
-        cacheOf(query).first();
-    } else if (row - 1 < query.FirstRow) {
-        const int start = query.FirstRow - pageSize(query);
+        window.cache.first();
+    } else if (row - 1 < window.first) {
+        const int start = window.first - pageSize(query);
         if (start <= 0) {
-            if (FetchPage(query, 1, ahead))
-                cacheOf(query).setRecNo(row - 1);
-        } else if (FetchPage(query, start, ahead)) {
-            cacheOf(query).setRecNo(pageSize(query));
+            if (FetchPage(query, window, 1, ahead))
+                window.cache.setRecNo(row - 1);
+        } else if (FetchPage(query, window, start, ahead)) {
+            window.cache.setRecNo(pageSize(query));
         }
     } else {
-        cacheOf(query).prior();
+        window.cache.prior();
     }
 }
 
-void Last(TZQuery& query, TPagesAhead* ahead)
+void Last(TZQuery& query, TPageWindow& window, TPagesAhead* ahead)
 {
-    if (query.TotalRows <= 0)
+    if (window.total <= 0)
         return;
-    if (query.LastRow == query.TotalRows || FetchPage(query, std::max(1, query.TotalRows - pageSize(query) + 1), ahead))
-        cacheOf(query).last();
+    if (window.last == window.total || FetchPage(query, window, std::max(1, window.total - pageSize(query) + 1), ahead))
+        window.cache.last();
 }
 
-bool Eof(const TZQuery& query)
+bool Eof(const TPageWindow& window)
 {
-    return query.LastRow == query.TotalRows && cacheOf(query).eof();
+    return window.last == window.total && window.cache.eof();
 }
 
-bool Bof(const TZQuery& query)
+bool Bof(const TPageWindow& window)
 {
-    return query.FirstRow == 1 && cacheOf(query).bof();
+    return window.first == 1 && window.cache.bof();
 }
 
 }  // namespace client_mode

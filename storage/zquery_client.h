@@ -9,6 +9,8 @@
 // Values travel as marked number texts: dates as day numbers, numbers with "_ds_" and
 // "_ts_" in place of the sender's separators; each side converts with its own settings.
 
+#include "storage/flat_table.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -73,28 +75,38 @@ struct TPagesAhead {
     int sequentialFetches = 0;            // requests in a row made by reading on
 };
 
+// The window of the result a client-mode query holds: the page cache with the rows
+// [first, last] of the `total` rows on the server. The query's rows (TClientPages) own
+// it; only the paging below writes it.
+struct TPageWindow {
+    TZFlatTable cache;
+    bool columnsPending = true;  // the cache has no columns yet
+    bool cacheReady = false;     // a page of rows (or a refusal after the columns) is in
+    qint32 total = 0, first = 1, prevFirst = 1, last = 1;
+};
+
 // Sends "ExecuteQuery" for the page that starts at `firstRow` and loads the reply into the
 // page cache; true when it did. An "error" reply fills LastError and, unless the query is
 // silent, shows the message; any other reply changes nothing. A missing or broken reply
 // raises and leaves the cached page as it was. Drops the pages held ahead, if given.
-bool FetchPage(TZQuery& query, int firstRow, TPagesAhead* ahead = nullptr);
+bool FetchPage(TZQuery& query, TPageWindow& window, int firstRow, TPagesAhead* ahead = nullptr);
 // Sends "ExecuteExecSQL"; LastError is empty afterwards exactly when the statement ran.
 void ExecOnServer(TZQuery& query, const QStringList& lines);
 
 // Navigation of a client-mode query over the whole result (its rows as a dataset,
-// TClientPages in zquery_pages.h, move through these). Moves that need another page fetch it and raise when the
-// fetch does; when the server answers no page the query stays where it was; with no
-// rows known they do nothing.
+// TClientPages in zquery_pages.h, move through these). Moves that need another page fetch
+// it and raise when the fetch does; when the server answers no page the query stays where
+// it was; with no rows known they do nothing.
 // With `ahead`, Next reads on from the pages held there and the other moves drop them.
 namespace client_mode {
-int RecNo(const TZQuery& query);
-void SetRecNo(TZQuery& query, int recNo, TPagesAhead* ahead = nullptr);
-void First(TZQuery& query, TPagesAhead* ahead = nullptr);
-void Next(TZQuery& query, TPagesAhead* ahead = nullptr);
-void Prior(TZQuery& query, TPagesAhead* ahead = nullptr);
-void Last(TZQuery& query, TPagesAhead* ahead = nullptr);
-bool Eof(const TZQuery& query);
-bool Bof(const TZQuery& query);
+int RecNo(const TPageWindow& window);
+void SetRecNo(TZQuery& query, TPageWindow& window, int recNo, TPagesAhead* ahead = nullptr);
+void First(TZQuery& query, TPageWindow& window, TPagesAhead* ahead = nullptr);
+void Next(TZQuery& query, TPageWindow& window, TPagesAhead* ahead = nullptr);
+void Prior(TZQuery& query, TPageWindow& window, TPagesAhead* ahead = nullptr);
+void Last(TZQuery& query, TPageWindow& window, TPagesAhead* ahead = nullptr);
+bool Eof(const TPageWindow& window);
+bool Bof(const TPageWindow& window);
 }  // namespace client_mode
 
 }  // namespace zentra

@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "storage/flat_table.h"
+#include "storage/flat_table_utils.h"
 #include "storage/zquery.h"
 
 namespace zentra {
@@ -19,70 +20,94 @@ void TClientPages::close()
 {
     m_query.Activate(false);
 }
+void TClientPages::OpenPage()
+{
+    if (m_query.IsOpen() && m_window.cacheReady)
+        return;
+    FetchPage(m_query, m_window, m_window.prevFirst);
+}
+
+void TClientPages::ClosePage()
+{
+    m_ahead.Drop();
+    m_window.cache.close();
+    m_window.cacheReady = false;
+}
+
+void TClientPages::Restart()
+{
+    m_window.total = 0;
+    m_ahead.Drop();
+    if (m_window.cache.fieldCount() > 0) {
+        SetDataSetActive(m_window.cache, true);
+        EmptyFlatTable(m_window.cache);
+    }
+}
+
 db::Dataset::State TClientPages::state() const
 {
-    return m_query.PageCache->state();
+    return m_window.cache.state();
 }
 const FormatSettings& TClientPages::formatSettings() const
 {
-    return m_query.PageCache->formatSettings();
+    return m_window.cache.formatSettings();
 }
 
 void TClientPages::first()
 {
-    client_mode::First(m_query, &m_ahead);
+    client_mode::First(m_query, m_window, &m_ahead);
 }
 void TClientPages::last()
 {
-    client_mode::Last(m_query, &m_ahead);
+    client_mode::Last(m_query, m_window, &m_ahead);
 }
 void TClientPages::next()
 {
-    client_mode::Next(m_query, &m_ahead);
+    client_mode::Next(m_query, m_window, &m_ahead);
 }
 void TClientPages::prior()
 {
-    client_mode::Prior(m_query, &m_ahead);
+    client_mode::Prior(m_query, m_window, &m_ahead);
 }
 
 int TClientPages::moveBy(int distance)
 {
-    if (m_query.TotalRows > 0)
-        client_mode::SetRecNo(m_query, client_mode::RecNo(m_query) + distance, &m_ahead);
+    if (m_window.total > 0)
+        client_mode::SetRecNo(m_query, m_window, client_mode::RecNo(m_window) + distance, &m_ahead);
     return 0;
 }
 
 bool TClientPages::eof() const
 {
-    return client_mode::Eof(m_query);
+    return client_mode::Eof(m_window);
 }
 bool TClientPages::bof() const
 {
-    return client_mode::Bof(m_query);
+    return client_mode::Bof(m_window);
 }
 bool TClientPages::isEmpty() const
 {
-    return m_query.TotalRows <= 0;
+    return m_window.total <= 0;
 }
 int TClientPages::recordCount() const
 {
-    return m_query.TotalRows;
+    return m_window.total;
 }
 int TClientPages::recNo() const
 {
-    return client_mode::RecNo(m_query);
+    return client_mode::RecNo(m_window);
 }
 void TClientPages::setRecNo(int recNo)
 {
-    client_mode::SetRecNo(m_query, recNo, &m_ahead);
+    client_mode::SetRecNo(m_query, m_window, recNo, &m_ahead);
 }
 int TClientPages::fieldCount() const
 {
-    return m_query.PageCache->fieldCount();
+    return m_window.cache.fieldCount();
 }
 db::Field& TClientPages::field(int index)
 {
-    return m_query.PageCache->field(index);
+    return m_window.cache.field(index);
 }
 
 }  // namespace zentra

@@ -4,6 +4,9 @@
 // need another page fetch it and raise when the fetch does; with no rows known they do
 // nothing; a read that goes on with Next is sent pages ahead (TPagesAhead). The rows are
 // the server's: they are read here, never edited.
+//
+// The window (which rows of the result the cache holds) is kept here and moved only by
+// the paging; the query and the rest of the system read it.
 
 #include "platform/db/dataset.h"
 #include "storage/zquery_client.h"
@@ -42,6 +45,23 @@ public:
     void cancel() override {}
     bool modified() const override { return false; }
 
+    // The page of rows held here, and where it stands in the whole result.
+    TZFlatTable& Cache() const { return m_window.cache; }
+    int TotalRows() const { return m_window.total; }
+    int FirstRow() const { return m_window.first; }
+    int LastRow() const { return m_window.last; }
+    // The first page has not defined the cache's columns yet.
+    bool ColumnsPending() const { return m_window.columnsPending; }
+    // A page (or a refusal once the columns are known) is in the cache.
+    bool CacheReady() const { return m_window.cacheReady; }
+
+    // The remote layer's opening: fetches the page last left unless one is held open.
+    void OpenPage();
+    // Closing: the cache closes and holds no page.
+    void ClosePage();
+    // The statement was rebuilt: the total is asked again and the cached rows go.
+    void Restart();
+
     // Opening, closing, a rebuilt statement and a statement run through the server end a
     // read: the pages held ahead for it are dropped.
     void DropPagesAhead() { m_ahead.Drop(); }
@@ -55,6 +75,7 @@ private:
     void doDelete() override { readOnly(); }
 
     TZQuery& m_query;
+    mutable TPageWindow m_window;  // the cache's dataset calls are not const
     TPagesAhead m_ahead;
 };
 

@@ -122,16 +122,16 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
     {
         std::lock_guard guard(formReading());
         TDForm form(&forms, session);
-        form.Task = TTask::ptBrowse;
+        form.SetMode(TTask::ptBrowse);
         LoadFormResource(form, TTask::ptBrowse, FormFileLocation{session.Application->ResourceFolder, formFile}, {},
                          {});
         CompileReadFormCode(form);
         form.RunPageStartEvents();
-        if (form.DataGroups.empty())
+        if (form.DataGroups().empty())
             throw Exception(QStringLiteral("The form %1 has no data group").arg(formFile));
-        const TDataPanel* group = form.DataGroups.front();
+        const TDataPanel* group = form.DataGroups().front();
         table = group->Table;
-        page.title = form.FormTitle;
+        page.title = form.Desc.FormTitle;
         std::vector<TEdit1*> fields;
         collectFields(form, fields);
         std::stable_sort(fields.begin(), fields.end(), [](const TEdit1* a, const TEdit1* b) {
@@ -153,7 +153,7 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
         // A browse shown as a data list has its columns in the list, not in fields.
         if (page.columns.empty())
             if (const TDList* list = firstList(form))
-                for (const TListColumn& column : list->Columns) {
+                for (const TListColumn& column : list->Desc.Columns) {
                     const bool shown =
                         std::any_of(page.columns.begin(), page.columns.end(),
                                     [&](const TWebFormColumn& c) { return c.field == column.DataField; });

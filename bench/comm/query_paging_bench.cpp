@@ -21,6 +21,7 @@
 #include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ void OverLoopback(benchmark::State& state, int rows)
         query.FetchRowCount = 100;
         query.SQL = selectRows(rows);
         query.Activate(true);
-        if (readAll(query, [&](int i) -> TZFlatField& { return query.PageCache->field(i); }) != rows)
+        if (readAll(query, [&](int i) -> TZFlatField& { return query.Pages()->Cache().field(i); }) != rows)
             state.SkipWithError("the client-mode query did not read every row");
     }
     state.SetItemsProcessed(state.iterations() * rows);

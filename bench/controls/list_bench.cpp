@@ -116,14 +116,14 @@ struct World {
         spec.Groups.push_back(group);
         const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
         auto* list = static_cast<TDList*>(
-            runtime->Lists(*built->DataGroups[0], *dynamic_cast<TDPanel*>(built->DataGroups[0]->View())));
-        list->FixedRowCount = kPageRows + 1;
+            runtime->Lists(*built->DataGroups()[0], *dynamic_cast<TDPanel*>(built->DataGroups()[0]->View())));
+        list->Desc.FixedRowCount = kPageRows + 1;
         for (int c = 1; c <= kColumns; ++c) {
             TListColumn column;
             column.DataField = QStringLiteral("F%1").arg(c);
             column.Caption = column.DataField;
             column.Width = 100;
-            list->Columns.push_back(column);
+            list->Desc.Columns.push_back(column);
         }
         SaveFormResource(*built, dir.filePath(QStringLiteral("LIST.FM")), false);
     }

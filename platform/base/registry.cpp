@@ -184,6 +184,8 @@ RegistryKey::~RegistryKey()
     try {
         Close();
     } catch (...) {
+        // A destructor must not throw: a key that cannot be written back keeps its file
+        // as it was (Close called by the owner reports the failure).
     }
 }
 

@@ -773,6 +773,8 @@ void installInputFilter()
             if (win->CanFocus())
                 form->FocusControl(win);
         } catch (const std::exception&) {
+            // The widgets already moved the focus; the model only failed to follow, and
+            // the next focus change brings it in step again.
         }
         form->Activate();
     });

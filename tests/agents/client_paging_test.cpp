@@ -7,6 +7,7 @@
 #include "core/appl.h"
 #include "services/query_services_cursors.h"
 #include "storage/zquery_client.h"
+#include "storage/zquery_pages.h"
 
 #include <functional>
 
@@ -27,9 +28,9 @@ protected:
     {
         return QString("%1 [%2-%3] id %4")
             .arg(query.RecNo())
-            .arg(query.FirstRow)
-            .arg(query.LastRow)
-            .arg(query.PageCache->fieldByName("ID").asString());
+            .arg(query.Pages()->FirstRow())
+            .arg(query.Pages()->LastRow())
+            .arg(query.Pages()->Cache().fieldByName("ID").asString());
     }
 };
 
@@ -124,7 +125,7 @@ TEST_F(ClientPaging, ReadingToTheEndFetchesEachPageOnce)
     const auto query = openItems();
     QStringList codes;
     for (query->First(); !query->Eof(); query->Next())
-        codes << query->PageCache->fieldByName("CODE").asString();
+        codes << query->Pages()->Cache().fieldByName("CODE").asString();
     ASSERT_EQ(codes.size(), 250);
     for (int n = 1; n <= 250; ++n)
         ASSERT_EQ(codes[n - 1], QString("C%1").arg(n, 3, 10, QLatin1Char('0')));
@@ -140,7 +141,7 @@ TEST_F(ClientPaging, ValuesKeepTheirTypes)
     serverExecute("UPDATE ITEMS SET NAME = NULL, PRICE = NULL, DT = NULL WHERE ID = 4");
     query->Activate(true);
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
-    TZFlatTable& cache = *query->PageCache;
+    TZFlatTable& cache = query->Pages()->Cache();
     EXPECT_EQ(cache.fieldByName("ID").dataType(), db::FieldType::Integer);
     EXPECT_EQ(cache.fieldByName("PRICE").dataType(), db::FieldType::Float);
     EXPECT_EQ(cache.fieldByName("DT").dataType(), db::FieldType::DateTime);
@@ -169,7 +170,7 @@ TEST_F(ClientPaging, StatementsRunOnTheServer)
     check->Activate(true);
     ASSERT_TRUE(check->IsOpen());
     EXPECT_EQ(check->RecordCount(), 1);
-    EXPECT_EQ(check->PageCache->field(0).asString(), "it's new");
+    EXPECT_EQ(check->Pages()->Cache().field(0).asString(), "it's new");
 }
 
 TEST_F(ClientPaging, ServerErrorsReachTheClient)
@@ -184,7 +185,7 @@ TEST_F(ClientPaging, ServerErrorsReachTheClient)
     EXPECT_TRUE(query->LastError.contains("NO_SUCH_TABLE")) << query->LastError.toStdString();
     EXPECT_TRUE(query->LastError.contains(" in Query "));
     EXPECT_TRUE(query->LastError.endsWith(":SELECT * FROM NO_SUCH_TABLE"));
-    EXPECT_TRUE(query->ColumnsPending);
+    EXPECT_TRUE(query->Pages()->ColumnsPending());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("A_USERS_MESSAGE: ")) << shown[0].toStdString();
     query->Next();  // nothing is known: nothing moves, nothing is asked
@@ -193,7 +194,7 @@ TEST_F(ClientPaging, ServerErrorsReachTheClient)
     query->SQL = QStringList{"SELECT CODE FROM ITEMS WHERE ID = 5"};
     query->Activate(true);
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
-    EXPECT_EQ(query->PageCache->fieldByName("CODE").asString(), "C005");
+    EXPECT_EQ(query->Pages()->Cache().fieldByName("CODE").asString(), "C005");
 
     // A refused statement raises, as it does on a database of one's own; a silent query
     // keeps quiet about it.
@@ -232,7 +233,7 @@ TEST_F(ClientPaging, NoServerAnswerFailsTheMoveThatNeededIt)
     remote->Host().Server().Stop();
     remote->FetchTimeoutSeconds = 2;
     EXPECT_THROW(query->SetRecNo(200), Exception);
-    EXPECT_EQ(query->FirstRow, 1);  // the cached page stays
+    EXPECT_EQ(query->Pages()->FirstRow(), 1);  // the cached page stays
     EXPECT_EQ(query->RecNo(), 1);
 }
 
@@ -245,7 +246,7 @@ TEST_F(ClientPaging, ASequentialReadSeesTheResultAsItStoodAtItsFirstPage)
     serverExecute("DELETE FROM ITEMS WHERE ID = 150 OR ID = 250");
     QStringList ids;
     for (; !query->Eof(); query->Next())
-        ids << query->PageCache->fieldByName("ID").asString();
+        ids << query->Pages()->Cache().fieldByName("ID").asString();
     ASSERT_EQ(ids.size(), 250);
     EXPECT_EQ(ids.first(), "1");
     EXPECT_EQ(ids[149], "150");
@@ -275,10 +276,10 @@ TEST_F(LongClientPaging, ReadingOnAsksForMorePagesAtOnceAndSeesEveryRowOnce)
     QStringList windows;
     int expected = 0;
     for (query->First(); !query->Eof(); query->Next()) {
-        const int id = query->PageCache->fieldByName("ID").asInteger();
+        const int id = query->Pages()->Cache().fieldByName("ID").asInteger();
         ASSERT_EQ(id, ++expected);
-        if (query->RecNo() == query->FirstRow)
-            windows << QString("%1-%2").arg(query->FirstRow).arg(query->LastRow);
+        if (query->RecNo() == query->Pages()->FirstRow())
+            windows << QString("%1-%2").arg(query->Pages()->FirstRow()).arg(query->Pages()->LastRow());
     }
     EXPECT_EQ(expected, 2500);
     // The cache still holds one page of a hundred rows at a time.
@@ -409,7 +410,7 @@ TEST_F(ClientPaging, ForcedClientModeOnTheHostingInstanceRunsInProcess)
     ASSERT_TRUE(query.IsOpen()) << query.LastError.toStdString();
     EXPECT_EQ(query.RecordCount(), 3);
     query.Last();
-    EXPECT_EQ(query.PageCache->field(0).asString(), "C003");
+    EXPECT_EQ(query.Pages()->Cache().field(0).asString(), "C003");
 }
 
 TEST_F(ClientPaging, RequestsLeaveNoContextBehind)

@@ -16,6 +16,7 @@
 #include "remote/appl_remote_settings.h"
 #include "remote/query_services_rules.h"
 #include "services/login_services.h"
+#include "storage/zquery_pages.h"
 #include "tests/comm/loopback_peers.h"
 
 #include <QFile>
@@ -149,8 +150,8 @@ TEST_F(NetworkHardening, StatementsThatWouldEscalateAreRefusedForAUser)
     const auto all = clientQuery({"SELECT * FROM OV_USER ORDER BY OV_USER"});
     all->Activate(true);
     ASSERT_TRUE(all->IsOpen()) << all->LastError.toStdString();
-    EXPECT_EQ(all->PageCache->fieldByName("NUNAME").asString(), "maria");
-    EXPECT_EQ(all->PageCache->fieldByName("UPASSWORD").asString(), "") << "the hash never leaves the server";
+    EXPECT_EQ(all->Pages()->Cache().fieldByName("NUNAME").asString(), "maria");
+    EXPECT_EQ(all->Pages()->Cache().fieldByName("UPASSWORD").asString(), "") << "the hash never leaves the server";
 }
 
 // What the clerk of the demo did: agents and their code planted for the scheduler to run,
@@ -245,7 +246,7 @@ TEST_F(NetworkHardening, TheSecondPasswordIsHiddenLikeTheFirst)
         const auto all = clientQuery({"SELECT * FROM OV_USER ORDER BY OV_USER"});
         all->Activate(true);
         ASSERT_TRUE(all->IsOpen()) << all->LastError.toStdString();
-        EXPECT_EQ(all->PageCache->fieldByName("USERPASSWORD").asString(), "");
+        EXPECT_EQ(all->Pages()->Cache().fieldByName("USERPASSWORD").asString(), "");
         EXPECT_FALSE(clientRun("SELECT OV_USER FROM OV_USER WHERE USERPASSWORD LIKE 's%'", true).isEmpty());
         EXPECT_FALSE(clientRun("UPDATE OV_USER SET USERPASSWORD = 'x'", false).isEmpty());
     }
@@ -451,7 +452,7 @@ TEST_F(NetworkHardeningOverTls, LoginAndPagingRunOverTls)
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
     EXPECT_EQ(query->RecordCount(), rows);
     query->Last();
-    EXPECT_EQ(query->PageCache->fieldByName("CODE").asString(), "C250");
+    EXPECT_EQ(query->Pages()->Cache().fieldByName("CODE").asString(), "C250");
     EXPECT_GE(served("ExecuteQuery"), 2) << "the rows came a page at a time";
 }
 

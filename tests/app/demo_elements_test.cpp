@@ -40,11 +40,11 @@ TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
             TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
             auto* nav = form ? test::FindOwned<TNav>(*form) : nullptr;
             auto* notes = form ? test::FindOwned<TNoteFrame>(*form) : nullptr;
-            if (!nav || !notes || form->DataGroups.empty()) {
+            if (!nav || !notes || form->DataGroups().empty()) {
                 ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
                 return;
             }
-            TDataPanel& group = *form->DataGroups.front();
+            TDataPanel& group = *form->DataGroups().front();
             const QString first = group.GetFieldText("CODE");
             EXPECT_EQ(first, "C001");
             EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_first.png"));

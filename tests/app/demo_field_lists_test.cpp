@@ -69,7 +69,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         country->Editor()->SetText(QStringLiteral("Ir"));
         key(*country, 'R', true);
         auto* list =
-            record->FieldUi.OpenList ? dynamic_cast<TDList*>(record->FieldUi.OpenList->ListControl()) : nullptr;
+            record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the drop-down is not the data list's grid";
             return 0;
@@ -78,7 +78,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_EQ(list->FilledRows(), 1);
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
         key(*country, VK_RETURN, false);
-        EXPECT_FALSE(record->FieldUi.ListOpen());
+        EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);

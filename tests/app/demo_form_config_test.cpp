@@ -57,8 +57,8 @@ TEST(DemoFormConfig, TheMenuOpensTheConfigurationWindowOfTheBrowseOpenedLast)
             ASSERT_TRUE(window->Pages());
             EXPECT_EQ(window->Pages()->Pages(0)->Caption(), QStringLiteral("Query"));
             QString resName;
-            ASSERT_TRUE(browse->ConfigAgent);
-            EXPECT_TRUE(browse->ConfigAgent->GetVar(QStringLiteral("ResName"), resName, 0));
+            ASSERT_TRUE(browse->ConfigAgent());
+            EXPECT_TRUE(browse->ConfigAgent()->GetVar(QStringLiteral("ResName"), resName, 0));
             EXPECT_TRUE(resName.endsWith(QStringLiteral("\\CUSTOMER_B.FM.CFG"))) << resName.toStdString();
             EXPECT_TRUE(window->RenderImage().save(test::outputFolder() + "/demo_form_configuration.png"));
             window->Close();

@@ -100,7 +100,7 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
             return 0;
         }
         EXPECT_TRUE(browse->Visible());
-        EXPECT_EQ(browse->Task, TTask::ptBrowse);
+        EXPECT_EQ(browse->Mode(), TTask::ptBrowse);
         // The caption names the form's mode in words, and every question a form asks the
         // user has its text in the demo's translations (not its message key).
         EXPECT_EQ(browse->Caption(), "Customers : Records");
@@ -174,14 +174,14 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
             ADD_FAILURE() << "the record form did not open";
             return 0;
         }
-        EXPECT_EQ(record->CallerForm.get(), browse);
+        EXPECT_EQ(record->Caller(), browse);
         TDPanel& fields = *record->GroupPanel(0);
         auto values = shownLines(fields);
         EXPECT_EQ(values[-1]["NAME"], "Nordwind Handel GmbH");
         EXPECT_EQ(values[-1]["CITY"], "Hamburg");
         EXPECT_EQ(values[-1]["COUNTRY.NAME"], "Deutschland");
         TDataPanel* ordersGroup =
-            record->DataGroups[0]->Children().empty() ? nullptr : record->DataGroups[0]->Children()[0];
+            record->DataGroups()[0]->Children().empty() ? nullptr : record->DataGroups()[0]->Children()[0];
         auto* orders = ordersGroup ? dynamic_cast<TDPanel*>(ordersGroup->View()) : nullptr;
         if (orders) {
             auto orderLines = shownLines(*orders);
@@ -212,7 +212,7 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         record->FocusControl(city->Editor());
         city->SetEditorText("Bremen");
         record->FocusControl(fieldNamed(fields, "PHONE")->Editor());  // the user moves on
-        EXPECT_TRUE(record->Modified);
+        EXPECT_TRUE(record->IsModified());
         // Scripts read the top form's fields by table: the main table's and a related one's.
         appl.Services.RunScript("call SetThrVal(\"city\", CUSTOMER!CITY)\ncall SetThrVal(\"country\", COUNTRY!NAME)",
                                 *appl.MainContext, record);

@@ -148,7 +148,7 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         // Enter steps to the next field by tab number.
         record->FocusField(*code);
         press(appl, VK_RETURN);
-        EXPECT_EQ(fieldKey(record->CurrentEdit), "NAME@-1");
+        EXPECT_EQ(fieldKey(record->CurrentEdit()), "NAME@-1");
 
         // The name's change routine runs as the user types: the caption follows.
         name->Editor()->SetText(QStringLiteral("Nordwind Handel AG"));
@@ -171,24 +171,24 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(credit->EditorText().trimmed(), "1.234,50");
         typeInto(*record, *credit, QStringLiteral("12x4"));
         record->FocusField(*notes);
-        EXPECT_EQ(record->CurrentEdit, credit);
+        EXPECT_EQ(record->CurrentEdit(), credit);
         EXPECT_FALSE(credit->RefusalReason().isEmpty());
         EXPECT_EQ(credit->Editor()->Hint(), credit->RefusalReason());
         credit->Editor()->SetText(QStringLiteral("1234,5"));
         record->FocusField(*notes);
-        EXPECT_EQ(record->CurrentEdit, notes);
+        EXPECT_EQ(record->CurrentEdit(), notes);
 
         // The country's drop-down filters on what is typed ("%" is a wildcard), Enter takes the row.
         record->FocusField(*country);
         keyInField(*country, 'L', false);
         country->Editor()->SetText(QStringLiteral("%lan"));
         keyInField(*country, 'N', true);
-        EXPECT_TRUE(record->FieldUi.ListOpen());
+        EXPECT_TRUE(record->FieldUi().ListOpen());
         keyInField(*country, 'I', false);
         country->Editor()->SetText(QStringLiteral("Ir"));
         keyInField(*country, 'R', true);
         keyInField(*country, VK_RETURN, false);
-        EXPECT_FALSE(record->FieldUi.ListOpen());
+        EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");
 
@@ -198,17 +198,17 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         record->FocusField(*notes);
         EXPECT_EQ(country->Source().GetFieldText(), "");
         record->FocusField(*country);
-        if (!record->FieldUi.EllipsisButton) {
+        if (!record->FieldUi().EllipsisButton) {
             ADD_FAILURE() << "the country field shows no \"...\"";
             return 0;
         }
-        record->FieldUi.EllipsisButton->Click();
+        record->FieldUi().EllipsisButton->Click();
         TDForm* countryForm = appl.Services.FindFormByResName("COUNTRY_E.FM");
         if (!countryForm) {
             ADD_FAILURE() << "\"...\" opened no country form";
             return 0;
         }
-        EXPECT_EQ(countryForm->Task, TTask::ptAppend);
+        EXPECT_EQ(countryForm->Mode(), TTask::ptAppend);
         TEdit1* countryName = fieldOf(*countryForm, QStringLiteral("COUNTRY"), "NAME");
         if (countryName)
             typeInto(*countryForm, *countryName, QStringLiteral("Κύπρος"));
@@ -224,9 +224,9 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         // updates the computed sum, a paste on the empty second line adds an order.
         record->FocusField(*firstNumber);
         press(appl, VK_DOWN);
-        EXPECT_EQ(fieldKey(record->CurrentEdit), "ORDER_NO@1");
+        EXPECT_EQ(fieldKey(record->CurrentEdit()), "ORDER_NO@1");
         press(appl, VK_UP);
-        EXPECT_EQ(fieldKey(record->CurrentEdit), "ORDER_NO@0");
+        EXPECT_EQ(fieldKey(record->CurrentEdit()), "ORDER_NO@0");
         typeInto(*record, *firstTotal, QStringLiteral("400,25"));
         record->FocusField(*firstNumber);
         EXPECT_EQ(total->EditorText().trimmed(), "400,25");
@@ -250,12 +250,12 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         }
         typeInto(*record, *city, QStringLiteral("Österreich"));
         record->FocusField(*notes);
-        EXPECT_EQ(record->CurrentEdit, city);
+        EXPECT_EQ(record->CurrentEdit(), city);
         EXPECT_TRUE(city->RefusalReason().endsWith(QStringLiteral(": Ö"))) << city->RefusalReason().toStdString();
         EXPECT_EQ(city->Editor()->Hint(), city->RefusalReason());
         EXPECT_EQ(city->EditorText(), "Österreich") << "the refused text stays for the user to correct";
         record->FocusField(*notes);  // leaving again without a change checks again
-        EXPECT_EQ(record->CurrentEdit, city);
+        EXPECT_EQ(record->CurrentEdit(), city);
         // Saving does not drop the refused change silently: the form stays open and says why.
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), record) << "the form closed over a refused field";
@@ -273,7 +273,7 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
             *appl.MainContext, nullptr);
         TDForm* fresh = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         if (fresh) {
-            EXPECT_EQ(fresh->Task, TTask::ptAppend);
+            EXPECT_EQ(fresh->Mode(), TTask::ptAppend);
             TEdit1* freshKind = fieldOf(*fresh, customer, "KIND");
             TEdit1* freshCity = fieldOf(*fresh, customer, "CITY");
             EXPECT_EQ(freshKind ? freshKind->EditorText() : QString(), "Wholesale");

@@ -25,6 +25,7 @@
 #include "services/login_services.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
@@ -134,7 +135,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_EQ(query.RecordCount(), 5);
     QStringList rows;
     for (query.First(); !query.Eof(); query.Next())
-        rows << query.PageCache->fieldByName("CODE").asString() + " " + query.PageCache->fieldByName("CITY").asString();
+        rows << query.Pages()->Cache().fieldByName("CODE").asString() + " "
+                    + query.Pages()->Cache().fieldByName("CITY").asString();
     EXPECT_EQ(rows, (QStringList{"C001 Αθήνα", "C002 Θεσσαλονίκη", "C003 Hamburg", "C004 Λάρισα", "C005 Dublin"}));
     query.Close();
 

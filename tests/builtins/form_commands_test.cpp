@@ -130,7 +130,7 @@ TEST_F(FormCommands, FunctionsFindTheFormAndItsParts)
     int type = 0;
     eval(QStringLiteral("FByResName(\"CUSTOMER_E.FM\")"), &type);
     EXPECT_EQ(type, 1);  // addresses stay texts, every digit kept
-    form->CurrentEdit = field("CITY");
+    form->SetCurrentField(field("CITY"));
     EXPECT_EQ(eval(QStringLiteral("GetEditedText()")), "Athens");
     EXPECT_EQ(eval(QStringLiteral("GetEditedFieldName()")), "CITY");
 }
@@ -231,7 +231,7 @@ TEST_F(FormCommands, OpenOptionsAreQueuedForTheNextForm)
 TEST_F(FormCommands, AScriptAddsAToolPanel)
 {
     EXPECT_EQ(run(QStringLiteral("call CreateToolPanel(\"%1\", 1, \"Extras\", 3)").arg(address(form))), QString());
-    TToolPanelTab* tab = form->ToolPanelTabs[1];
+    TToolPanelTab* tab = form->ToolPanelTab(1);
     ASSERT_NE(tab, nullptr);
     TToolPanel* panel = tab->FindPanel(QStringLiteral("Extras"));
     ASSERT_NE(panel, nullptr);
@@ -239,7 +239,7 @@ TEST_F(FormCommands, AScriptAddsAToolPanel)
     EXPECT_EQ(panel->OpenWidth, 1);
     // An address where no form lives adds nothing.
     EXPECT_EQ(run(QStringLiteral("call CreateToolPanel(\"12\", 0, \"None\", 0)")), QString());
-    EXPECT_EQ(form->ToolPanelTabs[0], nullptr);
+    EXPECT_EQ(form->ToolPanelTab(0), nullptr);
 }
 
 TEST_F(FormCommands, ProgressMemoAndBar)
@@ -321,7 +321,7 @@ TEST_F(FormCommands, TimersBelongToTheApplication)
     // A tick reads the rows again and keeps the form as it was.
     exec(QStringLiteral("UPDATE CUSTOMER SET CITY = 'Larissa' WHERE CUST_ID = 1"));
     timer->OnTimer(timer);
-    EXPECT_EQ(form->DataGroups.front()->GetFieldText(QStringLiteral("CITY")), "Athens");
+    EXPECT_EQ(form->DataGroups().front()->GetFieldText(QStringLiteral("CITY")), "Athens");
     delete timer;
 }
 
@@ -347,7 +347,7 @@ TEST_F(FormCommands, InputFormAndDialogs)
 
 TEST_F(FormCommands, DataGroupNavigationAndMarks)
 {
-    TDataPanel& group = *form->DataGroups.front();
+    TDataPanel& group = *form->DataGroups().front();
     // Unattended runs do not move; the swallowing commands never fail.
     EXPECT_EQ(run(QStringLiteral("call BrowseNext()")), QString());
     EXPECT_EQ(group.GetFieldText(QStringLiteral("NAME")), "Alpha");
@@ -362,7 +362,7 @@ TEST_F(FormCommands, DataGroupNavigationAndMarks)
 
 TEST_F(FormCommands, PanelLoadOrderKeepsTheOrderWithThePanelsGroup)
 {
-    TDataPanel& group = *form->DataGroups.front();
+    TDataPanel& group = *form->DataGroups().front();
     auto* panel = dynamic_cast<TDPanel*>(group.View());
     ASSERT_NE(panel, nullptr);
     const QString at = address(panel);

@@ -117,7 +117,7 @@ TEST_F(FormFieldValues, ScriptsReadTheFieldsOfForms)
     TDForm* country = openEdit(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QStringLiteral("2"),
                                QStringLiteral("COUNTRY_ID"));
     ASSERT_NE(country, nullptr);
-    country->CallerForm = customer;
+    country->SetCaller(customer);
     check({
         {"getfprevfield(\"CNAME\")", "Cyprus"},
         {"getfprevfield(\"NAME\")", "Alpha"},  // from the caller
@@ -142,7 +142,7 @@ TEST_F(FormFieldValues, FormRowsReachScriptsByNameAndByPanel)
 {
     TDForm* customer = openCustomer();
     ASSERT_NE(customer, nullptr);
-    TDataPanel* group = customer->DataGroups.front();
+    TDataPanel* group = customer->DataGroups().front();
     const QString panel = QString::number(quintptr(static_cast<TComponent*>(dynamic_cast<TDPanel*>(group->View()))));
     const QString table = eval("TByName(" + panel + ", \"CUSTOMER\")", customer);
     ASSERT_NE(table, "0");
@@ -205,7 +205,7 @@ TEST_F(FormFieldValues, FillFromMaskGivesTheEditedFieldTheNextCode)
     ASSERT_NE(customer, nullptr);
     TEdit1* name = customer->FindFieldEdit(QStringLiteral("NAME"));
     ASSERT_NE(name, nullptr);
-    customer->CurrentEdit = name;
+    customer->SetCurrentField(name);
     for (const auto& [mask, code] : std::initializer_list<std::pair<const char*, const char*>>{
              {"Z__", "Z08"}, {"Q___", "Q001"}, {"A'__", "A'01"}}) {
         name->SetEditorText(QString::fromUtf8(mask));
@@ -214,7 +214,7 @@ TEST_F(FormFieldValues, FillFromMaskGivesTheEditedFieldTheNextCode)
         EXPECT_EQ(name->EditorText(), QString::fromUtf8(code)) << mask;
         EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     }
-    customer->CurrentEdit = nullptr;
+    customer->SetCurrentField(nullptr);
 }
 
 TEST_F(FormFieldValues, ScriptsFillTheItemListsOfFields)

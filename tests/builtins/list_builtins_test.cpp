@@ -96,7 +96,7 @@ TEST_F(ListBuiltins, LocatorsFindAcrossPagesUntilSwitchedOff)
     EXPECT_EQ(current(*list), "Customer 47");
 
     EXPECT_EQ(run("call DisableLocators()"), "");
-    EXPECT_TRUE(list->LocatorsOff);
+    EXPECT_TRUE(list->LocatorsOff());
     EXPECT_FALSE(list->SearchField(0)->Enabled());
     list->SearchField(0)->SetText("Customer 12");
     EXPECT_EQ(current(*list), "Customer 47");
@@ -190,7 +190,7 @@ TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Rows()->recordCount(), 10003);
-    list->Columns[1].Alignment = 1;
+    list->Desc.Columns[1].Alignment = 1;
     list->Navigate(list_move::LineDown);
     EXPECT_EQ(run("call CreateSheet()"), "");
     // The rows are back on the user's record.

@@ -89,7 +89,7 @@ TEST_F(ListEditBuiltins, PasteProtectionAndTheBrowseFilter)
     EXPECT_EQ(list->Rows()->recordCount(), 3);
 
     // No group holds the focus: the line commands change nothing.
-    form->CurrentEdit = nullptr;
+    form->SetCurrentField(nullptr);
     EXPECT_EQ(run(QStringLiteral("call BrowseEditInsert()\ncall BrowseEditUp()\ncall BrowseEditDown()\n"
                                  "call BrowseEditDelete()\ncall BrowseDragDrop()")),
               "");

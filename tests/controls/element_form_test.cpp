@@ -62,13 +62,13 @@ protected:
             spec.Groups[0].DisplayType = 1;
         {
             const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
-            auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
+            auto* panel = dynamic_cast<TDPanel*>(built->DataGroups()[0]->View());
             if (mode == TTask::ptBrowse) {
-                auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups[0], *panel));
+                auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups()[0], *panel));
                 TListColumn column;
                 column.DataField = column.Caption = QStringLiteral("NAME");
                 column.Width = 120;
-                list->Columns.push_back(column);
+                list->Desc.Columns.push_back(column);
             }
             auto* label = new TLabel1(panel);
             label->SetParent(panel);
@@ -98,7 +98,7 @@ TEST_F(ElementFormTest, AFormFileCreatesItsElementsWhereTheyStand)
 {
     TDForm* form = openWithElements(TTask::ptBrowse, 11, {"ptBrowse", "ELEMENTS.FM", "WORK.CUSTOMER"});
     ASSERT_NE(form, nullptr);
-    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
+    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups()[0]->View());
     ASSERT_NE(panel, nullptr);
     auto* label = test::FindOwned<TLabel1>(*panel);
     ASSERT_NE(label, nullptr);
@@ -143,7 +143,7 @@ TEST_F(ElementFormTest, SampleFormsWriteBackByteForByte)
         copy.close();
         // Read as a browse, which keeps the panels' measures as stored.
         TDForm form(nullptr, runtime.get());
-        form.Task = TTask::ptBrowse;
+        form.SetMode(TTask::ptBrowse);
         LoadFormResource(form, TTask::ptBrowse, FormFileLocation{dir.path(), QStringLiteral("SAMPLE.FM")}, {}, {});
         TRes again;
         WriteFormStream(form, again, false);
@@ -157,7 +157,7 @@ TEST_F(ElementFormTest, NavigatorButtonsMoveTheDataGroup)
     ASSERT_NE(form, nullptr);
     auto* nav = test::FindOwned<TNav>(*form);
     ASSERT_NE(nav, nullptr);
-    TDataPanel& group = *form->DataGroups[0];
+    TDataPanel& group = *form->DataGroups()[0];
     auto name = [&group] { return group.MainRows()->findField("NAME")->asString(); };
     const QString first = name();
     nav->Button(2)->Click();  // next record

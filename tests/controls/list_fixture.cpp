@@ -41,17 +41,17 @@ TDList* ListFixture::openBrowse(const std::vector<ListColumnSpec>& columns, cons
     spec.Groups.push_back(group);
     {
         const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
-        auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
-        auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups[0], *panel));
+        auto* panel = dynamic_cast<TDPanel*>(built->DataGroups()[0]->View());
+        auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups()[0], *panel));
         list->SetName(QStringLiteral("List1"));
-        list->FixedRowCount = 11;
+        list->Desc.FixedRowCount = 11;
         for (const ListColumnSpec& c : columns) {
             TListColumn column;
             column.DataField = c.field;
             column.Caption = c.field;
             column.Format = c.format;
             column.Width = 120;
-            list->Columns.push_back(column);
+            list->Desc.Columns.push_back(column);
         }
         SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTB.FM")), false);
     }

@@ -59,16 +59,16 @@ protected:
         spec.Groups.push_back(group);
         {
             const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));
-            built->DataGroups[0]->LocalData = 1;
-            auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
-            auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups[0], *panel));
-            list->FixedRowCount = 11;
+            built->DataGroups()[0]->LocalData = 1;
+            auto* panel = dynamic_cast<TDPanel*>(built->DataGroups()[0]->View());
+            auto* list = static_cast<TDList*>(runtime->Lists(*built->DataGroups()[0], *panel));
+            list->Desc.FixedRowCount = 11;
             for (const char* field : {"NAME", "CITY", "CUST_ID"}) {
                 TListColumn column;
                 column.DataField = QLatin1String(field);
                 column.Caption = column.DataField;
                 column.Width = 120;
-                list->Columns.push_back(column);
+                list->Desc.Columns.push_back(column);
             }
             SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTL.FM")), false);
         }
@@ -96,9 +96,9 @@ protected:
         writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
         form = open({QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
                      QStringLiteral("1"), QStringLiteral("1=CUST_ID")});
-        if (!form || form->DataGroups[0]->Children().size() != 1)
+        if (!form || form->DataGroups()[0]->Children().size() != 1)
             return nullptr;
-        auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->Children()[0]->View());
+        auto* panel = dynamic_cast<TDPanel*>(form->DataGroups()[0]->Children()[0]->View());
         return panel ? dynamic_cast<TDList*>(FindGroupList(*panel)) : nullptr;
     }
     static QStringList shownNames(TDList& list)
@@ -190,7 +190,7 @@ TEST_F(ListLocal, ALocalDataListSortsInMemoryKeepingTheCurrentRecordAndTheFilter
     const QString current = list->Rows()->findField("NAME")->asString();
     ASSERT_EQ(current, "Customer 06");
     list->SortByColumn(1);  // CITY, ascending
-    EXPECT_EQ(list->Columns[1].SortState, 1);
+    EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
     EXPECT_EQ(list->Rows()->recordCount(), filtered);
     QStringList cities;
     for (int row = list->TopDataRow(); row < list->TopDataRow() + list->FilledRows(); ++row)
@@ -202,7 +202,7 @@ TEST_F(ListLocal, ALocalDataListSortsInMemoryKeepingTheCurrentRecordAndTheFilter
     EXPECT_EQ(list->Grid()->Cells(1, list->CursorRow()), current);
     // A second click on a "Local Data" list sorts ascending again.
     list->SortByColumn(1);
-    EXPECT_EQ(list->Columns[1].SortState, 1);
+    EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
 }
 
 // The lines of a record (a child group of display type 1 in the form file) are edited in
@@ -217,7 +217,7 @@ TEST_F(ListLocal, TheLinesOfARecordFormAreEditedInTheirListFromTheFormFile)
     ASSERT_EQ(list->FilledRows(), 2);
     int note = 0;
     for (int c = 0; c < list->ColCount(); ++c)
-        if (list->Columns[size_t(c)].DataField == u"NOTE")
+        if (list->Desc.Columns[size_t(c)].DataField == u"NOTE")
             note = c + 1;
     ASSERT_GT(note, 0);
     const int top = list->TopDataRow();
@@ -231,7 +231,7 @@ TEST_F(ListLocal, TheLinesOfARecordFormAreEditedInTheirListFromTheFormFile)
     field->Editor()->KeyDown(enter, 0);
     EXPECT_FALSE(list->CellEditing());
     EXPECT_EQ(list->Grid()->Cells(note, top), "first, changed");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->IsModified());
     db::Dataset* rows = list->Rows();
     ASSERT_EQ(rows, lines->OfflineRows());
     rows->setRecNo(list->RecordOfRow(top));
@@ -239,7 +239,7 @@ TEST_F(ListLocal, TheLinesOfARecordFormAreEditedInTheirListFromTheFormFile)
     EXPECT_EQ(value("SELECT NOTE FROM ORDERS WHERE ORDER_ID = 1"), "first") << "written when the form saves";
 
     // A computed column: recomputing the form's fields stores it on the current line only.
-    list->Columns[size_t(note - 1)].Function = QStringLiteral("=\"computed\"");
+    list->Desc.Columns[size_t(note - 1)].Function = QStringLiteral("=\"computed\"");
     list->SelectRow(top + 1);
     runtime->LoadEditFields(form, -1);
     rows->setRecNo(list->RecordOfRow(top + 1));
@@ -272,7 +272,7 @@ TEST_F(ListLocal, RowsDraggedOntoTheLinesOfARecordAreAddedThere)
     AppDrag::Begin(picked);
     SendKey(list->Grid(), VK_ESCAPE);
     EXPECT_EQ(AppDrag::Source(), nullptr);
-    record->Modified = false;
+    record->SetModified(false);
 
     AppDrag::Begin(picked);
     TAppMessage release;
@@ -283,7 +283,7 @@ TEST_F(ListLocal, RowsDraggedOntoTheLinesOfARecordAreAddedThere)
     EXPECT_EQ(AppDrag::Source(), nullptr);
     EXPECT_EQ(list->Rows()->recordCount(), 2 + 3);
     EXPECT_EQ(list->FilledRows(), 5);
-    EXPECT_TRUE(record->Modified);
+    EXPECT_TRUE(record->IsModified());
     QStringList notes;
     db::Dataset& rows = *list->Rows();
     for (rows.first(); !rows.eof(); rows.next())
@@ -390,13 +390,13 @@ TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
                 shot = dialog->RenderImage();
             return c.result;
         });
-        ASSERT_TRUE(form->FieldUi.DropDownButton);
-        form->FieldUi.DropDownButton->Click();
+        ASSERT_TRUE(form->FieldUi().DropDownButton);
+        form->FieldUi().DropDownButton->Click();
         EXPECT_EQ(offered, items) << c.text;
         EXPECT_EQ(ticked, c.ticked) << c.text;
         EXPECT_EQ(city->EditorText(), QString::fromUtf8(c.written)) << c.text;
         if (c.result == mrOk) {
-            EXPECT_EQ(form->DataGroups[0]->MainRows()->findField(QStringLiteral("CITY"))->asString(),
+            EXPECT_EQ(form->DataGroups()[0]->MainRows()->findField(QStringLiteral("CITY"))->asString(),
                       QString::fromUtf8(c.written))
                 << c.text;
         }

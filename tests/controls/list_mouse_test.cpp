@@ -96,7 +96,7 @@ TEST_F(ListMouse, ClicksAndDoubleClicksFireTheListEventsInOrder)
     outside.Y = grid.Height() - 2;
     DeliverInput(outside);
     EXPECT_EQ(events, QStringList{});
-    EXPECT_EQ(list->Columns[0].SortState, 1);
+    EXPECT_EQ(list->Desc.Columns[0].SortState, 1);
 }
 
 TEST_F(ListMouse, CtrlClickTogglesTheMarkAndTheHintShowsTheCell)
@@ -151,8 +151,8 @@ TEST_F(ListMouse, TitleClicksSortByOneColumnOrWithShiftByMore)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.orderBy);
         click(grid, step.col, 0, step.shift);
-        EXPECT_EQ(list->Columns[0].SortState, step.nameState);
-        EXPECT_EQ(list->Columns[1].SortState, step.cityState);
+        EXPECT_EQ(list->Desc.Columns[0].SortState, step.nameState);
+        EXPECT_EQ(list->Desc.Columns[1].SortState, step.cityState);
         EXPECT_TRUE(query->SQL.join(u' ').contains(QLatin1String("ORDER BY ") + step.orderBy))
             << query->SQL.join(u' ').toStdString();
         // The current record stays current, on its row, whatever page it is on now.
@@ -171,7 +171,7 @@ TEST_F(ListMouse, ALocalDataGroupAlwaysSortsAscending)
     list->Group()->LocalData = 1;
     for (int i = 0; i < 3; ++i) {
         click(*list->Grid(), 2, 0);
-        EXPECT_EQ(list->Columns[1].SortState, 1);
+        EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
         EXPECT_EQ(list->Grid()->Cells(2, list->TopDataRow()), "Athens");
     }
 }

@@ -150,16 +150,16 @@ TEST_F(ListPaging, TitleClicksSortAscendingThenDescending)
         return list->Grid()->Cells(2, list->TopDataRow());
     };
     list->SortByColumn(1);  // CITY
-    EXPECT_EQ(list->Columns[1].SortState, 1);
+    EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
     EXPECT_EQ(top(), "Athens");
     list->SortByColumn(1);
-    EXPECT_EQ(list->Columns[1].SortState, 2);
+    EXPECT_EQ(list->Desc.Columns[1].SortState, 2);
     EXPECT_EQ(top(), "Patras");
     list->Navigate(list_move::Last);
     list->SortByColumn(1);
     EXPECT_EQ(top(), "Athens");
     list->SortByColumn(0);
-    EXPECT_EQ(list->Columns[1].SortState, 0);
+    EXPECT_EQ(list->Desc.Columns[1].SortState, 0);
     EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Alpha");
     expectCursor(*list, 1);
 }
@@ -169,7 +169,7 @@ TEST_F(ListPaging, AColumnWithoutItsFieldIsLeftOutAndTheUserTold)
     TDList* list = openBrowse({{"NAME", {}}, {"NO_SUCH", {}}, {"CITY", {}}});
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ColCount(), 2);
-    EXPECT_EQ(list->Columns[1].DataField, "CITY");
+    EXPECT_EQ(list->Desc.Columns[1].DataField, "CITY");
     EXPECT_EQ(list->MissingFields(), QStringList{"NO_SUCH"});
     EXPECT_EQ(list->Grid()->Cells(2, list->TopDataRow()), "Athens");
     ASSERT_EQ(user->shown.size(), 1);
@@ -181,7 +181,7 @@ TEST_F(ListPaging, AListWithoutColumnsTakesTheFieldsOfItsRows)
     TDList* list = openBrowse({});
     ASSERT_NE(list, nullptr);
     QStringList fields;
-    for (const TListColumn& c : list->Columns)
+    for (const TListColumn& c : list->Desc.Columns)
         fields << c.DataField;
     EXPECT_EQ(fields, (QStringList{"NAME", "CITY", "COUNTRY_ID"}));  // the key is no column
     EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow() + 1), "Beta");

@@ -147,7 +147,7 @@ TEST_F(ListPainting, AColumnWhoseFormatFailsShowsThePlainValueLoggedOnce)
     // A width past the cap on built texts: the format raises.
     TDList* list = openBrowse({{"NAME", {}}, {"CITY", "%999999999.2f"}});
     ASSERT_NE(list, nullptr);
-    list->Columns[1].Function = QStringLiteral("=1.5*2");  // a number, which the format cannot write
+    list->Desc.Columns[1].Function = QStringLiteral("=1.5*2");  // a number, which the format cannot write
     list->Navigate(list_move::First);
     list->Navigate(list_move::PageDown);
     list->Navigate(list_move::PageDown);

@@ -49,20 +49,20 @@ TEST(ListRecord, WrittenListsReadBackEqual)
         [](TDList&) {},  // the defaults, no columns
         [](TDList& l) {
             l.SetName("Customers");
-            l.SearchFields = 0;
-            l.ShowCaptions = 0;
-            l.HorizontalScroll = 1;
-            l.ListColor = 0x00DAFCFE;
-            l.KeptValue = 7;
-            l.RowHeight = 24;
-            l.ListAlign = 5;
-            l.TitleHeight = 30;
-            l.UseLines = 0;
-            l.WrapText = 0;
-            l.GroupLines = 1;
-            l.CellSelect = 1;
-            l.StretchPercent = 60;
-            l.FixedRowCount = 12;
+            l.Desc.SearchFields = 0;
+            l.Desc.ShowCaptions = 0;
+            l.Desc.HorizontalScroll = 1;
+            l.Desc.ListColor = 0x00DAFCFE;
+            l.Desc.KeptValue = 7;
+            l.Desc.RowHeight = 24;
+            l.Desc.ListAlign = 5;
+            l.Desc.TitleHeight = 30;
+            l.Desc.UseLines = 0;
+            l.Desc.WrapText = 0;
+            l.Desc.GroupLines = 1;
+            l.Desc.CellSelect = 1;
+            l.Desc.StretchPercent = 60;
+            l.Desc.FixedRowCount = 12;
             l.SetBounds(4, 3, 400, 300);
         },
         [](TDList& l) {
@@ -78,15 +78,15 @@ TEST(ListRecord, WrittenListsReadBackEqual)
             full.Group = 1;
             full.Alignment = 1;
             full.Caption = QString(300, u'λ');  // longer than a short string holds
-            l.Columns = {column("CODE", 80), full, column("CITY", 120)};
+            l.Desc.Columns = {column("CODE", 80), full, column("CITY", 120)};
         },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         TDList list(nullptr);
         cases[i](list);
         const auto back = readBack(written(list));
-        if (!list.Columns.empty())
-            list.Columns[1].Caption.truncate(255);
+        if (!list.Desc.Columns.empty())
+            list.Desc.Columns[1].Caption.truncate(255);
         EXPECT_TRUE(back->SameSettings(list)) << "case " << i;
         EXPECT_EQ(written(*back), written(list)) << "case " << i;
     }
@@ -140,11 +140,11 @@ TEST(ListRecord, UnknownItemsAreSkippedAndTheRestReads)
                                   .text(100, "Browse")
                                   .end();
     const auto list = readBack(record);
-    EXPECT_EQ(list->SearchFields, 0);
+    EXPECT_EQ(list->Desc.SearchFields, 0);
     ASSERT_EQ(list->ColCount(), 2);
-    EXPECT_EQ(list->Columns[0].DataField, "CODE");
-    EXPECT_EQ(list->Columns[1].DataField, "NAME");
-    EXPECT_EQ(list->Columns[0].Caption, "");
+    EXPECT_EQ(list->Desc.Columns[0].DataField, "CODE");
+    EXPECT_EQ(list->Desc.Columns[1].DataField, "NAME");
+    EXPECT_EQ(list->Desc.Columns[0].Caption, "");
     EXPECT_EQ(list->Name(), "Browse");
 }
 
@@ -154,15 +154,15 @@ TEST(ListRecord, ColumnsFollowTheColumnCount)
     const auto list =
         readBack(RecordBuilder().int32(6, 3).text(8, "A").text(8, "B").int32(6, 3).int32(9, 0).int32(9, 70).end());
     ASSERT_EQ(list->ColCount(), 3);
-    EXPECT_EQ(list->Columns[0].Caption, "A");
-    EXPECT_EQ(list->Columns[1].Caption, "B");
-    EXPECT_EQ(list->Columns[2].Caption, "");
-    EXPECT_EQ(list->Columns[0].Width, 5);  // a stored 0 reads as 5
-    EXPECT_EQ(list->Columns[1].Width, 70);
+    EXPECT_EQ(list->Desc.Columns[0].Caption, "A");
+    EXPECT_EQ(list->Desc.Columns[1].Caption, "B");
+    EXPECT_EQ(list->Desc.Columns[2].Caption, "");
+    EXPECT_EQ(list->Desc.Columns[0].Width, 5);  // a stored 0 reads as 5
+    EXPECT_EQ(list->Desc.Columns[1].Width, 70);
 
     const auto uniform = readBack(RecordBuilder().int32(6, 2).int32(9, 10).int32(9, 20).int32(53, 80).end());
-    EXPECT_EQ(uniform->Columns[0].Width, 80);
-    EXPECT_EQ(uniform->Columns[1].Width, 80);
+    EXPECT_EQ(uniform->Desc.Columns[0].Width, 80);
+    EXPECT_EQ(uniform->Desc.Columns[1].Width, 80);
 }
 
 TEST(ListRecord, AnEmptyRecordGivesTheDefaults)
@@ -170,7 +170,7 @@ TEST(ListRecord, AnEmptyRecordGivesTheDefaults)
     const auto list = readBack(RecordBuilder().end());
     EXPECT_TRUE(list->SameSettings(TDList(nullptr)));
     const auto noBox = readBack(RecordBuilder().raw(55, QByteArray(1, '\0')).end());
-    EXPECT_EQ(noBox->CaptionHeight, 0);
+    EXPECT_EQ(noBox->Desc.CaptionHeight, 0);
 }
 
 TEST(ListRecord, FirstVersionRecordsHoldTwoByteIntegers)
@@ -178,10 +178,10 @@ TEST(ListRecord, FirstVersionRecordsHoldTwoByteIntegers)
     const auto list = readBack(
         RecordBuilder().int16(6, 2).int16(9, 120).int16(9, 60).int16(26, 22).int16(54, 9).text(100, "Old").end(), 1);
     ASSERT_EQ(list->ColCount(), 2);
-    EXPECT_EQ(list->Columns[0].Width, 120);
-    EXPECT_EQ(list->Columns[1].Width, 60);
-    EXPECT_EQ(list->RowHeight, 22);
-    EXPECT_EQ(list->FixedRowCount, 9);
+    EXPECT_EQ(list->Desc.Columns[0].Width, 120);
+    EXPECT_EQ(list->Desc.Columns[1].Width, 60);
+    EXPECT_EQ(list->Desc.RowHeight, 22);
+    EXPECT_EQ(list->Desc.FixedRowCount, 9);
     EXPECT_EQ(list->Name(), "Old");
 }
 

@@ -36,7 +36,7 @@ protected:
     }
     static TDList* gridList(TDForm* form)
     {
-        return form->FieldUi.OpenList ? dynamic_cast<TDList*>(form->FieldUi.OpenList->ListControl()) : nullptr;
+        return form->FieldUi().OpenList ? dynamic_cast<TDList*>(form->FieldUi().OpenList->ListControl()) : nullptr;
     }
     // The rows the grid shows: each row's cells side by side.
     static QStringList shown(TDList* list)
@@ -66,9 +66,9 @@ TEST_F(GridDropDown, TypingShowsTheGridAndEnterFillsEveryFieldOfTheRecord)
     TDList* list = gridList(form);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(shown(list), (QStringList{"Ab%sign|AP", "Ab'quote|AQ", "Ab_under|AU", "Aberdonia|ABD", "Abkhazia|AB"}));
-    ASSERT_NE(form->SelectionListPanel.get(), nullptr);
-    EXPECT_TRUE(form->SelectionListPanel->Visible());
-    EXPECT_GE(form->SelectionListPanel->Top(), country->Top() + country->Height());
+    ASSERT_NE(form->SelectionListPanel(), nullptr);
+    EXPECT_TRUE(form->SelectionListPanel()->Visible());
+    EXPECT_GE(form->SelectionListPanel()->Top(), country->Top() + country->Height());
 
     QDir().mkpath(outputFolder());
     const QImage shot = form->RenderImage();
@@ -79,12 +79,12 @@ TEST_F(GridDropDown, TypingShowsTheGridAndEnterFillsEveryFieldOfTheRecord)
     EXPECT_TRUE(press(*country, Down));
     EXPECT_EQ(currentName(list), "Ab_under");
     EXPECT_TRUE(press(*country, Enter));
-    EXPECT_FALSE(form->FieldUi.ListOpen());
-    EXPECT_EQ(form->SelectionListPanel.get(), nullptr);
+    EXPECT_FALSE(form->FieldUi().ListOpen());
+    EXPECT_EQ(form->SelectionListPanel(), nullptr);
     EXPECT_EQ(country->EditorText(), "Ab_under");
     EXPECT_EQ(code->EditorText(), "AU");
     EXPECT_EQ(storedCountry(form), "8");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->IsModified());
 }
 
 // What the user types is a LIKE pattern bound as a parameter; the grid shows what it
@@ -105,9 +105,9 @@ TEST_F(GridDropDown, SearchTextIsBoundAndEscRestores)
         for (const QString& line : shown(list))
             names << line.section(u'|', 0, 0);
         EXPECT_EQ(names, c.names) << c.typed;
-        EXPECT_FALSE(form->FieldUi.ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_FALSE(form->FieldUi().ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
         EXPECT_TRUE(press(*country, Esc));
-        EXPECT_FALSE(form->FieldUi.ListOpen());
+        EXPECT_FALSE(form->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Greece");
         EXPECT_EQ(field(form, "CODE")->EditorText(), "GR");
         EXPECT_EQ(storedCountry(form), "1");
@@ -121,14 +121,14 @@ TEST_F(GridDropDown, PanelKeysAndADoubleClickChoose)
     TDForm* form = openCustomer({}, QStringLiteral("2"));
     TEdit1* country = field(form, "CNAME");
     FieldEnter(*country);
-    ASSERT_TRUE(form->FieldUi.DropDownButton);
-    form->FieldUi.DropDownButton->Click();  // the whole list, on the record's row
+    ASSERT_TRUE(form->FieldUi().DropDownButton);
+    form->FieldUi().DropDownButton->Click();  // the whole list, on the record's row
     TDList* list = gridList(form);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Rows()->recordCount(), 9);
     EXPECT_EQ(currentName(list), "Cyprus");
 
-    TDPanel* panel = form->SelectionListPanel.get();
+    TDPanel* panel = form->SelectionListPanel();
     ASSERT_NE(panel, nullptr);
     auto key = [&](quint16 code) {
         TAppMessage m{TAppMessageKind::KeyDown, code};
@@ -140,17 +140,17 @@ TEST_F(GridDropDown, PanelKeysAndADoubleClickChoose)
     EXPECT_EQ(currentName(list), "Ab%sign");  // the rows in name order
     EXPECT_TRUE(key(VK_DOWN));
     EXPECT_TRUE(key(VK_RETURN));
-    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(country->EditorText(), "Ab'quote");
     EXPECT_EQ(storedCountry(form), "6");
 
-    form->FieldUi.DropDownButton->Click();
+    form->FieldUi().DropDownButton->Click();
     list = gridList(form);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(currentName(list), "Ab'quote");
     list->SelectRow(list->CursorRow() + 2);
     list->Grid()->OnDblClick(list->Grid());
-    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(country->EditorText(), "Aberdonia");
     EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
 }
@@ -193,7 +193,7 @@ TEST_F(GridDropDown, ValueListsOfAPlainField)
         type(*city, QString::fromLatin1(c.typed));
         TDList* list = gridList(form);
         ASSERT_NE(list, nullptr) << c.what;
-        EXPECT_EQ(form->FieldUi.ListRows->RowCount(), c.rows.size()) << c.what;
+        EXPECT_EQ(form->FieldUi().ListRows->RowCount(), c.rows.size()) << c.what;
         EXPECT_EQ(shown(list), c.rows.mid(0, list->FilledRows())) << c.what;  // its first page
         if (!c.rows.isEmpty()) {
             if (c.rows.size() > 1) {
@@ -202,13 +202,13 @@ TEST_F(GridDropDown, ValueListsOfAPlainField)
             EXPECT_TRUE(press(*city, Enter));
             EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.chosen)) << c.what;
             EXPECT_EQ(city->Source().GetFieldText(), QString::fromLatin1(c.chosen)) << c.what;
-            EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
+            EXPECT_EQ(form->DataGroups().front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
                       QString::fromLatin1(c.chosen));
         } else {
             EXPECT_TRUE(press(*city, Esc));
             EXPECT_EQ(city->EditorText(), "Athens") << c.what;
         }
-        EXPECT_FALSE(form->FieldUi.ListOpen());
+        EXPECT_FALSE(form->FieldUi().ListOpen());
         runtime->CloseForm(form, FormCloseRequest{});
     }
 }

@@ -28,7 +28,7 @@ protected:
             auto* form = static_cast<TDForm*>(call.form);
             const bool formsSession = form && call.session && call.session == form->Session();
             ran << QStringLiteral("call Note(\"%1\") @%2")
-                       .arg(call.args.at(0), formsSession ? form->FormTitle : QStringLiteral("another session"));
+                       .arg(call.args.at(0), formsSession ? form->Desc.FormTitle : QStringLiteral("another session"));
         });
     }
     void TearDown() override

@@ -51,8 +51,8 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 
     FieldEnter(*country);
     type(*country, QStringLiteral("ab%"));
-    ASSERT_TRUE(form->FieldUi.ListOpen());
-    EXPECT_EQ(form->FieldUi.LookupField.get(), country);
+    ASSERT_TRUE(form->FieldUi().ListOpen());
+    EXPECT_EQ(form->FieldUi().LookupField.get(), country);
     EXPECT_EQ(listed(form), (QStringList{"Ab%sign", "Ab'quote", "Ab_under", "Aberdonia", "Abkhazia"}));
 
     // A screenshot of the open list over the form.
@@ -65,12 +65,12 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
     EXPECT_TRUE(press(*country, Down));
     EXPECT_TRUE(press(*country, Down));  // the third row, "Ab_under"
     EXPECT_TRUE(press(*country, Enter));
-    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(country->EditorText(), "Ab_under");
     EXPECT_EQ(code->EditorText(), "AU");
     EXPECT_EQ(country->Source().ValueText, "8");
     EXPECT_EQ(storedCountry(form), "8");
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->IsModified());
 }
 
 // What the user types is a LIKE pattern bound as a parameter: "%" and "_" are wildcards,
@@ -85,12 +85,12 @@ TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
         FieldEnter(*country);
         type(*country, QString::fromLatin1(c.typed));
         EXPECT_EQ(listed(form), c.names) << c.typed;
-        ASSERT_TRUE(form->FieldUi.ListRows);
-        EXPECT_FALSE(form->FieldUi.ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
-        EXPECT_TRUE(form->FieldUi.ListRows->SqlText().contains(QStringLiteral("LIKE :SEARCH")));
+        ASSERT_TRUE(form->FieldUi().ListRows);
+        EXPECT_FALSE(form->FieldUi().ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_TRUE(form->FieldUi().ListRows->SqlText().contains(QStringLiteral("LIKE :SEARCH")));
         // Esc dismisses the list and gives the field back its record's text.
         EXPECT_TRUE(press(*country, Esc));
-        EXPECT_FALSE(form->FieldUi.ListOpen());
+        EXPECT_FALSE(form->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Greece");
         EXPECT_EQ(storedCountry(form), "1");
         runtime->CloseForm(form, FormCloseRequest{});
@@ -103,7 +103,7 @@ TEST_F(FieldUi, LeavingALookupWithoutAChoiceShowsTheRecordAgain)
     TEdit1* country = field(form, "CNAME");
     FieldEnter(*country);
     type(*country, QStringLiteral("Cy"));
-    ASSERT_TRUE(form->FieldUi.ListOpen());
+    ASSERT_TRUE(form->FieldUi().ListOpen());
     press(*country, Esc);
     country->Editor()->SetText(QStringLiteral("Cyp"));  // typed, no list, left
     FieldExit(*country);
@@ -116,13 +116,14 @@ TEST_F(FieldUi, DropDownButtonOpensTheWholeListOnTheCurrentRow)
     TDForm* form = openCustomer({}, QStringLiteral("2"));
     TEdit1* country = field(form, "CNAME");
     FieldEnter(*country);
-    ASSERT_TRUE(form->FieldUi.DropDownButton);
-    form->FieldUi.DropDownButton->Click();
-    ASSERT_TRUE(form->FieldUi.ListOpen());
+    ASSERT_TRUE(form->FieldUi().DropDownButton);
+    form->FieldUi().DropDownButton->Click();
+    ASSERT_TRUE(form->FieldUi().ListOpen());
     EXPECT_EQ(listed(form).size(), 9);
-    EXPECT_EQ(form->FieldUi.ListRows->Value(form->FieldUi.OpenList->CurrentRow(), QStringLiteral("CNAME")), "Cyprus");
-    form->FieldUi.DropDownButton->Click();  // a second click takes the row
-    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_EQ(form->FieldUi().ListRows->Value(form->FieldUi().OpenList->CurrentRow(), QStringLiteral("CNAME")),
+              "Cyprus");
+    form->FieldUi().DropDownButton->Click();  // a second click takes the row
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
 }
 
@@ -132,12 +133,12 @@ TEST_F(FieldUi, DoubleClickInThePlainListChooses)
     TEdit1* country = field(form, "CNAME");
     FieldEnter(*country);
     type(*country, QStringLiteral("Cy"));
-    ASSERT_TRUE(form->FieldUi.ListOpen());
-    auto* list = dynamic_cast<TListBox*>(form->FieldUi.OpenList->ListControl());
+    ASSERT_TRUE(form->FieldUi().ListOpen());
+    auto* list = dynamic_cast<TListBox*>(form->FieldUi().OpenList->ListControl());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Items()->List(), QStringList{"Cyprus  |  CY"});
     list->OnDblClick(list);
-    EXPECT_FALSE(form->FieldUi.ListOpen());
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
     EXPECT_FALSE(list->Visible());
 }
@@ -169,20 +170,20 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
         "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1\"\") call Terminate(\"\"=COUNTRY_ID\")");
 
     FieldEnter(*country);
-    ASSERT_TRUE(form->FieldUi.EllipsisButton);
-    form->FieldUi.EllipsisButton->Click();
+    ASSERT_TRUE(form->FieldUi().EllipsisButton);
+    form->FieldUi().EllipsisButton->Click();
     TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->Task, TTask::ptEdit);
-    EXPECT_EQ(opened->DataGroups.front()->GetFieldText(QStringLiteral("CNAME")), "Greece");
-    EXPECT_TRUE(form->FieldUi.ForeignFormFlag);
+    EXPECT_EQ(opened->Mode(), TTask::ptEdit);
+    EXPECT_EQ(opened->DataGroups().front()->GetFieldText(QStringLiteral("CNAME")), "Greece");
+    EXPECT_TRUE(form->FieldUi().ForeignFormFlag);
 
     // The country form was saved with another record: its key comes back.
     ReturnForeignKey(*form, QStringLiteral("4"));
     EXPECT_EQ(country->EditorText(), "Albania");
     EXPECT_EQ(field(form, "CODE")->EditorText(), "AL");
     EXPECT_EQ(storedCountry(form), "4");
-    EXPECT_FALSE(form->FieldUi.ForeignFormFlag);
+    EXPECT_FALSE(form->FieldUi().ForeignFormFlag);
 }
 
 // A customer without a country: "..." appends a country, and the key the save reports
@@ -208,10 +209,10 @@ TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
     EXPECT_EQ(country->EditorText(), "");
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
     FieldEnter(*country);
-    form->FieldUi.EllipsisButton->Click();
+    form->FieldUi().EllipsisButton->Click();
     TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->Task, TTask::ptAppend);
+    EXPECT_EQ(opened->Mode(), TTask::ptAppend);
     FormCloseRequest save;
     save.Save = true;
     EXPECT_TRUE(runtime->CloseForm(opened, save));
@@ -240,7 +241,7 @@ TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
     name->Editor()->SetText(QStringLiteral("Alphas"));
     EXPECT_EQ(events, QStringList{"Alphas"});
     FieldExit(*name);
-    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("NAME"))->asString(), "Alphas");
+    EXPECT_EQ(form->DataGroups().front()->OfflineRows()->findField(QStringLiteral("NAME"))->asString(), "Alphas");
 }
 
 // Typing on the third record line of a customer without orders appends three order rows,
@@ -471,7 +472,7 @@ TEST_F(FieldUi, PasteAndTypingFilters)
         if (!handled)
             FieldKeyUp(*name, up, upHandled);
         EXPECT_EQ(name->EditorText(), QString::fromLatin1(c.shown)) << c.what;
-        EXPECT_EQ(form->FieldUi.Beeps, c.beeps) << c.what;
+        EXPECT_EQ(form->FieldUi().Beeps, c.beeps) << c.what;
         if (!c.disabled) {
             EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown)) << c.what;
         }
@@ -501,7 +502,8 @@ TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
     EXPECT_TRUE(form->RenderImage().save(QDir(outputFolder()).filePath(QStringLiteral("field_enlarged.png"))));
     form->FocusControl(country->Editor());  // the user moves on
     EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()), designed);
-    EXPECT_EQ(form->DataGroups.front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(), "Athens Centre");
+    EXPECT_EQ(form->DataGroups().front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
+              "Athens Centre");
 
     // A field with a drop-down button leaves the button's room.
     EXPECT_EQ(country->EditorControl()->Width(), 2 * country->Width() - (2 * country->Height() - 1));
@@ -540,13 +542,13 @@ TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
     type(*name, QStringLiteral("A"), 'A');
     type(*name, QString(), Backspace);
     type(*name, QStringLiteral("A"), Left);
-    EXPECT_EQ((std::array{form->FieldUi.TypedKeys, form->FieldUi.Backspaces, form->FieldUi.OtherKeys}),
+    EXPECT_EQ((std::array{form->FieldUi().TypedKeys, form->FieldUi().Backspaces, form->FieldUi().OtherKeys}),
               (std::array{2, 1, 0}));  // Left (37) counts with the typed keys
     name->TabNumber = -1;
     EXPECT_FALSE(press(*name, Tab));  // navigation passes a disabled field
     EXPECT_FALSE(press(*name, Down));
     EXPECT_TRUE(press(*name, 'X'));
-    EXPECT_EQ(form->FieldUi.Beeps, 1);
+    EXPECT_EQ(form->FieldUi().Beeps, 1);
 }
 
 // The multi-select button lists the column's values with check marks; the ticked ones
@@ -584,8 +586,8 @@ TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
             return c.result;
         });
         FieldEnter(*city);
-        ASSERT_TRUE(form->FieldUi.DropDownButton);
-        form->FieldUi.DropDownButton->Click();
+        ASSERT_TRUE(form->FieldUi().DropDownButton);
+        form->FieldUi().DropDownButton->Click();
         EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.filter));
     }
     ui::SetModalHandler(nullptr);

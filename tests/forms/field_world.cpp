@@ -139,7 +139,7 @@ bool FieldWorld::press(TEdit1& f, quint16 key, TShiftState shift)
 QStringList FieldWorld::listed(TDForm* form)
 {
     QStringList names;
-    FieldLookupRows* rows = form->FieldUi.ListRows.get();
+    FieldLookupRows* rows = form->FieldUi().ListRows.get();
     for (int row = 0; rows && row < rows->RowCount(); ++row)
         names << rows->Value(row, QStringLiteral("CNAME"));
     return names;
@@ -147,7 +147,7 @@ QStringList FieldWorld::listed(TDForm* form)
 
 QString FieldWorld::storedCountry(TDForm* form)
 {
-    db::Dataset* rows = form->DataGroups.front()->OfflineRows();
+    db::Dataset* rows = form->DataGroups().front()->OfflineRows();
     return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
 }
 

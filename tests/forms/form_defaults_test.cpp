@@ -136,7 +136,7 @@ protected:
         app.User = naming;
         // The customer form whose first group names its default file.
         const std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
-        form->DataGroups.front()->DefaultValues = QStringLiteral("CUSTOMER0.DF");
+        form->DataGroups().front()->DefaultValues = QStringLiteral("CUSTOMER0.DF");
         SaveFormResource(*form, dir.filePath(QStringLiteral("CUSTOMER_E.FM")), false);
     }
     static QStringList texts(TDForm& form)
@@ -157,7 +157,7 @@ TEST_F(FormDefaults, ValuesSavedFromAFormStartTheNextNewRecord)
     EXPECT_EQ(texts(*source), QStringList({"Beta", "Nicosia", "Cyprus"}));
     // Typed but not yet left: the field's text is saved too.
     source->FocusField(*source->FindFieldEdit(QStringLiteral("CITY")));
-    source->CurrentEdit->SetEditorText(QStringLiteral("Λεμεσός"));
+    source->CurrentEdit()->SetEditorText(QStringLiteral("Λεμεσός"));
     ASSERT_TRUE(SaveFormDefaults(*source));
     EXPECT_EQ(naming->proposed, QStringList{"CUSTOMER0.DF"});  // the group's own name
     runtime->CloseForm(source, {});
@@ -212,7 +212,7 @@ TEST_F(FormDefaults, AFormWithoutANameProposesOneForItsPageAndKeepsIt)
 
     naming->answer = QString();  // cancelled: nothing written, nothing kept
     EXPECT_FALSE(SaveFormDefaults(*form));
-    EXPECT_EQ(form->DataGroups[1]->DefaultValues, QString());
+    EXPECT_EQ(form->DataGroups()[1]->DefaultValues, QString());
 
     naming->answer = QStringLiteral("=");
     ASSERT_TRUE(SaveFormDefaults(*form));
@@ -222,8 +222,8 @@ TEST_F(FormDefaults, AFormWithoutANameProposesOneForItsPageAndKeepsIt)
     // The name went into the form file with the page's group.
     TDForm* again = open(arguments);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->DataGroups[1]->DefaultValues, "ORDERS1.DF");
-    EXPECT_EQ(again->DataGroups[0]->DefaultValues, QString());
+    EXPECT_EQ(again->DataGroups()[1]->DefaultValues, "ORDERS1.DF");
+    EXPECT_EQ(again->DataGroups()[0]->DefaultValues, QString());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
     std::unique_ptr<TDForm> read(const QString& name, TTask mode = TTask::ptEdit)
     {
         auto form = std::make_unique<TDForm>(nullptr, runtime.get());
-        form->Task = mode;
+        form->SetMode(mode);
         LoadFormResource(*form, mode, FormFileLocation{dir.path(), name}, {}, {});
         return form;
     }
@@ -96,10 +96,10 @@ TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
     // (An editing form measures its panels' content when it loads: a browse keeps them.)
     const auto form = load(QStringLiteral("CUSTOMER_E.FM"), TTask::ptBrowse);
     EXPECT_EQ(written(*form), original);
-    EXPECT_EQ(form->FormTitle, "Customer");
+    EXPECT_EQ(form->Desc.FormTitle, "Customer");
     ASSERT_EQ(form->GroupCount(), 1);
-    ASSERT_EQ(form->DataGroups[0]->Children().size(), 1u);
-    TDataPanel* ordersGroup = form->DataGroups[0]->Children()[0];
+    ASSERT_EQ(form->DataGroups()[0]->Children().size(), 1u);
+    TDataPanel* ordersGroup = form->DataGroups()[0]->Children()[0];
     EXPECT_EQ(ordersGroup->LinkExpression, "CUST_ID=CUSTOMER.CUST_ID");
     auto* orders = dynamic_cast<TDPanel*>(ordersGroup->View());
     ASSERT_TRUE(orders);
@@ -126,19 +126,19 @@ TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)
 
     const auto form = load(QStringLiteral("OLD.FM"));
     EXPECT_EQ(form->Top(), 77);
-    EXPECT_EQ(form->FormTitle, "Old");
-    ASSERT_FALSE(form->CodeLines.isEmpty());
-    EXPECT_EQ(form->CodeLines.first(), "lib");
+    EXPECT_EQ(form->Desc.FormTitle, "Old");
+    ASSERT_FALSE(form->Desc.CodeLines.isEmpty());
+    EXPECT_EQ(form->Desc.CodeLines.first(), "lib");
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_End")));
 
     // Written back it is a version-4 file of the current layout: no tag 16.
     writeBytes(QStringLiteral("OLD2.FM"), written(*form));
     const auto again = load(QStringLiteral("OLD2.FM"));
-    EXPECT_EQ(again->FileVersion, 4);
+    EXPECT_EQ(again->Desc.FileVersion, 4);
     EXPECT_EQ(again->Top(), 77);
-    EXPECT_TRUE(again->OldEndLines.isEmpty());
-    EXPECT_EQ(again->CodeLines, form->CodeLines);
+    EXPECT_TRUE(again->Desc.OldEndLines.isEmpty());
+    EXPECT_EQ(again->Desc.CodeLines, form->Desc.CodeLines);
 }
 
 // From version 3 on the code records are the form's own code; before, they are the old
@@ -176,7 +176,7 @@ TEST_F(FormFile, OverlaysChangeTagsAndAddCodeAfterTheFormFile)
     writeBytes(QStringLiteral("EE_PLAIN.FR"), moreCode->Memory());
 
     const auto form = load(QStringLiteral("PLAIN.FM"));
-    EXPECT_EQ(form->FormTitle, "Adapted");
+    EXPECT_EQ(form->Desc.FormTitle, "Adapted");
     // Without a data group the code is compiled after the last overlay: both procedures.
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Prepared")));
@@ -189,7 +189,7 @@ TEST_F(FormFile, ReadingRunsNothingTheOpenCompilesTheCodeAndStartsThePanels)
 
     const auto form = read(QStringLiteral("CUSTOMER_E.FM"));
     EXPECT_EQ(form->GroupCount(), 1);
-    EXPECT_EQ(form->FormCode, nullptr);
+    EXPECT_EQ(form->Code(), nullptr);
     EXPECT_TRUE(events.isEmpty());
 
     CompileReadFormCode(*form);
@@ -209,7 +209,7 @@ TEST_F(FormFile, CodeAnOverlayAddsAfterTheFirstDataGroupIsKeptButNotCompiled)
     const auto form = load(QStringLiteral("CUSTOMER_E.FM"));
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Form_Start")));
     EXPECT_FALSE(form->HasFormEvent(QStringLiteral("Form_Prepared")));
-    EXPECT_EQ(form->CodeLines, (QStringList{"lib", "proc Form_Start(ref)", "end", "proc Form_Prepared()", "end"}));
+    EXPECT_EQ(form->Desc.CodeLines, (QStringList{"lib", "proc Form_Start(ref)", "end", "proc Form_Prepared()", "end"}));
 }
 
 TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
@@ -228,7 +228,7 @@ TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
     writeBytes(QStringLiteral("SKIP.FM"), res->Memory());
 
     const auto form = load(QStringLiteral("SKIP.FM"));
-    EXPECT_EQ(form->FormTitle, "Before");
+    EXPECT_EQ(form->Desc.FormTitle, "Before");
     EXPECT_EQ(form->Width(), 640);
 }
 
@@ -341,7 +341,7 @@ TEST_F(FormFile, AnOldGroupRecordReadsAsAGroupWithItsPanelAndIsWrittenBackInTheC
     for (const char* file : {"OLDGROUP_E.FM", "REWRITTEN_E.FM"}) {
         const auto form = load(QString::fromLatin1(file), TTask::ptBrowse);
         ASSERT_EQ(form->GroupCount(), 1) << file;
-        TDataPanel* group = form->DataGroups[0];
+        TDataPanel* group = form->DataGroups()[0];
         EXPECT_EQ(group->Table, "CUSTOMER");
         EXPECT_EQ(group->Task, TTask::ptEdit);
         TDPanel* panel = form->GroupPanel(0);

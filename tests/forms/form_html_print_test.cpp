@@ -70,7 +70,7 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
     exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Volos', 1)"));
     {
         const std::unique_ptr<TDForm> built(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
-        auto* panel = dynamic_cast<TDPanel*>(built->DataGroups[0]->View());
+        auto* panel = dynamic_cast<TDPanel*>(built->DataGroups()[0]->View());
         ASSERT_TRUE(panel);
         const auto add = [&](int type, const QString& name, int left, int top) {
             auto* shape = new TShape1(built.get());
@@ -89,7 +89,7 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
         runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"), QStringLiteral("WORK.CUSTOMER"),
                             QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
     ASSERT_TRUE(form);
-    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups[0]->View());
+    auto* panel = dynamic_cast<TDPanel*>(form->DataGroups()[0]->View());
     ASSERT_TRUE(panel);
     std::vector<TShape1*> shapes;
     for (int i = 0; i < panel->ControlCount(); ++i)

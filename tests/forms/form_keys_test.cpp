@@ -51,7 +51,7 @@ TEST_F(FormKeys, EnterTabAndArrowsStepByTabNumber)
     TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);
     // The open service puts the focus on the first field.
-    EXPECT_EQ(nameOf(form->CurrentEdit), "NAME@-1");
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "NAME@-1");
 
     const struct {
         const char* from;
@@ -71,16 +71,16 @@ TEST_F(FormKeys, EnterTabAndArrowsStepByTabNumber)
         TEdit1* start = field(*form, QString::fromLatin1(c.from));
         ASSERT_TRUE(start && form->FocusField(*start)) << c.from;
         press(c.key, c.shift);
-        EXPECT_EQ(nameOf(form->CurrentEdit), QString::fromLatin1(c.reached) + QStringLiteral("@-1"))
+        EXPECT_EQ(nameOf(form->CurrentEdit()), QString::fromLatin1(c.reached) + QStringLiteral("@-1"))
             << c.from << " key " << c.key;
-        EXPECT_EQ(form->ActiveControl(), form->CurrentEdit->Editor()) << c.from << " key " << c.key;
+        EXPECT_EQ(form->ActiveControl(), form->CurrentEdit()->Editor()) << c.from << " key " << c.key;
     }
 
     // A field whose editor is hidden is not a target: Tab leaves the focus where it is.
     field(*form, QStringLiteral("CITY"))->Editor()->SetVisible(false);
     form->FocusField(*field(*form, QStringLiteral("NAME")));
     press(VK_TAB);
-    EXPECT_EQ(nameOf(form->CurrentEdit), "NAME@-1");
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "NAME@-1");
 }
 
 TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
@@ -103,8 +103,8 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
     TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
     ASSERT_TRUE(form);
-    ASSERT_EQ(form->DataGroups.front()->Children().size(), 1u);
-    TDataPanel* orders = form->DataGroups.front()->Children().front();
+    ASSERT_EQ(form->DataGroups().front()->Children().size(), 1u);
+    TDataPanel* orders = form->DataGroups().front()->Children().front();
     auto shown = [&](int line) { return field(*form, QStringLiteral("NOTE"), line)->EditorText(); };
     // The interactive program shows a child group's lines with its parent's; this run has
     // no main window.
@@ -126,7 +126,7 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
     for (const auto& c : cases) {
         ASSERT_TRUE(form->FocusField(*field(*form, QStringLiteral("NOTE"), c.fromLine)));
         press(c.key);
-        EXPECT_EQ(nameOf(form->CurrentEdit), QStringLiteral("NOTE@%1").arg(c.reachedLine))
+        EXPECT_EQ(nameOf(form->CurrentEdit()), QStringLiteral("NOTE@%1").arg(c.reachedLine))
             << "line " << c.fromLine << " key " << c.key;
         EXPECT_EQ(orders->TopLine(), c.topLine) << "line " << c.fromLine << " key " << c.key;
         EXPECT_EQ(shown(2), QString::fromLatin1(c.lastLineShows)) << "line " << c.fromLine << " key " << c.key;
@@ -195,16 +195,16 @@ TEST_F(FormKeys, ADropDownListTakesItsKeysAndGivesTypingBackToTheField)
         listPanel->HandleKeyMessage(m, handled);
         EXPECT_EQ(handled, c.handled) << c.key;
         EXPECT_EQ(list.calls, c.calls) << c.key;
-        EXPECT_EQ(form->CurrentEdit, country) << c.key;
+        EXPECT_EQ(form->CurrentEdit(), country) << c.key;
     }
     // While a list is open, PageDown is not the pager's.
-    form->SelectionListPanel = listPanel;
+    form->SetSelectionListPanel(listPanel);
     TAppMessage pageDown;
     pageDown.Key = VK_NEXT;
     bool handled = false;
     form->HandleKeyMessage(pageDown, handled);
     EXPECT_FALSE(handled);
-    form->SelectionListPanel = nullptr;
+    form->SetSelectionListPanel(nullptr);
     listPanel->List = nullptr;
 }
 
@@ -242,7 +242,7 @@ TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
     TDForm* form = open({"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER"});
     ASSERT_TRUE(form);
     TDPanel* panel = form->GroupPanel(0);
-    TDataPanel* group = form->DataGroups.front();
+    TDataPanel* group = form->DataGroups().front();
     ASSERT_TRUE(group->BrowseLike());
     group->First();
     GridList grid(*group);
@@ -285,10 +285,10 @@ TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
     // A row without a record: the focus leaves the grid for the field after the current one.
     grid.col = 2;
     grid.row = 4;
-    ASSERT_TRUE(form->CurrentEdit);
-    const int before = form->CurrentEdit->TabNumber;
+    ASSERT_TRUE(form->CurrentEdit());
+    const int before = form->CurrentEdit()->TabNumber;
     tab();
-    EXPECT_EQ(form->CurrentEdit->TabNumber, before + 1);
+    EXPECT_EQ(form->CurrentEdit()->TabNumber, before + 1);
     panel->List = nullptr;
 }
 

@@ -84,13 +84,13 @@ TEST_F(FormOpen, TheStepsOfOpeningAndClosingRunInTheirOrder)
         TDForm* form = open(args(c.mode));
         ASSERT_TRUE(form) << c.mode;
         EXPECT_EQ(events, opening) << c.mode;
-        EXPECT_TRUE(form->Opened);
+        EXPECT_TRUE(form->IsOpened());
         events.clear();
         EXPECT_TRUE(runtime->CloseForm(form, c.close));
         EXPECT_EQ(events, c.closing) << c.mode;
         EXPECT_EQ(openForms(), c.staysOpen ? 1 : 0) << c.mode;
         if (c.staysOpen) {
-            EXPECT_FALSE(form->Saved);  // it may save again
+            EXPECT_FALSE(form->IsSaved());  // it may save again
             runtime->CloseForm(form, {});
         }
     }
@@ -113,9 +113,9 @@ TEST_F(FormOpen, EveryModeWordOpensHeadless)
         TDForm* form = open(args(c.mode));
         EXPECT_EQ(form != nullptr, c.open) << c.mode;
         if (form) {
-            EXPECT_EQ(form->Task, *TaskFromModeWord(QString::fromLatin1(c.mode)));
+            EXPECT_EQ(form->Mode(), *TaskFromModeWord(QString::fromLatin1(c.mode)));
             EXPECT_EQ(form->Visible(), c.shown) << c.mode;
-            if (int(form->Task) < int(TTask::ptSelect)) {  // the caption of the option text, with the mode's word
+            if (int(form->Mode()) < int(TTask::ptSelect)) {  // the caption of the option text, with the mode's word
                 EXPECT_TRUE(form->Caption().startsWith(u"Customer")) << form->Caption().toStdString();
             }
             EXPECT_EQ(form->Tag(), -111);
@@ -138,20 +138,20 @@ TEST_F(FormOpen, ThePendingStepGoesToTheNextFormThatAddsARecordOnce)
     for (const char* mode : {"ptBrowse", "ptEdit", "ptDelete"}) {
         TDForm* form = open(args(mode));
         ASSERT_NE(form, nullptr) << mode;
-        EXPECT_TRUE(form->PendingAppendValue.isEmpty()) << mode;
+        EXPECT_TRUE(form->PendingAppendValue().isEmpty()) << mode;
         EXPECT_TRUE(clicks.PendingStep) << mode;
         runtime->CloseForm(form, {});
     }
     TDForm* adding = open(args("ptAppend"));
     ASSERT_NE(adding, nullptr);
-    EXPECT_EQ(adding->PendingAppendValue, "4711");
+    EXPECT_EQ(adding->PendingAppendValue(), "4711");
     EXPECT_FALSE(clicks.PendingStep);
     EXPECT_TRUE(clicks.PendingStepText.isEmpty());
     runtime->CloseForm(adding, {});
     // Taken once: the next form that adds a record gets none.
     TDForm* next = open(args("ptAppend"));
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(next->PendingAppendValue.isEmpty());
+    EXPECT_TRUE(next->PendingAppendValue().isEmpty());
     runtime->CloseForm(next, {});
 }
 
@@ -169,7 +169,7 @@ TEST_F(FormOpen, EditedDataIsNeverDroppedSilently)
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
     TDForm* form = open(args("ptEdit"));
     ASSERT_TRUE(form);
-    form->Modified = true;  // the user typed into a field
+    form->SetModified(true);  // the user typed into a field
 
     // Asked, the user keeps the form; nobody to ask (a headless run) keeps it too.
     user->answer = false;
@@ -276,7 +276,7 @@ TEST_F(FormOpen, ADocumentCopiedFromOneFormIsPastedIntoANewOne)
     for (TEdit1* field : target->GroupPanel(0)->Fields())
         shown << field->EditorText();
     EXPECT_EQ(shown.mid(0, 2), (QStringList{"Beta", "Nicosia"})) << RunState().LastError.toStdString();
-    EXPECT_EQ(target->DataGroups[0]->GetFieldText(QStringLiteral("NAME")), "Beta");
+    EXPECT_EQ(target->DataGroups()[0]->GetFieldText(QStringLiteral("NAME")), "Beta");
     runtime->CloseForm(target, {});
 }
 
@@ -298,13 +298,13 @@ TEST_F(FormOpen, AModalFormRunsItsModalLoopAndKeepsItsCodeAfterClosing)
     ui::SetModalHandler(nullptr);
     ASSERT_TRUE(form);
     EXPECT_EQ(loops, 1);
-    EXPECT_TRUE(form->ModalForm);
-    EXPECT_FALSE(form->Opened);  // the steps after the modal loop do not run for it
+    EXPECT_TRUE(form->OpenedModal());
+    EXPECT_FALSE(form->IsOpened());  // the steps after the modal loop do not run for it
     EXPECT_EQ(events.last(), "Form_Prepared");
-    TProcedure* code = form->FormCode.get();
+    TProcedure* code = form->Code();
     TCloseAction action = caNone;
     form->FormClose(action);
-    EXPECT_EQ(form->FormCode.get(), code);  // a modal form keeps its code
+    EXPECT_EQ(form->Code(), code);  // a modal form keeps its code
     runtime->CloseForm(form, {});
 }
 
@@ -322,13 +322,13 @@ TEST_F(FormOpen, AFieldTheUserLeftChangedPostsItsTextAndMarksTheForm)
     const std::vector<TEdit1*> fields = form->GroupPanel(0)->Fields();
     ASSERT_EQ(fields.size(), 3u);
     form->FocusControl(fields[0]->Editor());
-    EXPECT_EQ(form->CurrentEdit, fields[0]);
+    EXPECT_EQ(form->CurrentEdit(), fields[0]);
     form->FocusControl(fields[1]->Editor());  // left unchanged: nothing happens
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(form->IsModified());
     fields[1]->SetEditorText(QStringLiteral("Limassol"));
     form->FocusControl(fields[0]->Editor());
-    EXPECT_TRUE(form->Modified);
-    EXPECT_EQ(form->DataGroups[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
+    EXPECT_TRUE(form->IsModified());
+    EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
 
     // Closing without saving asks; the answer "no" keeps the edit.
     user->answer = false;

@@ -174,7 +174,7 @@ TEST_F(FormPages, QueuedOptionsApplyToTheNextFormOnly)
              EXPECT_TRUE(f.TabPager()->Pages(0)->TabVisible());
              EXPECT_FALSE(f.TabPager()->Pages(1)->TabVisible());
          }},
-        {{"DisablePost"}, [](FormPages&, TDForm& f) { EXPECT_TRUE(f.PostDisabled); }},
+        {{"DisablePost"}, [](FormPages&, TDForm& f) { EXPECT_TRUE(f.IsPostDisabled()); }},
         {{"HideWindow"}, [](FormPages&, TDForm& f) { EXPECT_EQ(f.BoundsRect(), Bounds(0, 0, 1, 1)); }},
     };
     for (const auto& c : cases) {
@@ -199,7 +199,7 @@ protected:
     QStringList panelsOf(TDForm& form)
     {
         QStringList captions;
-        if (TToolPanelTab* tab = form.ToolPanelTabs[1])
+        if (TToolPanelTab* tab = form.ToolPanelTab(1))
             for (int i = 0; i < tab->PanelCount(); ++i)
                 captions << tab->Panels(i)->Caption();
         return captions;
@@ -227,8 +227,8 @@ TEST_F(ToolPanels, ARecordFormGetsThePanelsItsModeAndUserAllow)
         ASSERT_TRUE(form) << c.mode;
         EXPECT_EQ(panelsOf(*form), c.panels) << c.mode << " " << c.link;
         if (!c.panels.isEmpty()) {
-            EXPECT_TRUE(form->ToolPanelTabs[1]->Visible());
-            EXPECT_EQ(form->ToolPanelTabs[1]->Align(), alRight);
+            EXPECT_TRUE(form->ToolPanelTab(1)->Visible());
+            EXPECT_EQ(form->ToolPanelTab(1)->Align(), alRight);
         }
         runtime->CloseForm(form, {});
     }
@@ -250,7 +250,7 @@ TEST_F(ToolPanels, ASlidOutPanelFiresItsEventAndOpensTheRecordsBrowse)
                 arguments << call.args.at(i);
             opened << QString::fromLatin1(builtin) + u'(' + arguments.join(u',') + u')';
         });
-    TToolPanelTab* tab = form->ToolPanelTabs[1];
+    TToolPanelTab* tab = form->ToolPanelTab(1);
     ASSERT_TRUE(tab);
     const struct {
         const char* caption;

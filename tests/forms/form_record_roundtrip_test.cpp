@@ -137,7 +137,7 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
          {},
          [](TDForm& host, TRes& in) {
              TDForm form(nullptr, host.Runtime());
-             form.Task = TTask::ptEdit;
+             form.SetMode(TTask::ptEdit);
              ReadFormStream(form, in, TTask::ptEdit, {}, {});
              TRes out;
              WriteFormStream(form, out, false);

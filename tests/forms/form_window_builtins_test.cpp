@@ -50,7 +50,7 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.toStdString());
-        form->Task = c.task;
+        form->SetMode(c.task);
         QString error;
         try {
             engine->RunCommandText(c.command, form, ctx);
@@ -63,7 +63,7 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
             EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
         EXPECT_EQ(runtime->FByResName(QStringLiteral("CUSTOMER_E.FM")), form);
     }
-    form->Task = TTask::ptEdit;
+    form->SetMode(TTask::ptEdit);
     // A report form's print writes no HTML page in place of its report.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("htmlprint.html"))));
 }
@@ -104,18 +104,18 @@ TEST_F(FormWindowBuiltins, WriteConfigOpensTheResourceViewOverTheFormsOwnStore)
     EXPECT_EQ(window->Pages()->ActivePageIndex(), 0);
     EXPECT_TRUE(window->Caption().contains(QStringLiteral("CUSTOMER_B.FM")));
 
-    ASSERT_TRUE(form->ConfigAgent);
+    ASSERT_TRUE(form->ConfigAgent());
     QString resName;
-    ASSERT_TRUE(form->ConfigAgent->GetVar(QStringLiteral("ResName"), resName, 0));
+    ASSERT_TRUE(form->ConfigAgent()->GetVar(QStringLiteral("ResName"), resName, 0));
     EXPECT_EQ(resName, server->ResourceFolder + QStringLiteral("\\CUSTOMER_B.FM.CFG"));
 
     // The store is made once: what the window kept stays for the next opening.
-    form->ConfigAgent->SetVar(QStringLiteral("Query"), QStringLiteral("kept"), 0);
+    form->ConfigAgent()->SetVar(QStringLiteral("Query"), QStringLiteral("kept"), 0);
     TFormConfigWindow* again = WriteFormConfig(*form, false);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->PageNames(), QStringList{QStringLiteral("Query")});
     QString kept;
-    EXPECT_TRUE(form->ConfigAgent->GetVar(QStringLiteral("Query"), kept, 0));
+    EXPECT_TRUE(form->ConfigAgent()->GetVar(QStringLiteral("Query"), kept, 0));
     EXPECT_EQ(kept, QStringLiteral("kept"));
 
     // The window outlives the form it shows and then names none.
@@ -131,7 +131,7 @@ TEST_F(FormWindowBuiltins, WriteConfigOnAnEditFormMakesTheStoreButOpensNothing)
     TDForm* form = openCustomer(TTask::ptEdit);
     ASSERT_TRUE(form);
     EXPECT_EQ(WriteFormConfig(*form, true), nullptr);
-    EXPECT_TRUE(form->ConfigAgent);
+    EXPECT_TRUE(form->ConfigAgent());
 }
 
 }  // namespace

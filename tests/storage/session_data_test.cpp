@@ -12,6 +12,7 @@
 #include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
 #include "storage/zquery.h"
+#include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "storage/ztable.h"
 #include "tests/storage/schema_fixture.h"
@@ -35,11 +36,11 @@ protected:
     void insertCust(const QString& code, const QString& name, const QString& amount)
     {
         TZQuery q(ctx);
-        q.BuilderMode = true;
-        q.BuilderTable = QStringLiteral("CUST");
-        q.InsertFlag = true;
-        q.PairNames = QStringList{"CODE", "NAME", "AMOUNT"};
-        q.PairValues = QStringList{code, name, amount};
+        q.Builder().StartTable(QStringLiteral("CUST"));
+        q.Builder().MarkInsert();
+        q.Builder().AddValue("CODE", code);
+        q.Builder().AddValue("NAME", name);
+        q.Builder().AddValue("AMOUNT", amount);
         q.Execute();
     }
 
@@ -102,16 +103,13 @@ TEST_P(SessionData, BuilderUpdatesByTheFirstKeyCondition)
 {
     insertCust("001", "one", "1");
     TZQuery q(ctx);
-    q.BuilderMode = true;
-    q.BuilderTable = QStringLiteral("CUST");
-    q.UpdateFlag = true;
-    q.KeyNames = QStringList{"CUST_ID"};
-    q.KeyValues = QStringList{"1"};
-    q.PairNames = QStringList{"NAME"};
-    q.PairValues = QStringList{"uno"};
+    q.Builder().StartTable(QStringLiteral("CUST"));
+    q.Builder().MarkUpdate();
+    q.Builder().AddKey("CUST_ID", "1");
+    q.Builder().AddValue("NAME", "uno");
     q.Execute();
-    EXPECT_TRUE(q.PairNames.isEmpty() && q.KeyNames.isEmpty());
-    EXPECT_TRUE(q.UpdateFlag);
+    EXPECT_FALSE(q.Builder().HasPending());
+    EXPECT_TRUE(q.Builder().Updating());
     EXPECT_EQ(column({"SELECT NAME FROM CUST"}), QStringList{"uno"});
 }
 
@@ -458,15 +456,14 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
 {
     TZQuery here(ctx);
     here.UseClientMode();  // hosted here: rows come from the session's own connection
-    EXPECT_FALSE(here.ClientMode);
+    EXPECT_FALSE(here.InClientMode());
 
     server->Local = false;
     TZQuery q(ctx);
     q.UseClientMode();
-    EXPECT_TRUE(q.ClientMode && q.RemoteRows);
-    ASSERT_TRUE(q.PageCache);
-    EXPECT_TRUE(q.ColumnsPending);
-    EXPECT_EQ(q.FirstRow + q.PrevFirstRow + q.LastRow, 3);
+    ASSERT_TRUE(q.InClientMode() && q.Pages());
+    EXPECT_TRUE(q.Pages()->ColumnsPending());
+    EXPECT_EQ(q.Pages()->FirstRow() + q.Pages()->LastRow(), 2);
     q.SQL = QStringList{"SELECT CODE FROM CUST"};
     EXPECT_NO_THROW(q.Activate(true));
     EXPECT_FALSE(q.IsOpen());
@@ -477,16 +474,15 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     QStringList sent;
     RegisterClientModeService({[&](TZQuery& query) {
                                    sent << query.SQL;
-                                   query.PageCache->addFieldDef("CODE", db::FieldType::String, 10);
-                                   query.PageCache->open();
-                                   query.CacheReady = 1;
+                                   query.Pages()->Cache().addFieldDef("CODE", db::FieldType::String, 10);
+                                   query.Pages()->Cache().open();
                                },
                                [&](TZQuery&, const QStringList& lines) { sent << lines; }});
     q.Activate(true);
     EXPECT_TRUE(q.IsOpen());
     q.Close();
     EXPECT_FALSE(q.IsOpen());
-    EXPECT_EQ(q.CacheReady, 0);
+    EXPECT_FALSE(q.Pages()->CacheReady());
     q.SQL = QStringList{"DELETE FROM CUST WHERE NAME & 'x' = 'x'"};
     q.Execute();
     RegisterClientModeService({});

@@ -7,6 +7,7 @@
 #include "platform/base/exception.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
+#include "storage/zquery_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,13 @@ TEST_F(ClientReplies, ColumnsTheCacheCannotHoldAreLeftOutWithTheirValues)
     q->Activate(true);
     ASSERT_TRUE(q->IsOpen()) << q->LastError.toStdString();
     ASSERT_EQ(q->FieldCount(), 2);
-    EXPECT_EQ(q->PageCache->field(0).fieldName(), "ID");
-    EXPECT_EQ(q->PageCache->field(1).fieldName(), "NAME");
+    EXPECT_EQ(q->Pages()->Cache().field(0).fieldName(), "ID");
+    EXPECT_EQ(q->Pages()->Cache().field(1).fieldName(), "NAME");
     q->SetRecNo(7);
-    EXPECT_EQ(q->PageCache->field(0).asString(), "7");
-    EXPECT_EQ(q->PageCache->field(1).asString(), "name-");  // cut to its size
+    EXPECT_EQ(q->Pages()->Cache().field(0).asString(), "7");
+    EXPECT_EQ(q->Pages()->Cache().field(1).asString(), "name-");  // cut to its size
     q->SetRecNo(23);  // a later page: its descriptions are skipped, the values still line up
-    EXPECT_EQ(q->PageCache->field(0).asString(), "23");
+    EXPECT_EQ(q->Pages()->Cache().field(0).asString(), "23");
     EXPECT_EQ(requests, (QStringList{"ExecuteQuery 1", "ExecuteQuery 23"}));
 }
 
@@ -111,8 +112,8 @@ TEST_F(ClientReplies, BrokenAndStrangeReplies)
     // A reply that announces more values than it holds fails the move that asked for it.
     scripted << QStringList{"1234", "ok", "1", "3", "ID", "0", "25", "11", "20", "11"};
     EXPECT_THROW(q->SetRecNo(15), Exception);
-    EXPECT_EQ(q->FirstRow, 1);
-    EXPECT_EQ(q->LastRow, 10);
+    EXPECT_EQ(q->Pages()->FirstRow(), 1);
+    EXPECT_EQ(q->Pages()->LastRow(), 10);
     // A count that is no number, likewise; the query stays on its row.
     q->SetRecNo(10);
     scripted << QStringList{"1234", "ok", "three"};
@@ -122,9 +123,9 @@ TEST_F(ClientReplies, BrokenAndStrangeReplies)
     scripted << QStringList{"1234", "busy"};
     q->Next();
     EXPECT_EQ(q->RecNo(), 10);
-    EXPECT_EQ(q->LastRow, 10);
+    EXPECT_EQ(q->Pages()->LastRow(), 10);
     EXPECT_TRUE(q->LastError.isEmpty());
-    EXPECT_EQ(q->PageCache->recordCount(), 10);
+    EXPECT_EQ(q->Pages()->Cache().recordCount(), 10);
     // When opening gets no page, the query stays closed and says why.
     const auto other = query();
     scripted << QStringList{"1234", "ok", "1", "3"};

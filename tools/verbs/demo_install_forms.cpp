@@ -118,12 +118,12 @@ FormGroupSpec groupOf(const QJsonObject& g)
 // A group shown as a grid gets its list with the described columns.
 void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
 {
-    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
+    for (int i = 0; i < int(form.DataGroups().size()) && i < groups.size(); ++i) {
         const QJsonArray columns = groups[i].toObject().value(QStringLiteral("list")).toArray();
-        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups[size_t(i)]->View());
+        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups()[size_t(i)]->View());
         if (columns.isEmpty() || !panel || !runtime.Lists)
             continue;
-        auto* list = dynamic_cast<TDList*>(runtime.Lists(*form.DataGroups[size_t(i)], *panel));
+        auto* list = dynamic_cast<TDList*>(runtime.Lists(*form.DataGroups()[size_t(i)], *panel));
         if (!list)
             continue;
         list->SetName(QStringLiteral("List%1").arg(i + 1));
@@ -135,7 +135,7 @@ void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
             column.Width = c.value(QStringLiteral("width")).toInt(100);
             column.Format = c.value(QStringLiteral("format")).toString();
             column.Alignment = quint8(c.value(QStringLiteral("alignment")).toInt());
-            list->Columns.push_back(column);
+            list->Desc.Columns.push_back(column);
         }
     }
 }
@@ -145,10 +145,10 @@ void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
 // form as <table>.qr.
 void addLocalData(TDForm& form, const QJsonArray& groups, const QString& resourceFolder)
 {
-    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
+    for (int i = 0; i < int(form.DataGroups().size()) && i < groups.size(); ++i) {
         const QJsonObject g = groups[i].toObject();
         if (g.value(QStringLiteral("localData")).toBool())
-            form.DataGroups[size_t(i)]->LocalData = 1;
+            form.DataGroups()[size_t(i)]->LocalData = 1;
         const QJsonArray lines = g.value(QStringLiteral("query")).toArray();
         if (lines.isEmpty())
             continue;
@@ -164,8 +164,8 @@ void addLocalData(TDForm& form, const QJsonArray& groups, const QString& resourc
 // A group's shapes stand on its panel: each names its type as the inspector does.
 void addShapes(TDForm& form, const QJsonArray& groups)
 {
-    for (int i = 0; i < int(form.DataGroups.size()) && i < groups.size(); ++i) {
-        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups[size_t(i)]->View());
+    for (int i = 0; i < int(form.DataGroups().size()) && i < groups.size(); ++i) {
+        auto* panel = dynamic_cast<TDPanel*>(form.DataGroups()[size_t(i)]->View());
         for (const QJsonValue& value : groups[i].toObject().value(QStringLiteral("shapes")).toArray()) {
             const QJsonObject s = value.toObject();
             const int type = int(ShapeTypeNames().indexOf(s.value(QStringLiteral("type")).toString()));
@@ -215,8 +215,8 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         TWinControl* parent = &form;
         if (e.contains(QStringLiteral("group"))) {
             const int group = e.value(QStringLiteral("group")).toInt();
-            auto* panel = group >= 0 && group < int(form.DataGroups.size())
-                              ? dynamic_cast<TDPanel*>(form.DataGroups[size_t(group)]->View())
+            auto* panel = group >= 0 && group < int(form.DataGroups().size())
+                              ? dynamic_cast<TDPanel*>(form.DataGroups()[size_t(group)]->View())
                               : nullptr;
             if (!panel)
                 fail(QStringLiteral("a %1 names a group the form does not have").arg(word));

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         TRes res(bytes);
         const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
-        form->Task = TTask::ptBrowse;
+        form->SetMode(TTask::ptBrowse);
         ReadFormStream(*form, res, TTask::ptBrowse, {}, {});
         TRes out;
         WriteFormStream(*form, out, false);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World world;
     TRes res(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
-    form->Task = TTask::ptEdit;
+    form->SetMode(TTask::ptEdit);
     try {
         ReadFormStream(*form, res, TTask::ptEdit, {}, {});
         // What was read writes back.
