@@ -248,7 +248,7 @@ PrintGridSource ListGridSource(TDList& list, TDForm& form, ScriptEngine& engine,
     source.title = form.Caption();
     source.font = grid->Font()->ToQFont();
     source.listMode = true;
-    source.measureRows = list.WrapText != 0;
+    source.measureRows = list.Desc.WrapText != 0;
     source.columnCount = list.ColCount() + 1;
     source.lastRow = rows->recordCount();
     source.rowHeight = grid->DefaultRowHeight();
@@ -262,7 +262,7 @@ PrintGridSource ListGridSource(TDList& list, TDForm& form, ScriptEngine& engine,
         if (row == 0)
             return listRef->ColumnTitle(column - 1);
         rows->setRecNo(row);
-        const TListColumn& c = listRef->Columns[size_t(column - 1)];
+        const TListColumn& c = listRef->Desc.Columns[size_t(column - 1)];
         QString value;
         int typeCode = 1;
         int width = 12;

@@ -153,9 +153,9 @@ TEST_F(FormFile, VersionThreeIsTheFirstWhoseCodeIsTheFormsOwn)
         res->WriteEndTag();
         writeBytes(QStringLiteral("V.FM"), res->Memory());
         const auto form = read(QStringLiteral("V.FM"));
-        EXPECT_EQ(form->FormTitle, "Versioned");
-        EXPECT_EQ(form->CodeLines, version >= 3 ? QStringList{"x = 1"} : QStringList{});
-        EXPECT_EQ(form->OldStartLines, version >= 3 ? QStringList{} : QStringList{"x = 1"});
+        EXPECT_EQ(form->Desc.FormTitle, "Versioned");
+        EXPECT_EQ(form->Desc.CodeLines, version >= 3 ? QStringList{"x = 1"} : QStringList{});
+        EXPECT_EQ(form->Desc.OldStartLines, version >= 3 ? QStringList{} : QStringList{"x = 1"});
     }
 }
 
