@@ -4,9 +4,9 @@
 // statements those rows need (the finish, the new step, the log row) in one transaction
 // on the same session. The figure is the time of an activation over the baseline's.
 
-#include "storage/session_transaction.h"
 #include "tests/agents/workflow_world.h"
 
+#include "bench/agents/activation_bare_statements.h"
 #include "bench/support/ratio_reporter.h"
 
 #include <QTemporaryDir>
@@ -58,23 +58,8 @@ void BareRows(benchmark::State& state)
 {
     Setting& s = setting();
     TZThread* session = s.world->session;
-    for (auto _ : state) {
-        TSessionTransaction transaction(session);
-        const QString open = QueryValue(session, QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
-        ExecuteStatement(
-            session, QStringLiteral("UPDATE OV_STEP SET FINISHED = 1, S2 = 1, UNAME = 'admin' WHERE (OV_STEP = :S)"),
-            {open});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_STEP (OV_PROCESS, STEP_CODE, UNAME, FINISHED, STEP_MODE, S1) "
-                                        "VALUES (:P, 'Tick', 'admin', 0, 1, 1)"),
-                         {s.process});
-        ExecuteStatement(
-            session,
-            QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (:S, 'OV_STEP', "
-                           "'forward')"),
-            {open});
-        transaction.Commit();
-    }
+    for (auto _ : state)
+        RunActivationBareStatements(session, s.process);
 }
 
 BENCHMARK(Activation)->Unit(benchmark::kMillisecond);
