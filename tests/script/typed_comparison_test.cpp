@@ -1,0 +1,70 @@
+// A comparison reads its operands by their type, not by what their digits look like:
+// number variables holding "100" and "20" compare as numbers, text variables holding the
+// same digits compare as texts. The type is the one the right operand leaves: a text
+// compared with a number literal, or with a product, compares as a number. Whole numbers
+// in variables take the compiled shortcut, which must not turn text comparisons numeric.
+
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using test::ScriptFixture;
+
+constexpr int kText = 1;
+constexpr int kNumber = 6;
+
+// Runs `line` with a and b set to the given values and types; what x then holds.
+QString xAfter(const QString& line, const QString& a, int aType, const QString& b, int bType)
+{
+    ScriptFixture f;
+    auto p = f.compile(line);
+    p->SetVar(QStringLiteral("a"), a, aType, 0);
+    p->SetVar(QStringLiteral("b"), b, bType, 0);
+    p->ExecLine(nullptr);
+    EXPECT_TRUE(RunState().LastError.isEmpty()) << RunState().LastError.toStdString();
+    return f.var(*p, QStringLiteral("x"));
+}
+
+TEST(TypedComparison, NumbersCompareByValueTextsByCharacters)
+{
+    const struct {
+        const char* line;
+        const char* a;
+        int aType;
+        const char* b;
+        int bType;
+        const char* x;
+    } cases[] = {
+        // "100" < "20" holds as texts and fails as numbers.
+        {"x = a < b", "100", kNumber, "20", kNumber, "0"},
+        {"x = a < b", "100", kText, "20", kText, "1"},
+        {"x = a > b", "100", kNumber, "20", kNumber, "1"},
+        {"x = a > b", "100", kText, "20", kText, "0"},
+        {"x = a >= b", "100", kText, "20", kText, "0"},
+        {"x = a <= b", "100", kText, "20", kText, "1"},
+        // Equal numbers written differently are equal; as texts they differ.
+        {"x = a = b", "7", kNumber, "7.0", kNumber, "1"},
+        {"x = a = b", "7", kText, "7.0", kText, "0"},
+        {"x = a <> b", "7", kText, "7.0", kText, "1"},
+        // The right operand's type decides a mixed comparison.
+        {"x = a < b", "100", kNumber, "20", kText, "1"},
+        {"x = a < b", "100", kText, "20", kNumber, "0"},
+        {"x = a < 20", "100", kText, "", kText, "0"},
+        {"x = a < \"20\"", "100", kNumber, "", kText, "1"},
+        // A right operand that computed something is a number, whatever it was made of.
+        {"x = a < b * 1", "100", kText, "20", kText, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " with a=" + c.a + (c.aType == kText ? " (text)" : " (number)")
+                     + ", b=" + c.b + (c.bType == kText ? " (text)" : " (number)"));
+        EXPECT_EQ(
+            xAfter(QString::fromLatin1(c.line), QString::fromLatin1(c.a), c.aType, QString::fromLatin1(c.b), c.bType),
+            QString::fromLatin1(c.x));
+    }
+}
+
+}  // namespace
+}  // namespace zentra
