@@ -2,6 +2,7 @@
 // versions read as they were written, overlays change and extend the form, and a bad file
 // is refused with its name and its fault.
 
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -229,6 +230,33 @@ TEST_F(FormFile, RecordsOfUnknownKindsAreSkippedWhole)
 
     const auto form = load(QStringLiteral("SKIP.FM"));
     EXPECT_EQ(form->Desc.FormTitle, "Before");
+    EXPECT_EQ(form->Width(), 640);
+}
+
+// A field belongs in a panel: standing directly in the form record it is skipped whole,
+// while a button, which may stand there, becomes the form's own; what follows both still
+// reads.
+TEST_F(FormFile, AnElementThatBelongsInAPanelIsSkippedAtFormLevel)
+{
+    auto res = begin(4);
+    res->WriteString(12, QStringLiteral("Mixed"));
+    res->WriteKindWord(form_kind::EditField);
+    res->WriteEndTag();
+    res->WriteKindWord(form_kind::CommandButton);
+    res->WriteEndTag();
+    res->WriteInt(3, 640);
+    res->WriteEndTag();
+    writeBytes(QStringLiteral("MIXED.FM"), res->Memory());
+
+    const auto form = load(QStringLiteral("MIXED.FM"));
+    int fields = 0, buttons = 0;
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        fields += dynamic_cast<TEdit1*>(form->Controls(i)) != nullptr;
+        buttons += dynamic_cast<TCommandBtn*>(form->Controls(i)) != nullptr;
+    }
+    EXPECT_EQ(fields, 0);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(form->Desc.FormTitle, "Mixed");
     EXPECT_EQ(form->Width(), 640);
 }
 
