@@ -16,6 +16,7 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/std_controls.h"
 #include "script/script_error.h"
+#include "storage/schema_model.h"
 #include "storage/sql_text.h"
 #include "storage/zquery.h"
 
@@ -265,8 +266,13 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
         }
         // Marked records stay in the rows.
         if (group->MarkCount() > 0 && !where.isEmpty()) {
-            const QString key =
-                sql::Bracketed(group->UniqueField.isEmpty() ? group->KeyFieldName() : group->UniqueField);
+            // The field the rows record their keys by (as they are filled): the unique field,
+            // else the main table's key, which a browse group has though it edits nothing.
+            QString keyField = group->UniqueField;
+            if (keyField.isEmpty())
+                if (TSTable* main = group->TableAt(0); main && main->keyField)
+                    keyField = main->keyField->name;
+            const QString key = sql::Bracketed(keyField);
             QStringList marked;
             for (int i = 0; i < group->MarkCount(); ++i) {
                 marked << QStringLiteral("(%1 = ?)").arg(key);
