@@ -38,7 +38,7 @@ void AddRunningAgent(TAgent* agent, TZThread& context);
 // Removes the agent when it is in the list; the agent is not freed.
 void RemoveRunningAgent(TAgent* agent, TZThread& context);
 
-// Makes the fixed agent of the spec's kind (2 server, 1 terminal, 5 scheduler) for the
+// Makes the fixed agent of the kind `AgentSpec` names (2 server, 1 terminal, 5 scheduler) for the
 // application, unless it has one already.
 void StartFixedAgent(TZServer& application, const AgentSpec& spec);
 // The session's end: the running agents are freed with their changed variables written,
