@@ -105,6 +105,12 @@ std::vector<TInterfaceAddress> readInterfaces()
 
 }  // namespace
 
+bool IsLoopbackAddress(const QString& address)
+{
+    const std::optional<TInterfaceAddress> parsedAddress = parsed(address);
+    return parsedAddress && isLoopback(parsedAddress->address);
+}
+
 TCompressScope CompressScopeOf(const QString& setting)
 {
     return setting.trimmed().compare(QStringLiteral("BEYOND_NETWORK"), Qt::CaseInsensitive) == 0
@@ -147,10 +153,8 @@ TPeerReach PeerReachOf(const QString& peer, const std::vector<TInterfaceAddress>
 qsizetype CompressedFromSize(TCompressScope scope, const QString& peer)
 {
     // A caller in process or on loopback is known without reading the interfaces.
-    const std::optional<TInterfaceAddress> address = parsed(peer);
-    const TPeerReach reach = peer.isEmpty() || (address && isLoopback(address->address))
-                                 ? TPeerReach::SameMachine
-                                 : PeerReachOf(peer, MachineInterfaceAddresses());
+    const TPeerReach reach = peer.isEmpty() || IsLoopbackAddress(peer) ? TPeerReach::SameMachine
+                                                                       : PeerReachOf(peer, MachineInterfaceAddresses());
     if (reach == TPeerReach::SameMachine
         || (reach == TPeerReach::LocalNetwork && scope == TCompressScope::BeyondLocalNetwork))
         return kCompressNoFrame;

@@ -20,6 +20,11 @@ enum class TCompressScope { BeyondMachine, BeyondLocalNetwork };
 // anything else the default.
 TCompressScope CompressScopeOf(const QString& setting);
 
+// Whether an address is this machine's loopback ("localhost", 127/8, ::1, 127/8 mapped
+// into IPv6): a server listening there is reached from this machine only. An empty
+// address is not (it listens on every interface).
+bool IsLoopbackAddress(const QString& address);
+
 // Where a peer is, seen from this machine.
 enum class TPeerReach { SameMachine, LocalNetwork, Beyond };
 

@@ -4,8 +4,6 @@
 #include "comm/remote_service.h"
 #include "platform/base/exception.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -28,19 +26,6 @@ void answerText(httplib::Response& res, int status, const QString& text)
 }
 
 }  // namespace
-
-bool IsLoopbackAddress(const QString& address)
-{
-    const QString trimmed = address.trimmed();
-    if (trimmed.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QByteArray text = trimmed.toLatin1();
-    in_addr v4{};
-    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    return ::inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
 
 struct TROServer::Impl {
     Impl(TZentraService& s, TCommLog l) : service(s), log(std::move(l)) {}

@@ -9,6 +9,8 @@
 
 #include "comm/comm_log.h"
 
+#include "comm/compression_scope.h"
+
 #include <QString>
 
 #include <memory>
@@ -47,8 +49,6 @@ struct TROServerOptions {
     int requestTimeoutSeconds = 20;
 };
 
-// Whether an address listens on this machine only.
-bool IsLoopbackAddress(const QString& address);
 // The network peers are counted by: "a.b.c" for an IPv4 address (mapped into IPv6 or
 // not), the first 64 bits for an IPv6 one; the address itself when it is neither.
 std::string AddressNetwork(const std::string& address);
