@@ -2,19 +2,13 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
 
 const QString kCell = QStringLiteral("              <td width=\"6%\" align=\"left\">");
-
-// The address of a script or style sheet without its scheme, so that the page asks for it
-// as it was itself asked for.
-QString protocolRelative(const QString& address)
-{
-    const int scheme = address.indexOf(QLatin1String("//"));
-    return scheme < 0 ? address : address.mid(scheme);
-}
 
 void appendLibraries(QStringList& lines, const TWebPageAddresses& a)
 {
@@ -45,6 +39,23 @@ void appendRows(QStringList& lines, const TWebFormPage& page)
                 lines << kCell + HtmlText(row.value(int(c))) + QStringLiteral("</td>");
         lines << QStringLiteral("              </tr>");
     }
+}
+
+// Where the rows shown sit among all, with links to the pages before and after.
+void appendPager(QStringList& lines, const TWebFormPage& page)
+{
+    const auto link = [&](int from, const char* text) {
+        return QStringLiteral("<a href=\"%1?from=%2\">%3</a>").arg(page.item).arg(from).arg(QLatin1String(text));
+    };
+    QStringList parts;
+    if (page.from > 0)
+        parts << link(std::max(0, page.from - kWebPageRows), "&laquo; Previous");
+    const qsizetype shown = std::min<qsizetype>(qsizetype(page.rows.size()), kWebPageRows);
+    parts << (shown == 0 ? QStringLiteral("No rows")
+                         : QStringLiteral("Rows %1&ndash;%2").arg(page.from + 1).arg(page.from + shown));
+    if (page.more && page.from + kWebPageRows <= kWebPageMaxFrom)
+        parts << link(page.from + kWebPageRows, "Next &raquo;");
+    lines << QStringLiteral("<p id=\"pager\">") + parts.join(QStringLiteral(" &nbsp; ")) + QStringLiteral("</p>");
 }
 
 }  // namespace
@@ -131,9 +142,6 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
           << QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     appendLibraries(lines, addresses);
     lines << QStringLiteral("<meta charset=\"utf-8\">") << QStringLiteral("<title>Ajax live search</title>")
-          << QStringLiteral(
-                 "<script type=\"text/javascript\" src=\"%1/ajax/libs/jquery/1.9.1/jquery.min.js\"></script>")
-                 .arg(protocolRelative(addresses.assets))
           << QStringLiteral("<link rel=\"stylesheet\" href=\"%1/zentraweb/stylesheet.css\">").arg(addresses.assets)
           << QStringLiteral("<script>") << QStringLiteral("$(document).ready(function(){");
     for (const TWebFormColumn& column : columns) {
@@ -143,15 +151,15 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
               << QStringLiteral("              }") << QStringLiteral("          });")
               << QStringLiteral("         function %1(){").arg(f)
               << QStringLiteral("              var title=$('#%1').val();").arg(f)
-              << QStringLiteral("              if(title!=\"\"){") << QStringLiteral("                 $.ajax({")
-              << QStringLiteral("                    type:\"get\",")
+              << QStringLiteral("                 $.ajax({") << QStringLiteral("                    type:\"get\",")
               << QStringLiteral("                    url:\"SEARCHFIELD/%1/%2\",").arg(f).arg(page.item)
-              << QStringLiteral("                    data:\"title=\"+title,")
+              << QStringLiteral("                    data:{title:title},")
               << QStringLiteral("                    success:function(data){")
               << QStringLiteral("                       $('table#resultTable tbody').html(data);")
-              << QStringLiteral("                        $('#%1').val('');").arg(f)
+              // The pages of all rows do not apply to the matches; an empty search shows them again.
+              << QStringLiteral("                       $('#pager').toggle(title==\"\");")
               << QStringLiteral("                     }") << QStringLiteral("                  });")
-              << QStringLiteral("              }") << QStringLiteral(" }");
+              << QStringLiteral(" }");
     }
     lines << QStringLiteral("});") << QStringLiteral("</script>") << QStringLiteral("</head>")
           << QStringLiteral("<body>")
@@ -169,8 +177,9 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
                      + QStringLiteral("</th>");
     lines << QStringLiteral("          </thead>") << QStringLiteral("          <tbody>");
     appendRows(lines, page);
-    lines << QStringLiteral("          </tbody>") << QStringLiteral("</table>") << QStringLiteral("</body>")
-          << QStringLiteral("</html>");
+    lines << QStringLiteral("          </tbody>") << QStringLiteral("</table>");
+    appendPager(lines, page);
+    lines << QStringLiteral("</body>") << QStringLiteral("</html>");
 }
 
 void BuildWebSearchRows(QStringList& lines, const TWebFormPage& page)

@@ -32,6 +32,8 @@ struct TWebFormPage {
     QString title;
     std::vector<TWebFormColumn> columns;
     std::vector<QStringList> rows;  // each row's values in column order
+    int from = 0;                   // the place of the first row among all (0 the first)
+    bool more = false;              // rows follow the last one shown
 };
 
 // Where the pages point: the daemon itself ("http://127.0.0.1:8092"), the host of the
@@ -44,6 +46,8 @@ struct TWebPageAddresses {
 
 // At most this many rows fill a form page's table and a live search's answer.
 inline constexpr int kWebPageRows = 20;
+// The farthest row a page may start at: every page reads the rows before its own.
+inline constexpr int kWebPageMaxFrom = 100000;
 
 QString HtmlText(const QString& text);
 // Letters, digits and "_", not starting with a digit.

@@ -13,6 +13,8 @@
 #include "platform/base/exception.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
+#include "storage/table_builtins.h"
+#include "storage/zquery.h"
 
 #include <algorithm>
 #include <mutex>
@@ -104,21 +106,28 @@ const TWebMenuItem* FindWebMenuItem(const std::vector<TWebMenuItem>& menu, int n
     return nullptr;
 }
 
-QString FormOfMenuCommand(ScriptEngine& engine, const QString& command)
+TWebFormOpen FormOfMenuCommand(ScriptEngine& engine, const QString& command)
 {
     const QStringList tokens = SplitTokens(engine, command.trimmed());
     if (tokens.size() < 6 || tokens[1].toUpper() != u"OPENFORMTOP" || tokens[2] != u"(")
         return {};
-    return unquoted(tokens[5]).section(u';', 0, 0).trimmed();
+    TWebFormOpen open;
+    open.form = unquoted(tokens[5]).section(u';', 0, 0).trimmed();
+    if (tokens.size() > 7 && tokens[6] == u",")
+        open.source = unquoted(tokens[7]).trimmed();
+    return open;
 }
 
-TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QString& formFile, const QString& searchField,
-                             const QString& searchText)
+TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFormOpen& open,
+                             const TWebRowWindow& window)
 {
+    const QString& formFile = open.form;
     if (!session.Application)
         throw Exception(QStringLiteral("The web page of %1 needs a session of the application").arg(formFile));
     TWebFormPage page;
+    page.from = std::clamp(window.from, 0, kWebPageMaxFrom);
     QString table;
+    QStringList querySql;  // the statement of a group over a query, which names no table
     {
         std::lock_guard guard(formReading());
         TDForm form(&forms, session);
@@ -131,6 +140,18 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
             throw Exception(QStringLiteral("The form %1 has no data group").arg(formFile));
         const TDataPanel* group = form.DataGroups().front();
         table = group->Table;
+        // The open's source decides as it does on the desktop: a query opens as one.
+        const bool overQuery = open.source.startsWith(QLatin1String("QRY."), Qt::CaseInsensitive)
+                               || (open.source.isEmpty() && group->SourceKind == TGroupSource::Query);
+        if (overQuery) {
+            const QString name = open.source.isEmpty() ? table : open.source.mid(4);
+            if (const auto* query = dynamic_cast<const TZQuery*>(form.FormDataset(name)))
+                querySql = query->SQL;
+            else
+                LoadQueryFile(name, querySql, &session);
+            if (querySql.join(QString()).trimmed().isEmpty())
+                throw Exception(QStringLiteral("The query %1 of the form %2 has no statement").arg(name, formFile));
+        }
         page.title = form.Desc.FormTitle;
         std::vector<TEdit1*> fields;
         collectFields(form, fields);
@@ -165,25 +186,42 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QStrin
                 }
     }
     ui::ProcessReleases();  // what the form let go of on this thread, which runs no event loop
-    if (!IsWebFieldName(table) || page.columns.empty())
+    if ((querySql.isEmpty() && !IsWebFieldName(table)) || page.columns.empty())
         return page;
 
-    QStringList names;
-    for (const TWebFormColumn& column : page.columns)
-        names << u'[' + column.field + u']';
-    QString sql = QStringLiteral("SELECT TOP %1 %2 FROM [%3]").arg(kWebPageRows).arg(names.join(u", "), table);
-    QStringList values;
-    const bool searched = std::any_of(page.columns.begin(), page.columns.end(),
-                                      [&](const TWebFormColumn& c) { return c.field == searchField; });
-    if (searched && !searchText.isEmpty()) {
-        sql += QStringLiteral(" WHERE [%1] LIKE :TITLE").arg(searchField);
-        values << u'%' + searchText + u'%';
+    const bool searched = !window.text.isEmpty()
+                          && std::any_of(page.columns.begin(), page.columns.end(),
+                                         [&](const TWebFormColumn& c) { return c.field == window.field; });
+    // One row past the window tells whether a next page follows.
+    const int wanted = page.from + kWebPageRows + 1;
+    QList<ServiceRow> rows;
+    if (!querySql.isEmpty()) {
+        // The application's own statement, run as it stands; the window is cut from its rows.
+        for (const ServiceRow& row : QueryRows(&session, querySql.join(u'\n'))) {
+            if (searched && !row.value(window.field).contains(window.text, Qt::CaseInsensitive))
+                continue;
+            rows << row;
+            if (rows.size() == wanted)
+                break;
+        }
+    } else {
+        QStringList names;
+        for (const TWebFormColumn& column : page.columns)
+            names << u'[' + column.field + u']';
+        QString sql = QStringLiteral("SELECT TOP %1 %2 FROM [%3]").arg(wanted).arg(names.join(u", "), table);
+        QStringList values;
+        if (searched) {
+            sql += QStringLiteral(" WHERE [%1] LIKE :TITLE").arg(window.field);
+            values << u'%' + window.text + u'%';
+        }
+        sql += QStringLiteral(" ORDER BY ") + names.first();
+        rows = QueryRows(&session, sql, values);
     }
-    sql += QStringLiteral(" ORDER BY ") + names.first();
-    for (const ServiceRow& row : QueryRows(&session, sql, values)) {
+    page.more = rows.size() == wanted;
+    for (qsizetype r = page.from; r < rows.size() && r < page.from + kWebPageRows; ++r) {
         QStringList cells;
         for (const TWebFormColumn& column : page.columns)
-            cells << row.value(column.field);
+            cells << rows[r].value(column.field);
         page.rows.push_back(cells);
     }
     return page;

@@ -31,14 +31,27 @@ QStringList ReadUserActionCommands(TZThread& session, const QString& userKey);
 // The item of that number, searched through the whole tree; null when there is none.
 const TWebMenuItem* FindWebMenuItem(const std::vector<TWebMenuItem>& menu, int number);
 
-// The form file a command opens on top ("call OpenFormTop(mode, "NAME.FM;...", ...)"),
-// without the options after ";"; empty for any other command.
-QString FormOfMenuCommand(ScriptEngine& engine, const QString& command);
+// What a command opens on top ("call OpenFormTop(mode, "NAME.FM;...", "SOURCE", ...)"):
+// the form file without the options after ";" (empty for any other command) and the data
+// source its first group opens ("WORK.CUSTOMER", "QRY.CUSTLOCAL"; empty when not given).
+struct TWebFormOpen {
+    QString form;
+    QString source;
+};
+TWebFormOpen FormOfMenuCommand(ScriptEngine& engine, const QString& command);
 
-// The title, the columns of the first data group and at most kWebPageRows of its rows
-// (those whose `searchField`, one of the columns, holds `searchText` when both are given).
-// Raises when the form or its rows cannot be read.
-TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const QString& formFile,
-                             const QString& searchField = {}, const QString& searchText = {});
+// Which rows of a form page: those whose `field`, one of the columns, holds `text` (all
+// when either is empty), from the `from`-th on (0 the first), at most kWebPageRows.
+struct TWebRowWindow {
+    QString field;
+    QString text;
+    int from = 0;
+};
+
+// The title, the columns of the first data group and the window's rows of it, read from
+// its table or, for a group opened over a query ("QRY.<name>": a query of the form or a
+// saved query), from that query's rows. Raises when the form or its rows cannot be read.
+TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFormOpen& open,
+                             const TWebRowWindow& window = {});
 
 }  // namespace zentra

@@ -21,6 +21,7 @@
 #include "script/procedure.h"
 #include "script/script_file.h"
 #include "storage/project_folders.h"
+#include "web/web_assets.h"
 #include "web/web_page_menu.h"
 
 #include <QFile>
@@ -48,6 +49,32 @@ THttpReply htmlReply(const QStringList& lines)
     reply.headers.push_back("Content-type: Text/Html");
     for (const QString& line : lines)
         reply.body += line.toStdString() + "\r\n";
+    return reply;
+}
+
+// A short page that says something to the reader, with a way back to the menu.
+QStringList notePage(const QString& note, const QString& application)
+{
+    const QString menu = u'/' + HtmlText(application.section(u'?', 0, 0)) + QStringLiteral("/MAINMENU");
+    return {QStringLiteral("<!DOCTYPE HTML>"),
+            QStringLiteral("<html>"),
+            QStringLiteral("<head><meta charset=\"utf-8\"><title>%1</title>").arg(HtmlText(note)),
+            QStringLiteral("<link rel=\"stylesheet\" href=\"/zentraweb/stylesheet.css\"></head>"),
+            QStringLiteral("<body>"),
+            QStringLiteral("<p class=\"web-note\">%1</p>").arg(HtmlText(note)),
+            QStringLiteral("<p><a href=\"%1\">Back to the menu</a></p>").arg(menu),
+            QStringLiteral("</body>"),
+            QStringLiteral("</html>")};
+}
+
+// Sends the browser on to `target`, a path of this daemon.
+THttpReply redirectReply(const QString& target)
+{
+    THttpReply reply =
+        htmlReply({QStringLiteral("<!DOCTYPE HTML>"),
+                   QStringLiteral("<html><body><a href=\"%1\">%1</a></body></html>").arg(HtmlText(target))});
+    reply.status = 302;
+    reply.headers.insert(reply.headers.begin(), "Location: " + target.toStdString());
     return reply;
 }
 
@@ -152,8 +179,11 @@ THttpReply TWebPages::Handle(const THttpRequest& request, const std::string& pee
     try {
         return page(fields, path, request, peerAddress);
     } catch (...) {
-        LogCurrentError();  // the connection ends without a reply
-        throw;
+        // The page tells only that it failed; the log has the reason.
+        LogCurrentError();
+        THttpReply reply = htmlReply(notePage(QStringLiteral("The page could not be made."), fields.value(1)));
+        reply.status = 500;
+        return reply;
     }
 }
 
@@ -185,7 +215,10 @@ THttpReply TWebPages::page(const QStringList& fields, const QString& path, const
     };
 
     const TWebPageAddresses addresses{m_services.selfAddress, m_services.assetsAddress, applicationName};
-    const QString command = fields.value(2).toUpper();
+    const QString command = fields.value(2).section(u'?', 0, 0).toUpper();
+    // The address of the host or of an application alone: its menu.
+    if (command.isEmpty())
+        return redirectReply(u'/' + applicationName + QStringLiteral("/MAINMENU"));
     QStringList lines;
     if (command == u"MAINMENU") {
         BuildWebMainMenu(lines, menuOfUser(), addresses);
@@ -194,21 +227,26 @@ THttpReply TWebPages::page(const QStringList& fields, const QString& path, const
     if (command == u"MAINMENUITEM") {
         const std::vector<TWebMenuItem> menu = menuOfUser();
         const bool search = fields.value(3).toUpper() == u"SEARCHFIELD";
-        // The search names its form's item after the field: ".../SEARCHFIELD/<F>/<item>?title=".
-        const QString itemText = search ? fields.value(5).section(u'?', 0, 0) : fields.value(3);
+        // The search names its form's item after the field: ".../SEARCHFIELD/<F>/<item>?title=";
+        // a page of the form's rows after the first: ".../<item>?from=<n>".
+        const QString itemField = search ? fields.value(5) : fields.value(3);
+        const QString itemText = itemField.section(u'?', 0, 0);
+        const QString query = itemField.section(u'?', 1);
         bool ok = false;
         const TWebMenuItem* item = FindWebMenuItem(menu, itemText.toInt(&ok));
         if (!ok || !item)
             return emptyReply(404);
-        const QString form = FormOfMenuCommand(*m_services.engine, item->command);
-        if (form.isEmpty())
-            return htmlReply({});
+        const TWebFormOpen form = FormOfMenuCommand(*m_services.engine, item->command);
+        if (form.form.isEmpty())
+            return htmlReply(notePage(
+                QStringLiteral("\u201c%1\u201d works in the desktop program; it has no web page.").arg(item->caption),
+                applicationName));
         if (search) {
-            const QString field = fields.value(4);
-            const QString text = formValue(fields.value(5).section(u'?', 1), QStringLiteral("title"));
-            BuildWebSearchRows(lines, ReadWebFormPage(*m_services.forms, *session.get(), form, field, text));
+            const TWebRowWindow window{fields.value(4), formValue(query, QStringLiteral("title")), 0};
+            BuildWebSearchRows(lines, ReadWebFormPage(*m_services.forms, *session.get(), form, window));
         } else {
-            TWebFormPage formPage = ReadWebFormPage(*m_services.forms, *session.get(), form);
+            const TWebRowWindow window{{}, {}, formValue(query, QStringLiteral("from")).toInt()};
+            TWebFormPage formPage = ReadWebFormPage(*m_services.forms, *session.get(), form, window);
             formPage.item = item->number;
             BuildWebFormPage(lines, formPage, addresses);
         }
@@ -332,21 +370,12 @@ THttpReply TWebPages::login(const QString& application, const THttpRequest& requ
 
 THttpReply TWebPages::asset(const QString& path) const
 {
-    // Only the files the pages name; jQuery from the system's package, whatever version
-    // the page asks for.
-    QString file;
-    std::string type;
-    if (path.startsWith(QLatin1String("/ajax/libs/jquery/")) && path.endsWith(QLatin1String("/jquery.min.js"))) {
-        file = m_services.javascriptFolder + QStringLiteral("/jquery/jquery.min.js");
-        type = "Content-type: text/javascript";
-    }
-    QFile source(file);
-    if (file.isEmpty() || !source.open(QIODevice::ReadOnly))
+    const std::optional<TWebAsset> asset = ReadWebAsset(path, m_services.javascriptFolder);
+    if (!asset)
         return emptyReply(404);
     THttpReply reply;
-    reply.headers.push_back(type);
-    const QByteArray bytes = source.readAll();
-    reply.body.assign(bytes.constData(), std::size_t(bytes.size()));
+    reply.headers.push_back(asset->contentType.toStdString());
+    reply.body.assign(asset->bytes.constData(), std::size_t(asset->bytes.size()));
     return reply;
 }
 

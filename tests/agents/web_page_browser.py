@@ -130,9 +130,16 @@ def main():
         tools.call("Page.enable")
         tools.call("Runtime.enable")
 
-        tools.call("Page.navigate", url=base + "/MAINMENU")
+        # The application's address alone leads to its menu.
+        tools.call("Page.navigate", url=base)
         if not tools.wait_for("document.querySelectorAll('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]').length > 0"):
-            fail("the main menu page shows no item")
+            fail("the application's address did not lead to a menu page with items")
+        # Bootstrap's style sheet is served: the bar has its height and the sub-menus wait
+        # closed until pointed at.
+        if not tools.wait_for("getComputedStyle(document.querySelector('nav.navbar')).minHeight === '50px'"):
+            fail("the menu page is not styled: Bootstrap's style sheet did not load")
+        if tools.evaluate("getComputedStyle(document.querySelector('ul.dropdown-menu')).display") != "none":
+            fail("the menu's sub-menus lie open over the page")
         tools.screenshot(os.path.join(output, "main_menu.png"))
         item = tools.evaluate("Array.from(document.querySelectorAll('ul.navbar-nav a[href*=\"/MAINMENUITEM/\"]'))"
                               ".find(a => a.textContent.trim() === 'Customer list').href")
@@ -155,11 +162,26 @@ def main():
                     f"r => r.cells[{column}].textContent.toLowerCase().includes({json.dumps(text.lower())})); }})()")
         if not tools.wait_for(narrowed):
             fail(f"the live search for {text!r} in {field} did not narrow the {before} rows")
-        if tools.evaluate(f"document.getElementById({json.dumps(field)}).value") != "":
-            fail("the search box was not cleared after the search")
+        if tools.evaluate(f"document.getElementById({json.dumps(field)}).value") != text:
+            fail("the search box lost the text searched for")
+        if tools.evaluate("document.querySelectorAll('script[src*=\"jquery\"]').length") != 1:
+            fail("the form page loads jQuery more than once")
         tools.screenshot(os.path.join(output, "form_page_searched.png"))
         rows = tools.evaluate("document.querySelectorAll('#resultTable tbody tr').length")
-        print(f"ok: {before} rows, {rows} after searching {text!r} in {field}")
+
+        # The next page of the rows, by its link.
+        tools.call("Page.navigate", url=item)
+        if not tools.wait_for("document.getElementById('pager') !== null"):
+            fail("the form page has no pager")
+        first = tools.evaluate("document.querySelector('#resultTable tbody tr').cells[0].textContent")
+        tools.evaluate("Array.from(document.querySelectorAll('#pager a')).find(a => a.textContent.includes('Next')).click()")
+        if not tools.wait_for("document.getElementById('pager') !== null && "
+                              "document.getElementById('pager').textContent.includes('Rows 21')"):
+            fail("the Next link did not show rows 21 on")
+        if tools.evaluate("document.querySelector('#resultTable tbody tr').cells[0].textContent") == first:
+            fail("the next page shows the first page's rows")
+        tools.screenshot(os.path.join(output, "form_page_next.png"))
+        print(f"ok: {before} rows, {rows} after searching {text!r} in {field}, next page shown")
     finally:
         browser.terminate()
         try:

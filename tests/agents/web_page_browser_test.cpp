@@ -9,6 +9,7 @@
 #include "tests/comm/http_raw_client.h"
 #include "tests/support/demo_host_fixture.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace zentra::test {
@@ -86,6 +87,59 @@ TEST_F(WebPagesOfTheDemoHost, TheHostServesItsMenuFormsAndTemplatesAsText)
     EXPECT_NE(rows.find(">Nordwind Handel GmbH</td>"), std::string::npos) << rows;
     EXPECT_EQ(QString::fromStdString(rows).count(QStringLiteral("<tr>")), 1) << rows;
     EXPECT_TRUE(client.ClosedByPeer());
+}
+
+// The link of the menu item with that caption ("/DEMO/MAINMENUITEM/10"), empty when none.
+std::string menuLink(const std::string& menu, const std::string& caption)
+{
+    const std::size_t end = menu.find("\">" + caption + "</a></li>");
+    const std::size_t start = end == std::string::npos ? end : menu.rfind("/DEMO/MAINMENUITEM/", end);
+    return start == std::string::npos ? std::string() : menu.substr(start, end - start);
+}
+
+// What a newcomer meets first: the host's address leads to the menu, the pages' libraries
+// come from the host itself, a form over the demo's in-memory query shows its rows page by
+// page, and a command of the desktop says so instead of showing a blank page.
+TEST_F(WebPagesOfTheDemoHost, TheAddressLeadsToTheMenuAndEveryItemAnswersWithAPage)
+{
+    QProcess* host = startZentra(env);
+    ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
+    RawHttpClient client(webPort);
+    const auto get = [&](const std::string& target) {
+        EXPECT_TRUE(client.Send(request("GET " + target + " HTTP/1.1")));
+        return client.ReadReply(kWaitMs);
+    };
+    for (const char* target : {"/", "/DEMO", "/DEMO/"}) {
+        SCOPED_TRACE(target);
+        const std::string moved = get(target);
+        EXPECT_EQ(moved.rfind("HTTP/1.1 302\r\nLocation: /DEMO/MAINMENU\r\n", 0), 0u) << moved;
+    }
+    if (QFileInfo::exists(QStringLiteral("/usr/share/javascript/bootstrap/css/bootstrap.min.css"))) {
+        const std::string sheet = get("/bootstrap/3.3.5/css/bootstrap.min.css");
+        EXPECT_EQ(sheet.rfind("HTTP/1.1 200\r\nContent-type: text/css\r\n", 0), 0u) << sheet.substr(0, 200);
+        EXPECT_NE(sheet.find(".navbar"), std::string::npos);
+    }
+    const std::string menu = get("/DEMO/MAINMENU");
+    const std::string inMemory = menuLink(menu, "Customers in memory");
+    const std::string toExcel = menuLink(menu, "List to Excel");
+    ASSERT_FALSE(inMemory.empty()) << menu;
+    ASSERT_FALSE(toExcel.empty()) << menu;
+
+    const std::string first = get(inMemory);
+    EXPECT_EQ(first.rfind("HTTP/1.1 200\r\n", 0), 0u) << first.substr(0, 300);
+    EXPECT_EQ(QString::fromStdString(first).count(QStringLiteral("<td ")) > 0, true) << first;
+    EXPECT_NE(first.find("Rows 1&ndash;20"), std::string::npos) << first;
+    const std::string item = inMemory.substr(inMemory.rfind('/') + 1);
+    EXPECT_NE(first.find("<a href=\"" + item + "?from=20\">Next"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Previous"), std::string::npos) << first;
+    const std::string second = get(inMemory + "?from=20");
+    EXPECT_NE(second.find("Rows 21&ndash;40"), std::string::npos) << second;
+    EXPECT_NE(second.find("<a href=\"" + item + "?from=0\">&laquo; Previous"), std::string::npos) << second;
+
+    const std::string desktop = get(toExcel);
+    EXPECT_EQ(desktop.rfind("HTTP/1.1 200\r\n", 0), 0u) << desktop;
+    EXPECT_NE(desktop.find("List to Excel\u201d works in the desktop program"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("<a href=\"/DEMO/MAINMENU\">"), std::string::npos) << desktop;
 }
 
 // A page of another site whose name was made to point at this machine reads nothing; an

@@ -85,9 +85,18 @@ TEST(WebPageBuilders, AFormPageHasASearchRowCaptionsAndAtMost20Rows)
     // Enter in a column's search box asks for that column's rows of this item.
     EXPECT_TRUE(lines.contains(QStringLiteral("                    url:\"SEARCHFIELD/CITY/4\",")));
     EXPECT_TRUE(lines.contains(QStringLiteral("<p style=\"color:#ffa069; font-size:35px; \">Customers</p>")));
-    EXPECT_EQ(lines.mid(lines.size() - 4),
-              (QStringList{QStringLiteral("          </tbody>"), QStringLiteral("</table>"), QStringLiteral("</body>"),
+    // The rows' place among all, and the next page's link; jQuery loaded once.
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{QStringLiteral("          </tbody>"), QStringLiteral("</table>"),
+                           QStringLiteral("<p id=\"pager\">Rows 1&ndash;20</p>"), QStringLiteral("</body>"),
                            QStringLiteral("</html>")}));
+    EXPECT_EQ(count(lines, QStringLiteral("jquery.min.js")), 1);
+    page.from = 20;
+    page.more = true;
+    lines.clear();
+    BuildWebFormPage(lines, page, kAddresses);
+    EXPECT_TRUE(lines.contains(QStringLiteral("<p id=\"pager\"><a href=\"4?from=0\">&laquo; Previous</a> &nbsp; "
+                                              "Rows 21&ndash;40 &nbsp; <a href=\"4?from=40\">Next &raquo;</a></p>")));
 }
 
 TEST(WebPageBuilders, TextsOfTheDataAreShownAsText)

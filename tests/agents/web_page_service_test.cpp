@@ -15,7 +15,10 @@
 #include "platform/base/registry.h"
 #include "platform/ui/application.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -190,7 +193,6 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"an item that opens no form: an empty page", "GET", "/DEMO/MAINMENUITEM/6", 200, ""},
         {"an item the menu does not have", "GET", "/DEMO/MAINMENUITEM/99", 404, ""},
         {"an item that is no number", "GET", "/DEMO/MAINMENUITEM/x5", 404, ""},
         {"an application not hosted here", "GET", "/OTHER/MAINMENU", 404, ""},
@@ -198,7 +200,6 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         {"an encoded slash", "GET", "/DEMO%2FMAINMENU", 404, ""},
         {"any method but GET", "POST", "/DEMO/MAINMENU", 504, ""},
         {"a template name with a folder", "GET", "/DEMO/HTML/guide.htm?a=1", 404, ""},
-        {"no template name", "GET", "/DEMO/", 404, ""},
         {"a template that is not there", "GET", "/DEMO/none%20at%20all.html?a=1&b=2", 404, ""},
     };
     for (const Case& c : cases) {
@@ -209,6 +210,139 @@ TEST_F(WebPages, WhatNamesNoPageIsAnsweredWithoutOne)
         if (c.status != 200) {
             EXPECT_TRUE(reply.headers.empty());
         }
+    }
+}
+
+TEST_F(WebPages, TheAddressAloneLeadsToTheMenuAndADesktopCommandSaysSo)
+{
+    TWebPages pages(services());
+    for (const char* target : {"/", "/DEMO", "/DEMO/", "/demo?x=1"}) {
+        SCOPED_TRACE(target);
+        const THttpReply reply = get(pages, target);
+        EXPECT_EQ(reply.status, 302);
+        ASSERT_FALSE(reply.headers.empty());
+        EXPECT_EQ(reply.headers.front(),
+                  std::string("Location: /") + (target[1] == 'd' ? "demo" : "DEMO") + "/MAINMENU");
+    }
+    const THttpReply note = get(pages, "/DEMO/MAINMENUITEM/6");
+    EXPECT_EQ(note.status, 200);
+    EXPECT_TRUE(body(note).contains(QStringLiteral("\u201cA note\u201d works in the desktop program")));
+    EXPECT_TRUE(body(note).contains(QStringLiteral("<a href=\"/DEMO/MAINMENU\">")));
+}
+
+// The rows of a form page come 20 at a time, with links to the pages before and after.
+TEST_F(WebPages, AFormPageShowsItsRowsPageByPage)
+{
+    for (int i = 0; i < 41; ++i)
+        exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Zeta %1', 'Z', 1)")
+                 .arg(i, 2, 10, QChar(u'0')));
+    const int total = value(QStringLiteral("SELECT COUNT(*) FROM CUSTOMER")).toInt();
+    ASSERT_GT(total, 40);
+    ASSERT_LE(total, 60);
+    TWebPages pages(services());
+    struct Case {
+        const char* target;
+        QString shown;
+        bool previous, next;
+    };
+    const QString last = QStringLiteral("Rows 41&ndash;%1").arg(total);
+    const std::vector<Case> cases = {
+        {"/DEMO/MAINMENUITEM/5", QStringLiteral("Rows 1&ndash;20"), false, true},
+        {"/DEMO/MAINMENUITEM/5?from=20", QStringLiteral("Rows 21&ndash;40"), true, true},
+        {"/DEMO/MAINMENUITEM/5?from=40", last, true, false},
+        {"/DEMO/MAINMENUITEM/5?from=-7", QStringLiteral("Rows 1&ndash;20"), false, true},
+        {"/DEMO/MAINMENUITEM/5?from=900", QStringLiteral("No rows"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString page = body(get(pages, c.target));
+        EXPECT_TRUE(page.contains(QStringLiteral("<p id=\"pager\">"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(c.shown)) << page.toStdString();
+        EXPECT_EQ(page.contains(QStringLiteral("Previous</a>")), c.previous);
+        EXPECT_EQ(page.contains(QStringLiteral("Next &raquo;</a>")), c.next);
+        EXPECT_LE(page.count(QStringLiteral("<tr>")) - 2, 20);  // two header rows
+    }
+    // The pages follow each other without a gap or a repeat.
+    QStringList names;
+    for (const char* target : {"/DEMO/MAINMENUITEM/5", "/DEMO/MAINMENUITEM/5?from=20", "/DEMO/MAINMENUITEM/5?from=40"})
+        names << body(get(pages, target)).split(QStringLiteral("<tbody>")).value(1).split(QStringLiteral("<tr>"));
+    names.removeIf([](const QString& row) { return !row.contains(QStringLiteral("<td")); });
+    EXPECT_EQ(names.size(), total);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), total);
+}
+
+// A page that cannot be made says so, without its reason: the log has that.
+TEST_F(WebPages, APageThatFailsSaysSoWithoutTellingWhy)
+{
+    KeptNotices log;
+    TWebPageServices broken = services();
+    broken.menu = [](TZThread&) {
+        return std::vector<TWebMenuItem>{
+            {7, QStringLiteral("Gone"), QStringLiteral("call OpenFormTop(\"ptBrowse\",\"SECRET_GONE.FM\",\"X\")"), {}}};
+    };
+    TWebPages pages(std::move(broken));
+    const THttpReply reply = get(pages, "/DEMO/MAINMENUITEM/7");
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_TRUE(body(reply).contains(QStringLiteral("The page could not be made.")));
+    EXPECT_FALSE(body(reply).contains(QStringLiteral("SECRET_GONE"))) << reply.body;
+    EXPECT_FALSE(body(reply).contains(dir.path()));
+}
+
+// The pages' libraries come from this host: the system's packages for jQuery and Bootstrap
+// (whatever version a page names), the program for the pages' own style sheet; nothing
+// else of those folders is served.
+TEST_F(WebPages, ThePagesLibrariesAreServedFromTheSystemsPackagesOnly)
+{
+    const QString packages = dir.filePath(QStringLiteral("javascript"));
+    for (const char* file : {"jquery/jquery.min.js", "jquery/jquery.js", "bootstrap/css/bootstrap.min.css",
+                             "bootstrap/js/bootstrap.min.js", "bootstrap/fonts/glyphicons-halflings-regular.woff2"}) {
+        const QString path = packages + u'/' + QLatin1String(file);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("content of ") + file);
+    }
+    TWebPageServices withPackages = services();
+    withPackages.javascriptFolder = packages;
+    TWebPages pages(std::move(withPackages));
+    struct Case {
+        const char* target;
+        int status;
+        const char* type;
+        const char* content;  // "": the program's own
+    };
+    const std::vector<Case> cases = {
+        {"/ajax/libs/jquery/1.11.3/jquery.min.js", 200, "Content-type: text/javascript",
+         "content of jquery/jquery.min.js"},
+        {"/ajax/libs/jquery/1.9.1/jquery.min.js", 200, "Content-type: text/javascript",
+         "content of jquery/jquery.min.js"},
+        {"/bootstrap/3.3.5/css/bootstrap.min.css", 200, "Content-type: text/css",
+         "content of bootstrap/css/bootstrap.min.css"},
+        {"/bootstrap/3.3.5/js/bootstrap.min.js", 200, "Content-type: text/javascript",
+         "content of bootstrap/js/bootstrap.min.js"},
+        {"/bootstrap/3.3.5/fonts/glyphicons-halflings-regular.woff2", 200, "Content-type: font/woff2",
+         "content of bootstrap/fonts/glyphicons-halflings-regular.woff2"},
+        {"/zentraweb/stylesheet.css", 200, "Content-type: text/css", ""},
+        {"/ajax/libs/jquery/1.11.3/jquery.js", 404, nullptr, nullptr},
+        {"/bootstrap/3.3.5/css/bootstrap.css", 404, nullptr, nullptr},
+        {"/bootstrap/3.3.5/js/../../../jquery/jquery.min.js", 404, nullptr, nullptr},
+        {"/bootstrap/x/css/bootstrap.min.css", 404, nullptr, nullptr},
+        {"/zentraweb/other.css", 404, nullptr, nullptr},
+        {"/bootstrap/3.3.5/fonts/glyphicons-halflings-regular.ttf", 404, nullptr, nullptr},  // not installed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const THttpReply reply = get(pages, c.target);
+        EXPECT_EQ(reply.status, c.status);
+        if (c.status != 200) {
+            EXPECT_TRUE(reply.body.empty());
+            continue;
+        }
+        EXPECT_EQ(reply.headers, std::vector<std::string>{c.type});
+        if (*c.content)
+            EXPECT_EQ(reply.body, c.content);
+        else
+            EXPECT_TRUE(body(reply).contains(QStringLiteral("#resultTable")));
     }
 }
 
