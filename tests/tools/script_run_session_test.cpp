@@ -164,7 +164,7 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         SCOPED_TRACE(c.name);
         const QString install = m_dir.filePath("installed");
         QDir(install).removeRecursively();
-        const Run installed = dev({"demo-install", "--root", install, "--force"});
+        const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
         ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
         if (c.resourceFile)
             write(install + "/RESOURCES/" + c.resourceFile, c.resourceText);
@@ -194,7 +194,7 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
 TEST_F(ScriptRunSession, TheClientsBuiltInFamiliesAreThere)
 {
     const QString install = m_dir.filePath("installed");
-    const Run installed = dev({"demo-install", "--root", install, "--force"});
+    const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
     ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
     zentra::office::Workbook book;
     book.AddSheet(QStringLiteral("Prices")).At(1, 1) =
