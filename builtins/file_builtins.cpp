@@ -113,7 +113,8 @@ void RegisterFileFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("FileCreate"), Takes(Text).Returns(Handle),
           [open](FunctionCall& call) { open(call, QIODevice::ReadWrite | QIODevice::Truncate); });
     f.add(QStringLiteral("FileOpen"), Takes(Text).Returns(Handle),
-          [open](FunctionCall& call) { open(call, QIODevice::ReadWrite); });
+          // Opens only what is there: creating is FileCreate's (a missing file gives -1).
+          [open](FunctionCall& call) { open(call, QIODevice::ReadWrite | QIODevice::ExistingOnly); });
     const auto write = [](FunctionCall& call, bool line) {
         call.typeCode = 6;
         const auto file = OpenHandle(call.args.at(0));

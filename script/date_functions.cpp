@@ -103,9 +103,12 @@ void RegisterDateFunctions(ScriptEngine& engine)
             c.result.clear();
             return;
         }
-        const auto whole = static_cast<qint64>(std::trunc(hours));
-        const auto minutes = static_cast<qint64>(std::llround((hours - static_cast<double>(whole)) * 60));
-        c.result = QStringLiteral("%1:%2").arg(whole).arg(minutes);
+        // Whole minutes, rounded, in two digits: 1.9999 is 2:00, never 1:60; 10 is 10:00.
+        const qint64 total = std::llround(std::fabs(hours) * 60);
+        c.result = QStringLiteral("%1%2:%3")
+                       .arg(hours < 0 && total > 0 ? QStringLiteral("-") : QString())
+                       .arg(total / 60)
+                       .arg(total % 60, 2, 10, QChar(u'0'));
     });
     f.add(QStringLiteral("GetCalDateTime"), Takes().Rest(Text), [](FunctionCall& c) { c.result.clear(); });
 }

@@ -80,6 +80,9 @@ r = FileRead(h, 10)
 call FileClose(h)
 bad = FileWriteLn("-1", "x")
 e = FileExists("%2")
+gone = FileOpen("%1\never.txt")
+again = FileOpen("%2")
+call FileClose(again)
 names = GetFileNames("%1", "*.TXT"))")
             .arg(dir.path(), path));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
@@ -89,6 +92,10 @@ names = GetFileNames("%1", "*.TXT"))")
     EXPECT_EQ(var(QStringLiteral("r")), QStringLiteral("αβ\r\n"));
     EXPECT_EQ(var(QStringLiteral("bad")), QStringLiteral("-1"));
     EXPECT_EQ(var(QStringLiteral("e")), QStringLiteral("1"));
+    // Opening finds only what is there: a missing file is -1 and is not made.
+    EXPECT_EQ(var(QStringLiteral("gone")), QStringLiteral("-1"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/never.txt")));
+    EXPECT_NE(var(QStringLiteral("again")), QStringLiteral("-1"));
     EXPECT_FALSE(storage_handles::Find<QFile>(var(QStringLiteral("h"))));
     const auto names = storage_handles::Find<QStringList>(var(QStringLiteral("names")));
     ASSERT_TRUE(names);
