@@ -117,7 +117,10 @@ QString LookUpId(const QString& table, const QString& key, const QString& field,
     const TSTable* entry = schema ? schema->FindTable(table) : nullptr;
     if (!entry || !entry->keyField)
         return {};
-    return LookUp(table, entry->keyField->name, QStringList{key}, field, QString(), context);
+    // Through the key index the schema names; a table whose schema names none is looked up
+    // by an index named after its key column.
+    const QString index = entry->keyIndex ? entry->keyIndex->name : entry->keyField->name;
+    return LookUp(table, index, QStringList{key}, field, QString(), context);
 }
 
 }  // namespace zentra

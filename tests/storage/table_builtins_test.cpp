@@ -100,10 +100,12 @@ TEST_P(TableBuiltins, LookUpBuiltinsByArgumentCount)
     EXPECT_EQ(LookUpBuiltin({"CUST", "CUST_CODE", "A1", "NAME", "d"}, ctx), "O'Neil");
     EXPECT_EQ(LookUpBuiltin({"CUST", "CUST_CN", "B2", "Bob", "CUST_ID", "d"}, ctx), "2");
     EXPECT_EQ(LookUpBuiltin({"CUST", "CUST_CODE", "A1", "NAME"}, ctx), "");
-    // Through the index named after the table's key column, when the table has one.
+    // Through the key index the schema names (CUST_KEY over CUST_ID), whatever its name.
     EXPECT_EQ(LookUpId("PARAMET", "LOCAL", "PARAMET_V", ctx), "3");
     EXPECT_EQ(LookUpId("PARAMET", "NONE", "PARAMET_V", ctx), "");
-    EXPECT_EQ(LookUpId("CUST", "2", "CODE", ctx), "");  // no index named CUST_ID
+    EXPECT_EQ(LookUpId("CUST", "2", "CODE", ctx), "B2");
+    EXPECT_EQ(LookUpId("CUST", "9", "CODE", ctx), "");
+    EXPECT_EQ(LookUpId("CUST", "2 OR 1=1", "CODE", ctx), "");
 }
 
 TEST_P(TableBuiltins, GetApplParameterLooksInTheTablesInOrder)

@@ -66,6 +66,12 @@ call ExecuteSQL("COMMIT")
 )",
      "", "SELECT P.DESCR, P.PRICE, C.CITY FROM PRODUCT P, CUSTOMER C WHERE P.CODE = 'P-900' AND C.CODE = 'C003'",
      "Test item|1.5|Bremen", 0, nullptr},
+    {"LookUpId finds a record through the key index the demo's schema names", nullptr, nullptr,
+     R"(a = LookUpId("CUSTOMER", "3", "CODE")
+b = LookUpId("CUSTOMER", "999999", "CODE")
+call message(a, "|", b)
+)",
+     "C003|\n", nullptr, nullptr, 0, nullptr},
     {"a rolled-back transaction leaves the table as it was", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
@@ -164,7 +170,8 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         SCOPED_TRACE(c.name);
         const QString install = m_dir.filePath("installed");
         QDir(install).removeRecursively();
-        const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
+        const Run installed =
+            dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
         ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
         if (c.resourceFile)
             write(install + "/RESOURCES/" + c.resourceFile, c.resourceText);
