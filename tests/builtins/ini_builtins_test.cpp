@@ -1,8 +1,10 @@
-// The INI built-ins from scripts, in the application's resources folder.
+// The INI built-ins from scripts: relative names in the application's resources folder.
 
+#include "script/confined_run.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,31 @@ TEST_F(IniBuiltinsTest, ReadWriteAndEditFromScripts)
     EXPECT_EQ(file.readAll(), QByteArray("[Main]\r\nCount=5\r\nN=0\r\nS=abc\r\n"));
 }
 
-TEST_F(IniBuiltinsTest, NamesOutsideTheApplicationsFoldersAreRefused)
+// The application's own scripts name INI files as given (a relative name in the resources
+// folder); a run serving a request from another computer keeps to the application's folders.
+TEST_F(IniBuiltinsTest, ScriptsNameFilesAsGivenExceptInARunThatServesARequest)
 {
-    run(QStringLiteral("call WriteIni(\"../escape.ini\", \"Main\", \"k\", \"v\")"));
-    EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("WriteIni: the file \"../escape.ini\" is outside")))
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath(QStringLiteral("kept.ini"));
+    run(QStringLiteral("call WriteIni(\"%1\", \"Main\", \"k\", \"v\")\nr = ReadIni(\"%1\", \"Main\", \"k\")")
+            .arg(outside));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var(QStringLiteral("r")), QStringLiteral("v"));
+    EXPECT_TRUE(QFile::exists(outside));
+
+    const QString refused = elsewhere.filePath(QStringLiteral("refused.ini"));
+    {
+        ConfinedRunScope servingARequest;
+        run(QStringLiteral("call WriteIni(\"%1\", \"Main\", \"k\", \"v\")").arg(refused));
+    }
+    EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("is outside the application's folders")))
         << RunState().LastError.toStdString();
+    EXPECT_FALSE(QFile::exists(refused));
+    {
+        ConfinedRunScope servingARequest;
+        run(QStringLiteral("call WriteIni(\"../escape.ini\", \"Main\", \"k\", \"v\")"));
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../escape.ini"))));
 }
 
