@@ -8,20 +8,32 @@
 #include "storage/auto_num.h"
 #include "storage/table_export.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zentra {
 
 void RegisterOfflineBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
-    // ExportTable(table, folder, file name, filter): no foreign keys are carried.
-    engine.commands().add(
-        QStringLiteral("ExportTable"), Takes(Text, Text, Text).Optional({Text}), [](CommandCall& call) {
-            ExportTable(call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(3), {}, call.session);
-        });
-    // ImportTable(table, folder, file name).
-    engine.commands().add(QStringLiteral("ImportTable"), Takes(Text, Text, Text), [](CommandCall& call) {
-        ImportTable(call.args.at(0), call.args.at(1), call.args.at(2), call.session);
-    });
+    // The script commands take the export file whole: ExportTable(table, file, filter,
+    // option) and ImportTable(file, table, option); no foreign keys are carried and the
+    // option is not read. The operations take the file as a folder (with its separator)
+    // and a name.
+    const auto splitFile = [](const QString& file) {
+        const qsizetype cut = std::max(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\')) + 1;
+        return std::pair{file.left(cut), file.mid(cut)};
+    };
+    engine.commands().add(QStringLiteral("ExportTable"), Takes(Text, Text).Optional({Text, Text}),
+                          [splitFile](CommandCall& call) {
+                              const auto [folder, name] = splitFile(call.args.at(1));
+                              ExportTable(call.args.at(0), folder, name, call.args.at(2), {}, call.session);
+                          });
+    engine.commands().add(QStringLiteral("ImportTable"), Takes(Text, Text).Optional({Text}),
+                          [splitFile](CommandCall& call) {
+                              const auto [folder, name] = splitFile(call.args.at(0));
+                              ImportTable(call.args.at(1), folder, name, call.session);
+                          });
     // AutoNum(table, field, increment): the increment must fit in 32 bits.
     engine.functions().add(QStringLiteral("AutoNum"), Takes(Text, Text, Whole).Returns(Whole), [](FunctionCall& call) {
         const qint32 increment = IntArg(call.args.at(2), 0);

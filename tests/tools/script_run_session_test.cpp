@@ -227,4 +227,26 @@ call message(a)
     EXPECT_EQ(stepRun.err.toStdString(), "");
 }
 
+// The table export commands take the export file whole: ExportTable(table, file, filter)
+// writes the rows a filter keeps, ImportTable(file, table) puts them back.
+TEST_F(ScriptRunSession, ATableExportedToAFileIsImportedBack)
+{
+    const QString install = m_dir.filePath("installed");
+    const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    const QString file = m_dir.filePath("PRODUCT.DAT");
+    const QString script =
+        write(m_dir.filePath("export.cd"), QStringLiteral(R"(call ExportTable("PRODUCT", "%1", "PRICE > 0")
+call ExecuteSQL("DELETE FROM PRODUCT")
+call ImportTable("%1", "PRODUCT")
+n = SelectFrom("SELECT COUNT(*) FROM PRODUCT")
+call message(n)
+)")
+                                               .arg(file));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "5\n");
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 }  // namespace
