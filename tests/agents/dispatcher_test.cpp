@@ -173,6 +173,9 @@ TEST_F(DispatcherTest, AnUnservedActionTracesTheLayerThatWillServeIt)
         for (const ActionSpec& spec : *table)
             EXPECT_FALSE(spec.layer.isEmpty()) << spec.action.toStdString();
     EXPECT_EQ(FindServerAgentAction("get_document")->layer, "the document store");
+    // Record locks wait for the documents layer, not for the form runtime that exists.
+    for (const char* action : {"lock_data", "unlock_data", "clear_record_locks", "refresh_all_users_windows"})
+        EXPECT_EQ(FindServerAgentAction(action)->layer, "the record-lock service of the documents layer") << action;
     EXPECT_EQ(GetCommandString(*server("get_document"), 2), "error");
     EXPECT_TRUE(traceText().contains(
         "ERROR : No handler serves the action \"get_document\" of SERVER_AG until the document store exists"))
