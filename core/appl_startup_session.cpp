@@ -28,6 +28,11 @@ const QString kYes = QStringLiteral("YES");
 void TDAppl::StartUpSession(TZThread& context)
 {
     StartUpApplication(context);
+    // A start that could not go on has said why; nobody logs in.
+    if (Terminated()) {
+        Login.Result = 0;
+        return;
+    }
     TZServer& application = *context.Application;
 
     // The offline mode is off unless the installation switches it on.
@@ -135,6 +140,8 @@ void TDAppl::StartUpApplication(TZThread& context)
     WriteTrace(QStringLiteral("StartUpApplication 1"));
     procGetConfiguration(context);
     StartRemoteService(*this, context);
+    if (Terminated())
+        return;
     StartUpDatabase(context);
     StartUpActiveDirectory(context);
     StartUpSMSSenderIds(context);

@@ -30,6 +30,7 @@
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,6 +62,35 @@ QString answerOf(const CommandReply& reply)
         return "<no reply>";
     const QString kind = GetCommandString(*reply, 2);
     return kind == u"error" ? GetCommandString(*reply, 3) : kind;
+}
+
+// A start that should host the application while another program holds its port ends,
+// saying so, instead of logging in to whatever answers there.
+TEST_F(TwoProcessLoginTest, AHostWhosePortIsHeldByAStrangerSaysSoAndEnds)
+{
+    QTcpServer stranger;
+    ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, quint16(port)));
+    int connections = 0;
+    QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = stranger.nextPendingConnection()) {
+            ++connections;
+            socket->close();
+        }
+    });
+    QProcess* host = startZentra(env);
+    QElapsedTimer timer;
+    timer.start();
+    while (host->state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        host->waitForFinished(50);
+    }
+    ASSERT_EQ(host->state(), QProcess::NotRunning) << "the start went on with a stranger on its port";
+    EXPECT_EQ(host->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(host->exitCode(), 0);
+    const QString said = QString::fromUtf8(host->readAllStandardError() + host->readAllStandardOutput());
+    EXPECT_TRUE(said.contains(QStringLiteral("DEMO cannot be hosted here"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("DovaRuzirServerPort"))) << said.toStdString();
+    EXPECT_EQ(connections, 0) << "the program talked to the stranger";
 }
 
 TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
