@@ -72,6 +72,13 @@ b = LookUpId("CUSTOMER", "999999", "CODE")
 call message(a, "|", b)
 )",
      "C003|\n", nullptr, nullptr, 0, nullptr},
+    {"ReloadParameters reads the parameters again", nullptr, nullptr,
+     R"(call ExecuteSQL("UPDATE OV_PARAM SET PVAL2 = '8' WHERE PCODE = 'OV_CLIENTLOWERVERSION'")
+call ReloadParameters()
+after = GetParameter("OV_CLIENTLOWERVERSION")
+call message(after)
+)",
+     "8\n", nullptr, nullptr, 0, nullptr},
     {"a rolled-back transaction leaves the table as it was", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
