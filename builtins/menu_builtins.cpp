@@ -11,6 +11,7 @@
 #include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/menu_text.h"
+#include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
 #include "forms/default_file.h"
@@ -23,6 +24,7 @@
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/table_builtins.h"
 
 #include <QRegularExpression>
 
@@ -250,6 +252,28 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
     auto& c = engine.commands();
 
     c.add(QStringLiteral("MenuExec"), Takes(Whole), [](CommandCall& call) { menuExec(IntArg(call.args.at(0))); });
+    // An action-map entry's command, run as its menu item would run it; an entry marked for
+    // attention asks first.
+    c.add(QStringLiteral("ExecuteActionMapItem"), Takes(Whole), [](CommandCall& call) {
+        TZThread& session = CallSession(call);
+        bool whole = false;
+        const qint64 key = call.args.at(0).trimmed().toLongLong(&whole);
+        if (!whole)
+            throw EScriptError(
+                QStringLiteral("ExecuteActionMapItem: \"%1\" is no action-map key").arg(call.args.at(0)));
+        const QStringList row =
+            SelectFrom(QStringLiteral("SELECT ACOMMAND, AATTENTION FROM OV_ACTMAP WHERE (OV_ACTMAP = %1)").arg(key),
+                       &session)
+                .split(QChar(1));
+        const QString command = row.value(0);
+        if (command.trimmed().isEmpty())
+            return;
+        if (row.value(1).trimmed() == u"1"
+            && !UserAtScreen().Ask(QStringLiteral("Warning"), QStringLiteral("Are you sure you wand to continue?"), {},
+                                   QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+            return;
+        call.engine.RunCommandText(command, call.form, &session);
+    });
 
     c.add(QStringLiteral("SetMainMenu"), Takes(Text), [](CommandCall& call) {
         TDAppl& a = ScriptAppl();

@@ -79,6 +79,14 @@ after = GetParameter("OV_CLIENTLOWERVERSION")
 call message(after)
 )",
      "8\n", nullptr, nullptr, 0, nullptr},
+    {"ExecuteActionMapItem runs an entry's command; one marked for attention waits for a yes", nullptr, nullptr,
+     R"x(call ExecuteSQL("INSERT INTO OV_ACTMAP (OV_ACTMAP, ADESCR, ACOMMAND, AATTENTION) VALUES (900, 'Say', 'call message(42)', '')")
+call ExecuteSQL("INSERT INTO OV_ACTMAP (OV_ACTMAP, ADESCR, ACOMMAND, AATTENTION) VALUES (901, 'Ask', 'call message(43)', '1')")
+call ExecuteActionMapItem(900)
+call ExecuteActionMapItem(901)
+call ExecuteActionMapItem(902)
+)x",
+     "42\n", nullptr, nullptr, 0, nullptr},
     {"a rolled-back transaction leaves the table as it was", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
