@@ -323,6 +323,13 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
     // The seek list is kept with the table's handle until its seek consumes it.
     f.add(QStringLiteral("TSeek"), Takes(Handle, Text).Rest(Text).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TSeek"));
+        // A table opened for writing (OpenApplTable) takes the value as its statement's key
+        // condition: the update of a TEdit and TPost that follow names that record.
+        if (o.query && o.query->Builder().ForTable()) {
+            o.query->Builder().AddKey(call.args.at(1), call.args.at(2));
+            call.result = QStringLiteral("1");
+            return;
+        }
         if (!o.schemaTable)
             return;
         if (call.count >= 4)

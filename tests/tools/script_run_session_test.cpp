@@ -87,6 +87,17 @@ call ExecuteActionMapItem(901)
 call ExecuteActionMapItem(902)
 )x",
      "42\n", nullptr, nullptr, 0, nullptr},
+    {"TSeek names the record a table opened for writing updates", nullptr, nullptr,
+     R"(c = OpenApplTable("CUSTOMER")
+found = TSeek(c, "CUSTOMER", "2")
+call TEdit(c)
+call TSetFld(c, "CITY", "Lyon")
+call TPost(c)
+call CloseApplTable(c)
+call message(found)
+)",
+     "1\n", "SELECT C2.CITY, C3.CITY FROM CUSTOMER C2, CUSTOMER C3 WHERE C2.CUSTOMER = 2 AND C3.CUSTOMER = 3",
+     "Lyon|Hamburg", 0, nullptr},
     {"a rolled-back transaction leaves the table as it was", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
