@@ -139,6 +139,12 @@ void RegisterAgentCalls(ScriptEngine& engine)
                      SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("send_message"), parameters,
                                       QString(), session->SessionKey, false, false, *session);
                  });
+    // The calling agent's variable of that name takes every element of the procedure's
+    // variable; outside an agent's code it does nothing.
+    engine.commands().add(QStringLiteral("agent_setvar"), Takes(Text), [](CommandCall& call) {
+        if (call.procedure)
+            call.procedure->CopyVarToAgent(call.args.at(0), call.session);
+    });
     engine.functions().add(
         QStringLiteral("agent_getvar"), Takes(Text, Text).Optional({Whole}).Returns(Text), [](FunctionCall& call) {
             call.typeCode = 1;

@@ -5,6 +5,8 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "agents/source_procedure.h"
 #include "script/procedure.h"
 #include "workflow/expert_answers.h"
@@ -65,6 +67,20 @@ TEST_F(ExpertAnswers, TheAnswersVariablesAreReadByHandleUntilTheRunEnds)
 
     procedure.reset();  // the run is over: its answers are freed
     EXPECT_EQ(ExpertAnswerAgent(world->engine, h1), nullptr);
+}
+
+// agent_setvar hands a variable of the agent's code, every element, to its agent; a run
+// without an agent has nobody to hand it to and changes nothing.
+TEST_F(ExpertAnswers, AgentCodeHandsAVariableToItsAgent)
+{
+    TAgent& agent = *world->application->State<AgentDirectory>().ServerAgent;
+    const QString source = QStringLiteral("proc Give()\ndim parts[3]\nparts[1] = \"a\"\nparts[3] = \"c\"\n"
+                                          "total = 7\ncall agent_setvar(\"parts\")\nend");
+    RunSourceProcedure(source, *world->session, &agent, {});
+    EXPECT_EQ(agent.GetVar(QStringLiteral("parts"), 1), QStringLiteral("a"));
+    EXPECT_EQ(agent.GetVar(QStringLiteral("parts"), 3), QStringLiteral("c"));
+    EXPECT_EQ(agent.GetVar(QStringLiteral("total"), 0), QString());  // only the variable named
+    EXPECT_NO_THROW(run(QStringLiteral("x = 1\ncall agent_setvar(\"x\")")));
 }
 
 TEST_F(ExpertAnswers, AnExpertThatDoesNotExistGivesAnAgentWithoutVariables)
