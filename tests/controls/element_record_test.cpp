@@ -201,21 +201,21 @@ TEST(ElementRecord, UnknownTagsAreSkippedByTheirSize)
         TForm probe(nullptr);
         TControl* element = c.make(&probe);
         const auto* designable = dynamic_cast<TDesignable*>(element);
-        const ElementTag& first = designable->RecordTags().front();
+        const RecordField& first = designable->Record().Schema().fields.front();
         RecordBytes record(designable->RecordKind());
         record.raw(9000, QByteArray(300, 'x')).word(12345);
-        if (first.type == ValueKind::Str)
+        if (first.kind == ValueKind::Str)
             record.text(first.tag, "Known");
-        else if (first.type == ValueKind::Byte)
+        else if (first.kind == ValueKind::Byte)
             record.byte(first.tag, 2);
         else
             record.int32(first.tag, 77);
         TForm form(nullptr);
         TControl* back = readBack(c, form, record.end());
-        const QVariant value = first.get(*back, 0);
-        if (first.type == ValueKind::Str)
+        const QVariant value = designable->Record().Find(first.tag)->get(*back);
+        if (first.kind == ValueKind::Str)
             EXPECT_EQ(value.toString(), "Known") << c.name;
-        else if (first.type == ValueKind::Byte)
+        else if (first.kind == ValueKind::Byte)
             EXPECT_EQ(value.toInt(), 2) << c.name;
         else
             EXPECT_EQ(value.toInt(), 77) << c.name;
