@@ -29,7 +29,7 @@ protected:
     {
         auto form = std::make_unique<TDForm>(nullptr, runtime.get());
         form->SetMode(mode);
-        LoadFormResource(*form, mode, FormFileLocation{dir.path(), name}, {}, {});
+        LoadFormResource(*form, FormFileLocation{dir.path(), name});
         return form;
     }
     // The same with its code compiled, as an open does first.
