@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -337,6 +338,25 @@ TEST(ElementRecord, NavigatorHintsAndCurrentButton)
     EXPECT_EQ(nav.Current, 5);
     EXPECT_EQ(nav.Slots[5].Hint, "New record");
     EXPECT_EQ(nav.Slots[4].Hint, "Modify record");
+}
+
+// The inspector lists what the record stores: each row with a value is a row of its own
+// kind's schema, by caption and kind, so the designer and the file name a property alike.
+TEST(ElementInspector, EveryRowWithAValueIsARowOfTheElementsSchema)
+{
+    for (const KindCase& c : kinds()) {
+        TForm form(nullptr);
+        const auto* element = dynamic_cast<TDesignable*>(c.make(&form));
+        const RecordSchema& schema = element->Record().Schema();
+        for (const ElementRow& row : element->Inspector().rows) {
+            if (!row.get)
+                continue;  // a heading
+            const bool found = std::any_of(schema.fields.begin(), schema.fields.end(), [&](const RecordField& f) {
+                return f.caption == row.caption && f.inspector == row.kind;
+            });
+            EXPECT_TRUE(found) << c.name << ": " << row.caption.toStdString();
+        }
+    }
 }
 
 TEST(ElementInspector, RowsShowAndSetTheElement)
