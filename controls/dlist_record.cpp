@@ -125,6 +125,13 @@ const std::vector<BoundListTag>& boundTags()
     return bound;
 }
 
+constexpr quint16 kColumnCountTag = 6;
+
+const RecordField& columnCount()
+{
+    return *record_schema::DataList().Find(kColumnCountTag);
+}
+
 const BoundListTag* findTag(quint16 tag)
 {
     for (const BoundListTag& t : boundTags())
@@ -133,7 +140,6 @@ const BoundListTag* findTag(quint16 tag)
     return nullptr;
 }
 
-constexpr quint16 kColumnCountTag = 6;
 // A stored column count above this is a damaged record, not a list.
 constexpr qint32 kMaxColumns = 1000;
 
@@ -147,7 +153,7 @@ void TDList::SaveToRes(TRes& res) const
             WriteTagValue(res, t.field->tag, t.field->kind, t.bound->get(*this, 0));
             continue;
         }
-        res.WriteInt(kColumnCountTag, ColCount());
+        WriteTagValue(res, kColumnCountTag, columnCount().kind, ColCount());
         for (int c = 0; c < ColCount(); ++c)
             WriteTagValue(res, t.field->tag, t.field->kind, t.bound->get(*this, c));
     }
@@ -163,7 +169,7 @@ void TDList::LoadFromRes(TRes& res)
         if (size < 0)
             throw EReadError();
         if (tag == kColumnCountTag) {
-            const qint32 count = res.ReadInt();
+            const qint32 count = ReadTagValue(res, columnCount().kind, size).toInt();
             if (count < 0 || count > kMaxColumns)
                 return true;  // a damaged count leaves the columns as they are
             Desc.Columns.resize(size_t(count));
