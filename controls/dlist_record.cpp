@@ -1,8 +1,8 @@
-// The list's form-file record (kind 10010). One table drives the writer and the reader:
-// each line is a setting or a per-column value with its tag and encoding, in the order
-// the writer puts them. A per-column line is written as tag 6 with the column count and
-// then one value per column; the reader keeps one column position that tag 6 resets and
-// each per-column value advances.
+// The list's form-file record (kind 10010), through its schema
+// (storage/form_record_schema.h): the schema gives each tag's value kind and the order the
+// writer puts them in, this table what each stands for. A per-column tag (repeated in the
+// schema) is written as tag 6 with the column count and then one value per column; the
+// reader keeps one column position that tag 6 resets and each per-column value advances.
 
 #include "controls/dlist.h"
 
@@ -13,6 +13,7 @@
 #include "storage/res_stream.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace zentra {
 
@@ -20,31 +21,28 @@ namespace {
 
 struct ListTag {
     quint16 tag;
-    ValueKind enc;
-    bool perColumn;
     std::function<QVariant(const TDList&, int column)> get;
     std::function<void(TDList&, int column, const QVariant&)> set;
 };
 
 template <class T>
-ListTag setting(quint16 tag, ValueKind enc, T TListDescription::*member)
+ListTag setting(quint16 tag, T TListDescription::*member)
 {
-    return {tag, enc, false, [member](const TDList& l, int) { return QVariant::fromValue(l.Desc.*member); },
+    return {tag, [member](const TDList& l, int) { return QVariant::fromValue(l.Desc.*member); },
             [member](TDList& l, int, const QVariant& v) { l.Desc.*member = v.value<T>(); }};
 }
 
 template <class T>
-ListTag column(quint16 tag, ValueKind enc, T TListColumn::*member)
+ListTag column(quint16 tag, T TListColumn::*member)
 {
-    return {tag, enc, true,
-            [member](const TDList& l, int c) { return QVariant::fromValue(l.Desc.Columns[size_t(c)].*member); },
+    return {tag, [member](const TDList& l, int c) { return QVariant::fromValue(l.Desc.Columns[size_t(c)].*member); },
             [member](TDList& l, int c, const QVariant& v) { l.Desc.Columns[size_t(c)].*member = v.value<T>(); }};
 }
 
 // The geometry tags are written from the grid (when there is one) and read into the list.
 ListTag geometry(quint16 tag, int which)
 {
-    return {tag, ValueKind::Int, false,
+    return {tag,
             [which](const TDList& l, int) {
                 const TControl* c = l.Grid() ? static_cast<const TControl*>(l.Grid()) : &l;
                 const int values[] = {c->Top(), c->Left(), c->Width(), c->Height()};
@@ -58,50 +56,90 @@ ListTag geometry(quint16 tag, int which)
             }};
 }
 
+// A bound tag with its schema row.
+struct BoundListTag {
+    const ListTag* bound = nullptr;
+    const RecordField* field = nullptr;
+    bool perColumn() const { return field->Has(record_flag::Repeated); }
+};
+
 const std::vector<ListTag>& listTags()
 {
     static const std::vector<ListTag> tags = {
-        setting(1, ValueKind::Byte, &TListDescription::SearchFields),
-        setting(2, ValueKind::Byte, &TListDescription::ShowCaptions),
-        setting(3, ValueKind::Byte, &TListDescription::VerticalScroll),
-        setting(4, ValueKind::Byte, &TListDescription::HorizontalScroll),
-        column(8, ValueKind::Str, &TListColumn::Caption),
-        column(9, ValueKind::Int, &TListColumn::Width),
-        column(10, ValueKind::Int, &TListColumn::TableIndex),
-        column(11, ValueKind::Long, &TListColumn::Color),
-        setting(19, ValueKind::Long, &TListDescription::ListColor),
-        column(20, ValueKind::Str, &TListColumn::EditForm),
-        column(21, ValueKind::Str, &TListColumn::Function),
-        setting(22, ValueKind::Int, &TListDescription::KeptValue),
-        column(24, ValueKind::Int, &TListColumn::Decimals),
-        column(25, ValueKind::Str, &TListColumn::LookupList),
-        setting(26, ValueKind::Int, &TListDescription::RowHeight),
-        column(28, ValueKind::Str, &TListColumn::DataField),
-        column(29, ValueKind::Str, &TListColumn::Table),
-        column(30, ValueKind::Str, &TListColumn::Format),
-        column(31, ValueKind::Int, &TListColumn::Group),
-        column(32, ValueKind::Byte, &TListColumn::Alignment),
+        setting(1, &TListDescription::SearchFields),
+        setting(2, &TListDescription::ShowCaptions),
+        setting(3, &TListDescription::VerticalScroll),
+        setting(4, &TListDescription::HorizontalScroll),
+        column(8, &TListColumn::Caption),
+        column(9, &TListColumn::Width),
+        column(10, &TListColumn::TableIndex),
+        column(11, &TListColumn::Color),
+        setting(19, &TListDescription::ListColor),
+        column(20, &TListColumn::EditForm),
+        column(21, &TListColumn::Function),
+        setting(22, &TListDescription::KeptValue),
+        column(24, &TListColumn::Decimals),
+        column(25, &TListColumn::LookupList),
+        setting(26, &TListDescription::RowHeight),
+        column(28, &TListColumn::DataField),
+        column(29, &TListColumn::Table),
+        column(30, &TListColumn::Format),
+        column(31, &TListColumn::Group),
+        column(32, &TListColumn::Alignment),
         geometry(40, 0),
         geometry(41, 1),
         geometry(42, 2),
         geometry(43, 3),
-        setting(44, ValueKind::Byte, &TListDescription::ListAlign),
-        setting(45, ValueKind::Int, &TListDescription::TitleHeight),
-        setting(46, ValueKind::Byte, &TListDescription::UseLines),
-        setting(47, ValueKind::Byte, &TListDescription::WrapText),
-        setting(48, ValueKind::Byte, &TListDescription::GroupLines),
-        setting(51, ValueKind::Byte, &TListDescription::CellSelect),
-        setting(52, ValueKind::Int, &TListDescription::StretchPercent),
-        setting(53, ValueKind::Int, &TListDescription::UniformColWidth),
-        setting(54, ValueKind::Int, &TListDescription::FixedRowCount),
-        setting(55, ValueKind::Byte, &TListDescription::GroupBox),
-        {100, ValueKind::Str, false, [](const TDList& l, int) { return QVariant(l.Name()); },
+        setting(44, &TListDescription::ListAlign),
+        setting(45, &TListDescription::TitleHeight),
+        setting(46, &TListDescription::UseLines),
+        setting(47, &TListDescription::WrapText),
+        setting(48, &TListDescription::GroupLines),
+        setting(51, &TListDescription::CellSelect),
+        setting(52, &TListDescription::StretchPercent),
+        setting(53, &TListDescription::UniformColWidth),
+        setting(54, &TListDescription::FixedRowCount),
+        setting(55, &TListDescription::GroupBox),
+        {100, [](const TDList& l, int) { return QVariant(l.Name()); },
          [](TDList& l, int, const QVariant& v) { l.SetName(v.toString()); }},
     };
     return tags;
 }
 
+// The table in the schema's order, each tag with its row; a tag the schema lacks raises
+// std::logic_error on first use, so the table cannot drift from the schema.
+const std::vector<BoundListTag>& boundTags()
+{
+    static const std::vector<BoundListTag> bound = [] {
+        const RecordSchema& schema = record_schema::DataList();
+        std::vector<BoundListTag> inOrder;
+        for (const ListTag& t : listTags())
+            if (!schema.Find(t.tag))
+                throw std::logic_error(QStringLiteral("The list's record has no tag %1").arg(t.tag).toStdString());
+        for (const RecordField& field : schema.fields)
+            for (const ListTag& t : listTags())
+                if (t.tag == field.tag)
+                    inOrder.push_back({&t, &field});
+        return inOrder;
+    }();
+    return bound;
+}
+
 constexpr quint16 kColumnCountTag = 6;
+
+const RecordField& columnCount()
+{
+    return *record_schema::DataList().Find(kColumnCountTag);
+}
+
+const BoundListTag* findTag(quint16 tag)
+{
+    for (const BoundListTag& t : boundTags())
+        if (t.field->tag == tag)
+            return &t;
+    return nullptr;
+}
+
 // A stored column count above this is a damaged record, not a list.
 constexpr qint32 kMaxColumns = 1000;
 
@@ -110,14 +148,14 @@ constexpr qint32 kMaxColumns = 1000;
 void TDList::SaveToRes(TRes& res) const
 {
     res.WriteKindWord(form_kind::DataList);
-    for (const ListTag& t : listTags()) {
-        if (!t.perColumn) {
-            WriteTagValue(res, t.tag, t.enc, t.get(*this, 0));
+    for (const BoundListTag& t : boundTags()) {
+        if (!t.perColumn()) {
+            WriteTagValue(res, t.field->tag, t.field->kind, t.bound->get(*this, 0));
             continue;
         }
-        res.WriteInt(kColumnCountTag, ColCount());
+        WriteTagValue(res, kColumnCountTag, columnCount().kind, ColCount());
         for (int c = 0; c < ColCount(); ++c)
-            WriteTagValue(res, t.tag, t.enc, t.get(*this, c));
+            WriteTagValue(res, t.field->tag, t.field->kind, t.bound->get(*this, c));
     }
     res.WriteEndTag();
 }
@@ -131,23 +169,20 @@ void TDList::LoadFromRes(TRes& res)
         if (size < 0)
             throw EReadError();
         if (tag == kColumnCountTag) {
-            const qint32 count = res.ReadInt();
+            const qint32 count = ReadTagValue(res, columnCount().kind, size).toInt();
             if (count < 0 || count > kMaxColumns)
                 return true;  // a damaged count leaves the columns as they are
             Desc.Columns.resize(size_t(count));
             position = 0;
         } else {
-            const ListTag* known = nullptr;
-            for (const ListTag& t : listTags())
-                if (t.tag == tag)
-                    known = &t;
+            const BoundListTag* known = findTag(tag);
             if (!known)
                 return false;
-            const QVariant value = ReadTagValue(res, known->enc, size);
-            if (!known->perColumn) {
-                known->set(*this, 0, value);
+            const QVariant value = ReadTagValue(res, known->field->kind, size);
+            if (!known->perColumn()) {
+                known->bound->set(*this, 0, value);
             } else if (position < ColCount()) {
-                known->set(*this, position++, value);
+                known->bound->set(*this, position++, value);
             }
         }
         // Whatever the value's encoding, the next item starts where its size says.
@@ -175,8 +210,8 @@ bool TListColumn::operator==(const TListColumn& o) const
 
 bool TDList::SameSettings(const TDList& other) const
 {
-    for (const ListTag& t : listTags())
-        if (!t.perColumn && t.get(*this, 0) != t.get(other, 0))
+    for (const BoundListTag& t : boundTags())
+        if (!t.perColumn() && t.bound->get(*this, 0) != t.bound->get(other, 0))
             return false;
     return Desc.Columns == other.Desc.Columns;
 }

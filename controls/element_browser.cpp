@@ -79,10 +79,10 @@ QString pathOfFileAddress(const QString& address)
     return rest;
 }
 
-ElementRow alignRow()
+ElementRow alignRow(const RecordField& field)
 {
     return ChoiceRow(
-        QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+        field, AlignChoices(), [](const TControl& c) { return int(c.Align()); },
         [](TControl& c, int v) { c.SetAlign(TAlign(v)); });
 }
 
@@ -131,48 +131,47 @@ void TBrowseFrame::SetFolders(const QStringList& folders)
     m_view->Folders = folders;
 }
 
-quint16 TBrowseFrame::RecordKind() const
+const ElementRecord& TBrowseFrame::Record() const
 {
-    return form_kind::Browser;
-}
-
-const ElementTags& TBrowseFrame::RecordTags() const
-{
-    static const ElementTags tags{
-        NameTag(1),
-        GeometryTag(2, 0),
-        GeometryTag(3, 1),
-        GeometryTag(4, 2),
-        GeometryTag(5, 3),
-        AlignTag(6),
-        TagOf<TBrowseFrame>(
-            7, ValueKind::Str, [](const TBrowseFrame& f) { return f.Address; },
-            [](TBrowseFrame& f, const QVariant& v) { f.Address = v.toString(); }),
-        TagOf<TBrowseFrame>(
-            8, ValueKind::Byte, [](const TBrowseFrame& f) { return f.m_status->Visible() ? 1 : 0; },
-            [](TBrowseFrame& f, const QVariant& v) { f.m_status->SetVisible(v.toInt() != 0); }),
-    };
-    return tags;
+    static const ElementRecord record(
+        record_schema::Browser(),
+        {
+            NameTag(1),
+            GeometryTag<TControl>(2, 0),
+            GeometryTag<TControl>(3, 1),
+            GeometryTag<TControl>(4, 2),
+            GeometryTag<TControl>(5, 3),
+            AlignTag(6),
+            TagOf<TBrowseFrame>(
+                7, [](const TBrowseFrame& f) { return f.Address; },
+                [](TBrowseFrame& f, const QVariant& v) { f.Address = v.toString(); }),
+            TagOf<TBrowseFrame>(
+                8, [](const TBrowseFrame& f) { return f.m_status->Visible() ? 1 : 0; },
+                [](TBrowseFrame& f, const QVariant& v) { f.m_status->SetVisible(v.toInt() != 0); }),
+        });
+    return record;
 }
 
 const ElementInspector& TBrowseFrame::Inspector() const
 {
+    const RecordSchema& s = record_schema::Browser();
     static const ElementInspector inspector{
-        {NameRow(), GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
-         GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3), alignRow(),
-         ElementRow{QStringLiteral("Address"), InspectorKind::Text,
-                    [](const TControl& c) { return static_cast<const TBrowseFrame&>(c).Address; },
-                    [](TControl& c, const QString& text) { static_cast<TBrowseFrame&>(c).Address = text.trimmed(); }},
-         ElementRow{QStringLiteral("Status Bar"), InspectorKind::YesNo,
-                    [](const TControl& c) {
-                        return static_cast<const TBrowseFrame&>(c).m_status->Visible() ? QStringLiteral("Yes")
-                                                                                       : QStringLiteral("No");
-                    },
-                    [](TControl& c, const QString& text) {
-                        const QString t = text.trimmed();
-                        static_cast<TBrowseFrame&>(c).m_status->SetVisible(
-                            t.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0 || t == u"1");
-                    }}}};
+        {NameRow(s.Row(1)), GeometryRow(s.Row(2), 0), GeometryRow(s.Row(3), 1), GeometryRow(s.Row(4), 2),
+         GeometryRow(s.Row(5), 3), alignRow(s.Row(6)),
+         FieldRow(
+             s.Row(7), [](const TControl& c) { return static_cast<const TBrowseFrame&>(c).Address; },
+             [](TControl& c, const QString& text) { static_cast<TBrowseFrame&>(c).Address = text.trimmed(); }),
+         FieldRow(
+             s.Row(8),
+             [](const TControl& c) {
+                 return static_cast<const TBrowseFrame&>(c).m_status->Visible() ? QStringLiteral("Yes")
+                                                                                : QStringLiteral("No");
+             },
+             [](TControl& c, const QString& text) {
+                 const QString t = text.trimmed();
+                 static_cast<TBrowseFrame&>(c).m_status->SetVisible(
+                     t.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0 || t == u"1");
+             })}};
     return inspector;
 }
 

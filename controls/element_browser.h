@@ -25,8 +25,7 @@ class TBrowseFrame : public TPanel, public TDesignable {
 public:
     explicit TBrowseFrame(TComponent* owner);
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Browser : ") + Name(); }
 

@@ -48,56 +48,49 @@ const TClassInfo* TZComponent::StaticClassInfo()
 
 TZComponent::TZComponent(TComponent* owner) : TZPanel(owner) {}
 
-quint16 TZComponent::RecordKind() const
-{
-    return form_kind::Component;
-}
-
-const ElementTags& TZComponent::RecordTags() const
+const ElementRecord& TZComponent::Record() const
 {
     using Z = TZComponent;
-    static const ElementTags tags{
-        GeometryTag(1, 0),
-        GeometryTag(2, 1),
-        GeometryTag(3, 2),
-        GeometryTag(4, 3),
-        TagOf<Z>(
-            5, ValueKind::Str, [](const Z& z) { return z.ElementName; },
-            [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
-        TagOf<Z>(
-            6, ValueKind::Str, [](const Z& z) { return z.InnerClass; },
-            [](Z& z, const QVariant& v) {
-                z.InnerClass = v.toString();
-                z.CreateInner();
-            }),
-        // The property pairs: each value is set on the inner control under the name before it.
-        {7,
-         ValueKind::Str,
-         {},
-         [](TControl& c, int, const QVariant& v) { component(c).m_pendingProperty = v.toString(); },
-         0},
-        {8,
-         ValueKind::Str,
-         {},
-         [](TControl& c, int, const QVariant& v) {
-             TZComponent& z = component(c);
-             if (!z.Inner() || z.m_pendingProperty.isEmpty())
-                 return;
-             try {
-                 SetPropTextByName(z.Inner(), z.m_pendingProperty, v.toString());
-             } catch (const std::exception& e) {
-                 LogTrace(QStringLiteral("Component %1: %2").arg(z.ElementName, QString::fromUtf8(e.what())));
-             }
-         },
-         0},
-    };
-    return tags;
+    static const ElementRecord record(
+        record_schema::Component(),
+        {
+            GeometryTag<TControl>(1, 0),
+            GeometryTag<TControl>(2, 1),
+            GeometryTag<TControl>(3, 2),
+            GeometryTag<TControl>(4, 3),
+            TagOf<Z>(
+                5, [](const Z& z) { return z.ElementName; },
+                [](Z& z, const QVariant& v) { z.ElementName = v.toString(); }),
+            TagOf<Z>(
+                6, [](const Z& z) { return z.InnerClass; },
+                [](Z& z, const QVariant& v) {
+                    z.InnerClass = v.toString();
+                    z.CreateInner();
+                }),
+            // The property pairs, written together: each value is set on the inner control
+            // under the name before it.
+            {7, nullptr, [](TControl& c, const QVariant& v, int) { component(c).m_pendingProperty = v.toString(); },
+             [](const TControl& c, TRes& res) { component(c).writeProperties(res); }},
+            {8, nullptr,
+             [](TControl& c, const QVariant& v, int) {
+                 TZComponent& z = component(c);
+                 if (!z.Inner() || z.m_pendingProperty.isEmpty())
+                     return;
+                 try {
+                     SetPropTextByName(z.Inner(), z.m_pendingProperty, v.toString());
+                 } catch (const std::exception& e) {
+                     LogTrace(QStringLiteral("Component %1: %2").arg(z.ElementName, QString::fromUtf8(e.what())));
+                 }
+             }},
+        });
+    return record;
 }
 
-void TZComponent::WriteMore(TRes& res) const
+void TZComponent::writeProperties(TRes& res) const
 {
     if (!Inner())
         return;
+    const RecordSchema& s = record_schema::Component();
     for (const QString& entry : PropertyList) {
         const QString name = entryName(entry);
         QString value;
@@ -106,10 +99,10 @@ void TZComponent::WriteMore(TRes& res) const
                 continue;  // events are wired by name, not stored
             value = GetPropTextByName(Inner(), name);
         } catch (const std::exception&) {
-            continue;
+            continue;  // a property the class cannot give as text is not stored
         }
-        res.WriteString(7, name);
-        res.WriteString(8, value);
+        WriteTagValue(res, 7, s.Find(7)->kind, name);
+        WriteTagValue(res, 8, s.Find(8)->kind, value);
     }
 }
 
@@ -117,19 +110,21 @@ const ElementInspector& TZComponent::Inspector() const
 {
     // The rows of the inner control's properties follow these two; the inspector reads
     // them through PropertyList, as the designer's "Accept" applies every changed row.
-    static const ElementInspector inspector{
-        {{QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return component(c).ElementName; },
-          [](TControl& c, const QString& text) {
-              component(c).ElementName = text;
-              component(c).CreateInner();
-          }},
-         {QStringLiteral("Type"), InspectorKind::Text, [](const TControl& c) { return component(c).InnerClass; },
-          [](TControl& c, const QString& text) {
-              component(c).InnerClass = text;
-              component(c).CreateInner();
-          }}},
-        {},
-        true};
+    const RecordSchema& s = record_schema::Component();
+    static const ElementInspector inspector{{FieldRow(
+                                                 s.Row(5), [](const TControl& c) { return component(c).ElementName; },
+                                                 [](TControl& c, const QString& text) {
+                                                     component(c).ElementName = text;
+                                                     component(c).CreateInner();
+                                                 }),
+                                             FieldRow(
+                                                 s.Row(6), [](const TControl& c) { return component(c).InnerClass; },
+                                                 [](TControl& c, const QString& text) {
+                                                     component(c).InnerClass = text;
+                                                     component(c).CreateInner();
+                                                 })},
+                                            {},
+                                            true};
     return inspector;
 }
 

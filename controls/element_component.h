@@ -29,8 +29,7 @@ public:
     // (others make none); names both after the element and places the inner control over it.
     void CreateInner();
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Component : ") + Name(); }
     void SetDesigning(bool on) override;
@@ -38,9 +37,10 @@ public:
 protected:
     void BeforeLoad() override;
     void Loaded() override;
-    void WriteMore(TRes& res) const override;
 
 private:
+    // The inner control's properties as name and value records (tags 7 and 8).
+    void writeProperties(TRes& res) const;
     void buildPropertyList();
     void wireEvents();
     void runScript(const QString& procedure, const QStringList& arguments);

@@ -6,12 +6,10 @@
 #include "platform/ui/control.h"
 #include "platform/ui/ext_controls.h"
 #include "script/script_error.h"
-#include "storage/res_reader.h"
 #include "storage/res_stream.h"
 #include "storage/schema_model.h"
 
 #include <array>
-#include <map>
 
 namespace zentra {
 
@@ -31,46 +29,51 @@ void setGeometry(TControl& c, int which, int value)
 
 }  // namespace
 
-ElementTag GeometryTag(quint16 tag, int which)
-{
-    return {tag, ValueKind::Int, [which](const TControl& c, int) { return QVariant(geometryOf(c)[size_t(which)]); },
-            [which](TControl& c, int, const QVariant& v) { setGeometry(c, which, v.toInt()); }};
-}
-
 ElementTag NameTag(quint16 tag)
 {
-    return {tag, ValueKind::Str, [](const TControl& c, int) { return QVariant(c.Name()); },
-            [](TControl& c, int, const QVariant& v) { c.SetName(v.toString()); }};
+    return {tag, [](const TControl& c) { return QVariant(c.Name()); },
+            [](TControl& c, const QVariant& v, int) { c.SetName(v.toString()); }};
 }
 
 ElementTag AlignTag(quint16 tag)
 {
-    return {tag, ValueKind::Byte, [](const TControl& c, int) { return QVariant(int(c.Align())); },
-            [](TControl& c, int, const QVariant& v) {
+    return {tag, [](const TControl& c) { return QVariant(int(c.Align())); },
+            [](TControl& c, const QVariant& v, int) {
                 const int align = v.toInt();
                 c.SetAlign(align >= alNone && align <= alClient ? TAlign(align) : alNone);
             }};
 }
 
-ElementRow GeometryRow(const QString& caption, int which)
+ElementRow FieldRow(const RecordField& field, std::function<QString(const TControl&)> get,
+                    std::function<void(TControl&, const QString&)> set)
 {
-    return {caption, InspectorKind::Number,
-            [which](const TControl& c) { return QString::number(geometryOf(c)[size_t(which)]); },
-            [which](TControl& c, const QString& text) {
-                setGeometry(c, which, int(StrToInt64Safe(text, geometryOf(c)[size_t(which)])));
-            }};
+    return {field.caption, field.inspector, std::move(get), std::move(set)};
 }
 
-ElementRow NameRow()
+ElementRow GeometryRow(const RecordField& field, int which)
 {
-    return {QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return c.Name(); },
-            [](TControl& c, const QString& text) { c.SetName(text); }};
+    return FieldRow(
+        field, [which](const TControl& c) { return QString::number(geometryOf(c)[size_t(which)]); },
+        [which](TControl& c, const QString& text) {
+            setGeometry(c, which, int(StrToInt64Safe(text, geometryOf(c)[size_t(which)])));
+        });
 }
 
-ElementRow ChoiceRow(const QString& caption, const QStringList& choices, std::function<int(const TControl&)> get,
+ElementRow NameRow(const RecordField& field)
+{
+    return FieldRow(
+        field, [](const TControl& c) { return c.Name(); }, [](TControl& c, const QString& text) { c.SetName(text); });
+}
+
+ElementRow HeadingRow(const QString& caption)
+{
+    return {caption, InspectorKind::Text, {}, {}};
+}
+
+ElementRow ChoiceRow(const RecordField& field, const QStringList& choices, std::function<int(const TControl&)> get,
                      std::function<void(TControl&, int)> set)
 {
-    return {caption, InspectorKind::Choice,
+    return {field.caption, field.inspector,
             [choices, get](const TControl& c) {
                 const int value = get(c);
                 return value >= 0 && value < choices.size() ? choices.at(value) : QString::number(value);
@@ -106,29 +109,9 @@ void TDesignable::LoadFromRes(TRes& res)
 {
     BeforeLoad();
     TControl& self = Self();
-    std::map<quint16, int> nextSlot;
-    ResItemHandlers handlers;
-    handlers.record = [&](quint16 tag, qint32 size) {
-        const ElementTag* known = nullptr;
-        for (const ElementTag& t : RecordTags())
-            if (t.tag == tag)
-                known = &t;
-        if (!known)
-            return false;
-        if (size < 0)
-            throw EReadError();
-        const qint64 start = res.Position();
-        int& slot = nextSlot[tag];
-        if (known->slotCount > 0 && slot >= known->slotCount)
-            throw ERangeError();
-        known->set(self, slot++, ReadTagValue(res, known->type, size));
-        // Whatever the value's encoding, the next item starts where its size says.
-        res.SetPosition(start + size);
-        return true;
-    };
     // A plain element holds no nested records: a kind word among its tags is read over.
-    handlers.object = [](quint16) { return true; };
-    ReadResObject(res, handlers);
+    if (const std::optional<EReadError> fault = Record().Read(res, self, [](quint16) { return true; }))
+        throw *fault;
     // Loaders create elements hidden; a read element shows unless its fix-ups hide it.
     self.SetVisible(true);
     Loaded();
@@ -138,12 +121,8 @@ void TDesignable::SaveToRes(TRes& res) const
 {
     if (!Stored())
         return;
-    const TControl& self = Self();
     res.WriteKindWord(RecordKind());
-    for (const ElementTag& t : RecordTags())
-        for (int slot = 0; slot < t.slotCount; ++slot)
-            WriteTagValue(res, t.tag, t.type, t.get(self, slot));
-    WriteMore(res);
+    Record().Write(res, Self());
     res.WriteEndTag();
 }
 
@@ -185,27 +164,26 @@ namespace zentra {
 ElementTags FontTags(quint16 first)
 {
     ElementTags tags{
-        {first, ValueKind::Str, [](const TControl& c, int) { return QVariant(c.Font()->Name()); },
-         [](TControl& c, int, const QVariant& v) {
+        {first, [](const TControl& c) { return QVariant(c.Font()->Name()); },
+         [](TControl& c, const QVariant& v, int) {
              if (v.toString() != u"System" && !v.toString().isEmpty())
                  c.Font()->SetName(v.toString());
          }},
-        {quint16(first + 1), ValueKind::Long,
-         [](const TControl& c, int) { return QVariant(qint32(c.Font()->Color())); },
-         [](TControl& c, int, const QVariant& v) { c.Font()->SetColor(TColor(v.toInt())); }},
-        {quint16(first + 2), ValueKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Size()); },
-         [](TControl& c, int, const QVariant& v) { c.Font()->SetSize(v.toInt()); }},
-        {quint16(first + 3), ValueKind::Int, [](const TControl& c, int) { return QVariant(c.Font()->Height()); },
-         [](TControl& c, int, const QVariant& v) {
+        {quint16(first + 1), [](const TControl& c) { return QVariant(qint32(c.Font()->Color())); },
+         [](TControl& c, const QVariant& v, int) { c.Font()->SetColor(TColor(v.toInt())); }},
+        {quint16(first + 2), [](const TControl& c) { return QVariant(c.Font()->Size()); },
+         [](TControl& c, const QVariant& v, int) { c.Font()->SetSize(v.toInt()); }},
+        {quint16(first + 3), [](const TControl& c) { return QVariant(c.Font()->Height()); },
+         [](TControl& c, const QVariant& v, int) {
              if (v.toInt() != 0)
                  c.Font()->SetHeight(v.toInt());
          }},
     };
     for (int s = fsBold; s <= fsStrikeOut; ++s) {
         const TFontStyles bit = FontStyle(TFontStyle(s));
-        tags.push_back({quint16(first + 4 + s), ValueKind::Byte,
-                        [bit](const TControl& c, int) { return QVariant((c.Font()->Style() & bit) ? 1 : 0); },
-                        [bit](TControl& c, int, const QVariant& v) {
+        tags.push_back({quint16(first + 4 + s),
+                        [bit](const TControl& c) { return QVariant((c.Font()->Style() & bit) ? 1 : 0); },
+                        [bit](TControl& c, const QVariant& v, int) {
                             if (v.toInt() != 0)
                                 c.Font()->SetStyle(c.Font()->Style() | bit);
                         }});
@@ -231,12 +209,12 @@ namespace zentra {
 
 ElementTag BevelTag(quint16 tag, bool inner)
 {
-    return {tag, ValueKind::Byte,
-            [inner](const TControl& c, int) {
+    return {tag,
+            [inner](const TControl& c) {
                 const auto& p = static_cast<const TPanel&>(c);
                 return QVariant(int(inner ? p.BevelInner() : p.BevelOuter()));
             },
-            [inner](TControl& c, int, const QVariant& v) {
+            [inner](TControl& c, const QVariant& v, int) {
                 auto& p = static_cast<TPanel&>(c);
                 const auto cut = TBevelCut(std::clamp(v.toInt(), 0, 3));
                 inner ? p.SetBevelInner(cut) : p.SetBevelOuter(cut);
@@ -245,9 +223,8 @@ ElementTag BevelTag(quint16 tag, bool inner)
 
 ElementTag BevelWidthTag(quint16 tag)
 {
-    return {tag, ValueKind::Int,
-            [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
-            [](TControl& c, int, const QVariant& v) {
+    return {tag, [](const TControl& c) { return QVariant(static_cast<const TPanel&>(c).BevelWidth()); },
+            [](TControl& c, const QVariant& v, int) {
                 if (v.toInt() < 1)
                     throw ERangeError();
                 static_cast<TPanel&>(c).SetBevelWidth(v.toInt());
@@ -256,9 +233,8 @@ ElementTag BevelWidthTag(quint16 tag)
 
 ElementTag BorderWidthTag(quint16 tag)
 {
-    return {tag, ValueKind::Byte,
-            [](const TControl& c, int) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
-            [](TControl& c, int, const QVariant& v) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
+    return {tag, [](const TControl& c) { return QVariant(static_cast<const TPanel&>(c).BorderWidth()); },
+            [](TControl& c, const QVariant& v, int) { static_cast<TPanel&>(c).SetBorderWidth(v.toInt()); }};
 }
 
 const QStringList& BevelChoices()

@@ -1,9 +1,9 @@
 #pragma once
 // What every designable element of a form shares: one resource record of its own, read
-// and written through one table of tags; a design flag switched by the designer; and the
-// rows it shows in the property inspector, read and applied through one table of rows.
-// An element class lists its tags and rows once; reading, writing, listing and setting
-// all follow those lists, so the four can never disagree about a property.
+// and written through its kind's schema; a design flag switched by the designer; and the
+// rows it shows in the property inspector, each made from a row of the same schema. An
+// element class binds its tags and rows to members once; the schema says the rest, so the
+// reader, the writer, the inspector and the property index cannot disagree about a tag.
 
 #include "forms/field_inspector.h"
 #include "forms/record_tags.h"
@@ -20,35 +20,30 @@ namespace zentra {
 class TControl;
 class TRes;
 
-// One property of an element's record. A tag with more than one slot is written once
-// per slot in slot order; the reader fills the next slot with each occurrence. A tag of
-// no slots is only read (any number of times); the class writes it in WriteMore.
-struct ElementTag {
-    quint16 tag;
-    ValueKind type;
-    std::function<QVariant(const TControl&, int slot)> get;
-    std::function<void(TControl&, int slot, const QVariant&)> set;
-    int slotCount = 1;
-};
+// An element's record: its kind's schema (storage/form_record_schema.h) bound to the
+// element. The schema says each tag's value kind, its order and whether it is written; the
+// binding only gives and takes the values. A per-button tag (repeated) gives one value per
+// slot and takes the n-th record into slot n.
+using ElementTag = RecordTag<TControl>;
 using ElementTags = std::vector<ElementTag>;
+using ElementRecord = RecordBinding<TControl>;
 
 // A tag of an element class T, from accessors on T.
 template <class T, class Get, class Set>
-ElementTag TagOf(quint16 tag, ValueKind type, Get get, Set set)
+ElementTag TagOf(quint16 tag, Get get, Set set)
 {
-    return {tag, type, [get](const TControl& c, int) { return QVariant(get(static_cast<const T&>(c))); },
-            [set](TControl& c, int, const QVariant& v) { set(static_cast<T&>(c), v); }};
+    return {tag, [get](const TControl& c) { return QVariant(get(static_cast<const T&>(c))); },
+            [set](TControl& c, const QVariant& v, int) { set(static_cast<T&>(c), v); }};
 }
-// Top, Left, Width or Height (0 to 3) of any element.
-ElementTag GeometryTag(quint16 tag, int which);
+// (Top, Left, Width and Height are GeometryTag<TControl>, forms/record_tags.h.)
 // The element's component name; a name the owner already holds fails as the framework does.
 ElementTag NameTag(quint16 tag);
-// The Align of any element, as a byte.
+// The Align of any element.
 ElementTag AlignTag(quint16 tag);
 
-// One row of the inspector: its caption, how it is edited, its value as text and what
-// setting a text does to one element. Choice rows show the chosen name and take a name
-// or its index.
+// One row of the inspector: its caption and how it is edited (its schema row's), its value
+// as text and what setting a text does to one element. Choice rows show the chosen name and
+// take a name or its index. A heading has a caption only.
 struct ElementRow {
     QString caption;
     InspectorKind kind = InspectorKind::Text;
@@ -62,13 +57,17 @@ struct ElementInspector {
     bool accept = false;           // the inspector shows its "Accept" button
 };
 
-// Rows every geometry-bearing element shares (numbers; a text that is no number keeps the
-// current value).
-ElementRow GeometryRow(const QString& caption, int which);
-ElementRow NameRow();  // renames; a duplicate name fails
+// The row of a schema field (RecordSchema::Row) with its value and its setting.
+ElementRow FieldRow(const RecordField& field, std::function<QString(const TControl&)> get,
+                    std::function<void(TControl&, const QString&)> set);
+// A geometry row (a number; a text that is no number keeps the current value).
+ElementRow GeometryRow(const RecordField& field, int which);
+ElementRow NameRow(const RecordField& field);  // renames; a duplicate name fails
 // A choice row over an integer property: shows the name at the value, takes a name or a number.
-ElementRow ChoiceRow(const QString& caption, const QStringList& choices, std::function<int(const TControl&)> get,
+ElementRow ChoiceRow(const RecordField& field, const QStringList& choices, std::function<int(const TControl&)> get,
                      std::function<void(TControl&, int)> set);
+// A row that only heads the rows below it.
+ElementRow HeadingRow(const QString& caption);
 // "Free", "Top", "Down", "Left", "Right", "Client": the choices of every Align row.
 const QStringList& AlignChoices();
 
@@ -76,8 +75,8 @@ class TDesignable {
 public:
     virtual ~TDesignable() = default;
 
-    virtual quint16 RecordKind() const = 0;
-    virtual const ElementTags& RecordTags() const = 0;
+    virtual const ElementRecord& Record() const = 0;
+    quint16 RecordKind() const { return Record().Schema().kind; }
     virtual const ElementInspector& Inspector() const = 0;
     // The designer's component list shows the element under this text.
     virtual QString DesignerEntry() const = 0;
@@ -86,10 +85,11 @@ public:
     virtual void SetDesigning(bool on) { m_designing = on; }
 
     // Reads the record from after its kind word up to its end word (unknown tags skipped
-    // by their size, nested kinds ignored), shows the element and applies the class's fix-ups.
+    // by their size, a kind word among them read over), shows the element and applies the
+    // class's fix-ups. A value the element refuses raises once the record is read.
     void LoadFromRes(TRes& res);
-    // Writes the kind word, every tag in table order and the end word; nothing for an
-    // element that is not stored.
+    // Writes the kind word, every bound tag in the schema's order and the end word; nothing
+    // for an element that is not stored.
     void SaveToRes(TRes& res) const;
 
     // The inspector's value texts, by row index; and one row applied to every selected element.
@@ -102,8 +102,6 @@ protected:
     virtual void BeforeLoad() {}
     virtual void Loaded() {}
     virtual bool Stored() const { return true; }
-    // Items the class writes itself after the table's tags, before the end word.
-    virtual void WriteMore(TRes&) const {}
     TControl& Self();
     const TControl& Self() const;
 
@@ -120,14 +118,14 @@ namespace zentra {
 class TDataPanel;
 // The key field of a data group: its own, else the key field of its main table.
 QString GroupKeyField(const TDataPanel& group);
-// The bevel look of a panel element: its inner or outer bevel as a byte, its bevel width
-// (below 1 raises a range error on reading) and its border width as a byte.
+// The bevel look of a panel element: its inner or outer bevel, its bevel width (below 1
+// raises a range error on reading) and its border width.
 ElementTag BevelTag(quint16 tag, bool inner);
 ElementTag BevelWidthTag(quint16 tag);
 ElementTag BorderWidthTag(quint16 tag);
 // "None", "Lowered", "Raised", "Space": the choices of every bevel row.
 const QStringList& BevelChoices();
 // The eight font tags from `first` on: name ("System" on reading keeps the application's
-// font), colour, size, height, then bold, italic, underline and strike-out as 0/1 bytes.
+// font), colour, size, height, then bold, italic, underline and strike-out as 0 or 1.
 ElementTags FontTags(quint16 first);
 }  // namespace zentra

@@ -36,95 +36,94 @@ TLabel1::TLabel1(TComponent* owner) : TPanel(owner)
     SetTag(1);
 }
 
-quint16 TLabel1::RecordKind() const
-{
-    return form_kind::Label;
-}
-
-const ElementTags& TLabel1::RecordTags() const
+const ElementRecord& TLabel1::Record() const
 {
     using L = TLabel1;
-    static const ElementTags tags = [] {
+    static const ElementRecord record(record_schema::Label(), [] {
         ElementTags t{
-            GeometryTag(1, 0),
-            GeometryTag(2, 1),
-            GeometryTag(3, 2),
-            GeometryTag(4, 3),
+            GeometryTag<TControl>(1, 0),
+            GeometryTag<TControl>(2, 1),
+            GeometryTag<TControl>(3, 2),
+            GeometryTag<TControl>(4, 3),
             TagOf<L>(
-                6, ValueKind::Str, [](const L& l) { return l.CaptionText; },
+                6, [](const L& l) { return l.CaptionText; },
                 [](L& l, const QVariant& v) { l.CaptionText = v.toString(); }),
             TagOf<L>(
-                8, ValueKind::Byte, [](const L& l) { return int(l.Alignment()); },
+                8, [](const L& l) { return int(l.Alignment()); },
                 [](L& l, const QVariant& v) {
                     l.SetAlignment(v.toInt() <= taCenter ? TAlignment(v.toInt()) : taLeftJustify);
                 }),
             TagOf<L>(
-                9, ValueKind::Int, [](const L& l) { return qint32(l.Color()); },
+                9, [](const L& l) { return qint32(l.Color()); },
                 [](L& l, const QVariant& v) { l.SetColor(TColor(v.toInt())); }),
         };
         for (ElementTag& f : FontTags(10))
             t.push_back(std::move(f));
         const ElementTags rest{
             TagOf<L>(
-                18, ValueKind::Str, [](const L& l) { return l.NameText; },
-                [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
+                18, [](const L& l) { return l.NameText; }, [](L& l, const QVariant& v) { l.NameText = v.toString(); }),
             TagOf<L>(
-                19, ValueKind::Str, [](const L& l) { return l.Hint(); },
-                [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
+                19, [](const L& l) { return l.Hint(); }, [](L& l, const QVariant& v) { l.SetHint(v.toString()); }),
             BevelTag(20, true),
             BevelTag(21, false),
             BevelWidthTag(22),
             BorderWidthTag(23),
             TagOf<L>(
-                24, ValueKind::Int, [](const L& l) { return l.ExclZone; },
-                [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
+                24, [](const L& l) { return l.ExclZone; }, [](L& l, const QVariant& v) { l.ExclZone = v.toInt(); }),
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;
-    }();
-    return tags;
+    }());
+    return record;
 }
 
 const ElementInspector& TLabel1::Inspector() const
 {
+    const RecordSchema& s = record_schema::Label();
     static const ElementInspector inspector{{
-        {QStringLiteral("Caption"), InspectorKind::Text, [](const TControl& c) { return label(c).CaptionText; },
-         [](TControl& c, const QString& text) { label(c).SetCaptionText(text); }},
-        GeometryRow(QStringLiteral("Top"), 0),
-        GeometryRow(QStringLiteral("Left"), 1),
-        GeometryRow(QStringLiteral("Width"), 2),
-        GeometryRow(QStringLiteral("Height"), 3),
+        FieldRow(
+            s.Row(6), [](const TControl& c) { return label(c).CaptionText; },
+            [](TControl& c, const QString& text) { label(c).SetCaptionText(text); }),
+        GeometryRow(s.Row(1), 0),
+        GeometryRow(s.Row(2), 1),
+        GeometryRow(s.Row(3), 2),
+        GeometryRow(s.Row(4), 3),
         ChoiceRow(
-            QStringLiteral("Position"), {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")},
+            s.Row(8), {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")},
             [](const TControl& c) { return int(label(c).Alignment()); },
             [](TControl& c, int v) { label(c).SetAlignment(TAlignment(v)); }),
-        {QStringLiteral("Font"), InspectorKind::Dialog, [](const TControl& c) { return c.Font()->Name(); }, {}},
-        {QStringLiteral("Color"), InspectorKind::Dialog, [](const TControl& c) { return ColorToString(c.Color()); },
-         [](TControl& c, const QString& text) {
-             try {
-                 c.SetColor(StringToColor(text));
-             } catch (const std::exception&) {
-                 // a name that is no colour leaves the colour as it was
-             }
-         }},
-        {QStringLiteral("Name"), InspectorKind::Text, [](const TControl& c) { return label(c).NameText; },
-         [](TControl& c, const QString& text) { label(c).NameText = text; }},
-        {QStringLiteral("Hint"), InspectorKind::Text, [](const TControl& c) { return c.Hint(); },
-         [](TControl& c, const QString& text) { c.SetHint(text); }},
+        FieldRow(s.Row(10), [](const TControl& c) { return c.Font()->Name(); }, {}),
+        FieldRow(
+            s.Row(9), [](const TControl& c) { return ColorToString(c.Color()); },
+            [](TControl& c, const QString& text) {
+                try {
+                    c.SetColor(StringToColor(text));
+                } catch (const std::exception&) {
+                    // a name that is no colour leaves the colour as it was
+                }
+            }),
+        FieldRow(
+            s.Row(18), [](const TControl& c) { return label(c).NameText; },
+            [](TControl& c, const QString& text) { label(c).NameText = text; }),
+        FieldRow(
+            s.Row(19), [](const TControl& c) { return c.Hint(); },
+            [](TControl& c, const QString& text) { c.SetHint(text); }),
         ChoiceRow(
-            QStringLiteral("BevelInner"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
+            s.Row(20), BevelChoices(), [](const TControl& c) { return int(label(c).BevelInner()); },
             [](TControl& c, int v) { label(c).SetBevelInner(TBevelCut(v)); }),
         ChoiceRow(
-            QStringLiteral("BevelOuter"), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
+            s.Row(21), BevelChoices(), [](const TControl& c) { return int(label(c).BevelOuter()); },
             [](TControl& c, int v) { label(c).SetBevelOuter(TBevelCut(v)); }),
-        {QStringLiteral("BevelWidth"), InspectorKind::Number,
-         [](const TControl& c) { return QString::number(label(c).BevelWidth()); },
-         [](TControl& c, const QString& text) { label(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1)))); }},
-        {QStringLiteral("BorderWidth"), InspectorKind::Number,
-         [](const TControl& c) { return QString::number(label(c).BorderWidth()); },
-         [](TControl& c, const QString& text) { label(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }},
+        FieldRow(
+            s.Row(22), [](const TControl& c) { return QString::number(label(c).BevelWidth()); },
+            [](TControl& c, const QString& text) {
+                label(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1))));
+            }),
+        FieldRow(
+            s.Row(23), [](const TControl& c) { return QString::number(label(c).BorderWidth()); },
+            [](TControl& c, const QString& text) { label(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }),
         ChoiceRow(
-            QStringLiteral("Excl Zone"), {QStringLiteral("No"), QStringLiteral("Yes")},
+            s.Row(24), {QStringLiteral("No"), QStringLiteral("Yes")},
             [](const TControl& c) { return label(c).ExclZone; }, [](TControl& c, int v) { label(c).ExclZone = v; }),
     }};
     return inspector;

@@ -17,8 +17,7 @@ public:
     QString NameText;     // a second text, "Name" in the inspector
     int ExclZone = 0;     // 1: stretches with its parent's right edge
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Label : ") + CaptionText; }
     void SetDesigning(bool on) override;

@@ -27,23 +27,19 @@ TMediaPlayer1::~TMediaPlayer1()
         m_player->stop();
 }
 
-quint16 TMediaPlayer1::RecordKind() const
+const ElementRecord& TMediaPlayer1::Record() const
 {
-    return form_kind::MediaPlayer;
-}
-
-const ElementTags& TMediaPlayer1::RecordTags() const
-{
-    static const ElementTags tags{NameTag(1), GeometryTag(2, 0), GeometryTag(3, 1), GeometryTag(4, 2),
-                                  GeometryTag(5, 3)};
-    return tags;
+    static const ElementRecord record(record_schema::MediaPlayer(),
+                                      {NameTag(1), GeometryTag<TControl>(2, 0), GeometryTag<TControl>(3, 1),
+                                       GeometryTag<TControl>(4, 2), GeometryTag<TControl>(5, 3)});
+    return record;
 }
 
 const ElementInspector& TMediaPlayer1::Inspector() const
 {
-    static const ElementInspector inspector{
-        {NameRow(), GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
-         GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3)}};
+    const RecordSchema& s = record_schema::MediaPlayer();
+    static const ElementInspector inspector{{NameRow(s.Row(1)), GeometryRow(s.Row(2), 0), GeometryRow(s.Row(3), 1),
+                                             GeometryRow(s.Row(4), 2), GeometryRow(s.Row(5), 3)}};
     return inspector;
 }
 

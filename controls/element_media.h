@@ -19,8 +19,7 @@ public:
     explicit TMediaPlayer1(TComponent* owner);
     ~TMediaPlayer1() override;
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("MediaPlayer :") + Name(); }
 

@@ -37,19 +37,30 @@ const TNav& nav(const TControl& c)
     return static_cast<const TNav&>(c);
 }
 
-// A per-button tag: written once per slot, each occurrence read into the next slot.
+// A per-button tag: written once per slot, each occurrence read into the next slot; an
+// occurrence past the last slot is out of range.
 template <class Get, class Set>
-ElementTag slotTag(quint16 tag, ValueKind type, Get get, Set set)
+ElementTag slotTag(quint16 tag, Get get, Set set)
 {
-    return {tag, type, [get](const TControl& c, int slot) { return QVariant(get(nav(c), slot)); },
-            [set](TControl& c, int slot, const QVariant& v) { set(nav(c), slot, v); }, TNav::kSlots};
+    return {tag,
+            [get](const TControl& c) {
+                QVariantList values;
+                for (int slot = 0; slot < TNav::kSlots; ++slot)
+                    values << QVariant(get(nav(c), slot));
+                return QVariant(values);
+            },
+            [set](TControl& c, const QVariant& v, int slot) {
+                if (slot >= TNav::kSlots)
+                    throw ERangeError();
+                set(nav(c), slot, v);
+            }};
 }
 
 template <class M>
 ElementTag slotText(quint16 tag, M TNav::Slot::*member)
 {
     return slotTag(
-        tag, ValueKind::Str, [member](const TNav& n, int s) { return n.Slots[size_t(s)].*member; },
+        tag, [member](const TNav& n, int s) { return n.Slots[size_t(s)].*member; },
         [member](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].*member = v.value<M>(); });
 }
 
@@ -57,7 +68,7 @@ ElementTag slotText(quint16 tag, M TNav::Slot::*member)
 ElementTag buttonSize(quint16 tag, bool width)
 {
     return slotTag(
-        tag, ValueKind::Int,
+        tag,
         [width](const TNav& n, int s) {
             const TGlowButton* b = n.Button(s);
             const int size = b ? (width ? b->Width() : b->Height()) : 0;
@@ -69,14 +80,10 @@ ElementTag buttonSize(quint16 tag, bool width)
         });
 }
 
-ElementTag barByte(quint16 tag, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
+// A number of the bar itself.
+ElementTag barNumber(quint16 tag, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
 {
-    return TagOf<TNav>(tag, ValueKind::Byte, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
-}
-
-ElementTag barInt(quint16 tag, ValueKind type, std::function<int(const TNav&)> get, std::function<void(TNav&, int)> set)
-{
-    return TagOf<TNav>(tag, type, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
+    return TagOf<TNav>(tag, get, [set](TNav& n, const QVariant& v) { set(n, v.toInt()); });
 }
 
 }  // namespace
@@ -108,26 +115,21 @@ TDForm* TNav::Form() const
     return dynamic_cast<TDForm*>(Owner());
 }
 
-quint16 TNav::RecordKind() const
+const ElementRecord& TNav::Record() const
 {
-    return form_kind::Navigator;
-}
-
-const ElementTags& TNav::RecordTags() const
-{
-    static const ElementTags tags = [] {
+    static const ElementRecord record(record_schema::Navigator(), [] {
         ElementTags t{
-            GeometryTag(1, 0),
-            GeometryTag(2, 1),
-            GeometryTag(3, 2),
-            GeometryTag(4, 3),
+            GeometryTag<TControl>(1, 0),
+            GeometryTag<TControl>(2, 1),
+            GeometryTag<TControl>(3, 2),
+            GeometryTag<TControl>(4, 3),
             slotText(5, &Slot::Command),
             slotTag(
-                6, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
+                6, [](const TNav& n, int s) { return n.Slots[size_t(s)].Visible; },
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Visible = v.toInt(); }),
             // The placeholder a horizontal bar shows is not a picture of the slot.
             slotTag(
-                7, ValueKind::Str,
+                7,
                 [](const TNav& n, int s) {
                     const QString& picture = n.Slots[size_t(s)].Picture;
                     return picture.compare(kPlaceholder, Qt::CaseInsensitive) == 0 ? QString() : picture;
@@ -135,31 +137,30 @@ const ElementTags& TNav::RecordTags() const
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Picture = v.toString(); }),
             slotText(8, &Slot::Hint),
             slotTag(
-                9, ValueKind::Str, [](const TNav& n, int s) { return n.Slots[size_t(s)].Key.left(10); },
+                9, [](const TNav& n, int s) { return n.Slots[size_t(s)].Key.left(10); },
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Key = v.toString().left(10); }),
             AlignTag(10),
-            barByte(
+            barNumber(
                 11, [](const TNav& n) { return n.Horizontal ? 1 : 0; }, [](TNav& n, int v) { n.Horizontal = v == 1; }),
             slotText(12, &Slot::Caption),
             slotTag(
-                13, ValueKind::Int, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
+                13, [](const TNav& n, int s) { return n.Slots[size_t(s)].Web; },
                 [](TNav& n, int s, const QVariant& v) { n.Slots[size_t(s)].Web = v.toInt(); }),
             BevelTag(14, true),
             BevelTag(15, false),
             BevelWidthTag(16),
             BorderWidthTag(17),
-            barInt(
-                18, ValueKind::Long, [](const TNav& n) { return int(n.Color()); },
-                [](TNav& n, int v) { n.SetColor(TColor(v)); }),
-            barInt(
-                19, ValueKind::Int, [](const TNav& n) { return n.ButtonCount; },
+            barNumber(
+                18, [](const TNav& n) { return int(n.Color()); }, [](TNav& n, int v) { n.SetColor(TColor(v)); }),
+            barNumber(
+                19, [](const TNav& n) { return n.ButtonCount; },
                 [](TNav& n, int v) { n.ButtonCount = std::clamp(v, 0, int(kSlots)); }),
         };
         for (ElementTag& f : FontTags(20))
             t.push_back(std::move(f));
         t.push_back(NameTag(28));
         t.push_back(slotTag(
-            40, ValueKind::Str, [](const TNav& n, int s) { return n.Button(s) ? n.Button(s)->Name() : QString(); },
+            40, [](const TNav& n, int s) { return n.Button(s) ? n.Button(s)->Name() : QString(); },
             [](TNav& n, int s, const QVariant& v) {
                 if (TGlowButton* b = n.Button(s); b && !v.toString().isEmpty())
                     b->SetName(v.toString());
@@ -167,14 +168,14 @@ const ElementTags& TNav::RecordTags() const
         t.push_back(buttonSize(41, true));
         t.push_back(buttonSize(42, false));
         t.push_back(slotTag(
-            43, ValueKind::Byte, [](const TNav& n, int s) { return n.Button(s) ? int(n.Button(s)->Align()) : 0; },
+            43, [](const TNav& n, int s) { return n.Button(s) ? int(n.Button(s)->Align()) : 0; },
             [](TNav& n, int s, const QVariant& v) {
                 if (TGlowButton* b = n.Button(s))
                     b->SetAlign(v.toInt() >= alNone && v.toInt() <= alClient ? TAlign(v.toInt()) : alNone);
             }));
         return t;
-    }();
-    return tags;
+    }());
+    return record;
 }
 
 void TNav::BeforeLoad()

@@ -43,8 +43,7 @@ public:
     TGlowButton* Button(int slot) const { return m_buttons.at(size_t(slot)); }
     TDForm* Form() const;
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Toolbar"); }
     void SetDesigning(bool on) override;

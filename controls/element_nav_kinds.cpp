@@ -107,34 +107,30 @@ const TNav& nav(const TControl& c)
 }
 
 // A row on the current button's slot.
-ElementRow slotRow(const QString& caption, QString TNav::Slot::*member)
+ElementRow slotRow(const RecordField& field, QString TNav::Slot::*member)
 {
-    return {caption, InspectorKind::Text,
-            [member](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].*member; },
-            [member](TControl& c, const QString& text) {
-                nav(c).Slots[size_t(nav(c).Current)].*member = text;
-                nav(c).RefreshButtons();
-            }};
+    return FieldRow(
+        field, [member](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].*member; },
+        [member](TControl& c, const QString& text) {
+            nav(c).Slots[size_t(nav(c).Current)].*member = text;
+            nav(c).RefreshButtons();
+        });
 }
 
-ElementRow buttonRow(const QString& caption, int which)
+ElementRow buttonRow(const RecordField& field, int which)
 {
-    return {caption, InspectorKind::Number,
-            [which](const TControl& c) {
-                const TGlowButton* b = nav(c).Button(nav(c).Current);
-                return QString::number(which == 0 ? b->Width() : b->Height());
-            },
-            [which](TControl& c, const QString& text) {
-                TGlowButton* b = nav(c).Button(nav(c).Current);
-                const int size = int(StrToInt64Safe(text, which == 0 ? b->Width() : b->Height()));
-                which == 0 ? b->SetWidth(size) : b->SetHeight(size);
-                nav(c).AdjustButtons();
-            }};
-}
-
-ElementRow heading(const QString& caption)
-{
-    return {caption, InspectorKind::Text, {}, {}};
+    return FieldRow(
+        field,
+        [which](const TControl& c) {
+            const TGlowButton* b = nav(c).Button(nav(c).Current);
+            return QString::number(which == 0 ? b->Width() : b->Height());
+        },
+        [which](TControl& c, const QString& text) {
+            TGlowButton* b = nav(c).Button(nav(c).Current);
+            const int size = int(StrToInt64Safe(text, which == 0 ? b->Width() : b->Height()));
+            which == 0 ? b->SetWidth(size) : b->SetHeight(size);
+            nav(c).AdjustButtons();
+        });
 }
 
 }  // namespace
@@ -182,83 +178,80 @@ void TNav::SetKind(int kind, const QString& table, const QString& formFile)
 const ElementInspector& TNav::Inspector() const
 {
     static const ElementInspector inspector = [] {
+        const RecordSchema& s = record_schema::Navigator();
         std::vector<ElementRow> rows{
-            {QStringLiteral("Name"), InspectorKind::Text,
-             [](const TControl& c) { return nav(c).Button(nav(c).Current)->Name(); },
-             [](TControl& c, const QString& text) { nav(c).Button(nav(c).Current)->SetName(text); }},
-            slotRow(QStringLiteral("Text"), &Slot::Caption),
-            slotRow(QStringLiteral("Expression"), &Slot::Command),
+            FieldRow(
+                s.Row(40), [](const TControl& c) { return nav(c).Button(nav(c).Current)->Name(); },
+                [](TControl& c, const QString& text) { nav(c).Button(nav(c).Current)->SetName(text); }),
+            slotRow(s.Row(12), &Slot::Caption),
+            slotRow(s.Row(5), &Slot::Command),
             ChoiceRow(
-                QStringLiteral("Display"), {QStringLiteral("No"), QStringLiteral("Yes")},
+                s.Row(6), {QStringLiteral("No"), QStringLiteral("Yes")},
                 [](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].Visible != 0 ? 1 : 0; },
                 [](TControl& c, int v) {
                     nav(c).Slots[size_t(nav(c).Current)].Visible = v;
                     nav(c).RefreshButtons();
                 }),
-            slotRow(QStringLiteral("Picture"), &Slot::Picture),
-            slotRow(QStringLiteral("Hint"), &Slot::Hint),
-            {QStringLiteral("Key"), InspectorKind::Text,
-             [](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].Key; },
-             [](TControl& c, const QString& text) {
-                 nav(c).Slots[size_t(nav(c).Current)].Key = text.left(10);
-                 nav(c).RefreshButtons();
-             }},
-            buttonRow(QStringLiteral("B Width"), 0),
-            buttonRow(QStringLiteral("B Height"), 1),
+            slotRow(s.Row(7), &Slot::Picture),
+            slotRow(s.Row(8), &Slot::Hint),
+            FieldRow(
+                s.Row(9), [](const TControl& c) { return nav(c).Slots[size_t(nav(c).Current)].Key; },
+                [](TControl& c, const QString& text) {
+                    nav(c).Slots[size_t(nav(c).Current)].Key = text.left(10);
+                    nav(c).RefreshButtons();
+                }),
+            buttonRow(s.Row(41), 0),
+            buttonRow(s.Row(42), 1),
             ChoiceRow(
-                QStringLiteral("B Position"), AlignChoices(),
+                s.Row(43), AlignChoices(),
                 [](const TControl& c) { return int(nav(c).Button(nav(c).Current)->Align()); },
                 [](TControl& c, int v) { nav(c).Button(nav(c).Current)->SetAlign(TAlign(v)); }),
-            heading(QStringLiteral("Button")),
-            {QStringLiteral("T Name"), InspectorKind::Text, [](const TControl& c) { return c.Name(); },
-             [](TControl& c, const QString& text) { c.SetName(text); }},
-            GeometryRow(QStringLiteral("Top"), 0),
-            GeometryRow(QStringLiteral("Left"), 1),
-            GeometryRow(QStringLiteral("Width"), 2),
-            GeometryRow(QStringLiteral("Height"), 3),
+            HeadingRow(QStringLiteral("Button")),
+            NameRow(s.Row(28)),
+            GeometryRow(s.Row(1), 0),
+            GeometryRow(s.Row(2), 1),
+            GeometryRow(s.Row(3), 2),
+            GeometryRow(s.Row(4), 3),
             ChoiceRow(
-                QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+                s.Row(10), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
                 [](TControl& c, int v) { c.SetAlign(TAlign(v)); }),
             ChoiceRow(
-                QStringLiteral("Horiz/Vert"), {QStringLiteral("Vertical"), QStringLiteral("Horizontal")},
+                s.Row(11), {QStringLiteral("Vertical"), QStringLiteral("Horizontal")},
                 [](const TControl& c) { return nav(c).Horizontal ? 1 : 0; },
                 [](TControl& c, int v) {
                     nav(c).Horizontal = v == 1;
                     nav(c).AdjustButtons();
                 }),
-            {QStringLiteral("No Web = 1"), InspectorKind::Number,
-             [](const TControl& c) { return QString::number(nav(c).Slots[size_t(nav(c).Current)].Web); },
-             [](TControl& c, const QString& text) {
-                 int& web = nav(c).Slots[size_t(nav(c).Current)].Web;
-                 web = int(StrToInt64Safe(text, web));
-             }},
+            FieldRow(
+                s.Row(13), [](const TControl& c) { return QString::number(nav(c).Slots[size_t(nav(c).Current)].Web); },
+                [](TControl& c, const QString& text) {
+                    int& web = nav(c).Slots[size_t(nav(c).Current)].Web;
+                    web = int(StrToInt64Safe(text, web));
+                }),
             ChoiceRow(
-                QStringLiteral("Bevel Inner"), BevelChoices(),
-                [](const TControl& c) { return int(nav(c).BevelInner()); },
+                s.Row(14), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelInner()); },
                 [](TControl& c, int v) { nav(c).SetBevelInner(TBevelCut(v)); }),
             ChoiceRow(
-                QStringLiteral("Bevel Outer"), BevelChoices(),
-                [](const TControl& c) { return int(nav(c).BevelOuter()); },
+                s.Row(15), BevelChoices(), [](const TControl& c) { return int(nav(c).BevelOuter()); },
                 [](TControl& c, int v) { nav(c).SetBevelOuter(TBevelCut(v)); }),
-            {QStringLiteral("Bevel Width"), InspectorKind::Number,
-             [](const TControl& c) { return QString::number(nav(c).BevelWidth()); },
-             [](TControl& c, const QString& text) { nav(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1)))); }},
-            {QStringLiteral("Border Width"), InspectorKind::Number,
-             [](const TControl& c) { return QString::number(nav(c).BorderWidth()); },
-             [](TControl& c, const QString& text) { nav(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }},
-            {QStringLiteral("Color"),
-             InspectorKind::Dialog,
-             [](const TControl& c) { return ColorToString(c.Color()); },
-             {}},
-            {QStringLiteral("Buttons Count"), InspectorKind::Number,
-             [](const TControl& c) { return QString::number(nav(c).ButtonCount); },
-             [](TControl& c, const QString& text) {
-                 nav(c).ButtonCount = std::clamp(int(StrToInt64Safe(text, 1)), 1, int(kSlots));
-                 nav(c).AdjustButtons();
-                 nav(c).RefreshButtons();
-             }},
-            {QStringLiteral("Font"), InspectorKind::Dialog, [](const TControl& c) { return c.Font()->Name(); }, {}},
-            heading(QStringLiteral("Toolbar")),
+            FieldRow(
+                s.Row(16), [](const TControl& c) { return QString::number(nav(c).BevelWidth()); },
+                [](TControl& c, const QString& text) {
+                    nav(c).SetBevelWidth(std::max(1, int(StrToInt64Safe(text, 1))));
+                }),
+            FieldRow(
+                s.Row(17), [](const TControl& c) { return QString::number(nav(c).BorderWidth()); },
+                [](TControl& c, const QString& text) { nav(c).SetBorderWidth(int(StrToInt64Safe(text, 1))); }),
+            FieldRow(s.Row(18), [](const TControl& c) { return ColorToString(c.Color()); }, {}),
+            FieldRow(
+                s.Row(19), [](const TControl& c) { return QString::number(nav(c).ButtonCount); },
+                [](TControl& c, const QString& text) {
+                    nav(c).ButtonCount = std::clamp(int(StrToInt64Safe(text, 1)), 1, int(kSlots));
+                    nav(c).AdjustButtons();
+                    nav(c).RefreshButtons();
+                }),
+            FieldRow(s.Row(20), [](const TControl& c) { return c.Font()->Name(); }, {}),
+            HeadingRow(QStringLiteral("Toolbar")),
         };
         // Headings stand above the rows they name.
         std::vector<int> order{10};

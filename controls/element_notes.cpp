@@ -152,25 +152,21 @@ TNoteFrame::TNoteFrame(TComponent* owner) : TPanel(owner)
     };
 }
 
-quint16 TNoteFrame::RecordKind() const
+const ElementRecord& TNoteFrame::Record() const
 {
-    return form_kind::Notes;
-}
-
-const ElementTags& TNoteFrame::RecordTags() const
-{
-    static const ElementTags tags{GeometryTag(1, 0), GeometryTag(2, 1), GeometryTag(3, 2), GeometryTag(4, 3),
-                                  AlignTag(5)};
-    return tags;
+    static const ElementRecord record(record_schema::Notes(),
+                                      {GeometryTag<TControl>(1, 0), GeometryTag<TControl>(2, 1),
+                                       GeometryTag<TControl>(3, 2), GeometryTag<TControl>(4, 3), AlignTag(5)});
+    return record;
 }
 
 const ElementInspector& TNoteFrame::Inspector() const
 {
+    const RecordSchema& s = record_schema::Notes();
     static const ElementInspector inspector{
-        {GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
-         GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3),
+        {GeometryRow(s.Row(1), 0), GeometryRow(s.Row(2), 1), GeometryRow(s.Row(3), 2), GeometryRow(s.Row(4), 3),
          ChoiceRow(
-             QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+             s.Row(5), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
              [](TControl& c, int v) { c.SetAlign(TAlign(v)); })}};
     return inspector;
 }

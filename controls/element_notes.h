@@ -31,8 +31,7 @@ class TNoteFrame : public TPanel, public TDesignable {
 public:
     explicit TNoteFrame(TComponent* owner);
 
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Notes"); }
     void SetDesigning(bool on) override;

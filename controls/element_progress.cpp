@@ -9,19 +9,19 @@ namespace {
 
 ElementTags geometryTags()
 {
-    return {GeometryTag(1, 0), GeometryTag(2, 1), GeometryTag(3, 2), GeometryTag(4, 3)};
+    return {GeometryTag<TControl>(1, 0), GeometryTag<TControl>(2, 1), GeometryTag<TControl>(3, 2),
+            GeometryTag<TControl>(4, 3)};
 }
 
-std::vector<ElementRow> geometryRows()
+std::vector<ElementRow> geometryRows(const RecordSchema& s)
 {
-    return {GeometryRow(QStringLiteral("Top"), 0), GeometryRow(QStringLiteral("Left"), 1),
-            GeometryRow(QStringLiteral("Width"), 2), GeometryRow(QStringLiteral("Height"), 3)};
+    return {GeometryRow(s.Row(1), 0), GeometryRow(s.Row(2), 1), GeometryRow(s.Row(3), 2), GeometryRow(s.Row(4), 3)};
 }
 
-ElementRow alignRow()
+ElementRow alignRow(const RecordSchema& s)
 {
     return ChoiceRow(
-        QStringLiteral("Position"), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+        s.Row(1), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
         [](TControl& c, int v) { c.SetAlign(TAlign(v)); });
 }
 
@@ -44,20 +44,15 @@ TProgBar1::TProgBar1(TComponent* owner) : TProgressBar(owner)
     SetName(QStringLiteral("ProgressBar"));
 }
 
-quint16 TProgBar1::RecordKind() const
+const ElementRecord& TProgBar1::Record() const
 {
-    return form_kind::ProgressBar;
-}
-
-const ElementTags& TProgBar1::RecordTags() const
-{
-    static const ElementTags tags = geometryTags();
-    return tags;
+    static const ElementRecord record(record_schema::ProgressBar(), geometryTags());
+    return record;
 }
 
 const ElementInspector& TProgBar1::Inspector() const
 {
-    static const ElementInspector inspector{geometryRows()};
+    static const ElementInspector inspector{geometryRows(record_schema::ProgressBar())};
     return inspector;
 }
 
@@ -75,26 +70,22 @@ const TClassInfo* TProgMemo1::StaticClassInfo()
 
 TProgMemo1::TProgMemo1(TComponent* owner) : TMemo(owner) {}
 
-quint16 TProgMemo1::RecordKind() const
+const ElementRecord& TProgMemo1::Record() const
 {
-    return form_kind::ProgressMemo;
-}
-
-const ElementTags& TProgMemo1::RecordTags() const
-{
-    static const ElementTags tags = [] {
+    static const ElementRecord record(record_schema::ProgressMemo(), [] {
         ElementTags t = geometryTags();
         t.push_back(NameTag(5));
         return t;
-    }();
-    return tags;
+    }());
+    return record;
 }
 
 const ElementInspector& TProgMemo1::Inspector() const
 {
     static const ElementInspector inspector = [] {
-        std::vector<ElementRow> rows = geometryRows();
-        rows.push_back(NameRow());
+        const RecordSchema& s = record_schema::ProgressMemo();
+        std::vector<ElementRow> rows = geometryRows(s);
+        rows.push_back(NameRow(s.Row(5)));
         return ElementInspector{rows, {4, 0, 1, 2, 3}};
     }();
     return inspector;
@@ -120,20 +111,16 @@ const TClassInfo* TSplitter1::StaticClassInfo()
 
 TSplitter1::TSplitter1(TComponent* owner) : TSplitter(owner) {}
 
-quint16 TSplitter1::RecordKind() const
+const ElementRecord& TSplitter1::Record() const
 {
-    return form_kind::Splitter;
-}
-
-const ElementTags& TSplitter1::RecordTags() const
-{
-    static const ElementTags tags{AlignTag(1), NameTag(2)};
-    return tags;
+    static const ElementRecord record(record_schema::Splitter(), {AlignTag(1), NameTag(2)});
+    return record;
 }
 
 const ElementInspector& TSplitter1::Inspector() const
 {
-    static const ElementInspector inspector{{alignRow(), NameRow()}, {1, 0}};
+    const RecordSchema& s = record_schema::Splitter();
+    static const ElementInspector inspector{{alignRow(s), NameRow(s.Row(2))}, {1, 0}};
     return inspector;
 }
 
@@ -154,21 +141,17 @@ const TClassInfo* TToolBar1::StaticClassInfo()
 
 TToolBar1::TToolBar1(TComponent* owner) : TToolBar(owner) {}
 
-quint16 TToolBar1::RecordKind() const
+const ElementRecord& TToolBar1::Record() const
 {
-    return form_kind::ToolBar;
-}
-
-const ElementTags& TToolBar1::RecordTags() const
-{
-    static const ElementTags tags{AlignTag(1), NameTag(2)};
-    return tags;
+    static const ElementRecord record(record_schema::ToolBar(), {AlignTag(1), NameTag(2)});
+    return record;
 }
 
 const ElementInspector& TToolBar1::Inspector() const
 {
     static const ElementInspector inspector = [] {
-        ElementRow rename = NameRow();
+        const RecordSchema& s = record_schema::ToolBar();
+        ElementRow rename = NameRow(s.Row(2));
         // A toolbar keeps its name when the new one is taken.
         rename.set = [](TControl& c, const QString& text) {
             try {
@@ -176,7 +159,7 @@ const ElementInspector& TToolBar1::Inspector() const
             } catch (const std::exception&) {  // the name is taken: the old one stays
             }
         };
-        return ElementInspector{{alignRow(), rename}, {1, 0}};
+        return ElementInspector{{alignRow(s), rename}, {1, 0}};
     }();
     return inspector;
 }

@@ -16,8 +16,7 @@ class TProgBar1 : public TProgressBar, public TDesignable {
     ZENTRA_CLASS
 public:
     explicit TProgBar1(TComponent* owner);
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Progress Bar : ") + Name(); }
     void SetDesigning(bool on) override;
@@ -27,8 +26,7 @@ class TProgMemo1 : public TMemo, public TDesignable {
     ZENTRA_CLASS
 public:
     explicit TProgMemo1(TComponent* owner);
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Progress Memo : ") + Name(); }
     void SetDesigning(bool on) override;
@@ -44,8 +42,7 @@ class TSplitter1 : public TSplitter, public TDesignable {
     ZENTRA_CLASS
 public:
     explicit TSplitter1(TComponent* owner);
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("Splitter :") + Name(); }
 
@@ -58,8 +55,7 @@ class TToolBar1 : public TToolBar, public TDesignable {
     ZENTRA_CLASS
 public:
     explicit TToolBar1(TComponent* owner);
-    quint16 RecordKind() const override;
-    const ElementTags& RecordTags() const override;
+    const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
     QString DesignerEntry() const override { return QStringLiteral("ToolBar :") + Name(); }
 

@@ -43,7 +43,7 @@ const QStringList& TDataPanel::PropertyCaptions()
     static const QStringList captions = [&] {
         QStringList list;
         for (const quint16 tag : kRowTags)
-            list << (tag == kParentRow ? QStringLiteral("Parent") : record_schema::DataGroup().Find(tag)->caption);
+            list << (tag == kParentRow ? QStringLiteral("Parent") : record_schema::DataGroup().Row(tag).caption);
         return list;
     }();
     return captions;

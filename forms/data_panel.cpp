@@ -212,7 +212,7 @@ const RecordBinding<TDataPanel>& groupRecord()
 
 }  // namespace
 
-void TDataPanel::LoadFromRes(TRes& res, const QString& linkExpression, const QStringList& arguments)
+void TDataPanel::LoadFromRes(TRes& res)
 {
     groupRecord().Read(res, *this, [&](quint16 kind) {
         if (kind != form_kind::DataGroup)
@@ -221,13 +221,18 @@ void TDataPanel::LoadFromRes(TRes& res, const QString& linkExpression, const QSt
         child->SetParent(this);
         child->Hide();
         AddChild(child);
-        child->LoadFromRes(res, linkExpression, arguments);
+        child->LoadFromRes(res);
         return true;
     });
-    // A top-level group links as the open asks; a child keeps its stored link.
+}
+
+void TDataPanel::TakeOpenRequest(const QString& linkExpression, const QStringList& arguments)
+{
     if (m_groupIndex != -1)
         LinkExpression = linkExpression;
     m_openArguments = arguments;
+    for (TDataPanel* child : m_children)
+        child->TakeOpenRequest(linkExpression, arguments);
 }
 
 void TDataPanel::SaveToRes(TRes& res) const

@@ -163,10 +163,13 @@ public:
     void SetProperty(int property, const QString& value);
 
     // --- Record 11001 ---
-    // Reads the group's tags after the kind word up to the end tag, with its child groups.
-    // `linkExpression` replaces tag 1 for a top-level group.
-    void LoadFromRes(TRes& res, const QString& linkExpression, const QStringList& arguments);
+    // Reads the group's tags after the kind word up to the end tag, with its child groups:
+    // the stored link expression (tag 1) is kept as data, evaluated only when the group opens.
+    void LoadFromRes(TRes& res);
     void SaveToRes(TRes& res) const;
+    // What the open asks of a read group and its children: a top-level group links as the
+    // open asks, a child keeps its stored link; each takes the open's arguments.
+    void TakeOpenRequest(const QString& linkExpression, const QStringList& arguments);
 
     // --- Links ---
     void ParseLink(const QString& expression, const QString& parentLinkValue);

@@ -42,7 +42,7 @@ public:
     void SaveToRes(TRes& res) const;
     // The old group record (kind 10001, read only): this panel's settings and those of its
     // group, which the form has made and linked already, with the group's children.
-    void LoadGroupRecord(TRes& res, const QString& linkExpression, const QStringList& params);
+    void LoadGroupRecord(TRes& res);
     // Puts the panel and its children (nested panels of the same group included) into or
     // out of design mode; both offsets go back to 0.
     void SetDesigning(bool on);

@@ -102,7 +102,7 @@ const RecordBinding<R>& oldGroupRecord()
 
 }  // namespace
 
-void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QStringList& params)
+void TDPanel::LoadGroupRecord(TRes& res)
 {
     TDForm* form = Form();
     Font()->SetStyle(0);
@@ -112,7 +112,6 @@ void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QS
             return false;
         if (kind == form_kind::OldGroup) {
             // A nested group: its own panel inside this one, a child of this group.
-            Group->SetOpenArguments(params);
             auto* child = new TDataPanel(form, *form, -1);
             child->SetParent(Group);
             child->SetVisible(false);
@@ -126,13 +125,12 @@ void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QS
             // group that has a list (tag 37) shows its rows as a grid.
             child->DisplayType = 0;
             child->ChangePrompt = 0;
-            nested->LoadGroupRecord(res, linkExpression, params);
+            nested->LoadGroupRecord(res);
             return true;
         }
         const FormElementKinds::Entry* entry = form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
         if (!entry || kind != form_kind::EditField)
             return false;
-        Group->SetOpenArguments(params);
         TControl* element = entry->create(this);
         element->SetVisible(false);
         element->SetParent(this);
@@ -144,7 +142,7 @@ void TDPanel::LoadGroupRecord(TRes& res, const QString& linkExpression, const QS
     reading.groupRecord.WriteEndTag();
     if (Group) {
         TRes settings(reading.groupRecord.Memory());
-        Group->LoadFromRes(settings, linkExpression, params);
+        Group->LoadFromRes(settings);
         DataGroupName = Group->Table;
     }
     SetEnabled(TabNumber != -1);

@@ -5,8 +5,6 @@
 #include "storage/form_record_schema.h"
 #include "storage/schema_model.h"
 
-#include <stdexcept>
-
 namespace zentra {
 
 int InspectorChoiceIndex(const QStringList& choices, const QString& text)
@@ -30,20 +28,13 @@ namespace {
 
 // Each row but one (a caption-less row kept for its place) is made from a tag of the field's
 // record: its caption and kind are the schema's.
-const RecordField& schemaRow(quint16 tag)
-{
-    const RecordField* field = record_schema::EditField().Find(tag);
-    if (!field || field->caption.isEmpty())
-        throw std::logic_error("An inspector row of the data-entry field names a tag without one");
-    return *field;
-}
 QString captionOf(quint16 tag)
 {
-    return schemaRow(tag).caption;
+    return record_schema::EditField().Row(tag).caption;
 }
 InspectorKind kindOf(quint16 tag)
 {
-    return schemaRow(tag).inspector;
+    return record_schema::EditField().Row(tag).inspector;
 }
 
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};

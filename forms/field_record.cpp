@@ -38,10 +38,14 @@ FieldTag selectionFormat()
                 }
             },
             [](const TEdit1& f, TRes& res) {
-                res.WriteInt(50, int(f.SelectionColumns.size()));
+                const RecordSchema& schema = record_schema::EditField();
+                const auto write = [&](quint16 tag, const QVariant& v) {
+                    WriteTagValue(res, tag, schema.Find(tag)->kind, v);
+                };
+                write(50, int(f.SelectionColumns.size()));
                 for (int i = 0; i < f.SelectionColumns.size(); ++i) {
-                    res.WriteString(51, f.SelectionColumns[i]);
-                    res.WriteInt(52, size_t(i) < f.SelectionWidths.size() ? f.SelectionWidths[size_t(i)] : 0);
+                    write(51, f.SelectionColumns[i]);
+                    write(52, size_t(i) < f.SelectionWidths.size() ? f.SelectionWidths[size_t(i)] : 0);
                 }
             }};
 }

@@ -84,17 +84,17 @@ void MarkCodeAtFirstGroup(TDForm& form)
 }
 
 // A data-group record.
-void ReadGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression)
+void ReadGroup(TDForm& form, TRes& res)
 {
     MarkCodeAtFirstGroup(form);
     auto* group = new TDataPanel(&form, form, form.GroupCount());
     form.AddDataGroup(group);
     group->SetVisible(false);
-    group->LoadFromRes(res, linkExpression, openArguments);
+    group->LoadFromRes(res);
 }
 
 // An old group record: a panel and its group in one record.
-void ReadOldGroup(TDForm& form, TRes& res, const QStringList& openArguments, const QString& linkExpression)
+void ReadOldGroup(TDForm& form, TRes& res)
 {
     MarkCodeAtFirstGroup(form);
     auto* panel = new TDPanel(&form);
@@ -105,7 +105,7 @@ void ReadOldGroup(TDForm& form, TRes& res, const QStringList& openArguments, con
     form.AddDataGroup(group);
     panel->Group = group;
     group->SetView(panel);
-    panel->LoadGroupRecord(res, linkExpression, openArguments);
+    panel->LoadGroupRecord(res);
 }
 
 // A panel record: the panel of the group read last.
@@ -146,13 +146,12 @@ QString FaultText(const std::exception& e)
     return ExceptionMessage(e);
 }
 
-void ReadFile(TDForm& form, const QString& path, TTask mode, const QStringList& openArguments,
-              const QString& linkExpression)
+void ReadFile(TDForm& form, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     try {
         const std::unique_ptr<TRes> res = TRes::OpenFile(path);
-        ReadFormStream(form, *res, mode, openArguments, linkExpression);
+        ReadFormStream(form, *res);
     } catch (const EFormFileError&) {
         throw;
     } catch (const std::exception& e) {
@@ -185,10 +184,8 @@ QStringList FormFileLocation::OverlayPaths() const
     return paths;
 }
 
-void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& openArguments,
-                    const QString& linkExpression)
+void ReadFormStream(TDForm& form, TRes& res)
 {
-    Q_UNUSED(mode);  // the groups read the form's mode from the form
     const quint8 version = res.ReadVersionByte();
     res.Version = version;
     form.Desc.FileVersion = version;
@@ -198,8 +195,8 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
                              QStringLiteral("it holds a resource of kind %1, not a form").arg(kind));
     const std::optional<EReadError> fault = formRecord().Read(res, form, [&](quint16 childKind) {
         switch (childKind) {
-        case form_kind::DataGroup: ReadGroup(form, res, openArguments, linkExpression); return true;
-        case form_kind::OldGroup: ReadOldGroup(form, res, openArguments, linkExpression); return true;
+        case form_kind::DataGroup: ReadGroup(form, res); return true;
+        case form_kind::OldGroup: ReadOldGroup(form, res); return true;
         case form_kind::Panel: ReadPanel(form, res); return true;
         default: return ReadFormLevelElement(form, res, childKind);
         }
@@ -208,8 +205,7 @@ void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& open
         throw *fault;
 }
 
-void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
-                      const QString& linkExpression)
+void LoadFormResource(TDForm& form, const FormFileLocation& location)
 {
     form.SetResourceName(location.ResourceName);
     form.Desc.OldStartLines.clear();
@@ -218,12 +214,18 @@ void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location
     const QString path = location.FormPath();
     if (path.isEmpty())
         throw EFormFileError(location.ResourceName, QStringLiteral("the file is missing"));
-    ReadFile(form, path, mode, openArguments, linkExpression);
+    ReadFile(form, path);
     for (const QString& overlay : location.OverlayPaths())
-        ReadFile(form, overlay, mode, openArguments, linkExpression);
+        ReadFile(form, overlay);
     const QString upper = location.ResourceName.toUpper();
     if (upper == u"USERPASS.FM" || upper == u"ETXRPER.FM")
         form.SetPosition(poScreenCenter);
+}
+
+void LinkReadGroups(TDForm& form, const QString& linkExpression, const QStringList& openArguments)
+{
+    for (TDataPanel* group : form.DataGroups())
+        group->TakeOpenRequest(linkExpression, openArguments);
 }
 
 void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)

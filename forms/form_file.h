@@ -4,7 +4,6 @@
 // code, help lines, data groups, panels and controls; writing stores the form whole in
 // the current format (version 4). Files of versions 1 to 3 are read as they were written.
 
-#include "forms/form_task.h"
 #include "platform/base/exception.h"
 
 #include <QString>
@@ -39,17 +38,20 @@ struct FormFileLocation {
     QString FormPath() const;  // empty when the form file is missing
 };
 
-// Builds `form` from its file and overlays, and only builds it: no code is compiled and no
-// event fires (the open steps do that, CompileReadFormCode). The open arguments (from the
-// data source on) and the link expression go to every data group. Raises EFormFileError naming the file
-// and the fault when the form file is missing, truncated or malformed; nothing the form
-// built before the fault is kept by the caller.
-void LoadFormResource(TDForm& form, TTask mode, const FormFileLocation& location, const QStringList& openArguments,
-                      const QString& linkExpression);
+// Builds `form` from its file and overlays, and only builds it: a passive tree of elements
+// holding what the files say. No code is compiled, no event fires and no link is evaluated
+// (the open steps do that: LinkReadGroups, CompileReadFormCode). Raises EFormFileError
+// naming the file and the fault when the form file is missing, truncated or malformed;
+// nothing the form built before the fault is kept by the caller.
+void LoadFormResource(TDForm& form, const FormFileLocation& location);
 
 // Reads one form file's stream into the form (the pass of one file).
-void ReadFormStream(TDForm& form, TRes& res, TTask mode, const QStringList& openArguments,
-                    const QString& linkExpression);
+void ReadFormStream(TDForm& form, TRes& res);
+
+// The open's step after reading: the open arguments (from the data source on) go to every
+// data group, and the open's link expression to each top-level group in place of the one
+// its file holds.
+void LinkReadGroups(TDForm& form, const QString& linkExpression, const QStringList& openArguments);
 
 // Writes the form to `res` in the current format. With `contentsOnly` the form's own
 // geometry, colour, tab placement, title, help context and form-level controls are left out.

@@ -300,7 +300,8 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     if (session && session->Application)
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
-    LoadFormResource(form, task, location, groupArguments, reportLike ? QString() : s.value(4));
+    LoadFormResource(form, location);
+    LinkReadGroups(form, reportLike ? QString() : s.value(4), groupArguments);
     CompileReadFormCode(form);
     if (session && session->Application && session->Application->Schema)
         CheckSchema(form, *session->Application->Schema);

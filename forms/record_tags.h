@@ -57,7 +57,8 @@ public:
 
     // Reads the element's record items through its end tag: the tags bound to a setter are
     // read with their schema's value kind, any other is skipped by its size, nested objects
-    // go to `object` (skipped whole without one). A value a setter refuses (EReadError) ends
+    // go to `object` (skipped whole without one). Whatever a value's stored encoding, the
+    // next item is read where its size says. A value a setter refuses (EReadError) ends
     // the record: the rest is skipped so the stream stays in step, and the fault is returned.
     std::optional<EReadError> Read(TRes& res, T& element, const std::function<bool(quint16 kind)>& object = {}) const
     {
@@ -67,7 +68,11 @@ public:
                                 const Slot* slot = fault || tag >= m_byTag.size() ? nullptr : &m_byTag[tag];
                                 if (!slot || !slot->bound || !slot->bound->set)
                                     return false;
+                                if (size < 0)
+                                    throw EReadError();
+                                const qint64 start = res.Position();
                                 const QVariant value = ReadTagValue(res, slot->field->kind, size);
+                                res.SetPosition(start + size);
                                 const int nth = slot->field->Has(record_flag::Repeated) ? counts[tag]++ : 0;
                                 try {
                                     slot->bound->set(element, value, nth);

@@ -8,27 +8,19 @@
 #include <QImage>
 
 #include <array>
-#include <stdexcept>
 
 namespace zentra {
 
 namespace {
 
 // Every row is made from a tag of the shape's record: its caption and kind are the schema's.
-const RecordField& schemaRow(quint16 tag)
-{
-    const RecordField* field = record_schema::Shape().Find(tag);
-    if (!field || field->caption.isEmpty())
-        throw std::logic_error("An inspector row of the shape names a tag without one");
-    return *field;
-}
 QString captionOf(quint16 tag)
 {
-    return schemaRow(tag).caption;
+    return record_schema::Shape().Row(tag).caption;
 }
 InspectorKind kindOf(quint16 tag)
 {
-    return schemaRow(tag).inspector;
+    return record_schema::Shape().Row(tag).inspector;
 }
 
 const QStringList kYesNo{QStringLiteral("No"), QStringLiteral("Yes")};

@@ -14,6 +14,15 @@ const RecordField* RecordSchema::Find(quint16 tag) const
     return nullptr;
 }
 
+const RecordField& RecordSchema::Row(quint16 tag) const
+{
+    const RecordField* field = Find(tag);
+    if (!field || field->caption.isEmpty())
+        throw std::logic_error(
+            QStringLiteral("The record %1 has no inspector row of tag %2").arg(word).arg(tag).toStdString());
+    return *field;
+}
+
 const RecordField& RecordSchema::ByCaption(const QString& caption) const
 {
     for (const RecordField& field : fields)
@@ -336,7 +345,8 @@ const RecordSchema& Shape()
     return schema;
 }
 
-// Each column list is one record per column, so the n-th occurrence is column n.
+// Each column list is one record per column, so the n-th occurrence is column n; the list
+// writes the column count (tag 6) before each of them.
 const RecordSchema& DataList()
 {
     static const RecordSchema schema = Schema(form_kind::DataList, "dlist")
@@ -349,6 +359,7 @@ const RecordSchema& DataList()
                                            .add(8, "captions", S, Repeated)
                                            .add(9, "colwidths", I, Repeated)
                                            .add(10, "tfields", I, Repeated)
+                                           .add(11, "colcolors", L, Repeated | Unindexed)
                                            .add(19, "color", L)
                                            .add(20, "editforms", S, Repeated)
                                            .add(21, "funs", S, Repeated)
@@ -359,10 +370,20 @@ const RecordSchema& DataList()
                                            .add(28, "fldnames", S, Repeated)
                                            .add(29, "tblnames", S, Repeated)
                                            .add(30, "fmts", S, Repeated)
+                                           .add(31, "groups", I, Repeated | Unindexed)
+                                           .add(32, "alignments", B, Repeated | Unindexed)
                                            .geometry(40)
                                            .add(44, "align", B)
                                            .add(45, "rowheight0", I)
                                            .add(46, "uselines", B)
+                                           .add(47, "wraptext", B, Unindexed)
+                                           .add(48, "grouplines", B, Unindexed)
+                                           .add(51, "cellselect", B, Unindexed)
+                                           .add(52, "stretchpercent", I, Unindexed)
+                                           .add(53, "uniformcolwidth", I, Unindexed)
+                                           .add(54, "fixedrows", I, Unindexed)
+                                           .add(55, "groupbox", B, Unindexed)
+                                           .add(100, "name", S, Unindexed)
                                            .done();
     return schema;
 }
@@ -430,78 +451,141 @@ const RecordSchema& ReportCell()
 
 const RecordSchema& Navigator()
 {
+    using K = InspectorKind;
+    constexpr quint8 Each = Repeated | PerButton;
     static const RecordSchema schema = Schema(form_kind::Navigator, "nav")
-                                           .geometry()
-                                           .add(5, "funs", S, Repeated | PerButton)
-                                           .add(6, "visible1", I, Repeated | PerButton)
-                                           .add(7, "bitmaps", S, Repeated | PerButton)
-                                           .add(8, "hints", S, Repeated | PerButton)
-                                           .add(9, "keys", S, Repeated | PerButton)
-                                           .add(10, "align", B)
-                                           .add(11, "horizontal", B)
-                                           .add(12, "bcaptions", S, Repeated | PerButton)
-                                           .add(13, "noweb", I, Repeated | PerButton)
-                                           .border(14)
-                                           .add(18, "color", L)
-                                           .add(19, "btncount", I)
-                                           .font(20)
+                                           .geometry(1, true)
+                                           .row(5, "funs", S, "Expression", K::Text, Each)
+                                           .row(6, "visible1", I, "Display", K::Choice, Each)
+                                           .row(7, "bitmaps", S, "Picture", K::Text, Each)
+                                           .row(8, "hints", S, "Hint", K::Text, Each)
+                                           .row(9, "keys", S, "Key", K::Text, Each)
+                                           .row(10, "align", B, "Position", K::Choice)
+                                           .row(11, "horizontal", B, "Horiz/Vert", K::Choice)
+                                           .row(12, "bcaptions", S, "Text", K::Text, Each)
+                                           .row(13, "noweb", I, "No Web = 1", K::Number, Each)
+                                           .border(14, true)
+                                           .row(17, "borderwidth", B, "Border Width", K::Number)
+                                           .row(18, "color", L, "Color", K::Dialog)
+                                           .row(19, "btncount", I, "Buttons Count", K::Number)
+                                           .font(20, true)
+                                           .row(28, "name", S, "T Name", K::Text, Unindexed)
+                                           .row(40, "bnames", S, "Name", K::Text, Each | Unindexed)
+                                           .row(41, "bwidths", I, "B Width", K::Number, Each | Unindexed)
+                                           .row(42, "bheights", I, "B Height", K::Number, Each | Unindexed)
+                                           .row(43, "baligns", B, "B Position", K::Choice, Each | Unindexed)
                                            .done();
     return schema;
 }
 
 const RecordSchema& Label()
 {
+    using K = InspectorKind;
     static const RecordSchema schema = Schema(form_kind::Label, "label")
-                                           .geometry()
-                                           .add(6, "caption", S)
-                                           .add(8, "alignment", B)
-                                           .add(9, "color", I)
-                                           .font(10)
-                                           .add(18, "lname", S)
-                                           .add(19, "hint", S)
-                                           .border(20)
+                                           .geometry(1, true)
+                                           .row(6, "caption", S, "Caption", K::Text)
+                                           .row(8, "alignment", B, "Position", K::Choice)
+                                           .row(9, "color", I, "Color", K::Dialog)
+                                           .font(10, true)
+                                           .row(18, "lname", S, "Name", K::Text)
+                                           .row(19, "hint", S, "Hint", K::Text)
+                                           .row(20, "bevelinner", B, "BevelInner", K::Choice)
+                                           .row(21, "bevelouter", B, "BevelOuter", K::Choice)
+                                           .row(22, "bevelwidth", I, "BevelWidth", K::Number)
+                                           .row(23, "borderwidth", B, "BorderWidth", K::Number)
+                                           .row(24, "exclzone", I, "Excl Zone", K::Choice, Unindexed)
                                            .done();
     return schema;
 }
 
 const RecordSchema& ProgressBar()
 {
-    static const RecordSchema schema = Schema(form_kind::ProgressBar, "progbar").geometry().done();
+    static const RecordSchema schema = Schema(form_kind::ProgressBar, "progbar").geometry(1, true).done();
     return schema;
 }
 
 const RecordSchema& ProgressMemo()
 {
-    static const RecordSchema schema = Schema(form_kind::ProgressMemo, "progmemo").geometry().add(5, "name", S).done();
+    static const RecordSchema schema = Schema(form_kind::ProgressMemo, "progmemo")
+                                           .geometry(1, true)
+                                           .row(5, "name", S, "Name", InspectorKind::Text)
+                                           .done();
     return schema;
 }
 
 const RecordSchema& Notes()
 {
-    static const RecordSchema schema = Schema(form_kind::Notes, "notes").geometry().add(5, "align", B).done();
+    static const RecordSchema schema = Schema(form_kind::Notes, "notes")
+                                           .geometry(1, true)
+                                           .row(5, "align", B, "Position", InspectorKind::Choice)
+                                           .done();
     return schema;
 }
 
 const RecordSchema& ToolBar()
 {
-    static const RecordSchema schema =
-        Schema(form_kind::ToolBar, "toolbar").add(1, "align", B).add(2, "name", S).done();
+    static const RecordSchema schema = Schema(form_kind::ToolBar, "toolbar")
+                                           .row(1, "align", B, "Position", InspectorKind::Choice)
+                                           .row(2, "name", S, "Name", InspectorKind::Text)
+                                           .done();
     return schema;
 }
 
 const RecordSchema& Splitter()
 {
-    static const RecordSchema schema =
-        Schema(form_kind::Splitter, "splitter").add(1, "align", B).add(2, "name", S).done();
+    static const RecordSchema schema = Schema(form_kind::Splitter, "splitter")
+                                           .row(1, "align", B, "Position", InspectorKind::Choice)
+                                           .row(2, "name", S, "Name", InspectorKind::Text)
+                                           .done();
+    return schema;
+}
+
+// The generic component: a plain control's published properties as name and value pairs.
+const RecordSchema& Component()
+{
+    using K = InspectorKind;
+    constexpr quint8 U = Unindexed;
+    static const RecordSchema schema = Schema(form_kind::Component, "component")
+                                           .geometry(1, false, U)
+                                           .row(5, "name", S, "Name", K::Text, U)
+                                           .row(6, "class", S, "Type", K::Text, U)
+                                           .add(7, "propname", S, Repeated | U)
+                                           .add(8, "propvalue", S, Repeated | U)
+                                           .done();
+    return schema;
+}
+
+// The media player and the browser page name themselves before their geometry.
+const RecordSchema& MediaPlayer()
+{
+    constexpr quint8 U = Unindexed;
+    static const RecordSchema schema = Schema(form_kind::MediaPlayer, "mediaplayer")
+                                           .row(1, "name", S, "Name", InspectorKind::Text, U)
+                                           .geometry(2, true, U)
+                                           .done();
+    return schema;
+}
+
+const RecordSchema& Browser()
+{
+    using K = InspectorKind;
+    constexpr quint8 U = Unindexed;
+    static const RecordSchema schema = Schema(form_kind::Browser, "browser")
+                                           .row(1, "name", S, "Name", K::Text, U)
+                                           .geometry(2, true, U)
+                                           .row(6, "align", B, "Position", K::Choice, U)
+                                           .row(7, "address", S, "Address", K::Text, U)
+                                           .row(8, "statusbar", B, "Status Bar", K::YesNo, U)
+                                           .done();
     return schema;
 }
 
 const std::vector<const RecordSchema*>& All()
 {
     static const std::vector<const RecordSchema*> all{
-        &Form(),  &DataGroup(),   &Panel(),        &OldGroup(),   &CommandButton(), &EditField(),
-        &Shape(), &DataList(),    &ReportPage(),   &ReportBand(), &ReportCell(),    &Navigator(),
-        &Label(), &ProgressBar(), &ProgressMemo(), &Notes(),      &ToolBar(),       &Splitter()};
+        &Form(),         &DataGroup(),  &Panel(),      &OldGroup(),   &CommandButton(), &EditField(),   &Shape(),
+        &DataList(),     &ReportPage(), &ReportBand(), &ReportCell(), &Navigator(),     &Label(),       &ProgressBar(),
+        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser()};
     return all;
 }
 

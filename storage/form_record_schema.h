@@ -47,6 +47,9 @@ struct RecordSchema {
     std::vector<RecordField> fields;  // in the order the writer writes them
 
     const RecordField* Find(quint16 tag) const;
+    // The field of `tag` with its inspector row; raises std::logic_error when it has none,
+    // so an inspector table naming a row the schema lacks fails on its first use.
+    const RecordField& Row(quint16 tag) const;
     // The field whose inspector caption is `caption`; raises std::logic_error when none is,
     // so an inspector table naming a row the schema lacks fails on its first use.
     const RecordField& ByCaption(const QString& caption) const;
@@ -97,6 +100,10 @@ const RecordSchema& ProgressMemo();
 const RecordSchema& Notes();
 const RecordSchema& ToolBar();
 const RecordSchema& Splitter();
+// Records the property index skips whole: all their fields are unindexed.
+const RecordSchema& Component();
+const RecordSchema& MediaPlayer();
+const RecordSchema& Browser();
 // Every schema above.
 const std::vector<const RecordSchema*>& All();
 }  // namespace record_schema

@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/format/number_text.h"
+#include "storage/form_record_schema.h"
 #include "storage/res_index_entries.h"
 #include "storage/res_stream.h"
 
@@ -11,7 +12,6 @@ namespace zentra {
 
 namespace {
 
-constexpr quint16 kFormKind = 10000;
 constexpr quint16 kSchemaKind = 10010;
 
 QString typeName(ValueKind kind)
@@ -88,7 +88,7 @@ void BuildPropertyIndex(TRes& res)
 
     res.ReadVersionByte();  // not taken into Version: integers stay as the opener reads them
     switch (res.ReadKindWord()) {
-    case kFormKind: res_index::IndexForm(res); break;
+    case form_kind::Form: res_index::IndexForm(res); break;
     case kSchemaKind: res_index::IndexSchema(res); break;
     default: break;
     }

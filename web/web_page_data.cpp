@@ -132,8 +132,8 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFo
         std::lock_guard guard(formReading());
         TDForm form(&forms, session);
         form.SetMode(TTask::ptBrowse);
-        LoadFormResource(form, TTask::ptBrowse, FormFileLocation{session.Application->ResourceFolder, formFile}, {},
-                         {});
+        LoadFormResource(form, FormFileLocation{session.Application->ResourceFolder, formFile});
+        LinkReadGroups(form, {}, {});
         CompileReadFormCode(form);
         form.RunPageStartEvents();
         if (form.DataGroups().empty())

@@ -144,7 +144,7 @@ TEST_F(ElementFormTest, SampleFormsWriteBackByteForByte)
         // Read as a browse, which keeps the panels' measures as stored.
         TDForm form(nullptr, runtime.get());
         form.SetMode(TTask::ptBrowse);
-        LoadFormResource(form, TTask::ptBrowse, FormFileLocation{dir.path(), QStringLiteral("SAMPLE.FM")}, {}, {});
+        LoadFormResource(form, FormFileLocation{dir.path(), QStringLiteral("SAMPLE.FM")});
         TRes again;
         WriteFormStream(form, again, false);
         EXPECT_EQ(again.Memory().toHex(' '), bytes.toHex(' '));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -201,21 +202,21 @@ TEST(ElementRecord, UnknownTagsAreSkippedByTheirSize)
         TForm probe(nullptr);
         TControl* element = c.make(&probe);
         const auto* designable = dynamic_cast<TDesignable*>(element);
-        const ElementTag& first = designable->RecordTags().front();
+        const RecordField& first = designable->Record().Schema().fields.front();
         RecordBytes record(designable->RecordKind());
         record.raw(9000, QByteArray(300, 'x')).word(12345);
-        if (first.type == ValueKind::Str)
+        if (first.kind == ValueKind::Str)
             record.text(first.tag, "Known");
-        else if (first.type == ValueKind::Byte)
+        else if (first.kind == ValueKind::Byte)
             record.byte(first.tag, 2);
         else
             record.int32(first.tag, 77);
         TForm form(nullptr);
         TControl* back = readBack(c, form, record.end());
-        const QVariant value = first.get(*back, 0);
-        if (first.type == ValueKind::Str)
+        const QVariant value = designable->Record().Find(first.tag)->get(*back);
+        if (first.kind == ValueKind::Str)
             EXPECT_EQ(value.toString(), "Known") << c.name;
-        else if (first.type == ValueKind::Byte)
+        else if (first.kind == ValueKind::Byte)
             EXPECT_EQ(value.toInt(), 2) << c.name;
         else
             EXPECT_EQ(value.toInt(), 77) << c.name;
@@ -337,6 +338,25 @@ TEST(ElementRecord, NavigatorHintsAndCurrentButton)
     EXPECT_EQ(nav.Current, 5);
     EXPECT_EQ(nav.Slots[5].Hint, "New record");
     EXPECT_EQ(nav.Slots[4].Hint, "Modify record");
+}
+
+// The inspector lists what the record stores: each row with a value is a row of its own
+// kind's schema, by caption and kind, so the designer and the file name a property alike.
+TEST(ElementInspector, EveryRowWithAValueIsARowOfTheElementsSchema)
+{
+    for (const KindCase& c : kinds()) {
+        TForm form(nullptr);
+        const auto* element = dynamic_cast<TDesignable*>(c.make(&form));
+        const RecordSchema& schema = element->Record().Schema();
+        for (const ElementRow& row : element->Inspector().rows) {
+            if (!row.get)
+                continue;  // a heading
+            const bool found = std::any_of(schema.fields.begin(), schema.fields.end(), [&](const RecordField& f) {
+                return f.caption == row.caption && f.inspector == row.kind;
+            });
+            EXPECT_TRUE(found) << c.name << ": " << row.caption.toStdString();
+        }
+    }
 }
 
 TEST(ElementInspector, RowsShowAndSetTheElement)

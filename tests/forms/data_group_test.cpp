@@ -500,7 +500,7 @@ TEST_F(DataGroup, HeadlessBrowseLeavesItsQueryClosed)
 TEST_F(DataGroup, RecordReadsBackAsWrittenWithItsChildren)
 {
     TDataPanel group(&host.form, host, 0);
-    group.LinkExpression = QStringLiteral("ignored for a top-level group");
+    group.LinkExpression = QStringLiteral("7=ORDER_ID");
     group.Table = QStringLiteral("ORDERS");
     group.Task = TTask::ptEdit;
     group.SourceKind = TGroupSource::Application;
@@ -526,15 +526,16 @@ TEST_F(DataGroup, RecordReadsBackAsWrittenWithItsChildren)
     TRes in(out.Memory());
     ASSERT_EQ(in.ReadKindWord(), 11001);
     TDataPanel read(&host.form, host, -1);
-    read.LoadFromRes(in, QStringLiteral("5=ORDER_ID"), {QStringLiteral("WORK.ORDERS")});
+    read.LoadFromRes(in);
     EXPECT_EQ(in.Position(), in.Size());
+    EXPECT_EQ(read.LinkExpression, "7=ORDER_ID");
     EXPECT_EQ(read.Table, "ORDERS");
     EXPECT_EQ(read.Task, TTask::ptEdit);
     EXPECT_EQ(read.LinkRelation, group.LinkRelation);
     EXPECT_EQ((QStringList{read.DefaultValues, read.TableValues, read.UniqueField, read.UniqueTable}),
               (QStringList{"DEF", "TV", "ORDER_ID", "ORDERS"}));
     EXPECT_EQ((std::array{read.ChangePrompt, qint32(read.DisplayType), read.LocalData}), (std::array{3, 1, 1}));
-    EXPECT_EQ(read.OpenArgumentList(), QStringList{"WORK.ORDERS"});
+    EXPECT_TRUE(read.OpenArgumentList().isEmpty());
     ASSERT_EQ(read.Children().size(), 2u);
     EXPECT_EQ(read.Children()[0]->Table, "ORDER_LINES");
     EXPECT_EQ(read.Children()[1]->Table, "e_NOTES");  // a name that begins with "_"
@@ -542,12 +543,19 @@ TEST_F(DataGroup, RecordReadsBackAsWrittenWithItsChildren)
     EXPECT_FALSE(read.Children()[0]->Visible());
     EXPECT_EQ(read.Children()[0]->LinkExpression, "ORDERS.ORDERS.ORDER_ID=ORDER_ID");
 
-    // A top-level group takes the expression the form is opened with.
+    // Reading keeps a top-level group's stored link as data; the open gives it the
+    // expression the form is opened with, its children keep theirs, and all take the open's
+    // arguments.
     TRes again(out.Memory());
     again.ReadKindWord();
     TDataPanel top(&host.form, host, 0);
-    top.LoadFromRes(again, QStringLiteral("5=ORDER_ID"), {});
+    top.LoadFromRes(again);
+    EXPECT_EQ(top.LinkExpression, "7=ORDER_ID");
+    top.TakeOpenRequest(QStringLiteral("5=ORDER_ID"), {QStringLiteral("WORK.ORDERS")});
     EXPECT_EQ(top.LinkExpression, "5=ORDER_ID");
+    EXPECT_EQ(top.OpenArgumentList(), QStringList{"WORK.ORDERS"});
+    EXPECT_EQ(top.Children()[0]->LinkExpression, "ORDERS.ORDERS.ORDER_ID=ORDER_ID");
+    EXPECT_EQ(top.Children()[1]->OpenArgumentList(), QStringList{"WORK.ORDERS"});
 }
 
 TEST_F(DataGroup, ReservedTableNamesAndTruncatedRecords)
@@ -562,7 +570,7 @@ TEST_F(DataGroup, ReservedTableNamesAndTruncatedRecords)
         TRes in(out.Memory());
         in.ReadKindWord();
         TDataPanel group(&host.form, host, 0);
-        group.LoadFromRes(in, {}, {});
+        group.LoadFromRes(in);
         EXPECT_EQ(group.Table, read[i]);
     }
     TRes out;
@@ -572,7 +580,7 @@ TEST_F(DataGroup, ReservedTableNamesAndTruncatedRecords)
     TRes cut(out.Memory().left(out.Memory().size() - 3));
     cut.ReadKindWord();
     TDataPanel partial(&host.form, host, 0);
-    EXPECT_THROW(partial.LoadFromRes(cut, {}, {}), Exception);
+    EXPECT_THROW(partial.LoadFromRes(cut), Exception);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     {
         auto form = std::make_unique<TDForm>(nullptr, runtime.get());
         form->SetMode(mode);
-        LoadFormResource(*form, mode, FormFileLocation{dir.path(), name}, {}, {});
+        LoadFormResource(*form, FormFileLocation{dir.path(), name});
         return form;
     }
     // The same with its code compiled, as an open does first.
@@ -196,6 +196,31 @@ TEST_F(FormFile, ReadingRunsNothingTheOpenCompilesTheCodeAndStartsThePanels)
     CompileReadFormCode(*form);
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("Panels_Start")));
     EXPECT_EQ(events, QStringList{"panels"});
+}
+
+// A group's link expression is data until the form opens: reading keeps the stored one (so
+// a form read and written back keeps it), the open links the group as it is asked.
+TEST_F(FormFile, AStoredLinkIsReadAsDataAndTheOpenLinksAsAsked)
+{
+    FormSpec spec = customerForm(TTask::ptEdit, {});
+    spec.Groups[0].Link = QStringLiteral("1=CUST_ID");
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    QFile file(dir.filePath(QStringLiteral("CUSTOMER_E.FM")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    const auto form = read(QStringLiteral("CUSTOMER_E.FM"), TTask::ptBrowse);
+    const TDataPanel& group = *form->DataGroups().front();
+    EXPECT_EQ(group.LinkExpression, "1=CUST_ID");
+    EXPECT_TRUE(group.LinkValue.isEmpty());
+    EXPECT_TRUE(group.OpenArgumentList().isEmpty());
+    EXPECT_EQ(written(*form), file.readAll());
+
+    TDForm* opened = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    ASSERT_NE(opened, nullptr);
+    const TDataPanel& linked = *opened->DataGroups().front();
+    EXPECT_EQ(linked.LinkExpression, "2=CUST_ID");
+    EXPECT_EQ(linked.LinkValue, "2");
+    EXPECT_EQ(linked.OwnLinkField, "CUST_ID");
 }
 
 TEST_F(FormFile, CodeAnOverlayAddsAfterTheFirstDataGroupIsKeptButNotCompiled)

@@ -14,8 +14,7 @@
 #include "storage/form_record_schema.h"
 #include "storage/res_stream.h"
 #include "tests/forms/form_fixture.h"
-
-#include <QtEndian>
+#include "tests/forms/record_items.h"
 
 #include <functional>
 #include <map>
@@ -25,21 +24,6 @@ namespace zentra::test {
 namespace {
 
 using RecordWriter = std::function<void(TRes&)>;
-
-// A value of the tag's kind that no element holds by default: numbers from the tag, bytes
-// 1 (a flag set, the second choice), texts that name the tag; two items of a repeated tag.
-void writeDistinct(TRes& res, const RecordField& field)
-{
-    const int items = field.Has(record_flag::Repeated) ? 2 : 1;
-    for (int i = 0; i < items; ++i) {
-        switch (field.kind) {
-        case ValueKind::Int: res.WriteInt(field.tag, 100 + 3 * field.tag + i); break;
-        case ValueKind::Long: res.WriteLongint(field.tag, 0x10000 + field.tag + i); break;
-        case ValueKind::Byte: res.WriteByte(field.tag, 1); break;
-        case ValueKind::Str: res.WriteString(field.tag, QStringLiteral("V%1_%2").arg(field.tag).arg(i)); break;
-        }
-    }
-}
 
 struct RoundTripCase {
     const RecordSchema* schema;
@@ -74,36 +58,11 @@ QByteArray recordOf(const RoundTripCase& c)
             if (special->second)
                 special->second(res);
         } else {
-            writeDistinct(res, field);
+            WriteDistinct(res, field, field.Has(record_flag::Repeated) ? 2 : 1);
         }
     }
     res.WriteEndTag();
     return res.Memory();
-}
-
-// The items of a record as text, one per record ("tag: value bytes"), kind words and end
-// tags included, so a mismatch names its tag.
-QStringList itemsOf(const QByteArray& bytes)
-{
-    QStringList items;
-    qsizetype at = 0;
-    const auto word = [&] {
-        const quint16 w = quint8(bytes[at]) | quint16(quint8(bytes[at + 1]) << 8);
-        at += 2;
-        return w;
-    };
-    while (at + 2 <= bytes.size()) {
-        const quint16 tag = word();
-        if (tag == 0 || tag >= 10000 || at + 4 > bytes.size()) {
-            items << QString::number(tag);
-            continue;
-        }
-        const qsizetype size = qFromLittleEndian<qint32>(bytes.constData() + at);
-        at += 4;
-        items << QStringLiteral("%1: %2").arg(tag).arg(QString::fromLatin1(bytes.mid(at, size).toHex(' ')));
-        at += size;
-    }
-    return items;
 }
 
 RecordWriter recordValue(quint16 tag, int v, ValueKind kind = ValueKind::Int)
@@ -138,7 +97,7 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
          [](TDForm& host, TRes& in) {
              TDForm form(nullptr, host.Runtime());
              form.SetMode(TTask::ptEdit);
-             ReadFormStream(form, in, TTask::ptEdit, {}, {});
+             ReadFormStream(form, in);
              TRes out;
              WriteFormStream(form, out, false);
              return out.Memory().mid(1);  // after the version byte, as the record was made
@@ -149,7 +108,7 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
          {},
          [](TDForm& host, TRes& in) {
              auto* group = new TDataPanel(&host, host, -1);
-             group->LoadFromRes(in, {}, {});
+             group->LoadFromRes(in);
              TRes out;
              group->SaveToRes(out);
              return out.Memory();
@@ -206,7 +165,7 @@ TEST_F(FormRecordRoundTrip, EveryWrittenTagOfEveryRecordKindReadsBackToTheSameBy
         if (!form) {
             ASSERT_EQ(in.ReadKindWord(), c.schema->kind);
         }
-        EXPECT_EQ(itemsOf(c.readWrite(host, in)), itemsOf(record));
+        EXPECT_EQ(RecordItems(c.readWrite(host, in)), RecordItems(record));
     }
 }
 

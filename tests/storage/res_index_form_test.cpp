@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -490,8 +491,10 @@ TEST(FormIndex, EveryNameComesFromTheSchemaRowOfItsTag)
     int indexed = 0;
     const std::map<QString, int> placements{{"dpanel", 2}, {"datapanel", 2}, {"shape", 2}};
     for (const RecordSchema* s : rs::All()) {
-        if (s->kind == form_kind::OldGroup)
-            continue;  // older files' record, which the index skips whole
+        const bool skippedWhole = std::none_of(s->fields.begin(), s->fields.end(),
+                                               [](const RecordField& f) { return !f.Has(record_flag::Unindexed); });
+        if (skippedWhole)
+            continue;  // a record the index does not know (older files' group, the generic component)
         EXPECT_TRUE(wordsSeen.contains(s->word)) << s->word.toStdString();
         const auto times = placements.find(s->word);
         for (const RecordField& field : s->fields)

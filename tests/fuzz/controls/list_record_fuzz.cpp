@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TRes res(bytes);
         const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
         form->SetMode(TTask::ptBrowse);
-        ReadFormStream(*form, res, TTask::ptBrowse, {}, {});
+        ReadFormStream(*form, res);
         TRes out;
         WriteFormStream(*form, out, false);
     } catch (const Exception&) {

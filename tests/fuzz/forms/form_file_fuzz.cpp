@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
     form->SetMode(TTask::ptEdit);
     try {
-        ReadFormStream(*form, res, TTask::ptEdit, {}, {});
+        ReadFormStream(*form, res);
         // What was read writes back.
         TRes out;
         WriteFormStream(*form, out, false);
