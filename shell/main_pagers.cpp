@@ -368,9 +368,10 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
     TCustomForm* form = FormOf(page);
     if (!form)
         return;
-    page->SetVisible(false);
-    page->SetTabVisible(false);
     if (TDockedForm* d = docked(form)) {
+        // The form may ask whether its changes may go: it stays in front while it asks, so
+        // that the user sees what the question is about; undocking hides its page after.
+        m_pager->SetActivePage(page);
         TRef<TCustomForm> alive(form);
         if (!d->CloseFromPage() && alive && PageOf(alive) == page) {
             // The form stays (the user kept its data): so does its page.
@@ -381,6 +382,8 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
         }
         return;
     }
+    page->SetVisible(false);
+    page->SetTabVisible(false);
     UndockForm(form);
     form->SetParent(nullptr);  // released on its own, not freed with the page
     form->Close();
