@@ -56,13 +56,13 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
         // installation allows logins without a password.
         const bool checkPassword = clientRole && context.DialogFreeLogin != u"YES";
         QStringList arguments = {context.SessionKey,
-                                       QStringLiteral("UserLoggedIn"),
-                                       QStringLiteral("synch"),
-                                       context.LoginName,
-                                       context.Password,
-                                       LocalIP,
-                                       checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
-                                       QString::number(ApplVersion)};
+                                 QStringLiteral("UserLoggedIn"),
+                                 QStringLiteral("synch"),
+                                 context.LoginName,
+                                 context.Password,
+                                 LocalIP,
+                                 checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
+                                 QString::number(ApplVersion)};
         QHash<QString, QString> reply;
         Login.Result = 0;
         Login.RequestCount = 0;

@@ -207,7 +207,21 @@ void TZPagers::TabbedFormShow(TCustomForm* form)
     }
     if (TDockedForm* d = docked(form))
         d->DockedShow();
+    focusShownForm(form);
     RefreshWindowList();
+}
+
+void TZPagers::focusShownForm(TCustomForm* form)
+{
+    // A form that comes up takes the keyboard: its list, page or first field, unless its
+    // own show already put the focus in it.
+    TCustomForm* window = form->GetParentForm();
+    if (!window || window == form || !form->Showing())
+        return;
+    if (TWinControl* active = window->ActiveControl(); active && form->ContainsControl(active))
+        return;
+    if (TWinControl* first = form->FindNextControl(nullptr, true, true, false); first && first->CanFocus())
+        form->FocusControl(first);  // a docked form hands it to its window
 }
 
 void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
@@ -388,6 +402,25 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
     form->SetParent(nullptr);  // released on its own, not freed with the page
     form->Close();
     form->Release();
+}
+
+bool TZPagers::CloseFormsWithChanges()
+{
+    for (TPageControl* pager : {m_pager, m_rightPager}) {
+        for (int i = pager->PageCount() - 1; i >= 0; --i) {
+            TTabSheet* page = pager->Pages(i);
+            TCustomForm* form = FormOf(page);
+            TDockedForm* d = form ? docked(form) : nullptr;
+            if (!d || !d->HasUnsavedChanges())
+                continue;
+            pager->SetActivePage(page);
+            if (!pager->ClosePage(i))
+                return false;
+            // A closing form may have closed others with it.
+            i = std::min(i, pager->PageCount());
+        }
+    }
+    return true;
 }
 
 void TZPagers::RightPagerClosePage(bool& allow)

@@ -10,6 +10,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
+#include "tests/shell/key_presses.h"
 #include "tests/shell/ui_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -36,25 +37,8 @@ const QList<QStringList> kRows{
     {"QUESTION_TO_PROCEED_DELETION", "Delete this record?", "Διαγραφή;"},
 };
 
-// A key as the keyboard gives it, to the widget that has the focus in the active window
-// (the offscreen platform activates no window: the model says which one is in front).
-void press(Qt::Key key, const QString& text = {})
-{
-    QWidget* target = nullptr;
-    if (TCustomForm* active = Screen()->ActiveForm(); active && active->ActiveControl() && active->ActiveControl()->Peer())
-        target = active->ActiveControl()->Peer()->Widget();
-    ASSERT_NE(target, nullptr) << "nothing has the keyboard focus";
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &up);
-}
-
-void type(const QString& text)
-{
-    for (const QChar c : text)
-        press(c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()), QString(c));
-}
+using test::press;
+using test::type;
 
 class MessageBoxKeysTest : public ::testing::Test {
 protected:
