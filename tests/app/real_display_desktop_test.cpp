@@ -22,8 +22,9 @@ namespace {
 using namespace test;
 
 // The message boxes of the application: "zentra/" and the translated title, or the
-// title's code where the texts are not loaded.
-const QString kMessageBoxTitle = QStringLiteral("^(zentra/.*|DLG_ATTENTION)$");
+// title's code where the texts are not loaded (xdotool matches titles regardless of case:
+// the login dialog's "Zentra/VEL Login" must not count).
+const QString kMessageBoxTitle = QStringLiteral("^(zentra/Attention|DLG_ATTENTION)$");
 
 class RealDisplayDesktopTest : public RealDisplayTest {
 protected:
@@ -58,7 +59,7 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     m_display.Keys({"Return"});
     EXPECT_TRUE(waitFor([&] { return m_display.FindWindow(kMessageBoxTitle).isEmpty(); }, 5000))
         << "Enter left the message box open";
-    EXPECT_EQ(client->state(), QProcess::Running) << "one mistyped password ended the program";
+    EXPECT_FALSE(client->waitForFinished(300)) << "one mistyped password ended the program";
 
     // The dialog again, the name kept and the focus in the password.
     dialog = m_display.WaitForWindow(kLoginTitle, 15000);
@@ -73,29 +74,44 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     // The title names the application and its user.
     EXPECT_TRUE(m_display.X("xdotool", {"getwindowname", window}).trimmed().startsWith("DEMO / admin"));
 
-    // A customer opened from the "New" button and edited.
+    // A customer opened on its pages from the "New" button's drop-down and a field of it
+    // edited.
     m_display.Activate(window);
-    pause(1500);             // the window lays out its bars
-    const int menuBar = 25;  // about: the button's 25 pixels leave room either way
+    pause(1500);  // the window lays out its bars
+    const int menuBar = 19;
     clickAt(window, 60, menuBar + 21);
     pause(500);
-    m_display.Keys({"Down", "Down", "Return"});  // "Customers", then "Customer on pages"
+    // "Customer on pages" is the fourteenth item, under the user's station and the
+    // processes to start.
+    QStringList down;
+    for (int i = 0; i < 14; ++i)
+        down << "Down";
+    m_display.Keys(down + QStringList{"Return"});
     pause(2500);
     m_display.Type("Zz");
     pause(500);
     EXPECT_TRUE(camera.Save(shot("customer_edited")));
 
-    // Closing the window asks; Enter keeps the changes and the program.
+    // Closing the window asks, with the form in front; "No" keeps the changes and the
+    // program. The box's buttons sit at its bottom right: "Yes", then "No".
+    const auto clickButton = [&](const QString& box, int fromRight) {
+        const QRect frame = m_display.FrameGeometry(box);
+        const QString info = m_display.X("xwininfo", {"-id", box});
+        const int height = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
+        clickAt(box, 412 - 10 - 45 - fromRight * 98, height - 10 - 13);
+        Q_UNUSED(frame);
+    };
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
     QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
     ASSERT_FALSE(question.isEmpty()) << "closing the window with unsaved changes asked nothing";
     pause(300);
     EXPECT_TRUE(camera.Save(shot("close_question")));
-    m_display.Activate(question);
-    m_display.Keys({"Return"});
+    clickButton(question, 0);  // "No"
     pause(2000);
-    EXPECT_EQ(client->state(), QProcess::Running) << "the program ended though the user kept the changes";
+    EXPECT_TRUE(camera.Save(shot("changes_kept")));
+    EXPECT_TRUE(m_display.FindWindow(kMessageBoxTitle).isEmpty()) << "the question stayed";
+    EXPECT_FALSE(client->waitForFinished(300)) << "the program ended though the user kept the changes";
     EXPECT_FALSE(m_display.FindWindow(kMainTitle).isEmpty()) << "the main window went";
 
     // Asked again, the user lets the changes go: the program ends normally.
@@ -103,8 +119,8 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     m_display.Keys({"alt+F4"});
     question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
     ASSERT_FALSE(question.isEmpty()) << "the second close asked nothing";
-    m_display.Activate(question);
-    m_display.Keys({"Tab", "Return"});  // from "No" to "Yes"
+    pause(300);
+    clickButton(question, 1);  // "Yes"
     ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);

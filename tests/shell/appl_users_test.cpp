@@ -125,8 +125,9 @@ TEST_F(PasswordChangeTest, TheDialogsValuesDecideWhatIsSent)
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown.first().contains("WRONG_DATA_GIVEN"));
         } else if (context.Password != u"old-secret") {
-            ASSERT_EQ(shown.size(), 1);  // the change is confirmed
-            EXPECT_TRUE(shown.first().contains("The password was changed.")) << shown.first().toStdString();
+            // The change is confirmed (no translation table here: the box shows the code).
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.first().contains("A_USERS_MESSAGE")) << shown.first().toStdString();
         } else {
             EXPECT_TRUE(shown.isEmpty());
         }
