@@ -1,10 +1,10 @@
 // The desktop as an office worker meets it, on a real (virtual) X display with a window
 // manager, driven by key presses and clicks (xdotool): a mistyped password at the login
-// is refused with a message that Enter dismisses and the dialog comes back with the
-// focus in the password; a record edited and not saved keeps the program running when
-// the window is closed and the question is answered with Enter (its safe answer), and
-// the program ends once the user lets the changes go. Screenshots of each step go to the
-// test output folder.
+// is refused with a message that Enter dismisses and the dialog comes back with the name
+// kept and the focus in the password; a record edited and not saved keeps the program
+// running when the window is closed and the question answered "No", asked with the form
+// still in front, and the program ends once the user lets the changes go. Screenshots of
+// each step go to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
