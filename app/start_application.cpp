@@ -42,6 +42,7 @@
 #include "services/query_services.h"
 #include "services/related_records.h"
 #include "services/user_actions.h"
+#include "shell/desktop_open.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
@@ -101,7 +102,9 @@ void RegisterApplicationServices(TDAppl& appl)
             done = true;
         };
     };
-    s.OpenWithShell = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+    s.OpenWithShell = [](const QString& target) {
+        OpenOnDesktop(target, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    };
     RegisterOfficeServers(appl);
     RegisterOsServices(appl);
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };

@@ -192,7 +192,7 @@ void SupportUser(TDAppl& appl, const QString& userName)
     else
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     if (appl.MainForm)
-        appl.MainForm->SetCaption(context->UserName + QStringLiteral(" > Divudodu"));
+        appl.MainForm->SetCaption(MainWindowTitle(*context));
 }
 
 }  // namespace zentra

@@ -1,8 +1,11 @@
 // LoginUser: the server login of the main session context. The server agent answers the
 // "UserLoggedIn" action with the user's identity, rights and settings as agent
-// variables; up to four requests are sent while the answer is a refusal.
+// variables; up to four requests are sent while the answer is a refusal. A password typed
+// into the login dialog is the user's try: after a refusal the user reads why and types
+// again, and a cancelled dialog lets the refusal stand.
 
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "core/user_rights.h"
 
 #include "core/parameters.h"
@@ -52,17 +55,24 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
         // server role's own login bring none, which the server accepts only where its
         // installation allows logins without a password.
         const bool checkPassword = clientRole && context.DialogFreeLogin != u"YES";
-        const QStringList arguments = {context.SessionKey,
-                                       QStringLiteral("UserLoggedIn"),
-                                       QStringLiteral("synch"),
-                                       context.LoginName,
-                                       context.Password,
-                                       LocalIP,
-                                       checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
-                                       QString::number(ApplVersion)};
+        QStringList arguments = {context.SessionKey,
+                                 QStringLiteral("UserLoggedIn"),
+                                 QStringLiteral("synch"),
+                                 context.LoginName,
+                                 context.Password,
+                                 LocalIP,
+                                 checkPassword ? QStringLiteral("1") : QStringLiteral("0"),
+                                 QString::number(ApplVersion)};
         QHash<QString, QString> reply;
         Login.Result = 0;
         Login.RequestCount = 0;
+        bool refusalShown = false;
+        const auto showRefusal = [&] {
+            if (HasService(Services.ShowUserMessage, "LoginUser", "the user message"))
+                Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                         reply.value(QStringLiteral("error_message")));
+            refusalShown = true;
+        };
         if (HasService(Services.SendLogin, "LoginUser", "the command transport")) {
             for (int attempt = 0; attempt < kLoginTries; ++attempt) {
                 ++Login.RequestCount;
@@ -75,13 +85,25 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
                 Login.Result = int(StrToInt64Safe(reply.value(QStringLiteral("login1_flag")), 0));
                 if (Login.Result != 0)
                     break;
+                // A refused password is typed again: the same one would only be refused
+                // again (and the server makes repeated failures wait).
+                if (checkPassword && !reply.isEmpty() && attempt + 1 < kLoginTries) {
+                    showRefusal();
+                    if (!UserAtScreen().Login(context))
+                        break;
+                    refusalShown = false;
+                    context.SessionKey = context.LoginName + u';' + LocalIP;
+                    arguments[0] = context.SessionKey;
+                    arguments[3] = context.LoginName;
+                    arguments[4] = context.Password;
+                }
             }
         }
         const auto value = [&reply](const char* name) { return reply.value(QString::fromLatin1(name)); };
 
         if (Login.Result == 0) {
-            if (HasService(Services.ShowUserMessage, "LoginUser", "the user message"))
-                Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), value("error_message"));
+            if (!refusalShown)
+                showRefusal();
             if (clientRole) {
                 if (FormOpenedLast && Services.CloseForm)
                     Services.CloseForm(FormOpenedLast);

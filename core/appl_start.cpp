@@ -5,6 +5,7 @@
 #include "core/appl.h"
 
 #include "core/gui_mode.h"
+#include "core/station.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -231,7 +232,7 @@ bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
         ReadApplicationFile();
     WriteTrace(QStringLiteral("Initialize 6"));
     if (interactive && !HelpMode) {
-        form->SetCaption(QStringLiteral("Divudodu / ") + context.UserName);
+        form->SetCaption(MainWindowTitle(context));
         form->EnableHints();
     }
     WriteTrace(QStringLiteral("Initialize 7"));

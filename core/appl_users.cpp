@@ -34,12 +34,32 @@ void SetPasswordChangeSender(PasswordChangeSender sender)
     g_sender = std::move(sender);
 }
 
-bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
+PasswordChangeFault PasswordChangeProblem(const TZThread& context, const TPasswordChange& change)
 {
     // An empty user name names nobody, whatever the session holds.
-    const bool valid = !change.user.isEmpty() && change.user.compare(context.UserName, Qt::CaseInsensitive) == 0
-                       && change.password == context.Password && change.newPassword == change.newPasswordAgain;
-    if (!valid) {
+    if (change.user.isEmpty() || change.user.compare(context.UserName, Qt::CaseInsensitive) != 0)
+        return PasswordChangeFault::User;
+    if (change.password != context.Password)
+        return PasswordChangeFault::CurrentPassword;
+    if (change.newPassword != change.newPasswordAgain)
+        return PasswordChangeFault::Repetition;
+    return PasswordChangeFault::None;
+}
+
+QString PasswordChangeFaultText(PasswordChangeFault fault)
+{
+    switch (fault) {
+    case PasswordChangeFault::User: return QStringLiteral("The user name is not the one logged in.");
+    case PasswordChangeFault::CurrentPassword: return QStringLiteral("The current password is not right.");
+    case PasswordChangeFault::Repetition: return QStringLiteral("The new password and its repetition differ.");
+    case PasswordChangeFault::None: break;
+    }
+    return {};
+}
+
+bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
+{
+    if (PasswordChangeProblem(context, change) != PasswordChangeFault::None) {
         if (IsGuiMode())
             UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("WRONG_DATA_GIVEN"), {}, QString(),
                                QStringLiteral("DLG_CONTINUE"));
@@ -79,7 +99,8 @@ void ChangeUserPwd(TZThread& context)
         return;
     // The dialog has closed before any message about its values.
     if (const std::optional<TPasswordChange> change = UserAtScreen().AskPasswordChange(context))
-        SubmitPasswordChange(context, *change);
+        if (SubmitPasswordChange(context, *change))
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QStringLiteral("The password was changed."));
 }
 
 QString GetWindowsUserName()

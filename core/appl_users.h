@@ -27,6 +27,13 @@ struct TPasswordChange {
 using PasswordChangeSender = std::function<QString(TZThread& context, const QStringList& arguments)>;
 void SetPasswordChangeSender(PasswordChangeSender sender);
 
+// Why the dialog's values cannot change the session's password (the user name not the
+// session's, the current password not right, the repetition different), or None when
+// they can; and the sentence that says it. The dialog says it while the user can still correct what was typed.
+enum class PasswordChangeFault { None, User, CurrentPassword, Repetition };
+PasswordChangeFault PasswordChangeProblem(const TZThread& context, const TPasswordChange& change);
+QString PasswordChangeFaultText(PasswordChangeFault fault);
+
 // Checks the dialog's values against the session (the user name without regard to
 // letter case, the current password and the repetition exactly) and sends the change:
 // arguments 0 the session's user name, 1 the new password, 2 the current password, which
@@ -37,7 +44,8 @@ void SetPasswordChangeSender(PasswordChangeSender sender);
 bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change);
 
 // The script built-in ChangeUserPwd on the main session context: the password dialog
-// (interactive only), then SubmitPasswordChange; the dialog is closed in every case.
+// (interactive only), then SubmitPasswordChange; the dialog is closed in every case, and
+// a changed password is confirmed to the user.
 // Headless there is no dialog and nothing to submit.
 void ChangeUserPwd(TZThread& context);
 

@@ -32,6 +32,9 @@ public:
     // The close button of the form's tab. False keeps the page (the form refused or
     // stays open, e.g. the user kept unsaved data).
     virtual bool CloseFromPage() = 0;
+    // Whether closing the form would lose changes the user made: closing the main window
+    // asks about such forms first.
+    virtual bool HasUnsavedChanges() const { return false; }
     // The form's own show handler, which the docking's show event took over.
     virtual void DockedShow() {}
 };

@@ -2,6 +2,7 @@
 
 #include "core/appl.h"
 #include "core/gui_mode.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
@@ -53,6 +54,15 @@ void closeDockedForms(TDAppl& appl, MainFormPort& window)
 
 }  // namespace
 
+QString MainWindowTitle(const TZThread& context, const QString& stationTitle)
+{
+    const QString application = context.Application ? context.Application->Name : QString();
+    QString title = application + QStringLiteral(" / ") + context.UserName;
+    if (!stationTitle.trimmed().isEmpty())
+        title += QStringLiteral(" (") + stationTitle.trimmed() + QLatin1Char(')');
+    return title;
+}
+
 void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey, const QString& title,
                         const QString& closePages)
 {
@@ -79,7 +89,7 @@ void ChangeTerminalUser(TDAppl& appl, TZThread& context, const QString& userKey,
         appl.WriteTrace(message);
 
     if (appl.MainForm)
-        appl.MainForm->SetCaption(name + QStringLiteral("/ ") + title + QStringLiteral(" > Divudodu"));
+        appl.MainForm->SetCaption(MainWindowTitle(context, title));
 
     if (appl.MainForm)
         appl.MainForm->FoldNavigationBar();

@@ -149,6 +149,7 @@ public:
     TCustomForm* DockCaller() const override;
     QString DockResourceName() const override { return m_resName; }
     bool CloseFromPage() override;
+    bool HasUnsavedChanges() const override;
 
     // --- TDataGroupHost ---
     TZThread* Session() override;

@@ -537,14 +537,25 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     return true;
 }
 
+namespace {
+
+// A docked form counts as seen only on the page in front: the pages behind it are hidden,
+// and a command the user gives from the menu means the form they look at.
+bool inFront(const TDForm& form)
+{
+    return form.Visible() && (!form.Parent() || form.Showing());
+}
+
+}  // namespace
+
 TDForm* FormRuntime::FindTopForm() const
 {
     // A form being opened is the current form for its own start scripts and computed
     // fields, though it shows only at the end of its opening.
-    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (last->Visible() || last->m_opening))
+    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (inFront(*last) || last->m_opening))
         return last;
     for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && form->Visible())
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && inFront(*form))
             return form;
     return nullptr;
 }

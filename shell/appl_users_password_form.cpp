@@ -1,5 +1,6 @@
 #include "shell/appl_users_password_form.h"
 
+#include "core/appl_users.h"
 #include "core/zthread.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
@@ -36,7 +37,7 @@ TEdit* addField(TForm* form, TPanel* panel, const TZThread* context, const QStri
 
 TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context) : TForm(owner)
 {
-    SetDialogFrame(this, QStringLiteral("ChangePasswordForm"), 404, 186);
+    SetDialogFrame(this, QStringLiteral("ChangePasswordForm"), 404, 212);
     SetCaption(TranslateText(context, QStringLiteral("Change password")));
     AdvPanel1 = MakeFillPanel(this, QStringLiteral("AdvPanel1"));
     USER = addField(this, AdvPanel1, context, QStringLiteral("USER"), QStringLiteral("User"), 0, false);
@@ -46,11 +47,36 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
         addField(this, AdvPanel1, context, QStringLiteral("NEWPWD1"), QStringLiteral("New password again"), 3, true);
     if (context)
         USER->SetText(context->UserName);
+    Problem = new TLabel(this);
+    Problem->SetName(QStringLiteral("Problem"));
+    Problem->SetParent(AdvPanel1);
+    Problem->SetTransparent(true);
+    Problem->SetAutoSize(false);
+    Problem->SetBounds(16, 148, 372, 20);
+    Problem->Font()->SetColor(clMaroon);
+    Problem->SetCaption(QString());
     Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QStringLiteral("Cancel"),
-                               TRect{200, 150, 290, 175}, mrCancel);
+                               TRect{200, 176, 290, 201}, mrCancel);
     Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QStringLiteral("OK"),
-                               TRect{298, 150, 388, 175}, mrOk);
+                               TRect{298, 176, 388, 201}, mrNone);
     Button1->SetDefault(true);
+    Button1->OnClick = [this, context](TObject*) {
+        const PasswordChangeFault fault =
+            context ? PasswordChangeProblem(*context, {USER->Text(), PASSWORD->Text(), NEWPWD->Text(), NEWPWD1->Text()})
+                    : PasswordChangeFault::None;
+        if (fault == PasswordChangeFault::None) {
+            SetModalResult(mrOk);
+            return;
+        }
+        // Everything typed stays: the user corrects the field at fault.
+        Problem->SetCaption(TranslateText(context, PasswordChangeFaultText(fault)));
+        TEdit* atFault = fault == PasswordChangeFault::User              ? USER
+                         : fault == PasswordChangeFault::CurrentPassword ? PASSWORD
+                                                                         : NEWPWD1;
+        if (atFault->CanFocus())
+            FocusControl(atFault);
+        atFault->SelectAll();
+    };
 }
 
 }  // namespace zentra

@@ -1,6 +1,7 @@
 #pragma once
 // The password dialog: the user name, the current password and the new password typed
-// twice, in edits named USER, PASSWORD, NEWPWD and NEWPWD1, with OK and Cancel.
+// twice, in edits named USER, PASSWORD, NEWPWD and NEWPWD1, with OK and Cancel. OK with
+// values that cannot change the password keeps the dialog and what was typed, and says why.
 
 #include "platform/ui/forms.h"
 
@@ -22,7 +23,8 @@ public:
     TEdit* PASSWORD;
     TEdit* NEWPWD;
     TEdit* NEWPWD1;
-    TButton* Button1;  // OK: modal result OK
+    TLabel* Problem;   // why OK did not close the dialog; empty until then
+    TButton* Button1;  // OK: modal result OK once the values can change the password
     TButton* Button2;  // Cancel: modal result Cancel
 };
 

@@ -189,6 +189,9 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
         m_appl.MainFormActivated();
     };
     OnShow = [this](TObject*) { FormShow(); };
+    // Edits are not lost by closing the window: each form with changes asks first, and
+    // keeping one keeps the program running.
+    OnCloseQuery = [this](TObject*, bool& canClose) { canClose = m_shuttingDown || m_pagers->CloseFormsWithChanges(); };
     OnClose = [this](TObject*, TCloseAction& action) {
         HandleCloseRequest();
         action = caHide;  // the application object owns the window

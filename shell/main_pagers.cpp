@@ -207,7 +207,21 @@ void TZPagers::TabbedFormShow(TCustomForm* form)
     }
     if (TDockedForm* d = docked(form))
         d->DockedShow();
+    focusShownForm(form);
     RefreshWindowList();
+}
+
+void TZPagers::focusShownForm(TCustomForm* form)
+{
+    // A form that comes up takes the keyboard: its list, page or first field, unless its
+    // own show already put the focus in it.
+    TCustomForm* window = form->GetParentForm();
+    if (!window || window == form || !form->Showing())
+        return;
+    if (TWinControl* active = window->ActiveControl(); active && form->ContainsControl(active))
+        return;
+    if (TWinControl* first = form->FindNextControl(nullptr, true, true, false); first && first->CanFocus())
+        form->FocusControl(first);  // a docked form hands it to its window
 }
 
 void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
@@ -368,9 +382,10 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
     TCustomForm* form = FormOf(page);
     if (!form)
         return;
-    page->SetVisible(false);
-    page->SetTabVisible(false);
     if (TDockedForm* d = docked(form)) {
+        // The form may ask whether its changes may go: it stays in front while it asks, so
+        // that the user sees what the question is about; undocking hides its page after.
+        m_pager->SetActivePage(page);
         TRef<TCustomForm> alive(form);
         if (!d->CloseFromPage() && alive && PageOf(alive) == page) {
             // The form stays (the user kept its data): so does its page.
@@ -381,10 +396,31 @@ void TZPagers::PageClosePage(int pageIndex, bool& allow)
         }
         return;
     }
+    page->SetVisible(false);
+    page->SetTabVisible(false);
     UndockForm(form);
     form->SetParent(nullptr);  // released on its own, not freed with the page
     form->Close();
     form->Release();
+}
+
+bool TZPagers::CloseFormsWithChanges()
+{
+    for (TPageControl* pager : {m_pager, m_rightPager}) {
+        for (int i = pager->PageCount() - 1; i >= 0; --i) {
+            TTabSheet* page = pager->Pages(i);
+            TCustomForm* form = FormOf(page);
+            TDockedForm* d = form ? docked(form) : nullptr;
+            if (!d || !d->HasUnsavedChanges())
+                continue;
+            pager->SetActivePage(page);
+            if (!pager->ClosePage(i))
+                return false;
+            // A closing form may have closed others with it.
+            i = std::min(i, pager->PageCount());
+        }
+    }
+    return true;
 }
 
 void TZPagers::RightPagerClosePage(bool& allow)

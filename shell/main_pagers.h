@@ -85,6 +85,10 @@ public:
     // The close buttons of the tabs (bound to the pagers' close events).
     void PageClosePage(int pageIndex, bool& allow);
     void RightPagerClosePage(bool& allow);
+    // Before the window closes: every docked form with unsaved changes is brought to the
+    // front and closed as its tab's close button would, so that it asks what to do with
+    // them. False when one of them stayed (the user kept its changes): the window stays.
+    bool CloseFormsWithChanges();
     // Where the new-items sound and the refusal beep go; a test may replace it.
     std::function<void()> Beep;
 
@@ -97,6 +101,7 @@ public:
 
 private:
     void screenUpdate(bool begin);
+    void focusShownForm(TCustomForm* form);
     TDAppl& m_appl;
     TWinControl* m_clientArea;
     TPageControl* m_pager;

@@ -33,7 +33,14 @@ public:
     TMenuItem1* action(TMenuItem* parent, const char* code, int image = -1, const char* name = nullptr)
     {
         const QString c = QString::fromLatin1(code);
-        TMenuItem1* item = make(parent, m_translate(m_actions.Description(c)), m_actions.Command(c), image);
+        const QString caption = m_translate(m_actions.Description(c));
+        QString command = m_actions.Command(c);
+        // An item the application gives no command would do nothing when chosen: it says
+        // so instead of leaving the user to wonder.
+        if (command.trimmed().isEmpty() && !caption.isEmpty())
+            command = QStringLiteral("call message(\"%1 is not available in this application\")")
+                          .arg(QString(caption).remove(QLatin1Char('"')));
+        TMenuItem1* item = make(parent, caption, command, image);
         if (name)
             item->SetName(QString::fromLatin1(name));
         return item;

@@ -8,9 +8,16 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "shell/dialog_parts.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -41,9 +48,25 @@ TUMessagesPtr MainMessages()
 
 // --- The yes/no box ---
 
+namespace {
+
+constexpr int kBoxWidth = 412, kTextLeft = 16, kTextWidth = 380, kButtonWidth = 90, kButtonHeight = 26;
+constexpr int kMargin = 10, kMinTextHeight = 40, kMaxTextHeight = 480;
+
+// What the message's layout needs in height at the box's text width.
+int textHeight(const QString& caption)
+{
+    QTextDocument document;
+    document.setHtml(HtmlLabelMarkup(caption));
+    document.setTextWidth(kTextWidth);
+    return std::clamp(int(std::ceil(document.size().height())), kMinTextHeight, kMaxTextHeight);
+}
+
+}  // namespace
+
 TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
 {
-    SetDialogFrame(this, QStringLiteral("YesNoForm"), 412, 198);
+    SetDialogFrame(this, QStringLiteral("YesNoForm"), kBoxWidth, 120);
     SetKeyPreview(true);
     AdvPanel1 = MakeFillPanel(this, QStringLiteral("AdvPanel1"));
     AdvPanel1->SetParentColor(false);
@@ -55,15 +78,70 @@ TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
     lab->SetTransparent(true);
     lab->SetLayout(tlCenter);
     lab->SetAlignment(taCenter);
-    lab->SetBounds(16, 1, 385, 160);
-    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QString(), TRect{326, 168, 401, 193}, mrOk);
-    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QString(), TRect{8, 168, 83, 193}, mrCancel);
+    lab->SetBounds(kTextLeft, kMargin, kTextWidth, kMinTextHeight);
+    Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QString(), TRect{0, 0, 1, 1}, mrOk);
+    Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QString(), TRect{0, 0, 1, 1}, mrCancel);
+    Button2->SetCancel(true);
+    // The field the user was typing into when the box came up: the window system's focus,
+    // else the control the active window gave it.
+    m_typedInto = QApplication::focusWidget();
+    if (!m_typedInto && Screen()->ActiveForm())
+        if (TWinControl* field = Screen()->ActiveForm()->ActiveControl(); field && field->Peer())
+            m_typedInto = field->Peer()->Widget();
     OnKeyDown = [this](TObject*, quint16& key, TShiftState) {
         if (key == VK_END)
             Button1->Click();
         else if (key == VK_ESCAPE)
             Button2->Click();
     };
+    OnKeyPress = [this](TObject*, QChar& key) {
+        // Letters and digits are text meant for the field, never an answer; a space in
+        // the middle of such text is text too, a space on its own presses the button.
+        const bool text = key.isPrint() && (!key.isSpace() || !m_typed.isEmpty());
+        if (!text)
+            return;
+        m_typed += key;
+        key = QChar();
+    };
+}
+
+TYesNoForm::~TYesNoForm()
+{
+    // Handed back after the box: the field receives it as if typed now.
+    if (m_typed.isEmpty() || !m_typedInto)
+        return;
+    for (const QChar c : std::as_const(m_typed)) {
+        QCoreApplication::postEvent(m_typedInto, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(m_typedInto, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+    }
+}
+
+void TYesNoForm::Arrange(TButton* defaultButton)
+{
+    const int height = textHeight(lab->Caption());
+    lab->SetHeight(height);
+    const int buttonTop = kMargin + height + kMargin;
+    SetClientHeight(buttonTop + kButtonHeight + kMargin);
+    // The usual order, yes then no, ending at the right edge.
+    int right = kBoxWidth - kMargin;
+    for (TButton* button : {Button2, Button1}) {
+        if (!button->Visible())
+            continue;
+        button->SetBounds(right - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+        right -= kButtonWidth + 8;
+    }
+    for (TButton* button : {Button1, Button2})
+        button->SetDefault(button == defaultButton);
+    // Enter presses the focused button: the default one has the focus when the box shows.
+    OnShow = [this, defaultButton](TObject*) {
+        if (defaultButton && defaultButton->CanFocus())
+            FocusControl(defaultButton);
+    };
+}
+
+bool YesLosesData(const QString& bodyCode)
+{
+    return bodyCode == u"QUESTION_TO_CLOSE_FORM" || bodyCode == u"QUESTION_TO_PROCEED_DELETION";
 }
 
 bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
@@ -99,6 +177,8 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
         form->Button2->SetVisible(true);
     }
     if (!yesCode.isEmpty() || !noCode.isEmpty()) {
+        const bool yesDefault = !yesCode.isEmpty() && (noCode.isEmpty() || !YesLosesData(bodyCode));
+        form->Arrange(yesDefault ? form->Button1 : form->Button2);
         WheelScrollingOff wheel;
         return form->ShowModal() == mrOk;
     }
@@ -111,6 +191,7 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
         box->Close();
         box->Release();
     };
+    box->Arrange(box->Button1);
     box->Show();
     return false;
 }

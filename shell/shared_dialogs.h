@@ -8,8 +8,10 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/html_label.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -29,15 +31,32 @@ class TPanel;
 void SetMainMessagesProvider(std::function<TUMessagesPtr()> provider);
 TUMessagesPtr MainMessages();
 
-// The message box behind AskUserMessage: the End key clicks Button1, Escape Button2.
+// The message box behind AskUserMessage: Enter presses the default button, the End key
+// clicks Button1, Escape Button2. Text typed while it is up is not the box's: it goes back
+// to the field that had the focus once the box is gone, so nothing typed is lost.
 class TYesNoForm : public TForm {
 public:
     explicit TYesNoForm(TComponent* owner);
+    ~TYesNoForm() override;
     TPanel* AdvPanel1;
     THtmlLabel* lab;   // lays out the HTML of translated messages; plain texts stay plain
     TButton* Button1;  // yes (or OK): modal result OK
     TButton* Button2;  // no: modal result Cancel
+
+    // Sizes the box to its text and puts the visible buttons in a row at the bottom right;
+    // `defaultButton` takes Enter and the focus.
+    void Arrange(TButton* defaultButton);
+    // The text typed while the box was up, not yet handed back.
+    const QString& TypedAhead() const { return m_typed; }
+
+private:
+    QString m_typed;
+    QPointer<QWidget> m_typedInto;
 };
+
+// Whether answering yes to the question throws something away (unsaved changes, a
+// record): its safe answer, no, is the default then.
+bool YesLosesData(const QString& bodyCode);
 
 // Asks the user; true when the yes button (Button1) closed the box. Without yes and no
 // codes the box shows an OK button, is not waited for and the call returns false. Without

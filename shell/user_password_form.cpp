@@ -90,9 +90,11 @@ void TUserPasswordForm::formCreate()
         Edit2->SetEnabled(false);
         return;
     }
-    Edit1->SetText(QStringLiteral("admin"));
+    // The name typed at the last try, else the administrator's: with a name there the
+    // password is what is left to type.
+    Edit1->SetText(m_context.LoginName.isEmpty() ? QStringLiteral("admin") : m_context.LoginName);
     Edit1->SelectAll();
-    SetActiveControl(Edit1);
+    SetActiveControl(Edit1->Text().isEmpty() ? Edit1 : Edit2);
 }
 
 }  // namespace zentra

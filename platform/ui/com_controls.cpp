@@ -325,6 +325,8 @@ void TPageControl::DefaultKeyDown(quint16 key, TShiftState shift)
 {
     if (key == VK_TAB && (shift & ShiftBit(ssCtrl)))
         SelectNextPage(!(shift & ShiftBit(ssShift)));
+    else if (shift & ShiftBit(ssAlt))
+        return;  // Alt with an arrow is a page's history (back, forward), not the tabs
     else if (key == VK_RIGHT)
         SelectNextPage(true);
     else if (key == VK_LEFT)

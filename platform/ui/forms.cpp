@@ -360,6 +360,10 @@ void TCustomForm::CreatePeerTree()
         Controls(i)->CreatePeerTree();
     if (m_peer)
         m_peer->Changed(TPeerChange::Visible);
+    // The control the form chose before it had a window keeps the focus; the window
+    // system would otherwise give it to the first control in tab order.
+    if (TWinControl* active = m_active.get(); active && active->Peer())
+        active->Peer()->SetFocus();
 }
 
 static TControl* findDialogButton(const TWinControl* parent, bool isDefault)

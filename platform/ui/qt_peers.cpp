@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
+#include <QShortcut>
 #include <QThread>
 
 #include <atomic>
@@ -289,6 +291,42 @@ void ModelWidget::changeEvent(QEvent* e)
         report([&] { form->SetWindowState(state); });
 }
 
+// A row of menu titles with an access letter ("&") each, for Alt plus that letter: a title
+// that marks its own keeps it, the others take their first letter no title has taken.
+QChar markedLetter(const QString& title)
+{
+    for (int i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] != u'&')
+            continue;
+        if (title[i + 1] != u'&')
+            return title[i + 1].toLower();
+        ++i;  // "&&" is a plain ampersand
+    }
+    return {};
+}
+
+QStringList withAccessLetters(const QStringList& titles)
+{
+    QSet<QChar> taken;
+    for (const QString& title : titles)
+        if (const QChar c = markedLetter(title); !c.isNull())
+            taken.insert(c);
+    QStringList result;
+    for (const QString& title : titles) {
+        QString marked = title;
+        for (int i = 0; markedLetter(title).isNull() && i < title.size(); ++i) {
+            const QChar c = title[i].toLower();
+            if (c.isLetterOrNumber() && !taken.contains(c)) {
+                taken.insert(c);
+                marked = title.left(i) + u'&' + title.mid(i);
+                break;
+            }
+        }
+        result << marked;
+    }
+    return result;
+}
+
 class FormPeer : public QtPeer {
 public:
     explicit FormPeer(TCustomForm* form) : QtPeer(form, new ModelWidget(form, nullptr), false), m_form(form)
@@ -455,14 +493,28 @@ private:
         m_menuModel->OnItemsChanged = [this] { rebuildMenu(); };
         m_menuBar = new QMenuBar(m_widget);
         TMenuItem* root = m_menuModel->Items();
-        for (int i = 0; i < root->Count(); ++i) {
+        QStringList titles;
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Visible())
+                titles << root->Items(i)->Caption();
+        titles = withAccessLetters(titles);
+        for (int i = 0, shown = 0; i < root->Count(); ++i) {
             TMenuItem* item = root->Items(i);
             if (!item->Visible())
                 continue;
+            const QString title = titles.value(shown++);
             if (item->Count() > 0)
-                addItems(m_menuBar->addMenu(item->Caption()), item);
+                addItems(m_menuBar->addMenu(title), item);
             else
-                addAction(m_menuBar, item);
+                addAction(m_menuBar, item)->setText(title);
+        }
+        // F10 opens the first menu, as on the other desktops' windows.
+        if (!m_menuKey) {
+            m_menuKey = new QShortcut(QKeySequence(Qt::Key_F10), m_widget);
+            QObject::connect(m_menuKey, &QShortcut::activated, m_widget, [this] {
+                if (QMenuBar* bar = m_menuBar.data(); bar && !bar->actions().isEmpty())
+                    bar->setActiveAction(bar->actions().first());
+            });
         }
         m_menuBar->setGeometry(0, 0, m_form->ClientWidth(), 19);
         m_menuBar->show();
@@ -470,6 +522,7 @@ private:
     TCustomForm* m_form;
     TRef<TMainMenu> m_menuModel;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<QShortcut> m_menuKey;
 };
 
 // --- input: the application-wide filter in front of every widget ---

@@ -43,7 +43,8 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     const QString actions = m_display.Property(dialog, "_NET_WM_ALLOWED_ACTIONS");
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(actions.contains(QLatin1String(action))) << actions.toStdString();
-    m_display.Keys({"ctrl+a"});
+    // The dialog starts in the password when the name is filled: back to the name.
+    m_display.Keys({"shift+Tab", "ctrl+a"});
     m_display.Type("admin");
     m_display.Keys({"Tab"});
     m_display.Type(kPassword);

@@ -115,11 +115,11 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
     TZServer* application = context.Application;
 
-    // A wrong password: refused four times.
+    // A wrong password: refused, and nobody at the screen types it again.
     context.Password = "wrong";
     appl.LoginUser(true, context);
     EXPECT_EQ(appl.Login.Result, 0);
-    EXPECT_EQ(appl.Login.RequestCount, 4);
+    EXPECT_EQ(appl.Login.RequestCount, 1);
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
 
     // The right one: one request, and the user's session.

@@ -6,6 +6,7 @@
 #include "core/erp_switches.h"
 #include "core/local_ip.h"
 #include "core/parameters_row_source.h"
+#include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "platform/ui/dialogs.h"
 #include "tests/core/appl_fakes.h"
@@ -149,6 +150,62 @@ TEST_F(LoginTest, UpToFourRequestsWhileRefused)
     }
 }
 
+// The user at the login dialog: each time it comes back, the next typed password, or a
+// cancel when there is none left.
+class TypingUser : public UserInteraction {
+public:
+    explicit TypingUser(QStringList passwords) : m_passwords(std::move(passwords)) {}
+    bool Login(TZThread& context) override
+    {
+        ++dialogs;
+        if (m_passwords.isEmpty())
+            return false;
+        context.Password = m_passwords.takeFirst();
+        return true;
+    }
+    int dialogs = 0;
+
+private:
+    QStringList m_passwords;
+};
+
+TEST_F(LoginTest, ARefusedPasswordIsTypedAgainUpToFourTries)
+{
+    struct Case {
+        const char* name;
+        QStringList typedAgain;
+        QList<Reply> replies;
+        int requests;
+        int dialogs;
+        int result;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the second password is right", {"right"}, {refused(), accepted()}, 2, 1, 1, false},
+        {"four wrong passwords", {"w2", "w3", "w4", "w5"}, {refused(), refused(), refused(), refused()}, 4, 3, 0, true},
+        {"cancelled after a refusal", {}, {refused(), accepted()}, 1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        shown.clear();
+        SetUp();
+        auto user = std::make_shared<TypingUser>(c.typedAgain);
+        appl->User = user;
+        context().LoginName = "maria";
+        context().Password = "wrong";
+        replies = c.replies;
+        appl->LoginUser(true, context());
+        ASSERT_EQ(sent.size(), c.requests);
+        EXPECT_EQ(sent.last()[4], c.requests == 1 ? "wrong" : c.typedAgain.value(c.requests - 2));
+        EXPECT_EQ(appl->Login.Result, c.result);
+        EXPECT_EQ(appl->Terminated(), c.ends);
+        // Each refusal is said once, before the dialog comes back or the program ends.
+        EXPECT_EQ(shown.size(), c.requests - c.result);
+        EXPECT_EQ(user->dialogs, c.dialogs);
+    }
+}
+
 TEST_F(LoginTest, TheReplyBecomesTheSessionsUserRightsAndSettings)
 {
     context().State<UserRights>().Developer = true;  // cleared unless the reply grants it
@@ -258,9 +315,10 @@ TEST_F(LoginTest, ARemoteClientLoadsItsListsOnceLoggedIn)
         order << "login";
         return send(context, arguments);
     };
-    replies = {refused(), refused(), refused(), refused()};
+    // Refused: nobody at the screen types the password again.
+    replies = {refused()};
     appl->LoginUser(true, context());
-    EXPECT_EQ(order, (QStringList{"login", "login", "login", "login"}));
+    EXPECT_EQ(order, (QStringList{"login"}));
 
     order.clear();
     replies = {accepted()};

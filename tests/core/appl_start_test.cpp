@@ -37,7 +37,7 @@ TEST_F(StartTest, ClientStartRunsItsStepsInOrder)
         "[icon]",
         "[ReadApplicationFile ZENTRA.APL]",
         "Initialize 6",
-        "[caption Divudodu / ]",
+        "[caption DEMO / ]",
         "Initialize 7",
         "Initialize 8",
         "[CreateLookupCache]",

@@ -119,7 +119,9 @@ TEST_F(UserInteractionTest, APasswordChangeSendsWhatTheUserGave)
     user.yes = false;
     ChangeUserPwd(context);
     EXPECT_EQ(sent.size(), 1);
-    EXPECT_EQ(user.asked, (QStringList{"password of maria", "password of maria"}));
+    // The change is confirmed; the cancelled dialog changes nothing and says nothing.
+    EXPECT_EQ(user.asked, (QStringList{"password of maria", "message A_USERS_MESSAGE: The password was changed.",
+                                       "password of maria"}));
 }
 
 TEST_F(UserInteractionTest, WrongPasswordValuesAreToldThroughTheUser)

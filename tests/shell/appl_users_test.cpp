@@ -7,6 +7,8 @@
 #include "shell/appl_users_password_form.h"
 #include "shell/desktop_user.h"
 #include "shell/shared_dialogs.h"
+#include "tests/shell/key_presses.h"
+#include "tests/support/test_support.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -122,10 +124,50 @@ TEST_F(PasswordChangeTest, TheDialogsValuesDecideWhatIsSent)
         if (c.wrongData) {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown.first().contains("WRONG_DATA_GIVEN"));
+        } else if (context.Password != u"old-secret") {
+            // The change is confirmed (no translation table here: the box shows the code).
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.first().contains("A_USERS_MESSAGE")) << shown.first().toStdString();
         } else {
             EXPECT_TRUE(shown.isEmpty());
         }
     }
+}
+
+TEST(PasswordDialogKeysTest, AMismatchKeepsWhatWasTypedAndSaysWhyUntilItIsCorrected)
+{
+    SetGuiMode(true);
+    ui::SetInteractive(true);
+    TZThread context;
+    context.UserName = QStringLiteral("maria");
+    context.Password = QStringLiteral("old-secret");
+    {
+        TChangePasswordForm dialog(nullptr, &context);
+        dialog.Show();
+        dialog.FocusControl(dialog.PASSWORD);
+        test::type("old-secret");
+        test::press(Qt::Key_Tab);
+        test::type("new-secret");
+        test::press(Qt::Key_Tab);
+        test::type("new-secreT");
+        test::press(Qt::Key_Return);  // the default button, OK
+
+        // Still there, with everything typed and the reason; the repetition has the focus.
+        EXPECT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.ModalResult(), mrNone);
+        EXPECT_EQ(dialog.PASSWORD->Text(), "old-secret");
+        EXPECT_EQ(dialog.NEWPWD->Text(), "new-secret");
+        EXPECT_EQ(dialog.Problem->Caption(), "The new password and its repetition differ.");
+        EXPECT_EQ(dialog.ActiveControl(), dialog.NEWPWD1);
+        EXPECT_TRUE(dialog.RenderImage().save(test::outputFolder() + "/change_password_mismatch.png"));
+
+        test::type("new-secret");  // over the selected repetition
+        test::press(Qt::Key_Return);
+        EXPECT_EQ(dialog.NEWPWD1->Text(), "new-secret");
+        EXPECT_EQ(dialog.ModalResult(), mrOk);
+    }
+    ui::SetInteractive(false);
+    SetGuiMode(false);
 }
 
 TEST_F(PasswordChangeTest, CancelledDialogSendsNothing)

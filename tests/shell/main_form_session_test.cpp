@@ -116,7 +116,7 @@ TEST_F(MainWindowSessionTest, ScreenshotOfTheMainWindowOfAFixtureSession)
     EXPECT_TRUE(shot.save(test::outputFolder() + "/main_window_session.png"));
 
     // What the start made of the window.
-    EXPECT_EQ(window->Caption(), "Divudodu / ");
+    EXPECT_EQ(window->Caption(), "DEMO / ");  // the application, then its user
     EXPECT_FALSE(window->Icon()->Empty());
     ASSERT_NE(window->Wallpaper(), nullptr);
     EXPECT_FALSE(window->Wallpaper()->Visible());

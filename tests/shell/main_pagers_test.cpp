@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -30,14 +32,20 @@ public:
     bool CloseFromPage() override
     {
         ++closeAsks;
+        TTabSheet* page = TZPagers::PageOf(this);
+        shownWhenAsked = page && page->Visible() && page->TabVisible();
+        if (onAsked)
+            onAsked(*this);
         if (keepOpen)
             return false;
         delete this;
         return true;
     }
     void DockedShow() override { ++ownShows; }
+    bool HasUnsavedChanges() const override { return unsaved; }
 
-    bool builtin = false, keepOpen = false;
+    bool builtin = false, keepOpen = false, unsaved = false, shownWhenAsked = false;
+    std::function<void(RunForm&)> onAsked;
     int dockings = 0, closeAsks = 0, ownShows = 0;
     TCustomForm* caller = nullptr;
 
@@ -280,6 +288,36 @@ TEST_F(PagersTest, APageAndItsFormFreeEachOtherExactlyOnce)
     freeReleased();  // the release finds nothing left to free
     EXPECT_EQ(frees, 1);
     EXPECT_EQ(window->Pager->PageCount(), 0);
+    EXPECT_EQ(depth, 0);
+}
+
+TEST_F(PagersTest, ClosingTheWindowAsksEveryFormWithChangesAndAKeptOneKeepsItOpen)
+{
+    RunForm* clean = dockRun(window->Pager, "Clean");
+    RunForm* kept = dockRun(window->Pager, "Kept");
+    kept->unsaved = kept->keepOpen = true;
+    RunForm* dropped = dockRun(window->Pager, "Dropped");
+    dropped->unsaved = true;
+    TRef<RunForm> droppedAlive(dropped);
+    bool droppedShownWhenAsked = false;
+    dropped->onAsked = [&](RunForm& f) { droppedShownWhenAsked = f.shownWhenAsked; };
+    window->Pager->SetActivePage(pageOf(clean));
+    TTabSheet* keptPage = pageOf(kept);
+
+    window->Show();
+    window->Close();                 // as the window manager's close does
+    EXPECT_TRUE(window->Visible());  // the kept changes keep the window
+    EXPECT_EQ(clean->closeAsks, 0);
+    EXPECT_FALSE(droppedAlive);  // asked first (the last page), and let go
+    EXPECT_EQ(kept->closeAsks, 1);
+    EXPECT_TRUE(kept->shownWhenAsked && droppedShownWhenAsked);  // each asked in front
+    EXPECT_EQ(window->Pager->ActivePage(), keptPage);
+    EXPECT_EQ(window->Pager->PageCount(), 2);
+
+    kept->keepOpen = false;
+    kept->unsaved = false;
+    delete kept;
+    delete clean;
     EXPECT_EQ(depth, 0);
 }
 

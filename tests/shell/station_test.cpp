@@ -1,6 +1,7 @@
 #include "core/station.h"
 
 #include "core/appl.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
@@ -37,6 +38,7 @@ protected:
         ASSERT_NE(window->NavBar->ActiveTree(), nullptr);
         context.UserName = QStringLiteral("maria");
         context.UserKey = QStringLiteral("1");
+        context.Application = appl.AddServer(QStringLiteral("DEMO"));
 
         appl.Services.SelectRows = [this](TZThread&, const QStringList& sql) {
             queries << sql.join(u' ');
@@ -82,7 +84,7 @@ TEST_F(StationTest, HandedOverTwiceAndBackKeepsTheStationsOwnUser)
     EXPECT_EQ(context.UserKey, "2");
     EXPECT_EQ(context.SavedUserName, "maria");
     EXPECT_EQ(context.SavedUserKey, "1");
-    EXPECT_EQ(window->Caption(), "nikos/ Sales > Divudodu");
+    EXPECT_EQ(window->Caption(), "DEMO / nikos (Sales)");
 
     ChangeTerminalUser(appl, context, "3", "Sales", "0");
     EXPECT_EQ(context.UserName, "eleni");
@@ -94,7 +96,7 @@ TEST_F(StationTest, HandedOverTwiceAndBackKeepsTheStationsOwnUser)
     EXPECT_EQ(context.UserKey, "1");
     EXPECT_TRUE(context.SavedUserName.isEmpty());
     EXPECT_TRUE(context.SavedUserKey.isEmpty());
-    EXPECT_EQ(window->Caption(), "maria/ Home > Divudodu");
+    EXPECT_EQ(window->Caption(), "DEMO / maria (Home)");
 
     EXPECT_EQ(messages, QStringList({"A_USERS_MESSAGE|User Station is now for User : nikos",
                                      "A_USERS_MESSAGE|User Station is now for User : eleni",

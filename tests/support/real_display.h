@@ -283,7 +283,8 @@ protected:
         if (dialog.isEmpty())
             return {};
         m_display.Activate(dialog);
-        m_display.Keys({"ctrl+a"});
+        // The dialog starts in the password when the name is filled: back to the name.
+        m_display.Keys({"shift+Tab", "ctrl+a"});
         m_display.Type("admin");
         m_display.Keys({"Tab"});
         m_display.Type(kPassword);

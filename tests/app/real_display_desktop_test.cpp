@@ -1,0 +1,130 @@
+// The desktop as an office worker meets it, on a real (virtual) X display with a window
+// manager, driven by key presses and clicks (xdotool): a mistyped password at the login
+// is refused with a message that Enter dismisses and the dialog comes back with the name
+// kept and the focus in the password; a record edited and not saved keeps the program
+// running when the window is closed and the question answered "No", asked with the form
+// still in front, and the program ends once the user lets the changes go. Screenshots of
+// each step go to the test output folder.
+//
+// Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
+
+#include "tests/support/real_display.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using namespace test;
+
+// The message boxes of the application: "zentra/" and the translated title, or the
+// title's code where the texts are not loaded (xdotool matches titles regardless of case:
+// the login dialog's "Zentra/VEL Login" must not count).
+const QString kMessageBoxTitle = QStringLiteral("^(zentra/Attention|DLG_ATTENTION)$");
+
+class RealDisplayDesktopTest : public RealDisplayTest {
+protected:
+    // Clicks at a point of a window's client area.
+    void clickAt(const QString& window, int x, int y)
+    {
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+    void pause(int ms) { QThread::msleep(ulong(ms)); }
+};
+
+TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTheProgramRunning)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+
+    // The login dialog: the name is there, so the password has the focus.
+    QProcess* client = startClient();
+    QString dialog = m_display.WaitForWindow(kLoginTitle);
+    ASSERT_FALSE(dialog.isEmpty()) << "no login dialog appeared";
+    m_display.Activate(dialog);
+    pause(300);
+    m_display.Type("not-the-password");
+    m_display.Keys({"Return"});
+
+    // Refused: the message says so, Enter dismisses it, the program goes on.
+    const QString refusal = m_display.WaitForWindow(kMessageBoxTitle, 15000);
+    ASSERT_FALSE(refusal.isEmpty()) << "the refused login said nothing";
+    pause(300);
+    EXPECT_TRUE(camera.Save(shot("login_refused")));
+    m_display.Activate(refusal);
+    m_display.Keys({"Return"});
+    EXPECT_TRUE(waitFor([&] { return m_display.FindWindow(kMessageBoxTitle).isEmpty(); }, 5000))
+        << "Enter left the message box open";
+    EXPECT_FALSE(client->waitForFinished(300)) << "one mistyped password ended the program";
+
+    // The dialog again, the name kept and the focus in the password.
+    dialog = m_display.WaitForWindow(kLoginTitle, 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "the login dialog did not come back";
+    m_display.Activate(dialog);
+    pause(300);
+    EXPECT_TRUE(camera.Save(shot("login_again")));
+    m_display.Type(kPassword);
+    m_display.Keys({"Return"});
+    const QString window = m_display.WaitForWindow(kMainTitle);
+    ASSERT_FALSE(window.isEmpty()) << "the right password at the second try did not log in";
+    // The title names the application and its user.
+    EXPECT_TRUE(m_display.X("xdotool", {"getwindowname", window}).trimmed().startsWith("DEMO / admin"));
+
+    // A customer opened on its pages from the "New" button's drop-down and a field of it
+    // edited.
+    m_display.Activate(window);
+    pause(1500);  // the window lays out its bars
+    const int menuBar = 19;
+    clickAt(window, 60, menuBar + 21);
+    pause(500);
+    // "Customer on pages" is the fourteenth item, under the user's station and the
+    // processes to start.
+    QStringList down;
+    for (int i = 0; i < 14; ++i)
+        down << "Down";
+    m_display.Keys(down + QStringList{"Return"});
+    pause(2500);
+    m_display.Type("Zz");
+    pause(500);
+    EXPECT_TRUE(camera.Save(shot("customer_edited")));
+
+    // Closing the window asks, with the form in front; "No" keeps the changes and the
+    // program. The box's buttons sit at its bottom right: "Yes", then "No".
+    const auto clickButton = [&](const QString& box, int fromRight) {
+        const QRect frame = m_display.FrameGeometry(box);
+        const QString info = m_display.X("xwininfo", {"-id", box});
+        const int height = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
+        clickAt(box, 412 - 10 - 45 - fromRight * 98, height - 10 - 13);
+        Q_UNUSED(frame);
+    };
+    m_display.Activate(window);
+    m_display.Keys({"alt+F4"});
+    QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
+    ASSERT_FALSE(question.isEmpty()) << "closing the window with unsaved changes asked nothing";
+    pause(300);
+    EXPECT_TRUE(camera.Save(shot("close_question")));
+    clickButton(question, 0);  // "No"
+    pause(2000);
+    EXPECT_TRUE(camera.Save(shot("changes_kept")));
+    EXPECT_TRUE(m_display.FindWindow(kMessageBoxTitle).isEmpty()) << "the question stayed";
+    EXPECT_FALSE(client->waitForFinished(300)) << "the program ended though the user kept the changes";
+    EXPECT_FALSE(m_display.FindWindow(kMainTitle).isEmpty()) << "the main window went";
+
+    // Asked again, the user lets the changes go: the program ends normally.
+    m_display.Activate(window);
+    m_display.Keys({"alt+F4"});
+    question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
+    ASSERT_FALSE(question.isEmpty()) << "the second close asked nothing";
+    pause(300);
+    clickButton(question, 1);  // "Yes"
+    ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
+    EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client->exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace zentra
