@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +49,10 @@ struct TROServerOptions {
     int keepAliveIdleSeconds = 5;
     // A whole request, from its first byte to its last, must arrive within this.
     int requestTimeoutSeconds = 20;
+    // The clock the waits between requests are measured by (the steady clock when empty):
+    // a test holds it still, so that no connection runs out of its wait while the test
+    // arranges the others.
+    std::function<std::chrono::steady_clock::time_point()> idleClock;
 };
 
 // The network peers are counted by: "a.b.c" for an IPv4 address (mapped into IPv6 or
