@@ -41,7 +41,8 @@ struct TROServerOptions {
     // The same for a sender without a current session token: a login, or a stranger.
     qint64 maxLoginRequestBytes = 256 * 1024;
     // Connections open at once, in all and from one network (a /24 of IPv4, a /64 of
-    // IPv6); more are closed at once. A quarter of them is kept for token holders.
+    // IPv6); more are closed at once, unless the network gives up an idle kept one for
+    // the newcomer. A quarter of them is kept for token holders.
     int maxConnections = 64;
     int maxConnectionsPerAddress = 16;
     // A connection waits this long for its first request, and a kept one at most this
