@@ -167,6 +167,7 @@ void TROServer::Setup(const TROServerOptions& options)
     bounds.keepAliveIdleSeconds = qMax(1, options.keepAliveIdleSeconds);
     bounds.requestTimeoutSeconds = qMax(1, options.requestTimeoutSeconds);
     bounds.maxRequestBytes = qMax<qint64>(0, options.maxRequestBytes);
+    bounds.idleClock = options.idleClock;
     auto server = std::make_unique<TGuardedHttpServer>(bounds, tlsContext);
 
     // Only SO_REUSEADDR: with SO_REUSEPORT a second instance could bind the same port and

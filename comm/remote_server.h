@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +41,8 @@ struct TROServerOptions {
     // The same for a sender without a current session token: a login, or a stranger.
     qint64 maxLoginRequestBytes = 256 * 1024;
     // Connections open at once, in all and from one network (a /24 of IPv4, a /64 of
-    // IPv6); more are closed at once. A quarter of them is kept for token holders.
+    // IPv6); more are closed at once, unless the network gives up an idle kept one for
+    // the newcomer. A quarter of them is kept for token holders.
     int maxConnections = 64;
     int maxConnectionsPerAddress = 16;
     // A connection waits this long for its first request, and a kept one at most this
@@ -47,6 +50,10 @@ struct TROServerOptions {
     int keepAliveIdleSeconds = 5;
     // A whole request, from its first byte to its last, must arrive within this.
     int requestTimeoutSeconds = 20;
+    // The clock the waits between requests are measured by (the steady clock when empty):
+    // a test holds it still, so that no connection runs out of its wait while the test
+    // arranges the others.
+    std::function<std::chrono::steady_clock::time_point()> idleClock;
 };
 
 // The network peers are counted by: "a.b.c" for an IPv4 address (mapped into IPv6 or

@@ -289,6 +289,8 @@ struct TGuardedHttpServer::Connection {
     // Its place is given back (it was closed, or cut to make room).
     bool released = false;
     int served = 0;
+    // In the order of admission: the lower, the older.
+    std::uint64_t admitted = 0;
     Clock::time_point waitingSince = Clock::now();
     Clock::duration requestTime{};
 };
@@ -396,7 +398,8 @@ bool TGuardedHttpServer::admit(Connection& connection)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     const auto mine = m_perNetwork.find(connection.network);
-    if (mine != m_perNetwork.end() && mine->second >= m_bounds.maxConnectionsPerAddress)
+    if (mine != m_perNetwork.end() && mine->second >= m_bounds.maxConnectionsPerAddress
+        && !cutIdleKept(connection.network))
         return false;
     // A full server makes room by cutting a connection on probation that has had its
     // chance to show a token.
@@ -404,6 +407,7 @@ bool TGuardedHttpServer::admit(Connection& connection)
         return false;
     ++m_perNetwork[connection.network];
     ++m_open;
+    connection.admitted = m_nextSerial++;
     // Peers without a token share the places not kept for token holders; beyond them a
     // connection is admitted on probation into a kept place.
     if (m_anonymous < m_bounds.maxConnections - TrustedPlaces(m_bounds.maxConnections)) {
@@ -441,6 +445,35 @@ bool TGuardedHttpServer::cutOnProbation()
     ::shutdown(cut->fd, SHUT_RDWR);
     releaseUnlocked(*cut);
     return true;
+}
+
+bool TGuardedHttpServer::cutIdleKept(const std::string& network)
+{
+    // Idle: in the waiting room, no byte of a next request arrived; one serving a request
+    // is never cut. A client whose earlier calls left connections kept still gets a new
+    // one, at the cost of its own that has lived longest.
+    Connection* cut = nullptr;
+    for (const auto& waiting : m_waiting) {
+        Connection& connection = *waiting;
+        if (connection.released || !connection.kept || connection.network != network || connection.stream.hasBuffered())
+            continue;
+        pollfd arrived{connection.fd, POLLIN, 0};
+        if (::poll(&arrived, 1, 0) != 0)
+            continue;
+        if (!cut || connection.admitted < cut->admitted)
+            cut = &connection;
+    }
+    if (!cut)
+        return false;
+    // As for a connection cut on probation: the waiting room sees it end and closes it.
+    ::shutdown(cut->fd, SHUT_RDWR);
+    releaseUnlocked(*cut);
+    return true;
+}
+
+Clock::time_point TGuardedHttpServer::idleNow() const
+{
+    return m_bounds.idleClock ? m_bounds.idleClock() : Clock::now();
 }
 
 void TGuardedHttpServer::trust(Connection& connection)
@@ -499,20 +532,6 @@ bool TGuardedHttpServer::keep(Connection& connection)
     return true;
 }
 
-bool TGuardedHttpServer::crowded(const std::string& network) const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return crowdedUnlocked(network);
-}
-
-bool TGuardedHttpServer::crowdedUnlocked(const std::string& network) const
-{
-    if (m_open >= m_bounds.maxConnections)
-        return true;
-    const auto mine = m_perNetwork.find(network);
-    return mine != m_perNetwork.end() && mine->second >= m_bounds.maxConnectionsPerAddress;
-}
-
 bool AdmitRequest(bool showsCurrentToken)
 {
     TGuardedHttpServer::Connection* connection = t_connection;
@@ -565,7 +584,7 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t sock)
 
 void TGuardedHttpServer::park(std::unique_ptr<Connection> connection)
 {
-    connection->waitingSince = Clock::now();
+    connection->waitingSince = idleNow();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_waiting.push_back(std::move(connection));
@@ -611,12 +630,15 @@ void TGuardedHttpServer::watchWaitingRoom()
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
         }
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = idleNow();
         std::vector<std::unique_ptr<Connection>> ready, expired;
         std::vector<std::shared_ptr<TCallWatch>> abandoned;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             const bool busy = m_open * 2 > m_bounds.maxConnections;
+            // A full server wants the places of its idle kept connections at once; a full
+            // network takes them one at a time, as its new connections arrive (admit).
+            const bool full = m_open >= m_bounds.maxConnections;
             // Only this thread takes connections out of the room; others only add to it, so
             // the ones polled are still where they were.
             for (size_t i = 0; i < waiting.size(); ++i) {
@@ -626,7 +648,7 @@ void TGuardedHttpServer::watchWaitingRoom()
                 if (connection.served == 0)
                     limitMs = busy ? std::min(idleMs, kSilentLimitWhenBusyMs) : idleMs;
                 else
-                    limitMs = crowdedUnlocked(connection.network) ? 0 : std::min(idleMs, kKeptIdleLimitMs);
+                    limitMs = full ? 0 : std::min(idleMs, kKeptIdleLimitMs);
                 const bool due = now - connection.waitingSince >= std::chrono::milliseconds(limitMs);
                 if (!events && !due)
                     continue;

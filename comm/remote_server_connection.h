@@ -24,8 +24,9 @@
 // kept: at most three quarters of the connections, in all and from one network, so kept
 // connections idling between a client's requests never take the places that new peers
 // need. Beyond that the answer says "Connection: close". A kept connection waits for its
-// next request a short time only, and gives up its wait at once when the server or its
-// network is full.
+// next request a short time only, and gives up its wait at once when the server is full.
+// A network at its bound makes room for a new connection by closing its own oldest idle
+// kept one: never another network's, never one that is serving a request.
 //
 // While a request is executed its socket is watched too: a peer that hangs up before its
 // answer abandons the call (TCallWatch), so the work nobody waits for is stopped.
@@ -40,7 +41,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +61,8 @@ struct TConnectionBounds {
     int requestTimeoutSeconds = 30;
     // What one request may bring, headers and framing included.
     qint64 maxRequestBytes = 64 * 1024 * 1024;
+    // The clock of the waits between requests (steady_clock::now when empty).
+    std::function<std::chrono::steady_clock::time_point()> idleClock;
 };
 
 // Called while a request is handled: its connection closes once the answer is written
@@ -99,14 +104,15 @@ private:
     void release(Connection& connection);
     void releaseUnlocked(Connection& connection);
     bool cutOnProbation();
+    // Closes the oldest idle kept connection of `network` to give its place to a new one
+    // of the same network; false when it has none.
+    bool cutIdleKept(const std::string& network);
+    std::chrono::steady_clock::time_point idleNow() const;
     // Takes one of the kept places of the server and of the connection's network; false
     // when none is free.
     bool keep(Connection& connection);
     // The connection showed a current token.
     void trust(Connection& connection);
-    // Whether the server, or `network`, has no room for another connection.
-    bool crowded(const std::string& network) const;
-    bool crowdedUnlocked(const std::string& network) const;
 
     // A thread of the pool serves the connection's requests while they come; then it
     // waits in the waiting room again, or ends.

@@ -178,9 +178,15 @@ TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnF
 
 namespace {
 
+// The values a text's parameters take: a name used twice is one value of the query, as
+// the query numbers its values (TZQuery::ParseParams).
 int parameterCount(const QString& text)
 {
-    return text.isEmpty() ? 0 : int(db::parseParameters(text).names.size());
+    QStringList distinct;
+    for (const QString& name : db::parseParameters(text).names)
+        if (!distinct.contains(name, Qt::CaseInsensitive))
+            distinct << name;
+    return int(distinct.size());
 }
 
 }  // namespace

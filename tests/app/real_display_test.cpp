@@ -11,6 +11,7 @@
 
 #include "tests/support/real_display.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -63,7 +64,7 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
             frame = m_display.FrameGeometry(window);
             return frame.height() >= kScreenHeight - 2;
         },
-        5000);
+        30000);
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
     EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                         << frame.height();
@@ -75,7 +76,7 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     // Closed through the window manager: the process ends, normally.
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
-    ASSERT_TRUE(client->waitForFinished(15000)) << "the program went on running after its window closed";
+    ASSERT_TRUE(client->waitForFinished(60000)) << "the program went on running after its window closed";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);
 
@@ -85,13 +86,18 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     ASSERT_FALSE(second.isEmpty()) << "the second start showed no login dialog";
     m_display.Activate(second);
     m_display.Keys({"Escape"});
-    // The refusal's message box, dismissed in turn.
-    const QString box = m_display.WaitForWindow(QStringLiteral("^Error$"), 5000);
-    if (!box.isEmpty()) {
-        m_display.Activate(box);
-        m_display.Keys({"Return"});
+    // The refusal's message box, dismissed in turn however late a loaded machine shows it;
+    // the wait ends as soon as the program does.
+    QElapsedTimer ending;
+    ending.start();
+    while (!again->waitForFinished(200) && ending.elapsed() < 60000) {
+        const QString box = m_display.WaitForWindow(QStringLiteral("^Error$"), 200);
+        if (!box.isEmpty()) {
+            m_display.Activate(box);
+            m_display.Keys({"Return"});
+        }
     }
-    ASSERT_TRUE(again->waitForFinished(15000));
+    ASSERT_EQ(again->state(), QProcess::NotRunning);
     EXPECT_NE(again->exitCode(), 0);
 
     // A termination signal (the session's logout) while the login dialog is open ends the
@@ -99,7 +105,7 @@ TEST_F(RealDisplayTest, LoginMaximizedWindowAndCloseThroughTheWindowManager)
     QProcess* signalled = startClient();
     ASSERT_FALSE(m_display.WaitForWindow(kLoginTitle).isEmpty()) << "the third start showed no login dialog";
     signalled->terminate();
-    ASSERT_TRUE(signalled->waitForFinished(5000)) << "the program went on running after SIGTERM";
+    ASSERT_TRUE(signalled->waitForFinished(30000)) << "the program went on running after SIGTERM";
     EXPECT_EQ(signalled->exitStatus(), QProcess::NormalExit);
 }
 

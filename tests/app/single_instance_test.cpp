@@ -21,7 +21,9 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 15000;
+// A ceiling on waits for a condition, generous for a machine under load: a wait that
+// succeeds ends as soon as its condition holds.
+constexpr int kWaitMs = 60000;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:

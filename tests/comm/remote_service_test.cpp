@@ -179,6 +179,12 @@ TEST_F(RemoteServiceTest, EachEncodingRoundTripsAndTheReplyKeepsTheRequestEncodi
 
 TEST_F(RemoteServiceTest, LargeMessagesRoundTrip)
 {
+    // Megabytes in both directions take a loaded machine longer than the request time a
+    // server grants by default: what is tested here is that they arrive whole.
+    server.Stop();
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 120;
+    start(options);
     QRandomGenerator random(42);
     auto noiseOf = [&](qsizetype size) {
         QByteArray noise(size, '\0');

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,21 +96,39 @@ TEST_F(InstanceBlockTest, AnInstanceThatDiedWithoutReleasingLeavesNoStaleCount)
 
 TEST_F(InstanceBlockTest, SimultaneousStartsRegisterExactlyOne)
 {
-    // Each child holds its registration a while so the others test against it.
+    // Each child holds its registration until every child has tried: however late a
+    // loaded machine runs the last of them, the first is still registered then.
     constexpr int kStarts = 8;
+    int tried[2], release[2];
+    ASSERT_EQ(::pipe(tried), 0);
+    ASSERT_EQ(::pipe(release), 0);
     std::vector<pid_t> children;
     for (int i = 0; i < kStarts; ++i) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(tried[0]);
+            ::close(release[1]);
             InstanceBlock block;
             const bool refused = block.CheckPreviousInstance(m_path, uint32_t(i), 1);
-            ::usleep(300 * 1000);
+            const char done = 'x';
+            [[maybe_unused]] const ssize_t written = ::write(tried[1], &done, 1);
+            char go = 0;
+            [[maybe_unused]] const ssize_t read = ::read(release[0], &go, 1);  // ends when the parent closes
             block.Release();
             ::_exit(refused ? 1 : 0);
         }
         children.push_back(child);
     }
+    ::close(tried[1]);
+    ::close(release[0]);
+    int triedCount = 0;
+    char done = 0;
+    while (triedCount < kStarts && ::read(tried[0], &done, 1) == 1)
+        ++triedCount;
+    ::close(tried[0]);
+    ::close(release[1]);
+    EXPECT_EQ(triedCount, kStarts);
     int allowed = 0;
     for (pid_t child : children) {
         int status = 0;
