@@ -1,7 +1,6 @@
 #include "agents/agent.h"
 
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"

@@ -5,7 +5,6 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"

@@ -1,7 +1,7 @@
 #include "agents/workflow_sql.h"
 
 #include "agents/service_queries.h"
-#include "core/appl.h"
+#include "core/appl_clock.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/format/date_text.h"
@@ -14,8 +14,7 @@ namespace zentra {
 
 QDateTime WorkflowNow()
 {
-    TDAppl* appl = TDAppl::Instance();
-    return appl && appl->Clock ? appl->Clock() : QDateTime::currentDateTime();
+    return ApplicationNow();
 }
 
 double WorkflowToday()

@@ -253,7 +253,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     AgentServicesPtr agents(new AgentServices(appl, std::move(host)));
     RegisterLibraryBuiltins(agents->engine);
     RegisterErpHelpers(agents->engine);
-    RegisterAgentCommands(agents->engine);
+    RegisterAgentCommands(agents->engine, appl);
     RegisterWorkflowCommands(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);

@@ -1,16 +1,17 @@
 #include "builtins/agent_commands.h"
 
-#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/appl_idle.h"
+#include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -20,15 +21,14 @@ namespace {
 
 // Sends an action to the server agent with the given parameters and waits for its reply,
 // which the commands drop (the server reports its own errors).
-void askServer(const CommandCall& call, const QString& action, const QStringList& parameters)
+void askServer(TDAppl& appl, const CommandCall& call, const QString& action, const QStringList& parameters)
 {
-    TDAppl* appl = TDAppl::Instance();
     TZThread* session = call.session;
-    if (!appl || !session || !session->Application
-        || !appl->HasService(appl->Services.SendAgentRequest, action.toLatin1().constData(), "the server agent"))
+    if (!session || !session->Application
+        || !appl.HasService(appl.Services.SendAgentRequest, action.toLatin1().constData(), "the server agent"))
         return;
-    appl->Services.SendAgentRequest(*session, QStringLiteral("SERVER_AG"), action, parameters,
-                                    session->Application->ServerAddress);
+    appl.Services.SendAgentRequest(*session, QStringLiteral("SERVER_AG"), action, parameters,
+                                   session->Application->ServerAddress);
 }
 
 QString userName(const CommandCall& call)
@@ -37,15 +37,9 @@ QString userName(const CommandCall& call)
     return session ? session->UserName : QString();
 }
 
-QString localAddress()
+void executeServer(TDAppl& appl, CommandCall& call)
 {
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->LocalIP : QString();
-}
-
-void executeServer(CommandCall& call)
-{
-    askServer(call, call.args.at(0), QStringList{userName(call), localAddress()} + call.args.texts(1, 14));
+    askServer(appl, call, call.args.at(0), QStringList{userName(call), StationIP()} + call.args.texts(1, 14));
 }
 
 // The fields of a related record, in the order the server lists them.
@@ -54,20 +48,19 @@ const char* const kRelatedFields[] = {"SYSTBL", "TBL", "FLD", "TBL_DESCR", "FLD_
 // Fills a local table with the records of other tables that point at a record, as the
 // server agent lists them: seven items a record, then "__end__". A reply without that end
 // (the server failed) is an error, not an empty list.
-void askForRelatedRecords(CommandCall& call)
+void askForRelatedRecords(TDAppl& appl, CommandCall& call)
 {
     const TableObject target = StrictTableObject(call.args.at(0), QLatin1String("AskForRelatedRecords"));
     QStringList request{call.args.at(1), call.args.at(2), call.args.at(3)};
     for (int i = 4; i < 16 && !call.args.at(i).isEmpty(); ++i)
         request << call.args.at(i);
-    TDAppl* appl = TDAppl::Instance();
     TZThread* session = call.session;
-    if (!appl || !session || !session->Application
-        || !appl->HasService(appl->Services.SendAgentRequest, "AskForRelatedRecords", "the server agent"))
+    if (!session || !session->Application
+        || !appl.HasService(appl.Services.SendAgentRequest, "AskForRelatedRecords", "the server agent"))
         throw EScriptError(QStringLiteral("AskForRelatedRecords: there is no server agent to ask"));
-    const std::shared_ptr<TCommand> reply = appl->Services.SendAgentRequest(
-        *session, QStringLiteral("SERVER_AG"), QStringLiteral("ask_for_related_records"), request,
-        session->Application->ServerAddress);
+    const std::shared_ptr<TCommand> reply =
+        appl.Services.SendAgentRequest(*session, QStringLiteral("SERVER_AG"), QStringLiteral("ask_for_related_records"),
+                                       request, session->Application->ServerAddress);
     db::Dataset* rows = target.Rows();
     for (int item = 1; reply && GetCommandLength(*reply, item) >= 0; item += 7) {
         if (GetCommandString(*reply, item) == u"__end__")
@@ -83,43 +76,46 @@ void askForRelatedRecords(CommandCall& call)
 
 }  // namespace
 
-void RegisterAgentCommands(ScriptEngine& engine)
+void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl)
 {
     using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("ExecuteServer"), Takes(Text).Rest(Text), executeServer);
+    commands.add(QStringLiteral("ExecuteServer"), Takes(Text).Rest(Text),
+                 [&appl](CommandCall& call) { executeServer(appl, call); });
     // The transport has one way to send an action: this one waits for the reply too.
-    commands.add(QStringLiteral("ExecuteServerAsynch"), Takes(Text).Rest(Text), executeServer);
-    commands.add(QStringLiteral("AskForRelatedRecords"), Takes(Handle, Text, Text).Rest(Text), askForRelatedRecords);
+    commands.add(QStringLiteral("ExecuteServerAsynch"), Takes(Text).Rest(Text),
+                 [&appl](CommandCall& call) { executeServer(appl, call); });
+    commands.add(QStringLiteral("AskForRelatedRecords"), Takes(Handle, Text, Text).Rest(Text),
+                 [&appl](CommandCall& call) { askForRelatedRecords(appl, call); });
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
-        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
             const TZThread* session = call.session;
             const QString caller = session ? session->SessionKey : QString();
             askServer(
-                call, QStringLiteral("AskExpert"),
+                appl, call, QStringLiteral("AskExpert"),
                 QStringList{caller, QStringLiteral("AskExpert"), QStringLiteral("synch"), call.args.at(0), QString()}
                     + call.args.texts(1, 10));
         });
-    commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
         const TZThread* session = call.session;
-        askServer(call, QStringLiteral("ExecuteExpert"),
+        askServer(appl, call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),
                               QStringLiteral("synch"), call.args.at(0)}
                       + call.args.texts(1, 10));
     });
     for (const char* name : {"agent_runscheduler", "agent_startscheduler", "agent_runplanner", "agent_startplanner"})
-        commands.add(QString::fromLatin1(name), Takes(Text), [](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(Text), [&appl](CommandCall& call) {
             const TZThread* session = call.session;
-            askServer(call, QStringLiteral("RunScheduler"),
+            askServer(appl, call, QStringLiteral("RunScheduler"),
                       {session ? session->SessionKey : QString(), QString(), QStringLiteral("synch"), call.args.at(0)});
         });
-    commands.add(QStringLiteral("agent_free"), Takes(Text), [](CommandCall& call) {
+    commands.add(QStringLiteral("agent_free"), Takes(Text), [&appl](CommandCall& call) {
         const QString agent = call.args.at(0);
         const qsizetype dot = agent.indexOf(u'.');
-        askServer(call, QStringLiteral("delete_active_agent"),
+        askServer(appl, call, QStringLiteral("delete_active_agent"),
                   {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
     });
-    commands.add(QStringLiteral("SendPopupMessage"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    commands.add(QStringLiteral("SendPopupMessage"), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
         QString text;
         for (int i = 1; i < call.count; ++i)
             text += call.args.at(i);
@@ -127,41 +123,36 @@ void RegisterAgentCommands(ScriptEngine& engine)
         const qsizetype semicolon = target.indexOf(u';');
         const QString user = semicolon < 0 ? target : target.left(semicolon);
         const QString host = semicolon < 0 ? QString() : target.mid(semicolon + 1);
-        TDAppl* appl = TDAppl::Instance();
-        if (appl && !host.isEmpty() && host == appl->LocalIP && appl->Services.ShowUserMessage) {
-            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), user + QStringLiteral(" : ") + text);
+        if (!host.isEmpty() && host == appl.LocalIP && appl.Services.ShowUserMessage) {
+            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), user + QStringLiteral(" : ") + text);
             return;
         }
-        askServer(call, QStringLiteral("show_popup_to_user"), {user, text, host});
+        askServer(appl, call, QStringLiteral("show_popup_to_user"), {user, text, host});
     });
-    commands.add(QStringLiteral("InviteUsers"), Takes().Optional({Flag}), [](CommandCall& call) {
-        askServer(call, QStringLiteral("invite_users"), {call.args.at(0) == u"1" ? userName(call) : QString()});
+    commands.add(QStringLiteral("InviteUsers"), Takes().Optional({Flag}), [&appl](CommandCall& call) {
+        askServer(appl, call, QStringLiteral("invite_users"), {call.args.at(0) == u"1" ? userName(call) : QString()});
     });
-    commands.add(QStringLiteral("BroadcastUsers"), Takes(Text), [](CommandCall& call) {
-        askServer(call, QStringLiteral("broadcast_users"), {userName(call), call.args.at(0)});
+    commands.add(QStringLiteral("BroadcastUsers"), Takes(Text), [&appl](CommandCall& call) {
+        askServer(appl, call, QStringLiteral("broadcast_users"), {userName(call), call.args.at(0)});
     });
-    commands.add(QStringLiteral("TerminateUsers"), Takes(), [](CommandCall& call) {
+    commands.add(QStringLiteral("TerminateUsers"), Takes(), [&appl](CommandCall& call) {
         if (UserAtScreen().Ask(QStringLiteral("Are you sure?"), QStringLiteral("All Users will Terminate!"), {},
                                QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
-            askServer(call, QStringLiteral("terminate_users"), {});
+            askServer(appl, call, QStringLiteral("terminate_users"), {});
     });
-    commands.add(QStringLiteral("DeleteActiveAgent"), Takes(Text), [](CommandCall& call) {
+    commands.add(QStringLiteral("DeleteActiveAgent"), Takes(Text), [&appl](CommandCall& call) {
         const QString agent = call.args.at(0);
         if (!UserAtScreen().Confirm(QStringLiteral("Are you sure? Agent ") + agent
                                     + QStringLiteral(" will be deleted!")))
             return;
         const qsizetype dot = agent.indexOf(u'.');
-        askServer(call, QStringLiteral("delete_active_agent"),
+        askServer(appl, call, QStringLiteral("delete_active_agent"),
                   {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
     });
-    commands.add(QStringLiteral("SupportUser"), Takes(Text), [](CommandCall& call) {
-        if (TDAppl* appl = TDAppl::Instance())
-            SupportUser(*appl, call.args.at(0));
-    });
-    commands.add(QStringLiteral("Terminate"), Takes(), [](CommandCall& call) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->TerminateSession(CallSession(call));
-    });
+    commands.add(QStringLiteral("SupportUser"), Takes(Text),
+                 [&appl](CommandCall& call) { SupportUser(appl, call.args.at(0)); });
+    commands.add(QStringLiteral("Terminate"), Takes(),
+                 [&appl](CommandCall& call) { appl.TerminateSession(CallSession(call)); });
 }
 
 }  // namespace zentra

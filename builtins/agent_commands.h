@@ -5,13 +5,14 @@
 // agent_executeexpert, agent_runscheduler and its three other names), agent_free,
 // SendPopupMessage, InviteUsers, BroadcastUsers, TerminateUsers and DeleteActiveAgent
 // (each after the user's yes), SupportUser and Terminate. They send through the
-// application object's agent services on the calling session (the main session for a
-// command text), so the server takes the user from the session's token.
+// application object's agent services (the one handed to the registration) on the calling
+// session, so the server takes the user from the session's token.
 
 namespace zentra {
 
 class ScriptEngine;
+class TDAppl;
 
-void RegisterAgentCommands(ScriptEngine& engine);
+void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl);
 
 }  // namespace zentra

@@ -3,7 +3,6 @@
 #include "builtins/server_file_copy.h"
 #include "builtins/user_messages.h"
 #include "controls/browse_form.h"
-#include "core/appl.h"
 #include "core/application_folders.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"

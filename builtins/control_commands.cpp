@@ -5,7 +5,6 @@
 
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -484,10 +483,8 @@ void RegisterControlCommands(ScriptEngine& engine)
         });
     // Asks for a report file and opens it as a report form.
     c.add(QStringLiteral("Protypomeno"), Takes(), [](CommandCall& call) {
-        TDAppl& appl = ScriptAppl();
-        const QString file = appl.User ? appl.User->InputText(QStringLiteral("ΠΡΟΤΥΠΩΜΕΝΑ ΕΝΤΥΠΑ/ΑΝΑΦΟΡΕΣ"),
-                                                              QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"))
-                                       : QString();
+        const QString file = UserAtScreen().InputText(QStringLiteral("ΠΡΟΤΥΠΩΜΕΝΑ ΕΝΤΥΠΑ/ΑΝΑΦΟΡΕΣ"),
+                                                      QStringLiteral("Oνομα Αρχείου"), QStringLiteral("*.RT"));
         call.engine.RunCommandText(QStringLiteral("call OpenFormTop(%1,%2)")
                                        .arg(ScriptLiteral(QStringLiteral("ptReport")), ScriptLiteral(file)),
                                    nullptr, call.session);

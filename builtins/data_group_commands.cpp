@@ -7,7 +7,6 @@
 
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

@@ -1,6 +1,5 @@
 #include "builtins/desktop_builtins.h"
 
-#include "builtins/call_session.h"
 #include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "script/builtin_args.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/property_bridge.h"
 #include "script/script_error.h"

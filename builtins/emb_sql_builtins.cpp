@@ -1,14 +1,18 @@
 #include "builtins/emb_sql_builtins.h"
 
 #include "builtins/appl_script_host.h"
-#include "builtins/call_session.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/format/number_text.h"
 #include "script/builtin_args.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
@@ -29,10 +33,30 @@ struct NamedQuery {
     QString handle;
 };
 
-// The application's environment, with the user messages through the engine's host.
+// Embedded SQL reads a parameter from the field of that name on the form.
+bool readFormField(void* reference, const QString&, const QString& field, QString& value, int& type)
+{
+    TDForm* form = LiveForm(reference);
+    TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
+    if (!edit)
+        return false;
+    value = edit->Source().GetFieldText();
+    type = 0;
+    return true;
+}
+
+// The application's environment: its main session's dialect and its date value, the
+// fields of its forms, the user messages through the engine's host.
 EmbSqlEnvironment Environment(ScriptEngine& engine)
 {
     EmbSqlEnvironment env = ApplicationEmbSqlEnvironment();
+    env.readField = readFormField;
+    if (const TApplScriptHost* host = ApplScriptHost(engine)) {
+        const TDAppl& appl = host->Appl();
+        if (appl.MainContext)
+            env.dialect = appl.MainContext->SqlFlavour;
+        env.dateValue = appl.DateValue;
+    }
     env.interactive = engine.host().IsGuiMode();
     if (!env.interactive)
         env.ask = nullptr;

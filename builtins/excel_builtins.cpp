@@ -1,5 +1,6 @@
 #include "builtins/excel_builtins.h"
 
+#include "builtins/appl_script_host.h"
 #include "builtins/excel_export.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
@@ -207,14 +208,14 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
                 ShowWorkbook(call.engine, call.session, open.book,
                              open.path.isEmpty() ? QStringLiteral("Book.xlsx") : QFileInfo(open.path).fileName());
         }
-        if (TDAppl* appl = TDAppl::Instance(); appl && appl->Office.ScriptExcel) {
+        if (TApplScriptHost* host = ApplScriptHost(call.engine); host && host->Appl().Office.ScriptExcel) {
             for (const TExcelServer::OpenWorkbook& open : ScriptExcel(call.engine)->Workbooks)
                 ShowWorkbook(call.engine, call.session, open.book, QStringLiteral("Sheets.xlsx"));
         }
     });
     c.add(QStringLiteral("DisconnectExcel"), Takes(), [](CommandCall& call) {
-        if (TDAppl* appl = TDAppl::Instance())
-            DisconnectExcel(*appl);
+        if (TApplScriptHost* host = ApplScriptHost(call.engine))
+            DisconnectExcel(host->Appl());
     });
     // Accepted, with nothing to do.
     c.add(QStringLiteral("Excel"), Takes().Rest(Text), [](CommandCall&) {});

@@ -4,7 +4,6 @@
 
 #include "builtins/form_command_families.h"
 
-#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "script/builtin_args.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/host.h"
 #include "script/script_error.h"

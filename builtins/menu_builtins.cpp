@@ -1,7 +1,7 @@
 #include "builtins/menu_builtins.h"
 
-#include "builtins/call_session.h"
 #include "builtins/form_command_families.h"
+#include "script/call_session.h"
 
 #include "builtins/form_access.h"
 #include "controls/element_nav.h"

@@ -156,13 +156,10 @@ void RegisterOsBuiltins(ScriptEngine& engine)
     auto& c = engine.commands();
     // The user picks a picture in the resources' "PIC" folder; it becomes the record's.
     c.add(QStringLiteral("SelectRecImage"), Takes(Text, Text, Text), [](CommandCall& call) {
-        TDAppl* appl = TDAppl::Instance();
         const QString resources = ResourcesOf(call.engine, call.session);
-        if (!appl || !appl->User)
-            return;
         FileQuestion question;
         question.InitialDir = ResolvePath(JoinPath(resources, QStringLiteral("PIC")));
-        const std::optional<QString> chosen = appl->User->ChooseFile(question);
+        const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
         if (chosen && !chosen->isEmpty())
             AttachRecordPicture(resources, *chosen, call.args.at(1), call.args.at(2));
     });

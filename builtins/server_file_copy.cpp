@@ -2,9 +2,10 @@
 
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
-#include "core/appl.h"
+#include "core/application_folders.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/project_transfer.h"
@@ -16,14 +17,6 @@
 namespace zentra {
 
 namespace {
-
-const TZServer* applicationOf(const TZThread* session)
-{
-    if (session && session->Application)
-        return session->Application;
-    TDAppl* appl = TDAppl::Instance();
-    return appl && appl->MainContext ? appl->MainContext->Application : nullptr;
-}
 
 // The folder of a local kind under the resource folder; empty for a kind that names none.
 QString kindFolder(const QString& kind, const QString& resources)
@@ -39,12 +32,12 @@ QString kindFolder(const QString& kind, const QString& resources)
 
 }  // namespace
 
-QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread* session)
+QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread& session)
 {
     static const QString builtin = QStringLiteral("CopyFileFromServer");
     if (localKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
-        return ConfinedScriptPath(localName, ApplicationFolders(session), builtin);
-    const TZServer* application = applicationOf(session);
+        return ConfinedScriptPath(localName, ApplicationFolders(&session), builtin);
+    const TZServer* application = session.Application;
     const QString folder = kindFolder(localKind, application ? application->ResourceFolder : QString());
     if (folder.isEmpty())
         throw EScriptError(QStringLiteral("%1: \"%2\" is no local folder kind").arg(builtin, localKind));
@@ -62,7 +55,7 @@ bool CopyFileFromServer(const QString& serverKind, const QString& localKind, con
     // The server names no file outside its own folders.
     if (serverKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
         throw EScriptError(QStringLiteral("CopyFileFromServer: the server kind \"%1\" is not served").arg(serverKind));
-    const QString target = LocalCopyPath(localKind, localName, &session);
+    const QString target = LocalCopyPath(localKind, localName, session);
     const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
     if (!transfer)
         throw EScriptError(QStringLiteral("CopyFileFromServer: this process has no file transfer to a server"));
@@ -92,8 +85,7 @@ void RegisterServerFileCopy(ScriptEngine& engine)
             const int values = named ? 4 : 3;
             if (!CopyFileFromServer(call.args.at(0), call.args.at(1), serverName, localName, call.args.at(values),
                                     call.args.at(values + 1), *session))
-                if (TDAppl* appl = TDAppl::Instance())
-                    appl->WriteTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
+                LogTrace(QStringLiteral("CopyFileFromServer: the server sent no \"%1\"").arg(serverName));
         });
 }
 

@@ -16,7 +16,7 @@ class ScriptEngine;
 class TZThread;
 
 // Where the fetched file goes; raises a script error naming the kind or the path.
-QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread* session);
+QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread& session);
 // Fetches and writes; false when the server sent nothing or the file cannot be written.
 bool CopyFileFromServer(const QString& serverKind, const QString& localKind, const QString& serverName,
                         const QString& localName, const QString& value1, const QString& value2, TZThread& session);

@@ -2,7 +2,6 @@
 
 #include "builtins/appl_script_host.h"
 #include "builtins/table_object_handles.h"
-#include "core/appl.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "script/engine.h"

@@ -2,13 +2,13 @@
 // GetUserId, IsAdmin, IsDeveloper), the computer's name, ReloadParameters, ChangeUserPwd
 // and ChangeTerminalUser.
 
-#include "builtins/call_session.h"
-#include "core/appl.h"
+#include "builtins/appl_script_host.h"
 #include "core/appl_users.h"
 #include "core/station.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/zquery_services.h"
@@ -46,8 +46,8 @@ void RegisterUserBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("ReloadParameters: %1").arg(why));
     });
     commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
-        if (TDAppl* appl = TDAppl::Instance())
-            ChangeTerminalUser(*appl, CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));
+        if (TApplScriptHost* host = ApplScriptHost(call.engine))
+            ChangeTerminalUser(host->Appl(), CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));
     });
 }
 

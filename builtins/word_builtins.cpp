@@ -1,8 +1,9 @@
 #include "builtins/word_builtins.h"
 
+#include "builtins/appl_script_host.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
-#include "core/appl.h"
+#include "core/appl_office.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
 #include "script/engine.h"
@@ -143,9 +144,9 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
         if (word && !word->Documents.empty())
             ShowDocument(call.engine, call.session, word->Active());
     });
-    c.add(QStringLiteral("DisconnectWord"), Takes(), [](CommandCall&) {
-        if (TDAppl* appl = TDAppl::Instance())
-            DisconnectWord(*appl);
+    c.add(QStringLiteral("DisconnectWord"), Takes(), [](CommandCall& call) {
+        if (TApplScriptHost* host = ApplScriptHost(call.engine))
+            DisconnectWord(host->Appl());
     });
 }
 

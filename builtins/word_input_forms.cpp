@@ -2,7 +2,6 @@
 
 #include "builtins/form_access.h"
 #include "builtins/server_file_copy.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -2,7 +2,6 @@
 
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "office/document_names.h"

@@ -199,7 +199,9 @@ void TDAppl::ShutDown(TZThread& context)
     try {
         TZServer& application = *context.Application;
         FreeSessionAgents(application);
-        if (application.HostedHere && HasService(Services.ReleaseSessionContext, "ShutDown", "the session pool"))
+        if (!application.HostedHere)
+            RunSessionEvent(context, SessionEvent::End);  // its start did not pass the pool either
+        else if (HasService(Services.ReleaseSessionContext, "ShutDown", "the session pool"))
             Services.ReleaseSessionContext(context);
         if (HasService(Services.CloseSchemaTables, "ShutDown", "the schema tables"))
             Services.CloseSchemaTables(application);

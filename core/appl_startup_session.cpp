@@ -168,6 +168,10 @@ void TDAppl::StartUpDatabase(TZThread& context)
             Services.AcquireSessionContext(application.Name, QStringLiteral("exe"), &context);
         if (!context.Connection || !context.Connection->isConnected())
             Login.Result = 0;
+    } else {
+        // A client's main session works through the server and never passes the pool,
+        // which starts every other session: its subsystems hear of its start here.
+        RunSessionEvent(context, SessionEvent::Start);
     }
     WriteTrace(QStringLiteral("StartUpDatabase 2"));
 }

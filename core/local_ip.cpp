@@ -1,11 +1,19 @@
 #include "core/local_ip.h"
 
+#include "core/appl.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
 namespace zentra {
+
+QString StationIP()
+{
+    const TDAppl* appl = TDAppl::Instance();
+    return appl ? appl->LocalIP : QString();
+}
 
 QString LocalIPText()
 {

@@ -1,22 +1,16 @@
 #pragma once
 // While a modal dialog is up the panels behind it must not scroll on the mouse wheel: the
-// application object's flag is off for the lifetime of this guard.
-
-#include "core/appl.h"
+// application object's flag is off while the dialog is active, or for the lifetime of
+// this guard.
 
 namespace zentra {
 
+// Sets the application object's flag (nothing without one).
+void AllowWheelScrolling(bool allowed);
+
 struct WheelScrollingOff {
-    WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    }
-    ~WheelScrollingOff()
-    {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    }
+    WheelScrollingOff() { AllowWheelScrolling(false); }
+    ~WheelScrollingOff() { AllowWheelScrolling(true); }
     WheelScrollingOff(const WheelScrollingOff&) = delete;
     WheelScrollingOff& operator=(const WheelScrollingOff&) = delete;
 };

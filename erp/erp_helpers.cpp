@@ -1,6 +1,5 @@
 #include "erp/erp_helpers.h"
 
-#include "builtins/call_session.h"
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/command_text.h"
@@ -13,6 +12,7 @@
 #include "forms/field_source.h"
 #include "platform/base/exception.h"
 #include "script/builtin_args.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"

@@ -1,6 +1,5 @@
 #include "forms/dpanel.h"
 
-#include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"

@@ -1,6 +1,5 @@
 #include "forms/form_html_print.h"
 
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"

@@ -2,7 +2,7 @@
 
 #include "comm/command.h"
 #include "comm/form_data_request.h"
-#include "core/appl.h"
+#include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -71,9 +71,12 @@ void fillFromQuery(TZQuery& query, TZFlatTable& rows)
 // One "ExecuteArrayOfQueries" exchange for every query, each filling its table.
 void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*, TZFlatTable*>>& work)
 {
-    const TDAppl* appl = TDAppl::Instance();
-    QStringList request{session.SessionKey, QStringLiteral("ExecuteArrayOfQueries"), QStringLiteral("synch"),
-                        session.UserName,   appl ? appl->LocalIP : QString(),        QString::number(work.size())};
+    QStringList request{session.SessionKey,
+                        QStringLiteral("ExecuteArrayOfQueries"),
+                        QStringLiteral("synch"),
+                        session.UserName,
+                        StationIP(),
+                        QString::number(work.size())};
     for (const auto& [query, rows] : work) {
         request << QString::number(query->SQL.size()) << query->SQL << QString::number(query->ParamValues.size())
                 << query->ParamValues;

@@ -12,7 +12,6 @@
 #include "platform/ui/application.h"
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/emb_sql.h"
 
 namespace zentra {
 
@@ -85,16 +84,6 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
     AddOpenCommand(runtime, "OpenFormRight", false, true, true);
     AddOpenCommand(runtime, "OpenFormModal", true, false, false);
     RegisterFormTransBuiltins(runtime);
-    // Embedded SQL reads a parameter from the field of that name on the form.
-    RegisterFormFieldReader([](void* reference, const QString&, const QString& field, QString& value, int& type) {
-        TDForm* form = LiveForm(reference);
-        TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
-        if (!edit)
-            return false;
-        value = edit->Source().GetFieldText();
-        type = 0;
-        return true;
-    });
     runtime.Engine().commands().add(
         QStringLiteral("CloseForm"), Takes().Optional({Text, Flag, Flag, Flag}), [&runtime](CommandCall& call) {
             bool isNumber = false;

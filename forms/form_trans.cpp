@@ -12,6 +12,7 @@
 #include "forms/form_runtime.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/application.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/auto_num.h"
@@ -45,14 +46,14 @@ TEdit1* CallingField(const void* control)
     return nullptr;
 }
 
-QString EventNumberOfTopForm(FormRuntime& runtime, TZThread* session)
+QString EventNumberOfTopForm(FormRuntime& runtime, TZThread& session)
 {
     TDForm* form = runtime.FindTopForm();
     TDataPanel* group = form ? form->FindDataGroup(QStringLiteral("OV_EVENT")) : nullptr;
     TZTable* events = group ? group->MainTable() : nullptr;
     if (!events)
         return {};
-    return EventAutoNum(*events, form->Mode() == TTask::ptAppend, session ? session : runtime.Session());
+    return EventAutoNum(*events, form->Mode() == TTask::ptAppend, &session);
 }
 
 }  // namespace
@@ -63,18 +64,18 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
     ScriptEngine& engine = runtime.Engine();
     engine.commands().add(QStringLiteral("CopyTrans"), Takes().Optional({Handle}), [&runtime](CommandCall& call) {
         TDForm& form = TopFormOrRaise(runtime);
-        CopyTrans(FormTransDocument(form), *(call.session ? call.session : runtime.Session()));
+        CopyTrans(FormTransDocument(form), CallSession(call));
     });
     engine.commands().add(QStringLiteral("PasteTrans"), Takes().Optional({Handle}), [&runtime](CommandCall& call) {
         TDForm& form = TopFormOrRaise(runtime);
         TTransDocument document = FormTransDocument(form);
-        PasteTrans(document, *(call.session ? call.session : runtime.Session()));
+        PasteTrans(document, CallSession(call));
         // The fields show the pasted rows.
         for (TDataPanel* group : form.DataGroups())
             group->ResetFields(1);
     });
     const auto eventNumber = [&runtime](FunctionCall& call) {
-        call.result = EventNumberOfTopForm(runtime, call.session);
+        call.result = EventNumberOfTopForm(runtime, CallSession(call));
     };
     engine.functions().add(QStringLiteral("GetEventAutoNum"), Takes().Returns(Text), eventNumber);
     engine.functions().add(QStringLiteral("EventAutoNum"), Takes().Returns(Text), eventNumber);
@@ -89,7 +90,7 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
         const qint64 increment = StrToInt64Safe(call.args.at(2), 0);
         if (increment < std::numeric_limits<qint32>::min() || increment > std::numeric_limits<qint32>::max())
             throw ERangeError();
-        call.result = AutoNum(call.args.at(0), call.args.at(1), increment, call.session);
+        call.result = AutoNum(call.args.at(0), call.args.at(1), increment, &CallSession(call));
     });
 }
 

@@ -1,6 +1,5 @@
 #include "forms/tool_panel.h"
 
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

@@ -1,7 +1,6 @@
 #include "scheduling/scheduler_timer.h"
 
 #include "agents/agent_execute.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"

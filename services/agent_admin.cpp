@@ -5,7 +5,7 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/appl.h"
+#include "core/appl_clock.h"
 #include "core/appl_commands.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -221,8 +221,7 @@ CommandReply ServerFollowUpSetup(TActionCall& call)
 CommandReply ServerFollowUpResults(TActionCall& call)
 {
     TZThread& session = sessionOf(call);
-    TDAppl* appl = TDAppl::Instance();
-    const double now = daynum::fromDateTime(appl ? appl->Clock() : QDateTime::currentDateTime());
+    const double now = daynum::fromDateTime(ApplicationNow());
     bool delayed = false;
     QList<std::pair<QString, double>> overdue;
     {

@@ -3,6 +3,7 @@
 #include "agents/agent_messages.h"
 #include "comm/command.h"
 #include "core/appl.h"
+#include "core/appl_clock.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"
 #include "core/user_rights.h"
@@ -160,8 +161,7 @@ CommandReply inTransaction(const TActionCall& call, const std::function<CommandR
 
 double today()
 {
-    TDAppl* appl = TDAppl::Instance();
-    return daynum::fromDate(appl ? appl->Clock().date() : QDate::currentDate());
+    return daynum::fromDate(ApplicationNow().date());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shell/dialog_parts.h"
 
-#include "core/appl.h"
+#include "core/wheel_scrolling.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 
@@ -40,14 +40,8 @@ TButton* MakeDialogButton(TForm* form, TWinControl* parent, const QString& name,
 
 void StopWheelScrollingWhileActive(TForm* form)
 {
-    form->OnActivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = false;
-    };
-    form->OnDeactivate = [](TObject*) {
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WheelScrolling = true;
-    };
+    form->OnActivate = [](TObject*) { AllowWheelScrolling(false); };
+    form->OnDeactivate = [](TObject*) { AllowWheelScrolling(true); };
 }
 
 }  // namespace zentra

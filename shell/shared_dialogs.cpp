@@ -1,6 +1,5 @@
 #include "shell/shared_dialogs.h"
 
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/wheel_scrolling.h"
 #include "platform/base/exception.h"

@@ -1,6 +1,6 @@
 #include "storage/appl_file.h"
 
-#include "core/appl.h"
+#include "core/resource_flags.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "storage/res_reader.h"
@@ -249,8 +249,7 @@ void LoadApplicationFile(const QString& path, ApplSettings& settings)
 void SaveApplicationFile(const QString& path, const ApplSettings& settings)
 {
     const QString real = ResolvePath(path);
-    const TDAppl* app = TDAppl::Instance();
-    if (!app || !app->ResourceSavePermission.load())
+    if (!ResourceSavePermitted())
         throw EFCreateError(real, QStringLiteral("Resource files may not be saved in this session."));
     std::unique_ptr<TRes> res = TRes::CreateFile(real);
     if (res->Handle == -1)

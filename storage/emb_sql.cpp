@@ -1,11 +1,11 @@
 #include "storage/emb_sql.h"
 
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/wheel_scrolling.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/parameters.h"
 #include "platform/format/date_text.h"
 #include "platform/format/number_text.h"
@@ -18,23 +18,12 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <mutex>
-
 namespace zentra {
 
 namespace {
 
 const QString kParameterCaption = QStringLiteral("ΠΑΡΑΜΕΤΡΟΣ");
 const QString kDataReceivingError = QStringLiteral("ERROR_IN_DATA_RECEIVING");
-
-std::mutex s_readerLock;
-FormFieldReader s_formFieldReader;
-
-FormFieldReader formFieldReader()
-{
-    std::lock_guard lock(s_readerLock);
-    return s_formFieldReader;
-}
 
 [[noreturn]] void RaiseIndex(int index)
 {
@@ -125,7 +114,6 @@ EmbSqlEnvironment ApplicationEmbSqlEnvironment()
     EmbSqlEnvironment env;
     env.format = AppFormatSettings();
     env.interactive = IsGuiMode();
-    env.readField = formFieldReader();
     // The dialog lives on the main thread; a script on another thread gets no answer.
     if (env.interactive)
         env.ask = [](const QString& prompt) {
@@ -134,25 +122,9 @@ EmbSqlEnvironment ApplicationEmbSqlEnvironment()
                 return QString();
             return UserAtScreen().InputText(kParameterCaption, prompt, QString());
         };
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl)
-        return env;
-    if (appl->MainContext)
-        env.dialect = appl->MainContext->SqlFlavour;
-    env.dateValue = appl->DateValue;
-    env.showUserMessage = [appl](const QString& key, const QString& argument) {
-        if (appl->Services.ShowUserMessage)
-            appl->Services.ShowUserMessage(key, argument);
-    };
-    env.logException = [appl](const std::exception& error) { appl->LogException(error); };
-    env.trace = [appl](const QString& line) { appl->WriteTrace(line); };
+    env.logException = [](const std::exception& error) { LogError(error); };
+    env.trace = [](const QString& line) { LogTrace(line); };
     return env;
-}
-
-void RegisterFormFieldReader(FormFieldReader reader)
-{
-    std::lock_guard lock(s_readerLock);
-    s_formFieldReader = std::move(reader);
 }
 
 QStringList QueryParameterNames(const TZQuery& query)

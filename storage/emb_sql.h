@@ -36,14 +36,10 @@ struct EmbSqlEnvironment {
     std::function<void(const QString& line)> trace;
 };
 
-// The running application's: its main session's dialect, its date value and format
-// settings, the input dialog while interactive, the application's messages and log.
+// The process's part: the format settings, the input dialog while interactive and the
+// log. The dialect, the date value, where messages go and how a form's fields are read
+// are the running application's, filled in by the caller that holds it.
 EmbSqlEnvironment ApplicationEmbSqlEnvironment();
-
-// The form layer registers how a form's fields are read; until then no field is found.
-using FormFieldReader =
-    std::function<bool(void* form, const QString& table, const QString& field, QString& value, int& type)>;
-void RegisterFormFieldReader(FormFieldReader reader);
 
 // Value arrays of the built-ins.
 namespace emb_sql {

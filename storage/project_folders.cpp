@@ -1,6 +1,6 @@
 #include "storage/project_folders.h"
 
-#include "core/appl.h"
+#include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -87,8 +87,7 @@ QString ServerAddressOf(const TZThread& context)
     const TZServer& server = applicationOf(context);
     if (!server.ServerAddress.isEmpty())
         return server.ServerAddress;
-    const TDAppl* app = TDAppl::Instance();
-    return app ? app->LocalIP : QString();
+    return StationIP();
 }
 
 QString ServerCopyFolderOf(const TZThread& context)

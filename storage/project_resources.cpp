@@ -1,6 +1,7 @@
 #include "storage/project_resources.h"
 
-#include "core/appl.h"
+#include "core/resource_flags.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -20,21 +21,19 @@ namespace {
 
 const QString kResourceKind = QStringLiteral("Resource");
 
-bool helpMode()
-{
-    const TDAppl* app = TDAppl::Instance();
-    return app && app->HelpMode.load();
-}
-
 void logError(const QString& message)
 {
     LogError(EInOutError(message));
 }
 
-TZThread& mainContextOr(TZThread& context)
+// Resource files travel on the station's own login, the main session of the session's
+// application: the server grants transfers to the station, whichever user's session asks
+// (and a colleague holding the station has no login of their own there). An application
+// without a main session (a bare process) transfers on the session it was given.
+TZThread& StationSession(TZThread& context)
 {
-    const TDAppl* app = TDAppl::Instance();
-    return app && app->MainContext ? *app->MainContext : context;
+    TZServer* application = context.Application;
+    return application && application->MainContext ? *application->MainContext : context;
 }
 
 EInOutError refusedName(const QString& name)
@@ -119,7 +118,7 @@ std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool&
         throw refusedName(name);
 
     bool inServerCopy = false;
-    if (helpMode() || specialForOpen(bare)) {
+    if (ResourcesFromFolder() || specialForOpen(bare)) {
         path = JoinStoredPath(ResourceFolderOf(context), bare);
     } else if (!fullPath || liesIn(path, ServerCopyFolderOf(context))) {
         inServerCopy = true;
@@ -138,8 +137,7 @@ std::unique_ptr<TRes> OpenResourceFile(const QString& name, bool fullPath, bool&
         created = true;
     }
     std::unique_ptr<TRes> res = TRes::OpenFile(path);  // Handle 1, Version 2
-    if (TDAppl* app = TDAppl::Instance())
-        app->OpenResourceHandle.store(res->Handle);
+    NoteOpenResourceHandle(res->Handle);
     return res;
 }
 
@@ -152,7 +150,7 @@ bool ResourceFileExists(QString& name, TZThread& context)
         return false;
 
     QString path;
-    if (helpMode() || specialForExists(bare)) {
+    if (ResourcesFromFolder() || specialForExists(bare)) {
         path = JoinStoredPath(ResourceFolderOf(context), bare);
     } else {
         fetchOnFirstUse(bare, context);
@@ -233,7 +231,7 @@ void RefreshResourceFolder(const QString& folder, TZThread& context)
     }
     const QString stored = JoinStoredPath(ResourceFolderOf(context), folder);
     const QStringList files = QDir(ResolvePath(stored)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    TZThread& transferContext = mainContextOr(context);
+    TZThread& transferContext = StationSession(context);
     for (const QString& file : files) {
         if (!IsResourceFetched(file, folder, context))
             MarkResourceFetched(file, folder, context);
@@ -254,13 +252,12 @@ void SaveResourceToServer(const QString& file, const QString& folder, TZThread& 
         return;
     }
 
-    TZThread& mainContext = mainContextOr(context);
+    TZThread& station = StationSession(context);
     const QString storedName = QStringLiteral("[RESOURCE]\\") + bare;
     QString documentKey;
     if (services.SelectFrom)
         documentKey = services.SelectFrom(
-            QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE (STORED_FILE_NAME='%1')").arg(quoted(storedName)),
-            mainContext);
+            QStringLiteral("SELECT OV_DOC FROM OV_DOC WHERE (STORED_FILE_NAME='%1')").arg(quoted(storedName)), station);
 
     const QString path = JoinStoredPath(JoinStoredPath(ResourceFolderOf(context), server), bare);
     QFile source(ResolvePath(path));
@@ -276,7 +273,7 @@ void SaveResourceToServer(const QString& file, const QString& folder, TZThread& 
     if (!services.Transfer)
         return;
     try {
-        services.Transfer->Send(mainContext, kResourceKind, bare, bytes, documentKey);
+        services.Transfer->Send(station, kResourceKind, bare, bytes, documentKey);
     } catch (const std::exception& e) {
         LogError(e);
     }

@@ -1,6 +1,6 @@
 #include "storage/res_stream.h"
 
-#include "core/appl.h"
+#include "core/resource_flags.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/folder_index.h"
@@ -321,8 +321,7 @@ bool TRes::writesBack() const
         return false;
     if (underAgentsFolder(FileName))
         return true;
-    const TDAppl* app = TDAppl::Instance();
-    return app && app->ResourceSavePermission.load();
+    return ResourceSavePermitted();
 }
 
 void TRes::Close()
@@ -331,10 +330,7 @@ void TRes::Close()
         return;
     const bool write = writesBack();
     m_closed = true;
-    const auto releaseHandle = qScopeGuard([] {
-        if (TDAppl* app = TDAppl::Instance())
-            app->OpenResourceHandle.store(-1);
-    });
+    const auto releaseHandle = qScopeGuard([] { NoteOpenResourceHandle(-1); });
     if (write)
         SaveToFile(FileName);
 }

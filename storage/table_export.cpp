@@ -1,6 +1,5 @@
 #include "storage/table_export.h"
 
-#include "core/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -1,8 +1,9 @@
 #include "storage/transaction_file_replay.h"
 
-#include "core/appl.h"
+#include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "storage/zquery.h"
 
 #include <QFile>
@@ -36,17 +37,17 @@ QList<QStringList> ReadTransactionBlocks(QIODevice& file)
     return blocks;
 }
 
-void RunTransactionFile(TDAppl& appl, TZThread* mainContext)
+void RunTransactionFile(const QString& backupFolder, TZThread& session)
 {
-    appl.WriteTrace(QStringLiteral("RUN TRANSACTION FILE : START"));
-    QFile file(appl.BackupFolder() + QStringLiteral("/zentra.sql"));
+    LogTrace(QStringLiteral("RUN TRANSACTION FILE : START"));
+    QFile file(backupFolder + QStringLiteral("/zentra.sql"));
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(
             QStringLiteral("Cannot open the transaction file %1: %2").arg(file.fileName(), file.errorString()));
     for (const QStringList& block : ReadTransactionBlocks(file)) {
         if (block.isEmpty())
             continue;
-        TZQuery query(mainContext);
+        TZQuery query(&session);
         query.UseClientMode();
         query.SQL = block;
         try {

@@ -1,7 +1,7 @@
 #pragma once
 // Replays the SQL transaction file (<resources>/BACKUP/zentra.sql) that the application
 // object writes while the debug log is on: each "<query" ... "/>" block is one statement,
-// run against the main session's database. A failing statement is skipped.
+// run on the session it is given. A failing statement is skipped.
 
 #include <QList>
 #include <QStringList>
@@ -10,7 +10,6 @@ class QIODevice;
 
 namespace zentra {
 
-class TDAppl;
 class TZThread;
 
 // The file's statement blocks, each as its lines: a block opens with a line that is
@@ -18,7 +17,8 @@ class TZThread;
 // ignored, and a block the file ends inside runs up to the end.
 QList<QStringList> ReadTransactionBlocks(QIODevice& file);
 
-// Raises EInOutError when the file is missing.
-void RunTransactionFile(TDAppl& appl, TZThread* mainContext);
+// Runs the file "zentra.sql" of the backup folder (the application object's
+// BackupFolder()) on the session. Raises EInOutError when the file is missing.
+void RunTransactionFile(const QString& backupFolder, TZThread& session);
 
 }  // namespace zentra

@@ -74,15 +74,12 @@ void RegisterClientModeService(TClientModeService service)
 
 TZQuery::TZQuery(TZThread* session) : Session(session)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!Session && appl)
-        Session = appl->MainContext;
-    if (appl)
+    if (!Session)
+        throw Exception(QStringLiteral("A query needs a session"));
+    if (const TDAppl* appl = TDAppl::Instance())
         FetchRowCount = appl->Settings.QueryPageSize;
-    if (Session) {
-        Dialect = Session->SqlFlavour;
-        m_data.setConnection(Session->Connection.get());
-    }
+    Dialect = Session->SqlFlavour;
+    m_data.setConnection(Session->Connection.get());
     m_serial = ++s_querySerial;
 }
 

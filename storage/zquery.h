@@ -32,8 +32,9 @@ class TZThread;
 
 class TZQuery final : public TDatasetNames {
 public:
-    // Without a session the application's main session context is used.
-    explicit TZQuery(TZThread* session = nullptr);
+    // Every query runs on the session of the work it serves; none is an error in the
+    // caller (raised here), never answered on the main session's connection.
+    explicit TZQuery(TZThread* session);
     ~TZQuery() override;
 
     TZThread* Session = nullptr;

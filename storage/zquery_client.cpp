@@ -1,6 +1,7 @@
 #include "storage/zquery_client.h"
 
 #include "core/appl.h"
+#include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -40,13 +41,11 @@ QStringList request(const TZQuery& query, const QString& action, const QStringLi
                             .arg(highest)
                             .arg(kClientRequestLastIndex));
     const TZThread* session = query.Session;
-    const TDAppl* appl = TDAppl::Instance();
     QStringList parameters;
     parameters.reserve(kClientRequestLastIndex + 1);
     parameters << (session ? session->SessionKey : QString()) << action << QStringLiteral("synch")
-               << (session ? session->UserName : QString()) << (appl ? appl->LocalIP : QString())
-               << QString::number(lines.size()) << lines << QString::number(query.ParamValues.size())
-               << query.ParamValues;
+               << (session ? session->UserName : QString()) << StationIP() << QString::number(lines.size()) << lines
+               << QString::number(query.ParamValues.size()) << query.ParamValues;
     return parameters;
 }
 

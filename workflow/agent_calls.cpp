@@ -6,7 +6,6 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "messaging/client_messages.h"

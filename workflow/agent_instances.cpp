@@ -6,8 +6,8 @@
 #include "agents/agent_rights.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
 #include "core/appl_commands.h"
+#include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -162,8 +162,7 @@ AgentLease CreateInstance(TAgent& prototype, TZThread& session)
     if (!session.Application || !session.Application->State<AgentDirectory>().ServerAgent)
         throw Exception(
             QStringLiteral("The application has no server agent to register %1.%2").arg(prototype.Name, id));
-    TDAppl* appl = TDAppl::Instance();
-    const QString computer = appl ? appl->LocalIP : QString();
+    const QString computer = StationIP();
     {
         // The instance's row is the server's bookkeeping, whoever asked for the instance.
         const ServerOwnCall own;

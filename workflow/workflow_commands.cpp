@@ -4,7 +4,6 @@
 #include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"

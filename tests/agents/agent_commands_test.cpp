@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         AgentsFixture::SetUp();
-        RegisterAgentCommands(engine);
+        RegisterAgentCommands(engine, *appl);
         appl->LocalIP = "10.0.0.9";
         context().UserName = "Maria";
         context().SessionKey = "maria;10.0.0.9";

@@ -247,6 +247,35 @@ TEST_F(SessionTest, ShutDownOfAClientKeepsThePoolAndStopsAtAnError)
     EXPECT_EQ(appl->LastErrorText(), "table busy");
 }
 
+struct MainSessionCase {
+    bool hosted;
+    QStringList heard;
+};
+
+TEST_F(SessionTest, AClientsMainSessionStartsAndEndsWithTheHooksOfItsApplication)
+{
+    fakeServices();
+    // The pool (faked here, so it runs no hooks) starts and ends a session hosted here;
+    // a client's main session never passes it.
+    appl->Services.AcquireSessionContext = [](const QString&, const QString&, TZThread* given) { return given; };
+    appl->Services.ReleaseSessionContext = [](TZThread&) {};
+    QStringList heard;
+    const auto who = [this](const TZThread& s) { return &s == &context() ? "" : " of another session"; };
+    application().Slots().AddHook(SessionEvent::Start, [&](TZThread& s) { heard << QString("start") + who(s); });
+    application().Slots().AddHook(SessionEvent::End, [&](TZThread& s) { heard << QString("end") + who(s); });
+    context().Slots().AddHook(SessionEvent::End, [&](TZThread&) { heard << "the session's own end"; });
+
+    for (const MainSessionCase& c :
+         {MainSessionCase{false, {"start", "end", "the session's own end"}}, MainSessionCase{true, {}}}) {
+        SCOPED_TRACE(c.hosted ? "hosted here" : "client");
+        heard.clear();
+        application().HostedHere = c.hosted;
+        appl->StartUpDatabase(context());
+        appl->ShutDown(context());
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST_F(SessionTest, CloseAllPagesStopsAtThePageThatCannotClose)
 {
     auto form = std::make_unique<FakeMainForm>(events);

@@ -130,6 +130,13 @@ TEST_P(SessionData, OpeningNeverRaisesAndKeepsTheError)
     EXPECT_TRUE(q.LastError.isEmpty());
 }
 
+TEST_P(SessionData, AQueryWithoutASessionIsRefusedNotRunOnTheMainSession)
+{
+    ASSERT_NE(app.MainContext, nullptr);
+    ASSERT_TRUE(app.MainContext->Connection);
+    EXPECT_THROW(TZQuery{nullptr}, Exception);
+}
+
 TEST_P(SessionData, ExecutingRaisesAfterClosingTheQuery)
 {
     TZQuery q(ctx);

@@ -58,7 +58,7 @@ TEST_F(TransactionReplay, RunsEveryBlockAndSkipsFailures)
               "<query\n"
               "INSERT INTO ITEM (ICODE, DESCR) VALUES ('C', 'unterminated')\n");
     traces.clear();
-    RunTransactionFile(app, ctx);
+    RunTransactionFile(app.BackupFolder(), *ctx);
     EXPECT_EQ(codes(), "A,B,C");
     EXPECT_TRUE(traces.contains(QStringLiteral("RUN TRANSACTION FILE : START")));
 }
@@ -67,13 +67,13 @@ TEST_F(TransactionReplay, ReplaysWhatTheApplicationWrote)
 {
     app.WriteTransaction("INSERT INTO ITEM (ICODE, DESCR) VALUES ('W', 'written')");
     app.WriteTransaction("INSERT INTO ITEM (ICODE, DESCR)\r\nVALUES ('X', 'two')");
-    RunTransactionFile(app, ctx);
+    RunTransactionFile(app.BackupFolder(), *ctx);
     EXPECT_EQ(codes(), "W,X");
 }
 
 TEST_F(TransactionReplay, MissingFileRaises)
 {
-    EXPECT_THROW(RunTransactionFile(app, ctx), EInOutError);
+    EXPECT_THROW(RunTransactionFile(app.BackupFolder(), *ctx), EInOutError);
 }
 
 }  // namespace
