@@ -161,7 +161,11 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
 
 void TDPanel::FocusNextField(HookFieldPort* field, quint16 key, bool& handled, int tabNumber)
 {
-    TEdit1* current = field ? dynamic_cast<TEdit1*>(field->FieldControl()) : nullptr;
+    // The port shows the field's editor; the form knows the field behind it.
+    TDForm* form = Form();
+    TEdit1* current = form && field && form->CurrentEdit() && form->CurrentEdit()->Editor() == field->FieldControl()
+                          ? form->CurrentEdit()
+                          : nullptr;
     FocusNextField(current, key, handled, tabNumber);
 }
 

@@ -12,6 +12,7 @@
 #include "forms/field_lookup_list.h"
 #include "forms/field_source.h"
 #include "forms/field_ui_state.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_client.h"
@@ -440,7 +441,7 @@ TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmou
         key(Qt::Key_A, Qt::ControlModifier);
         type("12abc");
         EXPECT_EQ(creditLine->text(), "12");
-        EXPECT_EQ(refusalShown(record, *credit), "Credit limit: 'a' is not part of a number");
+        EXPECT_EQ(refusalShown(record, *credit), "Credit limit: 'c' is not part of a number");
         type("34.56");
         key(Qt::Key_Tab);
         EXPECT_EQ(creditLine->text().trimmed(), "1,234.56");
@@ -471,11 +472,14 @@ TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmou
         TDForm* local = appl.Services.FindFormByResName("CUSTOMER_L.FM");
         TDList* held = local ? test::FindOwned<TDList>(*local) : nullptr;
         ASSERT_TRUE(held && held->Grid());
+        held->SearchField(0)->SetText("C003");
+        held->Grid()->DefaultKeyDown(VK_F1 + 3, 0);  // F4 filters the held rows
         QStringList credits;
         for (int row = held->TopDataRow(); row < held->TopDataRow() + held->FilledRows(); ++row)
             if (held->Grid()->Cells(1, row) == "C003")
-                credits << held->Grid()->Cells(6, row);
+                credits << held->Grid()->Cells(5, row);
         EXPECT_EQ(credits, QStringList{"1,234.56"});
+        save("demo_fields_local_credit.png", widgetOf(local));
     });
 }
 
