@@ -101,11 +101,11 @@ TEdit1* namedField(TDForm& form, const QString& name)
 
 void fillItems(TEdit1& field, const Arguments& args, int first, int last)
 {
-    if (args.at(first).isEmpty())
-        field.DropDownItems.clear();
+    QStringList items = args.at(first).isEmpty() ? QStringList() : field.DropDownItems();
     for (int i = first; i <= last; ++i)
         if (!args.at(i).isEmpty())
-            field.DropDownItems << args.at(i);
+            items << args.at(i);
+    field.SetDropDownItems(items);
 }
 
 }  // namespace
@@ -217,16 +217,17 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
         TEdit1* field = top && rows ? namedField(*top, call.args.at(0)) : nullptr;
         if (!field)
             return;
-        field->DropDownItems.clear();
+        QStringList names;
         for (int i = 0; i < rows->fieldCount(); ++i)
-            field->DropDownItems << rows->field(i).fieldName();
+            names << rows->field(i).fieldName();
+        field->SetDropDownItems(names);
     });
     engine.commands().add(QStringLiteral("CbLoadFromTBL"), Takes(Text, Text), [&forms](CommandCall& call) {
         TDForm* top = forms.FindTopForm();
         TEdit1* field = top ? namedField(*top, call.args.at(0)) : nullptr;
         if (!field)
             return;
-        field->DropDownItems.clear();
+        field->SetDropDownItems({});
         TZThread* session = forms.Session();
         if (!session || !session->Application || !session->Application->Schema
             || !session->Application->Schema->FindTable(QStringLiteral("TBL")))
@@ -241,9 +242,10 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
             return;
         query.first();
         const QString lines = query.FieldByName(QStringLiteral("VALUES1")).asString();
-        field->DropDownItems = lines.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-        while (!field->DropDownItems.isEmpty() && field->DropDownItems.last().isEmpty())
-            field->DropDownItems.removeLast();
+        QStringList items = lines.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        while (!items.isEmpty() && items.last().isEmpty())
+            items.removeLast();
+        field->SetDropDownItems(items);
     });
 }
 

@@ -27,4 +27,11 @@ QString ColumnPattern(const QString& format)
     return format;
 }
 
+QString DefaultNumberPattern(int width, int decimals)
+{
+    // Built in one step: chained arguments would read the first number's digits as a
+    // place marker of their own (width 0 made "%0.%2n" and then "2.%2n").
+    return u'%' + QString::number(width) + u'.' + QString::number(decimals) + u'n';
+}
+
 }  // namespace zentra

@@ -12,5 +12,8 @@ bool IsProgressKind(const QString& format);
 // "=GetActiveVadod("FORMAT_VAL1")" stands for "%12.2n", ..."FORMAT_VAL2" for "%12.2f";
 // any other format is itself.
 QString ColumnPattern(const QString& format);
+// The pattern of a number column without a format: "%<width>.<decimals>n", the width
+// of its field (0, no padding, for a column without a size, such as SQLite's floats).
+QString DefaultNumberPattern(int width, int decimals);
 
 }  // namespace zentra

@@ -88,6 +88,7 @@ bool TDList::BeginCellEdit(int col, int row)
     const bool date = field && db::isDateType(field->dataType());
     m_inPlace->SetEditKind(date ? TEdType::etDate : TEdType::etEdit);
     m_inPlace->Source().FieldName = column.DataField;
+    m_inPlace->LCaption = column.Caption;  // what a refusal names the cell by
     m_inPlace->Source().FieldType = field ? quint8(field->dataType()) : quint8(field_type::String);
     if (TWinControl* editor = m_inPlace->Editor()) {
         editor->OnKeyDown = [this](TObject*, quint16& key, TShiftState) {
@@ -114,6 +115,11 @@ bool TDList::BeginCellEdit(int col, int row)
     m_inPlace->SetEditorText(m_grid->Cells(col, row));
     m_inPlace->SetEditorVisible(true);
     m_inPlace->FocusEditor();
+    // The cell's text is edited, not typed over from its start: the caret after it.
+    if (auto* editor = dynamic_cast<TEdit*>(m_inPlace->Editor())) {
+        editor->SetSelStart(int(editor->Text().size()));
+        editor->SetSelLength(0);
+    }
     return true;
 }
 
@@ -145,8 +151,9 @@ bool TDList::CommitCellEdit()
         m_editError = error;
         m_inPlace->SetRefusalReason(error);
         LogTrace(QStringLiteral("the list %1 kept the cell %2,%3: %4").arg(Name()).arg(col).arg(row).arg(error));
+        // Said as a field says it, naming the column.
         if (TDForm* form = Form())
-            form->ShowUserMessage(QStringLiteral("LIST_CELL_NOT_SAVED"), {error});
+            form->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), {m_inPlace->RefusalText()});
         return false;
     }
     m_editError.clear();

@@ -71,7 +71,7 @@ QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
         const double value = roundTo4(StrToFloatApp(text, 0));
         if (!pattern.isEmpty())
             return FormatNumberFmt(pattern, value, fs).trimmed();
-        return FormatNumber(QStringLiteral("%%1.%2n").arg(std::min(size, 20)).arg(c.Decimals), value, fs).trimmed();
+        return FormatNumber(DefaultNumberPattern(std::min(size, 20), c.Decimals), value, fs).trimmed();
     }
     if (type == db::FieldType::Date) {
         if (dayNumber == 0)

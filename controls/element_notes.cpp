@@ -5,6 +5,7 @@
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/field_format.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/canvas.h"
@@ -255,6 +256,15 @@ void TNoteFrame::PostNote()
     const QString text = m_memo->Lines()->Text();
     if (text.trimmed().isEmpty())
         return;
+    // A note is stored as the record's texts are, so it refuses what they refuse; the
+    // text stays for the user to correct.
+    if (const QString lost = CodePageRefusal(text); !lost.isEmpty()) {
+        m_memo->SetHint(lost);
+        if (auto* form = dynamic_cast<TDForm*>(Owner()))
+            form->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                  {TranslateText(s, QStringLiteral("Notes")) + QStringLiteral(": ") + lost});
+        return;
+    }
     try {
         AddRecordNote(*s, table, record, text);
     } catch (const std::exception& e) {

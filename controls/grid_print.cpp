@@ -1,5 +1,6 @@
 #include "controls/grid_print.h"
 
+#include "controls/cell_kinds.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/translations.h"
@@ -213,10 +214,9 @@ QString PrintedCellText(const QString& value, int typeCode, const QString& colum
         return value;
     // As a four-decimal amount, the way the list holds money.
     const double amount = RoundHalfEven(StrToFloatApp(value, 0, fs) * 10000.0) / 10000.0;
-    const QString pattern =
-        columnFormat.isEmpty()
-            ? QStringLiteral("%%1.%2n").arg(std::clamp(width, 0, 1000)).arg(std::clamp(decimals, 0, 18))
-            : columnFormat;
+    const QString pattern = columnFormat.isEmpty()
+                                ? DefaultNumberPattern(std::clamp(width, 0, 1000), std::clamp(decimals, 0, 18))
+                                : columnFormat;
     const QString text = FormatNumber(pattern, amount, fs);
     double shown = 0;
     if (TryStrToFloatApp(text.trimmed(), shown, fs) && shown == 0)

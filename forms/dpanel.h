@@ -95,7 +95,8 @@ public:
     // Focuses the field on the line `delta` lines away from `current`'s that shows the
     // same value; without one, the group's line keys page the records.
     void FocusFieldOnLine(quint16 key, bool& handled, int delta, TEdit1* current);
-    // Tab on the last field of the last line: the lines move up by one record.
+    // Tab on the last field of a line: the next line's first field; on the last line
+    // the lines move up by one record.
     void NextLineOnTab(bool& handled);
     // The wheel turned (negative: towards the user); false leaves it to the control.
     bool MouseWheelScroll(int wheelDelta);
@@ -114,6 +115,7 @@ private:
     void readChild(TRes& res, quint16 kind);
     void bindGroup();
     void addTitleBar();
+    TEdit1* lineEnd(int line, bool last);
 };
 
 }  // namespace zentra

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWidgetAction>
 
@@ -15,7 +16,10 @@ namespace zentra {
 namespace {
 
 // A line edit with a calendar behind a button; the text is the model's, so a blank
-// value is an empty line.
+// value is an empty line. A date must be read whole: the calendar's button sits only where
+// the longest date still fits before it (the calendar is then one click away on a wider
+// field), there is no clear button (the text is deleted as in any field), and a value not
+// being typed shows from its first character.
 class BlankDatePeer : public QtPeer {
 public:
     BlankDatePeer(TBlankDateEdit* edit, QWidget* parent)
@@ -25,16 +29,10 @@ public:
         QObject::connect(m_line, &QLineEdit::textEdited, m_context.get(), [this](const QString& text) {
             fromUser([&] { m_edit->TextFromPeer(text, m_line->cursorPosition()); });
         });
-        m_line->setClearButtonEnabled(true);
-        QObject::connect(m_line, &QLineEdit::textChanged, m_context.get(), [this](const QString& text) {
-            // The clear button empties the line without an edit signal.
-            if (!m_syncing && text.isEmpty() && !m_edit->Text().isEmpty())
-                fromUser([&] { m_edit->TextFromPeer(text, 0); });
-        });
         if (edit->EditKind() == TBlankDateEdit::Date) {
-            QAction* pick =
+            m_pick =
                 m_line->addAction(m_line->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-            QObject::connect(pick, &QAction::triggered, m_context.get(), [this] { popCalendar(); });
+            QObject::connect(m_pick, &QAction::triggered, m_context.get(), [this] { popCalendar(); });
         }
         syncAll();
     }
@@ -44,8 +42,11 @@ protected:
     {
         switch (what) {
         case TPeerChange::Text:
-            if (m_line->text() != m_edit->Text())
+            if (m_line->text() != m_edit->Text()) {
                 m_line->setText(m_edit->Text());
+                if (!m_line->hasFocus())
+                    m_line->setCursorPosition(0);
+            }
             break;
         case TPeerChange::State:
             m_line->setReadOnly(m_edit->ReadOnly());
@@ -54,9 +55,25 @@ protected:
             break;
         default: QtPeer::apply(what);
         }
+        if (what == TPeerChange::Bounds || what == TPeerChange::Font)
+            fitCalendarButton();
     }
 
 private:
+    // The room a whole date needs: the widest digit for each digit of the pattern's text.
+    void fitCalendarButton()
+    {
+        if (!m_pick)
+            return;
+        const QFontMetrics metrics(m_line->font());
+        const QString widest = FormatDateTime(m_edit->Pattern(), 2958465, AppFormatSettings())
+                                   .replace(QRegularExpression(QStringLiteral("\\d")), QStringLiteral("0"));
+        const int frame = m_line->hasFrame() ? 2 * m_line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        // The line edit's own margin each side of the text, and the button's square.
+        const int needed = metrics.horizontalAdvance(widest) + frame + 2 * 2 + m_line->height() + 4;
+        m_pick->setVisible(m_line->width() >= needed);
+    }
+
     void popCalendar()
     {
         if (m_edit->ReadOnly())
@@ -82,6 +99,7 @@ private:
 
     TBlankDateEdit* m_edit;
     QLineEdit* m_line;
+    QAction* m_pick = nullptr;
 };
 
 std::unique_ptr<TControlPeer> blankDatePeer(TControl* control, QWidget* parent)

@@ -75,6 +75,7 @@ TEdit1::~TEdit1()
     if (!Owner() || !Owner()->IsDestroying()) {
         freeDetached(m_editor.get());
         freeDetached(m_prompt.get());
+        freeDetached(m_refusalLabel.get());
     }
 }
 
@@ -111,7 +112,12 @@ void TEdit1::createEditor()
         editor = edit;
         break;
     }
-    case TEdType::etCombo: editor = new TComboBox(owner); break;
+    case TEdType::etCombo: {
+        auto* combo = new TComboBox(owner);
+        combo->Items()->SetList(m_dropDownItems);
+        editor = combo;
+        break;
+    }
     case TEdType::etCheck: {
         auto* check = new TCheckBox(owner);
         AlignmentCode = 2;
@@ -316,6 +322,18 @@ void TEdit1::SetEditorText(const QString& text)
     }
 }
 
+void TEdit1::SetDropDownItems(const QStringList& items)
+{
+    m_dropDownItems = items;
+    TComboBox* combo = ComboEditor();
+    if (!combo)
+        return;
+    // New choices leave the value the field shows as it was.
+    const QString text = combo->Text();
+    combo->Items()->SetList(items);
+    combo->SetText(text);
+}
+
 void TEdit1::SetReadOnly(bool on)
 {
     m_readOnly = on;
@@ -335,6 +353,48 @@ void TEdit1::SetRefusalReason(const QString& reason)
     m_refusal = reason;
     if (TControl* editor = m_editor.get())
         editor->SetHint(reason.isEmpty() ? Caption() : reason);
+    showRefusal();
+}
+
+QString TEdit1::Title() const
+{
+    if (m_prompt && !m_prompt->Caption().isEmpty())
+        return m_prompt->Caption();
+    if (!LCaption.isEmpty())
+        return LCaption;
+    return m_source.FieldName.isEmpty() ? Name() : m_source.FieldName;
+}
+
+QString TEdit1::RefusalText() const
+{
+    return m_refusal.isEmpty() ? QString() : Title() + QStringLiteral(": ") + m_refusal;
+}
+
+// The word stands just under the field, over what lies there, until the text is taken or
+// given back: a hint alone would wait for the mouse.
+void TEdit1::showRefusal()
+{
+    if (m_refusal.isEmpty()) {
+        if (m_refusalLabel)
+            m_refusalLabel->SetVisible(false);
+        return;
+    }
+    if (!m_refusalLabel) {
+        auto* label = new TLabel(Owner());
+        label->SetTag(-10);
+        label->SetTransparent(false);
+        label->SetAutoSize(true);
+        label->SetColor(clInfoBk);
+        label->Font()->SetColor(clRed);
+        m_refusalLabel = label;
+    }
+    TLabel* label = m_refusalLabel.get();
+    label->SetParent(Parent());
+    label->SetCaption(RefusalText());
+    label->SetLeft(Left());
+    label->SetTop(Top() + Height() + 1);
+    label->SetVisible(true);
+    label->BringToFront();
 }
 
 bool TEdit1::LeaveEditing()
@@ -383,6 +443,7 @@ void TEdit1::SetEditorVisible(bool show)
         if (TabNumber >= 0)
             if (TWinControl* focusable = Editor()) {
                 focusable->SetTabOrder(std::min(TabNumber, 32767));
+                focusable->SetTabStop(TabStopsHere());
                 if (Typ != TEdType::etMemo && Typ != TEdType::etCode)
                     focusable->SetEnabled(true);
                 SetTabStop(false);
@@ -505,6 +566,8 @@ TEdit1* TEdit1::CloneForLine(TEdit1& templ, int a, int gap)
 void TEdit1::SetParent(TWinControl* parent)
 {
     TCustomControl::SetParent(parent);
+    if (m_refusalLabel)
+        m_refusalLabel->SetParent(parent);
     if (m_editor)
         m_editor->SetParent(parent);
     if (m_prompt)

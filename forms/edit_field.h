@@ -78,8 +78,6 @@ public:
     qint32 CallPhone = 0, NowTime = 0, Hyperlink = 0, ExplainValue = 0, ExclZone = 0;
     QString Explanation;
     QString MultiSelectSep;
-    // The texts its drop-down offers, filled by scripts (CbLoad and its kin).
-    QStringList DropDownItems;
     // Appearance as the record keeps it.
     QString FontName;
     qint32 FontColor = 0, FontSize = 0, FontHeight = 0;
@@ -92,6 +90,11 @@ public:
     // The editor kind: a new kind frees the editor of the old one and makes its own; a
     // check box makes the field 15 x 15 and its value whole.
     void SetEditKind(TEdType kind);
+
+    // The texts its drop-down offers, filled by scripts (CbLoad and its kin); a combo
+    // editor offers them at once.
+    const QStringList& DropDownItems() const { return m_dropDownItems; }
+    void SetDropDownItems(const QStringList& items);
 
     // The raw value last shown ("Text"); the display text made of it (the panel's caption).
     const QString& ShownValue() const { return m_shown; }
@@ -116,6 +119,9 @@ public:
     void SetEnlarged(bool on);
     bool Enlarged() const { return m_enlarged; }
 
+    // Whether Tab stops at the field: a computed one is read, not typed into.
+    bool TabStopsHere() const { return TabNumber >= 0 && m_source.FunctionText.isEmpty(); }
+
     // The current kind's editor; Editor() is the one that takes the focus (none for a
     // picture).
     TControl* EditorControl() const { return m_editor.get(); }
@@ -134,8 +140,13 @@ public:
     // field's type the field keeps the focus, shows why (RefusalReason, also the editor's
     // hint) and nothing is stored but an empty value.
     bool LeaveEditing();
+    // A refusal also shows under the field as a word naming it ("Since: ...").
     const QString& RefusalReason() const { return m_refusal; }
     void SetRefusalReason(const QString& reason);
+    // The refusal as the user reads it under the field; empty when there is none.
+    QString RefusalText() const;
+    // The field's name for the user: its prompt as shown, else its column.
+    QString Title() const;
 
     // A binding with a "TBL List" makes the field a combo whose items are the lines of
     // that code's VALUES1 in the lookup table TBL (read through its index TBL_C).
@@ -164,17 +175,20 @@ private:
     void createEditor();
     void freeEditor();
     void placeEditor();
+    void showRefusal();
     void applyFont(TControl& control) const;
 
     TDSource m_source{*this};
     QString m_shown;
     QString m_editorValue;
     QString m_refusal;
+    QStringList m_dropDownItems;
     bool m_readOnly = false;
     bool m_editorCreated = false;
     bool m_enlarged = false;
     TRef<TControl> m_editor;
     TRef<TLabel> m_prompt;
+    TRef<TLabel> m_refusalLabel;
 };
 
 // The inspector's caption of an editor kind ("Edit" ... "Code Editor") and back (any

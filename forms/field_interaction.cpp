@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -162,6 +163,39 @@ void scrollIntoView(TEdit1& field)
         panel->ScrollHorzTo(panel->HOffset() + field.Left());
 }
 
+// A computed number without a column of its own reads as the amounts beside it do:
+// thousands grouped, the binding's decimals, to the right.
+void showAsAmount(TEdit1& field)
+{
+    field.Source().FieldType = ftype::Float;
+    field.AlignmentCode = 1;
+    if (TEdit* editor = field.LineEdit())
+        editor->SetAlignment(taRightJustify);
+}
+
+// A number field takes no letters: the key is refused as it is typed, and the field says
+// why, rather than the whole text at the end.
+void refuseLetterInNumber(TEdit1& field, QChar& key)
+{
+    const TDSource& source = field.Source();
+    if (!key.isLetter() || !field_type::IsNumber(source.FieldType) || source.LookupKind != 0
+        || !source.SelectionList.isEmpty() || !source.FunctionText.isEmpty())
+        return;
+    if (TDForm* form = FieldForm(field))
+        ++form->FieldUi().Beeps;
+    field.SetRefusalReason(QStringLiteral("'%1' is not part of a number").arg(key));
+    key = QChar();
+}
+
+// Whether the focus went into the field's open drop-down list (a click on its rows).
+bool focusInList(TFieldUiState& ui, TEdit1& field)
+{
+    TWinControl* list = ui.OpenList ? ui.OpenList->ListControl() : nullptr;
+    TCustomForm* window = field.Editor() ? field.Editor()->GetParentForm() : nullptr;
+    TWinControl* now = window ? window->ActiveControl() : nullptr;
+    return list && now && (now == list || list->ContainsControl(now));
+}
+
 // The current field for the application's message hook.
 class CurrentFieldPort final : public HookFieldPort {
 public:
@@ -205,6 +239,7 @@ void FieldEnter(TEdit1& field)
     if (!form)
         return;
     form->SetCurrentField(&field);
+    form->FieldUi().Entered = &field;
     if (FormRuntime* runtime = form->Runtime())
         if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
             runtime->SetCurrentPanel(panel);
@@ -220,9 +255,11 @@ void FieldEnter(TEdit1& field)
         source.Group->MoveBy(source.Group->TopLine() + source.LineNumber);
     }
     // A refused text stays in the editor for the user to correct: showing the binding's
-    // value would blank it, and a save would then store the blank.
-    if (field.RefusalReason().isEmpty())
-        showValue(form, field);
+    // value would blank it, and a save would then store the blank. What the field held
+    // when the user first came stays what Esc gives back.
+    if (!field.RefusalReason().isEmpty())
+        return;
+    showValue(form, field);
     if (TEdit* editor = field.LineEdit(); editor && field.Typ == TEdType::etEdit)
         editor->SelectAll();
     // What a dismissed list or a lookup left without a choice gives back.
@@ -237,11 +274,19 @@ void FieldExit(TEdit1& field)
     if (!form || form->Designing())
         return;
     TFieldUiState& ui = form->FieldUi();
+    // Only the field the user came into is left: the model may leave a field it had only
+    // begun to enter while a refused one takes the focus back.
+    if (ui.Entered.get() != &field)
+        return;
     TDSource& source = field.Source();
     field.SetEnlarged(false);
     const bool changed = field.EditorText() != ui.EnteredText;
     if (source.InListColumn)
         return;
+    if (ui.ListOpen() && ui.LookupField.get() == &field && !focusInList(ui, field)) {
+        // The list belongs to the field: leaving for anywhere but the list dismisses it.
+        CloseFieldList(*form, false);
+    }
     if (source.LookupKind == 1 || source.LookupKind == 2) {
         // A looked-up value changes through its list; what was typed without choosing a
         // row gives way to the record's own text again (an open list keeps it).
@@ -324,6 +369,22 @@ void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
         default: break;
         }
     }
+    // Esc takes back what was typed since the field was entered; a field as it was lets
+    // Esc go on to the form.
+    if (key == Esc && !refusesTyping(field) && field.EditorText() != ui.EnteredText) {
+        UndoFieldEdit(field);
+        handled = true;
+        return;
+    }
+    // F2 edits the text the field holds: the caret after it, typing goes on from there.
+    if (key == F2) {
+        if (TEdit* editor = dynamic_cast<TEdit*>(field.Editor())) {
+            editor->SetSelStart(int(editor->Text().size()));
+            editor->SetSelLength(0);
+            handled = true;
+        }
+        return;
+    }
     if (key == Tab || key == Enter || key == Esc || (key >= PageUp && key <= Down))
         return;
     if (refusesTyping(field)) {
@@ -393,6 +454,28 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         SearchOpenList(*form, pattern);
 }
 
+void UndoFieldEdit(TEdit1& field)
+{
+    TDForm* form = FieldForm(field);
+    if (!form)
+        return;
+    TFieldUiState& ui = form->FieldUi();
+    TDSource& source = field.Source();
+    field.SetRefusalReason(QString());
+    source.SetFieldText(ui.SavedValue);
+    source.SetShownText(ui.SavedShown);
+    showValue(form, field);
+    // A lookup shows its record's text; any other field the text it was entered with.
+    if (field.EditorText() != ui.EnteredText && source.LookupKind == 0)
+        field.SetEditorText(ui.EnteredText);
+    if (TEdit* editor = field.LineEdit())
+        editor->SelectAll();
+    // The form's change routine follows the text back, as it followed the typing.
+    Arguments arguments;
+    arguments[0] = field.EditorText();
+    form->FireFormEvent(changeEventName(field), 1, arguments);
+}
+
 void RunFieldFunction(TEdit1& field)
 {
     TDSource& source = field.Source();
@@ -423,6 +506,8 @@ void RunFieldFunction(TEdit1& field)
         } restore{form, before};
         form->Runtime()->Engine().EvaluateExpression(code, expression, false, result, form->Runtime()->Session(),
                                                      static_cast<TDForm*>(form), typeCode);
+        if (typeCode == 6 && !source.SchemaField)
+            showAsAmount(field);
         source.SetFieldText(result);
     } catch (...) {
         source.SetFieldText(QString());  // a failing expression leaves the field empty
@@ -498,11 +583,16 @@ void AttachFieldInteraction(TDForm& form)
             if (TEdit1* f = alive.get())
                 FieldExit(*f);
         };
-        if (TEdit* line = field->LineEdit())
+        if (TEdit* line = field->LineEdit()) {
             line->OnChange = [alive](TObject*) {
                 if (TEdit1* f = alive.get())
                     FieldChanged(*f);
             };
+            line->OnKeyPress = [alive](TObject*, QChar& key) {
+                if (TEdit1* f = alive.get())
+                    refuseLetterInNumber(*f, key);
+            };
+        }
     }
 }
 

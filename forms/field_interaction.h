@@ -23,7 +23,7 @@ struct TAppMessage;
 namespace field_keys {
 constexpr quint16 Backspace = 8, Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Esc = 27;
 constexpr quint16 PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40;
-constexpr quint16 Delete = 46;
+constexpr quint16 Delete = 46, F2 = 113;
 // Keys that do not edit: they neither mark the application edited nor append record lines.
 bool IsNonEditing(quint16 key);
 // Keys that end a search in the field's list.
@@ -45,8 +45,11 @@ void FieldExit(TEdit1& field);
 void FieldChanged(TEdit1& field);
 
 // Key-down filter: refuses typing into a disabled field, lets typed keys replace a
-// selection, and drives an open drop-down list (Up, Down, Enter chooses, Esc dismisses).
+// selection, drives an open drop-down list (Up, Down, Enter chooses, Esc dismisses), takes
+// back the field's edit on Esc and puts the caret after the text on F2.
 void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled);
+// The field shows again what it held when it was entered, its refusal gone.
+void UndoFieldEdit(TEdit1& field);
 // Key-release filter: counts keys, keeps a text within its column's width, copies the
 // text into the binding and searches the field's drop-down list.
 void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled);

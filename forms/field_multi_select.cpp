@@ -123,14 +123,14 @@ QStringList ScriptedMultiSelectItems(TEdit1& field)
     TDForm* form = FieldForm(field);
     if (!form)
         return {};
-    field.DropDownItems.clear();
+    field.SetDropDownItems({});
     form->SetCurrentField(&field);
     try {
         form->FireFormEvent(MultiSelectLoadEvent(field), 0, Arguments{});
     } catch (const std::exception& e) {
         LogError(e);
     }
-    return field.DropDownItems;
+    return field.DropDownItems();
 }
 
 std::vector<int> TickedByText(const QStringList& items, const QString& text, const QString& sep)

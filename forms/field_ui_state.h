@@ -62,6 +62,7 @@ struct TFieldUiState {
     // --- Typing ---
     int TypedKeys = 0, Backspaces = 0, OtherKeys = 0;
     int Beeps = 0;                        // refusals sounded (also sent to the desktop when it has one)
+    TRef<TEdit1> Entered;                 // the field entered last, whose entry texts these are
     QString EnteredText;                  // the current field's editor text when it was entered
     bool Showing = false;                 // the field's value is being put into its editor
     TRef<TEdit1> Computing;               // the computed field whose expression is being evaluated

@@ -460,8 +460,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     if (save && form->m_currentEdit && !form->m_currentEdit->Source().AcceptEdit()) {
         // The field being edited refuses its text: saving the rest would drop that change
         // silently, so the form stays open and the user learns why.
-        const QString text = QStringLiteral("The data of %1 was not saved: %2")
-                                 .arg(form->m_resName, form->m_currentEdit->RefusalReason());
+        const QString name = form->Caption().isEmpty() ? form->m_resName : form->Caption();
+        const QString text =
+            QStringLiteral("The changes to %1 were not saved. %2").arg(name, form->m_currentEdit->RefusalText());
         LogNotice(text);
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return false;

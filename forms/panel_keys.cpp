@@ -161,7 +161,11 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
 
 void TDPanel::FocusNextField(HookFieldPort* field, quint16 key, bool& handled, int tabNumber)
 {
-    TEdit1* current = field ? dynamic_cast<TEdit1*>(field->FieldControl()) : nullptr;
+    // The port shows the field's editor; the form knows the field behind it.
+    TDForm* form = Form();
+    TEdit1* current = form && field && form->CurrentEdit() && form->CurrentEdit()->Editor() == field->FieldControl()
+                          ? form->CurrentEdit()
+                          : nullptr;
     FocusNextField(current, key, handled, tabNumber);
 }
 
@@ -187,6 +191,11 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         if (auto* field = dynamic_cast<TEdit1*>(child)) {
             if (field->TabNumber != target)
                 continue;
+            if (!field->TabStopsHere() && current && target != current->TabNumber) {
+                // A field Tab passes by (a computed one): the next in the same direction.
+                FocusNextField(current, key, handled, target + (target < current->TabNumber ? -1 : 1));
+                return;
+            }
             try {
                 if (!form || !form->FocusField(*field))
                     handled = false;
@@ -262,12 +271,37 @@ void TDPanel::FocusFieldOnLine(quint16 key, bool& handled, int delta, TEdit1* cu
     handled = true;
 }
 
+// The field of `line` that Tab reaches first (lowest) or last (highest).
+TEdit1* TDPanel::lineEnd(int line, bool last)
+{
+    TEdit1* end = nullptr;
+    for (TEdit1* field : Fields())
+        if (field->Source().LineNumber == line && field->TabStopsHere() && field->Editor()
+            && (!end || (last == (field->TabNumber > end->TabNumber))))
+            end = field;
+    return end;
+}
+
 void TDPanel::NextLineOnTab(bool& handled)
 {
     handled = false;
     TDForm* form = Form();
     TEdit1* current = form ? form->CurrentEdit() : nullptr;
-    if (!current || !Group || current->Source().LineNumber != Group->MaxLine() || current->TabNumber != LastTabNumber)
+    if (!current || !Group)
+        return;
+    const int line = current->Source().LineNumber;
+    // From a line's last field Tab goes on to the next line's first, as the eye reads.
+    if (line >= 0 && line < Group->MaxLine() && current == lineEnd(line, true)) {
+        if (TEdit1* next = lineEnd(line + 1, false)) {
+            try {
+                handled = form->FocusField(*next);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        }
+        return;
+    }
+    if (line != Group->MaxLine() || current->TabNumber != LastTabNumber)
         return;
     const int oldTop = Group->TopLine();
     Group->SetTopLine(oldTop + 1);

@@ -142,23 +142,23 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
         panel = form->FirstGroupPanel();
     HookFieldPort* field = form->CurrentField();
 
-    if (active) {
-        if (HookPanelPort* selection = form->OpenSelectionList()) {
-            panel = selection;
-            if (m.Kind == TAppMessageKind::MouseDblClick && m.Button == mbLeft && selection->GroupList()) {
-                selection->GroupList()->PrepareCellEditor();
-                handled = true;
-                return;
-            }
-        } else {
-            panel = currentPanel();
-            if (auto* parent = dynamic_cast<HookPanelPort*>(active->Parent())) {
-                panel = parent;
-                HookListPort* list = parent->GroupList();
-                if (parent->GroupMode() == hook_mode::BrowseEdit && parent->GroupShowType() == 1 && list
-                    && list->CellEditor() != field)
-                    list->PrepareCellEditor();
-            }
+    // An open selection list takes the keys even where the form's window keeps no active
+    // control of its own (a form docked in the main window).
+    if (HookPanelPort* selection = form->OpenSelectionList()) {
+        panel = selection;
+        if (m.Kind == TAppMessageKind::MouseDblClick && m.Button == mbLeft && selection->GroupList()) {
+            selection->GroupList()->PrepareCellEditor();
+            handled = true;
+            return;
+        }
+    } else if (active) {
+        panel = currentPanel();
+        if (auto* parent = dynamic_cast<HookPanelPort*>(active->Parent())) {
+            panel = parent;
+            HookListPort* list = parent->GroupList();
+            if (parent->GroupMode() == hook_mode::BrowseEdit && parent->GroupShowType() == 1 && list
+                && list->CellEditor() != field)
+                list->PrepareCellEditor();
         }
     }
 

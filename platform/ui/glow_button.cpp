@@ -130,6 +130,27 @@ void TGlowButton::Paint(TCanvas& canvas)
             text.Left = where.right() + 4;
     }
     paint::Caption(canvas, Caption(), text, dtCenter, Enabled() ? Font()->Color() : clGrayText);
+    // Whoever works by keyboard sees which button Enter or Space would press.
+    if (Focused() && canvas.Painter() && r.Width() > 8 && r.Height() > 8) {
+        QPainter* painter = canvas.Painter();
+        painter->save();
+        painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(r.Left + 3, r.Top + 3, r.Width() - 7, r.Height() - 7));
+        painter->restore();
+    }
+}
+
+void TGlowButton::DoEnter()
+{
+    TButton::DoEnter();
+    Invalidate();
+}
+
+void TGlowButton::DoExit()
+{
+    TButton::DoExit();
+    Invalidate();
 }
 
 }  // namespace zentra

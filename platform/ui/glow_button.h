@@ -102,6 +102,9 @@ public:
     // A press on the split arrow part opens the menu; elsewhere the button shows pressed.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // The focus frame follows the focus.
+    void DoEnter() override;
+    void DoExit() override;
 
 private:
     TGlowButtonAppearance m_appearance;

@@ -184,8 +184,12 @@ QtPeer::~QtPeer()
 
 void QtPeer::SetFocus()
 {
-    if (m_widget && !m_widget->hasFocus())
-        m_widget->setFocus(Qt::OtherFocusReason);
+    if (!m_widget || m_widget->hasFocus())
+        return;
+    // The model moves the focus for keys (Tab, Enter, the arrows between fields): the
+    // window then shows focus frames as it does after Tab in the widgets themselves.
+    m_widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    m_widget->setFocus(Qt::OtherFocusReason);
 }
 
 void QtPeer::syncAll()
@@ -545,10 +549,23 @@ TShiftState shiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons = Qt::NoBu
     return s;
 }
 
+// A letter of the Greek layout comes as the key it sits on, as the Latin letter's key
+// (a Greek user's typing searches and edits like anyone's). Indexed from capital alpha.
+quint16 greekLetterKey(int key)
+{
+    static constexpr char kLatinKeys[] = "ABGDEZHUIKLMNJOPR STYFXCV";  // Α … Ω, no capital final sigma
+    const int index = key - 0x391;
+    if (index < 0 || index >= int(sizeof kLatinKeys) - 1 || kLatinKeys[index] == ' ')
+        return 0;
+    return quint16(kLatinKeys[index]);
+}
+
 quint16 vkOf(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return quint16(key);
+    if (const quint16 greek = greekLetterKey(key))
+        return greek;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return quint16(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
@@ -646,6 +663,11 @@ public:
         default: return false;
         }
         if (m_bypass || !obj->isWidgetType())
+            return false;
+        // A pop-up's keys are its own: Enter in a combo's open list chooses, rather than
+        // stepping to the next field as Enter in the combo would.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            && static_cast<QWidget*>(obj)->window()->windowType() == Qt::Popup)
             return false;
         // Key and mouse events climb to parent widgets; the model sees each once.
         if (climbing(obj, static_cast<QInputEvent*>(event)))

@@ -141,9 +141,9 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(active->Typ, TEdType::etCheck);
         EXPECT_EQ(since->Typ, TEdType::etDate);
         EXPECT_EQ(notes->Typ, TEdType::etMemo);
-        EXPECT_EQ(kind->DropDownItems, (QStringList{"Retail", "Wholesale", "Public sector"}));
+        EXPECT_EQ(kind->DropDownItems(), (QStringList{"Retail", "Wholesale", "Public sector"}));
         // The computed field shows the sum of the customer's orders (one of 374).
-        EXPECT_EQ(total->EditorText().trimmed(), "374");
+        EXPECT_EQ(total->EditorText().trimmed(), "374,00");
 
         // Enter steps to the next field by tab number.
         record->FocusField(*code);

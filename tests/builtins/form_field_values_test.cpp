@@ -223,13 +223,13 @@ TEST_F(FormFieldValues, ScriptsFillTheItemListsOfFields)
     TEdit1* city = form->FindFieldEdit(QStringLiteral("CITY"));
     auto run = [&](const QString& line) { engine->RunCommandText(line, static_cast<TDForm*>(form), ctx); };
     run(QStringLiteral("call CbLoad(\"CITY\", \"Athens\", \"\", \"Patras\")"));
-    EXPECT_EQ(city->DropDownItems, (QStringList{"Athens", "Patras"}));
+    EXPECT_EQ(city->DropDownItems(), (QStringList{"Athens", "Patras"}));
     run(QStringLiteral("call CbLoad(\"CITY\", \"Volos\")"));  // appends
-    EXPECT_EQ(city->DropDownItems, (QStringList{"Athens", "Patras", "Volos"}));
+    EXPECT_EQ(city->DropDownItems(), (QStringList{"Athens", "Patras", "Volos"}));
     run(QStringLiteral("call CbLoad(\"CITY\", \"\", \"Larisa\")"));  // an empty first value starts over
-    EXPECT_EQ(city->DropDownItems, QStringList{"Larisa"});
+    EXPECT_EQ(city->DropDownItems(), QStringList{"Larisa"});
     run(QStringLiteral("call CbLoad(\"CITY\")"));
-    EXPECT_TRUE(city->DropDownItems.isEmpty());
+    EXPECT_TRUE(city->DropDownItems().isEmpty());
     run(QStringLiteral("call CbLoad(\"NO_SUCH\", \"x\")"));  // nothing matches: nothing happens
 }
 

@@ -135,6 +135,7 @@ void addLists(TDForm& form, FormRuntime& runtime, const QJsonArray& groups)
             column.Width = c.value(QStringLiteral("width")).toInt(100);
             column.Format = c.value(QStringLiteral("format")).toString();
             column.Alignment = quint8(c.value(QStringLiteral("alignment")).toInt());
+            column.Decimals = c.value(QStringLiteral("decimals")).toInt();
             list->Desc.Columns.push_back(column);
         }
     }
