@@ -5,6 +5,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # members carry default initializers), which -Wmissing-field-initializers flags.
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endif()
+# In a unity batch each source is an included file, and GCC takes a class with a base or member
+# of a file-local type (a test fixture in an anonymous namespace) for one declared in a header
+# (-Wsubobject-linkage). The builds without batches still check the headers.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 # A hundred test executables each link most of the static libraries: GNU ld spends about
 # three times lld's CPU on each, which a two-core CI machine feels. Empty: the compiler's
