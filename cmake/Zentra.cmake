@@ -5,6 +5,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # members carry default initializers), which -Wmissing-field-initializers flags.
   add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endif()
+# In a unity batch each source is an included file, and GCC takes a class with a base or member
+# of a file-local type (a test fixture in an anonymous namespace) for one declared in a header
+# (-Wsubobject-linkage). The builds without batches still check the headers.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+# A hundred test executables each link most of the static libraries: GNU ld spends about
+# three times lld's CPU on each, which a two-core CI machine feels. Empty: the compiler's
+# default linker.
+set(ZENTRA_LINKER "" CACHE STRING "Linker the compiler driver links with (-fuse-ld=NAME: lld, gold, bfd), empty for its default")
+if(ZENTRA_LINKER)
+  add_link_options(-fuse-ld=${ZENTRA_LINKER})
+endif()
 
 # With libFuzzer every library is instrumented for coverage, so the fuzzer sees into the
 # code under test and not only into the entry point.
@@ -27,6 +41,14 @@ function(zentra_precompile_headers target)
   if(ZENTRA_PRECOMPILE_HEADERS)
     target_precompile_headers(${target} PRIVATE ${ZENTRA_COMMON_HEADERS} ${ARGN})
   endif()
+endfunction()
+
+# zentra_compile_alone(SOURCES ...)
+# Unity builds (the ci preset) compile a target's sources in batches of eight, each batch one
+# translation unit: a file whose file-local helpers share a name with those of another file
+# of its target is compiled on its own instead. Paths are relative to the calling folder.
+function(zentra_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Adds each listed folder that has a CMakeLists.txt, so a layer appears in the build

@@ -1,6 +1,7 @@
 #include "tests/builtins/builtins_fixture.h"
 
 #include "builtins/register_builtins.h"
+#include "builtins/table_event_scripts.h"
 #include "storage/table_builtins.h"
 
 namespace zentra::test {
@@ -23,6 +24,9 @@ void BuiltinsFixture::SetUp()
 void BuiltinsFixture::TearDown()
 {
     procedure.reset();
+    // A test that wired the application's script services left the table events bound to
+    // this engine: a later test's table would call into the engine freed here.
+    UnregisterTableEventScripts();
     engine.reset();
     host.reset();
     RunState() = ScriptRunState{};
