@@ -1,4 +1,5 @@
 #include "forms/form_runtime.h"
+#include "forms/record_menu.h"
 
 #include "core/appl.h"
 #include "core/menu_click.h"
@@ -390,6 +391,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         }
     if (FormMenus)
         FormMenus(form);
+    AddRecordMenu(form);
     if (request.Modal) {
         try {
             form.ShowModal();

@@ -60,6 +60,20 @@ bool UiSuppressed(const TDPanel& panel)
 
 void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
 {
+    // Record lines: Insert or Ctrl+N adds a line, Ctrl+Delete deletes the focused one
+    // (Delete alone edits the field's text).
+    if (!handled && m.Kind == TAppMessageKind::KeyDown && !Held(m, ssShift) && !Held(m, ssAlt) && EditsLines()) {
+        const bool ctrl = Held(m, ssCtrl);
+        if ((m.Key == VK_INSERT && !ctrl) || (m.Key == 'N' && ctrl)) {
+            handled = AddLine();
+            return;
+        }
+        if (m.Key == VK_DELETE && ctrl) {
+            DeleteLine();
+            handled = true;
+            return;
+        }
+    }
     if (handled || Held(m, ssShift) || Held(m, ssCtrl) || !Group)
         return;
     TDForm* form = Form();
