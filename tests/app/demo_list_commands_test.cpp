@@ -19,6 +19,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
@@ -108,12 +109,36 @@ void clickMenuItemWhenShown(const QString& caption, bool& clicked)
             return;
         for (QAction* action : menu->actions())
             if (action->text().startsWith(caption)) {
-                clickAt(menu, menu->actionGeometry(action).center());
+                // The item highlighted, then Enter, as the keyboard does.
+                menu->setActiveAction(action);
+                sendKey(menu, Qt::Key_Return);
                 clicked = true;
                 return;
             }
         menu->close();
     });
+}
+
+// Once a window of that class shows (a modal one runs its own loop), `act` works it.
+template <class Window>
+void whenShown(std::function<void(Window&)> act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* window = dynamic_cast<Window*>(Screen()->Forms(i)); window && window->Visible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(*window);
+                return;
+            }
+        if (++*tries > 250) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
 }
 
 QStringList shownColumn(TDList& list, int col)
@@ -165,7 +190,6 @@ TDList* openList(TDAppl& appl, const QString& file, const QString& caption, cons
                             *appl.MainContext, nullptr);
     TDForm* form = appl.Services.FindFormByResName(file);
     TDList* list = form ? FirstDataList(*form) : nullptr;
-    fprintf(stderr, "form %p list %p grid %p peer %p mainform %p\n", (void*)form, (void*)list, list ? (void*)list->Grid() : nullptr, list && list->Grid() ? (void*)list->Grid()->Peer() : nullptr, (void*)appl.MainForm.get());
     return list && list->Grid() && widgetOf(list->Grid()) ? list : nullptr;
 }
 
@@ -259,28 +283,23 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         QStringList offered;
         QString title;
         bool buttonsBelow = false, okFirst = false;
-        ui::SetModalHandler([&](TCustomForm* form) {
-            auto* dialog = dynamic_cast<TListFilterDialog*>(form);
-            if (!dialog)
-                return mrCancel;
-            title = dialog->Caption();
-            offered = dialog->List()->Items()->List();
-            const TControl* buttons = dialog->OkButton()->Parent();
-            buttonsBelow = buttons->Top() >= dialog->List()->Top() + dialog->List()->Height();
-            okFirst = dialog->OkButton()->Left() < dialog->CancelButton()->Left();
-            EXPECT_TRUE(dialog->RenderImage().save(test::outputFolder() + "/demo_list_filter_dialog_values.png"));
-            auto* box = qobject_cast<QListWidget*>(widgetOf(dialog->List()));
+        whenShown<TListFilterDialog>([&](TListFilterDialog& dialog) {
+            title = dialog.Caption();
+            offered = dialog.List()->Items()->List();
+            const TControl* buttons = dialog.OkButton()->Parent();
+            buttonsBelow = buttons->Top() >= dialog.List()->Top() + dialog.List()->Height();
+            okFirst = dialog.OkButton()->Left() < dialog.CancelButton()->Left();
+            auto* box = qobject_cast<QListWidget*>(widgetOf(dialog.List()));
             const int cork = int(offered.indexOf("Cork"));
             if (box && cork > 0) {
                 box->scrollToItem(box->item(cork));
                 clickAt(box->viewport(), box->visualItemRect(box->item(cork)).center());
             }
-            clickAt(widgetOf(dialog->OkButton()), {10, 10});
-            return dialog->ModalResult();
+            EXPECT_TRUE(dialog.RenderImage().save(test::outputFolder() + "/demo_list_filter_dialog_values.png"));
+            clickAt(widgetOf(dialog.OkButton()), {10, 10});
         });
         clickAt(w, cellCentre(grid, 3, list->TopDataRow()));
         sendKey(w, Qt::Key_F3);
-        ui::SetModalHandler({});
         EXPECT_EQ(title, "Filter: City");
         EXPECT_EQ(offered.value(0), "(All)");
         EXPECT_EQ(offered.size() - 1,
