@@ -77,6 +77,14 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     }
 }
 
+// Ctrl+S in a field of the form: the save runs once the key is done with.
+void saveByKeys(TEdit1* field)
+{
+    sendKey(field ? widgetOf(field->Editor()) : nullptr, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void typeText(QWidget* w, const QString& text)
 {
     for (QChar c : text)
@@ -318,6 +326,120 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         EXPECT_TRUE(clicked);
         EXPECT_EQ(list->Rows()->recordCount(), total);
         EXPECT_FALSE(list->FilterOn());
+        EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
+    });
+}
+
+
+TEdit1* fieldOf(TDForm& form, const QString& name, int line = -1)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().FieldName == name && field->Source().LineNumber == line)
+            return field;
+    return nullptr;
+}
+
+QWidget* editorOf(TEdit1* field)
+{
+    return field ? widgetOf(field->Editor()) : nullptr;
+}
+
+// Types `text` into the field as a user would: the field gets the focus, its editor the text.
+void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    form.FocusField(field);
+    field.Editor()->SetText(text);
+}
+
+TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
+{
+    RunDemo("Demo-Records-Pw", [](TDAppl& appl, DemoRun& run) {
+        const auto value = [&run](const QString& sql) { return test::DemoDatabaseValue(run.database, sql); };
+        TDList* list = openList(appl, "CUSTOMER_B.FM", "Customers", "WORK.CUSTOMER");
+        ASSERT_NE(list, nullptr);
+        TListGrid& grid = *list->Grid();
+        QWidget* w = widgetOf(&grid);
+
+        // Sorted by name, the third row current, Enter opens its record.
+        clickAt(w, cellCentre(grid, 2, 0));
+        ASSERT_EQ(list->Desc.Columns[1].SortState, 1);
+        clickAt(w, cellCentre(grid, 2, list->TopDataRow() + 2));
+        const QString key = list->KeyOfRow(list->CursorRow());
+        const QString name = grid.Cells(2, list->CursorRow());
+        ASSERT_FALSE(key.isEmpty());
+        sendKey(w, Qt::Key_Return);
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(fieldOf(*record, "NAME")->EditorText(), name);
+
+        // Insert in an order line adds a line, focused; Ctrl+S saves and closes.
+        TEdit1* firstOrder = fieldOf(*record, "ORDER_NO", 0);
+        ASSERT_NE(firstOrder, nullptr);
+        record->FocusField(*firstOrder);
+        sendKey(editorOf(firstOrder), Qt::Key_Insert);
+        TEdit1* added = record->CurrentEdit();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Source().FieldName, "ORDER_NO");
+        EXPECT_EQ(added->EditorText(), "");
+        const int addedLine = added->Source().LineNumber;
+        typeInto(*record, *added, "ORD-NEW");
+        typeInto(*record, *fieldOf(*record, "TOTAL", addedLine), "99");
+        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_order_line_added.png"));
+        saveByKeys(fieldOf(*record, "TOTAL", addedLine));
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "Ctrl+S saves and closes";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW' AND CUSTOMER = %1")
+                            .arg(key)),
+                  "1");
+        // The list kept its sort and its current record.
+        EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
+        EXPECT_EQ(list->KeyOfRow(list->CursorRow()), key);
+        const QStringList names = shownColumn(*list, 2);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        })) << names.join(", ").toStdString();
+
+        // Ctrl+Delete on the new line, confirmed, and the save deletes it.
+        sendKey(w, Qt::Key_Return);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        TEdit1* newOrder = nullptr;
+        for (TEdit1* field : record->DataFields())
+            if (field->Source().FieldName == "ORDER_NO" && field->EditorText() == "ORD-NEW")
+                newOrder = field;
+        ASSERT_NE(newOrder, nullptr);
+        record->FocusField(*newOrder);
+        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        sendKey(editorOf(newOrder), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(run.user->asked.contains("QUESTION_TO_PROCEED_DELETION"));
+        for (TEdit1* field : record->DataFields())
+            EXPECT_NE(field->EditorText(), "ORD-NEW");
+        saveByKeys(record->CurrentEdit());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW'"), "0");
+
+        // Insert on the list: a new customer in its record form, saved by Ctrl+S.
+        sendKey(w, Qt::Key_Insert);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Mode(), TTask::ptAppend);
+        typeInto(*record, *fieldOf(*record, "CODE"), "C99999");
+        typeInto(*record, *fieldOf(*record, "NAME"), "Zeta Newcomer");
+        saveByKeys(fieldOf(*record, "NAME"));
+        EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CODE = 'C99999'"), "Zeta Newcomer");
+
+        // Found by its code and deleted by Delete, once confirmed; a "no" keeps it.
+        auto* codeField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(0)));
+        ASSERT_NE(codeField, nullptr);
+        typeText(codeField, "C99999");
+        sendKey(codeField, Qt::Key_Return);
+        ASSERT_EQ(list->Rows()->recordCount(), 1);
+        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
+        run.user->yesTo.clear();
+        sendKey(w, Qt::Key_Delete);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "1");
+        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        sendKey(w, Qt::Key_Delete);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "0");
+        EXPECT_EQ(list->Rows()->recordCount(), 0);
         EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
     });
 }
