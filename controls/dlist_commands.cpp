@@ -54,8 +54,10 @@ void TDList::OpenCurrentRecord()
     if (!BrowsesRecords() || !form || !RowHoldsRecord(m_cursorRow))
         return;
     // A form that says what opening a row means (its double-click events) is asked first.
-    if (form->HasFormEvent(QStringLiteral("Lst_DblClick")) || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))) {
-        FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_cursorRow, m_grid->Cells(m_grid->Col(), m_cursorRow));
+    if (form->HasFormEvent(QStringLiteral("Lst_DblClick"))
+        || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))) {
+        FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_cursorRow,
+                       m_grid->Cells(m_grid->Col(), m_cursorRow));
         return;
     }
     const QString file = recordFormOf(*group);

@@ -121,8 +121,7 @@ void TListFilterDialog::SetBounds(int left, int top, int width, int height)
     placeButtons();
 }
 
-bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field, const QStringList& values,
-                             const QString& allText)
+bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field, const QStringList& values, const QString& allText)
 {
     const db::Field* f = rows.findField(field);
     if (!f)

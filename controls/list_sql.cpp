@@ -97,7 +97,8 @@ Statement Delete(const Target& target, const QString& key)
 {
     const TSTable& table = checkedTable(target.schema, target.table);
     Statement s;
-    s.lines << QStringLiteral("DELETE FROM %1 WHERE (%2 = ?)").arg(sql::Bracketed(table.name), CheckedField(table, target.key));
+    s.lines << QStringLiteral("DELETE FROM %1 WHERE (%2 = ?)")
+                   .arg(sql::Bracketed(table.name), CheckedField(table, target.key));
     s.params << key;
     return s;
 }

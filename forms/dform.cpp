@@ -139,14 +139,19 @@ TDataPanel* TDForm::Group(int index)
     return index >= 0 && index < int(m_dataGroups.size()) ? m_dataGroups[std::size_t(index)] : nullptr;
 }
 
+bool TDForm::HasUnsavedChanges() const
+{
+    const bool recordMode = m_task == TTask::ptEdit || m_task == TTask::ptAppend || m_task == TTask::ptBrowseEdit;
+    if (!recordMode || !m_modified || m_dataGroups.empty() || m_dataGroups.front()->TableCount() == 0)
+        return false;
+    const QString table = m_dataGroups.front()->Table.toUpper();
+    return !table.isEmpty() && table != u"PARAMV" && table != u"OV_PARAM";
+}
+
 bool TDForm::ConfirmClose()
 {
     try {
-        const bool recordMode = m_task == TTask::ptEdit || m_task == TTask::ptAppend || m_task == TTask::ptBrowseEdit;
-        if (!recordMode || !m_modified || m_dataGroups.empty() || m_dataGroups.front()->TableCount() == 0)
-            return true;
-        const QString table = m_dataGroups.front()->Table.toUpper();
-        if (table.isEmpty() || table == u"PARAMV" || table == u"OV_PARAM")
+        if (!HasUnsavedChanges())
             return true;
         const bool yes = UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"),
                                             {}, QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));

@@ -4,13 +4,13 @@
 // editing group's lines take new records and lose deleted ones, by keys and the panel's
 // right-click menu.
 
+#include "core/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_records.h"
-#include "core/user_interaction.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/menus.h"
@@ -62,7 +62,8 @@ TEdit1* firstFieldOn(const std::vector<TEdit1*>& fields, int line)
 {
     TEdit1* first = nullptr;
     for (TEdit1* field : fields)
-        if (field->Source().LineNumber == line && field->TabNumber >= 0 && (!first || field->TabNumber < first->TabNumber))
+        if (field->Source().LineNumber == line && field->TabNumber >= 0
+            && (!first || field->TabNumber < first->TabNumber))
             first = field;
     return first;
 }
@@ -80,8 +81,7 @@ std::vector<TEdit1*> TDPanel::Fields()
 
 bool TDPanel::EditsLines() const
 {
-    return Group && Group->Task == TTask::ptBrowseEdit && Group->DisplayType == 0 && Group->OfflineRows()
-           && !List;
+    return Group && Group->Task == TTask::ptBrowseEdit && Group->DisplayType == 0 && Group->OfflineRows() && !List;
 }
 
 // The lines' right-click menu; its keys work wherever a field of the lines has the focus.

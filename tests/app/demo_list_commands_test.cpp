@@ -194,8 +194,9 @@ void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>&
 
 TDList* openList(TDAppl& appl, const QString& file, const QString& caption, const QString& table)
 {
-    appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1;CP=%2\",\"%3\")").arg(file, caption, table),
-                            *appl.MainContext, nullptr);
+    appl.Services.RunScript(
+        QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1;CP=%2\",\"%3\")").arg(file, caption, table),
+        *appl.MainContext, nullptr);
     TDForm* form = appl.Services.FindFormByResName(file);
     TDList* list = form ? FirstDataList(*form) : nullptr;
     return list && list->Grid() && widgetOf(list->Grid()) ? list : nullptr;
@@ -208,8 +209,8 @@ TEST(DemoListCommands, TheCategoryTreeFoldsByPlusMinusAndItsExpanders)
         ASSERT_TRUE(tree && tree->IsTree());
         TListGrid& grid = *tree->Grid();
         QWidget* w = widgetOf(&grid);
-        const QStringList all{"Ποτά",          "Coffee", "Espresso", "Τσάι",  "Food", "Bakery",
-                              "Γαλακτοκομικά", "Office", "Paper",    "Printer paper"};
+        const QStringList all{"Ποτά",   "Coffee",        "Espresso", "Τσάι",  "Food",
+                              "Bakery", "Γαλακτοκομικά", "Office",   "Paper", "Printer paper"};
         const QStringList drinksFolded{"Ποτά", "Food", "Bakery", "Γαλακτοκομικά", "Office", "Paper", "Printer paper"};
         ASSERT_EQ(shownColumn(*tree, 1), all);
         const int top = tree->TopDataRow();
@@ -326,10 +327,26 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         EXPECT_TRUE(clicked);
         EXPECT_EQ(list->Rows()->recordCount(), total);
         EXPECT_FALSE(list->FilterOn());
+
+        // A record closed by its Close button with an edit offers to save it.
+        ShowAllBy(list);
+        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
+        sendKey(w, Qt::Key_Return);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        const QString opened = record->DataGroups()[0]->GetFieldText("CODE");
+        typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
+        record->FocusField(*fieldOf(*record, "NAME"));
+        run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
+        run.user->asked.clear();
+        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent("CloseButton"))), {5, 5});
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
+        EXPECT_EQ(value(QStringLiteral("SELECT PHONE FROM CUSTOMER WHERE CODE = '%1'").arg(opened)), "210 555 0000");
         EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
     });
 }
-
 
 TEdit1* fieldOf(TDForm& form, const QString& name, int line = -1)
 {
@@ -342,6 +359,15 @@ TEdit1* fieldOf(TDForm& form, const QString& name, int line = -1)
 QWidget* editorOf(TEdit1* field)
 {
     return field ? widgetOf(field->Editor()) : nullptr;
+}
+
+// "Show All" from the list's right-click menu.
+void ShowAllBy(TDList* list)
+{
+    bool clicked = false;
+    clickMenuItemWhenShown("Show All", clicked);
+    clickAt(widgetOf(list->Grid()), cellCentre(*list->Grid(), 1, list->TopDataRow()), Qt::RightButton);
+    EXPECT_TRUE(clicked);
 }
 
 // Types `text` into the field as a user would: the field gets the focus, its editor the text.
@@ -387,9 +413,9 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_order_line_added.png"));
         saveByKeys(fieldOf(*record, "TOTAL", addedLine));
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "Ctrl+S saves and closes";
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW' AND CUSTOMER = %1")
-                            .arg(key)),
-                  "1");
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW' AND CUSTOMER = %1").arg(key)),
+            "1");
         // The list kept its sort and its current record.
         EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
         EXPECT_EQ(list->KeyOfRow(list->CursorRow()), key);
@@ -440,6 +466,23 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         sendKey(w, Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "0");
         EXPECT_EQ(list->Rows()->recordCount(), 0);
+
+        // A record closed by its Close button with an edit offers to save it.
+        ShowAllBy(list);
+        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
+        sendKey(w, Qt::Key_Return);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        const QString opened = record->DataGroups()[0]->GetFieldText("CODE");
+        typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
+        record->FocusField(*fieldOf(*record, "NAME"));
+        run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
+        run.user->asked.clear();
+        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent("CloseButton"))), {5, 5});
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
+        EXPECT_EQ(value(QStringLiteral("SELECT PHONE FROM CUSTOMER WHERE CODE = '%1'").arg(opened)), "210 555 0000");
         EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
     });
 }

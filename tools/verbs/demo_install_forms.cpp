@@ -215,8 +215,8 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         TWinControl* parent = &form;
         if (e.contains(QStringLiteral("group"))) {
             const int group = e.value(QStringLiteral("group")).toInt();
-            TDataPanel* data = group >= 0 && group < int(form.DataGroups().size()) ? form.DataGroups()[size_t(group)]
-                                                                                    : nullptr;
+            TDataPanel* data =
+                group >= 0 && group < int(form.DataGroups().size()) ? form.DataGroups()[size_t(group)] : nullptr;
             // "child": a group nested in that one (the record lines of its detail zone).
             if (data && e.contains(QStringLiteral("child"))) {
                 const int child = e.value(QStringLiteral("child")).toInt();
