@@ -328,22 +328,6 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         EXPECT_EQ(list->Rows()->recordCount(), total);
         EXPECT_FALSE(list->FilterOn());
 
-        // A record closed by its Close button with an edit offers to save it.
-        ShowAllBy(list);
-        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
-        sendKey(w, Qt::Key_Return);
-        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
-        ASSERT_NE(record, nullptr);
-        const QString opened = record->DataGroups()[0]->GetFieldText("CODE");
-        typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
-        record->FocusField(*fieldOf(*record, "NAME"));
-        run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
-        run.user->asked.clear();
-        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent("CloseButton"))), {5, 5});
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
-        EXPECT_EQ(value(QStringLiteral("SELECT PHONE FROM CUSTOMER WHERE CODE = '%1'").arg(opened)), "210 555 0000");
         EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
     });
 }
@@ -473,12 +457,12 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         sendKey(w, Qt::Key_Return);
         record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         ASSERT_NE(record, nullptr);
-        const QString opened = record->DataGroups()[0]->GetFieldText("CODE");
+        const QString opened = record->DataGroups()[0]->GetFieldText(QStringLiteral("CODE"));
         typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
         record->FocusField(*fieldOf(*record, "NAME"));
         run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
         run.user->asked.clear();
-        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent("CloseButton"))), {5, 5});
+        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent(u"CloseButton"))), {5, 5});
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
