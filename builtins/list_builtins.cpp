@@ -141,25 +141,14 @@ int countArg(const QString& text)
 
 void FilterListBySelection()
 {
-    TDList* list = topList();
-    if (!list || !list->Grid())
-        return;
-    TListGrid& grid = *list->Grid();
-    if (TEdit* field = list->SearchField(grid.Col() - 1)) {
-        field->SetText(grid.Cells(grid.Col(), grid.Row()));
-        applyListFilters(list->Form());
-    }
+    if (TDList* list = topList())
+        list->FilterByCurrentCell();
 }
 
 void ClearListFilter()
 {
-    TDList* list = topList();
-    if (!list)
-        return;
-    for (int c = 0; c < list->ColCount(); ++c)
-        if (TEdit* field = list->SearchField(c))
-            field->SetText(QString());
-    applyListFilters(list->Form());
+    if (TDList* list = topList())
+        list->ClearFilters();
 }
 
 void RegisterListBuiltins(ScriptEngine& engine)

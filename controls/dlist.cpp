@@ -5,8 +5,6 @@
 #include "controls/dlist.h"
 
 #include "controls/list_grid.h"
-#include "core/menu_click.h"
-#include "core/menu_item.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -19,6 +17,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
@@ -26,6 +25,8 @@
 #include "storage/zquery.h"
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 
 namespace zentra {
 
@@ -267,9 +268,10 @@ void TDList::BuildGrid()
                 if (!m_searching)
                     SearchColumn(c, field->Text());
             };
-            // F4 applies the typed conditions from where they are typed, as in the list.
+            // F4 and Enter apply the typed conditions from where they are typed, as in the
+            // list: typing alone only finds the first match.
             field->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
-                if (key == VK_F1 + 3 && !shift) {
+                if ((key == VK_F1 + 3 || key == VK_RETURN) && !shift) {
                     key = 0;
                     ApplyColumnFilters(Filters.Extra, list_move::First);
                 }
@@ -279,24 +281,30 @@ void TDList::BuildGrid()
     }
 }
 
-// The right-click menu of a browse list: "Filter" keeps the rows whose value in the
-// clicked column is the clicked cell's, "Show All" clears every column's filter. They are
-// the browse form's menu commands 11128 and 11129, run as any menu item's command.
+// The right-click menu of a browse list: "New" and "Delete" add and remove a record,
+// "Filter" keeps the rows whose value in the clicked column is the clicked cell's, "Show
+// All" takes every filter away. Each acts on this list, whichever form is in front.
 void TDList::buildContextMenu()
 {
     TDForm* form = Form();
     TDataPanel* group = Group();
-    if (!form || !group || !form->Runtime() || form->Mode() != TTask::ptBrowse || group->Task != TTask::ptBrowse)
+    if (!form || !group || form->Mode() != TTask::ptBrowse || group->Task != TTask::ptBrowse)
         return;
     auto* menu = new TPopupMenu(m_grid);
-    const TNotifyEvent click = MenuClickEvent(form->Runtime()->Appl());
-    const std::pair<int, const char*> items[] = {{11128, "Filter"}, {11129, "Show All"}};
-    for (const auto& [code, caption] : items) {
-        auto* item = new TMenuItem1(m_grid);
-        item->SetTag(code);
-        item->SetCaption(group->Host().Translate(QLatin1String(caption)));
-        item->Command = QStringLiteral("call MenuExec(%1)").arg(code);
-        item->OnClick = click;
+    const std::tuple<const char*, TShortCut, std::function<void()>> items[] = {
+        {"New", TShortCut(VK_INSERT), [this] { NewRecord(); }},
+        {"Delete", TShortCut(VK_DELETE), [this] { DeleteCurrentRecord(); }},
+        {"-", 0, nullptr},
+        {"Filter", 0, [this] { FilterByCurrentCell(); }},
+        {"Show All", 0, [this] { ClearFilters(); }},
+    };
+    for (const auto& [caption, shortcut, action] : items) {
+        auto* item = new TMenuItem(m_grid);
+        const QString text = QLatin1String(caption);
+        item->SetCaption(text == u"-" ? text : group->Host().Translate(text));
+        item->SetShortCut(shortcut);
+        if (action)
+            item->OnClick = [action](TObject*) { action(); };
         menu->Items()->Add(item);
     }
     m_grid->SetPopupMenu(menu);
@@ -378,18 +386,44 @@ void TDList::ShowGroupRows()
     if (!m_grid) {
         BuildColumns(false, Desc.HideLastField);
         BuildGrid();
-    } else {
-        // The group opened its rows again in their own order: no column is sorted.
-        m_sortOrder.clear();
-        for (int c = 0; c < ColCount(); ++c) {
-            Desc.Columns[size_t(c)].SortState = 0;
-            m_grid->SetCells(c + 1, 0, ColumnTitle(c));
-        }
+        const bool keepPage = m_filledRows > 0;
+        if (!keepPage)
+            m_recordOfRow.fill(0);
+        LayoutRows();
+        return;
     }
-    const bool keepPage = m_filledRows > 0;
-    if (!keepPage)
-        m_recordOfRow.fill(0);
+    // The group read its rows again (a record form saved): the user's sort, filters and
+    // current record stay as they were.
+    const QString key = KeyOfRow(m_cursorRow);
+    const int offset = std::max(m_cursorRow - m_topDataRow, 0);
     LayoutRows();
+    restoreView(key, offset);
+}
+
+void TDList::restoreView(const QString& key, int offset)
+{
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    if (!query || query->WrapsFlat() || !m_grid)
+        return;
+    // The statement is the group's own again: the filters take it as their base anew.
+    Filters.BaseTaken = false;
+    bool filtered = !Filters.Extra.isEmpty();
+    for (int c = 0; c < ColCount(); ++c)
+        if (TEdit* field = SearchField(c); field && !field->Text().isEmpty())
+            filtered = true;
+    if (filtered)
+        ApplyColumnFilters(Filters.Extra, list_move::Reload);
+    const QString order = sortOrderText(*query);
+    if (!order.isEmpty()) {
+        query->SplitSQL();
+        query->SetOrderBy(order);
+        query->Close();
+        query->Activate(true);
+        if (!query->IsOpen())
+            LogTrace(QStringLiteral("the list %1 could not sort again: %2").arg(Name(), query->LastError));
+    }
+    if (query->IsOpen())
+        showKey(key, offset);
 }
 
 // --- Searching and sorting ---
@@ -451,14 +485,7 @@ void TDList::SortByColumn(int column, bool addColumn)
     }
     if (!query || !query->IsOpen())
         return;
-    // Each name comes from the rows themselves, and goes into the statement bracketed.
-    QStringList order;
-    for (int c : m_sortOrder) {
-        const TListColumn& sorted = Desc.Columns[size_t(c)];
-        db::Field* field = sorted.DataField.isEmpty() ? nullptr : query->findField(sorted.DataField);
-        if (field && sorted.SortState != 0)
-            order << sql::Bracketed(field->fieldName()) + (sorted.SortState == 2 ? QStringLiteral(" DESC") : QString());
-    }
+    const QString order = sortOrderText(*query);
     if (order.isEmpty())
         return;
     // The current record stays current: found again by its key after the rows are read
@@ -470,7 +497,7 @@ void TDList::SortByColumn(int column, bool addColumn)
     if (db::Field* k = keyField.isEmpty() ? nullptr : query->findField(keyField); k && query->recNo() > 0)
         key = k->value();
     query->SplitSQL();
-    query->SetOrderBy(order.join(QStringLiteral(", ")));
+    query->SetOrderBy(order);
     query->Close();
     query->Activate(true);
     if (!query->IsOpen()) {
@@ -490,6 +517,66 @@ void TDList::SortByColumn(int column, bool addColumn)
         return;
     }
     showRecordAt(query->recNo(), offset);
+}
+
+QString TDList::sortOrderText(db::Dataset& rows) const
+{
+    // Each name comes from the rows themselves, and goes into the statement bracketed.
+    QStringList order;
+    for (int c : m_sortOrder) {
+        const TListColumn& sorted = Desc.Columns[size_t(c)];
+        db::Field* field = sorted.DataField.isEmpty() ? nullptr : rows.findField(sorted.DataField);
+        if (field && sorted.SortState != 0)
+            order << sql::Bracketed(field->fieldName()) + (sorted.SortState == 2 ? QStringLiteral(" DESC") : QString());
+    }
+    return order.join(QStringLiteral(", "));
+}
+
+QString TDList::rowKeyField() const
+{
+    TDataPanel* group = Group();
+    if (!group)
+        return {};
+    if (!group->UniqueField.isEmpty())
+        return group->UniqueField;
+    const TSTable* main = group->TableAt(0);
+    return main && main->keyField ? main->keyField->name : QString();
+}
+
+void TDList::showKey(const QString& key, int offset)
+{
+    db::Dataset* rows = Rows();
+    if (!rows || !rows->isActive())
+        return;
+    const QString field = rowKeyField();
+    m_recordOfRow.fill(0);
+    bool found = false;
+    try {
+        found = !key.isEmpty() && !field.isEmpty() && rows->findField(field) && rows->locate(field, {key});
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    if (!found) {
+        if (m_grid)
+            m_grid->SetRow(m_topDataRow);
+        Navigate(list_move::First, true);
+        return;
+    }
+    showRecordAt(rows->recNo(), offset);
+}
+
+void TDList::rereadKeeping(const QString& key, int offset)
+{
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    if (!query)
+        return;
+    query->Close();
+    query->Activate(true);
+    if (!query->IsOpen()) {
+        LogTrace(QStringLiteral("the list %1 could not read its rows again: %2").arg(Name(), query->LastError));
+        return;
+    }
+    showKey(key, offset);
 }
 
 // A "Local Data" group holds its rows in memory: they are put in the column's order

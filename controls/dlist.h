@@ -40,6 +40,7 @@ class TListGrid;
 class TPanel;
 class TRes;
 class TScrollBar;
+class TZQuery;
 
 // Scroll codes of Navigate.
 namespace list_move {
@@ -51,6 +52,8 @@ class TDList : public TCustomControl, public TDataListPort {
 public:
     // The most data rows a page holds.
     static constexpr int kMaxPageRows = 100;
+    // The tint of a search field whose condition filters the rows.
+    static constexpr TColor kFilterColor = 0xC0F0FF;  // RGB(255, 240, 192)
 
     explicit TDList(TComponent* owner);
     ~TDList() override;
@@ -196,6 +199,10 @@ public:
     // leave the rows (the group's query is run again without them).
     void ToggleTreeNode(int row);
     bool RowCollapsed(int row) const;
+    // Whether grid row `row`'s record has children (shown or folded away).
+    bool RowIsParent(int row) const;
+    // Whether the grid point (x, y) falls on grid row `row`'s expander.
+    bool OnExpander(int row, int x, int y) const;
     // Paints the indentation and the expander of a tree row's first data cell; the text
     // rectangle shrinks by what was drawn.
     void DrawTreeCell(TCanvas& canvas, int row, TRect& textRect) const;
@@ -211,6 +218,26 @@ public:
     // Opens the filter dialog for `column` (its distinct values or date ranges) and, when
     // the user chose, filters the list by the choice.
     void OpenColumnFilter(int column);
+    // Whether the rows shown are filtered (by the search fields, the dialog's choice or the
+    // form's condition); the counter then says so.
+    bool FilterOn() const { return m_filterOn; }
+    // "Show All": every search field emptied, the dialog's choice and the form's extra
+    // condition dropped, the rows read again.
+    void ClearFilters();
+    // "Filter": the current cell's value becomes its column's filter.
+    void FilterByCurrentCell();
+
+    // --- Record commands of a browse list (dlist_commands.cpp) ---
+    // Whether the list browses records (of a ptBrowse group) it can open, add and delete.
+    bool BrowsesRecords() const;
+    // Enter on a row: the form's double-click events when it has them, else the record
+    // opened in its table's record form.
+    void OpenCurrentRecord();
+    // A new record in the table's record form (a tree: a child of the current record).
+    void NewRecord() override;
+    // The current record deleted from the group's table once the user confirms; the
+    // record below it becomes current. False when nothing was deleted.
+    bool DeleteCurrentRecord() override;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -255,6 +282,24 @@ private:
     bool scriptedFilterItems(int column, QStringList& items);  // list_filter_dialog.cpp
     void sortLocalRows(int column);
     void showRecordAt(int record, int offset);
+    // The field the rows' keys are kept by: the group's unique field, else its main key.
+    QString rowKeyField() const;
+    // The record of `key` current, `offset` rows below the page's top (else the first
+    // record), once the rows were read again.
+    void showKey(const QString& key, int offset);
+    // The rows read again, then showKey.
+    void rereadKeeping(const QString& key, int offset);
+    // The ORDER BY of the sorted columns, names taken from the rows; empty for none.
+    QString sortOrderText(db::Dataset& rows) const;
+    // A reopened group: the list's filters and sort put back on its new statement and the
+    // record that was current shown again.
+    void restoreView(const QString& key, int offset);
+    void runFormCommand(const QString& command);
+    void showFilterSign();
+    bool m_filterOn = false;
+    // The form's own condition, order and values, kept once before the first filter.
+    void takeFilterBase(TZQuery& query);
+    QStringList allColumnValues(int column);
 
     // In-grid editing and tree rows.
     bool writeEditedCell(int column, int row, const QString& typed, QString& error);

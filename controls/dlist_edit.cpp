@@ -291,16 +291,9 @@ void TDList::StoreEditedCells()
 
 void TDList::requery()
 {
-    auto* query = dynamic_cast<TZQuery*>(Rows());
-    if (!query)
-        return;
-    query->Close();
-    query->Activate(true);
-    if (!query->IsOpen()) {
-        LogTrace(QStringLiteral("the list %1 could not read its rows again: %2").arg(Name(), query->LastError));
-        return;
-    }
-    Navigate(list_move::Reload, true);
+    // The edited record stays current and where it stood on the page, even when its new
+    // value sorts it elsewhere.
+    rereadKeeping(KeyOfRow(m_cursorRow), std::max(m_cursorRow - m_topDataRow, 0));
 }
 
 }  // namespace zentra

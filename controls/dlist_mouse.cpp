@@ -72,10 +72,17 @@ void TDList::ClickCell(TMouseButton button, TShiftState shift, int x, int y)
             if (!browsing && !RowHoldsRecord(row))
                 return;
             if (rows && rows->isActive() && RowHoldsRecord(row)) {
+                const bool expander = button == mbLeft && OnExpander(row, x, y);
                 if (col >= m_grid->FixedCols())
                     m_grid->SetCol(col);
                 SelectRow(row);
                 row = m_cursorRow;
+                // A click on a tree record's expander folds or unfolds its branch.
+                if (expander) {
+                    ToggleTreeNode(row);
+                    RefreshCounter();
+                    return;
+                }
             }
         }
         // The end of a cell click: selection, marks, then the events.

@@ -5,6 +5,7 @@
 #include "controls/dlist.h"
 
 #include "controls/list_grid.h"
+#include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -258,6 +259,15 @@ void TDList::RefreshCounter()
                 QStringLiteral("%1:%2-%3").arg(pages.TotalRows()).arg(pages.FirstRow()).arg(pages.LastRow()));
         } else
             m_counter->SetCaption(QString::number(rows->recordCount()));
+        // A filter in force names itself with the count of the rows that match it.
+        if (m_filterOn) {
+            TDataPanel* group = Group();
+            const QString word = QStringLiteral("Filtered");
+            m_counter->SetCaption((group ? group->Host().Translate(word) : word) + QStringLiteral(": ")
+                                  + m_counter->Caption());
+        }
+        m_counter->Font()->SetColor(m_filterOn ? clMaroon : clWindowText);
+        m_counter->Font()->SetStyle(m_filterOn ? FontStyle(fsBold) : TFontStyles(0));
     }
     if (m_grid) {
         if (m_cursorRow >= m_topDataRow && m_cursorRow < m_grid->RowCount() && m_grid->Row() != m_cursorRow)

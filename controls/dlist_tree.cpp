@@ -57,18 +57,44 @@ bool TDList::RowCollapsed(int row) const
            && Tree.Collapsed.contains(m_rowCodes[size_t(n)]);
 }
 
+bool TDList::RowIsParent(int row) const
+{
+    // A record has children when it is collapsed, or when the row below is deeper.
+    const int level = RowLevel(row);
+    return level >= 0
+           && (RowCollapsed(row) || (row < m_lastRow && RowHoldsRecord(row + 1) && RowLevel(row + 1) > level));
+}
+
+// The expander's square within the first data cell's text rectangle.
+static TRect expanderBox(const TRect& textRect, int level)
+{
+    const int x = textRect.Left + level * kIndentStep + 2;
+    const int mid = (textRect.Top + textRect.Bottom) / 2;
+    return Bounds(x, mid - kExpanderSize / 2, kExpanderSize, kExpanderSize);
+}
+
+bool TDList::OnExpander(int row, int x, int y) const
+{
+    if (!IsTree() || !m_grid || !RowIsParent(row))
+        return false;
+    // The cell's text rectangle as the painter makes it (list_grid.cpp).
+    TRect cell = m_grid->CellRect(m_grid->FixedCols(), row);
+    cell.Right -= 2;
+    // A few pixels around the small square still count: it is hard to hit exactly.
+    const TRect box = expanderBox(cell.Inflated(-2, 0), RowLevel(row)).Inflated(3, 3);
+    return x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom;
+}
+
 void TDList::DrawTreeCell(TCanvas& canvas, int row, TRect& textRect) const
 {
     const int level = RowLevel(row);
     if (!IsTree() || level < 0)
         return;
     const int x = textRect.Left + level * kIndentStep + 2;
-    // A record has children when it is collapsed, or when the row below is deeper.
     const bool collapsed = RowCollapsed(row);
-    const bool parent = collapsed || (row < m_lastRow && RowHoldsRecord(row + 1) && RowLevel(row + 1) > level);
-    if (parent) {
-        const int mid = (textRect.Top + textRect.Bottom) / 2;
-        const TRect box = Bounds(x, mid - kExpanderSize / 2, kExpanderSize, kExpanderSize);
+    if (RowIsParent(row)) {
+        const TRect box = expanderBox(textRect, level);
+        const int mid = (box.Top + box.Bottom) / 2;
         canvas.Brush()->SetStyle(bsSolid);
         canvas.Brush()->SetColor(clWhite);
         canvas.Pen()->SetColor(clGray);

@@ -176,11 +176,9 @@ TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnF
 
 // --- The list's filters ---
 
-namespace {
-
 // The values a text's parameters take: a name used twice is one value of the query, as
 // the query numbers its values (TZQuery::ParseParams).
-int parameterCount(const QString& text)
+int ParameterCount(const QString& text)
 {
     QStringList distinct;
     for (const QString& name : db::parseParameters(text).names)
@@ -189,7 +187,17 @@ int parameterCount(const QString& text)
     return int(distinct.size());
 }
 
-}  // namespace
+void TDList::takeFilterBase(TZQuery& query)
+{
+    if (Filters.BaseTaken)
+        return;
+    // What the form asked for, before any filter of the list.
+    query.SplitSQL();
+    Filters.BaseCondition = query.Parts().Where;
+    Filters.BaseOrder = query.Parts().OrderBy;
+    Filters.BaseParams = query.ParamValues;
+    Filters.BaseTaken = true;
+}
 
 bool TDList::ApplyColumnFilters(const QString& extra, int code)
 {
@@ -201,17 +209,11 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
     if (!group || !query || query->WrapsFlat() || !m_grid || m_locatorsOff)
         return false;
     Filters.Extra = extra;
+    bool columnCondition = false;
     try {
-        if (!Filters.BaseTaken) {
-            // What the form asked for, before any filter of the list.
-            query->SplitSQL();
-            Filters.BaseCondition = query->Parts().Where;
-            Filters.BaseOrder = query->Parts().OrderBy;
-            Filters.BaseParams = query->ParamValues;
-            Filters.BaseTaken = true;
-        }
+        takeFilterBase(*query);
         const sql::TSqlParts& parts = query->Parts();
-        const int before = parameterCount(QStringLiteral("SELECT ") + parts.Select + QStringLiteral(" FROM ")
+        const int before = ParameterCount(QStringLiteral("SELECT ") + parts.Select + QStringLiteral(" FROM ")
                                           + parts.From + u' ' + Filters.BaseCondition);
 
         QString where = Filters.BaseCondition.isEmpty() ? QString() : u'(' + Filters.BaseCondition + u')';
@@ -227,7 +229,6 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
             settings.searchFromStart = form->Runtime()->Appl().Settings.SearchFromStart == 1;
             settings.progressiveSearch = form->Runtime()->Appl().Settings.BrowserProgSearch == 1;
         }
-        bool columnCondition = false;
         bool stopped = false;
         for (int c = 0; c < ColCount() && !stopped; ++c) {
             const TListColumn& column = Desc.Columns[size_t(c)];
@@ -303,6 +304,8 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
         LogTrace(QStringLiteral("the list %1 could not apply its filters: %2").arg(Name(), ExceptionMessage(e)));
         return false;
     }
+    m_filterOn = !IsTree() && (columnCondition || !extra.isEmpty());
+    showFilterSign();
     // A reload keeps the page where it was (a tree record collapsed); any other code
     // starts it again.
     if (code != list_move::Reload) {
@@ -311,6 +314,16 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
     }
     Navigate(code, true);
     return true;
+}
+
+// A filtered list says so: the columns that filter show their search field tinted, and
+// the counter names the rows that match.
+void TDList::showFilterSign()
+{
+    for (int c = 0; c < ColCount(); ++c)
+        if (TEdit* field = SearchField(c))
+            field->SetColor(m_filterOn && !Desc.Columns[size_t(c)].SearchText.isEmpty() ? kFilterColor : clWindow);
+    RefreshCounter();
 }
 
 }  // namespace zentra

@@ -52,5 +52,7 @@ TColumnFilterParts ColumnFilterParts(const TColumnFilterInput& input, const TCol
 
 // At most ten parts per column; more raise a range error.
 TColumnCondition ColumnCondition(const TColumnFilterInput& input, const TColumnFilterSettings& settings);
+// How many parameters a statement text holds.
+int ParameterCount(const QString& text);
 
 }  // namespace zentra

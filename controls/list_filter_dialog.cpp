@@ -1,18 +1,25 @@
 #include "controls/list_filter_dialog.h"
 
 #include "controls/dlist.h"
+#include "controls/list_column_filter.h"
 #include "controls/list_grid.h"
+#include "forms/data_group_host.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_multi_select.h"
 #include "platform/base/day_number.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
+#include "storage/sql_text.h"
+#include "storage/zquery.h"
 
 #include <QDate>
 
@@ -22,8 +29,6 @@
 namespace zentra {
 
 namespace {
-
-const QString kAllValues = QStringLiteral("(Ολα)");
 
 // Days back from today to the first day of each date range after "all".
 constexpr int kRangeDaysBack[] = {0, 1, 6, 13, 29, 182, 364};
@@ -44,7 +49,16 @@ bool offersValues(db::FieldType type)
     return db::isTextType(type) || type == db::FieldType::Integer || type == db::FieldType::Float;
 }
 
+bool caseLess(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+constexpr int kButtonWidth = 60, kButtonHeight = 23, kButtonGap = 6;
+
 }  // namespace
+
+const QString TListFilterDialog::kAllValues = QStringLiteral("(Ολα)");
 
 const TClassInfo* TListFilterDialog::StaticClassInfo()
 {
@@ -56,32 +70,32 @@ const TClassInfo* TListFilterDialog::StaticClassInfo()
 TListFilterDialog::TListFilterDialog(TComponent* owner) : TForm(owner)
 {
     SetName(QStringLiteral("DLFilter"));
-    SetCaption(QStringLiteral("DLFilter"));
+    SetCaption(QStringLiteral("Filter"));
     SetBorderStyle(bsToolWindow);
     SetClientWidth(198);
     SetClientHeight(324);
     Font()->SetName(QStringLiteral("Verdana"));
     Font()->SetSize(8);
 
+    // The buttons stand at the bottom, as in every dialog: OK, then Cancel at the right.
     m_panel = new TPanel(this);
     m_panel->SetParent(this);
-    m_panel->SetAlign(alTop);
-    m_panel->SetHeight(33);
+    m_panel->SetAlign(alBottom);
+    m_panel->SetHeight(kButtonHeight + 2 * kButtonGap);
     m_panel->SetCaption(QString());
 
     m_ok = new TButton(this);
     m_ok->SetParent(m_panel);
     m_ok->SetCaption(QStringLiteral("OK"));
-    m_ok->SetBounds(150, 6, 38, 21);
     m_ok->SetDefault(true);
     m_ok->OnClick = [this](TObject*) { Accept(); };
 
     m_cancel = new TButton(this);
     m_cancel->SetParent(m_panel);
     m_cancel->SetCaption(QStringLiteral("Cancel"));
-    m_cancel->SetBounds(9, 6, 44, 21);
     m_cancel->SetCancel(true);
     m_cancel->SetModalResult(mrCancel);
+    placeButtons();
 
     m_list = new TListBox(this);
     m_list->SetParent(this);
@@ -91,14 +105,23 @@ TListFilterDialog::TListFilterDialog(TComponent* owner) : TForm(owner)
     m_list->OnDblClick = [this](TObject*) { Accept(); };
 }
 
+void TListFilterDialog::placeButtons()
+{
+    if (!m_ok || !m_cancel)
+        return;
+    const int right = ClientWidth() - kButtonGap;
+    m_cancel->SetBounds(std::max(right - kButtonWidth, kButtonGap), kButtonGap, kButtonWidth, kButtonHeight);
+    m_ok->SetBounds(std::max(m_cancel->Left() - kButtonGap - kButtonWidth, kButtonGap), kButtonGap, kButtonWidth,
+                    kButtonHeight);
+}
+
 void TListFilterDialog::SetBounds(int left, int top, int width, int height)
 {
     TForm::SetBounds(left, top, width, height);
-    if (m_ok)
-        m_ok->SetBounds(std::max(ClientWidth() - 48, 60), 6, 38, 21);
+    placeButtons();
 }
 
-bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field)
+bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field, const QStringList& values, const QString& allText)
 {
     const db::Field* f = rows.findField(field);
     if (!f)
@@ -109,7 +132,7 @@ bool TListFilterDialog::Fill(db::Dataset& rows, const QString& field)
         items = DateRangeItems();
     } else if (offersValues(f->dataType())) {
         m_dateMode = false;
-        items << kAllValues << DistinctColumnValues(rows, field);
+        items << allText << values;
     } else {
         return false;
     }
@@ -150,9 +173,7 @@ QStringList DistinctColumnValues(db::Dataset& rows, const QString& field)
         if (!f)
             break;
         const QString value = f->asString();
-        const auto at = std::lower_bound(values.begin(), values.end(), value, [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        const auto at = std::lower_bound(values.begin(), values.end(), value, caseLess);
         if (at == values.end() || at->compare(value, Qt::CaseInsensitive) != 0) {
             values.insert(at, value);
             if (values.size() == TListFilterDialog::kMaxValues)
@@ -163,6 +184,17 @@ QStringList DistinctColumnValues(db::Dataset& rows, const QString& field)
     if (remembered > 0)
         rows.setRecNo(remembered);
     return values;
+}
+
+QStringList SortedDistinct(const QStringList& values)
+{
+    QStringList sorted;
+    for (const QString& value : values) {
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), value, caseLess);
+        if (at == sorted.end() || at->compare(value, Qt::CaseInsensitive) != 0)
+            sorted.insert(at, value);
+    }
+    return sorted;
 }
 
 const QStringList& DateRangeItems()
@@ -218,6 +250,52 @@ bool TDList::scriptedFilterItems(int column, QStringList& items)
     return true;
 }
 
+// The column's values over every row the form's statement gives (its own condition, not
+// the list's filters), asked of the database so that rows not read yet count too. Rows
+// held in memory, read through the server or of a statement the question cannot be
+// built from are read one by one instead.
+QStringList TDList::allColumnValues(int column)
+{
+    db::Dataset* rows = Rows();
+    const TListColumn& c = Desc.Columns[size_t(column)];
+    auto* query = dynamic_cast<TZQuery*>(rows);
+    db::Field* field = rows ? rows->findField(c.DataField) : nullptr;
+    TDataPanel* group = Group();
+    if (!field)
+        return {};
+    if (query && group && !query->WrapsFlat() && !query->InClientMode()) {
+        try {
+            takeFilterBase(*query);
+            const sql::TSqlParts& parts = query->Parts();
+            const int selectParams = ParameterCount(QStringLiteral("SELECT ") + parts.Select);
+            if (selectParams == 0 && parts.GroupBy.isEmpty() && parts.Having.isEmpty() && !parts.From.isEmpty()) {
+                const QString name = (c.Table.isEmpty() ? QString() : sql::Bracketed(c.Table) + u'.')
+                                     + sql::Bracketed(field->fieldName());
+                TZQuery distinct(group->Host().Session());
+                distinct.SQL << QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(name, parts.From);
+                if (!Filters.BaseCondition.isEmpty())
+                    distinct.SQL << QStringLiteral("WHERE (%1)").arg(Filters.BaseCondition);
+                distinct.ParamValues = Filters.BaseParams.mid(
+                    0, ParameterCount(QStringLiteral("SELECT 1 FROM ") + parts.From + u' ' + Filters.BaseCondition));
+                distinct.Activate(true);
+                if (distinct.IsOpen()) {
+                    QStringList values;
+                    for (distinct.first(); !distinct.eof() && values.size() < TListFilterDialog::kMaxValues;
+                         distinct.next())
+                        values << distinct.field(0).asString();
+                    return SortedDistinct(values);
+                }
+                LogTrace(QStringLiteral("the list %1 reads the values of %2 row by row: %3")
+                             .arg(Name(), c.DataField, distinct.LastError));
+            }
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("the list %1 reads the values of %2 row by row: %3")
+                         .arg(Name(), c.DataField, ExceptionMessage(e)));
+        }
+    }
+    return DistinctColumnValues(*rows, c.DataField);
+}
+
 void TDList::OpenColumnFilter(int column)
 {
     db::Dataset* rows = Rows();
@@ -230,10 +308,14 @@ void TDList::OpenColumnFilter(int column)
     const bool textColumn = db::isTextType(field->dataType());
     const bool dateColumn = db::isDateType(field->dataType());
     auto dialog = std::make_unique<TListFilterDialog>(nullptr);
+    TDataPanel* group = Group();
+    const auto translated = [group](const QString& text) { return group ? group->Host().Translate(text) : text; };
+    dialog->SetCaption(translated(QStringLiteral("Filter")) + QStringLiteral(": ") + ColumnTitle(column));
     QStringList scripted;
     if (scriptedFilterItems(column, scripted)) {
         dialog->FillItems(scripted);
-    } else if (!dialog->Fill(*rows, c.DataField)) {
+    } else if (!dialog->Fill(*rows, c.DataField, dateColumn ? QStringList() : allColumnValues(column),
+                             translated(TListFilterDialog::kAllValues))) {
         return;
     }
     // Under the column's search field (else its title), as wide as it, at least 150.

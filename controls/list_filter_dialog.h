@@ -1,11 +1,12 @@
 #pragma once
 // TListFilterDialog: the small drop-down window that opens under a list's column and
 // offers what the column can be filtered by: the distinct values of a text or number
-// column (read from at most 500 records, at most 20 values, sorted; any number of them
-// may be chosen) or fixed date ranges of a date column (one may be chosen). Item 0 stands
-// for "all". OK (or a double click) takes the choice; Cancel leaves everything as it was.
-// The list turns the choice into its column's filter text (FilterChoiceText) and runs its
-// query again with it, every value bound.
+// column over all the rows the form shows (asked of the database, not only the page read
+// so far; at most 1,000 values, sorted; any number of them may be chosen) or fixed date
+// ranges of a date column (one may be chosen). Item 0 stands for "all". OK (or a double
+// click) takes the choice; Cancel leaves everything as it was. The list turns the choice
+// into its column's filter text (FilterChoiceText) and runs its query again with it,
+// every value bound.
 
 #include "platform/ui/forms.h"
 
@@ -25,14 +26,16 @@ class TPanel;
 class TListFilterDialog : public TForm {
     ZENTRA_CLASS
 public:
-    static constexpr int kMaxRecordsRead = 500;
-    static constexpr int kMaxValues = 20;
+    static constexpr int kMaxRecordsRead = 100000;
+    static constexpr int kMaxValues = 1000;
+    // The "all" item as stored; the list shows its translation.
+    static const QString kAllValues;
 
     explicit TListFilterDialog(TComponent* owner);
 
-    // Fills the items for `field` of `rows` by the field's data type; false for a type
-    // that offers nothing. The rows return to the record they stood on.
-    bool Fill(db::Dataset& rows, const QString& field);
+    // Fills the items for `field` of `rows` by the field's data type: `values` after the
+    // "all" item (`allText`), or the date ranges; false for a type that offers nothing.
+    bool Fill(db::Dataset& rows, const QString& field, const QStringList& values, const QString& allText);
     // Offers `items` as they stand (item 0 stands for "all"), any number of them to choose.
     void FillItems(const QStringList& items);
     bool DateMode() const { return m_dateMode; }
@@ -45,10 +48,11 @@ public:
     const QStringList& Items() const { return m_items; }
     const QList<int>& Chosen() const { return m_chosen; }
     void Accept();
-    // The OK button keeps to the right edge.
+    // The buttons keep to the bottom right corner, OK before Cancel.
     void SetBounds(int left, int top, int width, int height) override;
 
 private:
+    void placeButtons();
     TPanel* m_panel = nullptr;
     TButton* m_ok = nullptr;
     TButton* m_cancel = nullptr;
@@ -58,9 +62,12 @@ private:
     QList<int> m_chosen;
 };
 
-// The distinct values of `field` over the first records of `rows` (see above), sorted
-// with letter case ignored.
+// The distinct values of `field` over the records of `rows` (at most kMaxRecordsRead of
+// them, at most kMaxValues values), sorted with letter case ignored; for rows the
+// database cannot be asked about.
 QStringList DistinctColumnValues(db::Dataset& rows, const QString& field);
+// The same order for values read elsewhere: sorted with letter case ignored, each once.
+QStringList SortedDistinct(const QStringList& values);
 // The date ranges a date column offers; item 0 is "all".
 const QStringList& DateRangeItems();
 // The column's filter text for a choice: empty for "all" or nothing chosen; for a date

@@ -25,7 +25,17 @@ namespace zentra {
 
 namespace {
 
-constexpr quint16 kKeyF2 = VK_F1 + 1, kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3, kKeyAdd = 0x6B, kKeySubtract = 0x6D;
+constexpr quint16 kKeyF2 = VK_F1 + 1, kKeyF3 = VK_F1 + 2, kKeyF4 = VK_F1 + 3;
+
+bool unfoldKey(quint16 key)
+{
+    return key == VK_ADD || key == VK_OEM_PLUS;
+}
+
+bool foldKey(quint16 key)
+{
+    return key == VK_SUBTRACT || key == VK_OEM_MINUS;
+}
 
 const ScriptClass* gridScriptClass()
 {
@@ -356,15 +366,34 @@ void TListGrid::drawKind(TCanvas& canvas, const QString& kind, const QString& te
 bool TListGrid::WantsKey(quint16 key, TShiftState shift) const
 {
     return key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || listEditKey(key)
-           || TStringGrid::WantsKey(key, shift);
+           || recordCommandKey(key, shift) || TStringGrid::WantsKey(key, shift);
+}
+
+// The record keys of a browse list: Enter opens the current record, Insert and Ctrl+N add
+// one, Delete and Ctrl+Delete delete it.
+bool TListGrid::recordCommandKey(quint16 key, TShiftState shift) const
+{
+    if (!m_list.BrowsesRecords() || (shift & (ShiftBit(ssShift) | ShiftBit(ssAlt))))
+        return false;
+    const bool ctrl = shift & ShiftBit(ssCtrl);
+    return (key == VK_RETURN && !ctrl) || key == VK_INSERT || key == VK_DELETE || (key == 'N' && ctrl);
+}
+
+bool TListGrid::handleRecordCommandKey(quint16 key)
+{
+    switch (key) {
+    case VK_RETURN: m_list.OpenCurrentRecord(); return true;
+    case VK_DELETE: m_list.DeleteCurrentRecord(); return true;
+    default: m_list.NewRecord(); return true;
+    }
 }
 
 // The keys of editing, filtering and tree rows: F2 edits the current cell, F3 opens the
-// column's filter dialog, F4 applies the typed column filters, "+" and "-" expand and
-// collapse a tree record.
+// column's filter dialog, F4 applies the typed column filters, "+" and "-" (of either the
+// keypad or the main block) expand and collapse a tree record.
 bool TListGrid::listEditKey(quint16 key) const
 {
-    return key == kKeyF2 || key == kKeyF3 || key == kKeyF4 || key == kKeyAdd || key == kKeySubtract;
+    return key == kKeyF2 || key == kKeyF3 || key == kKeyF4 || (m_list.IsTree() && (unfoldKey(key) || foldKey(key)));
 }
 
 bool TListGrid::handleListEditKey(quint16 key)
@@ -373,21 +402,22 @@ bool TListGrid::handleListEditKey(quint16 key)
     case kKeyF2: return m_list.BeginCellEdit(Col(), Row());
     case kKeyF3: m_list.OpenColumnFilter(Col() - 1); return true;
     case kKeyF4: m_list.ApplyColumnFilters(m_list.Filters.Extra, list_move::First); return true;
-    case kKeyAdd:
-        if (m_list.RowCollapsed(Row()))
-            m_list.ToggleTreeNode(Row());
-        return true;
-    case kKeySubtract:
-        if (!m_list.RowCollapsed(Row()))
-            m_list.ToggleTreeNode(Row());
-        return true;
-    default: return false;
+    default: break;
     }
+    if (m_list.IsTree() && (unfoldKey(key) || foldKey(key))) {
+        // Only a record with children folds; "+" opens what "-" folded.
+        if (m_list.RowCollapsed(Row()) ? unfoldKey(key) : (foldKey(key) && m_list.RowIsParent(Row())))
+            m_list.ToggleTreeNode(Row());
+        return true;
+    }
+    return false;
 }
 
 void TListGrid::DefaultKeyDown(quint16 key, TShiftState shift)
 {
     if (listEditKey(key) && handleListEditKey(key))
+        return;
+    if (recordCommandKey(key, shift) && handleRecordCommandKey(key))
         return;
     switch (key) {
     case VK_UP: m_list.Navigate(list_move::LineUp); return;

@@ -69,6 +69,8 @@ public:
 private:
     bool listEditKey(quint16 key) const;
     bool handleListEditKey(quint16 key);
+    bool recordCommandKey(quint16 key, TShiftState shift) const;
+    bool handleRecordCommandKey(quint16 key);
     void drawDataCell(TCanvas& canvas, int col, int row, const TRect& rect);
     // Runs "Form_DrawCell" for the cell; false when the script failed (the cell then
     // shows its plain value, and the failure is logged once per grid).

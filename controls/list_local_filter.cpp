@@ -164,6 +164,8 @@ bool TDList::applyLocalFilters(int code)
         LogTrace(QStringLiteral("the list %1 could not apply its filters: %2").arg(Name(), ExceptionMessage(e)));
         return false;
     }
+    m_filterOn = !filters.empty();
+    showFilterSign();
     m_recordOfRow.fill(0);
     m_grid->SetRow(m_topDataRow);
     Navigate(code == list_move::Reload ? list_move::First : code, true);

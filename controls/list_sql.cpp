@@ -93,6 +93,16 @@ Statement Update(const Target& target, const QString& field, const BoundValue& v
     return s;
 }
 
+Statement Delete(const Target& target, const QString& key)
+{
+    const TSTable& table = checkedTable(target.schema, target.table);
+    Statement s;
+    s.lines << QStringLiteral("DELETE FROM %1 WHERE (%2 = ?)")
+                   .arg(sql::Bracketed(table.name), CheckedField(table, target.key));
+    s.params << key;
+    return s;
+}
+
 Statement Insert(const Target& target, const QList<QPair<QString, BoundValue>>& values)
 {
     const TSTable& table = checkedTable(target.schema, target.table);

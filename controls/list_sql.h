@@ -50,6 +50,9 @@ Statement Update(const Target& target, const QString& field, const BoundValue& v
 // INSERT INTO [table] ([a], [b]) VALUES (?, ?)
 Statement Insert(const Target& target, const QList<QPair<QString, BoundValue>>& values);
 
+// DELETE FROM [table] WHERE ([key] = ?)
+Statement Delete(const Target& target, const QString& key);
+
 // The first row of a bound SELECT, its values as texts; empty when it has none.
 QStringList SelectFirst(TZThread* session, const QStringList& lines, const QStringList& params);
 

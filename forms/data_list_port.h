@@ -27,6 +27,10 @@ public:
     // The form recomputes its computed fields: a list edited in place stores its computed
     // columns of the current row in that row's record.
     virtual void StoreEditedCells() {}
+    // The record commands of a browse list: a new record, the current one deleted once
+    // the user confirms.
+    virtual void NewRecord() {}
+    virtual bool DeleteCurrentRecord() { return false; }
 };
 
 // Makes the list of a group that shows as a grid, on that group's panel; none when the

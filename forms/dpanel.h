@@ -98,6 +98,16 @@ public:
     // Tab on the last field of a line: the next line's first field; on the last line
     // the lines move up by one record.
     void NextLineOnTab(bool& handled);
+    // --- Adding and deleting record lines (dpanel_lines.cpp) ---
+    // Whether the panel shows an editing group's records on lines the user can add to and
+    // delete from (a ptBrowseEdit group without a grid).
+    bool EditsLines() const;
+    // A new empty record after the last one, shown on the lowest line with its first
+    // field focused; saved with the form.
+    bool AddLine();
+    // The record on the focused field's line, once the user confirms, taken out; the
+    // form's save deletes it. False when nothing was deleted.
+    bool DeleteLine();
     // The wheel turned (negative: towards the user); false leaves it to the control.
     bool MouseWheelScroll(int wheelDelta);
     // Places this panel, a field's drop-down selection list, on the form around the
@@ -111,6 +121,7 @@ protected:
     void PlaceScrollBars() override;
 
 private:
+    void addLinesMenu();
     static const RecordBinding<TDPanel>& record();
     void readChild(TRes& res, quint16 kind);
     void bindGroup();

@@ -1,14 +1,20 @@
 // The record lines of a form panel: each field carries a line number in its binding, and
 // line l shows the record at the group's top line + l. Preparing the lines binds and loads
-// every field of the group; loading a line (or all, -2) shows its record again.
+// every field of the group; loading a line (or all, -2) shows its record again. An
+// editing group's lines take new records and lose deleted ones, by keys and the panel's
+// right-click menu.
 
+#include "core/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "forms/form_records.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/menus.h"
+#include "storage/flat_table.h"
 
 namespace zentra {
 
@@ -51,6 +57,17 @@ int HighestLine(const std::vector<TEdit1*>& fields)
     return highest;
 }
 
+// The first field, by tab number, on `line`.
+TEdit1* firstFieldOn(const std::vector<TEdit1*>& fields, int line)
+{
+    TEdit1* first = nullptr;
+    for (TEdit1* field : fields)
+        if (field->Source().LineNumber == line && field->TabNumber >= 0
+            && (!first || field->TabNumber < first->TabNumber))
+            first = field;
+    return first;
+}
+
 }  // namespace
 
 std::vector<TEdit1*> TDPanel::Fields()
@@ -62,9 +79,76 @@ std::vector<TEdit1*> TDPanel::Fields()
     return fields;
 }
 
+bool TDPanel::EditsLines() const
+{
+    return Group && Group->Task == TTask::ptBrowseEdit && Group->DisplayType == 0 && Group->OfflineRows() && !List;
+}
+
+// The lines' right-click menu; its keys work wherever a field of the lines has the focus.
+void TDPanel::addLinesMenu()
+{
+    if (PopupMenu() || !EditsLines() || Group->MaxLine() < 0)
+        return;
+    auto* menu = new TPopupMenu(this);
+    const std::pair<const char*, TShortCut> items[] = {{"New line", TShortCut(VK_INSERT)},
+                                                       {"Delete line", TShortCut(scCtrl | VK_DELETE)}};
+    for (const auto& [caption, shortcut] : items) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(Group->Host().Translate(QLatin1String(caption)));
+        item->SetShortCut(shortcut);
+        const bool adds = shortcut == VK_INSERT;
+        item->OnClick = [this, adds](TObject*) { adds ? AddLine() : DeleteLine(); };
+        menu->Items()->Add(item);
+    }
+    SetPopupMenu(menu);
+}
+
+bool TDPanel::AddLine()
+{
+    TDForm* form = Form();
+    if (!EditsLines() || !form)
+        return false;
+    const std::vector<TEdit1*> fields = GroupFields(form, Group);
+    const int lines = HighestLine(fields) + 1;
+    if (lines <= 0)
+        return false;
+    TZFlatTable& rows = *Group->OfflineRows();
+    AppendEditedRecord(rows);
+    // The new record shows on the lowest line that holds a record.
+    const int count = rows.recordCount();
+    Group->SetTopLine(std::max(count - lines, 0));
+    LoadLines(-2);
+    form->SetModified(true);
+    if (TEdit1* first = firstFieldOn(fields, count - 1 - Group->TopLine()))
+        form->FocusField(*first);
+    return true;
+}
+
+bool TDPanel::DeleteLine()
+{
+    TDForm* form = Form();
+    TEdit1* current = form ? form->CurrentEdit() : nullptr;
+    if (!EditsLines() || !current || current->Source().Group != Group || current->Source().LineNumber < 0)
+        return false;
+    TZFlatTable& rows = *Group->OfflineRows();
+    const int record = Group->TopLine() + current->Source().LineNumber + 1;
+    if (record > rows.recordCount())
+        return false;
+    if (!UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
+                            QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+        return false;
+    rows.setRecNo(record);
+    Group->DeleteRecord();
+    Group->SetTopLine(Group->TopLine());  // fewer records may mean fewer lines down
+    LoadLines(-2);
+    form->SetModified(true);
+    return true;
+}
+
 void TDPanel::PrepareLines(int expand)
 {
     Q_UNUSED(expand);  // detail zones keep the lines they were designed with
+    addLinesMenu();
     const std::vector<TEdit1*> fields = GroupFields(Form(), Group);
     LastTabNumber = -1;
     for (const TEdit1* field : fields)

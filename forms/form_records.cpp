@@ -200,11 +200,7 @@ void FetchRecords(TDataGroupHost& host)
     if (list.empty())
         return;
     if (mode == TTask::ptAppend) {
-        TZFlatTable& rows = *list[0].rows;
-        rows.append();
-        setMarker(rows, kEdited, 1);
-        setMarker(rows, kOrder, 1);
-        rows.post();
+        AppendEditedRecord(*list[0].rows);
     } else {
         std::vector<std::pair<TZQuery*, TZFlatTable*>> work;
         for (const TEditableTable& entry : list)
@@ -244,6 +240,19 @@ void FetchRecords(TDataGroupHost& host)
         entry.rows->setIndexName(kOrder);
         entry.rows->first();
     }
+}
+
+void AppendEditedRecord(TZFlatTable& rows)
+{
+    // The copy shows its records in this order: the new one comes after every other.
+    qint64 order = 0;
+    if (db::Field* field = rows.findField(kOrder))
+        for (rows.first(); !rows.eof(); rows.next())
+            order = std::max(order, field->asInteger());
+    rows.append();
+    setMarker(rows, kEdited, 1);
+    setMarker(rows, kOrder, order + 1);
+    rows.post();
 }
 
 QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThread& session)

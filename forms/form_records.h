@@ -46,6 +46,9 @@ TTransDocument FormTransDocument(TDataGroupHost& host);
 // (through the server in one "ExecuteArrayOfQueries" exchange when the application is
 // served remotely). A failing fetch is logged; the form opens with what was fetched.
 void FetchRecords(TDataGroupHost& host);
+// A new empty record after the last of an offline copy, marked as edited (the save sends
+// it as new); the copy stands on it.
+void AppendEditedRecord(TZFlatTable& rows);
 
 // What the server answered a save.
 struct TSaveResult {

@@ -1,4 +1,5 @@
 #include "forms/form_runtime.h"
+#include "forms/record_menu.h"
 
 #include "core/appl.h"
 #include "core/menu_click.h"
@@ -391,6 +392,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         }
     if (FormMenus)
         FormMenus(form);
+    AddRecordMenu(form);
     if (request.Modal) {
         try {
             form.ShowModal();
@@ -430,6 +432,12 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     form->m_designMode = false;
     TRef<TDForm> caller = form->m_callerForm.get();
     bool save = request.Save;
+    // Unsaved edits are offered to be saved first; declined, the form asks whether they
+    // may go.
+    if (!save && !request.Ask && form->HasUnsavedChanges() && !form->m_postDisabled
+        && user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_SAVE_DATA"), {},
+                    QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+        save = true;
     if (save && form->m_postDisabled) {
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                          form->Translate(QStringLiteral("Does not permitted data saving!")));

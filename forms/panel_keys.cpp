@@ -18,6 +18,8 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/keys.h"
 
+#include <QCoreApplication>
+
 namespace zentra {
 
 namespace {
@@ -60,6 +62,41 @@ bool UiSuppressed(const TDPanel& panel)
 
 void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
 {
+    // Ctrl+S saves a form that edits records, from whichever of its fields (the form's
+    // "Records" menu names the key; a docked form's menu is a row of buttons that takes
+    // no keys).
+    if (!handled && m.Kind == TAppMessageKind::KeyDown && m.Key == 'S' && Held(m, ssCtrl) && !Held(m, ssShift)
+        && !Held(m, ssAlt)) {
+        TDForm* form = Form();
+        if (form && form->Runtime() && IsEditingTask(form->Mode()) && form->Mode() != TTask::ptBrowseEdit) {
+            handled = true;
+            // The save closes the form: it runs once this key, which its panel handles, is
+            // done with.
+            const TRef<TDForm> target(form);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target] {
+                    if (target && target->Runtime())
+                        target->Runtime()->CloseForm(target.get(), FormCloseRequest{.Save = true});
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+    // Record lines: Insert or Ctrl+N adds a line, Ctrl+Delete deletes the focused one
+    // (Delete alone edits the field's text).
+    if (!handled && m.Kind == TAppMessageKind::KeyDown && !Held(m, ssShift) && !Held(m, ssAlt) && EditsLines()) {
+        const bool ctrl = Held(m, ssCtrl);
+        if ((m.Key == VK_INSERT && !ctrl) || (m.Key == 'N' && ctrl)) {
+            handled = AddLine();
+            return;
+        }
+        if (m.Key == VK_DELETE && ctrl) {
+            DeleteLine();
+            handled = true;
+            return;
+        }
+    }
     if (handled || Held(m, ssShift) || Held(m, ssCtrl) || !Group)
         return;
     TDForm* form = Form();

@@ -560,8 +560,15 @@ quint16 greekLetterKey(int key)
     return quint16(kLatinKeys[index]);
 }
 
-quint16 vkOf(int key)
+quint16 vkOf(int key, Qt::KeyboardModifiers modifiers)
 {
+    // The keypad's plus and minus are keys of their own, apart from the main block's.
+    if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+        const bool keypad = modifiers & Qt::KeypadModifier;
+        if (key == Qt::Key_Plus)
+            return keypad ? VK_ADD : VK_OEM_PLUS;
+        return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    }
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return quint16(key);
     if (const quint16 greek = greekLetterKey(key))
@@ -619,6 +626,10 @@ int qtKeyOf(quint16 vk)
     case VK_INSERT: return Qt::Key_Insert;
     case VK_SNAPSHOT: return Qt::Key_Print;
     case VK_DELETE: return Qt::Key_Delete;
+    case VK_ADD:
+    case VK_OEM_PLUS: return Qt::Key_Plus;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: return Qt::Key_Minus;
     default: return Qt::Key_unknown;
     }
 }
@@ -692,7 +703,7 @@ private:
             auto* ke = static_cast<QKeyEvent*>(event);
             TAppMessage m;
             m.Kind = event->type() == QEvent::KeyPress ? TAppMessageKind::KeyDown : TAppMessageKind::KeyUp;
-            m.Key = vkOf(ke->key());
+            m.Key = vkOf(ke->key(), ke->modifiers());
             m.Shift = shiftOf(ke->modifiers());
             if (ke->key() == Qt::Key_Backtab)
                 m.Shift |= ShiftBit(ssShift);

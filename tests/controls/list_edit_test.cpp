@@ -339,23 +339,32 @@ TEST_F(ListEditing, TheFilterDialogOffersTheColumnsValuesAndFiltersByTheChoice)
     ui::SetModalHandler({});
 }
 
-TEST_F(ListEditing, DistinctValuesComeFromTheFirstRecordsOnly)
+TEST_F(ListEditing, TheFilterDialogOffersTheValuesOfEveryRecord)
 {
-    // 35 names among the first 500 records, then more: the first 20 met, sorted.
+    // 35 names among the first 500 records and one more after them: the dialog offers
+    // every one, asked of the database, not only those of the records read so far.
     for (int i = 0; i < 600; ++i)
         exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('N%1', 'Same', 1)")
                  .arg(i < 500 ? 34 - i % 35 : 99, 2, 10, QLatin1Char('0')));
     TDList* list = openCustomers();
     ASSERT_NE(list, nullptr);
+    QStringList offered;
+    ui::SetModalHandler([&](TCustomForm* form) {
+        if (auto* dialog = dynamic_cast<TListFilterDialog*>(form))
+            offered = dialog->List()->Items()->List();
+        return mrCancel;
+    });
+    list->OpenColumnFilter(0);
+    ui::SetModalHandler({});
+    ASSERT_EQ(offered.size(), 1 + 3 + 35 + 1);
+    EXPECT_EQ(offered.mid(0, 3), (QStringList{"(Ολα)", "Alpha", "Beta"}));
+    EXPECT_EQ(offered.back(), "N99");
+
+    // Rows the database cannot be asked about are read one by one, and stay where they were.
     db::Dataset& rows = *list->Rows();
     rows.setRecNo(7);
-    const QStringList names = DistinctColumnValues(rows, "NAME");
-    ASSERT_EQ(names.size(), 20);
-    // Alpha, Beta, Gamma, then N34 down to N18 were met first.
-    EXPECT_EQ(names.front(), "Alpha");
-    EXPECT_EQ(names.back(), "N34");
-    EXPECT_FALSE(names.contains("N17"));
     EXPECT_EQ(DistinctColumnValues(rows, "CITY"), (QStringList{"Athens", "Nicosia", "Patras", "Same"}));
+    EXPECT_EQ(DistinctColumnValues(rows, "NAME").back(), "N99");
     EXPECT_EQ(rows.recNo(), 7);
 
     const double today = 46000;

@@ -171,10 +171,11 @@ TEST_F(FormOpen, EditedDataIsNeverDroppedSilently)
     ASSERT_TRUE(form);
     form->SetModified(true);  // the user typed into a field
 
-    // Asked, the user keeps the form; nobody to ask (a headless run) keeps it too.
+    // Asked, the user neither saves nor drops the edit and keeps the form; nobody to ask
+    // (a headless run) keeps it too.
     user->answer = false;
     EXPECT_FALSE(runtime->CloseForm(form, {}));
-    EXPECT_EQ(user->asked, QStringList{"QUESTION_TO_CLOSE_FORM"});
+    EXPECT_EQ(user->asked, (QStringList{"QUESTION_TO_SAVE_DATA", "QUESTION_TO_CLOSE_FORM"}));
     app.User.reset();
     EXPECT_FALSE(runtime->CloseForm(form, {}));
     EXPECT_EQ(openForms(), 1);
@@ -330,10 +331,10 @@ TEST_F(FormOpen, AFieldTheUserLeftChangedPostsItsTextAndMarksTheForm)
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
 
-    // Closing without saving asks; the answer "no" keeps the edit.
+    // Closing without saving offers to save, then asks; "no" to both keeps the edit.
     user->answer = false;
     EXPECT_FALSE(runtime->CloseForm(form, {}));
-    EXPECT_EQ(user->asked, QStringList{"QUESTION_TO_CLOSE_FORM"});
+    EXPECT_EQ(user->asked, (QStringList{"QUESTION_TO_SAVE_DATA", "QUESTION_TO_CLOSE_FORM"}));
     EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
 }
 

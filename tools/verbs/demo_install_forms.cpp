@@ -190,8 +190,8 @@ void addShapes(TDForm& form, const QJsonArray& groups)
     }
 }
 
-// The designable elements a form places: on a group's panel ("group": its index) or on
-// the form, each set through its inspector rows by caption, as a developer would.
+// The designable elements a form places: on a group's panel ("group": its index, and
+// "child": the index of a group nested in it) or on the form, each set through its inspector rows by caption, as a developer would.
 void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
 {
     static const std::map<QString, quint16> kinds{
@@ -216,9 +216,14 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         TWinControl* parent = &form;
         if (e.contains(QStringLiteral("group"))) {
             const int group = e.value(QStringLiteral("group")).toInt();
-            auto* panel = group >= 0 && group < int(form.DataGroups().size())
-                              ? dynamic_cast<TDPanel*>(form.DataGroups()[size_t(group)]->View())
-                              : nullptr;
+            TDataPanel* data =
+                group >= 0 && group < int(form.DataGroups().size()) ? form.DataGroups()[size_t(group)] : nullptr;
+            // "child": a group nested in that one (the record lines of its detail zone).
+            if (data && e.contains(QStringLiteral("child"))) {
+                const int child = e.value(QStringLiteral("child")).toInt();
+                data = child >= 0 && child < int(data->Children().size()) ? data->Children()[size_t(child)] : nullptr;
+            }
+            auto* panel = data ? dynamic_cast<TDPanel*>(data->View()) : nullptr;
             if (!panel)
                 fail(QStringLiteral("a %1 names a group the form does not have").arg(word));
             parent = panel;

@@ -1,0 +1,160 @@
+// The record commands of a browse list: Enter opens the current record, New opens its
+// record form for a new one, Delete removes the current record once the user confirms,
+// and "Show All" takes every filter away. The keys, the right-click menu and the form's
+// menu all come here.
+
+#include "controls/dlist.h"
+
+#include "controls/dlist_events.h"
+#include "controls/list_grid.h"
+#include "controls/list_sql.h"
+#include "core/command_text.h"
+#include "core/user_interaction.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/std_controls.h"
+#include "script/engine.h"
+#include "storage/schema_model.h"
+#include "storage/zquery.h"
+
+namespace zentra {
+
+namespace {
+
+// The record form of a table by the naming every application follows: CUSTOMER_E.FM.
+QString recordFormOf(const TDataPanel& group)
+{
+    const TSTable* main = group.TableAt(0);
+    return main ? main->name.toUpper() + QStringLiteral("_E.FM") : QString();
+}
+
+}  // namespace
+
+bool TDList::BrowsesRecords() const
+{
+    TDataPanel* group = Group();
+    return group && group->Task == TTask::ptBrowse && m_grid;
+}
+
+void TDList::runFormCommand(const QString& command)
+{
+    TDForm* form = Form();
+    if (form && form->Runtime())
+        form->Runtime()->Engine().RunCommandText(command, static_cast<ControlRef>(form), form->Session());
+}
+
+void TDList::OpenCurrentRecord()
+{
+    TDForm* form = Form();
+    TDataPanel* group = Group();
+    if (!BrowsesRecords() || !form || !RowHoldsRecord(m_cursorRow))
+        return;
+    // A form that says what opening a row means (its double-click events) is asked first.
+    if (form->HasFormEvent(QStringLiteral("Lst_DblClick"))
+        || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))) {
+        FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_cursorRow,
+                       m_grid->Cells(m_grid->Col(), m_cursorRow));
+        return;
+    }
+    const QString file = recordFormOf(*group);
+    const TSTable* main = group->TableAt(0);
+    const QString key = KeyOfRow(m_cursorRow);
+    if (file.isEmpty() || !main || !main->keyField || key.isEmpty())
+        return;
+    const QStringList arguments{ScriptLiteral(QStringLiteral("ptEdit")), ScriptLiteral(file),
+                                ScriptLiteral(group->Table), QStringLiteral("1"),
+                                ScriptLiteral(key + u'=' + main->keyField->name)};
+    runFormCommand(QStringLiteral("call OpenFormTop(") + arguments.join(u',') + u')');
+}
+
+void TDList::NewRecord()
+{
+    TDataPanel* group = Group();
+    if (!BrowsesRecords())
+        return;
+    // A tree takes its new record as a child of the current one, coded in its place.
+    if (IsTree()) {
+        InsertTreeChild();
+        return;
+    }
+    const QString file = recordFormOf(*group);
+    const TSTable* main = group->TableAt(0);
+    if (file.isEmpty() || !main || !main->keyField)
+        return;
+    // The record form opens empty; once it is saved the list shows the new record.
+    const QStringList arguments{ScriptLiteral(QStringLiteral("ptAppend")), ScriptLiteral(file),
+                                ScriptLiteral(group->Table), QStringLiteral("1"),
+                                ScriptLiteral(QStringLiteral("?=") + main->keyField->name)};
+    runFormCommand(QStringLiteral("call OpenFormTop(") + arguments.join(u',') + u')');
+}
+
+bool TDList::DeleteCurrentRecord()
+{
+    TDataPanel* group = Group();
+    TDForm* form = Form();
+    if (!BrowsesRecords() || !form)
+        return false;
+    const QString key = KeyOfRow(m_cursorRow);
+    if (key.isEmpty())
+        return false;
+    if (!UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
+                            QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+        return false;
+    // The record below takes the deleted one's place, else the one above.
+    QString next = KeyOfRow(m_cursorRow + 1);
+    if (next.isEmpty())
+        next = KeyOfRow(m_cursorRow - 1);
+    const int offset = std::max(m_cursorRow - m_topDataRow, 0);
+    try {
+        const list_sql::Statement statement = list_sql::Delete(list_sql::UniqueTarget(*group), key);
+        TZQuery query(group->Host().Session());
+        query.SQL = statement.lines;
+        query.ParamValues = statement.params;
+        query.ExecuteStatement(false);
+        if (!query.LastError.isEmpty())
+            throw Exception(query.LastError);
+    } catch (const std::exception& e) {
+        m_editError = ExceptionMessage(e);
+        LogTrace(QStringLiteral("the list %1 deleted no record: %2").arg(Name(), m_editError));
+        form->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                              {form->Translate(QStringLiteral("The record was not deleted:")), m_editError});
+        return false;
+    }
+    LogNotice(QStringLiteral("%1: the record %2 was deleted from the list %3").arg(form->ResourceName(), key, Name()));
+    rereadKeeping(next, offset);
+    return true;
+}
+
+void TDList::ClearFilters()
+{
+    if (!m_grid)
+        return;
+    m_searching = true;  // emptying a field is no search
+    for (int c = 0; c < ColCount(); ++c) {
+        Desc.Columns[size_t(c)].SearchText.clear();
+        if (TEdit* field = SearchField(c))
+            field->SetText(QString());
+    }
+    m_searching = false;
+    Filters.Items.clear();
+    Filters.Chosen.clear();
+    ApplyColumnFilters(QString(), list_move::First);
+}
+
+void TDList::FilterByCurrentCell()
+{
+    if (!m_grid)
+        return;
+    if (TEdit* field = SearchField(m_grid->Col() - 1)) {
+        m_searching = true;
+        field->SetText(m_grid->Cells(m_grid->Col(), m_grid->Row()));
+        m_searching = false;
+        ApplyColumnFilters(Filters.Extra, list_move::First);
+    }
+}
+
+}  // namespace zentra

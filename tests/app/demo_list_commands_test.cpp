@@ -1,0 +1,475 @@
+// The demo's lists and record lines worked by keys and mouse, the events sent to the real
+// widgets, in process and offscreen: the category tree folds by "+", "-" and its
+// expanders; the customer browse filters by Enter in its filter row, by its filter dialog
+// (every city of the table offered) and shows all again from its right-click menu, says
+// that it is filtered and how many rows match, opens a record by Enter and keeps its sort
+// and current record when that record is saved; customers and order lines are added and
+// deleted by keys, the database showing it. Pictures of each are kept in the test output
+// folder.
+
+#include "app/start_application.h"
+#include "controls/dlist.h"
+#include "controls/list_filter_dialog.h"
+#include "controls/list_grid.h"
+#include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/session_pool.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/std_controls.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// The person at the screen: says yes to the questions named, and keeps what was asked.
+class Answers : public test::MessageKeeper {
+public:
+    QStringList yesTo, asked;
+    bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
+    {
+        asked << body;
+        return yesTo.contains(body);
+    }
+};
+
+ulong nextTime()
+{
+    static ulong time = 100000;
+    return ++time;
+}
+
+QWidget* widgetOf(TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    ASSERT_NE(w, nullptr);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, modifiers, text);
+        e.setTimestamp(nextTime());
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+// Ctrl+S in a field of the form: the save runs once the key is done with.
+void saveByKeys(TEdit1* field)
+{
+    sendKey(field ? widgetOf(field->Editor()) : nullptr, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        sendKey(w, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, Qt::NoModifier, QString(c));
+}
+
+void clickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    ASSERT_NE(w, nullptr);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(nextTime());
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+QPoint cellCentre(TListGrid& grid, int col, int row)
+{
+    const TRect r = grid.CellRect(col, row);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+// Clicks the item of the pop-up menu about to open whose text begins with `caption`.
+void clickMenuItemWhenShown(const QString& caption, bool& clicked)
+{
+    QTimer::singleShot(0, [caption, &clicked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(caption)) {
+                // The item highlighted, then Enter, as the keyboard does.
+                menu->setActiveAction(action);
+                sendKey(menu, Qt::Key_Return);
+                clicked = true;
+                return;
+            }
+        menu->close();
+    });
+}
+
+// Once a window of that class shows (a modal one runs its own loop), `act` works it.
+template <class Window>
+void whenShown(std::function<void(Window&)> act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* window = dynamic_cast<Window*>(Screen()->Forms(i)); window && window->Visible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(*window);
+                return;
+            }
+        if (++*tries > 250) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+}
+
+QStringList shownColumn(TDList& list, int col)
+{
+    QStringList texts;
+    for (int row = list.TopDataRow(); row < list.TopDataRow() + list.FilledRows(); ++row)
+        texts << list.Grid()->Cells(col, row);
+    return texts;
+}
+
+struct DemoRun {
+    test::DemoFolder demo;
+    QString database;
+    std::shared_ptr<Answers> user = std::make_shared<Answers>();
+};
+
+// Starts the demo's client in process and runs `scenario` in its message loop.
+void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>& scenario)
+{
+    DemoRun run;
+    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password), kWaitMs));
+    run.database = run.demo.root.filePath("demo/DEMO.sqlite");
+    // Controls get their Qt widgets, as in the running program: the keys and clicks go
+    // to those.
+    SetGuiMode(true);
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) {
+        ui::SetInteractive(false);
+        SetGuiMode(false);
+    });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    appl.User = run.user;
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
+        scenario(appl, run);
+        return 0;
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
+}
+
+TDList* openList(TDAppl& appl, const QString& file, const QString& caption, const QString& table)
+{
+    appl.Services.RunScript(
+        QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1;CP=%2\",\"%3\")").arg(file, caption, table),
+        *appl.MainContext, nullptr);
+    TDForm* form = appl.Services.FindFormByResName(file);
+    TDList* list = form ? FirstDataList(*form) : nullptr;
+    return list && list->Grid() && widgetOf(list->Grid()) ? list : nullptr;
+}
+
+TEST(DemoListCommands, TheCategoryTreeFoldsByPlusMinusAndItsExpanders)
+{
+    RunDemo("Demo-Tree-Pw", [](TDAppl& appl, DemoRun&) {
+        TDList* tree = openList(appl, "CATEGORY_T.FM", "Product categories", "WORK.CATEGORY");
+        ASSERT_TRUE(tree && tree->IsTree());
+        TListGrid& grid = *tree->Grid();
+        QWidget* w = widgetOf(&grid);
+        const QStringList all{"Ποτά",   "Coffee",        "Espresso", "Τσάι",  "Food",
+                              "Bakery", "Γαλακτοκομικά", "Office",   "Paper", "Printer paper"};
+        const QStringList drinksFolded{"Ποτά", "Food", "Bakery", "Γαλακτοκομικά", "Office", "Paper", "Printer paper"};
+        ASSERT_EQ(shownColumn(*tree, 1), all);
+        const int top = tree->TopDataRow();
+
+        // The keypad's "-" folds "Ποτά", the main block's "+" opens it again.
+        clickAt(w, cellCentre(grid, 2, top));
+        sendKey(w, Qt::Key_Minus, Qt::KeypadModifier, "-");
+        EXPECT_EQ(shownColumn(*tree, 1), drinksFolded);
+        EXPECT_TRUE(tree->Form()->RenderImage().save(test::outputFolder() + "/demo_tree_folded_by_key.png"));
+        sendKey(w, Qt::Key_Plus, Qt::NoModifier, "+");
+        EXPECT_EQ(shownColumn(*tree, 1), all);
+        // The main block's "-" and the keypad's "+" alike; "-" on a record without
+        // children folds nothing.
+        sendKey(w, Qt::Key_Minus, Qt::NoModifier, "-");
+        EXPECT_EQ(shownColumn(*tree, 1), drinksFolded);
+        sendKey(w, Qt::Key_Plus, Qt::KeypadModifier, "+");
+        EXPECT_EQ(shownColumn(*tree, 1), all);
+        clickAt(w, cellCentre(grid, 2, top + 2));  // Espresso
+        sendKey(w, Qt::Key_Minus, Qt::KeypadModifier, "-");
+        EXPECT_EQ(shownColumn(*tree, 1), all);
+
+        // A click on "Food"'s expander folds it, a second unfolds it; a click on its text
+        // only makes it current.
+        const int food = top + 4;
+        const TRect cell = grid.CellRect(1, food);
+        const QPoint expander(cell.Left + 2 + 2 + 4, (cell.Top + cell.Bottom) / 2);
+        clickAt(w, expander);
+        EXPECT_EQ(shownColumn(*tree, 1),
+                  (QStringList{"Ποτά", "Coffee", "Espresso", "Τσάι", "Food", "Office", "Paper", "Printer paper"}));
+        EXPECT_EQ(tree->CursorRow(), food);
+        EXPECT_TRUE(tree->Form()->RenderImage().save(test::outputFolder() + "/demo_tree_folded_by_click.png"));
+        clickAt(w, expander);
+        EXPECT_EQ(shownColumn(*tree, 1), all);
+        clickAt(w, cellCentre(grid, 1, food));
+        EXPECT_EQ(shownColumn(*tree, 1), all);
+    });
+}
+
+TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
+{
+    RunDemo("Demo-Filter-Pw", [](TDAppl& appl, DemoRun& run) {
+        TDList* list = openList(appl, "CUSTOMER_B.FM", "Customers", "WORK.CUSTOMER");
+        ASSERT_NE(list, nullptr);
+        TListGrid& grid = *list->Grid();
+        QWidget* w = widgetOf(&grid);
+        const int total = list->Rows()->recordCount();
+        ASSERT_EQ(total, 10005);
+        EXPECT_FALSE(list->FilterOn());
+        const QString unfiltered = list->Counter()->Caption();
+
+        // "Dublin" typed into the city's filter field and Enter: only Dublin's customers.
+        auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
+        ASSERT_NE(cityField, nullptr);
+        typeText(cityField, "Dublin");
+        sendKey(cityField, Qt::Key_Return);
+        const int dublin = list->Rows()->recordCount();
+        EXPECT_GT(dublin, 0);
+        EXPECT_LT(dublin, total);
+        for (const QString& city : shownColumn(*list, 3))
+            EXPECT_EQ(city, "Dublin");
+        EXPECT_TRUE(list->FilterOn());
+        EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(dublin));
+        EXPECT_EQ(list->SearchField(2)->Color(), TDList::kFilterColor);
+        EXPECT_EQ(list->SearchField(1)->Color(), clWindow);
+        EXPECT_TRUE(list->Form()->RenderImage().save(test::outputFolder() + "/demo_list_filtered_by_enter.png"));
+
+        // Right-click "Show All": every customer again, nothing said to filter.
+        bool clicked = false;
+        clickMenuItemWhenShown("Show All", clicked);
+        clickAt(w, cellCentre(grid, 2, list->TopDataRow() + 1), Qt::RightButton);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(list->Rows()->recordCount(), total);
+        EXPECT_EQ(list->SearchField(2)->Text(), "");
+        EXPECT_FALSE(list->FilterOn());
+        EXPECT_EQ(list->Counter()->Caption(), unfiltered);
+
+        // F3 on the city: a dialog titled for the user, every city of the table after
+        // "(All)", its buttons at the bottom, OK before Cancel; Cork chosen by the mouse.
+        QStringList offered;
+        QString title;
+        bool buttonsBelow = false, okFirst = false;
+        whenShown<TListFilterDialog>([&](TListFilterDialog& dialog) {
+            title = dialog.Caption();
+            offered = dialog.List()->Items()->List();
+            const TControl* buttons = dialog.OkButton()->Parent();
+            buttonsBelow = buttons->Top() >= dialog.List()->Top() + dialog.List()->Height();
+            okFirst = dialog.OkButton()->Left() < dialog.CancelButton()->Left();
+            auto* box = qobject_cast<QListWidget*>(widgetOf(dialog.List()));
+            const int cork = int(offered.indexOf("Cork"));
+            if (box && cork > 0) {
+                box->scrollToItem(box->item(cork));
+                clickAt(box->viewport(), box->visualItemRect(box->item(cork)).center());
+            }
+            EXPECT_TRUE(dialog.RenderImage().save(test::outputFolder() + "/demo_list_filter_dialog_values.png"));
+            clickAt(widgetOf(dialog.OkButton()), {10, 10});
+        });
+        clickAt(w, cellCentre(grid, 3, list->TopDataRow()));
+        sendKey(w, Qt::Key_F3);
+        EXPECT_EQ(title, "Filter: City");
+        EXPECT_EQ(offered.value(0), "(All)");
+        EXPECT_EQ(offered.size() - 1,
+                  test::DemoDatabaseValue(run.database, "SELECT COUNT(DISTINCT CITY) FROM CUSTOMER").toInt());
+        EXPECT_TRUE(buttonsBelow);
+        EXPECT_TRUE(okFirst);
+        EXPECT_EQ(list->SearchField(2)->Text(), "=\"Cork\"");
+        for (const QString& city : shownColumn(*list, 3))
+            EXPECT_EQ(city, "Cork");
+        EXPECT_TRUE(list->Counter()->Caption().startsWith("Filtered: "));
+        EXPECT_TRUE(list->Form()->RenderImage().save(test::outputFolder() + "/demo_list_filtered_by_dialog.png"));
+
+        clicked = false;
+        clickMenuItemWhenShown("Show All", clicked);
+        clickAt(w, cellCentre(grid, 2, list->TopDataRow()), Qt::RightButton);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(list->Rows()->recordCount(), total);
+        EXPECT_FALSE(list->FilterOn());
+
+        EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
+    });
+}
+
+TEdit1* fieldOf(TDForm& form, const QString& name, int line = -1)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().FieldName == name && field->Source().LineNumber == line)
+            return field;
+    return nullptr;
+}
+
+QWidget* editorOf(TEdit1* field)
+{
+    return field ? widgetOf(field->Editor()) : nullptr;
+}
+
+// "Show All" from the list's right-click menu.
+void ShowAllBy(TDList* list)
+{
+    bool clicked = false;
+    clickMenuItemWhenShown("Show All", clicked);
+    clickAt(widgetOf(list->Grid()), cellCentre(*list->Grid(), 1, list->TopDataRow()), Qt::RightButton);
+    EXPECT_TRUE(clicked);
+}
+
+// Types `text` into the field as a user would: the field gets the focus, its editor the text.
+void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    form.FocusField(field);
+    field.Editor()->SetText(text);
+}
+
+TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
+{
+    RunDemo("Demo-Records-Pw", [](TDAppl& appl, DemoRun& run) {
+        const auto value = [&run](const QString& sql) { return test::DemoDatabaseValue(run.database, sql); };
+        TDList* list = openList(appl, "CUSTOMER_B.FM", "Customers", "WORK.CUSTOMER");
+        ASSERT_NE(list, nullptr);
+        TListGrid& grid = *list->Grid();
+        QWidget* w = widgetOf(&grid);
+
+        // Sorted by name, the third row current, Enter opens its record.
+        clickAt(w, cellCentre(grid, 2, 0));
+        ASSERT_EQ(list->Desc.Columns[1].SortState, 1);
+        clickAt(w, cellCentre(grid, 2, list->TopDataRow() + 2));
+        const QString key = list->KeyOfRow(list->CursorRow());
+        const QString name = grid.Cells(2, list->CursorRow());
+        ASSERT_FALSE(key.isEmpty());
+        sendKey(w, Qt::Key_Return);
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(fieldOf(*record, "NAME")->EditorText(), name);
+
+        // Insert in an order line adds a line, focused; Ctrl+S saves and closes.
+        TEdit1* firstOrder = fieldOf(*record, "ORDER_NO", 0);
+        ASSERT_NE(firstOrder, nullptr);
+        record->FocusField(*firstOrder);
+        sendKey(editorOf(firstOrder), Qt::Key_Insert);
+        TEdit1* added = record->CurrentEdit();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Source().FieldName, "ORDER_NO");
+        EXPECT_EQ(added->EditorText(), "");
+        const int addedLine = added->Source().LineNumber;
+        typeInto(*record, *added, "ORD-NEW");
+        typeInto(*record, *fieldOf(*record, "TOTAL", addedLine), "99");
+        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_order_line_added.png"));
+        saveByKeys(fieldOf(*record, "TOTAL", addedLine));
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "Ctrl+S saves and closes";
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW' AND CUSTOMER = %1").arg(key)),
+            "1");
+        // The list kept its sort and its current record.
+        EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
+        EXPECT_EQ(list->KeyOfRow(list->CursorRow()), key);
+        const QStringList names = shownColumn(*list, 2);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        })) << names.join(", ").toStdString();
+
+        // Ctrl+Delete on the new line, confirmed, and the save deletes it.
+        sendKey(w, Qt::Key_Return);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        TEdit1* newOrder = nullptr;
+        for (TEdit1* field : record->DataFields())
+            if (field->Source().FieldName == "ORDER_NO" && field->EditorText() == "ORD-NEW")
+                newOrder = field;
+        ASSERT_NE(newOrder, nullptr);
+        record->FocusField(*newOrder);
+        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        sendKey(editorOf(newOrder), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(run.user->asked.contains("QUESTION_TO_PROCEED_DELETION"));
+        for (TEdit1* field : record->DataFields())
+            EXPECT_NE(field->EditorText(), "ORD-NEW");
+        saveByKeys(record->CurrentEdit());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW'"), "0");
+
+        // Insert on the list: a new customer in its record form, saved by Ctrl+S.
+        sendKey(w, Qt::Key_Insert);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Mode(), TTask::ptAppend);
+        typeInto(*record, *fieldOf(*record, "CODE"), "C99999");
+        typeInto(*record, *fieldOf(*record, "NAME"), "Zeta Newcomer");
+        saveByKeys(fieldOf(*record, "NAME"));
+        EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CODE = 'C99999'"), "Zeta Newcomer");
+
+        // Found by its code and deleted by Delete, once confirmed; a "no" keeps it.
+        auto* codeField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(0)));
+        ASSERT_NE(codeField, nullptr);
+        typeText(codeField, "C99999");
+        sendKey(codeField, Qt::Key_Return);
+        ASSERT_EQ(list->Rows()->recordCount(), 1);
+        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
+        run.user->yesTo.clear();
+        sendKey(w, Qt::Key_Delete);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "1");
+        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        sendKey(w, Qt::Key_Delete);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "0");
+        EXPECT_EQ(list->Rows()->recordCount(), 0);
+
+        // A record closed by its Close button with an edit offers to save it.
+        ShowAllBy(list);
+        clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
+        sendKey(w, Qt::Key_Return);
+        record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_NE(record, nullptr);
+        const QString opened = record->DataGroups()[0]->GetFieldText(QStringLiteral("CODE"));
+        typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
+        record->FocusField(*fieldOf(*record, "NAME"));
+        run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
+        run.user->asked.clear();
+        clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent(u"CloseButton"))), {5, 5});
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
+        EXPECT_EQ(value(QStringLiteral("SELECT PHONE FROM CUSTOMER WHERE CODE = '%1'").arg(opened)), "210 555 0000");
+        EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
+    });
+}
+
+}  // namespace
+}  // namespace zentra
