@@ -682,7 +682,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
     if (owner && isFiredName(name)) {
         QString v;
         int tc = 1;
-        if (owner->GetVar(name, v, tc, owner->WhenCount)) {
+        if (owner->GetVar(name, v, tc, owner->frame().WhenCount)) {
             value = v;
             typeCode = tc;
             return;
@@ -819,11 +819,8 @@ void TComp::SkipArguments()
 int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences)
 {
     args.clear();
-    if (recordReferences && owner) {
-        owner->RefCount = 0;
-        owner->RefCallerVars.clear();
-        owner->RefCalleeVars.clear();
-    }
+    if (recordReferences && owner)
+        owner->ClearCallReferences();
     // The pairs are gathered here and handed to the procedure once the whole list is read:
     // a function called inside an argument reads an argument list of its own, which must
     // not replace the pairs of this one.
@@ -836,11 +833,8 @@ int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences)
         readArgument(args, number, evaluate, recordReferences, atEnd);
         ++number;
     }
-    if (recordReferences && owner) {
-        owner->RefCallerVars = std::move(m_refCallers);
-        owner->RefCalleeVars = std::move(m_refCallees);
-        owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
-    }
+    if (recordReferences && owner)
+        owner->SetCallReferences(m_refCallers, m_refCallees);
     return number;
 }
 

@@ -10,6 +10,7 @@
 
 #include "script/lexer.h"
 #include "script/procedure_code.h"
+#include "script/procedure_frame.h"
 #include "script/script_value.h"
 
 #include <QHash>
@@ -164,29 +165,6 @@ struct TVar {
     std::array<qint32, 10> Dims{};
 };
 
-// One parallel branch.
-struct TBranch {
-    qint32 GroupId = 0;
-    qint32 Parent = -1;
-    qint32 StartLine = 0;
-    qint32 JoinLine = 0;
-    std::uint8_t State = 0;
-    bool Cancelled = false;
-    qint32 NextSibling = 0;
-    qint32 SplitVar = 0;
-    qint32 SplitValue = 0;
-    bool SavedResume = false;
-    qint32 ForDepth = 0;
-    std::vector<qint32> ForVars;
-    std::vector<double> ForStarts, ForEnds, ForSteps;
-    std::vector<qint32> ForLines;
-    qint32 SavedForSkip = 0;
-    qint32 SavedSplitSkip = 0;
-    qint32 IfDepth = 0;
-    std::vector<qint32> IfFromLines, IfToLines;
-    qint32 SavedLine = 0;
-};
-
 class TProcedure;
 struct CompilerBlocks;
 
@@ -217,8 +195,8 @@ public:
     void Compile(TZThread* session);
     void ExecLine(TZThread* session);
     void ExecuteStatement(TZThread* session);
-    void SetActiveLine(qint32 n) { ActiveLine = n; }
-    void StopProcedure() { ActiveLine = 1000000; }
+    void SetActiveLine(qint32 n) { m_frame.ActiveLine = n; }
+    void StopProcedure() { m_frame.ActiveLine = 1000000; }
     int IndexOfSubProcedure(const QString& name) const;
     // Gives the procedure source lines (the creator's step before Compile).
     void SetSource(const QStringList& lines);
@@ -274,35 +252,39 @@ public:
     }
     int VarCount() const { return static_cast<int>(Vars.size()); }
 
-    // ---- The frame: what a run changes ----
-    qint32 ActiveLine = 0;
-    qint32 RefCount = 0;
-    std::vector<qint32> RefCallerVars, RefCalleeVars;
-    qint32 WhenCount = 0;
-    bool IsVarStore = false;
-    bool StepInto = false;
-    qint32 IfDepth = 0;
-    std::vector<qint32> IfFromLines, IfToLines;
+    // ---- The frame: what a run changes (private, see ProcedureFrame) ----
+    const ProcedureFrame& frame() const { return m_frame; }
+    qint32 activeLine() const { return m_frame.ActiveLine; }
+    qint32 currentBranch() const { return m_frame.CurrentBranch; }
+    const std::vector<TBranch>& branches() const { return m_frame.Branches; }
+    // The next run goes on after the active line instead of starting at the top.
+    void ResumeAt(qint32 line)
+    {
+        SetActiveLine(line);
+        m_frame.Resume = true;
+    }
+    // The branch that runs now waits for an event: the run saves its state and ends.
+    void WaitInCurrentBranch();
+    // The run starts over with its root branch alone (made by the next run).
+    void ClearBranches();
+    // The branch is ended without running on; its next line is its join (or the end).
+    void CancelBranch(int index);
+    // The branch becomes the current one with its saved stacks and line, as when its
+    // event arrives.
+    void RestoreBranch(int index);
+    // Calls of this frame that pass variables by reference: the caller's variables and,
+    // beside each, the callee's parameter, read back when the call returns.
+    void SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars);
+    void ClearCallReferences();
+
+    // ---- What the procedure is wired to ----
     void* Host = nullptr;
     TProcedure* Owner = nullptr;
     ControlRef Control = nullptr;
-    qint32 NextGroupId = 1;
-    std::vector<TBranch> Branches;
-    qint32 CurrentBranch = 0;
+    bool IsVarStore = false;
     QString Name;
     // Grown only through addVar (which keeps the name index) and emptied by ClearVars.
     std::vector<std::unique_ptr<TVar>> Vars;
-    qint32 ForDepth = 0;
-    std::vector<qint32> ForVars;
-    std::vector<double> ForStarts, ForEnds, ForSteps;
-    std::vector<qint32> ForLines;
-    qint32 ForSkip = 0;
-    // Set by a statement that jumps; the run loop cannot tell a jump to the line it is on
-    // (the "next" of a loop with an empty body) from going on to the next line.
-    bool LineJumped = false;
-    qint32 SplitSkip = 0;
-    // The block whose lines the run collects (the compiler keeps its own, CompilerBlocks).
-    bool InSqlBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false;
     // The block queries this procedure made last (the current block's and the last unnamed
     // one's). Shared with the host: dropping them lets the host free what only they kept.
     std::shared_ptr<ScriptQuery> Query;
@@ -311,23 +293,19 @@ public:
     // run's outermost procedure and let go with it: a script that does not free what it
     // opened does not make the process grow.
     std::vector<std::shared_ptr<void>> RunObjects;
-    QStringList PopupLines, MainMenuLines;
-    // The name a menu block gives its menu ("start_popupmenu"/"start_mainmenu" "NAME").
-    QString MenuBlockName;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;
     // The nested procedures of a library: frames of their own over their own code.
     qint32 SubIndex = -1;
     std::vector<QString> SubNames;
     std::vector<std::unique_ptr<TProcedure>> SubProcedures;
-    bool Resume = false;
     ScriptAgent* Agent = nullptr;
     ScriptAgent* StepAgent = nullptr;
 
     // Nested procedures whose "end" line was read; SubProcedures may hold one more, the
     // procedure being read.
     qint32 SubCount = 0;
-    int BranchCount() const { return static_cast<int>(Branches.size()); }
+    int BranchCount() const { return static_cast<int>(m_frame.Branches.size()); }
     int BreakCount() const { return static_cast<int>(code().BreakLines.size()); }
 
     // ---- Branches (run time) ----
@@ -415,6 +393,7 @@ private:
     int slotVarIndex(TProcedure& scope, int slot, const QString& name);
 
     ScriptEngine& m_engine;
+    ProcedureFrame m_frame;
     // The first variable of each case-folded name, kept once a frame holds many: a text
     // with thousands of names would otherwise compile and run in time quadratic in their
     // number. Small frames search their few names in a row. Copied with the variables

@@ -45,7 +45,7 @@ RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.'
     p->ExecLine(nullptr);
     return {f.host.messages,       f.host.traces,
             variablesOf(*p),       RunState().LastError,
-            RunState().ErrorCount, {p->ActiveLine, p->WhenCount, p->IfDepth, p->ForDepth, p->ForSkip}};
+            RunState().ErrorCount, {p->activeLine(), p->frame().WhenCount, p->frame().IfDepth, p->frame().ForDepth, p->frame().ForSkip}};
 }
 
 std::string lines(const QStringList& list)
@@ -221,7 +221,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
         int type = 0;
         p.GetVar(QStringLiteral("i"), round, type, 0);
         if (round == u"2")
-            p.Branches[static_cast<std::size_t>(p.CurrentBranch)].State = 4;
+            p.WaitInCurrentBranch();
     });
     const QString text = QStringLiteral("x = 1\n"
                                         "split_in_branch\n"
@@ -252,7 +252,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
     resumed.Agent = &agent;
     if (resumed.LoadRunState(1, QString(), nullptr) != RunStateLoad::Loaded)
         return {QStringLiteral("not loaded")};
-    resumed.Resume = true;
+    resumed.ResumeAt(resumed.activeLine());
     resumed.ExecLine(nullptr);
     RunState() = ScriptRunState{};
     return host.messages;
