@@ -173,7 +173,11 @@ void TProcedure::ExecLine(TZThread* session)
     else
         kept.lexer = std::make_unique<TComp>(m_engine);
     TComp& lex = *kept.lexer;
+    const bool hasDeadline = rs.Deadline != std::chrono::steady_clock::time_point{};
+    SyncCells();
     for (;;) {
+        if (compiled && line >= 0 && line < LineCount() && m_code->Instructions[static_cast<std::size_t>(line)].plain)
+            line = RunPlainLines(lex, line, rs, hasDeadline, showErrors);
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
         SetActiveLine(line);
@@ -220,14 +224,66 @@ void TProcedure::ExecLine(TZThread* session)
         line = (m_frame.ActiveLine == l0 && m_frame.CurrentBranch == b0 && !m_frame.LineJumped) ? line + 1 : m_frame.ActiveLine;
         if (line >= LineCount())
             return;
-        const int depth = m_frame.IfDepth;
-        for (int i = 0; i < depth && i < m_frame.IfDepth; ++i) {
-            if (m_frame.IfFromLines[static_cast<std::size_t>(i)] == line) {
-                line = m_frame.IfToLines[static_cast<std::size_t>(i)];
-                --m_frame.IfDepth;
-            }
+        line = AfterBlockEnds(line);
+    }
+}
+
+int TProcedure::AfterBlockEnds(int line)
+{
+    // An entered block whose false target is the next line ends there: the run goes on at
+    // the block's end instead.
+    const int depth = m_frame.IfDepth;
+    for (int i = 0; i < depth && i < m_frame.IfDepth; ++i) {
+        if (m_frame.IfFromLines[static_cast<std::size_t>(i)] == line) {
+            line = m_frame.IfToLines[static_cast<std::size_t>(i)];
+            --m_frame.IfDepth;
         }
     }
+    return line;
+}
+
+int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors)
+{
+    // A plain instruction runs no code of its own: it neither compiles (the code and its
+    // instructions stay), nor changes the branch, the run's end or the variables' scope,
+    // so between two of them only the line, the budget and the block ends are looked at.
+    // Anything else, and a line a limit stops, is left to the general loop.
+    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
+        || lex.Tracing() || m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
+        return line;
+    const ProcedureCode& code = *m_code;
+    const int count = LineCount();
+    lex.owner = this;
+    lex.session = Session;
+    lex.control = Control;
+    SyncCells();
+    // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
+    while (line >= 0 && line < count && m_frame.ForSkip == 0) {
+        if (!code.Instructions[static_cast<std::size_t>(line)].plain || rs.StepBudget == 0 || rs.Terminated)
+            return line;
+        if (hasDeadline && std::chrono::steady_clock::now() > rs.Deadline)
+            return line;
+        m_frame.ActiveLine = line;
+        m_frame.LineJumped = false;
+        try {
+            if (!RunInstruction(code.Instructions[static_cast<std::size_t>(line)], lex, &code))
+                return line;  // given up before anything changed: the walk runs it
+        } catch (const std::exception& e) {
+            if (showErrors)
+                m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
+                                               .arg(ExceptionMessage(e))
+                                               .arg(m_frame.ActiveLine)
+                                               .arg(Name, SourceLine(m_frame.ActiveLine)));
+            m_engine.NoteLineError(*this, ExceptionMessage(e));
+        }
+        if (rs.StepBudget > 0)
+            --rs.StepBudget;
+        line = (m_frame.ActiveLine == line && !m_frame.LineJumped) ? line + 1 : m_frame.ActiveLine;
+        if (line >= count)
+            return line;
+        line = AfterBlockEnds(line);
+    }
+    return line;
 }
 
 void TProcedure::ExecuteStatement(TZThread* session)
@@ -306,6 +362,11 @@ bool TProcedure::RunInstruction(TComp& lex)
     // Runs code that may compile this procedure again: the line (and the plans it keeps)
     // is held until the statement ends.
     const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(m_frame.ActiveLine) : nullptr;
+    return RunInstruction(ins, lex, before);
+}
+
+bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const ProcedureCode* before)
+{
     switch (ins.op) {
     case Op::Walk: return false;
     case Op::Nop:
@@ -341,7 +402,7 @@ bool TProcedure::RunInstruction(TComp& lex)
         // The walk counts a "when" before its condition runs.
         m_frame.WhenCount += when;
         double number = 0;
-        const bool whole = lex.WholeNumberOf(*ins.value, number, exprType);
+        const bool whole = lex.WholeNumberOf(*ins.value, ins.wholeValue, number, exprType);
         if (!whole && !lex.EvaluatePlanned(*ins.value, cond, exprType)) {
             m_frame.WhenCount -= when;
             return false;
@@ -402,15 +463,15 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
     int exprType = 0;
     if (ins.index) {
         double at = 0;
-        if (!lex.WholeNumberOf(*ins.index, at, exprType) || at < 0 || at > INT_MAX)
+        if (!lex.WholeNumberOf(*ins.index, ins.wholeIndex, at, exprType) || at < 0 || at > INT_MAX)
             return false;
         element = static_cast<int>(at);
     }
     double number = 0;
-    if (!lex.WholeNumberOf(*ins.value, number, exprType))
+    if (!lex.WholeNumberOf(*ins.value, ins.wholeValue, number, exprType))
         return false;
-    TVar* target = StoredVarForWrite(ins.var, element);
-    if (!target)
+    TVar* target = PlainCell(ins.var);
+    if (!target || element >= target->Values.size())
         return false;
     target->Values.setWholeNumber(element, number);
     target->TypeCode = static_cast<std::uint8_t>(TComp::TypeCodeOfExprType(exprType));
@@ -432,8 +493,12 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
-    if (compiled && RunInstruction(lex))
-        return;
+    if (compiled) {
+        // The line before may have run code that cleared the variables.
+        SyncCells();
+        if (RunInstruction(lex))
+            return;
+    }
     lex.SetTokens(DecodedLine(m_frame.ActiveLine));
     lex.GetToken();
     for (;;) {
@@ -672,7 +737,9 @@ void TProcedure::ExecNext()
     const auto d = static_cast<std::size_t>(m_frame.ForDepth - 1);
     // A counter that holds a plain whole number is read and written without the format
     // settings (its digits are the same whatever they are).
-    TVar* counter = StoredVarForWrite(m_frame.ForVars[d], 0);
+    TVar* counter = PlainCell(m_frame.ForVars[d]);
+    if (counter && counter->Values.isEmpty())
+        counter = nullptr;
     double current = counter ? counter->Values.number(0) : kUnknownNumber;
     if (std::isnan(current)) {
         QString v;

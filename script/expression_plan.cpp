@@ -380,6 +380,8 @@ bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprT
         Detach(bool& f, bool on) : flag(f), was(f) { flag = on; }
         ~Detach() { flag = was; }
     } detach(m_detached, !plan.calls);
+    if (!plan.calls && owner)
+        owner->SyncCells();
     return runNode(plan, plan.root, value, exprType);
 }
 

@@ -24,6 +24,7 @@
 namespace zentra {
 
 class ScriptAgent;
+struct ScriptRunState;
 class ScriptQuery;
 class ScriptEngine;
 
@@ -229,6 +230,26 @@ public:
     // type code) and GetVarByIndex than read it: no variable store, no object member.
     TVar* StoredVarForWrite(int index, int element);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status);
+    // The variable at index of this frame's scope when reading and writing it only read
+    // and store its elements (no object member, no variable store): StoredElementVar and
+    // StoredVarForWrite without their tests, found once per frame and kept (see m_cells).
+    // Valid while no code that may clear the scope's variables ran since SyncCells.
+    TVar* PlainCell(qint32 index)
+    {
+        if (static_cast<std::size_t>(index) < m_cells.size())
+            if (TVar* cell = m_cells[static_cast<std::size_t>(index)])
+                return cell;
+        return findPlainCell(index);
+    }
+    // Forgets the kept cells when the scope's variables were cleared since they were found.
+    void SyncCells()
+    {
+        const quint64 generation = cellScope().m_varsGeneration;
+        if (generation != m_cellsGeneration) {
+            m_cells.clear();
+            m_cellsGeneration = generation;
+        }
+    }
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
     void SetArrayDims(const QString& name, const std::vector<qint32>& sizes);
     void SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes, const QString& value);
@@ -249,6 +270,7 @@ public:
     {
         Vars.clear();
         m_varByName.clear();
+        ++m_varsGeneration;
     }
     int VarCount() const { return static_cast<int>(Vars.size()); }
 
@@ -344,6 +366,13 @@ private:
     void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);
     // False, nothing changed, when the line is the walk's.
     bool RunInstruction(TComp& lexer);
+    // Runs the instruction of ActiveLine, read from the code before (the code the
+    // procedure had before any call the instruction makes).
+    bool RunInstruction(const Instruction& instruction, TComp& lexer, const ProcedureCode* before);
+    // Runs the plain instructions from line on; the line to go on with (not run yet).
+    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors);
+    // The line the run goes on with at line, past the ends of the blocks it enters there.
+    int AfterBlockEnds(int line);
     // An Assign whose index and value are plain whole numbers held by stored elements (or
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
@@ -394,6 +423,18 @@ private:
 
     ScriptEngine& m_engine;
     ProcedureFrame m_frame;
+    // The frame whose variables this one reads and writes (its owner's when shared).
+    TProcedure& cellScope() { return SharedScope() ? *Owner : *this; }
+    TVar* findPlainCell(qint32 index);
+    // Direct pointers to the variables of this frame's scope by index, so that a loop's
+    // plans reach a variable's elements without searching the scope at every use; null
+    // where not looked at yet or not plain. Each variable is an allocation of its own,
+    // so the pointers stay good while the scope grows (a longer table is found as it is
+    // used); only ClearVars destroys variables, and it moves the scope's generation on,
+    // which SyncCells compares before the kept pointers are used again.
+    std::vector<TVar*> m_cells;
+    quint64 m_cellsGeneration = 0;
+    quint64 m_varsGeneration = 0;
     // The first variable of each case-folded name, kept once a frame holds many: a text
     // with thousands of names would otherwise compile and run in time quadratic in their
     // number. Small frames search their few names in a row. Copied with the variables

@@ -133,6 +133,37 @@ TEST(Instructions, WholeNumberArithmeticRunsTheSameCompiledAndWalked)
             expectSameBothWays(QString::fromUtf8(text), separator);
 }
 
+// The instructions reach the variables they read and write by pointers kept per frame:
+// a call in the loop that adds variables (the store's table moves past its index size)
+// or clears them all leaves the compiled run where the walk is.
+TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
+{
+    const char* const texts[] = {
+        "s = 0\nfor i = 1 to 40\nk[i] = i\ncall test_grow(i)\ns = s + k[i] + i\nnext\ncall message(s, k[40])",
+        "s = 5\nfor i = 1 to 3\ns = s + i\ncall test_clear()\ncall message(s)\ns = s + 1\nnext\nt = s + 1",
+        "lib\nproc Main()\nn = 2\ncall Inner()\nn = n + 1\ncall message(n)\nend\n"
+        "proc Inner()\nn = n * 10\ncall test_clear()\nm = n + 1\nend",
+    };
+    const auto run = [](const char* text, bool walk) {
+        ScriptFixture f;
+        f.engine.commands().add(QStringLiteral("test_grow"), [](CommandCall& call) {
+            call.procedure->SetVar(QStringLiteral("g") + call.args.at(0), QStringLiteral("1"), 1, 0);
+        });
+        f.engine.commands().add(QStringLiteral("test_clear"), [](CommandCall& call) {
+            TProcedure* scope = call.procedure->SharedScope() ? call.procedure->Owner : call.procedure;
+            scope->ClearVars();
+        });
+        RunState().WalkOnly = walk;
+        auto p = f.compile(QString::fromUtf8(text));
+        TProcedure& target = p->SubProcedures.empty() ? *p : *p->SubProcedures[0];
+        target.ExecLine(nullptr);
+        RunState().WalkOnly = false;
+        return QStringList{lines(f.host.messages).c_str(), lines(variablesOf(*p)).c_str()};
+    };
+    for (const char* text : texts)
+        EXPECT_EQ(run(text, false), run(text, true)) << text;
+}
+
 // A condition with a call ends before its "then" or "do": the line is an If or When
 // instruction, decided as the walk decides it (a call is the last element of its
 // expression: "length(...) = 2" is decided by the call's value).
