@@ -221,7 +221,8 @@ void TProcedure::ExecLine(TZThread* session)
             m_frame.ActiveLine = static_cast<qint32>(LineCount());
             return;
         }
-        line = (m_frame.ActiveLine == l0 && m_frame.CurrentBranch == b0 && !m_frame.LineJumped) ? line + 1 : m_frame.ActiveLine;
+        line = (m_frame.ActiveLine == l0 && m_frame.CurrentBranch == b0 && !m_frame.LineJumped) ? line + 1
+                                                                                                : m_frame.ActiveLine;
         if (line >= LineCount())
             return;
         line = AfterBlockEnds(line);
@@ -341,14 +342,16 @@ void TProcedure::SkipBlock(int target)
     if (target >= 0)
         m_frame.ActiveLine = target;
     else
-        m_frame.ActiveLine = m_frame.ActiveLine + 1 < LineCount() ? m_frame.ActiveLine + 1 : static_cast<qint32>(LineCount());
+        m_frame.ActiveLine =
+            m_frame.ActiveLine + 1 < LineCount() ? m_frame.ActiveLine + 1 : static_cast<qint32>(LineCount());
 }
 
 bool TProcedure::RunInstruction(TComp& lex)
 {
     // Anything out of the ordinary (a block being collected, skipped lines, a trace) is
     // the walk's; so is an instruction whose expression gives up, before anything changed.
-    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0 || m_frame.ForSkip > 0 || lex.Tracing())
+    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
+        || m_frame.ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
     // An instruction that calls is copied: the call may compile this procedure again, and
@@ -436,7 +439,8 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
         m_frame.ForEnds[d] = LoopBound(limit, fs);
         m_frame.ForSteps[d] = ins.step ? LoopBound(step, fs) : 1.0;
         m_frame.ForLines[d] = m_frame.ActiveLine;
-        const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d] : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
+        const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d]
+                                                     : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
         if (entered) {
             SetVarByIndex(ins.var, FloatToStrApp(m_frame.ForStarts[d], fs), 6, 0);
             ++m_frame.ForDepth;
@@ -614,7 +618,8 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session)
             e = value.text().trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(
-                QStringLiteral("Syntax error : line %1 %2").arg(m_frame.ActiveLine).arg(SourceLine(m_frame.ActiveLine)), QString());
+                QStringLiteral("Syntax error : line %1 %2").arg(m_frame.ActiveLine).arg(SourceLine(m_frame.ActiveLine)),
+                QString());
             element = 1;
         } else {
             if (e < INT_MIN || e > INT_MAX)
@@ -645,8 +650,9 @@ bool TProcedure::ExecIf(TComp& lex)
     int exprType = 0;
     lex.Condition(tkThen, cond, exprType);
     if (lex.tokenCode != tkThen) {
-        m_engine.host().WriteTrace(
-            QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(m_frame.ActiveLine)).arg(m_frame.ActiveLine));
+        m_engine.host().WriteTrace(QStringLiteral("OrvoScript: <then> expected, <%1> at line %2")
+                                       .arg(SourceLine(m_frame.ActiveLine))
+                                       .arg(m_frame.ActiveLine));
         return false;
     }
     const auto [target, end] = BlockTargets(false);
@@ -716,7 +722,8 @@ void TProcedure::ExecFor(TComp& lex)
         m_frame.ForSteps[d] = StrToFloatApp(v, 0, fs);
     }
     m_frame.ForLines[d] = m_frame.ActiveLine;
-    const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d] : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
+    const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d]
+                                                 : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
     if (entered) {
         SetVarByIndex(m_frame.ForVars[d], FloatToStrApp(m_frame.ForStarts[d], fs), 6, 0);
         ++m_frame.ForDepth;
@@ -733,7 +740,8 @@ void TProcedure::ExecNext()
     }
     if (m_frame.ForDepth <= 0)
         return;
-    Q_ASSERT(m_frame.ForVars.size() >= static_cast<std::size_t>(m_frame.ForDepth) && m_frame.ForLines.size() >= m_frame.ForVars.size());
+    Q_ASSERT(m_frame.ForVars.size() >= static_cast<std::size_t>(m_frame.ForDepth)
+             && m_frame.ForLines.size() >= m_frame.ForVars.size());
     const auto d = static_cast<std::size_t>(m_frame.ForDepth - 1);
     // A counter that holds a plain whole number is read and written without the format
     // settings (its digits are the same whatever they are).

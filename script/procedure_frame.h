@@ -27,9 +27,8 @@ struct LoopStacks {
     {
         const auto f = static_cast<std::size_t>(ForDepth);
         const auto i = static_cast<std::size_t>(IfDepth);
-        return ForDepth >= 0 && IfDepth >= 0 && ForVars.size() >= f && ForStarts.size() >= f
-               && ForEnds.size() >= f && ForSteps.size() >= f && ForLines.size() >= f
-               && IfFromLines.size() >= i && IfToLines.size() >= i;
+        return ForDepth >= 0 && IfDepth >= 0 && ForVars.size() >= f && ForStarts.size() >= f && ForEnds.size() >= f
+               && ForSteps.size() >= f && ForLines.size() >= f && IfFromLines.size() >= i && IfToLines.size() >= i;
     }
 };
 

@@ -11,9 +11,8 @@ using test::ScriptFixture;
 // built-ins do for a job assigned to people.
 void addWaitCommand(ScriptEngine& engine)
 {
-    engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
-        call.procedure->WaitInCurrentBranch();
-    });
+    engine.commands().add(QStringLiteral("test_wait"),
+                          [](CommandCall& call) { call.procedure->WaitInCurrentBranch(); });
 }
 
 TEST(Branches, GroupWithoutWaitsRunsInTextOrder)

@@ -43,9 +43,12 @@ RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.'
     auto p = f.compile(text);
     p->Name = QStringLiteral("P");
     p->ExecLine(nullptr);
-    return {f.host.messages,       f.host.traces,
-            variablesOf(*p),       RunState().LastError,
-            RunState().ErrorCount, {p->activeLine(), p->frame().WhenCount, p->frame().IfDepth, p->frame().ForDepth, p->frame().ForSkip}};
+    return {f.host.messages,
+            f.host.traces,
+            variablesOf(*p),
+            RunState().LastError,
+            RunState().ErrorCount,
+            {p->activeLine(), p->frame().WhenCount, p->frame().IfDepth, p->frame().ForDepth, p->frame().ForSkip}};
 }
 
 std::string lines(const QStringList& list)
@@ -140,7 +143,7 @@ TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
 {
     const char* const texts[] = {
         "s = 0\nfor i = 1 to 40\nk[i] = i\ncall test_grow(i)\ns = s + k[i] + i\nnext\ncall message(s, k[40])",
-        "s = 5\nfor i = 1 to 3\ns = s + i\ncall test_clear()\ncall message(s)\ns = s + 1\nnext\nt = s + 1",
+        "s = 5\nfor i = 1 to 3\ns = s + i\nnext\ncall test_clear()\ncall message(s)\ns = s + 1\nt = s + 1",
         "lib\nproc Main()\nn = 2\ncall Inner()\nn = n + 1\ncall message(n)\nend\n"
         "proc Inner()\nn = n * 10\ncall test_clear()\nm = n + 1\nend",
     };

@@ -41,9 +41,8 @@ struct RunStateFixture {
         host.folder = dir.path();
         QDir(dir.path()).mkdir(QStringLiteral("AGENTS"));
         agent.SetVar(QStringLiteral("__ov_curr_step"), QStringLiteral("3"), 0);
-        engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
-            call.procedure->WaitInCurrentBranch();
-        });
+        engine.commands().add(QStringLiteral("test_wait"),
+                              [](CommandCall& call) { call.procedure->WaitInCurrentBranch(); });
     }
     std::unique_ptr<TProcedure> make(const QString& text)
     {
