@@ -91,10 +91,10 @@ void TProcedure::Compile(TZThread* session)
     built.SourceLines = built.Lines;
     built.LineTypes.assign(static_cast<std::size_t>(built.Lines.size()), ltUNDEFINED);
     // A new compilation builds the branch table afresh.
-    Branches.assign(1, TBranch{});
-    CurrentBranch = 0;
-    NextGroupId = 1;
-    Branches[static_cast<std::size_t>(CurrentBranch)].StartLine = 0;
+    m_frame.Branches.assign(1, TBranch{});
+    m_frame.CurrentBranch = 0;
+    m_frame.NextGroupId = 1;
+    m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].StartLine = 0;
     CompilerBlocks blocks;
     for (int i = 0; i < built.SourceLines.size(); ++i) {
         SetActiveLine(i);
@@ -107,7 +107,7 @@ void TProcedure::Compile(TZThread* session)
                                            .arg(Name, built.SourceLines[i]));
         }
     }
-    CurrentBranch = 0;
+    m_frame.CurrentBranch = 0;
     publishBuilt();
     for (auto& sub : SubProcedures)
         sub->publishBuilt();
@@ -121,7 +121,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
 {
     Q_UNUSED(session);
     ProcedureCode& built = building();
-    const QString source = built.SourceLines[ActiveLine].left(kMaxSourceLine);
+    const QString source = built.SourceLines[m_frame.ActiveLine].left(kMaxSourceLine);
     TComp lex(m_engine);
     lex.SetText(source);
     TProcedure* T = SubIndex != -1 ? SubProcedures[static_cast<std::size_t>(SubIndex)].get() : nullptr;
@@ -304,7 +304,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
             case tkPublic: built.IsPublic = true; break;
             case tkDebugProc: built.DebugProc = true; break;
             case tkDebugFun: built.DebugFun = true; break;
-            case tkBreak: built.BreakLines.push_back(ActiveLine); break;
+            case tkBreak: built.BreakLines.push_back(m_frame.ActiveLine); break;
             case tkProc:
             case tkFun: {
                 if (built.IsLibrary) {
@@ -322,7 +322,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
                     T = this;
                 }
                 ProcedureCode& header = T->building();
-                header.HeaderLine = ActiveLine;
+                header.HeaderLine = m_frame.ActiveLine;
                 header.IsFunction = code == tkFun;
                 header.HeaderCount = 0;
                 headerMode = true;
@@ -345,33 +345,33 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
         case tkAndBranch:
         case tkJoinBranches: {
             TProcedure* owner = (T && T != this) ? T : this;
-            const int line = (T && T != this) ? static_cast<int>(T->building().Lines.size()) : ActiveLine;
-            auto& br = owner->Branches;
+            const int line = (T && T != this) ? static_cast<int>(T->building().Lines.size()) : m_frame.ActiveLine;
+            auto& br = owner->m_frame.Branches;
             if (code == tkSplitInBranch) {
                 TBranch b;
-                b.Parent = owner->CurrentBranch;
+                b.Parent = owner->m_frame.CurrentBranch;
                 b.StartLine = line + 1;
                 br.push_back(b);
-                owner->CurrentBranch = static_cast<qint32>(br.size()) - 1;
+                owner->m_frame.CurrentBranch = static_cast<qint32>(br.size()) - 1;
             } else if (code == tkAndBranch) {
                 TBranch b;
-                b.Parent = br[static_cast<std::size_t>(owner->CurrentBranch)].Parent;
+                b.Parent = br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].Parent;
                 b.StartLine = line + 1;
                 br.push_back(b);
                 const auto idx = static_cast<qint32>(br.size()) - 1;
-                br[static_cast<std::size_t>(owner->CurrentBranch)].NextSibling = idx;
-                owner->CurrentBranch = idx;
+                br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].NextSibling = idx;
+                owner->m_frame.CurrentBranch = idx;
             } else {
-                ++owner->NextGroupId;
+                ++owner->m_frame.NextGroupId;
                 br.back().NextSibling = -1;
-                const qint32 parent = br[static_cast<std::size_t>(owner->CurrentBranch)].Parent;
+                const qint32 parent = br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].Parent;
                 for (auto& b : br) {
                     if (b.Parent == parent && b.JoinLine == 0) {
                         b.JoinLine = line;
-                        b.GroupId = owner->NextGroupId - 1;
+                        b.GroupId = owner->m_frame.NextGroupId - 1;
                     }
                 }
-                owner->CurrentBranch = std::max<qint32>(br.back().Parent, 0);
+                owner->m_frame.CurrentBranch = std::max<qint32>(br.back().Parent, 0);
             }
             break;
         }

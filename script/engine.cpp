@@ -222,7 +222,7 @@ void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message)
     ScriptRunState& rs = RunState();
     ++rs.ErrorCount;
     rs.LastError = QStringLiteral("line %1 of %2: %3")
-                       .arg(procedure.code().HeaderLine + procedure.ActiveLine + 1)
+                       .arg(procedure.code().HeaderLine + procedure.activeLine() + 1)
                        .arg(procedure.Name, message);
 }
 
@@ -343,7 +343,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
                                      TComp& lexer, ControlRef form, TZThread* session, QString& result)
 {
     TProcedure* caller = lexer.owner;
-    TProcedure* refSource = caller && caller->RefCount > 0 ? caller : nullptr;
+    TProcedure* refSource = caller && caller->frame().RefCount > 0 ? caller : nullptr;
     auto run = [&](TProcedure& callee) {
         ScriptValue value;
         if (callee.RunForCall(argCount, args, session, value))
@@ -371,8 +371,8 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
     if (TProcedure* callee = frame.entry()) {
         // The pairs are read before the run: the callee's own calls reset the caller's
         // record only when the callee is the caller itself.
-        const std::vector<qint32> callerVars = refSource ? refSource->RefCallerVars : std::vector<qint32>{};
-        const std::vector<qint32> calleeVars = refSource ? refSource->RefCalleeVars : std::vector<qint32>{};
+        const std::vector<qint32> callerVars = refSource ? refSource->frame().RefCallerVars : std::vector<qint32>{};
+        const std::vector<qint32> calleeVars = refSource ? refSource->frame().RefCalleeVars : std::vector<qint32>{};
         callee->SetParams(argCount, args);
         for (std::size_t i = 0; i < callerVars.size(); ++i)
             callee->CopyVarValues(*refSource, calleeVars[i], callerVars[i]);

@@ -353,8 +353,17 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
 
 bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprType)
 {
-    // As readPlainVariable, keeping the number the element is known to read as.
-    if (const TVar* stored = owner->StoredElementVar(var, element)) {
+    // As readPlainVariable, keeping the number the element is known to read as. A plan
+    // that runs no code reads through the frame's kept cells (synced as it started).
+    const TVar* stored = nullptr;
+    if (m_detached) {
+        stored = owner->PlainCell(var);
+        if (stored && (element < 0 || element >= stored->Values.size()))
+            stored = nullptr;
+    }
+    if (!stored)
+        stored = owner->StoredElementVar(var, element);
+    if (stored) {
         stored->Values.get(element, value);
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
         return true;
@@ -414,6 +423,59 @@ bool TComp::WholeNumberOf(const ExprPlan& plan, double& number, int& exprType)
     return owner && !plan.calls && wholeNumberOf(plan, plan.root, number, exprType);
 }
 
+bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
+{
+    // Step for step what wholeNumberOf does on the plan the code was made from: the
+    // operands in the same order, the same type for the comparisons (the last operand's),
+    // giving up at the same places. The executor synced the frame's cells before.
+    double stack[kWholeStackDepth];
+    int top = 0;
+    int type = exprType;
+    for (const WholeStep& s : code) {
+        switch (s.kind) {
+        case WholeStep::Literal:
+            stack[top++] = s.number;
+            type = s.op;
+            break;
+        case WholeStep::Variable:
+        case WholeStep::Indexed: {
+            int element = 0;
+            if (s.kind == WholeStep::Indexed) {
+                const double at = stack[--top];
+                if (at < 0 || at > INT_MAX)
+                    return false;
+                element = static_cast<int>(at);
+            }
+            const TVar* stored = owner->PlainCell(s.var);
+            if (!stored || element >= stored->Values.size())
+                return false;
+            const double value = stored->Values.number(element);
+            if (std::isnan(value))
+                return false;
+            stack[top++] = value;
+            type = ExprTypeOfTypeCode(stored->TypeCode);
+            break;
+        }
+        case WholeStep::Negate: stack[top - 1] = KnownWholeNumber(-stack[top - 1]); break;
+        case WholeStep::Operator: {
+            const double right = stack[--top];
+            if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
+                return false;
+            const double result = KnownWholeNumber(arithmetic(s.op, stack[top - 1], right));
+            if (std::isnan(result))
+                return false;
+            stack[top - 1] = result;
+            type = 1;
+            break;
+        }
+        }
+    }
+    Q_ASSERT(top == 1);
+    number = stack[0];
+    exprType = type;
+    return true;
+}
+
 bool TComp::wholeNumberOf(const ExprPlan& plan, int index, double& number, int& exprType)
 {
     // Each step does what runNode and arith do with values whose numbers are known and
@@ -437,8 +499,9 @@ bool TComp::wholeNumberOf(const ExprPlan& plan, int index, double& number, int& 
                 return false;
             element = static_cast<int>(at);
         }
-        const TVar* stored = owner->StoredElementVar(node.var, element);
-        if (!stored)
+        // The executor synced the frame's cells before the instruction.
+        const TVar* stored = owner->PlainCell(node.var);
+        if (!stored || element >= stored->Values.size())
             return false;
         number = stored->Values.number(element);
         if (std::isnan(number))
@@ -682,7 +745,7 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
     if (owner && isFiredName(name)) {
         QString v;
         int tc = 1;
-        if (owner->GetVar(name, v, tc, owner->WhenCount)) {
+        if (owner->GetVar(name, v, tc, owner->frame().WhenCount)) {
             value = v;
             typeCode = tc;
             return;
@@ -819,11 +882,8 @@ void TComp::SkipArguments()
 int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences)
 {
     args.clear();
-    if (recordReferences && owner) {
-        owner->RefCount = 0;
-        owner->RefCallerVars.clear();
-        owner->RefCalleeVars.clear();
-    }
+    if (recordReferences && owner)
+        owner->ClearCallReferences();
     // The pairs are gathered here and handed to the procedure once the whole list is read:
     // a function called inside an argument reads an argument list of its own, which must
     // not replace the pairs of this one.
@@ -836,11 +896,8 @@ int TComp::ReadArguments(Arguments& args, bool evaluate, bool recordReferences)
         readArgument(args, number, evaluate, recordReferences, atEnd);
         ++number;
     }
-    if (recordReferences && owner) {
-        owner->RefCallerVars = std::move(m_refCallers);
-        owner->RefCalleeVars = std::move(m_refCallees);
-        owner->RefCount = static_cast<qint32>(owner->RefCallerVars.size());
-    }
+    if (recordReferences && owner)
+        owner->SetCallReferences(m_refCallers, m_refCallees);
     return number;
 }
 

@@ -53,11 +53,11 @@ QString GreekMonthName(const QDate& d)
 
 void TProcedure::ResetRunStacks()
 {
-    ForDepth = 0;
-    ForSkip = 0;
-    SplitSkip = 0;
-    IfDepth = 0;
-    InSqlBlock = InPopupMenuBlock = InMainMenuBlock = false;
+    m_frame.ForDepth = 0;
+    m_frame.ForSkip = 0;
+    m_frame.SplitSkip = 0;
+    m_frame.IfDepth = 0;
+    m_frame.InSqlBlock = m_frame.InPopupMenuBlock = m_frame.InMainMenuBlock = false;
 }
 
 void TProcedure::SetTimeVariables(int element, bool fired)
@@ -116,10 +116,10 @@ void TProcedure::ExecLine(TZThread* session)
         PresetAgentVariables(session);
     // A procedure read back from a damaged or missing run-state file may lack its branch
     // table; the run needs at least the root.
-    if (Branches.empty())
-        Branches.emplace_back();
-    if (CurrentBranch < 0 || CurrentBranch >= BranchCount())
-        CurrentBranch = 0;
+    if (m_frame.Branches.empty())
+        m_frame.Branches.emplace_back();
+    if (m_frame.CurrentBranch < 0 || m_frame.CurrentBranch >= BranchCount())
+        m_frame.CurrentBranch = 0;
     RunGuard guard{rs};
     rs.ScriptRunning = true;
     rs.CurrentProcedure = this;
@@ -142,12 +142,12 @@ void TProcedure::ExecLine(TZThread* session)
     Q_ASSERT(rs.CallStack.size() == static_cast<std::size_t>(rs.CallDepth));
 
     int line = 0;
-    if (Resume) {
-        line = ActiveLine + 1;
-        Resume = false;
+    if (m_frame.Resume) {
+        line = m_frame.ActiveLine + 1;
+        m_frame.Resume = false;
         // The suspended procedure runs again.
-        if (Branches[0].State == 4)
-            Branches[0].State = 2;
+        if (m_frame.Branches[0].State == 4)
+            m_frame.Branches[0].State = 2;
         rs.SuspendedProcedure = nullptr;
     } else {
         ResetRunStacks();
@@ -173,12 +173,16 @@ void TProcedure::ExecLine(TZThread* session)
     else
         kept.lexer = std::make_unique<TComp>(m_engine);
     TComp& lex = *kept.lexer;
+    const bool hasDeadline = rs.Deadline != std::chrono::steady_clock::time_point{};
+    SyncCells();
     for (;;) {
+        if (compiled && line >= 0 && line < LineCount() && m_code->Instructions[static_cast<std::size_t>(line)].plain)
+            line = RunPlainLines(lex, line, rs, hasDeadline, showErrors);
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
         SetActiveLine(line);
-        const qint32 l0 = ActiveLine;
-        const qint32 b0 = CurrentBranch;
+        const qint32 l0 = m_frame.ActiveLine;
+        const qint32 b0 = m_frame.CurrentBranch;
         if (rs.StepBudget == 0) {
             rs.Terminated = true;
             return;
@@ -190,44 +194,97 @@ void TProcedure::ExecLine(TZThread* session)
         }
         if (rs.StepBudget > 0)
             --rs.StepBudget;
-        LineJumped = false;
+        m_frame.LineJumped = false;
         try {
             if (showCode)
                 m_engine.host().WriteTrace(SourceLine(line));
-            if (!Branches[static_cast<std::size_t>(CurrentBranch)].Cancelled)
+            if (!m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
                 ExecuteStatement(lex, session, compiled);
         } catch (const std::exception& e) {
             if (showErrors)
                 m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
                                                .arg(ExceptionMessage(e))
-                                               .arg(ActiveLine)
-                                               .arg(Name, SourceLine(ActiveLine)));
+                                               .arg(m_frame.ActiveLine)
+                                               .arg(Name, SourceLine(m_frame.ActiveLine)));
             m_engine.NoteLineError(*this, ExceptionMessage(e));
         }
-        const TBranch& cur = Branches[static_cast<std::size_t>(CurrentBranch)];
+        const TBranch& cur = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
             if (SwitchBranches())
                 return;
         }
-        if (Resume) {
+        if (m_frame.Resume) {
             rs.SuspendedProcedure = this;
             return;
         }
-        if (CurrentBranch == 0 && Branches[0].Cancelled) {
-            ActiveLine = static_cast<qint32>(LineCount());
+        if (m_frame.CurrentBranch == 0 && m_frame.Branches[0].Cancelled) {
+            m_frame.ActiveLine = static_cast<qint32>(LineCount());
             return;
         }
-        line = (ActiveLine == l0 && CurrentBranch == b0 && !LineJumped) ? line + 1 : ActiveLine;
+        line = (m_frame.ActiveLine == l0 && m_frame.CurrentBranch == b0 && !m_frame.LineJumped) ? line + 1
+                                                                                                : m_frame.ActiveLine;
         if (line >= LineCount())
             return;
-        const int depth = IfDepth;
-        for (int i = 0; i < depth && i < IfDepth; ++i) {
-            if (IfFromLines[static_cast<std::size_t>(i)] == line) {
-                line = IfToLines[static_cast<std::size_t>(i)];
-                --IfDepth;
-            }
+        line = AfterBlockEnds(line);
+    }
+}
+
+int TProcedure::AfterBlockEnds(int line)
+{
+    // An entered block whose false target is the next line ends there: the run goes on at
+    // the block's end instead.
+    const int depth = m_frame.IfDepth;
+    for (int i = 0; i < depth && i < m_frame.IfDepth; ++i) {
+        if (m_frame.IfFromLines[static_cast<std::size_t>(i)] == line) {
+            line = m_frame.IfToLines[static_cast<std::size_t>(i)];
+            --m_frame.IfDepth;
         }
     }
+    return line;
+}
+
+int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors)
+{
+    // A plain instruction runs no code of its own: it neither compiles (the code and its
+    // instructions stay), nor changes the branch, the run's end or the variables' scope,
+    // so between two of them only the line, the budget and the block ends are looked at.
+    // Anything else, and a line a limit stops, is left to the general loop.
+    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
+        || lex.Tracing() || m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
+        return line;
+    const ProcedureCode& code = *m_code;
+    const int count = LineCount();
+    lex.owner = this;
+    lex.session = Session;
+    lex.control = Control;
+    SyncCells();
+    // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
+    while (line >= 0 && line < count && m_frame.ForSkip == 0) {
+        if (!code.Instructions[static_cast<std::size_t>(line)].plain || rs.StepBudget == 0 || rs.Terminated)
+            return line;
+        if (hasDeadline && std::chrono::steady_clock::now() > rs.Deadline)
+            return line;
+        m_frame.ActiveLine = line;
+        m_frame.LineJumped = false;
+        try {
+            if (!RunInstruction(code.Instructions[static_cast<std::size_t>(line)], lex, &code))
+                return line;  // given up before anything changed: the walk runs it
+        } catch (const std::exception& e) {
+            if (showErrors)
+                m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
+                                               .arg(ExceptionMessage(e))
+                                               .arg(m_frame.ActiveLine)
+                                               .arg(Name, SourceLine(m_frame.ActiveLine)));
+            m_engine.NoteLineError(*this, ExceptionMessage(e));
+        }
+        if (rs.StepBudget > 0)
+            --rs.StepBudget;
+        line = (m_frame.ActiveLine == line && !m_frame.LineJumped) ? line + 1 : m_frame.ActiveLine;
+        if (line >= count)
+            return line;
+        line = AfterBlockEnds(line);
+    }
+    return line;
 }
 
 void TProcedure::ExecuteStatement(TZThread* session)
@@ -259,10 +316,10 @@ double LoopBound(const ScriptValue& value, const ScriptFormatSettings& fs)
 std::pair<int, int> TProcedure::BlockTargets(bool when) const
 {
     const ProcedureCode& c = code();
-    const Instruction& ins = c.Instructions[static_cast<std::size_t>(ActiveLine)];
+    const Instruction& ins = c.Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
     if (ins.matched)
         return {ins.target, ins.end};
-    const int target = when ? c.FindWhenTarget(ActiveLine + 1) : c.FindIfTarget(ActiveLine + 1);
+    const int target = when ? c.FindWhenTarget(m_frame.ActiveLine + 1) : c.FindIfTarget(m_frame.ActiveLine + 1);
     if (target < 0)
         return {-1, -1};
     const int end = when ? c.FindEndWhen(target) : c.FindEndIf(target);
@@ -271,46 +328,53 @@ std::pair<int, int> TProcedure::BlockTargets(bool when) const
 
 void TProcedure::EnterBlock(int target, int end)
 {
-    Q_ASSERT(IfDepth >= 0 && IfFromLines.size() >= static_cast<std::size_t>(IfDepth));
-    IfFromLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-    IfToLines.resize(static_cast<std::size_t>(IfDepth) + 1);
-    IfFromLines[static_cast<std::size_t>(IfDepth)] = target;
-    IfToLines[static_cast<std::size_t>(IfDepth)] = end;
-    ++IfDepth;
+    Q_ASSERT(m_frame.IfDepth >= 0 && m_frame.IfFromLines.size() >= static_cast<std::size_t>(m_frame.IfDepth));
+    m_frame.IfFromLines.resize(static_cast<std::size_t>(m_frame.IfDepth) + 1);
+    m_frame.IfToLines.resize(static_cast<std::size_t>(m_frame.IfDepth) + 1);
+    m_frame.IfFromLines[static_cast<std::size_t>(m_frame.IfDepth)] = target;
+    m_frame.IfToLines[static_cast<std::size_t>(m_frame.IfDepth)] = end;
+    ++m_frame.IfDepth;
 }
 
 void TProcedure::SkipBlock(int target)
 {
     // Without a target (a one-line if outside any block) the run goes on with the next line.
     if (target >= 0)
-        ActiveLine = target;
+        m_frame.ActiveLine = target;
     else
-        ActiveLine = ActiveLine + 1 < LineCount() ? ActiveLine + 1 : static_cast<qint32>(LineCount());
+        m_frame.ActiveLine =
+            m_frame.ActiveLine + 1 < LineCount() ? m_frame.ActiveLine + 1 : static_cast<qint32>(LineCount());
 }
 
 bool TProcedure::RunInstruction(TComp& lex)
 {
     // Anything out of the ordinary (a block being collected, skipped lines, a trace) is
     // the walk's; so is an instruction whose expression gives up, before anything changed.
-    if (InSqlBlock || InPopupMenuBlock || InMainMenuBlock || SplitSkip > 0 || ForSkip > 0 || lex.Tracing())
+    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
+        || m_frame.ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
     // An instruction that calls is copied: the call may compile this procedure again, and
     // the code with it. Any other is read in place (nothing it runs compiles, and it reads
     // the instruction no more once it has set a variable).
-    const Instruction& current = before->Instructions[static_cast<std::size_t>(ActiveLine)];
+    const Instruction& current = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
     std::optional<Instruction> copy;
     if (current.calls)
         copy.emplace(current);
     const Instruction& ins = copy ? *copy : current;
     // Runs code that may compile this procedure again: the line (and the plans it keeps)
     // is held until the statement ends.
-    const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(ActiveLine) : nullptr;
+    const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(m_frame.ActiveLine) : nullptr;
+    return RunInstruction(ins, lex, before);
+}
+
+bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const ProcedureCode* before)
+{
     switch (ins.op) {
     case Op::Walk: return false;
     case Op::Nop:
     case Op::Header: return true;
-    case Op::End: ActiveLine = static_cast<qint32>(LineCount()); return true;
+    case Op::End: m_frame.ActiveLine = static_cast<qint32>(LineCount()); return true;
     case Op::Next: ExecNext(); return true;
     case Op::Call: lex.RunCallStatement(*ins.value, Control, ins.callKind); return true;
     case Op::Assign: {
@@ -339,11 +403,11 @@ bool TProcedure::RunInstruction(TComp& lex)
         ScriptValue cond;
         int exprType = 0;
         // The walk counts a "when" before its condition runs.
-        WhenCount += when;
+        m_frame.WhenCount += when;
         double number = 0;
-        const bool whole = lex.WholeNumberOf(*ins.value, number, exprType);
+        const bool whole = lex.WholeNumberOf(*ins.value, ins.wholeValue, number, exprType);
         if (!whole && !lex.EvaluatePlanned(*ins.value, cond, exprType)) {
-            WhenCount -= when;
+            m_frame.WhenCount -= when;
             return false;
         }
         const auto [target, end] = m_code.get() == before ? std::pair{ins.target, ins.end} : BlockTargets(when);
@@ -351,7 +415,7 @@ bool TProcedure::RunInstruction(TComp& lex)
             if (target >= 0)
                 EnterBlock(target, end);
             if (when)
-                SetTimeVariables(WhenCount, true);
+                SetTimeVariables(m_frame.WhenCount, true);
         } else {
             SkipBlock(target);
         }
@@ -364,29 +428,30 @@ bool TProcedure::RunInstruction(TComp& lex)
         if (!lex.EvaluatePlanned(*ins.value, start, exprType) || !lex.EvaluatePlanned(*ins.index, limit, exprType)
             || (ins.step && !lex.EvaluatePlanned(*ins.step, step, exprType)))
             return false;
-        const auto d = static_cast<std::size_t>(ForDepth);
-        ForVars.resize(d + 1);
-        ForStarts.resize(d + 1);
-        ForEnds.resize(d + 1);
-        ForSteps.resize(d + 1);
-        ForLines.resize(d + 1);
-        ForVars[d] = ins.var;
-        ForStarts[d] = LoopBound(start, fs);
-        ForEnds[d] = LoopBound(limit, fs);
-        ForSteps[d] = ins.step ? LoopBound(step, fs) : 1.0;
-        ForLines[d] = ActiveLine;
-        const bool entered = ForSteps[d] > 0 ? ForStarts[d] <= ForEnds[d] : ForStarts[d] >= ForEnds[d];
+        const auto d = static_cast<std::size_t>(m_frame.ForDepth);
+        m_frame.ForVars.resize(d + 1);
+        m_frame.ForStarts.resize(d + 1);
+        m_frame.ForEnds.resize(d + 1);
+        m_frame.ForSteps.resize(d + 1);
+        m_frame.ForLines.resize(d + 1);
+        m_frame.ForVars[d] = ins.var;
+        m_frame.ForStarts[d] = LoopBound(start, fs);
+        m_frame.ForEnds[d] = LoopBound(limit, fs);
+        m_frame.ForSteps[d] = ins.step ? LoopBound(step, fs) : 1.0;
+        m_frame.ForLines[d] = m_frame.ActiveLine;
+        const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d]
+                                                     : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
         if (entered) {
-            SetVarByIndex(ins.var, FloatToStrApp(ForStarts[d], fs), 6, 0);
-            ++ForDepth;
+            SetVarByIndex(ins.var, FloatToStrApp(m_frame.ForStarts[d], fs), 6, 0);
+            ++m_frame.ForDepth;
         } else if (ins.target >= 0 && ins.target < LineCount() && m_code.get() == before
-                   && !BlockJumpsWithin(ActiveLine + 1, ins.target - 1)) {
+                   && !BlockJumpsWithin(m_frame.ActiveLine + 1, ins.target - 1)) {
             // The body and its "next" would be skipped line by line, doing nothing (a loop
             // at the end of the text ends the run on its "next", as skipping does).
-            ActiveLine = ins.target;
-            LineJumped = true;
+            m_frame.ActiveLine = ins.target;
+            m_frame.LineJumped = true;
         } else {
-            ++ForSkip;
+            ++m_frame.ForSkip;
         }
         return true;
     }
@@ -402,15 +467,15 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
     int exprType = 0;
     if (ins.index) {
         double at = 0;
-        if (!lex.WholeNumberOf(*ins.index, at, exprType) || at < 0 || at > INT_MAX)
+        if (!lex.WholeNumberOf(*ins.index, ins.wholeIndex, at, exprType) || at < 0 || at > INT_MAX)
             return false;
         element = static_cast<int>(at);
     }
     double number = 0;
-    if (!lex.WholeNumberOf(*ins.value, number, exprType))
+    if (!lex.WholeNumberOf(*ins.value, ins.wholeValue, number, exprType))
         return false;
-    TVar* target = StoredVarForWrite(ins.var, element);
-    if (!target)
+    TVar* target = PlainCell(ins.var);
+    if (!target || element >= target->Values.size())
         return false;
     target->Values.setWholeNumber(element, number);
     target->TypeCode = static_cast<std::uint8_t>(TComp::TypeCodeOfExprType(exprType));
@@ -419,8 +484,8 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
 
 bool TProcedure::BlockJumpsWithin(int first, int last) const
 {
-    for (int i = 0; i < IfDepth; ++i) {
-        const qint32 from = IfFromLines[static_cast<std::size_t>(i)];
+    for (int i = 0; i < m_frame.IfDepth; ++i) {
+        const qint32 from = m_frame.IfFromLines[static_cast<std::size_t>(i)];
         if (from >= first && from <= last)
             return true;
     }
@@ -432,55 +497,59 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
     lex.owner = this;
     lex.session = session;
     lex.control = Control;
-    if (compiled && RunInstruction(lex))
-        return;
-    lex.SetTokens(DecodedLine(ActiveLine));
+    if (compiled) {
+        // The line before may have run code that cleared the variables.
+        SyncCells();
+        if (RunInstruction(lex))
+            return;
+    }
+    lex.SetTokens(DecodedLine(m_frame.ActiveLine));
     lex.GetToken();
     for (;;) {
         bool lineDone = false;
         const std::uint8_t code = lex.tokenCode;
         if (code == tkEndSql) {
-            InSqlBlock = false;
+            m_frame.InSqlBlock = false;
             if (Query)
                 Query->EndUpdate();
             return;
         }
-        if (InSqlBlock) {
+        if (m_frame.InSqlBlock) {
             if (!lex.tokenText().isEmpty() && Query)
                 Query->AddLine(lex.tokenText());
             return;
         }
         if (code == tkEndPopupMenu) {
-            InPopupMenuBlock = false;
+            m_frame.InPopupMenuBlock = false;
             // Without a control the block is only read past.
             if (Control)
-                m_engine.host().BuildMenuBlock(false, MenuBlockName, Control, PopupLines);
-            PopupLines.clear();
+                m_engine.host().BuildMenuBlock(false, m_frame.MenuBlockName, Control, m_frame.PopupLines);
+            m_frame.PopupLines.clear();
             return;
         }
-        if (InPopupMenuBlock) {
+        if (m_frame.InPopupMenuBlock) {
             if (!lex.tokenText().isEmpty())
-                PopupLines.append(lex.tokenText());
+                m_frame.PopupLines.append(lex.tokenText());
             return;
         }
         if (code == tkEndMainMenu) {
-            InMainMenuBlock = false;
+            m_frame.InMainMenuBlock = false;
             if (ControlRef form = m_engine.host().CurrentForm())
-                m_engine.host().BuildMenuBlock(true, MenuBlockName, form, MainMenuLines);
-            MainMenuLines.clear();
+                m_engine.host().BuildMenuBlock(true, m_frame.MenuBlockName, form, m_frame.MainMenuLines);
+            m_frame.MainMenuLines.clear();
             return;
         }
-        if (InMainMenuBlock) {
+        if (m_frame.InMainMenuBlock) {
             if (!lex.tokenText().isEmpty())
-                MainMenuLines.append(lex.tokenText());
+                m_frame.MainMenuLines.append(lex.tokenText());
             return;
         }
         // The compiler left a comment block's lines empty; its end line has nothing to run.
         if (code == tkRBrace)
             return;
-        if (ForSkip > 0 && code != tkFor && code != tkNext)
+        if (m_frame.ForSkip > 0 && code != tkFor && code != tkNext)
             return;
-        if (SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch)
+        if (m_frame.SplitSkip > 0 && code != tkSplitFor && code != tkNextBranch)
             return;
         switch (code) {
         case tkIdent: ExecAssignment(lex, session); break;
@@ -490,7 +559,7 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
         case tkProc: ExecProcHeader(lex); break;
         case tkFun: ExecProcHeader(lex); break;
         case tkEndProc:
-        case tkReturn: ActiveLine = static_cast<qint32>(LineCount()); break;
+        case tkReturn: m_frame.ActiveLine = static_cast<qint32>(LineCount()); break;
         case tkIf:
         case tkElseIf: lineDone = ExecIf(lex); break;
         case tkFor: ExecFor(lex); break;
@@ -498,7 +567,7 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
         case tkStartSql: ExecStartSql(lex, session); break;
         case tkCancel:
             SetVar(QStringLiteral("_CANCEL"), QStringLiteral("1"), 0, 0);
-            ActiveLine = static_cast<qint32>(LineCount());
+            m_frame.ActiveLine = static_cast<qint32>(LineCount());
             break;
         case tkStartPopupMenu: StartPopupMenu(lex); break;
         case tkStartMainMenu: StartMainMenu(lex); break;
@@ -549,7 +618,8 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session)
             e = value.text().trimmed().toLongLong(&ok);
         if (!ok) {
             m_engine.host().ShowUserMessage(
-                QStringLiteral("Syntax error : line %1 %2").arg(ActiveLine).arg(SourceLine(ActiveLine)), QString());
+                QStringLiteral("Syntax error : line %1 %2").arg(m_frame.ActiveLine).arg(SourceLine(m_frame.ActiveLine)),
+                QString());
             element = 1;
         } else {
             if (e < INT_MIN || e > INT_MAX)
@@ -567,21 +637,22 @@ void TProcedure::ExecAssignment(TComp& lex, TZThread* session)
         lex.ClearRest();
         SetVarByIndex(index, std::move(value), typeCode, element);
     } else {
-        m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
+        m_engine.host().WriteTrace(SourceLine(m_frame.ActiveLine) + QString::number(m_frame.ActiveLine));
     }
 }
 
 bool TProcedure::ExecIf(TComp& lex)
 {
     if (RunState().ScriptTrace)
-        m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(ActiveLine)));
+        m_engine.host().WriteTrace(QStringLiteral("trace: ExecIf enter < %1 >").arg(SourceLine(m_frame.ActiveLine)));
     lex.GetToken();
     QString cond;
     int exprType = 0;
     lex.Condition(tkThen, cond, exprType);
     if (lex.tokenCode != tkThen) {
-        m_engine.host().WriteTrace(
-            QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(SourceLine(ActiveLine)).arg(ActiveLine));
+        m_engine.host().WriteTrace(QStringLiteral("OrvoScript: <then> expected, <%1> at line %2")
+                                       .arg(SourceLine(m_frame.ActiveLine))
+                                       .arg(m_frame.ActiveLine));
         return false;
     }
     const auto [target, end] = BlockTargets(false);
@@ -597,20 +668,20 @@ bool TProcedure::ExecIf(TComp& lex)
 
 bool TProcedure::ExecWhen(TComp& lex)
 {
-    ++WhenCount;
+    ++m_frame.WhenCount;
     lex.GetToken();
     QString cond;
     int exprType = 0;
     lex.Condition(tkDo, cond, exprType);
     if (lex.tokenCode != tkDo) {
-        m_engine.host().WriteTrace(SourceLine(ActiveLine) + QString::number(ActiveLine));
+        m_engine.host().WriteTrace(SourceLine(m_frame.ActiveLine) + QString::number(m_frame.ActiveLine));
         return false;
     }
     const auto [target, end] = BlockTargets(true);
     if (cond != u"0") {
         if (target >= 0)
             EnterBlock(target, end);
-        SetTimeVariables(WhenCount, true);
+        SetTimeVariables(m_frame.WhenCount, true);
         return false;
     }
     SkipBlock(target);
@@ -619,60 +690,64 @@ bool TProcedure::ExecWhen(TComp& lex)
 
 void TProcedure::ExecFor(TComp& lex)
 {
-    if (ForSkip > 0) {
-        ++ForSkip;
+    if (m_frame.ForSkip > 0) {
+        ++m_frame.ForSkip;
         return;
     }
     const ScriptFormatSettings& fs = m_engine.format();
-    const auto d = static_cast<std::size_t>(ForDepth);
-    ForVars.resize(d + 1);
-    ForStarts.resize(d + 1);
-    ForEnds.resize(d + 1);
-    ForSteps.resize(d + 1);
-    ForLines.resize(d + 1);
+    const auto d = static_cast<std::size_t>(m_frame.ForDepth);
+    m_frame.ForVars.resize(d + 1);
+    m_frame.ForStarts.resize(d + 1);
+    m_frame.ForEnds.resize(d + 1);
+    m_frame.ForSteps.resize(d + 1);
+    m_frame.ForLines.resize(d + 1);
     lex.GetToken();
-    ForVars[d] = lex.varIndex;
+    m_frame.ForVars[d] = lex.varIndex;
     lex.GetToken();  // "="
     lex.GetToken();
     QString v;
     int t = 0;
     lex.Level2(v, t);
-    ForStarts[d] = StrToFloatApp(v, 0, fs);
+    m_frame.ForStarts[d] = StrToFloatApp(v, 0, fs);
     if (lex.tokenCode == tkTo)
         lex.GetToken();
     v.clear();
     lex.Level2(v, t);
-    ForEnds[d] = StrToFloatApp(v, 0, fs);
-    ForSteps[d] = 1.0;
+    m_frame.ForEnds[d] = StrToFloatApp(v, 0, fs);
+    m_frame.ForSteps[d] = 1.0;
     if (lex.tokenCode == tkStep) {
         lex.GetToken();
         v.clear();
         lex.Level2(v, t);
-        ForSteps[d] = StrToFloatApp(v, 0, fs);
+        m_frame.ForSteps[d] = StrToFloatApp(v, 0, fs);
     }
-    ForLines[d] = ActiveLine;
-    const bool entered = ForSteps[d] > 0 ? ForStarts[d] <= ForEnds[d] : ForStarts[d] >= ForEnds[d];
+    m_frame.ForLines[d] = m_frame.ActiveLine;
+    const bool entered = m_frame.ForSteps[d] > 0 ? m_frame.ForStarts[d] <= m_frame.ForEnds[d]
+                                                 : m_frame.ForStarts[d] >= m_frame.ForEnds[d];
     if (entered) {
-        SetVarByIndex(ForVars[d], FloatToStrApp(ForStarts[d], fs), 6, 0);
-        ++ForDepth;
+        SetVarByIndex(m_frame.ForVars[d], FloatToStrApp(m_frame.ForStarts[d], fs), 6, 0);
+        ++m_frame.ForDepth;
     } else {
-        ++ForSkip;
+        ++m_frame.ForSkip;
     }
 }
 
 void TProcedure::ExecNext()
 {
-    if (ForSkip > 0) {
-        --ForSkip;
+    if (m_frame.ForSkip > 0) {
+        --m_frame.ForSkip;
         return;
     }
-    if (ForDepth <= 0)
+    if (m_frame.ForDepth <= 0)
         return;
-    Q_ASSERT(ForVars.size() >= static_cast<std::size_t>(ForDepth) && ForLines.size() >= ForVars.size());
-    const auto d = static_cast<std::size_t>(ForDepth - 1);
+    Q_ASSERT(m_frame.ForVars.size() >= static_cast<std::size_t>(m_frame.ForDepth)
+             && m_frame.ForLines.size() >= m_frame.ForVars.size());
+    const auto d = static_cast<std::size_t>(m_frame.ForDepth - 1);
     // A counter that holds a plain whole number is read and written without the format
     // settings (its digits are the same whatever they are).
-    TVar* counter = StoredVarForWrite(ForVars[d], 0);
+    TVar* counter = PlainCell(m_frame.ForVars[d]);
+    if (counter && counter->Values.isEmpty())
+        counter = nullptr;
     double current = counter ? counter->Values.number(0) : kUnknownNumber;
     if (std::isnan(current)) {
         QString v;
@@ -680,11 +755,11 @@ void TProcedure::ExecNext()
         if (counter)
             v = counter->Values[0];
         else
-            GetVarByIndex(ForVars[d], v, tc, 0);
+            GetVarByIndex(m_frame.ForVars[d], v, tc, 0);
         current = StrToFloatApp(v, 0, m_engine.format());
     }
-    const double next = current + ForSteps[d];
-    const bool inRange = ForSteps[d] > 0 ? next <= ForEnds[d] : next >= ForEnds[d];
+    const double next = current + m_frame.ForSteps[d];
+    const bool inRange = m_frame.ForSteps[d] > 0 ? next <= m_frame.ForEnds[d] : next >= m_frame.ForEnds[d];
     if (inRange) {
         if (counter) {
             const double whole = KnownWholeNumber(next);
@@ -694,12 +769,12 @@ void TProcedure::ExecNext()
                 counter->Values.setWholeNumber(0, whole);
             counter->TypeCode = 6;
         } else {
-            SetVarByIndex(ForVars[d], FloatToStrApp(next, m_engine.format()), 6, 0);
+            SetVarByIndex(m_frame.ForVars[d], FloatToStrApp(next, m_engine.format()), 6, 0);
         }
-        ActiveLine = ForLines[d] + 1;
-        LineJumped = true;
+        m_frame.ActiveLine = m_frame.ForLines[d] + 1;
+        m_frame.LineJumped = true;
     } else {
-        --ForDepth;
+        --m_frame.ForDepth;
     }
 }
 
@@ -709,7 +784,7 @@ void TProcedure::ExecStartSql(TComp& lex, TZThread* session)
     if (lex.tokenCode != tkString)
         return;
     const QString name = lex.tokenText();
-    InSqlBlock = true;
+    m_frame.InSqlBlock = true;
     lex.GetToken();  // the kind word
     Query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);
     if (Query) {
@@ -725,9 +800,9 @@ void TProcedure::StartPopupMenu(TComp& lex)
     if (lex.tokenCode != tkString)
         return;
     // The host builds the menu at the block's end line.
-    InPopupMenuBlock = true;
-    MenuBlockName = lex.tokenText();
-    PopupLines.clear();
+    m_frame.InPopupMenuBlock = true;
+    m_frame.MenuBlockName = lex.tokenText();
+    m_frame.PopupLines.clear();
 }
 
 void TProcedure::StartMainMenu(TComp& lex)
@@ -735,9 +810,9 @@ void TProcedure::StartMainMenu(TComp& lex)
     lex.GetToken();
     if (lex.tokenCode != tkString)
         return;
-    InMainMenuBlock = true;
-    MenuBlockName = lex.tokenText();
-    MainMenuLines.clear();
+    m_frame.InMainMenuBlock = true;
+    m_frame.MenuBlockName = lex.tokenText();
+    m_frame.MainMenuLines.clear();
 }
 
 void TProcedure::ExecProcHeader(TComp& lex)

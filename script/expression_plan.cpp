@@ -380,6 +380,8 @@ bool TComp::EvaluatePlanned(const ExprPlan& plan, ScriptValue& value, int& exprT
         Detach(bool& f, bool on) : flag(f), was(f) { flag = on; }
         ~Detach() { flag = was; }
     } detach(m_detached, !plan.calls);
+    if (!plan.calls && owner)
+        owner->SyncCells();
     return runNode(plan, plan.root, value, exprType);
 }
 
@@ -466,11 +468,8 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
     // this list recorded.
     const CallSite& site = *node.call;
     args.clear();
-    if (owner) {
-        owner->RefCount = 0;
-        owner->RefCallerVars.clear();
-        owner->RefCalleeVars.clear();
-    }
+    if (owner)
+        owner->ClearCallReferences();
     // A slot that holds the very text it is to get (the same handle or literal as at the
     // last call) keeps it: no reference to let go and take again.
     const auto pass = [](QString& slot, const QString& text) {
@@ -509,17 +508,9 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         else
             args.reuse(slot) = argument.takeText();
     }
-    if (owner) {
-        // Most calls pass nothing by reference: their lists are only emptied.
-        if (site.refCallers.empty() && site.refCallees.empty()) {
-            owner->RefCallerVars.clear();
-            owner->RefCalleeVars.clear();
-        } else {
-            owner->RefCallerVars = site.refCallers;
-            owner->RefCalleeVars = site.refCallees;
-        }
-        owner->RefCount = static_cast<qint32>(site.refCallers.size());
-    }
+    // A call inside an argument recorded pairs of its own: they are replaced.
+    if (owner)
+        owner->SetCallReferences(site.refCallers, site.refCallees);
     return true;
 }
 

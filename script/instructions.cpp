@@ -84,6 +84,51 @@ qint32 skipTarget(const ProcedureCode& code, int forLine)
     return -1;
 }
 
+// Appends the whole code of the plan's node; false when it has none. depth is the stack
+// depth before the node's code runs.
+bool appendWhole(const ExprPlan& plan, int index, WholeCode& out, int depth)
+{
+    if (index < 0 || depth >= kWholeStackDepth)
+        return false;
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+    case ExprPlanNode::Literal:
+        if (!node.literal.knowsNumber())
+            return false;
+        out.push_back({WholeStep::Literal, node.op, 0, node.literal.number()});
+        return true;
+    case ExprPlanNode::Variable: out.push_back({WholeStep::Variable, 0, node.var, 0}); return true;
+    case ExprPlanNode::Indexed:
+        if (!appendWhole(plan, node.left, out, depth))
+            return false;
+        out.push_back({WholeStep::Indexed, 0, node.var, 0});
+        return true;
+    case ExprPlanNode::Negate:
+        if (!appendWhole(plan, node.left, out, depth))
+            return false;
+        out.push_back({WholeStep::Negate, 0, 0, 0});
+        return true;
+    case ExprPlanNode::Chain:
+        if (!appendWhole(plan, node.left, out, depth))
+            return false;
+        for (const ExprPlanNode::Step& step : node.steps) {
+            if (!appendWhole(plan, step.operand, out, depth + 1))
+                return false;
+            out.push_back({WholeStep::Operator, step.op, 0, 0});
+        }
+        return true;
+    default: return false;
+    }
+}
+
+WholeCode wholeCodeOf(const ExprPlan* plan)
+{
+    WholeCode code;
+    if (!plan || plan->calls || !appendWhole(*plan, plan->root, code, 0))
+        code.clear();
+    return code;
+}
+
 Instruction conditional(const ProcedureCode& code, int index, const TokenLine& line, std::uint8_t closing)
 {
     const LineCodes codes{line};
@@ -240,8 +285,17 @@ std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
     std::vector<Instruction> out;
     const int count = static_cast<int>(code.Lines.size());
     out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out.push_back(instructionOf(code, i));
+    for (int i = 0; i < count; ++i) {
+        Instruction ins = instructionOf(code, i);
+        ins.plain = !ins.calls && ins.op != Op::Walk && ins.op != Op::Call && ins.op != Op::When;
+        // Only plain lines get whole codes: a line that calls is copied at each run.
+        if (ins.plain && (ins.op == Op::Assign || ins.op == Op::If)) {
+            ins.wholeValue = wholeCodeOf(ins.value);
+            if (ins.op == Op::Assign)
+                ins.wholeIndex = wholeCodeOf(ins.index);
+        }
+        out.push_back(ins);
+    }
     return out;
 }
 

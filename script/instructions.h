@@ -33,6 +33,28 @@ enum class Op : std::uint8_t {
     Next,    // "next": steps the innermost loop, back to the line after its "for"
 };
 
+// The arithmetic of a plan over whole numbers, flattened into steps over a small stack
+// of numbers (operands pushed in the plan's order, an operator applied to the top two):
+// the loops' counters, indexes and sums run without walking the plan's tree. It does what
+// TComp::WholeNumberOf does with the plan, giving up where it gives up. Made only for
+// plans without calls whose literals are plain whole numbers.
+struct WholeStep {
+    enum Kind : std::uint8_t {
+        Literal,   // push number (op: the literal's expression type)
+        Variable,  // push the first element of variable var
+        Indexed,   // pop an index, push that element of variable var
+        Negate,    // negate the top
+        Operator,  // pop the right operand, apply op to the top with it
+    };
+    Kind kind = Literal;
+    std::uint8_t op = 0;
+    qint32 var = 0;
+    double number = 0;
+};
+using WholeCode = std::vector<WholeStep>;
+// The most numbers a whole code holds at once (a deeper plan gets none).
+inline constexpr int kWholeStackDepth = 8;
+
 struct Instruction {
     Op op = Op::Walk;
     // Call: the wait flag of the statement (kCallLine, kCallWaitLine, kCallNoWaitLine).
@@ -41,6 +63,10 @@ struct Instruction {
     bool calls = false;
     // target and end were found (an "if", "elseif" or "when" line).
     bool matched = false;
+    // Runs no code of its own and never leaves the walk a line half done: the run loop
+    // runs such lines back to back (Nop, Header, End, Next, and Assign, If, For without
+    // calls).
+    bool plain = false;
     qint32 var = 0;  // Assign, For: the variable's index
     // If, When: where a false condition goes, and the line the block ends on (set for every
     // "if", "elseif" and "when" line, walked or not); For: the line after its "next".
@@ -51,6 +77,8 @@ struct Instruction {
     const ExprPlan* value = nullptr;  // Assign: value; Call: the call; If, When: condition; For: start
     const ExprPlan* index = nullptr;  // Assign: element index; For: limit
     const ExprPlan* step = nullptr;   // For: step (none: 1)
+    // The whole-number code of value and index (Assign, If): empty when none was made.
+    WholeCode wholeValue, wholeIndex;
 };
 
 // The instructions of sealed code: one per line (the code's decoded lines, line types and

@@ -4,6 +4,7 @@
 // compiled) or a compiled token line. Token lines are kept decoded (a vector of tokens);
 // their text form, each field followed by the byte 0x01, is what procedures store.
 
+#include "script/instructions.h"
 #include "script/tokens.h"
 
 #include <QString>
@@ -235,6 +236,12 @@ public:
     // operator gives one, the number (and expression type) the plan gives, read from the
     // numbers alone. False, with nothing changed, for anything else (a text, a decimal
     // number, a call, an element not stored yet): the caller then takes the general way.
+    // The same, by the plan's whole code when it has one (made from the plan).
+    bool WholeNumberOf(const ExprPlan& plan, const WholeCode& code, double& number, int& exprType)
+    {
+        return code.empty() ? WholeNumberOf(plan, number, exprType) : RunWholeCode(code, number, exprType);
+    }
+    bool RunWholeCode(const WholeCode& code, double& number, int& exprType);
     bool WholeNumberOf(const ExprPlan& plan, double& number, int& exprType);
     // Runs the plan of a call statement (a Call instruction) as ScriptEngine::ExecuteCall runs
     // the statement, for a procedure whose control is control.

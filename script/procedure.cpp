@@ -6,7 +6,7 @@ namespace zentra {
 
 TProcedure::TProcedure(ScriptEngine& engine) : m_engine(engine), m_code(std::make_shared<const ProcedureCode>())
 {
-    Branches.emplace_back();  // the root branch
+    m_frame.Branches.emplace_back();  // the root branch
 }
 
 TProcedure::~TProcedure()
@@ -68,8 +68,8 @@ std::unique_ptr<TProcedure> TProcedure::copyFrame() const
     frame->StepAgent = StepAgent;
     frame->OutputMemo = OutputMemo;
     frame->IsVarStore = IsVarStore;
-    frame->Branches = Branches;
-    frame->NextGroupId = NextGroupId;
+    frame->m_frame.Branches = m_frame.Branches;
+    frame->m_frame.NextGroupId = m_frame.NextGroupId;
     frame->Vars.reserve(Vars.size());
     for (const auto& v : Vars)
         frame->Vars.push_back(std::make_unique<TVar>(*v));
@@ -115,20 +115,58 @@ void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const To
     if (target && target != this) {
         ProcedureCode& t = target->building();
         t.Lines.append(compiled);
-        t.SourceLines.append(SourceLine(ActiveLine));
+        t.SourceLines.append(SourceLine(m_frame.ActiveLine));
         t.LineTypes.push_back(type);
         t.SetDecoded(static_cast<int>(t.Lines.size()) - 1, std::move(decoded));
         return;
     }
     ProcedureCode& c = building();
-    if (ActiveLine < 0 || ActiveLine >= c.Lines.size())
+    if (m_frame.ActiveLine < 0 || m_frame.ActiveLine >= c.Lines.size())
         return;
-    c.Lines[ActiveLine] = compiled;
-    const auto i = static_cast<std::size_t>(ActiveLine);
+    c.Lines[m_frame.ActiveLine] = compiled;
+    const auto i = static_cast<std::size_t>(m_frame.ActiveLine);
     if (c.LineTypes.size() <= i)
         c.LineTypes.resize(i + 1, ltUNDEFINED);
     c.LineTypes[i] = type;
-    c.SetDecoded(ActiveLine, std::move(decoded));
+    c.SetDecoded(m_frame.ActiveLine, std::move(decoded));
+}
+
+void TProcedure::WaitInCurrentBranch()
+{
+    if (m_frame.CurrentBranch >= 0 && m_frame.CurrentBranch < BranchCount())
+        m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].State = 4;
+}
+
+void TProcedure::ClearBranches()
+{
+    m_frame.Branches.clear();
+    m_frame.CurrentBranch = 0;
+}
+
+void TProcedure::CancelBranch(int index)
+{
+    if (index < 0 || index >= BranchCount())
+        return;
+    TBranch& b = m_frame.Branches[static_cast<std::size_t>(index)];
+    b.State = 3;
+    b.Cancelled = true;
+    ResumeAt(index == 0 ? std::max(0, LineCount() - 1) : std::max(0, b.JoinLine - 1));
+}
+
+void TProcedure::SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars)
+{
+    Q_ASSERT(callerVars.size() == calleeVars.size());
+    // Assigned in place: a call in a loop keeps the capacity of the last one.
+    m_frame.RefCallerVars.assign(callerVars.begin(), callerVars.end());
+    m_frame.RefCalleeVars.assign(calleeVars.begin(), calleeVars.end());
+    m_frame.RefCount = static_cast<qint32>(callerVars.size());
+}
+
+void TProcedure::ClearCallReferences()
+{
+    m_frame.RefCount = 0;
+    m_frame.RefCallerVars.clear();
+    m_frame.RefCalleeVars.clear();
 }
 
 }  // namespace zentra

@@ -10,6 +10,7 @@
 
 #include "script/lexer.h"
 #include "script/procedure_code.h"
+#include "script/procedure_frame.h"
 #include "script/script_value.h"
 
 #include <QHash>
@@ -23,6 +24,7 @@
 namespace zentra {
 
 class ScriptAgent;
+struct ScriptRunState;
 class ScriptQuery;
 class ScriptEngine;
 
@@ -164,29 +166,6 @@ struct TVar {
     std::array<qint32, 10> Dims{};
 };
 
-// One parallel branch.
-struct TBranch {
-    qint32 GroupId = 0;
-    qint32 Parent = -1;
-    qint32 StartLine = 0;
-    qint32 JoinLine = 0;
-    std::uint8_t State = 0;
-    bool Cancelled = false;
-    qint32 NextSibling = 0;
-    qint32 SplitVar = 0;
-    qint32 SplitValue = 0;
-    bool SavedResume = false;
-    qint32 ForDepth = 0;
-    std::vector<qint32> ForVars;
-    std::vector<double> ForStarts, ForEnds, ForSteps;
-    std::vector<qint32> ForLines;
-    qint32 SavedForSkip = 0;
-    qint32 SavedSplitSkip = 0;
-    qint32 IfDepth = 0;
-    std::vector<qint32> IfFromLines, IfToLines;
-    qint32 SavedLine = 0;
-};
-
 class TProcedure;
 struct CompilerBlocks;
 
@@ -217,8 +196,8 @@ public:
     void Compile(TZThread* session);
     void ExecLine(TZThread* session);
     void ExecuteStatement(TZThread* session);
-    void SetActiveLine(qint32 n) { ActiveLine = n; }
-    void StopProcedure() { ActiveLine = 1000000; }
+    void SetActiveLine(qint32 n) { m_frame.ActiveLine = n; }
+    void StopProcedure() { m_frame.ActiveLine = 1000000; }
     int IndexOfSubProcedure(const QString& name) const;
     // Gives the procedure source lines (the creator's step before Compile).
     void SetSource(const QStringList& lines);
@@ -251,6 +230,26 @@ public:
     // type code) and GetVarByIndex than read it: no variable store, no object member.
     TVar* StoredVarForWrite(int index, int element);
     void SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status);
+    // The variable at index of this frame's scope when reading and writing it only read
+    // and store its elements (no object member, no variable store): StoredElementVar and
+    // StoredVarForWrite without their tests, found once per frame and kept (see m_cells).
+    // Valid while no code that may clear the scope's variables ran since SyncCells.
+    TVar* PlainCell(qint32 index)
+    {
+        if (static_cast<std::size_t>(index) < m_cells.size())
+            if (TVar* cell = m_cells[static_cast<std::size_t>(index)])
+                return cell;
+        return findPlainCell(index);
+    }
+    // Forgets the kept cells when the scope's variables were cleared since they were found.
+    void SyncCells()
+    {
+        const quint64 generation = cellScope().m_varsGeneration;
+        if (generation != m_cellsGeneration) {
+            m_cells.clear();
+            m_cellsGeneration = generation;
+        }
+    }
     int DeclareVar(const QString& name, int typeCode, const std::vector<qint32>& dims = {});
     void SetArrayDims(const QString& name, const std::vector<qint32>& sizes);
     void SetArrayElement(const QString& name, const std::array<qint32, 10>& indexes, const QString& value);
@@ -271,38 +270,43 @@ public:
     {
         Vars.clear();
         m_varByName.clear();
+        ++m_varsGeneration;
     }
     int VarCount() const { return static_cast<int>(Vars.size()); }
 
-    // ---- The frame: what a run changes ----
-    qint32 ActiveLine = 0;
-    qint32 RefCount = 0;
-    std::vector<qint32> RefCallerVars, RefCalleeVars;
-    qint32 WhenCount = 0;
-    bool IsVarStore = false;
-    bool StepInto = false;
-    qint32 IfDepth = 0;
-    std::vector<qint32> IfFromLines, IfToLines;
+    // ---- The frame: what a run changes (private, see ProcedureFrame) ----
+    const ProcedureFrame& frame() const { return m_frame; }
+    qint32 activeLine() const { return m_frame.ActiveLine; }
+    qint32 currentBranch() const { return m_frame.CurrentBranch; }
+    const std::vector<TBranch>& branches() const { return m_frame.Branches; }
+    // The next run goes on after the active line instead of starting at the top.
+    void ResumeAt(qint32 line)
+    {
+        SetActiveLine(line);
+        m_frame.Resume = true;
+    }
+    // The branch that runs now waits for an event: the run saves its state and ends.
+    void WaitInCurrentBranch();
+    // The run starts over with its root branch alone (made by the next run).
+    void ClearBranches();
+    // The branch is ended without running on; its next line is its join (or the end).
+    void CancelBranch(int index);
+    // The branch becomes the current one with its saved stacks and line, as when its
+    // event arrives.
+    void RestoreBranch(int index);
+    // Calls of this frame that pass variables by reference: the caller's variables and,
+    // beside each, the callee's parameter, read back when the call returns.
+    void SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars);
+    void ClearCallReferences();
+
+    // ---- What the procedure is wired to ----
     void* Host = nullptr;
     TProcedure* Owner = nullptr;
     ControlRef Control = nullptr;
-    qint32 NextGroupId = 1;
-    std::vector<TBranch> Branches;
-    qint32 CurrentBranch = 0;
+    bool IsVarStore = false;
     QString Name;
     // Grown only through addVar (which keeps the name index) and emptied by ClearVars.
     std::vector<std::unique_ptr<TVar>> Vars;
-    qint32 ForDepth = 0;
-    std::vector<qint32> ForVars;
-    std::vector<double> ForStarts, ForEnds, ForSteps;
-    std::vector<qint32> ForLines;
-    qint32 ForSkip = 0;
-    // Set by a statement that jumps; the run loop cannot tell a jump to the line it is on
-    // (the "next" of a loop with an empty body) from going on to the next line.
-    bool LineJumped = false;
-    qint32 SplitSkip = 0;
-    // The block whose lines the run collects (the compiler keeps its own, CompilerBlocks).
-    bool InSqlBlock = false, InPopupMenuBlock = false, InMainMenuBlock = false;
     // The block queries this procedure made last (the current block's and the last unnamed
     // one's). Shared with the host: dropping them lets the host free what only they kept.
     std::shared_ptr<ScriptQuery> Query;
@@ -311,23 +315,19 @@ public:
     // run's outermost procedure and let go with it: a script that does not free what it
     // opened does not make the process grow.
     std::vector<std::shared_ptr<void>> RunObjects;
-    QStringList PopupLines, MainMenuLines;
-    // The name a menu block gives its menu ("start_popupmenu"/"start_mainmenu" "NAME").
-    QString MenuBlockName;
     QStringList* OutputList = nullptr;
     QStringList* OutputMemo = nullptr;
     // The nested procedures of a library: frames of their own over their own code.
     qint32 SubIndex = -1;
     std::vector<QString> SubNames;
     std::vector<std::unique_ptr<TProcedure>> SubProcedures;
-    bool Resume = false;
     ScriptAgent* Agent = nullptr;
     ScriptAgent* StepAgent = nullptr;
 
     // Nested procedures whose "end" line was read; SubProcedures may hold one more, the
     // procedure being read.
     qint32 SubCount = 0;
-    int BranchCount() const { return static_cast<int>(Branches.size()); }
+    int BranchCount() const { return static_cast<int>(m_frame.Branches.size()); }
     int BreakCount() const { return static_cast<int>(code().BreakLines.size()); }
 
     // ---- Branches (run time) ----
@@ -366,6 +366,13 @@ private:
     void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);
     // False, nothing changed, when the line is the walk's.
     bool RunInstruction(TComp& lexer);
+    // Runs the instruction of ActiveLine, read from the code before (the code the
+    // procedure had before any call the instruction makes).
+    bool RunInstruction(const Instruction& instruction, TComp& lexer, const ProcedureCode* before);
+    // Runs the plain instructions from line on; the line to go on with (not run yet).
+    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors);
+    // The line the run goes on with at line, past the ends of the blocks it enters there.
+    int AfterBlockEnds(int line);
     // An Assign whose index and value are plain whole numbers held by stored elements (or
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
@@ -415,6 +422,19 @@ private:
     int slotVarIndex(TProcedure& scope, int slot, const QString& name);
 
     ScriptEngine& m_engine;
+    ProcedureFrame m_frame;
+    // The frame whose variables this one reads and writes (its owner's when shared).
+    TProcedure& cellScope() { return SharedScope() ? *Owner : *this; }
+    TVar* findPlainCell(qint32 index);
+    // Direct pointers to the variables of this frame's scope by index, so that a loop's
+    // plans reach a variable's elements without searching the scope at every use; null
+    // where not looked at yet or not plain. Each variable is an allocation of its own,
+    // so the pointers stay good while the scope grows (a longer table is found as it is
+    // used); only ClearVars destroys variables, and it moves the scope's generation on,
+    // which SyncCells compares before the kept pointers are used again.
+    std::vector<TVar*> m_cells;
+    quint64 m_cellsGeneration = 0;
+    quint64 m_varsGeneration = 0;
     // The first variable of each case-folded name, kept once a frame holds many: a text
     // with thousands of names would otherwise compile and run in time quadratic in their
     // number. Small frames search their few names in a row. Copied with the variables

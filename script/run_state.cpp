@@ -209,8 +209,8 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         SaveBranchState();
         res->WriteVersionByte(1);
         res->WriteKindWord(kRunStateKind);
-        res->WriteByte(kStepInto, StepInto ? 1 : 0);
-        res->WriteByte(kResume, Resume ? 1 : 0);
+        res->WriteByte(kStepInto, m_frame.StepInto ? 1 : 0);
+        res->WriteByte(kResume, m_frame.Resume ? 1 : 0);
         for (const auto& v : Vars) {
             res->WriteString(kVarName, v->Name);
             for (int e = 0; e < v->Values.size(); ++e) {
@@ -229,7 +229,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
             }
         }
         res->WriteInt(kBranchCount, BranchCount());
-        for (const TBranch& b : Branches) {
+        for (const TBranch& b : m_frame.Branches) {
             res->WriteInt(kForDepth, b.ForDepth);
             for (int k = 0; k < b.ForDepth && k < static_cast<int>(b.ForVars.size()); ++k) {
                 const auto i = static_cast<std::size_t>(k);
@@ -247,7 +247,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
             for (const BranchField& f : kBranchFields)
                 writeBranchField(*res, f, b);
         }
-        res->WriteInt(kNextGroupId, NextGroupId);
+        res->WriteInt(kNextGroupId, m_frame.NextGroupId);
         res->WriteEndTag();
         res->Close();
     } catch (const std::exception& e) {
@@ -269,7 +269,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
 {
     if (!Agent)
         return RunStateLoad::Missing;
-    Branches.clear();
+    m_frame.Branches.clear();
     const QString path = RunStatePath(fileName, true, false, session);
     // A missing file restores nothing: the procedure stays without branches.
     if (!QFileInfo(path).isFile())
@@ -302,7 +302,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
     };
     try {
         SubCount = 0;
-        RefCount = 0;
+        ClearCallReferences();
         res->Version = 2;
         res->ReadVersionByte();
         res->ReadKindWord();
@@ -313,7 +313,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
         auto current = [&]() -> TBranch& {
             if (branch < 0 || branch >= BranchCount())
                 throw EReadError();
-            return Branches[static_cast<std::size_t>(branch)];
+            return m_frame.Branches[static_cast<std::size_t>(branch)];
         };
         for (;;) {
             const quint16 tag = res->ReadWord();
@@ -331,8 +331,8 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
                 continue;
             }
             switch (tag) {
-            case kStepInto: StepInto = res->ReadByte() != 0; break;
-            case kResume: Resume = res->ReadByte() != 0; break;
+            case kStepInto: m_frame.StepInto = res->ReadByte() != 0; break;
+            case kResume: m_frame.Resume = res->ReadByte() != 0; break;
             case kVarName: varName = res->ReadString(size); break;
             case kVarElement: element = res->ReadInt(); break;
             case kVarValue: SetVar(varName, res->ReadAnsiString(size), 0, element); break;
@@ -374,7 +374,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
                 const qint32 count = res->ReadInt();
                 if (count < 0 || count > 1'000'000)
                     throw EReadError();
-                Branches.assign(static_cast<std::size_t>(count), TBranch{});
+                m_frame.Branches.assign(static_cast<std::size_t>(count), TBranch{});
                 branch = 0;
                 break;
             }
@@ -438,7 +438,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
                     b.IfToLines[static_cast<std::size_t>(entry++)] = res->ReadInt();
                 break;
             }
-            case kNextGroupId: NextGroupId = res->ReadInt(); break;
+            case kNextGroupId: m_frame.NextGroupId = res->ReadInt(); break;
             default:
                 if (size < 0 || res->Position() + size > res->Size())
                     throw EReadError();
@@ -447,26 +447,8 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
             }
         }
         restoreLines();
-        if (fileName.isEmpty() && branchIndex >= 0 && branchIndex < BranchCount()) {
-            TBranch& b = Branches[static_cast<std::size_t>(branchIndex)];
-            CurrentBranch = branchIndex;
-            b.State = 2;
-            ForDepth = b.ForDepth;
-            ForVars = b.ForVars;
-            ForStarts = b.ForStarts;
-            ForEnds = b.ForEnds;
-            ForSteps = b.ForSteps;
-            ForLines = b.ForLines;
-            IfDepth = b.IfDepth;
-            IfFromLines = b.IfFromLines;
-            IfToLines = b.IfToLines;
-            ForSkip = b.SavedForSkip;
-            SplitSkip = b.SavedSplitSkip;
-            ActiveLine = b.SavedLine;
-            Resume = b.SavedResume;
-            if (b.SplitValue >= 1)
-                SetVarByIndex(b.SplitVar, QString::number(b.SplitValue), 3, 0);
-        }
+        if (fileName.isEmpty())
+            RestoreBranch(branchIndex);
     } catch (const std::exception& e) {
         restoreLines();
         m_engine.host().LogException(ExceptionMessage(e));

@@ -92,6 +92,26 @@ TVar& TProcedure::addVar(std::unique_ptr<TVar> var)
     return *Vars.back();
 }
 
+TVar* TProcedure::findPlainCell(qint32 index)
+{
+    // The same tests as StoredVarForWrite, made once for the variable; the element's tests
+    // are the user's, at each use.
+    if (IsVarStore)
+        return nullptr;
+    TProcedure& scope = cellScope();
+    if (&scope != this && scope.IsVarStore)
+        return nullptr;
+    if (index < 0 || index >= scope.VarCount())
+        return nullptr;
+    TVar* var = scope.Vars[static_cast<std::size_t>(index)].get();
+    if (var->IsMember)
+        return nullptr;
+    if (m_cells.size() < scope.Vars.size())
+        m_cells.resize(scope.Vars.size(), nullptr);
+    m_cells[static_cast<std::size_t>(index)] = var;
+    return var;
+}
+
 TVar* TProcedure::FindVar(const QString& name)
 {
     if (SharedScope())

@@ -212,7 +212,7 @@ void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, 
         ActivationScope scope(agent, session);
         agent.SetVar(QStringLiteral("__synch_mode"), 0, &session, mode);
         agent.SetVar(QStringLiteral("__caller_branch"), 0, &session,
-                     caller ? QString::number(caller->CurrentBranch) : QStringLiteral("-1"));
+                     caller ? QString::number(caller->currentBranch()) : QStringLiteral("-1"));
         agent.SetVar(QStringLiteral("__in_sleep"), 0, &session, QStringLiteral("0"));
         TProcedure& p = scope.NewActivation();
         // The final state of an earlier run of this instance, when there is one.
@@ -221,8 +221,7 @@ void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, 
         setActivationVars(agent, p);
         for (int i = 0; i < parameters.size(); ++i)
             p.SetVar(QStringLiteral("__params"), parameters[i], 1, i + 1);
-        p.Branches.clear();
-        p.CurrentBranch = 0;
+        p.ClearBranches();
         p.SetActiveLine(0);
         scope.Run();
         scope.FinalSaveUnlessAsleep();
@@ -232,9 +231,8 @@ void AgentRun(TProcedure* caller, const QString& instance, const QString& mode, 
         throw Exception(QStringLiteral("Agent %1 failed: %2").arg(instance, e.message()));
     }
     endChecks(agent, session, false);
-    if (mode == kWait && !terminated(agent) && caller && caller->CurrentBranch >= 0
-        && caller->CurrentBranch < caller->BranchCount())
-        caller->Branches[static_cast<std::size_t>(caller->CurrentBranch)].State = 4;
+    if (mode == kWait && !terminated(agent) && caller)
+        caller->WaitInCurrentBranch();
 }
 
 CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStringList& parameters, TZThread& session)
@@ -287,7 +285,7 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
             } else {
                 LogTrace(QStringLiteral("DO NOT WAKEUP"));
             }
-            const int activeLine = p.ActiveLine;
+            const int activeLine = p.activeLine();
             // A new procedure starts with its first branch already made: only a state read
             // from a file counts as restored, and an expert never reads one.
             const bool restored = !expert && p.BranchCount() > 0;
@@ -308,11 +306,9 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
                     p.SetVar(QStringLiteral("__params"), parameters.value(i), 1, i);
             if (restored && !expert && event != u"timerwakeup") {
                 // Go on after the statement the branch waited on.
-                p.SetActiveLine(activeLine);
-                p.Resume = true;
+                p.ResumeAt(activeLine);
             } else {
-                p.Branches.clear();
-                p.CurrentBranch = 0;
+                p.ClearBranches();
                 p.SetActiveLine(0);
             }
             scope.Run();
@@ -376,13 +372,7 @@ void CancelBranch(TAgent& agent, const QStringList& parameters, TZThread& sessio
             scope.LoadState(branch);
             p.SetVar(QStringLiteral("__ov_step"), step, 1, 0);
             if (branch >= 0 && branch < p.BranchCount()) {
-                TBranch& b = p.Branches[static_cast<std::size_t>(branch)];
-                b.State = 3;
-                b.Cancelled = true;
-                // The branch's next line is its join (or, for the root, the end).
-                p.SetActiveLine(branch == 0 ? std::max(0, static_cast<int>(p.code().Lines.size()) - 1)
-                                            : std::max(0, b.JoinLine - 1));
-                p.Resume = true;
+                p.CancelBranch(branch);
                 scope.Run();
                 scope.FinalSaveUnlessAsleep();
             }

@@ -112,8 +112,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
             // The branch waits at this line, as for a step: the activation saves its
             // state and ends, and a "messagearrived" wake-up goes on from here.
             TProcedure& p = *call.procedure;
-            if (p.CurrentBranch >= 0 && p.CurrentBranch < p.BranchCount())
-                p.Branches[static_cast<std::size_t>(p.CurrentBranch)].State = 4;
+            p.WaitInCurrentBranch();
         } catch (const std::exception& e) {
             LogTrace(QStringLiteral("bpm_untilmessage: ") + ExceptionMessage(e));
         }

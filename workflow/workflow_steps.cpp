@@ -192,7 +192,7 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
         .Set(QStringLiteral("RNAME"), request.kind == StepKind::Event ? QString() : position)
         .Set(QStringLiteral("SPLIT_ID"), QString())
         .Set(QStringLiteral("STEP_ID"), QString::number(activity))
-        .Set(QStringLiteral("BRANCH_ID"), QString::number(creator.CurrentBranch))
+        .Set(QStringLiteral("BRANCH_ID"), QString::number(creator.currentBranch()))
         .Set(QStringLiteral("COMM"), comment)
         .Set(QStringLiteral("ACTIVITY"), activityText)
         .Set(QStringLiteral("TIMELIMIT"), NumberText(timeLimit))
@@ -260,8 +260,8 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
         linkStepToParent(session, step, stepParent);
     if (job && !appended)
         notifyAssignee(agent, session, user, position, step);
-    if (!info && request.wait && creator.CurrentBranch >= 0 && creator.CurrentBranch < creator.BranchCount())
-        creator.Branches[static_cast<std::size_t>(creator.CurrentBranch)].State = 4;
+    if (!info && request.wait)
+        creator.WaitInCurrentBranch();
     transaction.Commit();
     return step;
 }

@@ -174,10 +174,10 @@ TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
 {
     TDForm* form = openDialog();
     ASSERT_TRUE(form);
-    procedure->ActiveLine = 3;
+    procedure->SetActiveLine(3);
     TCloseAction action = caFree;
     form->FormClose(action);  // the window's own close, not the close service
-    EXPECT_EQ(procedure->ActiveLine, 1000000);
+    EXPECT_EQ(procedure->activeLine(), 1000000);
     EXPECT_EQ(variable("LIMIT"), "");
     runtime->CloseForm(form, {});
 }

@@ -11,9 +11,8 @@ using test::ScriptFixture;
 // built-ins do for a job assigned to people.
 void addWaitCommand(ScriptEngine& engine)
 {
-    engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
-        call.procedure->Branches[static_cast<std::size_t>(call.procedure->CurrentBranch)].State = 4;
-    });
+    engine.commands().add(QStringLiteral("test_wait"),
+                          [](CommandCall& call) { call.procedure->WaitInCurrentBranch(); });
 }
 
 TEST(Branches, GroupWithoutWaitsRunsInTextOrder)
@@ -22,14 +21,14 @@ TEST(Branches, GroupWithoutWaitsRunsInTextOrder)
     auto p = f.compile(QStringLiteral("call message(\"start\")\nsplit_in_branch\ncall message(\"A\")\nand_branch\n"
                                       "call message(\"B\")\njoin_branches\ncall message(\"C\")"));
     ASSERT_EQ(p->BranchCount(), 3);
-    EXPECT_EQ(p->Branches[1].StartLine, 2);
-    EXPECT_EQ(p->Branches[1].NextSibling, 2);
-    EXPECT_EQ(p->Branches[2].NextSibling, -1);
-    EXPECT_EQ(p->Branches[1].JoinLine, 5);
+    EXPECT_EQ(p->branches()[1].StartLine, 2);
+    EXPECT_EQ(p->branches()[1].NextSibling, 2);
+    EXPECT_EQ(p->branches()[2].NextSibling, -1);
+    EXPECT_EQ(p->branches()[1].JoinLine, 5);
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages,
               (QStringList{QStringLiteral("start"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    for (const TBranch& b : p->Branches)
+    for (const TBranch& b : p->branches())
         EXPECT_NE(b.State, 5);
 }
 
@@ -42,21 +41,19 @@ TEST(Branches, WaitingBranchSuspendsAndResumes)
                                       "join_branches\ncall message(\"C\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("B")});
-    EXPECT_EQ(p->Branches[0].State, 4);
-    EXPECT_EQ(p->Branches[1].State, 4);
-    EXPECT_EQ(p->Branches[2].State, 5);
-    EXPECT_EQ(p->Branches[1].SavedLine, 2);
+    EXPECT_EQ(p->branches()[0].State, 4);
+    EXPECT_EQ(p->branches()[1].State, 4);
+    EXPECT_EQ(p->branches()[2].State, 5);
+    EXPECT_EQ(p->branches()[1].SavedLine, 2);
 
     // The job is done: the agent layer resumes branch 1 after its waiting line.
-    p->CurrentBranch = 1;
-    p->Branches[1].State = 2;
-    p->ActiveLine = p->Branches[1].SavedLine;
-    p->Resume = true;
+    p->RestoreBranch(1);
+    p->ResumeAt(p->branches()[1].SavedLine);
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-    for (const TBranch& b : p->Branches)
+    for (const TBranch& b : p->branches())
         EXPECT_TRUE(b.State == 0 || b.State == 4 || b.State == 2);
-    EXPECT_EQ(p->CurrentBranch, 0);
+    EXPECT_EQ(p->currentBranch(), 0);
 }
 
 TEST(Branches, SplitForRunsEachValue)
@@ -74,7 +71,8 @@ TEST(Branches, CancelledRootEndsTheRun)
 {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("call message(\"a\")\ncall message(\"b\")"));
-    p->Branches[0].Cancelled = true;
+    p->CancelBranch(0);
+    p->ResumeAt(-1);  // from the first line on: the run stops there
     p->ExecLine(nullptr);
     EXPECT_TRUE(f.host.messages.isEmpty());
 }

@@ -178,7 +178,7 @@ TEST(Executor, WhenBlock)
         "when 1 do\ncall message(\"w\")\nendwhen\nwhen 0 do\ncall message(\"x\")\nendwhen\ncall message(\"e\")"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, lines({"w", "e"}));
-    EXPECT_EQ(p->WhenCount, 2);
+    EXPECT_EQ(p->frame().WhenCount, 2);
     EXPECT_FALSE(f.var(*p, QStringLiteral("fired_year"), 1).isEmpty());
 }
 
@@ -238,7 +238,7 @@ TEST(Executor, StopProcedureEndsTheRun)
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("a = 1\nb = 2"));
     p->StopProcedure();
-    EXPECT_EQ(p->ActiveLine, 1000000);
+    EXPECT_EQ(p->activeLine(), 1000000);
 }
 
 TEST(CommandText, RunsOnlyCallStatements)

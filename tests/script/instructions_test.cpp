@@ -43,9 +43,12 @@ RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.'
     auto p = f.compile(text);
     p->Name = QStringLiteral("P");
     p->ExecLine(nullptr);
-    return {f.host.messages,       f.host.traces,
-            variablesOf(*p),       RunState().LastError,
-            RunState().ErrorCount, {p->ActiveLine, p->WhenCount, p->IfDepth, p->ForDepth, p->ForSkip}};
+    return {f.host.messages,
+            f.host.traces,
+            variablesOf(*p),
+            RunState().LastError,
+            RunState().ErrorCount,
+            {p->activeLine(), p->frame().WhenCount, p->frame().IfDepth, p->frame().ForDepth, p->frame().ForSkip}};
 }
 
 std::string lines(const QStringList& list)
@@ -131,6 +134,37 @@ TEST(Instructions, WholeNumberArithmeticRunsTheSameCompiledAndWalked)
     for (const QChar separator : {QChar(u'.'), QChar(u',')})
         for (const char* text : texts)
             expectSameBothWays(QString::fromUtf8(text), separator);
+}
+
+// The instructions reach the variables they read and write by pointers kept per frame:
+// a call in the loop that adds variables (the store's table moves past its index size)
+// or clears them all leaves the compiled run where the walk is.
+TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
+{
+    const char* const texts[] = {
+        "s = 0\nfor i = 1 to 40\nk[i] = i\ncall test_grow(i)\ns = s + k[i] + i\nnext\ncall message(s, k[40])",
+        "s = 5\nfor i = 1 to 3\ns = s + i\nnext\ncall test_clear()\ncall message(s)\ns = s + 1\nt = s + 1",
+        "lib\nproc Main()\nn = 2\ncall Inner()\nn = n + 1\ncall message(n)\nend\n"
+        "proc Inner()\nn = n * 10\ncall test_clear()\nm = n + 1\nend",
+    };
+    const auto run = [](const char* text, bool walk) {
+        ScriptFixture f;
+        f.engine.commands().add(QStringLiteral("test_grow"), [](CommandCall& call) {
+            call.procedure->SetVar(QStringLiteral("g") + call.args.at(0), QStringLiteral("1"), 1, 0);
+        });
+        f.engine.commands().add(QStringLiteral("test_clear"), [](CommandCall& call) {
+            TProcedure* scope = call.procedure->SharedScope() ? call.procedure->Owner : call.procedure;
+            scope->ClearVars();
+        });
+        RunState().WalkOnly = walk;
+        auto p = f.compile(QString::fromUtf8(text));
+        TProcedure& target = p->SubProcedures.empty() ? *p : *p->SubProcedures[0];
+        target.ExecLine(nullptr);
+        RunState().WalkOnly = false;
+        return QStringList{lines(f.host.messages).c_str(), lines(variablesOf(*p)).c_str()};
+    };
+    for (const char* text : texts)
+        EXPECT_EQ(run(text, false), run(text, true)) << text;
 }
 
 // A condition with a call ends before its "then" or "do": the line is an If or When
@@ -221,7 +255,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
         int type = 0;
         p.GetVar(QStringLiteral("i"), round, type, 0);
         if (round == u"2")
-            p.Branches[static_cast<std::size_t>(p.CurrentBranch)].State = 4;
+            p.WaitInCurrentBranch();
     });
     const QString text = QStringLiteral("x = 1\n"
                                         "split_in_branch\n"
@@ -252,7 +286,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
     resumed.Agent = &agent;
     if (resumed.LoadRunState(1, QString(), nullptr) != RunStateLoad::Loaded)
         return {QStringLiteral("not loaded")};
-    resumed.Resume = true;
+    resumed.ResumeAt(resumed.activeLine());
     resumed.ExecLine(nullptr);
     RunState() = ScriptRunState{};
     return host.messages;

@@ -41,9 +41,8 @@ struct RunStateFixture {
         host.folder = dir.path();
         QDir(dir.path()).mkdir(QStringLiteral("AGENTS"));
         agent.SetVar(QStringLiteral("__ov_curr_step"), QStringLiteral("3"), 0);
-        engine.commands().add(QStringLiteral("test_wait"), [](CommandCall& call) {
-            call.procedure->Branches[static_cast<std::size_t>(call.procedure->CurrentBranch)].State = 4;
-        });
+        engine.commands().add(QStringLiteral("test_wait"),
+                              [](CommandCall& call) { call.procedure->WaitInCurrentBranch(); });
     }
     std::unique_ptr<TProcedure> make(const QString& text)
     {
@@ -80,9 +79,9 @@ TEST(RunStateFile, SuspendSaveLoadAndResume)
     EXPECT_EQ(v, QStringLiteral("0"));
     ASSERT_EQ(fresh.BranchCount(), 3);
     EXPECT_EQ(fresh.code().Lines, p->code().Lines);
-    EXPECT_EQ(fresh.CurrentBranch, 1);
-    EXPECT_EQ(fresh.ActiveLine, 2);
-    fresh.Resume = true;
+    EXPECT_EQ(fresh.currentBranch(), 1);
+    EXPECT_EQ(fresh.activeLine(), 2);
+    fresh.ResumeAt(fresh.activeLine());
     fresh.ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("B"), QStringLiteral("C1")}));
 }
@@ -135,7 +134,7 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
     // A file that ends inside a record is refused whole: nothing read before the damage
     // is restored.
     EXPECT_EQ(p.LoadRunState(0, QStringLiteral("bad.pr"), nullptr), RunStateLoad::Refused);
-    EXPECT_FALSE(p.StepInto);
+    EXPECT_FALSE(p.frame().StepInto);
     EXPECT_FALSE(f.host.traces.isEmpty());
 
     // Unknown objects nested a million deep, never closed: a read error, not a stack overflow.
@@ -146,7 +145,7 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
     deep.close();
     f.host.traces.clear();
     EXPECT_EQ(p.LoadRunState(0, QStringLiteral("deep.pr"), nullptr), RunStateLoad::Refused);
-    EXPECT_FALSE(p.Resume);
+    EXPECT_FALSE(p.frame().Resume);
     EXPECT_FALSE(f.host.traces.isEmpty());
 }
 
@@ -177,21 +176,40 @@ TEST(RunStateFile, ASaveRemovesTheStatesAStepBackLeftAboveIt)
 namespace zentra {
 namespace {
 
+// A run-state file holding only a branch table whose branches have these parents.
+void writeBranchTable(const QString& path, const std::vector<qint32>& parents)
+{
+    std::unique_ptr<TRes> res = TRes::CreateFile(path);
+    ASSERT_TRUE(res && res->Handle != -1);
+    res->WriteVersionByte(1);
+    res->WriteKindWord(10000);
+    res->WriteInt(50, static_cast<qint32>(parents.size()));  // the branch count
+    for (const qint32 parent : parents) {
+        res->WriteInt(51, 0);  // no loops
+        res->WriteInt(57, 0);  // no blocks
+        res->WriteInt(63, parent);
+        res->WriteByte(71, 0);  // the branch's last record
+    }
+    res->WriteEndTag();
+    res->Close();
+}
+
 TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash)
 {
     RunStateFixture f;
     auto p = f.make(QStringLiteral("call test_wait()\ncall message(\"after\")"));
-    p->Branches.assign(2, TBranch{});
-    p->Branches[1].Parent = 7;  // as a damaged file could leave it
-    p->Branches[0].Parent = 1;  // a circle
-    p->CurrentBranch = 1;
+    // A parent past the table and a circle, as a damaged file could leave them; the
+    // step counter 3 makes the load read the state of step 2.
+    writeBranchTable(f.dir.path() + QStringLiteral("/AGENTS/AG.7.2.pr"), {1, 7});
+    ASSERT_EQ(p->LoadRunState(1, QString(), nullptr), RunStateLoad::Loaded);
+    ASSERT_EQ(p->currentBranch(), 1);
     p->ExecLine(nullptr);
     TProcedure empty(f.engine);
     empty.Agent = &f.agent;
     empty.LoadRunState(0, QStringLiteral("missing.pr"), nullptr);
     empty.SetSource({QStringLiteral("call message(\"runs\")")});
     empty.Compile(nullptr);
-    empty.Branches.clear();
+    empty.ClearBranches();
     empty.ExecLine(nullptr);
     EXPECT_TRUE(f.host.messages.contains(QStringLiteral("runs")));
 }

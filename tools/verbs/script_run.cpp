@@ -94,7 +94,7 @@ public:
         const TProcedure* procedure = RunState().CurrentProcedure ? RunState().CurrentProcedure : main;
         if (compiling || !procedure)
             return;
-        const int index = procedure->ActiveLine;
+        const int index = procedure->activeLine();
         const QString source = index < procedure->code().SourceLines.size() ? procedure->code().SourceLines[index]
                                                                             : procedure->code().Lines.value(index);
         const int fileLine = procedure->code().HeaderLine + index + 1;
@@ -110,7 +110,7 @@ public:
 
     void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override
     {
-        const int line = caller ? caller->code().HeaderLine + caller->ActiveLine + 1 : 0;
+        const int line = caller ? caller->code().HeaderLine + caller->activeLine() + 1 : 0;
         report(caller, line,
                QStringLiteral("error: unknown %1 \"%2\"")
                    .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
