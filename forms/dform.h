@@ -76,8 +76,6 @@ public:
     void BeforeCloseHook() {}
     // Whether a form closed without saving may close: asks when edited data would be lost.
     bool ConfirmClose();
-    // Whether closing now would lose edits of the form's records.
-    bool HasUnsavedChanges() const;
     // The close handler: fires "Form_Close" and frees the code of a form that is not modal.
     void FormClose(TCloseAction& action);
     // Makes every group's panel and its elements visible.

@@ -101,13 +101,28 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
         clickAt(box, 412 - 10 - 45 - fromRight * 98, height - 10 - 13);
         Q_UNUSED(frame);
     };
+    // Each close asks first whether to save the changes, then, on "No", whether to close
+    // without them.
+    const auto answerTwice = [&](int second, const char* what) {
+        QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
+        EXPECT_FALSE(question.isEmpty()) << what << ": no question whether to save";
+        if (question.isEmpty())
+            return;
+        pause(300);
+        EXPECT_TRUE(camera.Save(shot("save_question")));
+        clickButton(question, 0);  // "No": not saved
+        pause(1000);
+        question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
+        EXPECT_FALSE(question.isEmpty()) << what << ": no question whether to close without saving";
+        if (question.isEmpty())
+            return;
+        pause(300);
+        EXPECT_TRUE(camera.Save(shot("close_question")));
+        clickButton(question, second);
+    };
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
-    QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
-    ASSERT_FALSE(question.isEmpty()) << "closing the window with unsaved changes asked nothing";
-    pause(300);
-    EXPECT_TRUE(camera.Save(shot("close_question")));
-    clickButton(question, 0);  // "No"
+    answerTwice(0, "the first close");  // "No": the form and its changes stay
     pause(2000);
     EXPECT_TRUE(camera.Save(shot("changes_kept")));
     EXPECT_TRUE(m_display.FindWindow(kMessageBoxTitle).isEmpty()) << "the question stayed";
@@ -117,10 +132,7 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     // Asked again, the user lets the changes go: the program ends normally.
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
-    question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
-    ASSERT_FALSE(question.isEmpty()) << "the second close asked nothing";
-    pause(300);
-    clickButton(question, 1);  // "Yes"
+    answerTwice(1, "the second close");  // "Yes": closed without the changes
     ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);

@@ -102,7 +102,7 @@ TEST_F(ListBuiltins, LocatorsFindAcrossPagesUntilSwitchedOff)
     EXPECT_EQ(current(*list), "Customer 47");
 }
 
-TEST_F(ListBuiltins, ApplyFilterAndTheMenuCommandsHandTheLocatorsToTheBrowseFilter)
+TEST_F(ListBuiltins, ApplyFilterHandsTheLocatorsToTheBrowseFilterAndTheMenuCommandsFilterTheList)
 {
     addCustomers(20);
     TDList* list = openBrowse();
@@ -119,9 +119,15 @@ TEST_F(ListBuiltins, ApplyFilterAndTheMenuCommandsHandTheLocatorsToTheBrowseFilt
     // The current cell's text becomes its column's filter; then every filter is emptied.
     list->Grid()->SetCol(1);
     list->Navigate(list_move::First);
+    // The menu commands act on the list itself (as its right-click menu does), not through
+    // the form's browse filter.
     EXPECT_EQ(run("call MenuExec(11128)"), "");
+    EXPECT_EQ(list->SearchField(0)->Text(), "Alpha");
+    EXPECT_EQ(list->SearchField(1)->Text(), "City 3");
     EXPECT_EQ(run("call MenuExec(11129)"), "");
-    EXPECT_EQ(filtered, (QStringList{"|6||City 3", "|6|Alpha|City 3", "|6||"}));
+    EXPECT_EQ(list->SearchField(0)->Text(), "");
+    EXPECT_EQ(list->SearchField(1)->Text(), "");
+    EXPECT_EQ(filtered, (QStringList{"|6||City 3"}));
 }
 
 TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)

@@ -408,26 +408,31 @@ TEST_F(ListLocal, AFieldsMultiSelectOffersTheScriptsItemsAndWritesThemJoined)
     shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_multi_select_items.png")));
 }
 
+// The right-click menu of a browse list: New and Delete, then Filter (the clicked cell's
+// value) and Show All, each acting on this list itself, not through the form in front.
 TEST_F(ListLocal, ABrowseListsRightClickMenuFiltersBySelectionAndShowsAll)
 {
+    addCustomers(12);
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
     TPopupMenu* menu = list->Grid()->PopupMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->Items()->Count(), 2);
-    QStringList commands;
-    TZThread* mainContext = app.MainContext;
-    app.MainContext = ctx;
-    app.Services.RunScript = [&commands](const QString& command, TZThread&, TDForm*) { commands << command; };
     QStringList captions;
-    for (int i = 0; i < menu->Items()->Count(); ++i) {
+    for (int i = 0; i < menu->Items()->Count(); ++i)
         captions << menu->Items()->Items(i)->Caption();
-        menu->Items()->Items(i)->Click();
-    }
-    EXPECT_EQ(captions, (QStringList{"Filter", "Show All"}));
-    EXPECT_EQ(commands, (QStringList{"call MenuExec(11128)", "call MenuExec(11129)"}));
+    EXPECT_EQ(captions, (QStringList{"New", "Delete", "-", "Filter", "Show All"}));
+    QStringList commands;
+    app.Services.RunScript = [&commands](const QString& command, TZThread&, TDForm*) { commands << command; };
+    const int all = list->Rows()->recordCount();
+    list->SelectRow(list->TopDataRow() + 1);
+    menu->Items()->Items(3)->Click();  // Filter
+    const int filtered = list->Rows()->recordCount();
+    EXPECT_LT(filtered, all);
+    EXPECT_GE(filtered, 1);
+    menu->Items()->Items(4)->Click();  // Show All
+    EXPECT_EQ(list->Rows()->recordCount(), all);
+    EXPECT_TRUE(commands.isEmpty()) << commands.join(u'|').toStdString();
     app.Services.RunScript = {};
-    app.MainContext = mainContext;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TProcedure p(engine);
         p.Agent = &agent;
         p.LoadRunState(branch, QString(), nullptr);
-        p.Resume = true;
+        p.ResumeAt(p.activeLine());
         RunState().StepBudget = 20000;
         try {
             p.ExecLine(nullptr);
