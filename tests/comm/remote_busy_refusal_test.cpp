@@ -22,13 +22,13 @@ using namespace zentra;
 
 namespace {
 
-const QString kToken = QStringLiteral("good-token");
+const QString kHolderToken = QStringLiteral("good-token");
 
 TEST(RemoteBusyRefusal, ATokenlessCallInAPlaceKeptForTokenHoldersIsToldTheServerIsBusy)
 {
     std::atomic<int> executed{0};
     TZentraService service{TCommLog{}};
-    service.SetTokenCheck([](const QString& token) { return token == kToken; });
+    service.SetTokenCheck([](const QString& token) { return token == kHolderToken; });
     service.SetHandler([&](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
         ++executed;
         TCommand reply = NewCommand(0);
@@ -71,7 +71,7 @@ TEST(RemoteBusyRefusal, ATokenlessCallInAPlaceKeptForTokenHoldersIsToldTheServer
     EXPECT_EQ(executed.load(), 0);
 
     TROClient member(QStringLiteral("member"));
-    const QByteArray reply = member.Call(endpoint, request, true, 10, kToken);
+    const QByteArray reply = member.Call(endpoint, request, true, 10, kHolderToken);
     TCommand decoded;
     int replyFlag = 0, queueFlag = 0;
     DecodeCommand(reply, decoded, replyFlag, queueFlag);

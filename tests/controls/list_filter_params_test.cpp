@@ -13,7 +13,7 @@
 namespace zentra::test {
 namespace {
 
-constexpr int kNameCol = 1;
+constexpr int kFilteredNameCol = 1;
 
 class ListFilterParams : public ListFixture {
 protected:
@@ -33,7 +33,7 @@ protected:
     {
         QStringList names;
         for (int row = list.TopDataRow(); row < list.TopDataRow() + list.FilledRows(); ++row)
-            names << list.Grid()->Cells(kNameCol, row);
+            names << list.Grid()->Cells(kFilteredNameCol, row);
         return names;
     }
     // The browse's rows from `sql` with `values` for its parameters, as a form whose
