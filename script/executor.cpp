@@ -201,12 +201,7 @@ void TProcedure::ExecLine(TZThread* session)
             if (!m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
                 ExecuteStatement(lex, session, compiled);
         } catch (const std::exception& e) {
-            if (showErrors)
-                m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
-                                               .arg(ExceptionMessage(e))
-                                               .arg(m_frame.ActiveLine)
-                                               .arg(Name, SourceLine(m_frame.ActiveLine)));
-            m_engine.NoteLineError(*this, ExceptionMessage(e));
+            noteLineFailure(e, showErrors);
         }
         const TBranch& cur = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
@@ -270,12 +265,7 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
             if (!RunInstruction(code.Instructions[static_cast<std::size_t>(line)], lex, &code))
                 return line;  // given up before anything changed: the walk runs it
         } catch (const std::exception& e) {
-            if (showErrors)
-                m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
-                                               .arg(ExceptionMessage(e))
-                                               .arg(m_frame.ActiveLine)
-                                               .arg(Name, SourceLine(m_frame.ActiveLine)));
-            m_engine.NoteLineError(*this, ExceptionMessage(e));
+            noteLineFailure(e, showErrors);
         }
         if (rs.StepBudget > 0)
             --rs.StepBudget;
@@ -819,6 +809,18 @@ void TProcedure::ExecProcHeader(TComp& lex)
 {
     // The parameters already hold their values (SetParams): the list is only read past.
     lex.SkipArguments();
+}
+
+// A statement that failed: traced when the settings ask for errors, always noted for the
+// run (the line goes on with the next).
+void TProcedure::noteLineFailure(const std::exception& e, bool trace)
+{
+    if (trace)
+        m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
+                                       .arg(ExceptionMessage(e))
+                                       .arg(m_frame.ActiveLine)
+                                       .arg(Name, SourceLine(m_frame.ActiveLine)));
+    m_engine.NoteLineError(*this, ExceptionMessage(e));
 }
 
 }  // namespace zentra

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -352,6 +353,7 @@ public:
     std::shared_ptr<const TokenLine> DecodedLine(int index) const { return m_code->Decoded(index); }
 
 private:
+    void noteLineFailure(const std::exception& e, bool trace);
     friend class LineCompiler;
     // The code being compiled (of this procedure or of a nested one), written only by
     // Compile and sealed when it ends.
