@@ -11,6 +11,7 @@
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
 #include "storage/table_builtins.h"
@@ -196,13 +197,21 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFo
     const int wanted = page.from + kWebPageRows + 1;
     QList<ServiceRow> rows;
     if (!querySql.isEmpty()) {
-        // The application's own statement, run as it stands; the window is cut from its rows.
-        for (const ServiceRow& row : QueryRows(&session, querySql.join(u'\n'))) {
-            if (searched && !row.value(window.field).contains(window.text, Qt::CaseInsensitive))
-                continue;
-            rows << row;
-            if (rows.size() == wanted)
-                break;
+        // The application's own statement, run as it stands; the window is cut from its rows,
+        // read only as far as the window (a search looks at most kWebPageMaxFrom rows).
+        TZQuery query(&session);
+        query.SQL = querySql;
+        query.Activate(true);
+        if (!query.IsOpen())
+            throw Exception(QStringLiteral("The query of the form %1 could not be read").arg(formFile));
+        int scanned = 0;
+        for (query.First(); !query.Eof() && rows.size() < wanted && scanned < kWebPageMaxFrom + wanted;
+             query.Next(), ++scanned) {
+            ServiceRow row;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+            if (!searched || row.value(window.field).contains(window.text, Qt::CaseInsensitive))
+                rows << row;
         }
     } else {
         QStringList names;
