@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -374,12 +375,17 @@ TEST_F(RemoteServiceTest, OtherPathsAndBrokenRequestsGetHttpAnswers)
 
 TEST_F(RemoteServiceTest, SlowServerEndsTheCallAfterFetchTimeout)
 {
-    std::mutex lock;
-    std::condition_variable wake;
-    bool released = false;
-    service.SetHandler([&](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
-        std::unique_lock<std::mutex> guard(lock);
-        wake.wait_for(guard, 10s, [&] { return released; });
+    // The handler may still be waking on the server's thread when the test ends: what it
+    // waits on lives as long as the handler, not on this test's stack.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool released = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    service.SetHandler([gate](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->wake.wait_for(guard, 10s, [&] { return gate->released; });
         return NewErrorReply(QStringLiteral("too late"));
     });
     const auto started = std::chrono::steady_clock::now();
@@ -391,10 +397,10 @@ TEST_F(RemoteServiceTest, SlowServerEndsTheCallAfterFetchTimeout)
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
     {
-        std::lock_guard<std::mutex> guard(lock);
-        released = true;
+        std::lock_guard<std::mutex> guard(gate->lock);
+        gate->released = true;
     }
-    wake.notify_all();
+    gate->wake.notify_all();
     EXPECT_TRUE(failure.contains(QStringLiteral("no answer within 1 s"))) << failure.toStdString();
     EXPECT_GE(elapsed, 900ms);
     EXPECT_LT(elapsed, 5s);
