@@ -18,6 +18,14 @@ namespace {
 
 }  // namespace
 
+ServiceRow CurrentServiceRow(TZQuery& query)
+{
+    ServiceRow row;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+    return row;
+}
+
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values)
 {
     TZQuery query(session);
@@ -27,12 +35,8 @@ QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QString
     if (!query.IsOpen())
         refused();
     QList<ServiceRow> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        ServiceRow row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
-        rows << row;
-    }
+    for (query.First(); !query.Eof(); query.Next())
+        rows << CurrentServiceRow(query);
     return rows;
 }
 

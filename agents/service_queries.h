@@ -11,9 +11,13 @@
 
 namespace zentra {
 
+class TZQuery;
 class TZThread;
 
 using ServiceRow = QHash<QString, QString>;  // column name (as the database gives it) -> value
+
+// The current row of an open query, by column name.
+ServiceRow CurrentServiceRow(TZQuery& query);
 
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values = {});
 // The first column of the first row; empty when there is none.

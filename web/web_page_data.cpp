@@ -11,7 +11,6 @@
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
-#include "platform/db/field.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
 #include "storage/table_builtins.h"
@@ -207,9 +206,7 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFo
         int scanned = 0;
         for (query.First(); !query.Eof() && rows.size() < wanted && scanned < kWebPageMaxFrom + wanted;
              query.Next(), ++scanned) {
-            ServiceRow row;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+            const ServiceRow row = CurrentServiceRow(query);
             if (!searched || row.value(window.field).contains(window.text, Qt::CaseInsensitive))
                 rows << row;
         }
