@@ -64,20 +64,28 @@ public:
     virtual void Fire(const QString& procedure, const QStringList& arguments = {}) = 0;
     // A variable of the form's code ("FontBold", "barcodevalue"); empty when none.
     virtual QString Variable(const QString& name) const = 0;
+    // Whether the form's code has this procedure or function ("IsNotValidRecord").
+    virtual bool Has(const QString& procedure) const
+    {
+        Q_UNUSED(procedure);
+        return false;
+    }
+    // Told when a page starts rendering (from 0), for the expressions that show its number.
+    virtual void PageStarted(int page) { Q_UNUSED(page); }
 };
 
 // Settings of the text output for draft printers.
 struct TextOutputOptions {
     enum class LineEnd { None, LfCr, Cr };  // "CR+LF=1,CR=2": 1 LF then CR, 2 CR, other none
     LineEnd lineEnd = LineEnd::LfCr;
-    QByteArray codePage = "CP737";  // the draft printer's code page; Greek DOS by default
+    QByteArray codePage = "CP737";        // the draft printer's code page; Greek DOS by default
     bool pageBreakAtDataEndOnly = false;  // "PageBreak Flag" 1: groups close only at the data's end
 };
 
 // One column of the list view: the detail band's cell it shows.
 struct ReportListColumn {
-    QString name;     // the cell's name, or its expression when it has none
-    QRectF box;       // where the cell lies on the detail band
+    QString name;  // the cell's name, or its expression when it has none
+    QRectF box;    // where the cell lies on the detail band
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
@@ -96,8 +104,8 @@ public:
     };
 
     // A report over rows and code a caller already holds.
-    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
-                   std::unique_ptr<ReportScript> script, TextOutputOptions options = {});
+    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data, std::unique_ptr<ReportScript> script,
+                   TextOutputOptions options = {});
     ~ReportDocument();
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
