@@ -44,6 +44,12 @@ public:
     virtual QStringList FieldNames() const = 0;
     // The current row's value of a field; raises when the data has no such field.
     virtual QString FieldText(const QString& name) const = 0;
+    // The value type of a field (1 text, 6 number, 9 date, 11 date-time), for its formatting.
+    virtual int FieldType(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return 1;
+    }
     // The number of rows when known cheaply; -1 when not.
     virtual int RecordCount() const { return -1; }
     // What identifies the current row to the form that edits it (its key); empty: none.
@@ -114,6 +120,9 @@ public:
     // the form named by the page's "Data Name", else that name's saved query ".qr" in the
     // application's folder) and the form's code. Raises when the form holds no report page.
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, TextOutputOptions options = {});
+    // The report of an open form over rows its caller chose (a query the form's code made).
+    static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, std::unique_ptr<ReportData> data,
+                                                    TextOutputOptions options = {});
 
     State CurrentState() const;
     // Why the report cannot render, or what it found wrong while rendering (a missing

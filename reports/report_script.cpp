@@ -59,6 +59,7 @@ QString PlainReportScript::Evaluate(const QString& expression, int& dataType)
         return body.mid(1, body.size() - 2);
     if (!m_data)
         throw std::runtime_error(QStringLiteral("the report has no data for %1").arg(body).toStdString());
+    dataType = m_data->FieldType(body);
     return m_data->FieldText(body);
 }
 
