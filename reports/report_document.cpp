@@ -156,7 +156,8 @@ const ReportDefinition& ReportDocument::Definition() const
 QSizeF ReportDocument::PageSize() const
 {
     const ReportDefinition& d = m->definition;
-    return QSizeF(d.leftMargin + d.pageWidth + d.rightMargin, d.topMargin + d.pageHeight + d.bottomMargin);
+    return QSizeF(double(d.leftMargin) + d.pageWidth + d.rightMargin,
+                  double(d.topMargin) + d.pageHeight + d.bottomMargin);
 }
 
 bool ReportDocument::RenderPage(int index)

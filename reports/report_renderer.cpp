@@ -13,6 +13,8 @@ namespace zentra::reports {
 namespace {
 
 constexpr int kMaxTextColumns = 256;
+// A text page is held whole while it renders; no draft printer's page comes near this.
+constexpr int kMaxTextLines = 5000;
 
 QColor fromTColor(qint32 color)
 {
@@ -68,6 +70,10 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
         throw ReportError(QStringLiteral("The report's text page has %1 columns; at most %2 fit a line")
                               .arg(m_def.columnsPerPage)
                               .arg(kMaxTextColumns));
+    if (m_def.linesPerPage > kMaxTextLines)
+        throw ReportError(QStringLiteral("The report's text page has %1 lines; at most %2 are printed on a page")
+                              .arg(m_def.linesPerPage)
+                              .arg(kMaxTextLines));
     m_lines = m_def.linesPerPage > 0 ? m_def.linesPerPage : 66;
     m_columns = m_def.columnsPerPage > 0 ? m_def.columnsPerPage : 80;
     if (m_def.columnCount <= 0) {
@@ -107,9 +113,9 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
     }
 
     // A detail band that no page can hold would leave every page without records.
-    const auto height = [&](BandKind kind) { return m_fixed[int(kind)] ? m_fixed[int(kind)]->height : 0; };
-    const int free = m_def.pageHeight - m_def.bottomMargin - height(BandKind::PageFooter)
-                     - height(BandKind::ReportFooter) - (m_def.continuous ? 0 : height(BandKind::PageHeader));
+    const auto height = [&](BandKind kind) { return m_fixed[int(kind)] ? double(m_fixed[int(kind)]->height) : 0.0; };
+    const double free = double(m_def.pageHeight) - m_def.bottomMargin - height(BandKind::PageFooter)
+                        - height(BandKind::ReportFooter) - (m_def.continuous ? 0 : height(BandKind::PageHeader));
     for (const ReportBand* band : m_list)
         if (band->kind == BandKind::Detail && band->height > free)
             throw ReportError(QStringLiteral("The band %1 is %2 pixels high, taller than the %3 pixels a page "
@@ -130,8 +136,8 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
 
 QSizeF ReportRenderer::PageSize() const
 {
-    return QSizeF(m_def.leftMargin + m_def.pageWidth + m_def.rightMargin,
-                  m_def.topMargin + m_def.pageHeight + m_def.bottomMargin);
+    return QSizeF(double(m_def.leftMargin) + m_def.pageWidth + m_def.rightMargin,
+                  double(m_def.topMargin) + m_def.pageHeight + m_def.bottomMargin);
 }
 
 void ReportRenderer::warn(const QString& text)
