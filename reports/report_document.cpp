@@ -270,6 +270,16 @@ QString ReportDocument::TextPreview(int first, int last)
     return text;
 }
 
+int ReportDocument::GroupLine(int level) const
+{
+    return m->renderer ? m->renderer->GroupLine(level) : 0;
+}
+
+int ReportDocument::RenderingPage() const
+{
+    return m->renderer ? m->renderer->CurrentPage() : 0;
+}
+
 // --- The list view ---
 
 std::vector<ReportListColumn> ReportDocument::ListColumns() const

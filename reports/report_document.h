@@ -154,6 +154,11 @@ public:
     // The same pages' text as the screen's text preview shows it (already converted back).
     QString TextPreview(int first, int last);
 
+    // While the report renders (for the built-ins its cells call): the records of the current
+    // group of a level so far, and the page being rendered (from 0).
+    int GroupLine(int level) const;
+    int RenderingPage() const;
+
     // The list view: the detail band's cells as columns, one row per detail record.
     std::vector<ReportListColumn> ListColumns() const;
     int ListRowCount();  // walks the data once, the first time it is asked

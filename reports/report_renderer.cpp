@@ -625,6 +625,12 @@ const ReportBand* ReportRenderer::DetailBand() const
     return findBand(BandKind::Detail, 0);
 }
 
+int ReportRenderer::GroupLine(int level) const
+{
+    const ReportBand* header = findBand(BandKind::GroupHeader, level);
+    return header ? header->lineCount : 0;
+}
+
 void ReportRenderer::ListFirst()
 {
     if (!m_data)

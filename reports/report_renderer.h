@@ -78,6 +78,7 @@ public:
     const QStringList& Warnings() const { return m_warnings; }
     QSizeF PageSize() const;
     int Lines() const { return m_lines; }
+    int CurrentPage() const { return m_page; }
     int Columns() const { return m_columns; }
 
     // The list view's walk: the data from its first row, the detail band evaluated for each.
@@ -86,6 +87,9 @@ public:
     QStringList ListRow();  // the current row's detail cell texts
     void ListNext();
     const ReportBand* DetailBand() const;
+    // The records of the current group of that level so far (its header's line count); 0
+    // without such a group.
+    int GroupLine(int level) const;
     ReportData* Data() const { return m_data; }
 
 private:

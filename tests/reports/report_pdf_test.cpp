@@ -2,8 +2,8 @@
 // texts on their pages, one sheet per page, and a picture of each page kept in the test
 // output folder for a look.
 
-#include "report_fixture.h"
 #include "printing/printer_sink.h"
+#include "report_fixture.h"
 #include "reports/report_document.h"
 #include "tests/support/test_support.h"
 
