@@ -194,6 +194,75 @@ TEST(ReportDocument, PagePicturesLiveInAPrivateFolderRemovedWithTheReport)
     EXPECT_TRUE(inked);
 }
 
+// The form's code rejects records by name: they are neither printed nor listed.
+class RejectingScript : public PlainReportScript {
+public:
+    RejectingScript(const ReportData* data, QStringList rejected)
+        : PlainReportScript(data), m_data(data), m_rejected(std::move(rejected))
+    {}
+    bool Has(const QString& procedure) const override { return procedure == u"IsNotValidRecord"; }
+    QString Evaluate(const QString& expression, int& dataType) override
+    {
+        if (expression == u"=IsNotValidRecord()")
+            return m_rejected.contains(m_data->FieldText(QStringLiteral("NAME"))) ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0");
+        return PlainReportScript::Evaluate(expression, dataType);
+    }
+
+private:
+    const ReportData* m_data;
+    QStringList m_rejected;
+};
+
+TEST(ReportDocument, RecordsTheCodeRejectsAreLeftOut)
+{
+    const struct {
+        QStringList rejected;
+        QStringList listed;
+    } cases[] = {
+        {{}, {"Alpha", "Beta", "Gamma", "Delta", "Eps"}},
+        {{"Alpha", "Gamma"}, {"Beta", "Delta", "Eps"}},  // the first record too
+        {{"Eps"}, {"Alpha", "Beta", "Gamma", "Delta"}},  // and the last
+        {{"Alpha", "Beta", "Gamma", "Delta", "Eps"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rejected.join(u',').toStdString());
+        auto data = test::Customers();
+        auto script = std::make_unique<RejectingScript>(data.get(), c.rejected);
+        ReportDocument document(test::CustomersReport(), std::move(data), std::move(script));
+        QStringList listed;
+        for (const ReportListRow& row : document.ListRows(0, 10))
+            listed << row.values[0];
+        EXPECT_EQ(listed, c.listed);
+        if (c.listed.isEmpty()) {
+            EXPECT_EQ(document.CurrentState(), ReportDocument::State::NoData);
+        }
+        const QString text = document.TextPreview(0, -1);
+        for (const QString& name : c.rejected)
+            EXPECT_FALSE(text.contains(name)) << name.toStdString();
+    }
+}
+
+TEST(ReportDocument, PrintedPagesCarryTheTimeAndTurnWhenAsked)
+{
+    ReportDefinition report = test::CustomersReport();
+    report.printDateTime = 1;
+    auto stamped = open(test::Customers(), report);
+    RecordingSink paper;
+    stamped->Print(paper, 0, 0);
+    const QStringList stamps = paper.Lines().filter(QStringLiteral("text 1,200 399x100 left"));
+    ASSERT_EQ(stamps.size(), 1);
+    EXPECT_TRUE(stamps[0].endsWith(QStringLiteral(" 8pt")));
+    EXPECT_TRUE(recorded(*stamped, 0).filter(QStringLiteral("text 1,200")).isEmpty());  // not on screen
+
+    report.printDateTime = 0;
+    report.printRotation = 90;
+    auto turned = open(test::Customers(), report);
+    RecordingSink rotated;
+    turned->Print(rotated, 0, 0);
+    EXPECT_EQ(rotated.Lines(), (QStringList{"page 1 420x320", "picture 5,30 320x420 \"\""}));
+}
+
 // The faults the report engine must meet with a message, not a hang or a crash.
 TEST(ReportDocument, BadReportsSayWhatIsWrong)
 {
