@@ -187,6 +187,10 @@ QImage ReportDocument::Picture(int index, double scale)
         return {};
     const QSize size = (PageSize() * scale).toSize();
     QImage image(size, QImage::Format_RGB32);
+    // Texts keep their point sizes on a device: a zoomed picture is one of a finer resolution.
+    const int dotsPerMeter = qRound(image.dotsPerMeterX() * scale);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
     if (!m->definition.background.isEmpty()) {

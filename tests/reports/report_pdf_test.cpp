@@ -61,6 +61,11 @@ TEST(ReportPdf, TheCustomersReportPrintsItsPagesIntoAPdf)
         for (int x = 0; x < first.width() && !inked; ++x)
             inked = first.pixelColor(x, y).lightness() < 128;
     EXPECT_TRUE(inked);
+
+    // The screen's picture of the first page, for a look beside the PDF's.
+    const QImage screen = document.Picture(0, 2.0);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_TRUE(screen.save(prefix + QStringLiteral("-screen.png")));
 }
 
 }  // namespace
