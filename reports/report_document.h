@@ -116,9 +116,9 @@ public:
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
 
-    // Opens the report of an open form: its report page and bands, its data (a component of
-    // the form named by the page's "Data Name", else that name's saved query ".qr" in the
-    // application's folder) and the form's code. Raises when the form holds no report page.
+    // Opens the report of an open form: its report page and bands, its data (the query the
+    // form's code made under the page's "Data Name", else that name's saved query ".qr" in
+    // the application's folder) and the form's code. Raises when the form holds no report page.
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, TextOutputOptions options = {});
     // The report of an open form over rows its caller chose (a query the form's code made).
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, std::unique_ptr<ReportData> data,

@@ -2,6 +2,8 @@
 // it back as it was, and opens as a report over the saved query its data name names, with
 // the form's code firing the band events and evaluating the cells.
 
+#include "builtins/appl_script_host.h"
+#include "builtins/embedded_queries.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
@@ -11,6 +13,7 @@
 #include "reports/report_form.h"
 #include "reports/report_records.h"
 #include "storage/res_stream.h"
+#include "storage/zquery.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/reports/report_fixture.h"
 
@@ -112,6 +115,28 @@ TEST_F(ReportForm, AReportFormOpensOverItsSavedQueryWithItsCode)
                            "text 10,72 100x16 left \"Gamma\" 10pt", "text 130,72 100x16 left \"Patras\" 10pt"}));
     EXPECT_EQ(events, (QStringList{"detail", "detail", "detail"}));
     EXPECT_EQ(document->ListRowCount(), 3);
+}
+
+TEST_F(ReportForm, AReportReadsTheQueryItsFormsCodeMadeUnderItsDataName)
+{
+    // The application's own script host keeps the queries forms' code makes.
+    TApplScriptHost applHost(app);
+    ScriptEngine applEngine(&applHost);
+    FormRuntime applRuntime(app, applEngine);
+    reports::AddReportElements(applRuntime.Elements);
+    writeFile(QStringLiteral("CUSTLIST.qr"), "SELECT NAME, CITY FROM CUSTOMER ORDER BY NAME\n");
+    writeFile(QStringLiteral("CUSTLIST.FM"), formFile(customerList(), {}));
+    TDForm form(nullptr, &applRuntime);
+    LoadFormResource(form, FormFileLocation{dir.path(), QStringLiteral("CUSTLIST.FM")});
+
+    auto query = std::make_shared<TZQuery>(applRuntime.Session());
+    query->SQL = {QStringLiteral("SELECT NAME, CITY FROM CUSTOMER WHERE CITY = 'Patras'")};
+    query->Activate(true);
+    applHost.Queries().Add(query, &form, QStringLiteral("CUSTLIST"), false);
+
+    const auto document = reports::ReportDocument::OpenForm(form);
+    ASSERT_EQ(document->ListRowCount(), 1);
+    EXPECT_EQ(document->ListRows(0, 1).at(0).values, (QStringList{"Gamma", "Patras"}));
 }
 
 TEST_F(ReportForm, AReportWithoutItsQueryHasNoData)
