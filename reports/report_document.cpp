@@ -274,6 +274,14 @@ QString ReportDocument::TextPreview(int first, int last)
     return text;
 }
 
+int ReportDocument::ExportRows(const QString& path)
+{
+    if (!m->data)
+        return 0;
+    m->livePage = -1;  // the export walks the data
+    return ExportReportRows(*m->data, path);
+}
+
 int ReportDocument::GroupLine(int level) const
 {
     return m->renderer ? m->renderer->GroupLine(level) : 0;

@@ -101,6 +101,9 @@ struct ReportListRow {
     int record = 0;      // the row's record number, from 0
 };
 
+// The rows of `data` from its first, written as a workbook's one sheet (report_export.cpp).
+int ExportReportRows(ReportData& data, const QString& path);
+
 class ReportDocument {
 public:
     enum class State {
@@ -153,6 +156,10 @@ public:
     int PrintText(QIODevice& out, int first, int last);
     // The same pages' text as the screen's text preview shows it (already converted back).
     QString TextPreview(int first, int last);
+
+    // Writes the report's rows to a workbook at `path` (row 1 the field names); returns the
+    // rows written, at most what a sheet holds. Raises when the file cannot be written.
+    int ExportRows(const QString& path);
 
     // While the report renders (for the built-ins its cells call): the records of the current
     // group of a level so far, and the page being rendered (from 0).

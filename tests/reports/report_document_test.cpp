@@ -8,9 +8,13 @@
 #include "reports/recording_sink.h"
 #include "reports/report_document.h"
 
+#include "office/workbook.h"
+#include "office/xlsx_reader.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +265,35 @@ TEST(ReportDocument, PrintedPagesCarryTheTimeAndTurnWhenAsked)
     RecordingSink rotated;
     turned->Print(rotated, 0, 0);
     EXPECT_EQ(rotated.Lines(), (QStringList{"page 1 420x320", "picture 5,30 320x420 \"\""}));
+}
+
+TEST(ReportDocument, ItsRowsGoToAWorkbookNumbersAsNumbers)
+{
+    class TypedCustomers : public RowsReportData {
+    public:
+        TypedCustomers() : RowsReportData(*test::Customers()) {}
+        int FieldType(const QString& name) const override
+        {
+            return name == u"CREDIT" ? value_type::Number : value_type::Text;
+        }
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("customers.xlsx"));
+    auto document = open(std::make_unique<TypedCustomers>());
+    EXPECT_EQ(document->ExportRows(path), 5);
+    office::Workbook book = office::ReadXlsx(path);
+    office::Sheet* sheet = book.SheetAt(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->name, "Δεδομένα");
+    EXPECT_EQ(sheet->At(1, 1).text, "ID");
+    EXPECT_EQ(sheet->At(1, 5).text, "CREDIT");
+    EXPECT_EQ(sheet->At(2, 2).text, "GR");
+    EXPECT_EQ(sheet->At(3, 5).kind, office::CellKind::Number);
+    EXPECT_EQ(sheet->At(3, 5).number, 200);
+    EXPECT_EQ(sheet->At(6, 4).text, "Eps");
+    EXPECT_EQ(sheet->At(7, 1).kind, office::CellKind::Empty);
+    // The pages are as they were.
+    EXPECT_TRUE(document->RenderPage(1));
 }
 
 // The faults the report engine must meet with a message, not a hang or a crash.
