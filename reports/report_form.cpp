@@ -2,6 +2,8 @@
 
 #include "builtins/appl_script_host.h"
 #include "builtins/embedded_queries.h"
+#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
@@ -36,7 +38,27 @@ TReportPage::TReportPage(TComponent* owner) : TControl(owner)
 void TReportPage::LoadFromRes(TRes& res)
 {
     auto* form = dynamic_cast<TDForm*>(Owner());
-    Definition = ReadReportPage(res, form ? &form->Desc.CodeLines : nullptr);
+    // A page without these tags takes the application's text page and date stamp.
+    ReportDefinition defaults;
+    if (form && form->Runtime()) {
+        const ApplSettings& settings = form->Runtime()->Appl().Settings;
+        if (settings.LinesPerPage > 0)
+            defaults.linesPerPage = settings.LinesPerPage;
+        if (settings.ColumnsPerPage > 0)
+            defaults.columnsPerPage = settings.ColumnsPerPage;
+        defaults.printDateTime = settings.PrintDateTime;
+    }
+    Definition = ReadReportPage(res, form ? &form->Desc.CodeLines : nullptr, std::move(defaults));
+}
+
+TextOutputOptions ApplicationTextOptions(const ApplSettings& settings)
+{
+    TextOutputOptions options;
+    options.lineEnd = settings.LineEnd == 1   ? TextOutputOptions::LineEnd::LfCr
+                      : settings.LineEnd == 2 ? TextOutputOptions::LineEnd::Cr
+                                              : TextOutputOptions::LineEnd::None;
+    options.pageBreakAtDataEndOnly = settings.PageBreak == 1;
+    return options;
 }
 
 void TReportPage::SaveToRes(TRes& res) const

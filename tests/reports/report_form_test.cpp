@@ -97,6 +97,42 @@ TEST_F(ReportForm, AFormReadsItsReportAndWritesItBackUnchanged)
     EXPECT_TRUE(again.Memory().contains(page2.Memory()));
 }
 
+TEST_F(ReportForm, APageWithoutTextPageTagsTakesTheApplicationsSettings)
+{
+    app.Settings.LinesPerPage = 72;
+    app.Settings.ColumnsPerPage = 132;
+    app.Settings.PrintDateTime = 0;
+    TRes res;
+    res.WriteVersionByte(4);
+    res.WriteKindWord(10000);
+    res.WriteKindWord(10005);
+    res.WriteInt(23, 60);  // its own lines; columns and the date stamp from the settings
+    res.WriteEndTag();
+    res.WriteEndTag();
+    writeFile(QStringLiteral("BARE.FM"), res.Memory());
+    const auto form = load(QStringLiteral("BARE.FM"));
+    const reports::ReportDefinition& report = reports::FindReportPage(*form)->Definition;
+    EXPECT_EQ(report.linesPerPage, 60);
+    EXPECT_EQ(report.columnsPerPage, 132);
+    EXPECT_EQ(report.printDateTime, 0);
+
+    const struct {
+        int lineEnd, pageBreak;
+        reports::TextOutputOptions::LineEnd wantEnd;
+        bool wantAtDataEndOnly;
+    } settings[] = {{1, 0, reports::TextOutputOptions::LineEnd::LfCr, false},
+                    {2, 1, reports::TextOutputOptions::LineEnd::Cr, true},
+                    {0, 2, reports::TextOutputOptions::LineEnd::None, false}};
+    for (const auto& c : settings) {
+        app.Settings.LineEnd = c.lineEnd;
+        app.Settings.PageBreak = c.pageBreak;
+        const reports::TextOutputOptions options = reports::ApplicationTextOptions(app.Settings);
+        EXPECT_EQ(options.lineEnd, c.wantEnd);
+        EXPECT_EQ(options.pageBreakAtDataEndOnly, c.wantAtDataEndOnly);
+        EXPECT_EQ(options.codePage, "CP737");
+    }
+}
+
 TEST_F(ReportForm, AReportFormOpensOverItsSavedQueryWithItsCode)
 {
     writeFile(QStringLiteral("CUSTLIST.qr"), "SELECT NAME, CITY FROM CUSTOMER ORDER BY NAME\n");
