@@ -4,6 +4,7 @@
 #include "printing/painter_sink.h"
 #include "reports/report_definition.h"
 #include "reports/report_renderer.h"
+#include "reports/report_script.h"
 #include "reports/text_output.h"
 
 #include <QDataStream>
@@ -105,6 +106,20 @@ bool ReportDocument::Impl::ensure(int index)
 
 ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
                                std::unique_ptr<ReportScript> script, TextOutputOptions options)
+    : ReportDocument(std::move(definition), std::move(data), std::move(script), options, false)
+{}
+
+std::unique_ptr<ReportDocument> ReportDocument::Sample(ReportDefinition definition)
+{
+    auto rows = std::make_unique<RowsReportData>(QStringList{QStringLiteral("xxxx")},
+                                                 std::vector<QStringList>(3, QStringList{QString()}));
+    auto script = std::make_unique<PlainReportScript>(rows.get());
+    return std::unique_ptr<ReportDocument>(
+        new ReportDocument(std::move(definition), std::move(rows), std::move(script), {}, true));
+}
+
+ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
+                               std::unique_ptr<ReportScript> script, TextOutputOptions options, bool sample)
     : m(std::make_unique<Impl>())
 {
     m->definition = std::move(definition);
@@ -115,6 +130,7 @@ ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<Repo
     try {
         RenderOptions render;
         render.groupsCloseAtDataEndOnly = options.pageBreakAtDataEndOnly;
+        render.sample = sample;
         m->renderer = std::make_unique<ReportRenderer>(m->definition, m->data.get(), *m->script, render);
         m->noteWarnings();
     } catch (const ReportError& e) {

@@ -126,6 +126,9 @@ public:
     // The report of an open form over rows its caller chose (a query the form's code made).
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, std::unique_ptr<ReportData> data,
                                                     TextOutputOptions options = {});
+    // The report over three sample rows, its computed cells showing samples of their types:
+    // what the designer's help shows of a report's layout.
+    static std::unique_ptr<ReportDocument> Sample(ReportDefinition definition);
 
     State CurrentState() const;
     // Why the report cannot render, or what it found wrong while rendering (a missing
@@ -172,6 +175,9 @@ public:
     std::vector<ReportListRow> ListRows(int first, int count);
 
 private:
+    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data, std::unique_ptr<ReportScript> script,
+                   TextOutputOptions options, bool sample);
+
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -135,7 +135,7 @@ bool ReportRenderer::eof() const
 void ReportRenderer::skipRejected()
 {
     static const QString rejects = QStringLiteral("IsNotValidRecord");
-    if (!m_data || !m_script.Has(rejects))
+    if (!m_data || m_options.sample || !m_script.Has(rejects))
         return;
     while (!m_data->Eof()) {
         int type = value_type::Text;
@@ -167,7 +167,7 @@ ReportBand* ReportRenderer::findBand(BandKind kind, int level) const
 // footer field after it, so footer levels count from the innermost group outward.
 QString ReportRenderer::groupKey(const ReportBand& band) const
 {
-    if (!m_data)
+    if (!m_data || m_options.sample)
         return {};
     QString key;
     const bool header = band.kind == BandKind::GroupHeader;
@@ -203,6 +203,11 @@ void ReportRenderer::evaluate(ReportBand& band)
             auto* cell = std::get_if<ReportCell>(&element);
             if (!cell || cell->recordOffset != offset)
                 continue;
+            if (m_options.sample) {
+                cell->value = cell->expression.startsWith(u'=') ? QString() : cell->expression;
+                FormatValue(*cell, true);
+                continue;
+            }
             cell->valueType = value_type::Text;
             if (!cell->expression.startsWith(u'=')) {
                 cell->value = cell->expression;

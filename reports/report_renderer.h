@@ -37,6 +37,9 @@ struct RenderOptions {
     std::function<QRectF(const printing::TextItem&)> measure;
     // Where pictures named without a folder lie (the application's resource folder).
     QString pictureFolder;
+    // The designer's help: nothing is evaluated, every computed cell shows a sample of its type
+    // and there are no groups.
+    bool sample = false;
 };
 
 struct RenderedPage {

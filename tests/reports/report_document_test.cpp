@@ -296,6 +296,21 @@ TEST(ReportDocument, ItsRowsGoToAWorkbookNumbersAsNumbers)
     EXPECT_TRUE(document->RenderPage(1));
 }
 
+TEST(ReportDocument, TheSampleShowsTheLayoutWithSamplesOfEachType)
+{
+    ReportDefinition report = test::CustomersReport();
+    std::get<ReportCell>(report.bands[4].elements[1]).valueType = value_type::Number;  // the credit
+    auto sample = ReportDocument::Sample(report);
+    EXPECT_EQ(sample->CurrentState(), ReportDocument::State::Ready);
+    const QStringList page = recorded(*sample, 0);
+    // Two group headers once, name and notes of three rows, two group footers at the end and
+    // the page number.
+    EXPECT_EQ(page.filter(QStringLiteral("\"XXXX\"")).size(), 2 + 3 * 2 + 2 + 1);
+    EXPECT_EQ(page.filter(QStringLiteral("\"1000\"")).size(), 3);
+    EXPECT_EQ(page.filter(QStringLiteral("\"Customers by country\"")).size(), 1);
+    EXPECT_FALSE(sample->RenderPage(1));
+}
+
 // The faults the report engine must meet with a message, not a hang or a crash.
 TEST(ReportDocument, BadReportsSayWhatIsWrong)
 {
