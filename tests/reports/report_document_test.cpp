@@ -173,7 +173,11 @@ TEST(ReportDocument, TheListViewHasARowPerRecordWithItsKey)
 
 TEST(ReportDocument, PagePicturesLiveInAPrivateFolderRemovedWithTheReport)
 {
-    const QStringList before = QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // A temporary folder of the test's own, so other programs' files do not count.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QDir folder(temp.path());
     QImage first;
     {
         auto document = open(test::Customers());
@@ -183,13 +187,15 @@ TEST(ReportDocument, PagePicturesLiveInAPrivateFolderRemovedWithTheReport)
         EXPECT_EQ(document->Picture(0), first);  // from the cache
         EXPECT_EQ(document->Picture(1, 2.0).size(), QSize(840, 640));
         EXPECT_TRUE(document->Picture(2).isNull());
-        QStringList during = QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& name : before)
-            during.removeAll(name);
-        ASSERT_FALSE(during.isEmpty());
-        EXPECT_FALSE(during.contains(QStringLiteral("TEMP.PRN")));
+        const QStringList during = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(during.size(), 1);
+        EXPECT_FALSE(QDir(folder.filePath(during[0])).entryList(QDir::Files).isEmpty());
     }
-    EXPECT_EQ(QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
     // Something was drawn: not every pixel is white.
     bool inked = false;
     for (int y = 0; y < first.height() && !inked; ++y)
