@@ -1,5 +1,7 @@
 #include "erp/posting_dates.h"
 
+#include "erp/posting_sql.h"
+
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
@@ -13,7 +15,6 @@
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
 #include "storage/schema_model.h"
-#include "storage/sql_literal.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 
@@ -59,20 +60,6 @@ struct Query {
 QString key(const QString& text)
 {
     return QString::number(StrToInt64Safe(text, 0));
-}
-
-// The literal of a date for the session's dialect.
-QString dateLiteral(double date, TZThread& session)
-{
-    const QString& dialect = session.SqlFlavour;
-    if (dialect == u"ORACLE")
-        return QStringLiteral("TO_DATE('%1','yyyy/mm/dd')")
-            .arg(daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")));
-    if (dialect == u"MSSQLSERVER")
-        return u'\'' + daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")) + u'\'';
-    if (dialect == u"MSACCESS")
-        return QStringLiteral("CDATE('%1')").arg(sql::SqlDateLiteral(dialect, date));
-    return QString();
 }
 
 }  // namespace
@@ -153,7 +140,7 @@ bool CheckDocumentPeriod(db::Dataset& record, const QString& fiscalUse, TZThread
     }
     // Choose the period: the last row of the fiscal use whose period holds the date and
     // is not special.
-    const QString literal = dateLiteral(date, session);
+    const QString literal = erp::posting_sql::DateLiteral(date, session.SqlFlavour);
     Query periods(session, {QStringLiteral("SELECT PER.PER, PER.XRHSH, XRHSH.D1, XRHSH.D2,"),
                             QStringLiteral("PER.SPEC_FLAG FROM PER, XRHSH"),
                             QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.D2 >= %1)").arg(literal),

@@ -1,0 +1,212 @@
+// An invoice saved through the server's form save on a real SQLite file posts in schema A:
+// its entry in the company's books, its currency line, its account legs and its counter;
+// a re-save replaces what it posted, a delete leaves no ledger row; every refusal leaves
+// the books as they were.
+
+#include "core/erp_switches.h"
+#include "erp/currency_factor.h"
+#include "erp/posting_tables.h"
+#include "storage/schema_table_rows.h"
+#include "tests/erp/posting_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+using erp::Amount;
+
+class EventPostingTest : public PostingFixture {
+protected:
+    QStringList ledger(const QString& event)
+    {
+        return rows(QStringLiteral("SELECT OV_ACCOUNT, OV_COMPANY, OV_CURRENCY, ARTH_NO, REASON, DEBIT, GREDIT "
+                                   "FROM OV_K_ACCOUNT WHERE OV_EVENT = %1 ORDER BY ARTH_NO")
+                        .arg(event.toInt()));
+    }
+};
+
+TEST_F(EventPostingTest, AnInvoicePostsItsLegsEntryCurrencyLineAndCounter)
+{
+    Invoice invoice;
+    invoice.number = QStringLiteral("5");
+    const FormSaveReply reply = save(2, QString(), invoice);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const QString key = reply.key;
+    ASSERT_FALSE(key.isEmpty());
+    const QString article = QString(14, u' ') + key;
+    // The from-partner defaults to the company's own; reasons default to the partners' names.
+    EXPECT_EQ(rows(QStringLiteral("SELECT BUSINESS_FROM, FROM_NAME, TO_NAME, REASON1, REASON2, CLS FROM OV_EVENT")),
+              QStringList{"100|Our Company|Alpha Ltd|Alpha Ltd|Our Company|0"});
+    EXPECT_EQ(ledger(key), (QStringList{"30.00.200|1|1|" + article + "-1|Alpha Ltd|124|0",
+                                        "70.00|1|1|" + article + "-2|Alpha Ltd|0|100",
+                                        "54.00|1|1|" + article + "-3|Alpha Ltd|0|24"}));
+    const QString entry = value(QStringLiteral("SELECT OV_ECOMP FROM OV_ECOMP WHERE OV_EVENT = ") + key);
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_COMPANY, OV_EVENT FROM OV_ECOMP")), QStringList{"1|" + key});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT OV_ECOMP FROM OV_K_ACCOUNT")), QStringList{entry});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT FROM OV_EVENT_CUR")),
+              QStringList{key + "|1|124|1|124"});
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "6");
+}
+
+TEST_F(EventPostingTest, TheCounterMovesOnlyForTheNumberItGave)
+{
+    Invoice invoice;
+    invoice.number = QStringLiteral("4");
+    ASSERT_TRUE(save(2, QString(), invoice).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "5");
+    invoice.number = QStringLiteral("5");
+    ASSERT_TRUE(save(2, QString(), invoice).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "6");
+    // A series of the type numbers instead of the type itself.
+    exec(QStringLiteral("INSERT INTO OV_T_EVENT_SEIR (OV_T_EVENT, SEIRA, AUTONUM) VALUES (1, 'B', '9')"));
+    FormSaveRequest request;
+    request.mode = 2;
+    request.company = QStringLiteral("1");
+    request.tables << FormSaveTable{
+        QStringLiteral("OV_EVENT"),
+        QString(),
+        {"OV_T_EVENT", "DATE", "NUMBER", "SEIRA", "BUSINESS_TO", "TOTAL_AMOUNT", "NET_AMOUNT", "VAT_AMOUNT"},
+        {{"1", "45292", "9", "B", "200", "124", "100", "24"}}};
+    ASSERT_TRUE(saveRequest(request).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT_SEIR")), "10");
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "6");
+}
+
+TEST_F(EventPostingTest, AResaveReplacesWhatWasPostedAndADeleteLeavesNoLedgerRow)
+{
+    const FormSaveReply first = save(2, QString(), Invoice());
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const QStringList posted = ledger(first.key);
+
+    ASSERT_TRUE(save(1, first.key, Invoice()).ok);
+    EXPECT_EQ(ledger(first.key), posted);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_ECOMP")), "1");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT_CUR")), "1");
+
+    Invoice changed;
+    changed.customer = QStringLiteral("201");
+    changed.net = QStringLiteral("200");
+    changed.vat = QStringLiteral("48");
+    ASSERT_TRUE(save(1, first.key, changed).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
+              (QStringList{"248|0", "0|200", "0|48"}));
+    // The partner's name follows the partner; a reason once given (here by default) stays.
+    EXPECT_EQ(rows(QStringLiteral("SELECT TO_NAME, REASON1 FROM OV_EVENT")), QStringList{"Beta SA|Alpha Ltd"});
+
+    ASSERT_TRUE(save(3, first.key, changed).ok);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM OV_EVENT")).isEmpty());
+    for (const char* table : {"OV_K_ACCOUNT", "OV_K_GOOD", "OV_K_SECUR", "OV_K_BUSINESS", "OV_EVENT_CUR"})
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), "0") << table;
+}
+
+TEST_F(EventPostingTest, EveryRefusalLeavesTheBooksAsTheyWere)
+{
+    ASSERT_TRUE(save(2, QString(), Invoice()).ok);
+    exec(QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, K_LOG, KL1_LOG) VALUES (3, 'BAD', '1', '99.99')"));
+    const QStringList before = books();
+
+    Invoice unbalanced;
+    unbalanced.vat = QStringLiteral("23.99");  // the total says 123.99, the legs 100 + 24
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KL5_P = '24' WHERE OV_T_EVENT = 1"));
+    const QStringList beforeUnbalanced = books();
+    FormSaveReply reply = save(2, QString(), unbalanced);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "Account Record is not balanced !");
+    EXPECT_EQ(books(), beforeUnbalanced);
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KL5_P = '=VAT_AMOUNT' WHERE OV_T_EVENT = 1"));
+
+    struct Case {
+        const char* name;
+        Invoice invoice;
+        const char* reason;
+    };
+    Invoice noType;
+    noType.type = QStringLiteral("77");
+    Invoice missingAccount;
+    missingAccount.type = QStringLiteral("3");
+    Invoice noPartnerAccount;
+    noPartnerAccount.customer = QStringLiteral("202");
+    Invoice unknownCurrency;
+    unknownCurrency.currency = QStringLiteral("9");
+    const Case cases[] = {
+        {"no event type", noType, "(1013) There is no Event Type !"},
+        {"a leg's account is missing", missingAccount, "(1016) Ο Λογαριασμός δεν βρέθηκε !"},
+        {"a partner without its account", noPartnerAccount, "Business Partner Gamma misses Connected Account !!"},
+        {"an unknown currency", unknownCurrency, "Aκαθόριστο νόμισμα στο Παραστατικό !"},
+    };
+    for (const Case& c : cases) {
+        reply = save(2, QString(), c.invoice);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(books(), before) << c.name;
+    }
+}
+
+TEST_F(EventPostingTest, ALegConvertsIntoTheCompanysCurrencyAndRoundsToItsDecimals)
+{
+    Invoice dollars;
+    dollars.currency = QStringLiteral("2");
+    dollars.rate = QStringLiteral("1.25");
+    dollars.net = QStringLiteral("10.01");
+    dollars.vat = QStringLiteral("2.40");
+    const FormSaveReply reply = save(2, QString(), dollars);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    // 12.41 × 1.25 = 15.5125 → 15.51; 10.01 × 1.25 = 12.5125 → 12.51; 2.40 × 1.25 = 3.00
+    EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
+              (QStringList{"15.51|0", "0|12.51", "0|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT AMOUNTC, CUR_RATE, AMOUNT FROM OV_EVENT_CUR")),
+              QStringList{"15.51|1.25|12.41"});
+}
+
+TEST_F(EventPostingTest, TheCurrencyFactorFollowsTheCompanysCurrency)
+{
+    exec(QStringLiteral("INSERT INTO OV_CURRENCY VALUES (4, 'CHF', 0, 2)"));
+    exec(QStringLiteral("INSERT INTO OV_CURRENCY VALUES (5, 'GBP', 1.0, 2)"));
+    exec(QStringLiteral("INSERT INTO OV_EVENT (OV_EVENT, OV_CURRENCY, CUR_RATE) VALUES (1, 3, 0)"));
+    exec(QStringLiteral("INSERT INTO OV_EVENT (OV_EVENT, OV_CURRENCY, CUR_RATE) VALUES (2, 5, 0)"));
+    exec(QStringLiteral("INSERT INTO OV_EVENT (OV_EVENT, OV_CURRENCY, CUR_RATE) VALUES (3, 2, 1.25)"));
+    exec(QStringLiteral("INSERT INTO OV_EVENT (OV_EVENT, OV_CURRENCY, CUR_RATE) VALUES (4, 9, 1)"));
+    erp::TableCopy events(*ctx, QStringLiteral("OV_EVENT"));
+    struct Case {
+        const char* event;
+        int companyCurrency;
+        qint64 factor;
+    } const cases[] = {{"1", 3, 10000}, {"2", 1, 3407500}, {"2", 0, 3407500}, {"3", 4, 12500}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(events.seekKey(QString::fromLatin1(c.event)));
+        EXPECT_EQ(erp::DocCurrencyFactor(erp::Schema::A, events.entry(), c.companyCurrency, *ctx), c.factor)
+            << c.event << " for " << c.companyCurrency;
+    }
+    ASSERT_TRUE(events.seekKey(QStringLiteral("4")));
+    EXPECT_ANY_THROW(erp::DocCurrencyFactor(erp::Schema::A, events.entry(), 1, *ctx));
+}
+
+TEST_F(EventPostingTest, OnlyTheHostingInstancePosts)
+{
+    server->HostedHere = false;
+    ASSERT_TRUE(save(2, QString(), Invoice()).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), "0");
+    server->HostedHere = true;
+    // With both engines on, schema A posts (schema G's tables do not even exist here).
+    server->State<ErpSwitches>().UseLocalERP = true;
+    ASSERT_TRUE(save(2, QString(), Invoice()).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), "3");
+}
+
+TEST_F(EventPostingTest, ARuleThatIsNoNumberPostsZero)
+{
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KL1_X = '=NET_AMOUNT + VAT_AMOUNT', KL3_P = '=NOSUCH(', "
+                        "KL5_P = '=VAT_AMOUNT + 100' WHERE OV_T_EVENT = 1"));
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KL3_LOG = '70.00' WHERE OV_T_EVENT = 1"));
+    server->State<ErpSwitches>().UseGeneralAccounting = 1;
+    app.Settings.ErpCheckBalance = 0;
+    const FormSaveReply reply = save(2, QString(), Invoice());
+    app.Settings.ErpCheckBalance = 1;
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
+              (QStringList{"124|0", "0|0", "0|124"}));
+}
+
+}  // namespace
+}  // namespace zentra::test
