@@ -210,3 +210,59 @@ TEST_F(EventPostingTest, ARuleThatIsNoNumberPostsZero)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The same engine over the Greek-named tables: the fiscal use's period check comes first.
+class SchemaGPostingTest : public PostingFixture {
+protected:
+    SchemaGPostingTest() { schemaKind = erp::Schema::G; }
+};
+
+TEST_F(SchemaGPostingTest, AnInvoicePostsInTheGreekNamedBooks)
+{
+    Invoice invoice;
+    invoice.number = QStringLiteral("5");
+    const FormSaveReply reply = save(2, QString(), invoice);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const QString article = QString(14, u' ') + reply.key;
+    EXPECT_EQ(rows(QStringLiteral("SELECT APO, PROS_NAME, AITIOL1, PER, e_UPDATE_KEF, e_soDocum FROM EVENT")),
+              QStringList{"100|Alpha Ltd|Alpha Ltd|1|1|ΠAP000005"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LOG, VADOD, ARTH_NO, X, P FROM K_LOG ORDER BY ARTH_NO")),
+              (QStringList{"30.00.200|1|" + article + "-1|124|0", "70.00|1|" + article + "-2|0|100",
+                           "54.00|1|" + article + "-3|0|24"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT VADOD, EVENT FROM EETAIR")), QStringList{"1|" + reply.key});
+    EXPECT_EQ(rows(QStringLiteral("SELECT POSON, POSO FROM EVENT_N")), QStringList{"124|124"});
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM T_EVENT WHERE T_EVENT = 1")), "6");
+}
+
+TEST_F(SchemaGPostingTest, RefusalsSpeakGreekAndWriteNothing)
+{
+    ASSERT_TRUE(save(2, QString(), Invoice()).ok);
+    const QStringList before = books();
+    Invoice outside;
+    outside.date = QStringLiteral("45700");  // 2025-02-12, after the fiscal use
+    Invoice unbalanced;
+    unbalanced.vat = QStringLiteral("23.99");
+    exec(QStringLiteral("UPDATE T_EVENT SET KL5_P = '24' WHERE T_EVENT = 1"));
+    struct Case {
+        const char* name;
+        Invoice invoice;
+        const char* reason;
+    } const cases[] = {
+        {"a date outside the fiscal use", outside, "Η ημερομηνία είναι εκτός χρήσης !"},
+        {"an entry that does not balance", unbalanced, "Το Λογιστικό Αρθρο δεν είναι ισοζυγισμένο !"},
+    };
+    const QStringList typed = books();
+    for (const Case& c : cases) {
+        const FormSaveReply reply = save(2, QString(), c.invoice);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(books(), typed) << c.name;
+    }
+    EXPECT_EQ(before.size(), typed.size());
+}
+
+}  // namespace
+}  // namespace zentra::test

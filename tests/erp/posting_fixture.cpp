@@ -23,122 +23,126 @@ QList<FieldSpec> legColumns(int legs)
     return columns;
 }
 
-QList<TableSpec> schemaATables()
+FieldSpec field(const QString& name, int type, int length = 10)
 {
-    QList<FieldSpec> eventType{{"OV_T_EVENT", kCounter},    {"CODE", kText, 20},         {"DESCR", kText, 60},
-                               {"KEVENT1", kInteger},       {"KEVENT2", kInteger},       {"K_LOG", kText, 1},
-                               {"RECORD_BOOK_1", kInteger}, {"RECORD_BOOK_2", kInteger}, {"KSL1_LOG", kText, 20},
-                               {"KSL2_LOG", kText, 20},     {"AUTONUM", kText, 10},      {"REASON2", kText, 40}};
+    return FieldSpec(qPrintable(name), type, length);
+}
+
+TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
+{
+    QList<IndexSpec> indexes{{name + QStringLiteral("_KEY"), key}};
+    indexes += more;
+    TableSpec spec(qPrintable(name), qPrintable(key), std::move(fields), std::move(indexes));
+    return spec;
+}
+
+// The ledger tables of a schema, named by their roles: the same books in G and A.
+QList<TableSpec> schemaTables(erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const bool g = schema == erp::Schema::G;
+    QList<FieldSpec> eventType{field(n.eventType, kCounter),
+                               field(QStringLiteral("CODE"), kText, 20),
+                               field(QStringLiteral("DESCR"), kText, 60),
+                               field(n.kind1, kInteger),
+                               field(n.kind2, kInteger),
+                               field(QStringLiteral("K_LOG"), g ? kInteger : kText, 1),
+                               field(n.recordBook1, kInteger),
+                               field(n.recordBook2, kInteger),
+                               field(QStringLiteral("KSL1_LOG"), kText, 20),
+                               field(QStringLiteral("KSL2_LOG"), kText, 20),
+                               field(QStringLiteral("AUTONUM"), kText, 10),
+                               field(n.reason2, kText, 40)};
     eventType += legColumns(6);
-    QList<FieldSpec> payment{
-        {"OV_T_PAYMENT", kCounter}, {"DESCR", kText, 60}, {"RECORD_BOOK_1", kInteger}, {"RECORD_BOOK_2", kInteger}};
+    QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("DESCR"), kText, 60),
+                             field(n.recordBook1, kInteger), field(n.recordBook2, kInteger)};
     payment += legColumns(4);
-    const auto ledger = [](const char* name) {
-        return TableSpec(name, name, {{name, kCounter}, {"OV_EVENT", kInteger}},
-                         {{QString::fromLatin1(name) + QStringLiteral("_KEY"), QString::fromLatin1(name)}});
+    QList<FieldSpec> event{field(n.eventKey, kCounter),
+                           field(n.eventTypeColumn, kInteger),
+                           field(n.paymentColumn, kInteger),
+                           field(QStringLiteral("DATE"), kDate),
+                           field(n.number, kText, 20),
+                           field(QStringLiteral("SEIRA"), kText, 10),
+                           field(n.fromPartner, kInteger),
+                           field(n.toPartner, kInteger),
+                           field(n.fromName, kText, 60),
+                           field(n.toName, kText, 60),
+                           field(n.fromWarehouse, kInteger),
+                           field(n.toWarehouse, kInteger),
+                           field(n.reason1, kText, 60),
+                           field(n.reason2, kText, 60),
+                           field(n.currencyColumn, kInteger),
+                           field(n.rate, kFloat),
+                           field(n.total, kFloat),
+                           field(QStringLiteral("NET_AMOUNT"), kFloat),
+                           field(QStringLiteral("VAT_AMOUNT"), kFloat),
+                           field(QStringLiteral("CLSD"), kInteger),
+                           field(QStringLiteral("CLS"), kInteger),
+                           field(QStringLiteral("TMP"), kText, 1),
+                           field(n.connAccount1, kText, 20),
+                           field(n.connAccount2, kText, 20),
+                           field(n.budgetFlag, kText, 1)};
+    if (g)
+        event +=
+            QList<FieldSpec>{field(QStringLiteral("PER"), kInteger), field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+                             field(QStringLiteral("e_soDocum"), kText, 20)};
+    QList<FieldSpec> company{field(n.company, kCounter), field(QStringLiteral("DESCR"), kText, 60),
+                             field(n.companyPartner, kInteger)};
+    if (!g)
+        company.append(field(n.currencyColumn, kInteger));
+
+    QList<TableSpec> tables{
+        table(n.currency, n.currency,
+              {field(n.currency, kInteger), field(QStringLiteral("CODE"), kText, 3),
+               field(QStringLiteral("EUROISOT"), kFloat), field(n.currencyPattern, g ? kText : kInteger, 10)}),
+        table(n.partner, n.partner,
+              {field(n.partner, kCounter), field(n.partnerName, kText, 60), field(n.partnerAccount, kText, 20)}),
+        table(n.company, n.company, company, {{n.company + QStringLiteral("_PARTNER"), n.companyPartner, "Asc"}}),
+        table(n.account, n.account, {field(n.account, kText, 20), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(n.eventType, n.eventType, eventType),
+        table(n.eventTypeSeries, n.eventTypeSeries,
+              {field(n.eventTypeSeries, kCounter), field(n.eventType, kInteger),
+               field(QStringLiteral("SEIRA"), kText, 10), field(QStringLiteral("AUTONUM"), kText, 10)}),
+        table(n.payment, n.payment, payment),
+        table(n.event, n.eventKey, event),
+        table(n.eventCurrency, n.eventCurrency,
+              {field(n.eventCurrency, kCounter), field(n.eventKey, kInteger), field(n.currencyColumn, kInteger),
+               field(n.amountInCurrency, kFloat), field(n.rate, kFloat), field(n.amount, kFloat)}),
+        table(n.companyEntry, n.companyEntry,
+              {field(n.companyEntry, kCounter), field(n.companyKey, kInteger), field(n.eventKey, kInteger),
+               field(QStringLiteral("HDATE"), kDate), field(QStringLiteral("HMER"), kInteger)},
+              {{n.companyEntryIndex, n.companyKey + u';' + n.eventKey, "Asc"}}),
+        table(n.accountLedger, n.accountLedger,
+              {field(n.accountLedger, kCounter), field(n.accountKey, kText, 20), field(QStringLiteral("DATE"), kDate),
+               field(n.eventKey, kInteger), field(n.companyKey, kInteger), field(n.companyEntryKey, kInteger),
+               field(n.currencyColumn, kInteger), field(QStringLiteral("ARTH_NO"), kText, 40),
+               field(n.lineReason, kText, 60), field(n.debit, kFloat), field(n.credit, kFloat),
+               field(n.budgetFlag, kText, 1), field(QStringLiteral("TYPE"), kText, 5),
+               field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("ELINK"), kInteger)},
+              {{n.accountLedger + QStringLiteral("_ENTRY"), n.companyEntryKey, "Asc"}}),
+        table(n.accountLine, n.accountLine,
+              {field(n.accountLine, kCounter), field(n.eventKey, kInteger), field(n.accountKey, kText, 20),
+               field(n.lineReason, kText, 60), field(n.debit, kFloat), field(n.credit, kFloat)}),
     };
-    return {
-        {"OV_CURRENCY",
-         "OV_CURRENCY",
-         {{"OV_CURRENCY", kInteger}, {"CODE", kText, 3}, {"EUROISOT", kFloat}, {"MINOR_UNIT", kInteger}},
-         {{"OV_CURRENCY_KEY", "OV_CURRENCY"}}},
-        {"OV_BUSINESS",
-         "OV_BUSINESS",
-         {{"OV_BUSINESS", kCounter}, {"DESCR", kText, 60}, {"CONN_ACCOUNT", kText, 20}},
-         {{"OV_BUSINESS_KEY", "OV_BUSINESS"}}},
-        {"OV_COMPANY",
-         "OV_COMPANY",
-         {{"OV_COMPANY", kCounter}, {"DESCR", kText, 60}, {"OV_BUSINESS", kInteger}, {"OV_CURRENCY", kInteger}},
-         {{"OV_COMPANY_KEY", "OV_COMPANY"}, {"OV_COMPANY_BUSINESS", "OV_BUSINESS", "Asc"}}},
-        {"OV_ACCOUNT",
-         "OV_ACCOUNT",
-         {{"OV_ACCOUNT", kText, 20}, {"DESCR", kText, 60}},
-         {{"OV_ACCOUNT_KEY", "OV_ACCOUNT"}}},
-        {"OV_T_EVENT", "OV_T_EVENT", eventType, {{"OV_T_EVENT_KEY", "OV_T_EVENT"}}},
-        {"OV_T_EVENT_SEIR",
-         "OV_T_EVENT_SEIR",
-         {{"OV_T_EVENT_SEIR", kCounter}, {"OV_T_EVENT", kInteger}, {"SEIRA", kText, 10}, {"AUTONUM", kText, 10}},
-         {{"OV_T_EVENT_SEIR_KEY", "OV_T_EVENT_SEIR"}}},
-        {"OV_T_PAYMENT", "OV_T_PAYMENT", payment, {{"OV_T_PAYMENT_KEY", "OV_T_PAYMENT"}}},
-        {"OV_EVENT",
-         "OV_EVENT",
-         {{"OV_EVENT", kCounter},
-          {"OV_T_EVENT", kInteger},
-          {"OV_T_PAYMENT", kInteger},
-          {"DATE", kDate},
-          {"NUMBER", kText, 20},
-          {"SEIRA", kText, 10},
-          {"BUSINESS_FROM", kInteger},
-          {"BUSINESS_TO", kInteger},
-          {"FROM_NAME", kText, 60},
-          {"TO_NAME", kText, 60},
-          {"FROM_WAREHOUSE", kInteger},
-          {"TO_WAREHOUSE", kInteger},
-          {"REASON1", kText, 60},
-          {"REASON2", kText, 60},
-          {"OV_CURRENCY", kInteger},
-          {"CUR_RATE", kFloat},
-          {"TOTAL_AMOUNT", kFloat},
-          {"NET_AMOUNT", kFloat},
-          {"VAT_AMOUNT", kFloat},
-          {"CLSD", kInteger},
-          {"CLS", kInteger},
-          {"TMP", kText, 1},
-          {"CONN_ACCOUNT1", kText, 20},
-          {"CONN_ACCOUNT2", kText, 20},
-          {"BUDGET_FLAG", kText, 1}},
-         {{"OV_EVENT_KEY", "OV_EVENT"}}},
-        {"OV_EVENT_CUR",
-         "OV_EVENT_CUR",
-         {{"OV_EVENT_CUR", kCounter},
-          {"OV_EVENT", kInteger},
-          {"OV_CURRENCY", kInteger},
-          {"AMOUNTC", kFloat},
-          {"CUR_RATE", kFloat},
-          {"AMOUNT", kFloat}},
-         {{"OV_EVENT_CUR_KEY", "OV_EVENT_CUR"}, {"OV_EVENT_CUR_EVENT", "OV_EVENT", "Asc"}}},
-        {"OV_ECOMP",
-         "OV_ECOMP",
-         {{"OV_ECOMP", kCounter},
-          {"OV_COMPANY", kInteger},
-          {"OV_EVENT", kInteger},
-          {"HDATE", kDate},
-          {"HMER", kInteger}},
-         {{"OV_ECOMP_KEY", "OV_ECOMP"}, {"CM_EV", "OV_COMPANY;OV_EVENT", "Asc"}}},
-        {"OV_K_ACCOUNT",
-         "OV_K_ACCOUNT",
-         {{"OV_K_ACCOUNT", kCounter},
-          {"OV_ACCOUNT", kText, 20},
-          {"DATE", kDate},
-          {"OV_EVENT", kInteger},
-          {"OV_COMPANY", kInteger},
-          {"OV_ECOMP", kInteger},
-          {"OV_CURRENCY", kInteger},
-          {"ARTH_NO", kText, 40},
-          {"REASON", kText, 60},
-          {"DOCUM", kText, 40},
-          {"DEBIT", kFloat},
-          {"GREDIT", kFloat},
-          {"DEBIT_P", kFloat},
-          {"GREDIT_P", kFloat},
-          {"BUDGET_FLAG", kText, 1},
-          {"TYPE", kText, 5},
-          {"CREAT", kInteger},
-          {"ELINK", kInteger}},
-         {{"OV_K_ACCOUNT_KEY", "OV_K_ACCOUNT"}, {"OV_K_ACCOUNT_ECOMP", "OV_ECOMP", "Asc"}}},
-        {"OV_KE_ACCOUNT",
-         "OV_KE_ACCOUNT",
-         {{"OV_KE_ACCOUNT", kCounter},
-          {"OV_EVENT", kInteger},
-          {"OV_ACCOUNT", kText, 20},
-          {"REASON", kText, 60},
-          {"DEBIT", kFloat},
-          {"GREDIT", kFloat}},
-         {{"OV_KE_ACCOUNT_KEY", "OV_KE_ACCOUNT"}}},
-        ledger("OV_K_GOOD"),
-        ledger("OV_K_SECUR"),
-        ledger("OV_K_BUSINESS"),
-    };
+    for (const QString& ledger : n.eventLedgers)
+        if (ledger != n.accountLedger)
+            tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    if (g) {
+        tables.append(
+            table(n.companyDetails, n.companyKey, {field(n.companyKey, kInteger), field(n.currency, kInteger)}));
+        tables.append(table(
+            n.fiscalUse, n.fiscalUse,
+            {field(n.fiscalUse, kInteger), field(QStringLiteral("D1"), kDate), field(QStringLiteral("D2"), kDate)}));
+        tables.append(
+            table(n.period, n.period,
+                  {field(n.period, kInteger), field(n.fiscalUse, kInteger), field(QStringLiteral("D1"), kDate),
+                   field(QStringLiteral("D2"), kDate), field(QStringLiteral("SPEC_FLAG"), kText, 2)}));
+        tables.append(table(QStringLiteral("HMER_XRHSHS"), QStringLiteral("HMER_XRHSHS"),
+                            {field(QStringLiteral("HMER_XRHSHS"), kCounter), field(n.fiscalUse, kInteger),
+                             field(QStringLiteral("HMER"), kInteger), field(QStringLiteral("APO"), kDate),
+                             field(QStringLiteral("EOS"), kDate), field(QStringLiteral("KLEISIMO"), kDate)}));
+    }
+    return tables;
 }
 
 }  // namespace
@@ -149,7 +153,7 @@ void PostingFixture::SetUp()
     if (HasFatalFailure() || IsSkipped())
         return;
     schema = std::make_shared<TRdb>();
-    const QList<TableSpec> tables = schemaATables();
+    const QList<TableSpec> tables = schemaTables(schemaKind);
     BuildSchema(*schema, tables);
     server->Schema = schema;
     for (const TableSpec& spec : tables) {
@@ -164,37 +168,55 @@ void PostingFixture::SetUp()
             index.Execute();
         }
     }
-    for (const char* sql : {
-             // Every save writes its line of the update log.
-             "CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID TEXT(20), "
-             "REC_NAME TEXT(30), UTIME DATETIME, UDATE DATETIME, DURATION_MIN FLOAT, KEY1 INTEGER, KEY2 INTEGER, "
-             "KEY3 INTEGER, OV_PROCESS TEXT(20), UMODE TEXT(20), OV_USER TEXT(20), HOST TEXT(60))",
-             "INSERT INTO OV_CURRENCY VALUES (1, 'EUR', 0, 2)",
-             "INSERT INTO OV_CURRENCY VALUES (2, 'USD', 0, 2)",
-             "INSERT INTO OV_CURRENCY VALUES (3, 'JPY', 0, 0)",
-             "INSERT INTO OV_BUSINESS VALUES (100, 'Our Company', '38.00.01')",
-             "INSERT INTO OV_BUSINESS VALUES (200, 'Alpha Ltd', '30.00.200')",
-             "INSERT INTO OV_BUSINESS VALUES (201, 'Beta SA', '30.00.201')",
-             "INSERT INTO OV_BUSINESS VALUES (202, 'Gamma', '')",
-             "INSERT INTO OV_COMPANY VALUES (1, 'Our Company', 100, 1)",
-             "INSERT INTO OV_ACCOUNT VALUES ('30.00.200', 'Alpha Ltd')",
-             "INSERT INTO OV_ACCOUNT VALUES ('30.00.201', 'Beta SA')",
-             "INSERT INTO OV_ACCOUNT VALUES ('70.00', 'Sales')",
-             "INSERT INTO OV_ACCOUNT VALUES ('54.00', 'VAT')",
-             "INSERT INTO OV_ACCOUNT VALUES ('38.00.01', 'Cash')",
-             "INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, DESCR, KEVENT1, KEVENT2, K_LOG, AUTONUM, "
-             "KL1_LOG, KL1_X, KL1_N, KL3_LOG, KL3_P, KL3_N, KL5_LOG, KL5_P, KL5_N) VALUES (1, 'INV', 'Invoice', 1, 2, "
-             "'1', '5', '30.00.200', '=TOTAL_AMOUNT', '1', '70.00', '=NET_AMOUNT', '2', '54.00', '=VAT_AMOUNT', '3')",
-             "INSERT INTO OV_T_PAYMENT (OV_T_PAYMENT, DESCR, KL1_LOG, KL1_X, KL1_P, KL1_N) VALUES "
-             "(1, 'Cash', '38.00.01', '=TOTAL_AMOUNT', '', '1')",
-             "INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, DESCR, KEVENT1, KEVENT2, K_LOG, "
-             "KL1_LOG, KL1_P, KL1_N) VALUES (2, 'REC', 'Receipt', 7, 8, '1', '30.00.200', '=TOTAL_AMOUNT', '1')",
-         })
-        exec(QString::fromUtf8(sql));
+    exec(QStringLiteral("CREATE TABLE OV_DATAUPDATE_LOG (OV_DATAUPDATE_LOG INTEGER PRIMARY KEY, REC_ID TEXT(20), "
+                        "REC_NAME TEXT(30), UTIME DATETIME, UDATE DATETIME, DURATION_MIN FLOAT, KEY1 INTEGER, "
+                        "KEY2 INTEGER, KEY3 INTEGER, OV_PROCESS TEXT(20), UMODE TEXT(20), OV_USER TEXT(20), "
+                        "HOST TEXT(60))"));  // every save writes its line of the update log
+    const erp::PostingNames& n = names();
+    const bool g = schemaKind == erp::Schema::G;
+    for (const auto& [code, decimals] : {std::pair{1, 2}, {2, 2}, {3, 0}})
+        insert(n.currency, {n.currency, QStringLiteral("CODE"), QStringLiteral("EUROISOT"), n.currencyPattern},
+               {QString::number(code), QStringList{"EUR", "USD", "JPY"}[code - 1], QStringLiteral("0"),
+                g ? QStringLiteral("%12.%1f").arg(decimals) : QString::number(decimals)});
+    const QStringList partner{n.partner, n.partnerName, n.partnerAccount};
+    insert(n.partner, partner, {"100", "Our Company", "38.00.01"});
+    insert(n.partner, partner, {"200", "Alpha Ltd", "30.00.200"});
+    insert(n.partner, partner, {"201", "Beta SA", "30.00.201"});
+    insert(n.partner, partner, {"202", "Gamma", ""});
+    if (g) {
+        insert(n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner}, {"1", "Our Company", "100"});
+        insert(n.companyDetails, {n.companyKey, n.currency}, {"1", "1"});
+        insert(n.fiscalUse, {n.fiscalUse, QStringLiteral("D1"), QStringLiteral("D2")},
+               {"2024", "2024-01-01", "2024-12-31"});
+        insert(n.period,
+               {n.period, n.fiscalUse, QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("SPEC_FLAG")},
+               {"1", "2024", "2024-01-01", "2024-12-31", ""});
+    } else {
+        insert(n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner, n.currencyColumn},
+               {"1", "Our Company", "100", "1"});
+    }
+    for (const auto& [code, description] : {std::pair{"30.00.200", "Alpha Ltd"},
+                                            {"30.00.201", "Beta SA"},
+                                            {"70.00", "Sales"},
+                                            {"54.00", "VAT"},
+                                            {"38.00.01", "Cash"}})
+        insert(n.account, {n.account, QStringLiteral("DESCR")}, {code, description});
+    const QStringList type{n.eventType, QStringLiteral("CODE"),  QStringLiteral("DESCR"),  n.kind1,
+                           n.kind2,     QStringLiteral("K_LOG"), QStringLiteral("AUTONUM")};
+    insert(n.eventType,
+           type + QStringList{"KL1_LOG", "KL1_X", "KL1_N", "KL3_LOG", "KL3_P", "KL3_N", "KL5_LOG", "KL5_P", "KL5_N"},
+           {"1", "INV", "Invoice", "1", "2", "1", "5", "30.00.200", "=" + n.total, "1", "70.00", "=NET_AMOUNT", "2",
+            "54.00", "=VAT_AMOUNT", "3"});
+    insert(n.eventType, type + QStringList{"KL1_LOG", "KL1_P", "KL1_N"},
+           {"2", "REC", "Receipt", "7", "8", "1", "", "30.00.200", "=" + n.total, "1"});
+    insert(n.payment, {n.payment, QStringLiteral("DESCR"), "KL1_LOG", "KL1_X", "KL1_N"},
+           {"1", "Cash", "38.00.01", "=" + n.total, "1"});
     server->HostedHere = true;
     ErpSwitches& switches = server->State<ErpSwitches>();
-    switches.UseVudovud = true;
-    switches.UseGeneralAccounting = 1;
+    switches.UseVudovud = schemaKind == erp::Schema::A;
+    switches.UseGeneralAccounting = schemaKind == erp::Schema::A ? 1 : 0;
+    switches.UseLocalERP = schemaKind == erp::Schema::G;
+    switches.UseGenLog = schemaKind == erp::Schema::G ? 1 : 0;
     RegisterTableEventDispatch(*engine);
     agent = std::make_unique<TAgent>(*engine);
 }
@@ -229,10 +251,11 @@ FormSaveReply PostingFixture::save(int mode, const QString& key, const Invoice& 
     request.fiscalYear = QStringLiteral("2024");
     request.company = QStringLiteral("1");
     const erp::Amount total = erp::Amount::FromText(invoice.net) + erp::Amount::FromText(invoice.vat);
-    FormSaveTable header{QStringLiteral("OV_EVENT"),
+    const erp::PostingNames& n = names();
+    FormSaveTable header{n.event,
                          QString(),
-                         {"OV_T_EVENT", "DATE", "NUMBER", "BUSINESS_TO", "OV_CURRENCY", "CUR_RATE", "NET_AMOUNT",
-                          "VAT_AMOUNT", "TOTAL_AMOUNT"},
+                         {n.eventTypeColumn, "DATE", n.number, n.toPartner, n.currencyColumn, n.rate, "NET_AMOUNT",
+                          "VAT_AMOUNT", n.total},
                          {}};
     const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
     if (mode != 3)
@@ -269,11 +292,28 @@ QString PostingFixture::value(const QString& sql)
 
 QStringList PostingFixture::books()
 {
-    return rows(QStringLiteral("SELECT * FROM OV_EVENT ORDER BY OV_EVENT"))
-           + rows(QStringLiteral("SELECT * FROM OV_K_ACCOUNT ORDER BY OV_K_ACCOUNT"))
-           + rows(QStringLiteral("SELECT * FROM OV_ECOMP ORDER BY OV_ECOMP"))
-           + rows(QStringLiteral("SELECT * FROM OV_EVENT_CUR ORDER BY OV_EVENT_CUR"))
-           + rows(QStringLiteral("SELECT OV_T_EVENT, AUTONUM FROM OV_T_EVENT ORDER BY OV_T_EVENT"));
+    const erp::PostingNames& n = names();
+    QStringList all;
+    for (const QString& table : {n.event, n.accountLedger, n.companyEntry, n.eventCurrency, n.eventType})
+        all += rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+    return all;
+}
+
+const erp::PostingNames& PostingFixture::names() const
+{
+    return erp::NamesOf(schemaKind);
+}
+
+void PostingFixture::insert(const QString& table, const QStringList& columns, const QStringList& values)
+{
+    QStringList marks;
+    for (const QString& column : columns)
+        marks << u':' + column;
+    TZQuery query(ctx);
+    query.SQL =
+        QStringList{QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','))};
+    query.ParamValues = values;
+    query.Execute();
 }
 
 }  // namespace zentra::test
