@@ -134,11 +134,10 @@ QString writeCompanyEntry(PostingRun& run, TSTable& header, const QString& compa
     TableCopy entries(run.session, n.companyEntry);
     TSTable& entry = entries.entry();
     const bool existing = entries.seekKey(entryKey);
-    if (run.schema == Schema::G) {
-        const QString oldDate = existing ? FieldText(entry, QStringLiteral("HDATE")) : QString();
-        CheckJournalOpen(run.context.fiscalUse, QString::number(journal), FieldText(header, dateColumn(run)), oldDate,
-                         run.session);
-    }
+    // Both schemas keep their journals in HMER_XRHSHS, under the same rules.
+    const QString oldDate = existing ? FieldText(entry, QStringLiteral("HDATE")) : QString();
+    CheckJournalOpen(run.context.fiscalUse, QString::number(journal), FieldText(header, dateColumn(run)), oldDate,
+                     run.session);
     if (existing)
         entries.edit();
     else
@@ -476,8 +475,6 @@ void AccountLineDefaultReason(PostingRun& run, TSTable& line)
 
 void CompanyEntryBeforeDelete(PostingRun& run, TSTable& entry)
 {
-    if (run.schema != Schema::G)
-        return;
     CheckJournalOpen(run.context.fiscalUse, FieldText(entry, QStringLiteral("HMER")), QString(),
                      FieldText(entry, QStringLiteral("HDATE")), run.session);
 }

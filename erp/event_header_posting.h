@@ -40,8 +40,7 @@ void PostEventAmountLine(PostingRun& run, TSTable& line);
 // 2004 on an account line: an empty reason takes the event's reason of its side.
 void AccountLineDefaultReason(PostingRun& run, TSTable& line);
 
-// The event's entry in the books of a company: the journal check before it is deleted
-// (schema G, whose journals the posting dates check).
+// The event's entry in the books of a company: the journal check before it is deleted.
 void CompanyEntryBeforeDelete(PostingRun& run, TSTable& entry);
 
 }  // namespace zentra::erp

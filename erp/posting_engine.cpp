@@ -28,8 +28,8 @@ struct HandlerRow {
 
 void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
 {
-    if (code == table_event::BeforePost && run.schema == Schema::G && header.TableData)
-        CheckDocumentPeriod(*header.TableData, run.context.fiscalUse, run.session);
+    if (code == table_event::BeforePost && header.TableData)
+        CheckEventPeriod(run.schema, *header.TableData, run.context.fiscalUse, run.session);
     EventBeforeWrite(run, code, header);
 }
 

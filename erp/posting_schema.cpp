@@ -24,6 +24,9 @@ PostingNames schemaG()
     n.currency = QStringLiteral("NOM");
     n.fiscalUse = QStringLiteral("XRHSH");
     n.period = QStringLiteral("PER");
+    n.useFirst = QStringLiteral("D1");
+    n.useLast = QStringLiteral("D2");
+    n.eventPeriod = QStringLiteral("PER");
     n.eventLedgers = {QStringLiteral("K_EIDH"), QStringLiteral("K_LOG"), QStringLiteral("K_AXI"),
                       QStringLiteral("K_ALOG"), QStringLiteral("K_SYNAL")};
     n.eventKey = QStringLiteral("EVENT");
@@ -83,6 +86,9 @@ PostingNames schemaA()
     n.currency = QStringLiteral("OV_CURRENCY");
     n.fiscalUse = QStringLiteral("OV_ACCOUNT_YEAR");
     n.period = QStringLiteral("OV_PER");
+    n.useFirst = QStringLiteral("DATE1");
+    n.useLast = QStringLiteral("DATE2");
+    n.eventPeriod = QStringLiteral("OV_PERIOD");
     n.eventLedgers = {QStringLiteral("OV_K_GOOD"), QStringLiteral("OV_K_ACCOUNT"), QStringLiteral("OV_K_SECUR"),
                       QStringLiteral("OV_K_BUSINESS")};
     n.eventKey = QStringLiteral("OV_EVENT");

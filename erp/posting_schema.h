@@ -30,8 +30,10 @@ struct PostingNames {
     QString accountLine;    // account line of a document
     QString accountLedger;  // account ledger row
     QString currency;
-    QString fiscalUse;
-    QString period;
+    QString fiscalUse;          // key named as the table, days in its first and last columns
+    QString period;             // key named as the table, its fiscal use named as that table
+    QString useFirst, useLast;  // first and last day of a fiscal use and of a period
+    QString eventPeriod;        // the event's period column
     // Ledgers holding rows of an event, in the order unposting empties them.
     QStringList eventLedgers;
 

@@ -63,6 +63,7 @@ TEST_F(EventPostingTest, TheCounterMovesOnlyForTheNumberItGave)
     FormSaveRequest request;
     request.mode = 2;
     request.company = QStringLiteral("1");
+    request.fiscalYear = QStringLiteral("2024");
     request.tables << FormSaveTable{
         QStringLiteral("OV_EVENT"),
         QString(),
@@ -141,6 +142,47 @@ TEST_F(EventPostingTest, EveryRefusalLeavesTheBooksAsTheyWere)
         EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
         EXPECT_EQ(books(), before) << c.name;
     }
+}
+
+TEST_F(EventPostingTest, TheFiscalUseAndItsPeriodsBoundTheEventsDate)
+{
+    exec(QStringLiteral("INSERT INTO OV_PER (OV_PER, OV_ACCOUNT_YEAR, DATE1, DATE2, SPEC_FLAG) "
+                        "VALUES (2, 2024, '2024-01-01', '2024-01-31', '2')"));
+    const FormSaveReply chosen = save(2, QString(), Invoice());
+    ASSERT_TRUE(chosen.ok) << chosen.error.toStdString();
+    // The special period 2 also holds the date, but only an ordinary one is chosen.
+    EXPECT_EQ(value(QStringLiteral("SELECT OV_PERIOD FROM OV_EVENT")), "1");
+
+    const QStringList before = books();
+    Invoice outside;
+    outside.date = QStringLiteral("45700");  // 2025-02-12
+    FormSaveReply reply = save(2, QString(), outside);
+    EXPECT_EQ(reply.error, "Date is invalid for this fiscal period !");
+    EXPECT_EQ(books(), before);
+
+    FormSaveRequest noUse = InvoiceRequest(erp::Schema::A, 2, QString(), Invoice());
+    noUse.fiscalYear = QStringLiteral("0");
+    reply = saveRequest(noUse);
+    EXPECT_EQ(reply.error, "Undefined accounting period !");
+    EXPECT_EQ(books(), before);
+}
+
+TEST_F(EventPostingTest, AJournalLockedMoreThanFifteenDaysAfterTheDateRefusesIt)
+{
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET RECORD_BOOK_1 = 3 WHERE OV_T_EVENT = 1"));
+    exec(QStringLiteral("INSERT INTO HMER_XRHSHS (XRHSH, HMER, APO, EOS, KLEISIMO) VALUES (2024, 3, '2023-12-01', "
+                        "'2023-12-31', '2024-01-17')"));
+    const QStringList before = books();
+    const FormSaveReply locked = save(2, QString(), Invoice());  // 2024-01-01, 16 days before
+    EXPECT_FALSE(locked.ok);
+    EXPECT_TRUE(locked.error.startsWith(QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την ")))
+        << locked.error.toStdString();
+    EXPECT_EQ(books(), before);
+
+    exec(QStringLiteral("UPDATE HMER_XRHSHS SET KLEISIMO = '2024-01-16'"));
+    const FormSaveReply open = save(2, QString(), Invoice());  // 15 days before
+    ASSERT_TRUE(open.ok) << open.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT HMER FROM OV_ECOMP")), "3");
 }
 
 TEST_F(EventPostingTest, ALegConvertsIntoTheCompanysCurrencyAndRoundsToItsDecimals)

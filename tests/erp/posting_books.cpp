@@ -73,6 +73,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.reason2, kText, 60),
                            field(n.currencyColumn, kInteger),
                            field(n.rate, kFloat),
+                           field(n.eventPeriod, kInteger),
                            field(n.total, kFloat),
                            field(QStringLiteral("NET_AMOUNT"), kFloat),
                            field(QStringLiteral("VAT_AMOUNT"), kFloat),
@@ -83,9 +84,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.connAccount2, kText, 20),
                            field(n.budgetFlag, kText, 1)};
     if (g)
-        event +=
-            QList<FieldSpec>{field(QStringLiteral("PER"), kInteger), field(QStringLiteral("e_UPDATE_KEF"), kInteger),
-                             field(QStringLiteral("e_soDocum"), kText, 20)};
+        event += QList<FieldSpec>{field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+                                  field(QStringLiteral("e_soDocum"), kText, 20)};
     QList<FieldSpec> company{field(n.company, kCounter), field(QStringLiteral("DESCR"), kText, 60),
                              field(n.companyPartner, kInteger)};
     if (!g)
@@ -127,21 +127,19 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
-    if (g) {
+    if (g)
         tables.append(
             table(n.companyDetails, n.companyKey, {field(n.companyKey, kInteger), field(n.currency, kInteger)}));
-        tables.append(table(
-            n.fiscalUse, n.fiscalUse,
-            {field(n.fiscalUse, kInteger), field(QStringLiteral("D1"), kDate), field(QStringLiteral("D2"), kDate)}));
-        tables.append(
-            table(n.period, n.period,
-                  {field(n.period, kInteger), field(n.fiscalUse, kInteger), field(QStringLiteral("D1"), kDate),
-                   field(QStringLiteral("D2"), kDate), field(QStringLiteral("SPEC_FLAG"), kText, 2)}));
-        tables.append(table(QStringLiteral("HMER_XRHSHS"), QStringLiteral("HMER_XRHSHS"),
-                            {field(QStringLiteral("HMER_XRHSHS"), kCounter), field(n.fiscalUse, kInteger),
-                             field(QStringLiteral("HMER"), kInteger), field(QStringLiteral("APO"), kDate),
-                             field(QStringLiteral("EOS"), kDate), field(QStringLiteral("KLEISIMO"), kDate)}));
-    }
+    tables.append(table(n.fiscalUse, n.fiscalUse,
+                        {field(n.fiscalUse, kInteger), field(n.useFirst, kDate), field(n.useLast, kDate)}));
+    tables.append(table(n.period, n.period,
+                        {field(n.period, kInteger), field(n.fiscalUse, kInteger), field(n.useFirst, kDate),
+                         field(n.useLast, kDate), field(QStringLiteral("SPEC_FLAG"), kText, 2)}));
+    // Both schemas keep their journals in the same table.
+    tables.append(table(QStringLiteral("HMER_XRHSHS"), QStringLiteral("HMER_XRHSHS"),
+                        {field(QStringLiteral("HMER_XRHSHS"), kCounter), field(QStringLiteral("XRHSH"), kInteger),
+                         field(QStringLiteral("HMER"), kInteger), field(QStringLiteral("APO"), kDate),
+                         field(QStringLiteral("EOS"), kDate), field(QStringLiteral("KLEISIMO"), kDate)}));
     return tables;
 }
 
@@ -199,6 +197,9 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
         insert(session, n.currency, {n.currency, QStringLiteral("CODE"), QStringLiteral("EUROISOT"), n.currencyPattern},
                {QString::number(code), QStringList{"EUR", "USD", "JPY"}[code - 1], QStringLiteral("0"),
                 g ? QStringLiteral("%12.%1f").arg(decimals) : QString::number(decimals)});
+    insert(session, n.fiscalUse, {n.fiscalUse, n.useFirst, n.useLast}, {"2024", "2024-01-01", "2024-12-31"});
+    insert(session, n.period, {n.period, n.fiscalUse, n.useFirst, n.useLast, QStringLiteral("SPEC_FLAG")},
+           {"1", "2024", "2024-01-01", "2024-12-31", ""});
     const QStringList partner{n.partner, n.partnerName, n.partnerAccount};
     insert(session, n.partner, partner, {"100", "Our Company", "38.00.01"});
     insert(session, n.partner, partner, {"200", "Alpha Ltd", "30.00.200"});
@@ -207,11 +208,6 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
     if (g) {
         insert(session, n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner}, {"1", "Our Company", "100"});
         insert(session, n.companyDetails, {n.companyKey, n.currency}, {"1", "1"});
-        insert(session, n.fiscalUse, {n.fiscalUse, QStringLiteral("D1"), QStringLiteral("D2")},
-               {"2024", "2024-01-01", "2024-12-31"});
-        insert(session, n.period,
-               {n.period, n.fiscalUse, QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("SPEC_FLAG")},
-               {"1", "2024", "2024-01-01", "2024-12-31", ""});
     } else {
         insert(session, n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner, n.currencyColumn},
                {"1", "Our Company", "100", "1"});

@@ -6,8 +6,8 @@
 // (rate from the document, 2 decimals) and 3 (no decimals); accounts 30.00.200,
 // 30.00.201, 70.00, 54.00, 38.00.01; an invoice type 1 (counter 5) whose legs debit the
 // customer's account with the total and credit sales with the net and VAT with the VAT; a
-// receipt type 2; payment method 1 (cash). Schema G adds its fiscal use 2024 with one
-// period over the year.
+// receipt type 2; payment method 1 (cash); the fiscal use 2024 with one period (1) over
+// the year, and no journal printed or locked.
 
 #include "comm/form_data_request.h"
 #include "erp/posting_schema.h"
