@@ -37,10 +37,12 @@ PostingContext& OpenPostingContext(TZThread& session)
 PostingContext& PostingContextOf(TZThread& session)
 {
     PostingSlot& slot = session.State<PostingSlot>();
-    if (!slot.context) {
+    if (!slot.context)
         slot.context = std::make_unique<PostingContext>();
+    // Outside a saved set the values are the session's as they are now (a script may
+    // have set them just before its write).
+    if (!slot.context->inSavedSet)
         fillFromSave(*slot.context, session);
-    }
     return *slot.context;
 }
 

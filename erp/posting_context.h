@@ -7,8 +7,9 @@
 // never share it.
 //
 // A header written outside a saved record set (a script's own write on the hosting
-// instance) gets a context made on demand from the session's save values; it has no end,
-// so no balance check runs for it.
+// instance) gets a context made on demand from the session's values that a save sets
+// (__event_year, __event_company, __event_agent, __event_agent_id, __event_process; a
+// script sets them with SetThrVal); it has no end, so no balance check runs for it.
 
 #include "erp/fixed_point.h"
 

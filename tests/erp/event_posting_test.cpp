@@ -185,6 +185,71 @@ TEST_F(EventPostingTest, AJournalLockedMoreThanFifteenDaysAfterTheDateRefusesIt)
     EXPECT_EQ(value(QStringLiteral("SELECT HMER FROM OV_ECOMP")), "3");
 }
 
+TEST_F(EventPostingTest, PartnersAccountsFollowTheApplicationsPartnerSettings)
+{
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KSL2_LOG = '30.00.999' WHERE OV_T_EVENT = 1"));
+    struct Case {
+        const char* name;
+        const char* customer;
+        int transactionKind, checkPartners;
+        const char* stored;  // BUSINESS_TO|CONN_ACCOUNT1|CONN_ACCOUNT2, or the refusal
+    } const cases[] = {
+        {"own accounts", "200", 1, 1, "200|38.00.01|30.00.200"},
+        {"simple partners, checked", "202", 1, 1, "Business Partner Gamma misses Connected Account !!"},
+        {"simple partners, unchecked", "202", 1, 0, "202|38.00.01|"},
+        {"composite partners", "202", 2, 1, "202|38.00.01|30.00.999"},
+        // Both sides the company's own partner: the to-side goes, and with it the check.
+        {"the company itself", "100", 1, 1, "||"},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM OV_EVENT"));
+        app.Settings.ErpTransactionKind = c.transactionKind;
+        app.Settings.ErpCheckPartners = c.checkPartners;
+        Invoice invoice;
+        invoice.customer = QString::fromLatin1(c.customer);
+        const FormSaveReply reply = save(2, QString(), invoice);
+        const QString stored =
+            reply.ok ? rows(QStringLiteral("SELECT BUSINESS_TO, CONN_ACCOUNT1, CONN_ACCOUNT2 FROM OV_EVENT")).value(0)
+                     : reply.error;
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.name;
+    }
+}
+
+TEST_F(EventPostingTest, ATemporaryEventPostsNothing)
+{
+    FormSaveRequest request = InvoiceRequest(erp::Schema::A, 2, QString(), Invoice());
+    request.tables[0].fields << QStringLiteral("TMP");
+    request.tables[0].rows[0] << QStringLiteral("1");
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    for (const char* table : {"OV_K_ACCOUNT", "OV_ECOMP", "OV_EVENT_CUR"})
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), "0") << table;
+    EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "5");
+}
+
+TEST_F(EventPostingTest, AScriptsOwnWriteOfAnEventPostsItOnTheHostingInstance)
+{
+    // No saved record set around it: the header posts with a context of its own, whose
+    // fiscal use and company the script gives as a save would.
+    run(QStringLiteral(R"(call SetThrVal("__event_year", "2024")
+call SetThrVal("__event_company", "1")
+t = OpenTable("OV_EVENT")
+call TAppend(t)
+call TSetFld(t, "OV_T_EVENT", "1")
+call TSetFld(t, "DATE", "01/01/2024")
+call TSetFld(t, "BUSINESS_FROM", "100")
+call TSetFld(t, "BUSINESS_TO", "201")
+call TSetFld(t, "OV_CURRENCY", "1")
+call TSetFld(t, "NET_AMOUNT", "10")
+call TSetFld(t, "VAT_AMOUNT", "2.4")
+call TSetFld(t, "TOTAL_AMOUNT", "12.4")
+call TPost(t)
+call CloseTable(t))"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_ACCOUNT, DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
+              (QStringList{"30.00.200|12.4|0", "70.00|0|10", "54.00|0|2.4"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT TO_NAME FROM OV_EVENT")), "Beta SA");
+}
+
 TEST_F(EventPostingTest, ALegConvertsIntoTheCompanysCurrencyAndRoundsToItsDecimals)
 {
     Invoice dollars;
