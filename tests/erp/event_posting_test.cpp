@@ -250,6 +250,39 @@ call CloseTable(t))"));
     EXPECT_EQ(value(QStringLiteral("SELECT TO_NAME FROM OV_EVENT")), "Beta SA");
 }
 
+TEST_F(EventPostingTest, AClosedEventKeepsWhatIsStored)
+{
+    const FormSaveReply first = save(2, QString(), Invoice());
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    exec(QStringLiteral("UPDATE OV_EVENT SET CLSD = 1"));
+    // The event's record and what it posts, its rows' own keys aside (they are posted anew).
+    const auto stored = [this] {
+        return rows(QStringLiteral("SELECT * FROM OV_EVENT"))
+               + rows(QStringLiteral(
+                   "SELECT OV_ACCOUNT, ARTH_NO, REASON, DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO"));
+    };
+    const QStringList before = stored();
+    Invoice changed;
+    changed.net = QStringLiteral("500");
+    changed.customer = QStringLiteral("201");
+    ASSERT_TRUE(save(1, first.key, changed).ok);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(EventPostingTest, AnAccountLineWithoutAReasonTakesItsSidesReason)
+{
+    FormSaveRequest request = InvoiceRequest(erp::Schema::A, 2, QString(), Invoice());
+    request.tables << FormSaveTable{QStringLiteral("OV_KE_ACCOUNT"),
+                                    QStringLiteral("OV_EVENT"),
+                                    {"OV_KE_ACCOUNT", "OV_ACCOUNT", "REASON", "_delkey"},
+                                    {{"", "70.00", "", "0"}, {"", "54.00", "kept", "0"}}};
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    // The event is posted by the company on its from-side: the first reason.
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_ACCOUNT, REASON FROM OV_KE_ACCOUNT ORDER BY OV_KE_ACCOUNT")),
+              (QStringList{"70.00|Alpha Ltd", "54.00|kept"}));
+}
+
 TEST_F(EventPostingTest, ALegConvertsIntoTheCompanysCurrencyAndRoundsToItsDecimals)
 {
     Invoice dollars;
