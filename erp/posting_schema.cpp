@@ -60,6 +60,12 @@ PostingNames schemaG()
     n.lineReason = QStringLiteral("AITIOL");
     n.debit = QStringLiteral("X");
     n.credit = QStringLiteral("P");
+    n.budgetDebit = QStringLiteral("XP");
+    n.budgetCredit = QStringLiteral("PP");
+    n.documentText = QStringLiteral("PARAST");
+    n.accountMovable = QStringLiteral("KIN_FLAG");
+    n.accountParent = QStringLiteral("LOG0");
+    n.touchedAccounts = QStringLiteral("LOG1");
     n.amountInCurrency = QStringLiteral("POSON");
     n.amount = QStringLiteral("POSO");
     n.currencyPattern = QStringLiteral("FORMAT");
@@ -122,6 +128,10 @@ PostingNames schemaA()
     n.lineReason = QStringLiteral("REASON");
     n.debit = QStringLiteral("DEBIT");
     n.credit = QStringLiteral("GREDIT");
+    n.budgetDebit = QStringLiteral("DEBIT_P");
+    n.budgetCredit = QStringLiteral("GREDIT_P");
+    n.documentText = QStringLiteral("DOCUM");
+    n.accountMovable = QStringLiteral("MOVE_FLAG");
     n.amountInCurrency = QStringLiteral("AMOUNTC");
     n.amount = QStringLiteral("AMOUNT");
     n.currencyPattern = QStringLiteral("MINOR_UNIT");

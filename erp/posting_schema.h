@@ -60,11 +60,16 @@ struct PostingNames {
     QString companyKey;      // key of a company, and the company column of rows
     QString companyPartner;  // the company's own partner record
     QString partnerName;
-    QString partnerAccount;    // a partner's own connected account
-    QString companyEntryKey;   // key of a company entry, and its column on ledger rows
-    QString accountKey;        // key of an account, and the account column of ledger rows
-    QString lineReason;        // reason of a line or a ledger row
-    QString debit, credit;     // amounts of a ledger row
+    QString partnerAccount;   // a partner's own connected account
+    QString companyEntryKey;  // key of a company entry, and its column on ledger rows
+    QString accountKey;       // key of an account, and the account column of ledger rows
+    QString lineReason;       // reason of a line or a ledger row
+    QString debit, credit;    // amounts of a ledger row
+    QString budgetDebit, budgetCredit;
+    QString documentText;      // of a ledger row
+    QString accountMovable;    // 1: rows may be posted to the account
+    QString accountParent;     // G: the account's parent, kept with the touched accounts
+    QString touchedAccounts;   // G: accounts a ledger row was stored to or deleted from
     QString amountInCurrency;  // of the event's amount line
     QString amount;
     QString currencyPattern;  // G: NOM.FORMAT; A: derived from OV_CURRENCY.MINOR_UNIT

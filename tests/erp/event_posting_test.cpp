@@ -283,6 +283,77 @@ TEST_F(EventPostingTest, AnAccountLineWithoutAReasonTakesItsSidesReason)
               (QStringList{"70.00|Alpha Ltd", "54.00|kept"}));
 }
 
+// A journal voucher: an event of a type without legs, whose account lines post as they are.
+class AccountLinesTest : public EventPostingTest {
+protected:
+    void SetUp() override
+    {
+        EventPostingTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        exec(QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, KEVENT1, K_LOG) VALUES (3, 'JV', 7, '1')"));
+    }
+    FormSaveReply voucher(const QList<QStringList>& lines, const QString& budget = QString())
+    {
+        Invoice invoice;
+        invoice.type = QStringLiteral("3");
+        FormSaveRequest request = InvoiceRequest(erp::Schema::A, 2, QString(), invoice);
+        request.tables[0].fields << QStringLiteral("BUDGET_FLAG");
+        request.tables[0].rows[0] << budget;
+        FormSaveTable table{QStringLiteral("OV_KE_ACCOUNT"),
+                            QStringLiteral("OV_EVENT"),
+                            {"OV_KE_ACCOUNT", "OV_ACCOUNT", "DEBIT", "GREDIT", "_delkey"},
+                            {}};
+        for (const QStringList& line : lines)
+            table.rows << QStringList{QString(), line[0], line[1], line[2], QStringLiteral("0")};
+        request.tables << table;
+        return saveRequest(request);
+    }
+};
+
+TEST_F(AccountLinesTest, EachLinePostsOneRowInTheCompanysBooks)
+{
+    const FormSaveReply reply = voucher({{"38.00.01", "100", "0"}, {"70.00", "0", "100"}});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const QString article = QString(14, u' ') + reply.key + QStringLiteral("-1");
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_ACCOUNT, OV_COMPANY, TYPE, ARTH_NO, DEBIT, GREDIT FROM OV_K_ACCOUNT "
+                                  "ORDER BY OV_K_ACCOUNT")),
+              (QStringList{"38.00.01|1|7|" + article + "|100|0", "70.00|1|7|" + article + "|0|100"}));
+}
+
+TEST_F(AccountLinesTest, ABadLineRefusesTheWholeVoucher)
+{
+    const QStringList before = books();
+    struct Case {
+        const char* name;
+        QList<QStringList> lines;
+        const char* reason;
+    } const cases[] = {
+        {"100.00 against 99.99",
+         {{"38.00.01", "100.00", "0"}, {"70.00", "0", "99.99"}},
+         "Account Record is not balanced !"},
+        {"a group account",
+         {{"38.00", "100", "0"}, {"70.00", "0", "100"}},
+         "O λογαριασμός38.00 δεν επιτρ. να κινηθεί !"},
+        {"a missing account", {{"99.99", "100", "0"}}, "Δεν Βρέθηκε ο Λογαριασμός (1026)"},
+    };
+    for (const Case& c : cases) {
+        const FormSaveReply reply = voucher(c.lines);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(books(), before) << c.name;
+    }
+    // Amounts that differ by less than half a ten-thousandth are equal.
+    ASSERT_TRUE(voucher({{"38.00.01", "100.00004", "0"}, {"70.00", "0", "100"}}).ok);
+}
+
+TEST_F(AccountLinesTest, ABudgetRowKeepsItsAmountsApart)
+{
+    ASSERT_TRUE(voucher({{"38.00.01", "50", "0"}, {"70.00", "0", "50"}}, QStringLiteral("1")).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT, DEBIT_P, GREDIT_P FROM OV_K_ACCOUNT ORDER BY OV_K_ACCOUNT")),
+              (QStringList{"0|0|50|0", "0|0|0|50"}));
+}
+
 TEST_F(EventPostingTest, ALegConvertsIntoTheCompanysCurrencyAndRoundsToItsDecimals)
 {
     Invoice dollars;

@@ -98,7 +98,10 @@ QList<TableSpec> schemaTables(erp::Schema schema)
         table(n.partner, n.partner,
               {field(n.partner, kCounter), field(n.partnerName, kText, 60), field(n.partnerAccount, kText, 20)}),
         table(n.company, n.company, company, {{n.company + QStringLiteral("_PARTNER"), n.companyPartner, "Asc"}}),
-        table(n.account, n.account, {field(n.account, kText, 20), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(n.account, n.account,
+              {field(n.account, kText, 20), field(QStringLiteral("CODE"), kText, 20),
+               field(QStringLiteral("DESCR"), kText, 60), field(n.accountMovable, kInteger), field(n.partner, kInteger),
+               field(QStringLiteral("LOG0"), kText, 20)}),
         table(n.eventType, n.eventType, eventType),
         table(n.eventTypeSeries, n.eventTypeSeries,
               {field(n.eventTypeSeries, kCounter), field(n.eventType, kInteger),
@@ -118,7 +121,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                field(n.currencyColumn, kInteger), field(QStringLiteral("ARTH_NO"), kText, 40),
                field(n.lineReason, kText, 60), field(n.debit, kFloat), field(n.credit, kFloat),
                field(n.budgetFlag, kText, 1), field(QStringLiteral("TYPE"), kText, 5),
-               field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("ELINK"), kInteger)},
+               field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("ELINK"), kInteger),
+               field(n.budgetDebit, kFloat), field(n.budgetCredit, kFloat), field(n.documentText, kText, 40),
+               field(QStringLiteral("DATE_KAL"), kDate)},
               {{n.accountLedger + QStringLiteral("_ENTRY"), n.companyEntryKey, "Asc"}}),
         table(n.accountLine, n.accountLine,
               {field(n.accountLine, kCounter), field(n.eventKey, kInteger), field(n.accountKey, kText, 20),
@@ -127,6 +132,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    if (g)
+        tables.append(table(n.touchedAccounts, n.accountKey,
+                            {field(n.accountKey, kText, 20), field(QStringLiteral("LOG0"), kText, 20)}));
     if (g)
         tables.append(
             table(n.companyDetails, n.companyKey, {field(n.companyKey, kInteger), field(n.currency, kInteger)}));
@@ -212,12 +220,15 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
         insert(session, n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner, n.currencyColumn},
                {"1", "Our Company", "100", "1"});
     }
-    for (const auto& [code, description] : {std::pair{"30.00.200", "Alpha Ltd"},
-                                            {"30.00.201", "Beta SA"},
-                                            {"70.00", "Sales"},
-                                            {"54.00", "VAT"},
-                                            {"38.00.01", "Cash"}})
-        insert(session, n.account, {n.account, QStringLiteral("DESCR")}, {code, description});
+    // 38.00 groups the cash accounts and takes no rows of its own.
+    for (const auto& [code, description, movable] : {std::tuple{"30.00.200", "Alpha Ltd", "1"},
+                                                     {"30.00.201", "Beta SA", "1"},
+                                                     {"70.00", "Sales", "1"},
+                                                     {"54.00", "VAT", "1"},
+                                                     {"38.00", "Cash accounts", "2"},
+                                                     {"38.00.01", "Cash", "1"}})
+        insert(session, n.account, {n.account, QStringLiteral("CODE"), QStringLiteral("DESCR"), n.accountMovable},
+               {code, code, description, movable});
     const QStringList type{n.eventType, QStringLiteral("CODE"),  QStringLiteral("DESCR"),  n.kind1,
                            n.kind2,     QStringLiteral("K_LOG"), QStringLiteral("AUTONUM")};
     insert(session, n.eventType,

@@ -72,10 +72,10 @@ protected:
                                     .arg(event.toLongLong())),
                           "0")
                     << ledger.toStdString() << " keeps rows of the deleted event " << event.toStdString();
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT %2 FROM %3)")
-                            .arg(n.accountLedger, n.accountKey, n.account)),
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT %3 FROM %4 WHERE %5 = 1)")
+                            .arg(n.accountLedger, n.accountKey, n.account, n.account, n.accountMovable)),
                   "0")
-            << "a ledger row names a missing account";
+            << "a ledger row names a missing account or one that takes no rows";
         // The company's currency has two decimals; the event currency line keeps its own.
         for (const QString& row : rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(n.debit, n.credit, n.accountLedger)))
             for (const QString& amount : row.split(u'|'))
