@@ -178,6 +178,26 @@ void writeEventAmountLine(PostingRun& run, TSTable& header)
     lines.post();
 }
 
+// Schema G's price lists (events of the first kind 23) carry a title of their reason and
+// validity.
+void writePriceListTitle(PostingRun& run, TSTable& header)
+{
+    const PostingNames& n = run.names;
+    const QString eventKey = FieldText(header, n.eventKey);
+    const QString titleKey =
+        QueryValue(&run.session, QStringLiteral("SELECT TIMOKAT FROM TIMOKAT WHERE (EVENT = :E)"), {eventKey});
+    TableCopy titles(run.session, QStringLiteral("TIMOKAT"));
+    if (titles.seekKey(titleKey))
+        titles.edit();
+    else
+        titles.append();
+    SetFieldText(titles.entry(), QStringLiteral("EVENT"), eventKey);
+    SetFieldText(titles.entry(), QStringLiteral("TIMOKAT_D"),
+                 FieldText(header, n.reason1) + QStringLiteral(" : ") + FieldText(header, QStringLiteral("DATE1"))
+                     + QStringLiteral(" -  ") + FieldText(header, QStringLiteral("DATE2")));
+    titles.post();
+}
+
 void deleteEventAmountLine(PostingRun& run, const QString& eventKey)
 {
     const PostingNames& n = run.names;
@@ -401,6 +421,8 @@ void EventAfterPost(PostingRun& run, TSTable& header)
 
     if (writesAmountLine(c.kind1))
         writeEventAmountLine(run, header);
+    if (run.schema == Schema::G && c.kind1 == 23)
+        writePriceListTitle(run, header);
     advanceNumbering(run, header, type);
 
     if (!c.accountSwitch)

@@ -38,10 +38,10 @@ void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
 constexpr HandlerRow kHandlers[] = {
     {2003, "EVENT", "OV_EVENT", beforeWriteEvent},
     {2003, "EETAIR", "OV_ECOMP", [](PostingRun& r, int, TSTable& t) { CompanyEntryBeforeDelete(r, t); }},
+    {2003, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
     {2004, "EVENT", "OV_EVENT", beforeWriteEvent},
     {2004, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { EventAmountBeforePost(r, t); }},
     {2004, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountLineDefaultReason(r, t); }},
-    {2003, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
     {2004, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforePost(r, t); }},
     {2005, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowAfterPost(r, t); }},
     {2005, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { PostAccountLine(r, t); }},

@@ -448,6 +448,23 @@ TEST_F(SchemaGPostingTest, AnInvoicePostsInTheGreekNamedBooks)
     EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM T_EVENT WHERE T_EVENT = 1")), "6");
 }
 
+TEST_F(SchemaGPostingTest, APriceListGetsItsTitle)
+{
+    exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (4, 'PL', 23, 0)"));
+    Invoice list;
+    list.type = QStringLiteral("4");
+    FormSaveRequest request = InvoiceRequest(erp::Schema::G, 2, QString(), list);
+    request.tables[0].fields << QStringLiteral("DATE1") << QStringLiteral("DATE2");
+    request.tables[0].rows[0] << QStringLiteral("45292") << QStringLiteral("45322");
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT EVENT, TIMOKAT_D FROM TIMOKAT")),
+              QStringList{reply.key + "|Alpha Ltd : 01/01/2024 -  31/01/2024"});
+    // Stored again, the title is rewritten, not doubled.
+    ASSERT_TRUE(saveRequest(InvoiceRequest(erp::Schema::G, 1, reply.key, list)).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TIMOKAT")), "1");
+}
+
 TEST_F(SchemaGPostingTest, RefusalsSpeakGreekAndWriteNothing)
 {
     ASSERT_TRUE(save(2, QString(), Invoice()).ok);

@@ -84,7 +84,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.connAccount2, kText, 20),
                            field(n.budgetFlag, kText, 1)};
     if (g)
-        event += QList<FieldSpec>{field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+        event += QList<FieldSpec>{field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
+                                  field(QStringLiteral("e_UPDATE_KEF"), kInteger),
                                   field(QStringLiteral("e_soDocum"), kText, 20)};
     QList<FieldSpec> company{field(n.company, kCounter), field(QStringLiteral("DESCR"), kText, 60),
                              field(n.companyPartner, kInteger)};
@@ -132,6 +133,10 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    if (g)
+        tables.append(table(QStringLiteral("TIMOKAT"), QStringLiteral("TIMOKAT"),
+                            {field(QStringLiteral("TIMOKAT"), kCounter), field(QStringLiteral("EVENT"), kInteger),
+                             field(QStringLiteral("TIMOKAT_D"), kText, 100)}));
     if (g)
         tables.append(table(n.touchedAccounts, n.accountKey,
                             {field(n.accountKey, kText, 20), field(QStringLiteral("LOG0"), kText, 20)}));
