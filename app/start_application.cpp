@@ -26,6 +26,7 @@
 #include "core/zthread.h"
 #include "erp/erp_helpers.h"
 #include "erp/posting_dates.h"
+#include "erp/table_event_dispatch.h"
 #include "forms/dform.h"
 #include "forms/form_html_print.h"
 #include "forms/form_panel_print.h"
@@ -264,6 +265,9 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
     RegisterFormDateLockCheck(agents->forms);
+    // Table events post on the hosting instance before the tables' scripts run (in place
+    // of the scripts alone, which RegisterScriptServices set).
+    RegisterTableEventDispatch(agents->engine);
     // A printed form opens in the browser of the person at the screen.
     RegisterFormPrintBuiltin(agents->forms, [&appl](const QString& page) {
         if (ui::IsInteractive() && appl.Services.OpenWithShell)

@@ -77,19 +77,24 @@ bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThrea
     return !(result && result->Values.value(0) == u"0");
 }
 
+bool RunTableEventScriptOrRefuse(ScriptEngine& engine, int code, TSTable* table, TZThread* session)
+{
+    // What the script raises (raise_exception) is its message; the caller's stays.
+    const QString callerText = std::exchange(RunState().ErrorText, QString());
+    const bool accepted = RunTableEventScript(engine, code, table, session);
+    QString message = std::exchange(RunState().ErrorText, callerText);
+    if (accepted || !IsBeforeEvent(code))
+        return true;
+    if (message.isEmpty())
+        message = QStringLiteral("The %1 script of %2 refused the change").arg(EventWord(code), table->name);
+    engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), message);
+    throw Exception(message);
+}
+
 void RegisterTableEventScripts(ScriptEngine& engine)
 {
     SetTableEventDispatcher([&engine](int code, TSTable* table, TZThread* session) {
-        // What the script raises (raise_exception) is its message; the caller's stays.
-        const QString callerText = std::exchange(RunState().ErrorText, QString());
-        const bool accepted = RunTableEventScript(engine, code, table, session);
-        QString message = std::exchange(RunState().ErrorText, callerText);
-        if (accepted || !IsBeforeEvent(code))
-            return true;
-        if (message.isEmpty())
-            message = QStringLiteral("The %1 script of %2 refused the change").arg(EventWord(code), table->name);
-        engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), message);
-        throw Exception(message);
+        return RunTableEventScriptOrRefuse(engine, code, table, session);
     });
 }
 

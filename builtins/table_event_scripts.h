@@ -16,6 +16,11 @@ class TZThread;
 // hooks are off, an event without a word and a missing file accept.
 bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThread* session);
 
+// The same, where the caller's operation must stop on a refusal: a refused "before" event
+// raises the script's message (its raise_exception text, else one that names the table
+// and the event), which the user is shown; other results are true.
+bool RunTableEventScriptOrRefuse(ScriptEngine& engine, int code, TSTable* table, TZThread* session);
+
 // Schema tables hand their events to the scripts from now on: a refused "before" event
 // fails the operation with the script's message (its raise_exception text, else one that
 // names the table and the event), which the user is shown. The engine must stay until

@@ -1,5 +1,8 @@
 #include "erp/posting_dates.h"
 
+#include "erp/posting_schema.h"
+#include "erp/posting_sql.h"
+
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
@@ -13,7 +16,6 @@
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
 #include "storage/schema_model.h"
-#include "storage/sql_literal.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 
@@ -59,20 +61,6 @@ struct Query {
 QString key(const QString& text)
 {
     return QString::number(StrToInt64Safe(text, 0));
-}
-
-// The literal of a date for the session's dialect.
-QString dateLiteral(double date, TZThread& session)
-{
-    const QString& dialect = session.SqlFlavour;
-    if (dialect == u"ORACLE")
-        return QStringLiteral("TO_DATE('%1','yyyy/mm/dd')")
-            .arg(daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")));
-    if (dialect == u"MSSQLSERVER")
-        return u'\'' + daynum::toDate(date).toString(QStringLiteral("yyyy/MM/dd")) + u'\'';
-    if (dialect == u"MSACCESS")
-        return QStringLiteral("CDATE('%1')").arg(sql::SqlDateLiteral(dialect, date));
-    return QString();
 }
 
 }  // namespace
@@ -129,53 +117,86 @@ void RegisterFormDateLockCheck(FormRuntime& forms)
     };
 }
 
+namespace {
+
+// The period check's refusals; schema A says most of them in English, translated for the
+// user's language where it always was.
+struct PeriodMessages {
+    QString outsideUse, noUse, outsidePeriod, noProperPeriod, noPeriod;
+};
+
+PeriodMessages periodMessages(erp::Schema schema, TZThread& session)
+{
+    if (schema == erp::Schema::G)
+        return {QStringLiteral("Η ημερομηνία είναι εκτός χρήσης !"), QStringLiteral("Δεν έχει ορισθεί χρήση !"),
+                QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"),
+                QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"),
+                QStringLiteral("Δέν έχει καθορισθεί Περίοδος !")};
+    return {TranslateText(&session, QStringLiteral("Date is invalid for this fiscal period !")),
+            QStringLiteral("Δεν έχει ορισθεί χρήση !"), QStringLiteral("Date is invalid for this fiscal period !"),
+            TranslateText(&session, QStringLiteral("Not defined proper date or period !")),
+            TranslateText(&session, QStringLiteral("Undefined accounting period !"))};
+}
+
+}  // namespace
+
 bool CheckDocumentPeriod(db::Dataset& record, const QString& fiscalUse, TZThread& session)
 {
-    const QString dateColumn = session.SqlFlavour == u"ORACLE" ? QStringLiteral("DATE_ORCL") : QStringLiteral("DATE");
+    return CheckEventPeriod(erp::Schema::G, record, fiscalUse, session);
+}
+
+bool CheckEventPeriod(erp::Schema schema, db::Dataset& record, const QString& fiscalUse, TZThread& session)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const PeriodMessages says = periodMessages(schema, session);
+    const QString dateColumn = erp::ReservedColumn(QStringLiteral("DATE"), session.SqlFlavour);
     const double date = dayNumber(record.fieldByName(dateColumn));
-    const qint64 period = StrToInt64Safe(record.fieldByName(QStringLiteral("PER")).asString(), 0);
+    const qint64 period = StrToInt64Safe(record.fieldByName(n.eventPeriod).asString(), 0);
+    const QString days = QStringLiteral("SELECT %1 AS D1, %2 AS D2 FROM %3 WHERE %3 = %4");
     if (fiscalUse != u"0") {
-        Query use(session, {QStringLiteral("SELECT D1, D2 FROM XRHSH WHERE XRHSH = %1").arg(key(fiscalUse))});
+        Query use(session, {days.arg(n.useFirst, n.useLast, n.fiscalUse, key(fiscalUse))});
         const double d1 = use.atRow() ? use.day("D1") : 0, d2 = use.atRow() ? use.day("D2") : 0;
         if (date > d2 || date < d1)
-            refuse(QStringLiteral("Η ημερομηνία είναι εκτός χρήσης !"), session);
+            refuse(says.outsideUse, session);
     } else if (period >= 1) {
-        refuse(QStringLiteral("Δεν έχει ορισθεί χρήση !"), session);
+        refuse(says.noUse, session);
     } else if (period == 0) {
-        refuse(QStringLiteral("Δέν έχει καθορισθεί Περίοδος !"), session);
+        refuse(says.noPeriod, session);
     }
     if (period > 0) {
-        Query per(session, {QStringLiteral("SELECT D1, D2 FROM PER WHERE PER = %1").arg(period)});
+        Query per(session, {days.arg(n.useFirst, n.useLast, n.period).arg(period)});
         const double d1 = per.atRow() ? per.day("D1") : 0, d2 = per.atRow() ? per.day("D2") : 0;
         if (d1 <= date && date <= d2)
             return true;
-        refuse(QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"), session);
+        refuse(says.outsidePeriod, session);
     }
     // Choose the period: the last row of the fiscal use whose period holds the date and
     // is not special.
-    const QString literal = dateLiteral(date, session);
-    Query periods(session, {QStringLiteral("SELECT PER.PER, PER.XRHSH, XRHSH.D1, XRHSH.D2,"),
-                            QStringLiteral("PER.SPEC_FLAG FROM PER, XRHSH"),
-                            QStringLiteral("WHERE (XRHSH.XRHSH = PER.XRHSH) AND (PER.D2 >= %1)").arg(literal),
-                            QStringLiteral("AND (PER.D1 <= %1)").arg(literal)});
+    const QString literal = erp::posting_sql::DateLiteral(date, session.SqlFlavour);
+    const QString& p = n.period;
+    const QString& u = n.fiscalUse;
+    Query periods(session, {QStringLiteral("SELECT %1.%1, %1.%2, %2.%3, %2.%4,").arg(p, u, n.useFirst, n.useLast),
+                            QStringLiteral("%1.SPEC_FLAG FROM %1, %2").arg(p, u),
+                            QStringLiteral("WHERE (%2.%2 = %1.%2) AND (%1.%3 >= %4)").arg(p, u, n.useLast, literal),
+                            QStringLiteral("AND (%1.%2 <= %3)").arg(p, n.useFirst, literal)});
     std::optional<QString> chosen;
     int position = 0;
     for (; periods.atRow(); periods.q.next(), ++position) {
-        if (periods.text("XRHSH") != fiscalUse)
+        if (periods.q.fieldByName(u).asString() != fiscalUse)
             continue;
         if (position > 10)
             throw Exception(QStringLiteral("Range check error"));
         const QString flag = periods.text("SPEC_FLAG").left(20);
         if (flag != u"1" && flag != u"2" && flag != u"3")
-            chosen = periods.text("PER").left(20);
+            chosen = periods.q.fieldByName(p).asString().left(20);
     }
     if (!chosen)
-        refuse(QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"), session);
+        refuse(says.noProperPeriod, session);
     if (record.state() != db::Dataset::State::Edit && record.state() != db::Dataset::State::Insert)
         record.edit();
-    record.fieldByName(QStringLiteral("PER")).setAsString(*chosen);
+    record.fieldByName(n.eventPeriod).setAsString(*chosen);
     if (StrToInt64Safe(*chosen, 0) == 0)
-        refuse(QStringLiteral("Δέν έχει καθορισθεί Περίοδος !"), session);
+        refuse(says.noPeriod, session);
     return true;
 }
 

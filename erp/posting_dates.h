@@ -6,6 +6,8 @@
 // error with its Greek message, kept as the session's last error; the operation in
 // progress (a post, a form's closing) is refused by it.
 
+#include "erp/posting_schema.h"
+
 #include <QString>
 
 namespace zentra {
@@ -33,6 +35,9 @@ void RegisterFormDateLockCheck(FormRuntime& forms);
 // the use and in its period; an event without a period gets the last ordinary period
 // that holds the date, written into the record's PER.
 bool CheckDocumentPeriod(db::Dataset& record, const QString& fiscalUse, TZThread& session);
+// The same rules over either schema's fiscal uses and periods (schema A: OV_ACCOUNT_YEAR,
+// OV_PER and the event's OV_PERIOD), each with its own messages.
+bool CheckEventPeriod(erp::Schema schema, db::Dataset& record, const QString& fiscalUse, TZThread& session);
 // Refuses the dates (texts in the application's format; empty ones are skipped) that lie
 // in the printed days of the journal, then those more than 15 days before its closing.
 void CheckJournalOpen(const QString& fiscalUse, const QString& journal, const QString& date1, const QString& date2,

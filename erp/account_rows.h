@@ -1,0 +1,26 @@
+#pragma once
+// The rules of the account ledger itself, which run for every row whoever writes it (a
+// leg, an account line, a goods transfer): a budget row keeps its amounts apart, an empty
+// amount is 0, the account must exist and be movable, and the row counts into the entry's
+// running totals. And the account lines a user enters on an event, each of which becomes
+// one ledger row in the books of each side's company.
+
+#include "erp/posting_run.h"
+
+namespace zentra {
+class TSTable;
+}
+
+namespace zentra::erp {
+
+// 2004 on the ledger row: raises (1090) for a missing account and refuses one that is
+// not movable.
+void AccountRowBeforePost(PostingRun& run, TSTable& row);
+// 2005 on the ledger row.
+void AccountRowAfterPost(PostingRun& run, TSTable& row);
+// 2003 on the ledger row.
+void AccountRowBeforeDelete(PostingRun& run, TSTable& row);
+// 2005 on an account line: (1024) / (1025) / (1026) for a missing event, type or account.
+void PostAccountLine(PostingRun& run, TSTable& line);
+
+}  // namespace zentra::erp

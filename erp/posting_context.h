@@ -1,0 +1,53 @@
+#pragma once
+// The posting context of a session: what storing an event header leaves for the posting of
+// its lines (the sides, their company entries, currencies and number patterns, the
+// partners and reasons, the entry's running totals), with the saving client's fiscal use,
+// company and process. One per saved record set: opened at the start of the set (3012),
+// closed after its end (3013); it belongs to the session, so two sessions posting at once
+// never share it.
+//
+// A header written outside a saved record set (a script's own write on the hosting
+// instance) gets a context made on demand from the session's values that a save sets
+// (__event_year, __event_company, __event_agent, __event_agent_id, __event_process; a
+// script sets them with SetThrVal); it has no end, so no balance check runs for it.
+
+#include "erp/fixed_point.h"
+
+#include <QString>
+
+namespace zentra {
+class TZThread;
+}
+
+namespace zentra::erp {
+
+struct PostingContext {
+    // Totals of the event's account rows.
+    Amount debitSum, creditSum;
+    // From the save request.
+    QString fiscalUse, company, agentName, agentId, processKey;
+
+    bool accountSwitch = false;      // the event posts to the account ledger
+    QString fromRecord, toRecord;    // the event's entry in each side's company books
+    QString fromCompany, toCompany;  // own company of each side; empty when none
+    int fromJournal = 0, toJournal = 0;
+    quint32 kind1 = 0, kind2 = 0;  // the event type's kinds
+    int fromCurrency = 0, toCurrency = 0;
+    QString eventPattern, fromPattern, toPattern;  // number patterns ("%12.2f")
+    QString fromPartner, toPartner, fromPartnerName, toPartnerName;
+    QString fromWarehouse, toWarehouse;
+    QString reason1, reason2;
+    // The header's state at its last before-write: 3 new, 2 edited, 1 deleted.
+    quint8 headerState = 0;
+    quint8 invoicingMark = 0, orderingMark = 0, securitiesMark = 0;
+
+    bool inSavedSet = false;
+};
+
+// A fresh context for a saved record set, filled from the save's values on the session.
+PostingContext& OpenPostingContext(TZThread& session);
+// The session's context; one made on demand outside a saved record set.
+PostingContext& PostingContextOf(TZThread& session);
+void ClosePostingContext(TZThread& session);
+
+}  // namespace zentra::erp

@@ -1,0 +1,124 @@
+#include "erp/posting_engine.h"
+
+#include "agents/service_queries.h"
+#include "core/appl.h"
+#include "core/erp_switches.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "erp/account_rows.h"
+#include "erp/event_header_posting.h"
+#include "erp/posting_dates.h"
+#include "erp/posting_sql.h"
+#include "erp/posting_tables.h"
+#include "platform/db/dataset.h"
+#include "storage/schema_model.h"
+#include "storage/ztable.h"
+
+namespace zentra::erp {
+
+namespace {
+
+using Handler = void (*)(PostingRun& run, int code, TSTable& table);
+
+struct HandlerRow {
+    int code;
+    const char* g;  // the table in schema G; none: the concern exists in A only
+    const char* a;  // the table in schema A; none: G only
+    Handler handler;
+};
+
+void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
+{
+    if (code == table_event::BeforePost && header.TableData)
+        CheckEventPeriod(run.schema, *header.TableData, run.context.fiscalUse, run.session);
+    EventBeforeWrite(run, code, header);
+}
+
+// clang-format off
+constexpr HandlerRow kHandlers[] = {
+    {2003, "EVENT", "OV_EVENT", beforeWriteEvent},
+    {2003, "EETAIR", "OV_ECOMP", [](PostingRun& r, int, TSTable& t) { CompanyEntryBeforeDelete(r, t); }},
+    {2003, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
+    {2004, "EVENT", "OV_EVENT", beforeWriteEvent},
+    {2004, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { EventAmountBeforePost(r, t); }},
+    {2004, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountLineDefaultReason(r, t); }},
+    {2004, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforePost(r, t); }},
+    {2005, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowAfterPost(r, t); }},
+    {2005, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { PostAccountLine(r, t); }},
+    {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
+    {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
+    {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
+    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); }},
+};
+// clang-format on
+
+const HandlerRow* handlerOf(Schema schema, int code, const QString& table)
+{
+    for (const HandlerRow& row : kHandlers) {
+        const char* name = schema == Schema::G ? row.g : row.a;
+        if (row.code == code && name && table == QLatin1String(name))
+            return &row;
+    }
+    return nullptr;
+}
+
+// A new record's key from its sequence where the database makes none on insert.
+void setNewKey(TSTable& table, TZThread& session)
+{
+    if (!table.keyField || !table.TableData || table.TableData->state() != db::Dataset::State::Insert
+        || !ftype::IsNumericKey(table.keyField->dtype) || !FieldText(table, table.keyField->name).isEmpty())
+        return;
+    const QString statement = posting_sql::NextKeyStatement(table.keyField->name, session.SqlFlavour);
+    if (!statement.isEmpty())
+        SetFieldText(table, table.keyField->name, QueryValue(&session, statement));
+}
+
+}  // namespace
+
+PostingSettings CurrentPostingSettings()
+{
+    PostingSettings settings;
+    if (const TDAppl* appl = TDAppl::Instance()) {
+        const ApplSettings& s = appl->Settings;
+        settings.checkBalance = s.ErpCheckBalance != 0;
+        settings.checkPartners = s.ErpCheckPartners != 0;
+        settings.compositePartners = s.ErpTransactionKind == 2;
+    }
+    return settings;
+}
+
+bool GeneralLedgerOn(const PostingRun& run)
+{
+    if (!run.session.Application)
+        return false;
+    const ErpSwitches& switches = run.session.Application->State<ErpSwitches>();
+    return run.schema == Schema::A ? switches.UseGeneralAccounting != 0 : switches.UseGenLog != 0;
+}
+
+bool HasPostingHandler(Schema schema, int code, const QString& table)
+{
+    return handlerOf(schema, code, table) != nullptr;
+}
+
+void PostTableEvent(Schema schema, int code, TSTable& table, TZThread& session, ScriptEngine& engine)
+{
+    if (code == table_event::BeforePost)
+        setNewKey(table, session);
+    const HandlerRow* row = handlerOf(schema, code, table.name);
+    if (!row)
+        return;
+    PostingContext& context = code == 3012 ? OpenPostingContext(session) : PostingContextOf(session);
+    PostingRun run{schema, NamesOf(schema), session, engine, context};
+    if (code != 3013) {
+        row->handler(run, code, table);
+        return;
+    }
+    // The set ends here, refused or not.
+    struct Close {
+        TZThread& session;
+        ~Close() { ClosePostingContext(session); }
+    } close{session};
+    row->handler(run, code, table);
+}
+
+}  // namespace zentra::erp

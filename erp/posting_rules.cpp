@@ -1,0 +1,68 @@
+#include "erp/posting_rules.h"
+
+#include "platform/base/log_sink.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+
+namespace zentra::erp {
+
+namespace {
+
+constexpr int kTextType = 1;
+constexpr int kNumberType = 6;
+constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
+
+// The columns of the records as variables of one scope; earlier records win, so they
+// are set last.
+void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
+{
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        TSTable& table = **it;
+        for (int i = 0; i < table.fldcount; ++i) {
+            const TSField* def = table.FieldAt(i);
+            if (!def)
+                continue;
+            const TFieldRef field = rows::FieldByName(table, def->name);
+            if (!field)
+                continue;
+            const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
+            const QVariant value = field.value();
+            const QString text = number && value.typeId() == QMetaType::Double
+                                     ? QString::number(value.toDouble(), 'g', 17)
+                                     : field.asString();
+            scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
+                         number ? kNumberType : kTextType, 0);
+        }
+    }
+}
+
+}  // namespace
+
+Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
+                    const RuleSource& source)
+{
+    const QString text = rule.trimmed();
+    if (text.isEmpty())
+        return {};
+    QString result = text;
+    if (text.startsWith(u'=')) {
+        TProcedure owner(engine);
+        bindScope(owner, scope);
+        int typeCode = kNumberType;
+        try {
+            engine.EvaluateExpression(&owner, text, false, result, &session, nullptr, typeCode);
+        } catch (const std::exception& error) {
+            result = QString::fromUtf8(error.what());
+        }
+    }
+    bool ok = false;
+    const Amount value = Amount::FromText(result, &ok);
+    if (!ok)
+        LogNotice(QStringLiteral("The posting rule %1 of %2 %3 (\"%4\") gave \"%5\", which is no number: 0 is posted")
+                      .arg(source.column, source.table, source.key, text, result));
+    return value;
+}
+
+}  // namespace zentra::erp

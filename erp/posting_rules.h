@@ -1,0 +1,35 @@
+#pragma once
+// Posting rules: texts in columns of an event type or a payment method that give a leg's
+// debit or credit. A text that starts with "=" is an expression of the script language,
+// evaluated over the records being posted: their columns are the expression's names, a
+// line's before its event's, so "=TOTAL_AMOUNT*0.24" works on the server's save, where no
+// form is open. Any other text is taken as it stands ("12.5" means 12.5). A result that is
+// no number counts as 0, and is logged with the rule's type and column so a mistyped rule
+// does not pass unseen.
+
+#include "erp/fixed_point.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace zentra {
+class ScriptEngine;
+class TSTable;
+class TZThread;
+}  // namespace zentra
+
+namespace zentra::erp {
+
+struct RuleSource {
+    QString table;   // the table holding the rule (event type or payment method)
+    QString key;     // its record
+    QString column;  // the rule's column
+};
+
+// `scope` lists the records the names come from, the first one winning (the line, then
+// the event).
+Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
+                    const RuleSource& source);
+
+}  // namespace zentra::erp

@@ -1,0 +1,126 @@
+#include "erp/posting_tables.h"
+
+#include "agents/service_queries.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "storage/schema_model.h"
+#include "storage/schema_table_rows.h"
+#include "storage/ztable.h"
+
+namespace zentra::erp {
+
+Record FirstRow(TZThread& session, const QString& sql, const QStringList& values)
+{
+    const QList<ServiceRow> rows = QueryRows(&session, sql, values);
+    return rows.isEmpty() ? Record() : rows.front();
+}
+
+QString FieldText(TSTable& table, const QString& column)
+{
+    return rows::FieldByName(table, column).asString();
+}
+
+QVariant FieldValue(TSTable& table, const QString& column)
+{
+    return rows::FieldByName(table, column).value();
+}
+
+Amount FieldAmount(TSTable& table, const QString& column)
+{
+    const QVariant value = FieldValue(table, column);
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return Amount::FromDouble(value.toDouble());
+    return Amount::FromText(value.toString());
+}
+
+bool HasField(TSTable& table, const QString& column)
+{
+    return bool(rows::FieldByName(table, column));
+}
+
+void SetFieldText(TSTable& table, const QString& column, const QString& text)
+{
+    if (TFieldRef field = rows::FieldByName(table, column))
+        field.setAsString(text);
+}
+
+void SetFieldValue(TSTable& table, const QString& column, const QVariant& value)
+{
+    if (TFieldRef field = rows::FieldByName(table, column))
+        field.setValue(value);
+}
+
+void SetFieldAmount(TSTable& table, const QString& column, Amount amount, int decimals)
+{
+    SetFieldValue(table, column, amount.roundedTo(decimals).toDouble());
+}
+
+TableCopy::TableCopy(TZThread& session, const QString& table)
+{
+    TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    const TSTable* dictionaryEntry = schema ? schema->FindTable(table) : nullptr;
+    if (!dictionaryEntry)
+        throw Exception(QStringLiteral("The table %1 is not in the data dictionary").arg(table));
+    m_copy = NewTable(*schema, 0, &session);
+    TSTable& t = m_copy->Entry();
+    t.CopyDictionaryAttributes(*dictionaryEntry);
+    m_copy->Table()->SetTableName(dictionaryEntry->name);
+    rows::SetEventHooks(t, true);
+    rows::Activate(t, true);
+    if (!rows::IsOpen(t))
+        throw Exception(QStringLiteral("The table %1 could not be opened").arg(table));
+}
+
+TableCopy::~TableCopy()
+{
+    try {
+        m_copy->Table()->Cancel();
+        m_copy->Table()->Activate(false);
+    } catch (...) {
+        LogCurrentError();
+    }
+}
+
+TSTable& TableCopy::entry()
+{
+    return m_copy->Entry();
+}
+
+bool TableCopy::seekKey(const QString& key)
+{
+    return !key.isEmpty() && rows::SeekKey(entry(), key);
+}
+
+void TableCopy::append()
+{
+    m_copy->Table()->OperationMarker = QStringLiteral("append");
+    rows::Append(entry());
+}
+
+void TableCopy::edit()
+{
+    m_copy->Table()->OperationMarker = QStringLiteral("edit");
+    rows::Edit(entry());
+}
+
+void TableCopy::post()
+{
+    rows::Post(entry());
+}
+
+void TableCopy::remove()
+{
+    m_copy->Table()->OperationMarker = QStringLiteral("delete");
+    rows::DeleteRecord(entry());
+}
+
+QString TableCopy::lastKey()
+{
+    return m_copy->Table()->LastKeyText;
+}
+
+}  // namespace zentra::erp

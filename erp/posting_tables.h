@@ -1,0 +1,64 @@
+#pragma once
+// How the posting engine reads and writes records. Lookups are single bound SELECTs; a
+// derived row that other rules must see written (a ledger row, a company entry, a
+// counter) goes through a copy of its table, so that the table's own events run for it.
+// Amounts are read into fixed point and written as decimal values rounded to their
+// currency.
+
+#include "erp/fixed_point.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace zentra {
+class TSTable;
+class TSessionTable;
+class TZThread;
+}  // namespace zentra
+
+namespace zentra::erp {
+
+using Record = QHash<QString, QString>;  // column name (upper case) -> value text
+
+// The first row of a bound statement; empty when there is none.
+Record FirstRow(TZThread& session, const QString& sql, const QStringList& values = {});
+
+// A field of a table's current record; empty or 0 when the table lacks it.
+QString FieldText(TSTable& table, const QString& column);
+Amount FieldAmount(TSTable& table, const QString& column);
+QVariant FieldValue(TSTable& table, const QString& column);
+bool HasField(TSTable& table, const QString& column);
+// Sets the field when the table has it (a column that an older dictionary lacks is left).
+void SetFieldText(TSTable& table, const QString& column, const QString& text);
+void SetFieldValue(TSTable& table, const QString& column, const QVariant& value);
+// The amount rounded half to even to `decimals`, stored as a decimal number.
+void SetFieldAmount(TSTable& table, const QString& column, Amount amount, int decimals);
+
+// A working copy of a schema table with its events on, closed (pending changes dropped)
+// when it goes.
+class TableCopy {
+public:
+    TableCopy(TZThread& session, const QString& table);
+    ~TableCopy();
+    TableCopy(const TableCopy&) = delete;
+    TableCopy& operator=(const TableCopy&) = delete;
+
+    TSTable& entry();
+    bool seekKey(const QString& key);
+    void append();
+    void edit();
+    // Posts; an appended record's key is then read back from the table, never guessed.
+    void post();
+    void remove();
+    // The key of the record last posted.
+    QString lastKey();
+
+private:
+    std::unique_ptr<TSessionTable> m_copy;
+};
+
+}  // namespace zentra::erp

@@ -1,0 +1,36 @@
+#include "erp/table_event_dispatch.h"
+
+#include "builtins/table_event_scripts.h"
+#include "core/erp_switches.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "erp/posting_engine.h"
+#include "storage/schema_model.h"
+
+namespace zentra {
+
+bool DispatchTableEvent(ScriptEngine& engine, int code, TSTable* table, TZThread* session)
+{
+    if (!table || !session || !session->Application || !session->Application->HostedHere)
+        return true;
+    const ErpSwitches& switches = session->Application->State<ErpSwitches>();
+    if (switches.UseVudovud)
+        erp::PostTableEvent(erp::Schema::A, code, *table, *session, engine);
+    else if (switches.UseLocalERP)
+        erp::PostTableEvent(erp::Schema::G, code, *table, *session, engine);
+    return RunTableEventScriptOrRefuse(engine, code, table, session);
+}
+
+void RegisterTableEventDispatch(ScriptEngine& engine)
+{
+    SetTableEventDispatcher([&engine](int code, TSTable* table, TZThread* session) {
+        return DispatchTableEvent(engine, code, table, session);
+    });
+}
+
+void UnregisterTableEventDispatch()
+{
+    SetTableEventDispatcher(nullptr);
+}
+
+}  // namespace zentra

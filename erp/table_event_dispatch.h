@@ -1,0 +1,25 @@
+#pragma once
+// The one door of table events into the ERP: every write of a schema table (2001 to 2005)
+// and the events around a saved record set (3011 to 3015) come here. On the instance that
+// hosts the application the event goes to the posting engine of the schema the
+// application posts in (A, the OV_ tables, wins when both are on), then to the table's
+// event script; elsewhere neither runs, so a client never posts twice what its server
+// posts. The form events (field validation, closing checks) are the form runtime's own
+// (forms/form_runtime.h), not routed here.
+
+namespace zentra {
+
+class ScriptEngine;
+class TSTable;
+class TZThread;
+
+// True lets the caller go on; a posting refuses by raising, and a table script by
+// raising its message for a "before" event.
+bool DispatchTableEvent(ScriptEngine& engine, int code, TSTable* table, TZThread* session);
+
+// Schema tables hand their events here from now on. The engine must stay until
+// UnregisterTableEventDispatch.
+void RegisterTableEventDispatch(ScriptEngine& engine);
+void UnregisterTableEventDispatch();
+
+}  // namespace zentra

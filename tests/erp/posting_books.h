@@ -1,0 +1,40 @@
+#pragma once
+// The books the posting tests and benchmarks work on, laid out in either schema from the
+// schema's own names, so one description serves G and A: one own company (1, partner 100
+// with account 38.00.01, currency 1 with 2 decimals); customers 200 "Alpha Ltd" (account
+// 30.00.200), 201 "Beta SA" (account 30.00.201) and 202 "Gamma" (no account); currency 2
+// (rate from the document, 2 decimals) and 3 (no decimals); movable accounts 30.00.200,
+// 30.00.201, 70.00, 54.00, 38.00.01 and the group account 38.00, which takes no rows; an
+// invoice type 1 (counter 5) whose legs debit the customer's account with the total and
+// credit sales with the net and VAT with the VAT; a receipt type 2; payment method 1
+// (cash); the fiscal use 2024 with one period (1) over the year, and no journal printed
+// or locked.
+
+#include "comm/form_data_request.h"
+#include "erp/posting_schema.h"
+
+namespace zentra {
+class TRdb;
+class TZThread;
+}  // namespace zentra
+
+namespace zentra::test {
+
+struct Invoice {
+    QString type = QStringLiteral("1");
+    QString customer = QStringLiteral("200");
+    QString currency = QStringLiteral("1");
+    QString rate;
+    QString net = QStringLiteral("100");
+    QString vat = QStringLiteral("24");
+    QString number;
+    QString date = QStringLiteral("45292");  // 2024-01-01 as a day number
+};
+
+// Builds the dictionary, creates its tables and fills the master data.
+void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind);
+
+// The request an invoice form sends: mode 2 new, 1 edit, 3 delete.
+FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice);
+
+}  // namespace zentra::test

@@ -1,0 +1,159 @@
+// Random saves, re-saves and deletes of invoices in either schema, a few hundred steps per
+// seed, with the ledger's invariants checked after every step: each stored event's entry
+// balances, storing an event unchanged gives the same rows again, a deleted event leaves
+// no ledger row, no row names a missing account, no amount has more decimals than its
+// currency, and a refused save changes nothing. A failure names its seed and step; set
+// ZENTRA_POSTING_SEED to replay one seed.
+
+#include "erp/fixed_point.h"
+#include "erp/posting_messages.h"
+#include "tests/erp/posting_fixture.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+using erp::Amount;
+
+class PostingPropertyTest : public PostingFixture, public testing::WithParamInterface<erp::Schema> {
+protected:
+    PostingPropertyTest() { schemaKind = GetParam(); }
+
+    // The rows an event posted, without their own keys.
+    QStringList postedRows(const QString& event)
+    {
+        const erp::PostingNames& n = names();
+        QStringList all = rows(QStringLiteral("SELECT %1, %2, %3, ARTH_NO, %4, %5, %6 FROM %7 WHERE %8 = %9 ORDER BY "
+                                              "ARTH_NO, %5, %6")
+                                   .arg(n.accountKey, n.companyKey, n.currencyColumn, n.lineReason, n.debit, n.credit,
+                                        n.accountLedger, n.eventKey)
+                                   .arg(event.toLongLong()));
+        all.sort();
+        return all;
+    }
+
+    Invoice randomInvoice(QRandomGenerator& random)
+    {
+        Invoice invoice;
+        invoice.customer = random.bounded(2) ? QStringLiteral("200") : QStringLiteral("201");
+        const int currency = int(random.bounded(3)) + 1;
+        invoice.currency = QString::number(currency);
+        if (currency != 1)
+            invoice.rate = Amount::FromUnits(qint64(random.bounded(5000, 30000))).toText(4);
+        invoice.net = Amount::FromUnits(qint64(random.bounded(0, 10000000)) * 100).toText(2);
+        invoice.vat = Amount::FromUnits(qint64(random.bounded(0, 2500000)) * 100).toText(2);
+        invoice.number = QString::number(random.bounded(3, 8));
+        return invoice;
+    }
+
+    // Every invariant of the books after a step; false after the first that fails.
+    void expectInvariants(const QStringList& deleted)
+    {
+        const erp::PostingNames& n = names();
+        for (const QString& event : rows(QStringLiteral("SELECT %1 FROM %2").arg(n.eventKey, n.event))) {
+            Amount debit, credit;
+            for (const QString& row : rows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = %5")
+                                               .arg(n.debit, n.credit, n.accountLedger, n.eventKey)
+                                               .arg(event.toLongLong()))) {
+                debit += Amount::FromText(row.section(u'|', 0, 0));
+                credit += Amount::FromText(row.section(u'|', 1, 1));
+            }
+            EXPECT_EQ(debit, credit) << "event " << event.toStdString() << " does not balance";
+        }
+        for (const QString& event : deleted)
+            for (const QString& ledger : n.eventLedgers)
+                EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                                    .arg(ledger, n.eventKey)
+                                    .arg(event.toLongLong())),
+                          "0")
+                    << ledger.toStdString() << " keeps rows of the deleted event " << event.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT %3 FROM %4 WHERE %5 = 1)")
+                            .arg(n.accountLedger, n.accountKey, n.account, n.account, n.accountMovable)),
+                  "0")
+            << "a ledger row names a missing account or one that takes no rows";
+        // The company's currency has two decimals; the event currency line keeps its own.
+        for (const QString& row : rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(n.debit, n.credit, n.accountLedger)))
+            for (const QString& amount : row.split(u'|'))
+                EXPECT_EQ(Amount::FromText(amount).roundedTo(2), Amount::FromText(amount)) << amount.toStdString();
+        for (const QString& row :
+             rows(QStringLiteral("SELECT l.%1, e.%2 FROM %3 l, %4 e WHERE l.%5 = e.%5")
+                      .arg(n.amountInCurrency, n.currencyColumn, n.eventCurrency, n.event, n.eventKey))) {
+            const int decimals = row.section(u'|', 1, 1) == u"3" ? 0 : 2;
+            const Amount amount = Amount::FromText(row.section(u'|', 0, 0));
+            EXPECT_EQ(amount.roundedTo(decimals), amount) << row.toStdString();
+        }
+    }
+
+    void runSeed(quint32 seed, int steps)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (ZENTRA_POSTING_SEED=" << seed << " replays it)");
+        QRandomGenerator random(seed);
+        QStringList live, deleted;
+        QHash<QString, Invoice> saved;
+        for (int step = 0; step < steps && !HasFailure(); ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            const int action = live.isEmpty() ? 0 : int(random.bounded(4));
+            const QStringList before = books();
+            FormSaveReply reply;
+            QString key;
+            Invoice invoice;
+            if (action == 0) {  // a new invoice
+                invoice = randomInvoice(random);
+                reply = save(2, QString(), invoice);
+                key = reply.key;
+            } else {
+                key = live[int(random.bounded(qsizetype(live.size())))];
+                if (action == 1) {  // stored again unchanged: the same rows
+                    const QStringList posted = postedRows(key);
+                    reply = save(1, key, saved[key]);
+                    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+                    EXPECT_EQ(postedRows(key), posted);
+                } else if (action == 2) {  // another partner, amount or currency
+                    invoice = randomInvoice(random);
+                    reply = save(1, key, invoice);
+                } else {
+                    reply = save(3, key, saved[key]);
+                }
+            }
+            if (!reply.ok) {
+                // Only a currency's rounding may unbalance an entry; nothing of it stays.
+                EXPECT_EQ(reply.error, erp::UnbalancedEntryMessage(schemaKind)) << reply.error.toStdString();
+                EXPECT_EQ(books(), before);
+                continue;
+            }
+            if (action == 0 || action == 2) {
+                saved[key] = invoice;
+                if (action == 0)
+                    live << key;
+            } else if (action == 3) {
+                live.removeOne(key);
+                deleted << key;
+            }
+            expectInvariants(deleted);
+        }
+    }
+};
+
+TEST_P(PostingPropertyTest, LedgerInvariantsHoldOverRandomSavesResavesAndDeletes)
+{
+    bool fixed = false;
+    const quint32 only = qEnvironmentVariable("ZENTRA_POSTING_SEED").toUInt(&fixed);
+    const QList<quint32> seeds =
+        fixed ? QList<quint32>{only} : QList<quint32>{1, 20261214, QRandomGenerator::global()->generate()};
+    for (const quint32 seed : seeds)
+        if (!HasFailure())
+            runSeed(seed, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, PostingPropertyTest, testing::Values(erp::Schema::A, erp::Schema::G),
+                         [](const testing::TestParamInfo<erp::Schema>& info) {
+                             return std::string("Schema") + erp::SchemaName(info.param);
+                         });
+
+}  // namespace
+}  // namespace zentra::test
