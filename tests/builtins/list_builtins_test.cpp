@@ -4,6 +4,7 @@
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
 #include "builtins/appl_script_host.h"
+#include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
 #include "builtins/office_servers.h"
 #include "builtins/register_builtins.h"
@@ -150,6 +151,24 @@ TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
         const QString error = run(statement);
         EXPECT_TRUE(error.contains("does not have yet")) << statement << ": " << error.toStdString();
     }
+}
+
+// A column's caption changes in the list's header now and stays with the list's columns;
+// a column the list does not have, or a wrong argument count, changes nothing.
+TEST_F(ListBuiltins, ColumnCaptionsChangeInTheHeader)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->ColCount(), 2);
+    const QString second = list->Grid()->Cells(2, 0);
+    EXPECT_EQ(run("call SetColCaption(1, \"Client\")"), "");
+    EXPECT_EQ(list->Grid()->Cells(1, 0), "Client");
+    EXPECT_EQ(list->ColumnTitle(0), "Client");
+    EXPECT_EQ(run(QStringLiteral("call SetColCaption(\"%1\", 2, \"Town\")").arg(AddressOf(form))), "");
+    EXPECT_EQ(list->Grid()->Cells(2, 0), "Town");
+    EXPECT_EQ(run("call SetColCaption(99, \"Nothing\")\ncall SetColCaption(1, \"A\", \"B\", \"C\")"), "");
+    EXPECT_EQ(list->Grid()->Cells(1, 0), "Client");
+    EXPECT_NE(second, "Town");
 }
 
 TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)
