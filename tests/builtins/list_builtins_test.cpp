@@ -171,6 +171,28 @@ TEST_F(ListBuiltins, ColumnCaptionsChangeInTheHeader)
     EXPECT_NE(second, "Town");
 }
 
+// A record another form changed is read again into the list's current row; a key that
+// finds no record leaves the row as it was.
+TEST_F(ListBuiltins, RefreshActiveRowReadsTheRecordAgain)
+{
+    addCustomers(5);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    const int row = list->CursorRow();
+    const QString key = list->KeyOfRow(row);
+    ASSERT_FALSE(key.isEmpty());
+    const QString before = list->Grid()->Cells(1, row);
+    const QString next = list->Grid()->Cells(1, row + 1);
+    exec(QStringLiteral("UPDATE CUSTOMER SET NAME = 'Renamed' WHERE CUST_ID = %1").arg(key));
+    EXPECT_EQ(list->Grid()->Cells(1, row), before);  // the page is what was read
+    const QString call = QStringLiteral("call RefreshActiveRow(\"%1\", \"CUSTOMER\", \"%2\", \"\")");
+    EXPECT_EQ(run(call.arg(AddressOf(form), "987654")), "");
+    EXPECT_EQ(list->Grid()->Cells(1, row), before);
+    EXPECT_EQ(run(call.arg(AddressOf(form), key)), "");
+    EXPECT_EQ(list->Grid()->Cells(1, row), "Renamed");
+    EXPECT_EQ(list->Grid()->Cells(1, row + 1), next);  // the rest of the page stays
+}
+
 TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)
 {
     ASSERT_NE(openBrowse(), nullptr);  // writes CUSTB.FM
