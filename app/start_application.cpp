@@ -306,6 +306,15 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
         return SendAgentMessage(agent, action, arguments, address, context.SessionKey, true, false, context);
     };
     s.FreeRemoteService = [remote = &agents->remote](TDAppl&) { remote->Host().Server().Stop(); };
+    // A planner whose scheduler was left on is loaded with its variables at start-up, so
+    // the scheduler's ticks find it running.
+    s.StartPlannerAgent = [&appl](TZServer& application, const ResultRow& row) {
+        TZThread* context = appl.MainContext;
+        if (!context || context->Application != &application)
+            return;
+        if (const AgentLease planner = LeaseAgent(row.value(QStringLiteral("AG_NAME")), QString(), *context))
+            planner->SetTypeName(QStringLiteral("Planner"));
+    };
     s.StartSchedulerTimer = [a = agents.get(), &appl](TZServer& application) {
         a->schedulerTimer = StartSchedulerTimer(appl, application, a->remote.AcquireContext, a->remote.ReleaseContext);
     };

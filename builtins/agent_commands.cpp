@@ -9,6 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/call_session.h"
@@ -148,6 +149,36 @@ void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl)
         const qsizetype dot = agent.indexOf(u'.');
         askServer(appl, call, QStringLiteral("delete_active_agent"),
                   {agent, dot < 0 ? agent : agent.left(dot), dot < 0 ? QString() : agent.mid(dot + 1)});
+    });
+    // Follow-up of the workflow's time limits: the server shows its summary as a pop-up.
+    commands.add(QStringLiteral("FollowUpSetup"), Takes(), [&appl](CommandCall& call) {
+        askServer(appl, call, QStringLiteral("followup_setup"), {userName(call)});
+    });
+    commands.add(QStringLiteral("FollowUpResults"), Takes(), [&appl](CommandCall& call) {
+        askServer(appl, call, QStringLiteral("followup_results"), {userName(call)});
+    });
+    // Switches the scheduler of the agent the top form shows: on success the form shows
+    // the agent's new state, else the user reads why.
+    commands.add(QStringLiteral("StartStopScheduler"), Takes(), [&appl](CommandCall& call) {
+        TDForm* form = TopRunForm();
+        const QString key = form && appl.Services.FormFieldValue
+                                ? appl.Services.FormFieldValue(form, QStringLiteral("OV_AGENT"))
+                                : QString();
+        TZThread* session = call.session;
+        if (!session || !session->Application
+            || !appl.HasService(appl.Services.SendAgentRequest, "StartStopScheduler", "the server agent"))
+            return;
+        const std::shared_ptr<TCommand> reply = appl.Services.SendAgentRequest(
+            *session, QStringLiteral("SERVER_AG"), QStringLiteral("start_stop_scheduler"), {key},
+            session->Application->ServerAddress);
+        if (reply && GetCommandString(*reply, 1) == u"ok") {
+            Refresh(appl, form);
+            return;
+        }
+        if (appl.Services.ShowUserMessage)
+            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                          reply ? GetCommandString(*reply, 2)
+                                                : QStringLiteral("The server agent did not answer"));
     });
     commands.add(QStringLiteral("SupportUser"), Takes(Text),
                  [&appl](CommandCall& call) { SupportUser(appl, call.args.at(0)); });

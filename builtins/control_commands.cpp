@@ -3,8 +3,11 @@
 
 #include "builtins/form_command_families.h"
 
+#include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -403,19 +406,28 @@ void RegisterControlCommands(ScriptEngine& engine)
         if (auto* button = form ? dynamic_cast<TButtonControl*>(FindOwnedComponent(*form, call.args.at(0))) : nullptr)
             button->SetCaption(call.args.at(1));
     });
-    // A column caption goes to the list of the form's first data group; a form whose
-    // groups show no list has no column to name.
-    c.add(QStringLiteral("SetColCaption"), Takes().Rest(Text), [](CommandCall&) {});
+    // A column caption goes to the list of the form's first data group (columns from 1):
+    // kept with the list's columns, so a rebuilt grid shows it too, and written into the
+    // header now. (column, caption) names the window form, (form, column, caption) any.
+    c.add(QStringLiteral("SetColCaption"), Takes().Rest(Text), [](CommandCall& call) {
+        if (call.count != 2 && call.count != 3)
+            return;
+        const int at = call.count - 2;
+        TDForm* form = call.count == 2 ? WindowRunForm(call) : FormAt(call.args.at(0));
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        const int column = call.args.at(at).trimmed().toInt();
+        if (!list || column < 1 || column > list->ColCount())
+            return;
+        list->Desc.Columns[size_t(column - 1)].Caption = call.args.at(at + 1);
+        if (TListGrid* grid = list->Grid(); grid && column < grid->ColCount())
+            grid->SetCells(column, 0, list->ColumnTitle(column - 1));
+    });
     c.add(QStringLiteral("SetCell"), Takes().Rest(Text), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (form && (form->Mode() == TTask::ptReport || form->Mode() == TTask::ptPrint))
             ThrowNeedsMissing(QStringLiteral("SetCell"), QStringLiteral("the report pages"));
     });
-    // The text goes into the edit control that has the focus.
-    c.add(QStringLiteral("FillEditBox"), Takes(Text), [](CommandCall& call) {
-        if (auto* edit = dynamic_cast<TCustomEdit*>(Screen()->ActiveControl()))
-            edit->SetText(call.args.at(0));
-    });
+    c.add(QStringLiteral("FillEditBox"), Takes(Text), [](CommandCall& call) { FillMarkedEdit(call.args.at(0)); });
 
     // --- Windows ---
     c.add(QStringLiteral("Repaint"), Takes(Handle), [](CommandCall& call) {

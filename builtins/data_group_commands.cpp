@@ -8,6 +8,7 @@
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
 #include "core/gui_mode.h"
+#include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -158,17 +159,14 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
         if (TDataPanel* group = GroupNamed(*form, call.args.at(1)))
             navigate(*group, 4);
     });
-    // One record found again by key ("1": the whole key, else its beginning) and shown.
+    // One record read again by key and shown in the group list's current row ("1": the key
+    // is a text, else a number), as after another form saved it.
     c.add(QStringLiteral("RefreshActiveRow"), Takes(Handle, Text, Text).Optional({Flag}), [](CommandCall& call) {
         TDForm* form = FormAt(call.args.at(0));
         TDataPanel* group = form ? GroupNamed(*form, call.args.at(1)) : nullptr;
-        db::Dataset* rows = group ? group->MainRows() : nullptr;
-        if (!rows)
-            return;
-        const QString key = group->UniqueField.isEmpty() ? group->KeyFieldName() : group->UniqueField;
-        const int options = call.args.at(3) == u"1" ? 0 : int(db::Dataset::PartialKey);
-        if (!key.isEmpty() && rows->locate(key, {call.args.at(2)}, options))
-            navigate(*group, 4);
+        auto* panel = group ? dynamic_cast<TDPanel*>(group->View()) : nullptr;
+        if (auto* list = panel ? dynamic_cast<TDList*>(FindGroupList(*panel)) : nullptr)
+            list->RefreshActiveRow(call.args.at(2), call.args.at(3) == u"1");
     });
     c.add(QStringLiteral("Refresh"), Takes(Handle), [](CommandCall& call) {
         if (TDForm* form = formOf(ComponentAt(call.args.at(0))))

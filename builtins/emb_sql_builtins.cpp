@@ -1,15 +1,20 @@
 #include "builtins/emb_sql_builtins.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/zthread.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/format/number_text.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
@@ -306,8 +311,20 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ShowQuery"), Takes().Rest(Text), [](CommandCall&) {
-        ThrowNeedsMissing(QStringLiteral("ShowQuery"), QStringLiteral("the saved query browser"));
+    // The saved query of the top form's current record opens as a browse of its rows.
+    c.add(QStringLiteral("ShowQuery"), Takes(), [](CommandCall& call) {
+        TDForm* form = TopRunForm();
+        TDataPanel* group = form && !form->DataGroups().empty() ? form->DataGroups().front() : nullptr;
+        db::Dataset* rows = group ? group->MainRows() : nullptr;
+        db::Field* name = rows && rows->isActive() ? rows->findField(QStringLiteral("NAME")) : nullptr;
+        if (!name)
+            throw EScriptError(QStringLiteral("ShowQuery: the top form shows no saved query"));
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        TZThread* session = host && host->Appl().MainContext ? host->Appl().MainContext : call.session;
+        call.engine.RunCommandText(CallCommandText(QStringLiteral("OpenFormTop"),
+                                                   {QStringLiteral("ptBrowse"), QString(),
+                                                    QStringLiteral("QRY.") + name->asString(), QStringLiteral("1")}),
+                                   static_cast<ControlRef>(form), session);
     });
     c.add(QStringLiteral("DesignQuery"), Takes().Rest(Text),
           [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });

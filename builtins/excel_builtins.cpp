@@ -5,6 +5,7 @@
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
 #include "core/appl.h"
+#include "core/user_interaction.h"
 #include "office/cell_ref.h"
 #include "office/dataset_export.h"
 #include "office/document_names.h"
@@ -219,7 +220,15 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
     });
     // Accepted, with nothing to do.
     c.add(QStringLiteral("Excel"), Takes().Rest(Text), [](CommandCall&) {});
-    c.add(QStringLiteral("SendToExcel"), Takes().Rest(Text), [](CommandCall&) {});
+    // The sheet's file, rows and columns are asked, as the command always did; what it
+    // would send is written by StringGridToExcelSheet.
+    c.add(QStringLiteral("SendToExcel"), Takes(), [](CommandCall&) {
+        UserInteraction& user = UserAtScreen();
+        const QString title = QStringLiteral("ΠΑΡΑΜΕΤΡΟΣ");
+        user.InputText(title, QStringLiteral("Διαδρομή\\Oνομα Αρχείου"), QString());
+        user.InputText(title, QStringLiteral("Πλήθος Γραμμών"), QStringLiteral("100"));
+        user.InputText(title, QStringLiteral("Πλήθος Στηλών"), QStringLiteral("100"));
+    });
 }
 
 void RegisterScriptSheetBuiltins(ScriptEngine& engine)

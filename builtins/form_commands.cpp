@@ -7,6 +7,7 @@
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/gui_mode.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
@@ -261,9 +262,13 @@ void RegisterFormCommands(ScriptEngine& engine)
     });
 
     // --- The main window ---
+    // Only an application that asks for a folded bar gets one: its forms call this after
+    // opening, and the others keep the bar the user left open.
     c.add(QStringLiteral("CollapseNavBar"), Takes(), [](CommandCall& call) {
         TDAppl& appl = ScriptAppl();
-        if (!webSession(call) && appl.MainForm)
+        if (webSession(call) || !appl.MainForm || !appl.Services.GetAppParam)
+            return;
+        if (appl.Services.GetAppParam(CallSession(call), QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
             appl.MainForm->FoldNavigationBar();
     });
     c.add(QStringLiteral("CollapseRightPage"), Takes(), [](CommandCall& call) {
@@ -280,6 +285,13 @@ void RegisterFormCommands(ScriptEngine& engine)
         TDAppl& appl = ScriptAppl();
         if (appl.Services.PrepareToolbars)
             appl.Services.PrepareToolbars(appl);
+    });
+    // A form of help parameters opens on the parameter record as any other form would.
+    c.add(QStringLiteral("HelpForm"), Takes(Text), [](CommandCall& call) {
+        call.engine.RunCommandText(
+            CallCommandText(QStringLiteral("OpenForm"), {QStringLiteral("ptAppend"), call.args.at(0),
+                                                         QStringLiteral("WORK.PARAMV"), QStringLiteral("1")}),
+            nullptr, call.session);
     });
     c.add(QStringLiteral("ShowSelectedForm"), Takes(), [](CommandCall&) { showSelectedForm(); });
     // The main window keeps no tool-bar item in its menus: nothing to toggle.

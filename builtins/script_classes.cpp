@@ -1,14 +1,18 @@
 #include "builtins/script_classes.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/chart_script_classes.h"
 #include "builtins/table_object_handles.h"
+#include "controls/list_grid.h"
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
 #include "platform/ui/control.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/strings.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -328,6 +332,9 @@ void TScriptClasses::addMembers(ScriptClass& cls)
         return;
     }
 
+    if (addChartMembers(cls) || addGridMembers(cls))
+        return;
+
     const auto lines = [](void* o) { return static_cast<TStrings*>(static_cast<TObject*>(o)); };
     const auto textGet = [lines](void* o, const Arguments&, void*& next) {
         next = nullptr;
@@ -354,6 +361,93 @@ void TScriptClasses::addMembers(ScriptClass& cls)
                                },
                                textSet});
     }
+}
+
+// A member that runs with its arguments and answers a text; nothing to write.
+void TScriptClasses::addMethod(ScriptClass& cls, const QString& text,
+                               std::function<QString(TObject& object, const Arguments& args)> run)
+{
+    const QString name = text.left(text.indexOf(u'('));
+    cls.members.push_back({name, text,
+                           [run](void* o, const Arguments& args, void*& next) {
+                               next = nullptr;
+                               return run(*static_cast<TObject*>(o), args);
+                           },
+                           nullptr});
+}
+
+double TScriptClasses::number(const QString& text) const
+{
+    return NumberArg(text, m_engine.host().Format());
+}
+
+bool TScriptClasses::addChartMembers(ScriptClass& cls)
+{
+    // A value enters the chart's text in one form, whatever the script's number format.
+    const auto point = [this](TObject& o, const QString& label, const QString& value) {
+        return QString::number(static_cast<TChartSeries&>(o).AddPoint(label, QString::number(number(value), 'g', 15)));
+    };
+    if (cls.name == u"TBarSeries" || cls.name == u"TLineSeries") {
+        // A point without a label is named by its x.
+        addMethod(cls, QStringLiteral("AddXY(x,y,label)"), [point](TObject& o, const Arguments& a) {
+            return point(o, a.at(2).isEmpty() ? a.at(0) : a.at(2), a.at(1));
+        });
+        if (cls.name == u"TBarSeries")
+            addMethod(cls, QStringLiteral("AddBar(y,label,color)"),
+                      [point](TObject& o, const Arguments& a) { return point(o, a.at(1), a.at(0)); });
+        return true;
+    }
+    if (cls.name == u"TPieSeries") {
+        addMethod(cls, QStringLiteral("Add(y,label,color)"),
+                  [point](TObject& o, const Arguments& a) { return point(o, a.at(1), a.at(0)); });
+        return true;
+    }
+    if (cls.name == u"TGanttSeries") {
+        addMethod(cls, QStringLiteral("AddGanttColor(start,end,ay,label,color)"),
+                  [this](TObject& o, const Arguments& a) {
+                      const QString bar =
+                          QString::number(number(a.at(0)), 'g', 15) + u':' + QString::number(number(a.at(1)), 'g', 15);
+                      return QString::number(static_cast<TChartSeries&>(o).AddPoint(a.at(3), bar));
+                  });
+        return true;
+    }
+    if (cls.name == u"TChartAxis") {
+        addMethod(cls, QStringLiteral("SetMinMax(min,max)"), [this](TObject& o, const Arguments& a) {
+            auto& axis = static_cast<TChartAxis&>(o);
+            axis.SetMinimum(number(a.at(0)));
+            axis.SetMaximum(number(a.at(1)));
+            return QString();
+        });
+        return true;
+    }
+    return false;
+}
+
+bool TScriptClasses::addGridMembers(ScriptClass& cls)
+{
+    if (cls.name != u"TStringGrid1")
+        return false;
+    const auto grid = [](TObject& o) -> TStringGrid& { return static_cast<TStringGrid&>(o); };
+    const auto whole = [](const QString& text) { return int(StrToInt64Safe(text.trimmed(), 0)); };
+    addMethod(cls, QStringLiteral("ColWidths(col,value)"), [grid, whole](TObject& o, const Arguments& a) {
+        grid(o).SetColWidths(whole(a.at(0)), whole(a.at(1)));
+        return QString();
+    });
+    addMethod(cls, QStringLiteral("RowHeights(row,value)"), [grid, whole](TObject& o, const Arguments& a) {
+        grid(o).SetRowHeights(whole(a.at(0)), whole(a.at(1)));
+        return QString();
+    });
+    addMethod(cls, QStringLiteral("SetCell(col,row,value)"), [grid, whole](TObject& o, const Arguments& a) {
+        grid(o).SetCells(whole(a.at(0)), whole(a.at(1)), a.at(2));
+        return QString();
+    });
+    addMethod(cls, QStringLiteral("GetCell(col,row) : String"),
+              [grid, whole](TObject& o, const Arguments& a) { return grid(o).Cells(whole(a.at(0)), whole(a.at(1))); });
+    addMethod(cls, QStringLiteral("Row : Integer"),
+              [grid](TObject& o, const Arguments&) { return QString::number(grid(o).Row()); });
+    addMethod(cls, QStringLiteral("Col : Integer"),
+              [grid](TObject& o, const Arguments&) { return QString::number(grid(o).Col()); });
+    return true;
 }
 
 void* TScriptClasses::Reach(TObject* object, TObject* via)
@@ -399,21 +493,30 @@ void TScriptClasses::forget(TComponent* component)
     }
 }
 
+TObject* TScriptClasses::objectOf(const QString& text)
+{
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    const qint64 id = StrToInt64Safe(text, 0);
+    if (id == 0 || !m_engine.objects().Lookup(QString::number(id), object, cls))
+        return nullptr;
+    return static_cast<TObject*>(object);
+}
+
 QString TScriptClasses::CreateControl(const QString& className, const QStringList& texts)
 {
-    const TClassInfo* info = FindClass(className);
-    if (!info)
-        return QStringLiteral("-1");
-    const auto objectOf = [this](const QString& text) -> TObject* {
-        void* object = nullptr;
-        const ScriptClass* cls = nullptr;
-        const qint64 id = StrToInt64Safe(text, 0);
-        if (id == 0 || !m_engine.objects().Lookup(QString::number(id), object, cls))
-            return nullptr;
-        return static_cast<TObject*>(object);
-    };
     auto* owner = dynamic_cast<TComponent*>(objectOf(texts.value(1)));
-    TComponent* made = info->Create(owner);
+    TComponent* made = nullptr;
+    if (className == u"TStringGrid1") {
+        // A grid of its own, not a list's: the list grid's script class gives it its members.
+        auto* grid = new TStringGrid(owner);
+        grid->SetOptions(GridOption(goFixedVertLine) | GridOption(goFixedHorzLine) | GridOption(goVertLine)
+                         | GridOption(goHorzLine) | GridOption(goColSizing));
+        made = grid;
+    } else {
+        const TClassInfo* info = FindClass(className);
+        made = info ? info->Create(owner) : nullptr;
+    }
     if (!made)
         return QStringLiteral("-1");
     if (!owner)
@@ -423,6 +526,27 @@ QString TScriptClasses::CreateControl(const QString& className, const QStringLis
     if (auto* control = dynamic_cast<TControl*>(made))
         if (auto* parent = dynamic_cast<TWinControl*>(objectOf(texts.value(2))))
             control->SetParent(parent);
+    if (className == u"TStringGrid1") {
+        const ScriptClass* gridClass = ClassFor(TListGrid::StaticClassInfo());
+        std::lock_guard lock(m_lock);
+        m_components.insert(made);
+        made->FreeNotification(m_watcher.get());
+        return QString::number(m_engine.objects().Register(static_cast<TObject*>(made), gridClass));
+    }
+    return HandleOf(made);
+}
+
+QString TScriptClasses::CreatePart(const QString& className, const QString& ownerText, const QString& name)
+{
+    const TClassInfo* info = FindClass(className);
+    auto* owner = ownerText.isNull() ? nullptr : dynamic_cast<TComponent*>(objectOf(ownerText));
+    TComponent* made = info ? info->Create(owner) : nullptr;
+    if (!made)
+        return QStringLiteral("-1");
+    if (!owner)
+        m_unowned.emplace_back(made);
+    if (!name.isEmpty())
+        made->SetName(name);
     return HandleOf(made);
 }
 
@@ -436,6 +560,10 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
         host->SetAppHandle(QString::number(registry.HandleOf(&appl)));
     auto query = QueryClass();
     registry.RegisterClass(query);
+    // The chart and gauge classes and the list grid's register when first used; scripts
+    // find them by name from the start.
+    RegisterChartScriptClasses();
+    TListGrid::StaticClassInfo();
     for (const char* name : kRegisteredClasses)
         classes.ClassFor(FindClass(QString::fromLatin1(name)));
     classes.ClassFor(FindClass(QStringLiteral("TStringList")));
@@ -457,6 +585,22 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
             return classes.CreateControl(className, texts);
         });
     }
+    // Series, chart parts and settings: owned by the object a handle names, or by nobody.
+    const auto part = [&registry, &classes](const char* name, int ownerText, int nameText) {
+        const QString className = QLatin1String(name);
+        registry.RegisterFactory(className, [&classes, className, ownerText, nameText](const QStringList& texts) {
+            return classes.CreatePart(className, ownerText < 0 ? QString() : texts.value(ownerText, QLatin1String("")),
+                                      nameText < 0 ? QString() : texts.value(nameText));
+        });
+    };
+    for (const char* name : {"TBarSeries", "TLineSeries"})
+        part(name, 1, 0);
+    for (const char* name : {"TPieSeries", "TGanttSeries", "TChartWall", "TChartAxis", "TChartDepthAxis", "TChartTitle",
+                             "TChartLegend", "TSeriesMarks", "TChartValueList", "TDataSource"})
+        part(name, 0, -1);
+    for (const char* name :
+         {"TChartPen", "TArrowSettings", "TMinMax", "TScaleSettings", "TSectorSettings", "TSignalSettings"})
+        part(name, -1, -1);
     // A query on the main session's connection, owned by the handle map.
     registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {
         auto made = std::make_shared<TZQuery>(appl.MainContext);

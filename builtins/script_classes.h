@@ -6,14 +6,17 @@
 
 #include <QHash>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace zentra {
 
+class Arguments;
 class ScriptEngine;
 class TClassInfo;
 class TComponent;
@@ -40,11 +43,21 @@ public:
     // CreateObject of a control class: named t1, owner t2, parent t3; "-1" when the class
     // is unknown.
     QString CreateControl(const QString& className, const QStringList& texts);
+    // CreateObject of a series, chart part or setting: owned by the object `ownerText`
+    // names (a null text: by nobody, so by these classes), named `name`; "-1" when the
+    // class is unknown.
+    QString CreatePart(const QString& className, const QString& ownerText, const QString& name);
 
 private:
     class Watcher;
     const ScriptClass* classForLocked(const TClassInfo* info);
     void addMembers(ScriptClass& cls);
+    bool addChartMembers(ScriptClass& cls);
+    bool addGridMembers(ScriptClass& cls);
+    static void addMethod(ScriptClass& cls, const QString& text,
+                          std::function<QString(TObject& object, const Arguments& args)> run);
+    double number(const QString& text) const;
+    TObject* objectOf(const QString& text);
     void forget(TComponent* component);
 
     // Tree nodes are no objects of the component model: each is registered with the node

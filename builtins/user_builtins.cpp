@@ -1,21 +1,35 @@
 // The script built-ins of the session's user and station: who the user is (GetUserName,
-// GetUserId, IsAdmin, IsDeveloper), the computer's name, ReloadParameters, ChangeUserPwd
+// GetUserId, IsAdmin, IsDeveloper), the machine positions, texts in the user's language,
+// the computer's name, ReloadParameters, SelectWorkDB, SaveResourceToServer, ChangeUserPwd
 // and ChangeTerminalUser.
 
 #include "builtins/appl_script_host.h"
+#include "core/appl.h"
 #include "core/appl_users.h"
 #include "core/station.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/project_resources.h"
 #include "storage/zquery_services.h"
 
 #include <QSysInfo>
 
 namespace zentra {
+
+namespace {
+
+QStringList machinePositions(FunctionCall& call)
+{
+    TApplScriptHost* host = ApplScriptHost(call.engine);
+    return host && host->Appl().MainForm ? host->Appl().MainForm->MachinePositionKeys() : QStringList();
+}
+
+}  // namespace
 
 void RegisterUserBuiltins(ScriptEngine& engine)
 {
@@ -45,6 +59,32 @@ void RegisterUserBuiltins(ScriptEngine& engine)
         if (const QString why = session.Application->Parameters.Reload(rows, session.LoginName); !why.isEmpty())
             throw EScriptError(QStringLiteral("ReloadParameters: %1").arg(why));
     });
+    // The machine positions of the user at the screen, as the main window collected them.
+    functions.add(QStringLiteral("GetPosMonCount"), Takes().Returns(Whole),
+                  [](FunctionCall& call) { SetWholeResult(call, machinePositions(call).size()); });
+    functions.add(QStringLiteral("GetPosMon"), Takes(Whole).Returns(Text), [](FunctionCall& call) {
+        const QStringList keys = machinePositions(call);
+        const qlonglong i = call.args.at(0).trimmed().toLongLong();
+        if (i < 1 || i > keys.size())
+            throw EScriptError(
+                QStringLiteral("GetPosMon: position %1 is out of range 1..%2").arg(call.args.at(0)).arg(keys.size()));
+        call.result = keys.at(i - 1);
+    });
+    functions.add(QStringLiteral("thr.GetMessage"), Takes(Text).Returns(Text),
+                  [](FunctionCall& call) { call.result = TranslateText(call.session, call.args.at(0)); });
+    // The working company and fiscal year of the local ERP tables; the selection form
+    // calls it to complete its choice.
+    commands.add(QStringLiteral("SelectWorkDB"), Takes(), [](CommandCall& call) {
+        TApplScriptHost* host = ApplScriptHost(call.engine);
+        TZThread& session = CallSession(call);
+        if (!host || !session.Application)
+            throw EScriptError(QStringLiteral("SelectWorkDB needs a session of an application"));
+        host->Appl().SelectWorkDB(session);
+    });
+    // A resource file published to the server (default: the file of the form opened last,
+    // in the folder of the application's server); the sender logs what fails.
+    commands.add(QStringLiteral("SaveResourceToServer"), Takes().Optional({Text, Text}),
+                 [](CommandCall& call) { SaveResourceToServer(call.args.at(0), call.args.at(1), CallSession(call)); });
     commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
             ChangeTerminalUser(host->Appl(), CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));

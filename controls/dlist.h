@@ -99,6 +99,10 @@ public:
     void RenumberRows(int firstRecord);
     // Fills grid row `row` from the rows' current record.
     void FillRow(int row);
+    // Reads the record whose unique field (else the main table's key) equals `key` again
+    // through the group's statement and shows it in the current row (a text key quoted,
+    // else a number); false when not exactly one record comes back.
+    bool RefreshActiveRow(const QString& key, bool asText);
     // The record counter and the current row.
     void RefreshCounter();
     int TopDataRow() const { return m_topDataRow; }
@@ -305,6 +309,8 @@ private:
     bool writeEditedCell(int column, int row, const QString& typed, QString& error);
     void requery();
     void fillTreeNode(int n, db::Dataset& rows);
+    // FillRow from any rows; only the list's own rows say which record the row shows.
+    void fillRowFrom(int row, db::Dataset& rows, bool tracksRecord);
     TEdit1* m_inPlace = nullptr;  // owned by the form
     int m_editCol = -1;
     QString m_editError;

@@ -19,6 +19,7 @@
 #include "script/engine.h"
 #include "script/text_format.h"
 #include "storage/schema_model.h"
+#include "storage/zquery.h"
 
 #include <cmath>
 
@@ -85,14 +86,52 @@ QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
 
 void TDList::FillRow(int row)
 {
+    if (db::Dataset* rows = Rows())
+        fillRowFrom(row, *rows, true);
+}
+
+bool TDList::RefreshActiveRow(const QString& key, bool asText)
+{
+    TDataPanel* group = Group();
+    auto* main = dynamic_cast<TZQuery*>(Rows());
+    const TSTable* first = group ? group->TableAt(0) : nullptr;
+    if (!main || !first)
+        return false;
+    const QString table = group->UniqueTable.isEmpty() ? first->name : group->UniqueTable;
+    const QString field = !group->UniqueField.isEmpty() ? group->UniqueField
+                          : first->keyField             ? first->keyField->name
+                                                        : QString();
+    if (field.isEmpty())
+        return false;
+    // The group's own statement narrowed to the one record: what another user or a form
+    // changed is read, while the page around the row stays as it was.
+    TZQuery query(main->Session);
+    query.UseClientMode();
+    query.Silent = true;
+    query.SQL = main->SQL;
+    query.ParamValues = main->ParamValues;
+    query.SplitSQL();
+    query.AddCondition(QStringLiteral("[%1].[%2]").arg(table, field), key, asText ? 1 : 2);
+    query.Activate(true);
+    if (!query.IsOpen() || query.recordCount() != 1)
+        return false;
+    if (m_grid)
+        m_grid->Invalidate();
+    fillRowFrom(m_cursorRow, query, false);
+    return true;
+}
+
+void TDList::fillRowFrom(int row, db::Dataset& source, bool tracksRecord)
+{
+    db::Dataset* rows = &source;
     const int n = row - m_topDataRow;
     TDataPanel* group = Group();
-    db::Dataset* rows = Rows();
-    if (!group || !rows || n < 0 || n >= kMaxPageRows || rows->eof())
+    if (!group || n < 0 || n >= kMaxPageRows || rows->eof())
         return;
     if (group->Host().DataOpeningOff())
         return;
-    m_recordOfRow[size_t(n)] = rows->recNo();
+    if (tracksRecord)
+        m_recordOfRow[size_t(n)] = rows->recNo();
     // The row's key: the group's unique field, else its main table's key field.
     QString keyField = group->UniqueField;
     if (keyField.isEmpty())

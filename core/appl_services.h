@@ -66,6 +66,9 @@ public:
     // Whole seconds since the user's last key or mouse input to any window of the
     // process; -1 when the window does not watch.
     virtual int IdleSeconds() const { return -1; }
+    // The keys of the user's positions marked as machines, collected when the tool bars
+    // were built for the user.
+    virtual QStringList MachinePositionKeys() const { return {}; }
 };
 
 // An agent the application object creates: kind (2 server, 1 terminal, 5 scheduler or

@@ -376,6 +376,12 @@ void TDPanel::UpdateScrollBars()
         VertBar->SetLargeChange(std::clamp(Height(), 1, 32767));
         VertBar->SetParams(VertBar->Position(), 1, std::max(1, ContentHeight - Height() + 50));
     }
+    // The wheel over the panel (or over a field that leaves it alone) scrolls the panel;
+    // a handler the form's code gave the panel stays.
+    if (!OnMouseWheel)
+        OnMouseWheel = [this](TObject*, TShiftState, int wheelDelta, TPoint, bool& handled) {
+            handled = MouseWheelScroll(wheelDelta);
+        };
     if (Width() < ContentWidth) {
         HorzScrolling = 1;
         if (!HorzBar)

@@ -29,6 +29,12 @@ public:
     explicit TChart1(TComponent* owner) : TChart1(owner, TChartKind::Bar) {}
 
     TChartKind Kind() const { return m_kind; }
+    // A chart a script fills takes the kind of its first series.
+    void SetKind(TChartKind kind)
+    {
+        m_kind = kind;
+        Invalidate();
+    }
     // The series' name (the chart's name + "_BAR", "_PIE" or "_GANTT").
     QString SeriesName;
 

@@ -327,9 +327,15 @@ void ScriptEngine::CallBuiltinFunction(TComp& lexer, const QString& name, int& t
                 return;
             }
         }
-        if (prefix == u"_app" && m_bridge)
-            result = m_bridge->GetMember(QStringLiteral("_app"), name, args);
-        return;
+        if (prefix == u"_app") {
+            if (m_bridge)
+                result = m_bridge->GetMember(QStringLiteral("_app"), name, args);
+            return;
+        }
+        // A few built-ins carry a dotted name ("thr.GetMessage"); a member of anything
+        // else reads empty.
+        if (!m_functions.find(name))
+            return;
     }
     if (auto handler = m_functions.find(name)) {
         FunctionCall call{*this, args, count, lexer, procedure, lexer.session, lexer.control, result, typeCode, name};

@@ -69,6 +69,7 @@ public:
     void FoldNavigationBar() override;
     void SetUnreadCounters(int activities, int info, int support, int warnings) override;
     int IdleSeconds() const override { return m_idleWatch.IdleSeconds(); }
+    QStringList MachinePositionKeys() const override { return MachinePositions; }
 
     TZPagers* Pagers() const { return m_pagers; }
 

@@ -83,6 +83,35 @@ TEST_F(ExpertAnswers, AgentCodeHandsAVariableToItsAgent)
     EXPECT_NO_THROW(run(QStringLiteral("x = 1\ncall agent_setvar(\"x\")")));
 }
 
+// An agent hands a variable back to the agent its "__caller" names; an address of no agent
+// or a caller that is no agent changes nothing.
+TEST_F(ExpertAnswers, AnAgentHandsAVariableBackToItsCaller)
+{
+    AgentDirectory& agents = world->application->State<AgentDirectory>();
+    TAgent& caller = *agents.ServerAgent;
+    TAgent& called = *agents.SchedulerAgent;
+    const QString address = QString::number(reinterpret_cast<quintptr>(&called));
+    called.SetVar(QStringLiteral("total"), 0, world->session, QStringLiteral("42"));
+    const struct {
+        const char* callerVar;
+        const char* handle;  // null: the called agent's address
+        const char* received;
+    } cases[] = {
+        {"ag;SERVER_AG;1", nullptr, "42"},
+        {"ag;SERVER_AG;1", "123456789", ""},
+        {"user;SERVER_AG;1", nullptr, ""},
+        {"ag;NOBODY;9", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callerVar);
+        caller.SetVar(QStringLiteral("total"), 0, world->session, QString());
+        called.SetVar(QStringLiteral("__caller"), 0, world->session, QLatin1String(c.callerVar));
+        const QString handle = c.handle ? QLatin1String(c.handle) : address;
+        run(QStringLiteral("call SendVarToCallerAgent(%1, \"total\")").arg(handle));
+        EXPECT_EQ(caller.GetVar(QStringLiteral("total"), 0), QLatin1String(c.received)) << log.text().toStdString();
+    }
+}
+
 TEST_F(ExpertAnswers, AnExpertThatDoesNotExistGivesAnAgentWithoutVariables)
 {
     auto procedure = run("h = agent_askexpert(\"NOBODY\", \"1\")\n"

@@ -99,5 +99,35 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
     EXPECT_EQ(application.State<AgentDirectory>().SchedulerAgent, nullptr);
 }
 
+// A planner whose scheduler was left on is running, as a planner, once the session started.
+TEST_F(ServiceWiring, PlannersLeftOnAreRunningAfterTheStart)
+{
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
+    application.HostedHere = true;
+    application.MainContext = std::make_unique<TZThread>();
+    application.MainContext->Application = &application;
+    appl.MainContext = application.MainContext.get();
+    appl.Services.SelectRows = [](TZThread&, const QStringList& sql) -> QList<ResultRow> {
+        EXPECT_TRUE(sql.join(u' ').contains(QLatin1String("(PLANNER = '1') AND (STARTED = '1')")));
+        return {{{"AG_NAME", "NIGHTLY"}, {"AGENTTYPE", "Expert"}}};
+    };
+    SetAgentRowReader([](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
+        if (fullName == u"NIGHTLY")
+            return ResultRow{{"AGENTTYPE", "Expert"}};
+        return std::nullopt;
+    });
+    appl.StartPlannerAgents(*application.MainContext);
+    SetAgentRowReader(nullptr);
+    const QList<TAgent*> running = application.State<AgentDirectory>().RunningAgents;
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(running[0]->Name, "NIGHTLY");
+    EXPECT_EQ(running[0]->GetTypeName(), "Planner");
+    appl.FreeSessionAgents(application);
+    appl.MainContext = nullptr;
+}
+
 }  // namespace
 }  // namespace zentra

@@ -148,7 +148,7 @@ TEST_F(EmbSqlBuiltins, TheQueryToolsOfTheUserInterfaceNameWhatIsMissing)
         const char* command;
         const char* error;
     } cases[] = {
-        {"ShowQuery()", "The command ShowQuery needs the saved query browser, which this system does not have yet"},
+        {"ShowQuery()", "ShowQuery: the top form shows no saved query"},
         {"DesignQuery()", "The command DesignQuery needs the query designer, which this system does not have yet"},
     };
     for (const auto& c : cases) {

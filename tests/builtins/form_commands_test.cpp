@@ -2,11 +2,13 @@
 // case is a script and what it must have done to the component model (fields, labels,
 // memos, bars, the pictures forms render, the application's open-option queue).
 
+#include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
 #include "builtins/input_form.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
+#include "core/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -14,12 +16,15 @@
 #include "forms/field_source.h"
 #include "forms/tool_panel.h"
 #include "platform/base/ini_file.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "script/script_error.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/idle_main_form.h"
 
 #include <QImage>
 
@@ -224,6 +229,90 @@ TEST_F(FormCommands, OpenOptionsAreQueuedForTheNextForm)
     EXPECT_EQ(run(QStringLiteral("call ShowAll(\"%1\")").arg(address(form))), QString());
     EXPECT_FALSE(field("CITY")->Editor()->Visible());
     EXPECT_TRUE(app.OpenFormOptions.isEmpty());
+}
+
+// The saved query the top form shows opens as a browse of "QRY." and its name, and a help
+// form opens on the parameter record; both through the form-opening commands.
+TEST_F(FormCommands, SavedQueriesAndHelpFormsOpenThroughTheOpeningCommands)
+{
+    QStringList opened;
+    for (const QString& name : {QStringLiteral("OpenForm"), QStringLiteral("OpenFormTop")})
+        engine->commands().add(name, Takes().Rest(builtin_kinds::Text), [&opened, name](CommandCall& call) {
+            opened << name + u':' + call.args.texts(0, call.count).join(u'|');
+        });
+    db::Dataset* rows = form->DataGroups().front()->MainRows();
+    ASSERT_NE(rows->findField(QStringLiteral("NAME")), nullptr);
+    const QString name = rows->findField(QStringLiteral("NAME"))->asString();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(run(QStringLiteral("call ShowQuery()\ncall HelpForm(\"HELP_PARAMS.FM\")")), QString());
+    EXPECT_EQ(opened, (QStringList{"OpenFormTop:ptBrowse||QRY." + name + "|1",
+                                   "OpenForm:ptAppend|HELP_PARAMS.FM|WORK.PARAMV|1"}));
+}
+
+// Values another form delivers go into the field marked for them, appended or in place of
+// its text; without a mark, or with another mode, nothing changes.
+TEST_F(FormCommands, FillEditBoxDeliversIntoTheMarkedField)
+{
+    TCustomEdit* edit = field("CITY")->LineEdit();
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        const char* mode;
+        bool marked;
+        const char* after;
+    } cases[] = {
+        {"append", true, "ab"},
+        {"replace", true, "b"},
+        {"other", true, "a"},
+        {"append", false, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        edit->SetText(QStringLiteral("a"));
+        MarkFillTarget(c.marked ? edit : nullptr, QLatin1String(c.mode));
+        EXPECT_EQ(run(QStringLiteral("call FillEditBox(\"b\")")), QString());
+        EXPECT_EQ(edit->Text(), QLatin1String(c.after));
+    }
+    MarkFillTarget(nullptr, QString());
+}
+
+// The main window's navigation bar folds only for an application that asks for it.
+TEST_F(FormCommands, TheNavigationBarFoldsWhenTheApplicationAsksForIt)
+{
+    struct Window : IdleMainForm {
+        int folds = 0;
+        void FoldNavigationBar() override { ++folds; }
+    };
+    auto* window = new Window;
+    app.MainForm.reset(window);
+    for (const char* value : {"FALSE", "", "TRUE"}) {
+        app.Services.GetAppParam = [value](TZThread&, const QString& name) {
+            return name == u"OV_UI_COLLAPSE_LEFT_NAVBAR" ? QString::fromLatin1(value) : QString();
+        };
+        EXPECT_EQ(run(QStringLiteral("call CollapseNavBar()")), QString());
+    }
+    EXPECT_EQ(window->folds, 1);
+    app.MainForm.reset();
+    app.Services.GetAppParam = nullptr;
+}
+
+// SendToExcel asks for the file, the rows and the columns.
+TEST_F(FormCommands, SendToExcelAsksItsThreeValues)
+{
+    struct Asked : UserInteraction {
+        QStringList questions;
+        QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) override
+        {
+            questions << caption + u'|' + prompt + u'|' + defaultText;
+            return defaultText;
+        }
+    };
+    auto user = std::make_shared<Asked>();
+    const std::shared_ptr<UserInteraction> before = app.User;
+    app.User = user;
+    EXPECT_EQ(run(QStringLiteral("call SendToExcel()")), QString());
+    app.User = before;
+    EXPECT_EQ(user->questions, (QStringList{"ΠΑΡΑΜΕΤΡΟΣ|Διαδρομή\\Oνομα Αρχείου|", "ΠΑΡΑΜΕΤΡΟΣ|Πλήθος Γραμμών|100",
+                                            "ΠΑΡΑΜΕΤΡΟΣ|Πλήθος Στηλών|100"}));
 }
 
 // A script's tool panel: at its position, with its caption, opening only to fire the

@@ -4,6 +4,7 @@
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
 #include "builtins/appl_script_host.h"
+#include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
 #include "builtins/office_servers.h"
 #include "builtins/register_builtins.h"
@@ -150,6 +151,46 @@ TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
         const QString error = run(statement);
         EXPECT_TRUE(error.contains("does not have yet")) << statement << ": " << error.toStdString();
     }
+}
+
+// A column's caption changes in the list's header now and stays with the list's columns;
+// a column the list does not have, or a wrong argument count, changes nothing.
+TEST_F(ListBuiltins, ColumnCaptionsChangeInTheHeader)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->ColCount(), 2);
+    const QString second = list->Grid()->Cells(2, 0);
+    EXPECT_EQ(run("call SetColCaption(1, \"Client\")"), "");
+    EXPECT_EQ(list->Grid()->Cells(1, 0), "Client");
+    EXPECT_EQ(list->ColumnTitle(0), "Client");
+    EXPECT_EQ(run(QStringLiteral("call SetColCaption(\"%1\", 2, \"Town\")").arg(AddressOf(form))), "");
+    EXPECT_EQ(list->Grid()->Cells(2, 0), "Town");
+    EXPECT_EQ(run("call SetColCaption(99, \"Nothing\")\ncall SetColCaption(1, \"A\", \"B\", \"C\")"), "");
+    EXPECT_EQ(list->Grid()->Cells(1, 0), "Client");
+    EXPECT_NE(second, "Town");
+}
+
+// A record another form changed is read again into the list's current row; a key that
+// finds no record leaves the row as it was.
+TEST_F(ListBuiltins, RefreshActiveRowReadsTheRecordAgain)
+{
+    addCustomers(5);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    const int row = list->CursorRow();
+    const QString key = list->KeyOfRow(row);
+    ASSERT_FALSE(key.isEmpty());
+    const QString before = list->Grid()->Cells(1, row);
+    const QString next = list->Grid()->Cells(1, row + 1);
+    exec(QStringLiteral("UPDATE CUSTOMER SET NAME = 'Renamed' WHERE CUST_ID = %1").arg(key));
+    EXPECT_EQ(list->Grid()->Cells(1, row), before);  // the page is what was read
+    const QString call = QStringLiteral("call RefreshActiveRow(\"%1\", \"CUSTOMER\", \"%2\", \"\")");
+    EXPECT_EQ(run(call.arg(AddressOf(form), "987654")), "");
+    EXPECT_EQ(list->Grid()->Cells(1, row), before);
+    EXPECT_EQ(run(call.arg(AddressOf(form), key)), "");
+    EXPECT_EQ(list->Grid()->Cells(1, row), "Renamed");
+    EXPECT_EQ(list->Grid()->Cells(1, row + 1), next);  // the rest of the page stays
 }
 
 TEST_F(ListBuiltins, GetResInfoReadsTheFirstGroupOfAFormFile)

@@ -3,6 +3,7 @@
 // action of ExecuteServerFun goes to the server agent with the user, this computer and the
 // values, and its reply comes back as a handle.
 
+#include "builtins/agent_commands.h"
 #include "comm/command.h"
 #include "storage/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
@@ -89,6 +90,32 @@ TEST_F(ReachableBuiltins, ExecuteServerFunAsksTheServerAgent)
     const auto reply = storage_handles::Find<TCommand>(var("r"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->applicationName, "reply");
+}
+
+// Follow-up and the scheduler switch reach the server agent with the user; the switch's
+// refusal is what the user reads.
+TEST_F(ReachableBuiltins, FollowUpAndTheSchedulerSwitchAskTheServerAgent)
+{
+    ctx->UserName = QStringLiteral("maria");
+    QStringList sent;
+    QString status = QStringLiteral("ok");
+    app.Services.SendAgentRequest = [&](TZThread&, const QString& agent, const QString& action,
+                                        const QStringList& arguments, const QString&) {
+        sent << agent + u'|' + action + u'|' + arguments.join(u',');
+        auto reply = std::make_shared<TCommand>(NewCommand(-1));
+        AddCommandString(*reply, status);
+        AddCommandString(*reply, QStringLiteral("There is no agent 0"));
+        return reply;
+    };
+    RegisterAgentCommands(*engine, app);
+    run(QStringLiteral("call FollowUpSetup()\ncall FollowUpResults()\ncall StartStopScheduler()"));
+    EXPECT_EQ(RunState().LastError, QString());
+    EXPECT_EQ(sent, (QStringList{"SERVER_AG|followup_setup|maria", "SERVER_AG|followup_results|maria",
+                                 "SERVER_AG|start_stop_scheduler|"}));
+    EXPECT_TRUE(messages.isEmpty());
+    status = QStringLiteral("error");
+    run(QStringLiteral("call StartStopScheduler()"));
+    EXPECT_EQ(messages, QStringList{"A_USERS_MESSAGE:There is no agent 0"});
 }
 
 }  // namespace

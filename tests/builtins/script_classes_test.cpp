@@ -3,8 +3,11 @@
 // show their SQL and rows, and freed objects are no longer reachable.
 
 #include "builtins/script_classes.h"
+#include "forms/shape_chart.h"
+#include "forms/shape_instrument.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
+#include "platform/ui/grids.h"
 #include "script/property_bridge.h"
 #include "tests/builtins/builtins_fixture.h"
 
@@ -131,6 +134,134 @@ bad = t.Items.AddChild(987654, "x"))"));
     view->Items()->Delete(view->Items()->Item(1));
     run(QStringLiteral("n = %1\ncall SetClass(\"n\", \"TTreeNode\")\nn.Data = 7\nd = n.Data").arg(var("leaf")));
     EXPECT_EQ(var("d"), "");
+}
+
+// Each chart, series, gauge and setting class a script names is made; the classes scripts
+// only reach (the Excel application, a data set's field) are not made by name.
+TEST_F(ScriptClasses, ChartAndGaugeClassesAreCreatable)
+{
+    const struct {
+        const char* line;
+        bool made;
+    } cases[] = {
+        {"CreateObject(\"TChart\", \"C1\", 0, 0)", true},
+        {"CreateObject(\"TAbLED\", \"L1\", 0, 0)", true},
+        {"CreateObject(\"TAbCompass\", \"K1\", 0, 0)", true},
+        {"CreateObject(\"TAb120Meter\", \"M1\", 0, 0)", true},
+        {"CreateObject(\"TStringGrid1\", \"G1\", 0, 0)", true},
+        {"CreateObject(\"TBarSeries\", \"S1\", 0)", true},
+        {"CreateObject(\"TLineSeries\", \"S2\", 0)", true},
+        {"CreateObject(\"TPieSeries\", 0)", true},
+        {"CreateObject(\"TGanttSeries\", 0)", true},
+        {"CreateObject(\"TChartWall\", 0)", true},
+        {"CreateObject(\"TChartAxis\", 0)", true},
+        {"CreateObject(\"TChartDepthAxis\", 0)", true},
+        {"CreateObject(\"TChartTitle\", 0)", true},
+        {"CreateObject(\"TChartLegend\", 0)", true},
+        {"CreateObject(\"TSeriesMarks\", 0)", true},
+        {"CreateObject(\"TChartValueList\", 0)", true},
+        {"CreateObject(\"TChartPen\")", true},
+        {"CreateObject(\"TArrowSettings\")", true},
+        {"CreateObject(\"TMinMax\")", true},
+        {"CreateObject(\"TScaleSettings\")", true},
+        {"CreateObject(\"TSectorSettings\")", true},
+        {"CreateObject(\"TSignalSettings\")", true},
+        {"CreateObject(\"TDataSource\", 0)", true},
+        {"CreateObject(\"TExcelApplication\")", false},
+        {"CreateObject(\"TField\")", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        run(QStringLiteral("h = ") + QLatin1String(c.line));
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        if (!c.made) {
+            EXPECT_EQ(var("h"), "-1");
+            continue;
+        }
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        ASSERT_TRUE(engine->objects().Lookup(var("h"), object, cls)) << var("h").toStdString();
+        const QString name = QString::fromLatin1(c.line).section(u'"', 1, 1);
+        EXPECT_EQ(cls->name, name);
+    }
+}
+
+// Series hand their points to the chart that owns it, which draws the kind of the first
+// series; each point's index comes back. Gauges show the value a script sets.
+TEST_F(ScriptClasses, SeriesFillTheirChartAndGaugesShowTheirValue)
+{
+    run(QStringLiteral(R"(c = CreateObject("TChart", "C1", 0, 0)
+s = CreateObject("TBarSeries", "Sales", c)
+call SetClass("s", "TBarSeries")
+i0 = s.AddBar(12.5, "Jan", "clRed")
+i1 = s.AddXY(2, 30, "")
+a = CreateObject("TChartAxis", c)
+call SetClass("a", "TChartAxis")
+x = a.SetMinMax(0, 50)
+lo = a.Minimum
+hi = a.Maximum
+p = CreateObject("TChart", "C2", 0, 0)
+ps = CreateObject("TPieSeries", p)
+call SetClass("ps", "TPieSeries")
+j = ps.Add(40, "North; East", "clBlue")
+g = CreateObject("TChart", "C3", 0, 0)
+gs = CreateObject("TGanttSeries", g)
+call SetClass("gs", "TGanttSeries")
+k = gs.AddGanttColor(3, 8, 0, "Build", "clGreen")
+m = CreateObject("TAb120Meter", "M1", 0, 0)
+call SetClass("m", "TAb120Meter")
+m.Value = 75
+v = m.Value
+led = CreateObject("TAbLED", "L1", 0, 0)
+call SetClass("led", "TAbLED")
+led.Checked = "True"
+lit = led.Checked
+grid = CreateObject("TStringGrid1", "G1", 0, 0)
+call SetClass("grid", "TStringGrid1")
+y = grid.SetCell(1, 2, "cell")
+cell = grid.GetCell(1, 2)
+z = grid.ColWidths(1, 90))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("i0"), "0");
+    EXPECT_EQ(var("i1"), "1");
+    EXPECT_EQ(var("lo"), "0");
+    EXPECT_EQ(var("hi"), "50");
+    EXPECT_EQ(var("j"), "0");
+    EXPECT_EQ(var("k"), "0");
+    EXPECT_EQ(var("v"), "75");
+    EXPECT_EQ(var("lit"), "True");
+    EXPECT_EQ(var("cell"), "cell");
+    const auto object = [this](const char* name) {
+        void* o = nullptr;
+        const ScriptClass* cls = nullptr;
+        EXPECT_TRUE(engine->objects().Lookup(var(name), o, cls)) << name;
+        return static_cast<TObject*>(o);
+    };
+    auto* bars = dynamic_cast<TChart1*>(object("c"));
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->Kind(), TChartKind::Bar);
+    const std::vector<TChartPoint> points = ChartPointsOf(bars->Text(), TChartKind::Bar);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].label, "Jan");
+    EXPECT_EQ(points[0].value, 12.5);
+    EXPECT_EQ(points[1].label, "2");
+    EXPECT_EQ(points[1].value, 30);
+    auto* pie = dynamic_cast<TChart1*>(object("p"));
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(pie->Kind(), TChartKind::Pie);
+    ASSERT_EQ(ChartPointsOf(pie->Text(), TChartKind::Pie).size(), 1u);  // the label's ";" kept it one slice
+    auto* gantt = dynamic_cast<TChart1*>(object("g"));
+    ASSERT_TRUE(gantt);
+    const std::vector<TChartPoint> bar = ChartPointsOf(gantt->Text(), TChartKind::Gantt);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0].start, 3);
+    EXPECT_EQ(bar[0].value, 8);
+    auto* meter = dynamic_cast<TInstrument1*>(object("m"));
+    ASSERT_TRUE(meter);
+    EXPECT_EQ(meter->Value(), 75);
+    auto* grid = dynamic_cast<TStringGrid*>(object("grid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->ColWidths(1), 90);
 }
 
 TEST_F(ScriptClasses, MemberListsShowPropertiesThenMembers)

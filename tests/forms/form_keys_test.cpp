@@ -353,13 +353,22 @@ TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
     panel->UpdateScrollBars();
     ASSERT_TRUE(panel->VertBar);
     const int start = panel->VertBar->Position();
-    EXPECT_TRUE(panel->MouseWheelScroll(-120));  // towards the user: a page down,
-    EXPECT_EQ(panel->VOffset(), start + 10);     // a fifth of the panel's height
-    EXPECT_TRUE(panel->MouseWheelScroll(120));
+    // The wheel as the application's message hook hands it to the panel.
+    const auto wheel = [panel](int delta) {
+        TAppMessage m;
+        m.Kind = TAppMessageKind::MouseWheel;
+        m.Target = panel;
+        m.WheelDelta = delta;
+        m.X = m.Y = 10;
+        return DeliverInput(m);
+    };
+    EXPECT_TRUE(wheel(-120));                 // towards the user: a page down,
+    EXPECT_EQ(panel->VOffset(), start + 10);  // a fifth of the panel's height
+    EXPECT_TRUE(wheel(120));
     EXPECT_EQ(panel->VOffset(), start);
     // While a modal dialog is up, nothing scrolls.
     app.WheelScrolling = false;
-    EXPECT_TRUE(panel->MouseWheelScroll(-120));
+    EXPECT_TRUE(wheel(-120));
     EXPECT_EQ(panel->VOffset(), start);
     app.WheelScrolling = true;
 }
