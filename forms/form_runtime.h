@@ -113,6 +113,10 @@ public:
     std::function<void(TDForm& form)> FormMenus;
     // Makes the visible list of a field's drop-down; unset: a plain list of the rows.
     FieldSelectionListFactory SelectionLists;
+    // The report layer, above this one, takes over a form opened in ptReport or ptPrint once
+    // its start events have run: it shows the form's report page (ptReport) or prints it
+    // (ptPrint). Unset: such a form opens as a plain form and a ptPrint form just closes.
+    std::function<void(TDForm& form)> OpenReport;
 
 private:
     bool dispatch(int event, TDForm& form);
