@@ -44,6 +44,12 @@ public:
     virtual QStringList FieldNames() const = 0;
     // The current row's value of a field; raises when the data has no such field.
     virtual QString FieldText(const QString& name) const = 0;
+    // The value type of a field (1 text, 6 number, 9 date, 11 date-time), for its formatting.
+    virtual int FieldType(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return 1;
+    }
     // The number of rows when known cheaply; -1 when not.
     virtual int RecordCount() const { return -1; }
     // What identifies the current row to the form that edits it (its key); empty: none.
@@ -64,20 +70,28 @@ public:
     virtual void Fire(const QString& procedure, const QStringList& arguments = {}) = 0;
     // A variable of the form's code ("FontBold", "barcodevalue"); empty when none.
     virtual QString Variable(const QString& name) const = 0;
+    // Whether the form's code has this procedure or function ("IsNotValidRecord").
+    virtual bool Has(const QString& procedure) const
+    {
+        Q_UNUSED(procedure);
+        return false;
+    }
+    // Told when a page starts rendering (from 0), for the expressions that show its number.
+    virtual void PageStarted(int page) { Q_UNUSED(page); }
 };
 
 // Settings of the text output for draft printers.
 struct TextOutputOptions {
     enum class LineEnd { None, LfCr, Cr };  // "CR+LF=1,CR=2": 1 LF then CR, 2 CR, other none
     LineEnd lineEnd = LineEnd::LfCr;
-    QByteArray codePage = "CP737";  // the draft printer's code page; Greek DOS by default
+    QByteArray codePage = "CP737";        // the draft printer's code page; Greek DOS by default
     bool pageBreakAtDataEndOnly = false;  // "PageBreak Flag" 1: groups close only at the data's end
 };
 
 // One column of the list view: the detail band's cell it shows.
 struct ReportListColumn {
-    QString name;     // the cell's name, or its expression when it has none
-    QRectF box;       // where the cell lies on the detail band
+    QString name;  // the cell's name, or its expression when it has none
+    QRectF box;    // where the cell lies on the detail band
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
@@ -96,8 +110,8 @@ public:
     };
 
     // A report over rows and code a caller already holds.
-    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
-                   std::unique_ptr<ReportScript> script, TextOutputOptions options = {});
+    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data, std::unique_ptr<ReportScript> script,
+                   TextOutputOptions options = {});
     ~ReportDocument();
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
@@ -106,6 +120,9 @@ public:
     // the form named by the page's "Data Name", else that name's saved query ".qr" in the
     // application's folder) and the form's code. Raises when the form holds no report page.
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, TextOutputOptions options = {});
+    // The report of an open form over rows its caller chose (a query the form's code made).
+    static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, std::unique_ptr<ReportData> data,
+                                                    TextOutputOptions options = {});
 
     State CurrentState() const;
     // Why the report cannot render, or what it found wrong while rendering (a missing

@@ -404,9 +404,12 @@ const RecordSchema& ReportPage()
                                            .add(17, "plegma", B)
                                            .add(23, "page_tlines", I)
                                            .add(24, "page_tcols", I)
+                                           .add(25, "startlines", S, Repeated | ReadOnly | Unindexed)
                                            .add(26, "picture", S)
                                            .add(27, "stiles", I)
                                            .add(100, "continouspage", I)
+                                           .add(101, "printrotbmp", I)
+                                           .add(102, "printdatetime", I)
                                            .done();
     return schema;
 }
@@ -419,10 +422,16 @@ const RecordSchema& ReportBand()
                                            .add(8, "dataname", S)
                                            .add(15, "rname", S)
                                            .add(19, "fomad", S)
+                                           .add(20, "beforelines", S, Repeated | ReadOnly | Unindexed)
+                                           .add(21, "afterlines", S, Repeated | ReadOnly | Unindexed)
                                            .add(25, "group_id", I)
                                            .add(26, "tlines", I)
+                                           .add(27, "afterdisplines", S, Repeated | ReadOnly | Unindexed)
+                                           .add(28, "beforedisplines", S, Repeated | ReadOnly | Unindexed)
                                            .add(29, "pgbrk_after", B)
                                            .add(30, "reccount", I)
+                                           .add(31, "xoffset", I)
+                                           .add(32, "yoffset", I)
                                            .done();
     return schema;
 }
@@ -445,6 +454,8 @@ const RecordSchema& ReportCell()
                                            .add(23, "recoffset", I)
                                            .add(24, "descr", S)
                                            .add(25, "varheight", I)
+                                           .add(26, "ptop", I)
+                                           .add(27, "pleft", I)
                                            .done();
     return schema;
 }

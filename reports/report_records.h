@@ -1,0 +1,31 @@
+#pragma once
+// A report's records in a form file: the page (kind 10005 at the form's top level), each of
+// its bands (kind 10005 inside it), their cells (10006) and shapes (10007). The form file's
+// record schemas (storage/form_record_schema.h) say each tag's value kind and the order the
+// writer keeps, so a report reads back byte for byte as it was written. Reading only fills
+// the definition: nothing is evaluated and no code runs.
+
+#include "reports/report_definition.h"
+
+namespace zentra {
+class TRes;
+}
+
+namespace zentra::reports {
+
+// Reads a page record whose kind word has just been read, through its end tag. The file's
+// version is the stream's (`TRes::Version`); files of version 2 and older keep the report's
+// start code and its bands' event code in the records, and these are appended to
+// `formCode` as the procedures newer files hold in the form's own code. Tags the page does
+// not know are skipped, nested objects other than bands likewise. Raises EReadError when the
+// stream ends first.
+ReportDefinition ReadReportPage(TRes& res, QStringList* formCode = nullptr);
+
+// Writes the page record: kind word, the page's tags, each band, end tag.
+void WriteReportPage(TRes& res, const ReportDefinition& page);
+
+// The procedure an older file's event lines become: a marker line, the heading, the lines,
+// "end" and an empty line.
+QStringList WrapOldProcedure(const QString& procedure, const QString& marker, const QStringList& lines);
+
+}  // namespace zentra::reports

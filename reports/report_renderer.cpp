@@ -1,0 +1,656 @@
+#include "reports/report_renderer.h"
+
+#include "forms/shape.h"
+#include "forms/shape_barcode.h"
+#include "platform/base/log_sink.h"
+#include "printing/painter_sink.h"
+#include "reports/cell_format.h"
+
+#include <QFileInfo>
+
+namespace zentra::reports {
+
+namespace {
+
+constexpr int kMaxTextColumns = 256;
+
+QColor fromTColor(qint32 color)
+{
+    if (color < 0)  // a system colour: the platform's text colour
+        return Qt::black;
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QFont cellFont(const ReportCell& cell, bool bold)
+{
+    QFont font;
+    if (!cell.fontName.isEmpty() && cell.fontName != u"System")
+        font.setFamily(cell.fontName);
+    if (cell.fontSize > 0)
+        font.setPointSize(cell.fontSize);
+    else if (cell.fontHeight < 0)
+        font.setPixelSize(-cell.fontHeight);
+    font.setBold(cell.bold || bold);
+    font.setItalic(cell.italic);
+    font.setUnderline(cell.underline);
+    font.setStrikeOut(cell.strikeOut);
+    return font;
+}
+
+Qt::Alignment cellAlignment(const ReportCell& cell)
+{
+    switch (cell.alignment) {
+    case 1: return Qt::AlignRight | Qt::AlignTop;
+    case 2: return Qt::AlignHCenter | Qt::AlignTop;
+    default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+QRectF screenMeasure(const printing::TextItem& item)
+{
+    static const QImage screen(1, 1, QImage::Format_ARGB32);
+    return printing::MeasureText(item, screen);
+}
+
+}  // namespace
+
+ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, ReportScript& script,
+                               RenderOptions options)
+    : m_def(definition), m_data(data), m_script(script), m_options(std::move(options))
+{
+    if (!m_options.measure)
+        m_options.measure = screenMeasure;
+    if (m_def.pageWidth <= 0 || m_def.pageHeight <= 0)
+        throw ReportError(QStringLiteral("The report's page is %1 × %2 pixels: a page needs a width and a height")
+                              .arg(m_def.pageWidth)
+                              .arg(m_def.pageHeight));
+    if (m_def.columnsPerPage > kMaxTextColumns)
+        throw ReportError(QStringLiteral("The report's text page has %1 columns; at most %2 fit a line")
+                              .arg(m_def.columnsPerPage)
+                              .arg(kMaxTextColumns));
+    m_lines = m_def.linesPerPage > 0 ? m_def.linesPerPage : 66;
+    m_columns = m_def.columnsPerPage > 0 ? m_def.columnsPerPage : 80;
+    if (m_def.columnCount <= 0) {
+        warn(QStringLiteral("The report's number of columns is %1; the bands keep the page's width")
+                 .arg(m_def.columnCount));
+        m_def.columnCount = 1;
+    }
+
+    // The bands: the last band of each fixed kind, and those of the report's data in order.
+    for (ReportBand& band : m_def.bands) {
+        if (band.height < 0) {
+            warn(QStringLiteral("The band %1 is %2 pixels high; it is drawn with no height")
+                     .arg(band.name)
+                     .arg(band.height));
+            band.height = 0;
+        }
+        if (band.recordCount < 1)
+            band.recordCount = 1;
+        if (int(band.kind) <= int(BandKind::PageFooter))
+            m_fixed[int(band.kind)] = &band;
+        if ((band.IsGroup() || band.kind == BandKind::Detail) && band.dataName.isEmpty())
+            band.dataName = m_def.dataName;
+        band.left = m_def.leftMargin;
+        band.width = m_def.pageWidth / m_def.columnCount;
+    }
+    for (ReportBand& band : m_def.bands)
+        if (band.dataName == m_def.dataName)
+            m_list.push_back(&band);
+    if (!DetailBand()) {
+        // Every record passes through a detail band, drawn or not.
+        ReportBand detail;
+        detail.kind = BandKind::Detail;
+        detail.name = BandNameFor(detail.kind, 0);
+        detail.dataName = m_def.dataName;
+        m_implicitDetail = std::make_unique<ReportBand>(std::move(detail));
+        m_list.push_back(m_implicitDetail.get());
+    }
+
+    // A detail band that no page can hold would leave every page without records.
+    const auto height = [&](BandKind kind) { return m_fixed[int(kind)] ? m_fixed[int(kind)]->height : 0; };
+    const int free = m_def.pageHeight - m_def.bottomMargin - height(BandKind::PageFooter)
+                     - height(BandKind::ReportFooter) - (m_def.continuous ? 0 : height(BandKind::PageHeader));
+    for (const ReportBand* band : m_list)
+        if (band->kind == BandKind::Detail && band->height > free)
+            throw ReportError(QStringLiteral("The band %1 is %2 pixels high, taller than the %3 pixels a page "
+                                             "holds between its header and footers")
+                                  .arg(band->name)
+                                  .arg(band->height)
+                                  .arg(free));
+
+    if (m_data) {
+        const QStringList fields = m_data->FieldNames();
+        for (const ReportBand* band : m_list)
+            if (band->IsGroup() && !band->groupField.isEmpty()
+                && !fields.contains(band->groupField, Qt::CaseInsensitive))
+                warn(QStringLiteral("The band %1 groups by the field %2, which the report's data does not have")
+                         .arg(band->name, band->groupField));
+    }
+}
+
+QSizeF ReportRenderer::PageSize() const
+{
+    return QSizeF(m_def.leftMargin + m_def.pageWidth + m_def.rightMargin,
+                  m_def.topMargin + m_def.pageHeight + m_def.bottomMargin);
+}
+
+void ReportRenderer::warn(const QString& text)
+{
+    if (m_warned.contains(text))
+        return;
+    m_warned.insert(text);
+    m_warnings << text;
+    LogNotice(text);
+}
+
+// --- The data ---
+
+void ReportRenderer::first()
+{
+    m_data->First();
+    m_position = 0;
+}
+
+void ReportRenderer::next()
+{
+    m_data->Next();
+    ++m_position;
+}
+
+bool ReportRenderer::eof() const
+{
+    return !m_data || m_data->Eof();
+}
+
+void ReportRenderer::skipRejected()
+{
+    static const QString rejects = QStringLiteral("IsNotValidRecord");
+    if (!m_data || !m_script.Has(rejects))
+        return;
+    while (!m_data->Eof()) {
+        int type = value_type::Text;
+        QString result;
+        try {
+            result = m_script.Evaluate(QStringLiteral("=IsNotValidRecord()"), type);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (result.trimmed() != u"1")
+            return;
+        next();
+    }
+}
+
+// --- The bands ---
+
+ReportBand* ReportRenderer::findBand(BandKind kind, int level) const
+{
+    if (int(kind) <= int(BandKind::PageFooter))
+        return m_fixed[int(kind)];
+    for (ReportBand* band : m_list)
+        if (band->kind == kind && (kind == BandKind::Detail || band->level == level))
+            return band;
+    return nullptr;
+}
+
+// A header's key is its own and its outer groups' fields; a footer's its own and every
+// footer field after it, so footer levels count from the innermost group outward.
+QString ReportRenderer::groupKey(const ReportBand& band) const
+{
+    if (!m_data)
+        return {};
+    QString key;
+    const bool header = band.kind == BandKind::GroupHeader;
+    const int from = header ? 1 : band.level;
+    const int to = header ? band.level : 20;
+    for (int level = from; level <= to; ++level)
+        if (const ReportBand* b = findBand(band.kind, level); b && !b->groupField.isEmpty())
+            key += m_data->FieldText(b->groupField);
+    return key;
+}
+
+void ReportRenderer::clearCells(ReportBand* band)
+{
+    if (!band)
+        return;
+    for (BandElement& element : band->elements)
+        if (auto* cell = std::get_if<ReportCell>(&element)) {
+            cell->value.clear();
+            cell->text.clear();
+        }
+}
+
+void ReportRenderer::evaluate(ReportBand& band)
+{
+    m_script.Fire(QStringLiteral("Rep_Before_") + band.name);
+    for (BandElement& element : band.elements)
+        if (auto* cell = std::get_if<ReportCell>(&element))
+            cell->value.clear();
+    for (int offset = 0; offset < band.recordCount; ++offset) {
+        if (offset > 0 && m_data)
+            m_position += m_data->MoveBy(1);
+        for (BandElement& element : band.elements) {
+            auto* cell = std::get_if<ReportCell>(&element);
+            if (!cell || cell->recordOffset != offset)
+                continue;
+            cell->valueType = value_type::Text;
+            if (!cell->expression.startsWith(u'=')) {
+                cell->value = cell->expression;
+            } else if (eof()) {
+                cell->value.clear();  // a band that shows more records than remain
+            } else {
+                try {
+                    cell->value = m_script.Evaluate(cell->expression, cell->valueType);
+                } catch (const std::exception& e) {
+                    cell->value.clear();
+                    warn(QStringLiteral("The cell %1 of the band %2 (%3) fails: %4")
+                             .arg(cell->name.isEmpty() ? QStringLiteral("without a name") : cell->name, band.name,
+                                  cell->expression, QString::fromStdString(e.what())));
+                }
+            }
+            FormatValue(*cell);
+        }
+    }
+    m_script.Fire(QStringLiteral("Rep_After_") + band.name);
+}
+
+double ReportRenderer::draw(ReportBand& band, RenderedPage& out)
+{
+    m_script.Fire(QStringLiteral("Rep_BeforeDisp_") + band.name);
+    const bool bold = m_script.Variable(QStringLiteral("FontBold")) == u"1";
+    double height = band.height;
+    if (band.xOffset > 0)
+        m_x = band.xOffset;
+    if (band.yOffset > 0)
+        m_y = band.yOffset;
+    const double x0 = m_x + m_def.leftMargin;
+    const double y0 = m_y + m_def.topMargin;
+    for (BandElement& element : band.elements) {
+        if (auto* cell = std::get_if<ReportCell>(&element)) {
+            drawCell(*cell, x0, y0, bold, height, out);
+            writeText(*cell, out);
+        } else {
+            drawShape(std::get<ReportShape>(element), x0, y0, out);
+        }
+    }
+    m_textRow += band.textLines;
+    m_y += height;
+    m_script.Fire(QStringLiteral("Rep_AfterDisp_") + band.name);
+    return height;
+}
+
+void ReportRenderer::drawCell(ReportCell& cell, double x0, double y0, bool bold, double& height, RenderedPage& out)
+{
+    if (cell.variableHeight != 0 && cell.variableHeight != 1)
+        return;
+    printing::TextItem item;
+    item.text = cell.text;
+    item.font = cellFont(cell, bold);
+    item.color = fromTColor(cell.fontColor);
+    item.alignment = cellAlignment(cell);
+    item.name = cell.name;
+    item.clip = false;
+    item.box = QRectF(x0 + cell.left, y0 + cell.top, cell.width, cell.height);
+    if (cell.variableHeight == 1) {
+        item.wrap = true;
+        const QRectF measured = m_options.measure(item);
+        item.box.setHeight(std::max(measured.height(), double(cell.height)));
+        if (item.box.bottom() > y0 + height)
+            height = item.box.bottom() - y0;
+    }
+    if (!item.text.isEmpty())
+        out.page.add(std::move(item));
+}
+
+void ReportRenderer::drawShape(const ReportShape& shape, double x0, double y0, RenderedPage& out)
+{
+    const QRectF area(x0 + shape.left, y0 + shape.top, shape.width, shape.height);
+    const QColor pen = fromTColor(shape.penColor);
+    const double width = std::max(shape.penWidth, 1);
+    const auto line = [&](QPointF a, QPointF b) { out.page.add(printing::LineItem{QLineF(a, b), pen, width}); };
+    switch (shape.type) {
+    case shape_type::Rectangle:
+    case shape_type::RoundRect:
+        out.page.add(printing::RectItem{area, fromTColor(shape.fillColor), pen, width,
+                                        shape.type == shape_type::RoundRect ? 4.0 : 0.0});
+        break;
+    case shape_type::LineUp: line(area.topLeft(), area.topRight()); break;
+    case shape_type::LineDown: line(area.bottomLeft(), area.bottomRight()); break;
+    case shape_type::LineLeft: line(area.topLeft(), area.bottomLeft()); break;
+    case shape_type::LineRight: line(area.topRight(), area.bottomRight()); break;
+    case shape_type::LineDiagonalDown: line(area.topLeft(), area.bottomRight()); break;
+    case shape_type::LineDiagonalUp: line(area.bottomLeft(), area.topRight()); break;
+    case shape_type::Picture:
+    case shape_type::Document: {
+        const QString path = QFileInfo(shape.picture).isAbsolute() || m_options.pictureFolder.isEmpty()
+                                 ? shape.picture
+                                 : m_options.pictureFolder + u'/' + shape.picture;
+        QImage image;
+        if (shape.picture.contains(u'.') && image.load(path))
+            out.page.add(printing::PictureItem{area, image, shape.name, 0});
+        else if (shape.picture.contains(u'.'))
+            warn(QStringLiteral("The picture %1 of the shape %2 cannot be read").arg(shape.picture, shape.name));
+        break;
+    }
+    case shape_type::BarCode: {
+        QString value = m_script.Variable(QStringLiteral("barcodevalue"));
+        if (value.isEmpty())
+            value = shape.text;
+        QString problem;
+        const QString modules = BarCodeModules(value, barcode::Interleaved2of5, &problem);
+        if (modules.isEmpty()) {
+            warn(QStringLiteral("The bar code %1 cannot show \"%2\": %3").arg(shape.name, value, problem));
+            break;
+        }
+        printing::TextItem caption;
+        caption.text = value;
+        caption.font.setPixelSize(std::clamp(int(area.height() / 5), 6, 14));
+        caption.alignment = Qt::AlignHCenter | Qt::AlignBottom;
+        caption.box = area;
+        const double barHeight = area.height() - caption.font.pixelSize() - 2;
+        const double module = area.width() / modules.size();
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            if (modules[i] != u'1')
+                continue;
+            qsizetype end = i;
+            while (end + 1 < modules.size() && modules[end + 1] == u'1')
+                ++end;
+            out.page.add(printing::RectItem{
+                QRectF(area.left() + i * module, area.top(), (end - i + 1) * module, std::max(barHeight, 1.0)),
+                Qt::black, QColor(), 0, 0});
+            i = end;
+        }
+        out.page.add(std::move(caption));
+        break;
+    }
+    default: break;
+    }
+}
+
+void ReportRenderer::writeText(const ReportCell& cell, RenderedPage& out)
+{
+    // A cell without a text column is left out of the text output.
+    if (cell.text.isEmpty() || cell.column < 1)
+        return;
+    const int line = cell.rowAbsolute ? cell.row - 1 : m_textRow + cell.row - 1;
+    const int column = cell.column - 1;
+    if (line < 0 || line >= m_lines)
+        return;
+    // A text longer than the rest of its line runs on into the next one; the page cuts it.
+    qsizetype at = qsizetype(line) * m_columns + column;
+    for (QChar c : cell.text) {
+        if (at >= qsizetype(m_lines) * m_columns)
+            break;
+        out.textLines[at / m_columns][at % m_columns] = c == u'\n' || c == u'\r' ? u' ' : c;
+        ++at;
+    }
+}
+
+// --- The page ---
+
+RenderedPage ReportRenderer::Render(int page)
+{
+    RenderedPage out;
+    out.page.size = PageSize();
+    out.textLines = QStringList(m_lines, QString(m_columns, u' '));
+    m_page = page;
+    m_x = m_y = 0;
+    m_textRow = 0;
+    m_script.PageStarted(page);
+    bool firstRecord = false;
+
+    if (page == 0) {
+        for (ReportBand* band : m_list)
+            clearCells(band);
+        if (m_data) {
+            first();
+            skipRejected();
+            m_recordCounter = 1;
+            m_noData = m_data->Eof();
+        }
+    }
+
+    const bool withData = m_data && !m_noData;
+    if (m_def.continuous == 0) {
+        for (BandKind kind : {BandKind::ReportHeader, BandKind::PageHeader}) {
+            ReportBand* band = m_fixed[int(kind)];
+            if (!band || (kind == BandKind::ReportHeader && page != 0))
+                continue;
+            if (withData)
+                evaluate(*band);
+            draw(*band, out);
+            clearCells(band);
+        }
+    }
+
+    const auto heightOf = [&](BandKind kind) { return m_fixed[int(kind)] ? m_fixed[int(kind)]->height : 0; };
+    double remaining =
+        m_def.pageHeight - m_def.bottomMargin - heightOf(BandKind::PageFooter) - heightOf(BandKind::ReportFooter) - m_y;
+
+    if (page == 0 && withData) {
+        for (ReportBand* band : m_list)
+            if (band->IsGroup()) {
+                try {
+                    band->lastKey = groupKey(*band);
+                } catch (const std::exception&) {
+                }
+                band->lineCount = 0;
+                clearCells(band);
+            }
+        firstRecord = true;
+    }
+
+    bool carryOn = true;
+    const auto endPage = [&](const ReportBand& band) {
+        if (band.newPageAfter)
+            carryOn = false;
+    };
+    while (withData && carryOn && !eof()) {
+        const int recordsBefore = out.detailRecords;
+        for (ReportBand* detail : m_list) {
+            if (detail->kind != BandKind::Detail)
+                continue;
+            while (detail->height <= remaining && !eof()) {
+                for (ReportBand* h : m_list)
+                    if (h->kind == BandKind::GroupHeader) {
+                        try {
+                            if (groupKey(*h) != h->lastKey)
+                                h->lineCount = 0;
+                        } catch (const std::exception&) {
+                        }
+                    }
+                for (ReportBand* h : m_list)
+                    if (h->kind == BandKind::GroupHeader)
+                        evaluate(*h);
+                evaluate(*detail);
+                for (ReportBand* f : m_list)
+                    if (f->kind == BandKind::GroupFooter)
+                        evaluate(*f);
+                for (BandKind kind : {BandKind::ReportFooter, BandKind::PageFooter})
+                    if (ReportBand* band = m_fixed[int(kind)])
+                        evaluate(*band);
+
+                for (int level = 1; level <= int(m_list.size()); ++level) {
+                    ReportBand* h = findBand(BandKind::GroupHeader, level);
+                    if (!h)
+                        continue;
+                    QString key = h->lastKey;
+                    bool keyRead = true;
+                    try {
+                        key = groupKey(*h);
+                    } catch (const std::exception&) {
+                        keyRead = false;
+                    }
+                    if (!firstRecord && key == h->lastKey)
+                        continue;
+                    remaining -= draw(*h, out);
+                    h->lineCount = 0;
+                    clearCells(h);
+                    endPage(*h);
+                    if (keyRead)
+                        h->lastKey = key;
+                }
+                firstRecord = false;
+
+                remaining -= draw(*detail, out);
+                ++out.detailRecords;
+                endPage(*detail);
+                next();
+                skipRejected();
+                ++m_recordCounter;
+                for (ReportBand* h : m_list)
+                    if (h->kind == BandKind::GroupHeader)
+                        ++h->lineCount;
+
+                bool leave = false;
+                for (int level = 1; level <= int(m_list.size()) && !leave; ++level) {
+                    ReportBand* f = findBand(BandKind::GroupFooter, level);
+                    if (!f)
+                        continue;
+                    // At the end the data stays on its last record, whose key is the last
+                    // key: the groups are closed below, once.
+                    if (eof())
+                        continue;
+                    QString key;
+                    try {
+                        key = groupKey(*f);
+                    } catch (const std::exception&) {
+                        continue;
+                    }
+                    if (key == f->lastKey)
+                        continue;
+                    remaining -= draw(*f, out);
+                    clearCells(f);
+                    endPage(*f);
+                    if (!carryOn)
+                        leave = true;
+                    else
+                        f->lastKey = key;
+                }
+                if (!carryOn)
+                    break;
+            }
+            if (detail->height > remaining)
+                carryOn = false;
+            if (!carryOn)
+                break;
+        }
+        // At the end of a pass: a page that ends by a break closes every group, unless
+        // groups close only at the data's end.
+        const bool close = m_options.groupsCloseAtDataEndOnly ? eof() : eof() || !carryOn;
+        if (close && m_def.continuous == 0)
+            for (int level = 1; level <= int(m_list.size()); ++level)
+                if (ReportBand* f = findBand(BandKind::GroupFooter, level)) {
+                    remaining -= draw(*f, out);
+                    clearCells(f);
+                    if (!eof()) {
+                        try {
+                            f->lastKey = groupKey(*f);
+                        } catch (const std::exception&) {
+                        }
+                    }
+                }
+        if (out.detailRecords == recordsBefore)
+            break;  // nothing fitted: the check below says why
+    }
+
+    if (withData && out.detailRecords == 0 && !eof())
+        throw ReportError(QStringLiteral("Page %1 holds no record: the band %2 does not fit below its headers")
+                              .arg(page + 1)
+                              .arg(DetailBand() ? DetailBand()->name : QStringLiteral("Detail")));
+
+    if (ReportBand* footer = m_fixed[int(BandKind::PageFooter)]) {
+        draw(*footer, out);
+        clearCells(footer);
+    }
+    if (m_data && eof()) {
+        if (ReportBand* footer = m_fixed[int(BandKind::ReportFooter)]) {
+            draw(*footer, out);
+            clearCells(footer);
+        }
+    }
+    out.dataEnd = !m_data || eof();
+    return out;
+}
+
+// --- Where a page starts ---
+
+RenderState ReportRenderer::Save() const
+{
+    RenderState state;
+    state.position = m_position;
+    state.recordCounter = m_recordCounter;
+    for (const ReportBand& band : m_def.bands) {
+        RenderState::Band b{band.lastKey, band.lineCount, {}};
+        for (const BandElement& element : band.elements)
+            if (const auto* cell = std::get_if<ReportCell>(&element))
+                b.cells.push_back({cell->value, cell->text, cell->valueType});
+        state.bands.push_back(std::move(b));
+    }
+    return state;
+}
+
+void ReportRenderer::Restore(const RenderState& state)
+{
+    if (m_data) {
+        first();
+        m_position = m_data->MoveBy(state.position);
+    }
+    m_recordCounter = state.recordCounter;
+    for (size_t i = 0; i < m_def.bands.size() && i < state.bands.size(); ++i) {
+        ReportBand& band = m_def.bands[i];
+        band.lastKey = state.bands[i].lastKey;
+        band.lineCount = state.bands[i].lineCount;
+        size_t c = 0;
+        for (BandElement& element : band.elements)
+            if (auto* cell = std::get_if<ReportCell>(&element); cell && c < state.bands[i].cells.size()) {
+                cell->value = state.bands[i].cells[c].value;
+                cell->text = state.bands[i].cells[c].text;
+                cell->valueType = state.bands[i].cells[c].valueType;
+                ++c;
+            }
+    }
+}
+
+// --- The list view ---
+
+const ReportBand* ReportRenderer::DetailBand() const
+{
+    return findBand(BandKind::Detail, 0);
+}
+
+void ReportRenderer::ListFirst()
+{
+    if (!m_data)
+        return;
+    first();
+    skipRejected();
+}
+
+bool ReportRenderer::ListAtEnd() const
+{
+    return eof();
+}
+
+QStringList ReportRenderer::ListRow()
+{
+    QStringList texts;
+    ReportBand* detail = findBand(BandKind::Detail, 0);
+    if (eof())
+        return texts;
+    evaluate(*detail);
+    for (const BandElement& element : detail->elements)
+        if (const auto* cell = std::get_if<ReportCell>(&element))
+            texts << cell->text;
+    return texts;
+}
+
+void ReportRenderer::ListNext()
+{
+    if (eof())
+        return;
+    next();
+    skipRejected();
+}
+
+}  // namespace zentra::reports

@@ -1,0 +1,227 @@
+// The render loop against a layout worked out by hand from the rules: headers outer to
+// inner, footers inner to outer (a footer shows its group's last record, a header its
+// first), a band that grows with its wrapped notes, the page break when the detail no
+// longer fits, the groups closed at a page's foot unless they close only at the data's end,
+// and the report footer after the last record.
+
+#include "report_fixture.h"
+#include "reports/recording_sink.h"
+#include "reports/text_output.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::reports {
+namespace {
+
+struct Rendered {
+    QStringList drawn;
+    std::vector<QStringList> text;
+    bool noData = false;
+};
+
+Rendered renderAll(ReportDefinition report, std::unique_ptr<RowsReportData> data, RenderOptions options)
+{
+    PlainReportScript script(data.get());
+    ReportRenderer renderer(report, data.get(), script, std::move(options));
+    RecordingSink sink;
+    Rendered out;
+    for (int page = 0; page < 10; ++page) {
+        RenderedPage rendered = renderer.Render(page);
+        sink.addPage(rendered.page);
+        out.text.push_back(rendered.textLines);
+        if (rendered.dataEnd)
+            break;
+    }
+    out.drawn = sink.Lines();
+    out.noData = renderer.NoData();
+    return out;
+}
+
+QStringList firstPage(bool closedAtPageFoot)
+{
+    QStringList page{
+        "page 1 420x320",
+        "text 10,12 200x16 left \"Customers by country\" 10pt",
+        "text 10,32 100x16 left \"Header\" 10pt",
+        "text 10,52 100x16 left \"GR\" 10pt",
+        "text 30,72 100x16 left \"Athens\" 10pt",
+        "text 50,92 100x16 left \"Alpha\" 10pt",
+        "text 160,92 80x16 right \"  100.00\" 10pt",
+        "text 50,112 100x16 left \"Beta\" 10pt",
+        "text 160,112 80x16 right \"  200.00\" 10pt",
+        "text 250,112 150x36 left \"line1\\nline2\\nline3\" wrap 10pt",
+        // The city's footer, with the last record of Athens; the band grew to 38.
+        "line 10,148 410,148 w1",
+        "text 30,150 100x16 left \"Athens\" 10pt",
+        "text 30,170 100x16 left \"Patras\" 10pt",
+        "text 50,190 100x16 left \"Gamma\" 10pt",
+        "text 160,190 80x16 right \"  300.00\" 10pt",
+        "line 10,208 410,208 w1",
+        "text 30,210 100x16 left \"Patras\" 10pt",
+        "line 10,228 410,228 w1",
+        "text 10,230 100x16 left \"GR\" 10pt",
+    };
+    // Delta does not fit the 12 pixels left: the page ends.
+    if (closedAtPageFoot)
+        page << "line 10,248 410,248 w1"
+             << "line 10,268 410,268 w1"
+             << "text 310,290 90x16 right \"1\" 10pt";
+    else
+        page << "text 310,250 90x16 right \"1\" 10pt";
+    return page;
+}
+
+const QStringList secondPage{
+    "page 2 420x320",
+    "text 10,12 100x16 left \"Header\" 10pt",
+    "text 10,32 100x16 left \"IT\" 10pt",
+    "text 30,52 100x16 left \"Rome\" 10pt",
+    "text 50,72 100x16 left \"Delta\" 10pt",
+    "text 160,72 80x16 right \"  400.00\" 10pt",
+    "text 50,92 100x16 left \"Eps\" 10pt",
+    "text 160,92 80x16 right \"  500.00\" 10pt",
+    // The end of the data closes both groups, inner first, with the last record's values.
+    "line 10,110 410,110 w1",
+    "text 30,112 100x16 left \"Rome\" 10pt",
+    "line 10,130 410,130 w1",
+    "text 10,132 100x16 left \"IT\" 10pt",
+    "text 310,152 90x16 right \"2\" 10pt",
+    "text 10,172 100x16 left \"End\" 10pt",
+};
+
+TEST(ReportRender, TwoGroupLevelsPageAsTheRulesSay)
+{
+    for (bool closeAtDataEndOnly : {false, true}) {
+        SCOPED_TRACE(closeAtDataEndOnly ? "groups close at the data's end" : "groups close at every page foot");
+        const Rendered out =
+            renderAll(test::CustomersReport(), test::Customers(), test::FixedMeasure(closeAtDataEndOnly));
+        EXPECT_EQ(out.drawn, firstPage(!closeAtDataEndOnly) + secondPage);
+    }
+}
+
+QByteArray expectedText(bool closedAtPageFoot, const QByteArray& end)
+{
+    QList<QByteArray> first{"Customers by country",
+                            "Header",
+                            "GR",
+                            "  Athens",
+                            "    Alpha       100.00",
+                            "    Beta        200.00",
+                            "  Athens",
+                            "  Patras",
+                            "    Gamma       300.00",
+                            "  Patras",
+                            "GR"};
+    if (closedAtPageFoot)
+        first << ""
+              << "";
+    first << QByteArray(34, ' ') + "1";
+    while (first.size() < 20)
+        first << "";
+    QList<QByteArray> second{"Header",
+                             "IT",
+                             "  Rome",
+                             "    Delta       400.00",
+                             "    Eps         500.00",
+                             "  Rome",
+                             "IT",
+                             QByteArray(34, ' ') + "2",
+                             "End"};
+    while (second.size() < 20)
+        second << "";
+    QByteArray bytes;
+    for (const QByteArray& line : first + second)
+        bytes += line + end;
+    return bytes;
+}
+
+TEST(ReportRender, TextOutputBytesForEachPageBreakAndLineEndSetting)
+{
+    const struct {
+        TextOutputOptions::LineEnd lineEnd;
+        QByteArray bytes;
+    } ends[] = {{TextOutputOptions::LineEnd::LfCr, "\n\r"},
+                {TextOutputOptions::LineEnd::Cr, "\r"},
+                {TextOutputOptions::LineEnd::None, ""}};
+    for (bool closeAtDataEndOnly : {false, true})
+        for (const auto& end : ends) {
+            SCOPED_TRACE(QStringLiteral("close at end only %1, line end %2")
+                             .arg(closeAtDataEndOnly)
+                             .arg(QString::fromLatin1(end.bytes.toHex()))
+                             .toStdString());
+            const Rendered out =
+                renderAll(test::CustomersReport(), test::Customers(), test::FixedMeasure(closeAtDataEndOnly));
+            TextOutputOptions options;
+            options.lineEnd = end.lineEnd;
+            QByteArray bytes;
+            for (const QStringList& page : out.text)
+                bytes += PageText(page, 40, options);
+            EXPECT_EQ(bytes, expectedText(!closeAtDataEndOnly, end.bytes));
+        }
+}
+
+TEST(ReportRender, TextOutputIsWrittenInTheDraftPrintersCodePage)
+{
+    TextOutputOptions options;
+    EXPECT_EQ(PageText({QStringLiteral("Πελάτες   ")}, 40, options), QByteArray::fromHex("8f9ca2e1ab9caa0a0d"));
+    options.codePage = "CP1253";
+    options.lineEnd = TextOutputOptions::LineEnd::None;
+    EXPECT_EQ(PageText({QStringLiteral("Πελάτες")}, 40, options), QByteArray::fromHex("d0e5ebdcf4e5f2"));
+    // A character the code page lacks is a question mark, the rest of the line stays.
+    EXPECT_EQ(PageText({QStringLiteral("a\u4E2Db")}, 40, options), "a?b");
+    options.codePage = "NO-SUCH-PAGE";
+    EXPECT_THROW(PageText({QStringLiteral("x")}, 40, options), ReportError);
+}
+
+TEST(ReportRender, EmptyDataRendersHeadersAndFootersOnOnePage)
+{
+    const Rendered out = renderAll(test::CustomersReport(), test::NoCustomers(), test::FixedMeasure());
+    EXPECT_TRUE(out.noData);
+    // No record is evaluated: the headers show their fixed texts, the page number none.
+    EXPECT_EQ(out.drawn,
+              (QStringList{"page 1 420x320", "text 10,12 200x16 left \"Customers by country\" 10pt",
+                           "text 10,32 100x16 left \"Header\" 10pt", "text 10,72 100x16 left \"End\" 10pt"}));
+}
+
+TEST(ReportRender, NewPageAfterEndsThePageAfterTheBand)
+{
+    // A tall page that would hold every customer, and a page per country on request.
+    ReportDefinition report = test::CustomersReport();
+    report.pageHeight = 1000;
+    for (ReportBand& band : report.bands) {
+        if (band.kind == BandKind::GroupFooter && band.level == 2)
+            band.newPageAfter = true;
+        if (band.kind == BandKind::Detail)
+            band.elements.pop_back();  // no notes
+    }
+    const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure());
+    ASSERT_EQ(out.text.size(), 2u);
+    EXPECT_EQ(out.text[0][10].trimmed(), "GR");  // Greece's footer ends page 1
+    EXPECT_EQ(out.text[1][1].trimmed(), "IT");   // Italy starts page 2
+    EXPECT_EQ(out.text[1][3].trimmed(), "Delta       400.00");
+}
+
+TEST(ReportRender, BandsShowingSeveralRecordsMoveTheData)
+{
+    ReportDefinition report = test::CustomersReport();
+    report.bands.erase(
+        std::remove_if(report.bands.begin(), report.bands.end(), [](const ReportBand& b) { return b.IsGroup(); }),
+        report.bands.end());
+    for (ReportBand& band : report.bands)
+        if (band.kind == BandKind::Detail) {
+            band.recordCount = 3;
+            band.elements.clear();
+            for (int offset = 0; offset < 3; ++offset) {
+                ReportCell cell = test::Cell(QStringLiteral("=NAME"), offset * 100, 90, 1 + offset * 10);
+                cell.recordOffset = offset;
+                band.elements.push_back(cell);
+            }
+        }
+    const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure());
+    ASSERT_EQ(out.text.size(), 1u);
+    EXPECT_EQ(out.text[0][2].trimmed(), "Alpha     Beta      Gamma");
+    EXPECT_EQ(out.text[0][3].trimmed(), "Delta     Eps");
+}
+
+}  // namespace
+}  // namespace zentra::reports
