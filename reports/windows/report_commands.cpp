@@ -14,6 +14,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
 #include "reports/report_document.h"
+#include "reports/report_form.h"
 #include "reports/windows/report_printing.h"
 #include "reports/windows/report_view.h"
 #include "reports/windows/report_window.h"
@@ -167,6 +168,7 @@ void ExportReportRows(TReportWindow& report, const CommandCall& call)
 void RegisterReportWindows(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
+    reports::AddReportElements(runtime.Elements);
     runtime.OpenReport = OpenReportForm;
     ScriptEngine& engine = runtime.Engine();
 

@@ -90,8 +90,11 @@ TReportWindow::TReportWindow(TDForm& form, std::unique_ptr<reports::ReportDocume
 // The face goes with the form; the document, which the view shows, only after it.
 TReportWindow::~TReportWindow()
 {
-    if (m_view)
-        m_view->SetDocument(nullptr);
+    if (TReportView* view = m_view.get()) {
+        view->OnViewChanged = nullptr;
+        view->OnRecordDblClick = nullptr;
+        view->SetDocument(nullptr);
+    }
 }
 
 TButton* TReportWindow::addButton(const QString& caption, const QString& hint, std::function<void()> action)
@@ -137,7 +140,8 @@ void TReportWindow::buildFace()
     m_status->SetParent(m_toolBar);
     m_status->SetBounds(4 + int(m_buttons.size()) * (kButtonWidth + 2) + 8, 10, 220, 18);
 
-    m_view = new TReportView(&m_form);
+    auto* view = new TReportView(&m_form);
+    m_view = view;
     m_view->SetParent(&m_form);
     m_view->SetAlign(alClient);
     m_view->BringToFront();
@@ -150,15 +154,15 @@ void TReportWindow::buildFace()
 
 TButton* TReportWindow::Button(const QString& caption) const
 {
-    for (TButton* button : m_buttons)
-        if (button->Caption() == caption)
-            return button;
+    for (const TRef<TButton>& button : m_buttons)
+        if (button && button->Caption() == caption)
+            return button.get();
     return nullptr;
 }
 
 QString TReportWindow::Status() const
 {
-    if (!m_view)
+    if (!m_view || !m_document)
         return {};
     if (m_view->ListView()) {
         const int count = m_document->ListRowCount();

@@ -48,8 +48,8 @@ public:
 
     TDForm& Form() const { return m_form; }
     reports::ReportDocument& Document() const { return *m_document; }
-    TReportView* View() const { return m_view; }
-    TPanel* ToolBar() const { return m_toolBar; }
+    TReportView* View() const { return m_view.get(); }
+    TPanel* ToolBar() const { return m_toolBar.get(); }
     // The tool bar's button with that caption; null when none.
     TButton* Button(const QString& caption) const;
     // Where the report stands, as the tool bar shows it ("Page 2 of 7", "Record 3 of 40").
@@ -86,10 +86,11 @@ private:
 
     TDForm& m_form;
     std::unique_ptr<reports::ReportDocument> m_document;
-    TPanel* m_toolBar = nullptr;
-    TLabel* m_status = nullptr;
-    TReportView* m_view = nullptr;
-    std::vector<TButton*> m_buttons;
+    // The face belongs to the form, which may free it before or after this object.
+    TRef<TPanel> m_toolBar;
+    TRef<TLabel> m_status;
+    TRef<TReportView> m_view;
+    std::vector<TRef<TButton>> m_buttons;
     std::vector<ReportLink> m_links;
 };
 

@@ -20,7 +20,6 @@ TPreviewDraft::TPreviewDraft(TComponent* owner) : TForm(owner), m_memo(new TMemo
     m_memo->SetParent(this);
     m_memo->SetAlign(alClient);
     m_memo->SetColor(clBlack);
-    m_memo->SetReadOnly(true);
     m_memo->SetScrollBars(ssBoth);
     m_memo->SetWordWrap(false);
     m_memo->SetParentFont(false);

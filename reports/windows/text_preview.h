@@ -1,7 +1,7 @@
 #pragma once
 // The text print preview: a report's text output, as a draft printer would print it, in a
 // window of white fixed-pitch text on black before it is printed. It opens at the place and
-// size of the report's form and is shown modally; its text is read-only.
+// size of the report's form and is shown modally.
 
 #include "platform/ui/forms.h"
 

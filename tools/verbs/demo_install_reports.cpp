@@ -10,7 +10,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "reports/report_definition.h"
-#include "reports/report_records.h"
+#include "reports/report_form.h"
 #include "script/engine.h"
 #include "storage/res_stream.h"
 
@@ -31,14 +31,6 @@ namespace {
 {
     throw Exception(QStringLiteral("reports.json: %1").arg(text));
 }
-
-// The report page a form file holds, as the installer builds it: written through the
-// report records' own writer.
-class DemoReportPage : public TControl {
-public:
-    using TControl::TControl;
-    reports::ReportDefinition Page;
-};
 
 reports::BandKind bandKindOf(const QString& word)
 {
@@ -141,10 +133,11 @@ reports::ReportDefinition pageOf(const QJsonObject& r)
         band.textLines = b.value(QStringLiteral("textLines")).toInt();
         band.newPageAfter = b.value(QStringLiteral("newPageAfter")).toBool()
                             || (newPagePerGroup && band.kind == reports::BandKind::GroupFooter);
-        for (const QJsonValue& c : b.value(QStringLiteral("cells")).toArray())
-            band.elements.emplace_back(cellOf(c.toObject()));
+        // Shapes first: a frame lies under the texts it surrounds.
         for (const QJsonValue& s : b.value(QStringLiteral("shapes")).toArray())
             band.elements.emplace_back(shapeOf(s.toObject()));
+        for (const QJsonValue& c : b.value(QStringLiteral("cells")).toArray())
+            band.elements.emplace_back(cellOf(c.toObject()));
         page.bands.push_back(std::move(band));
     }
     return page;
@@ -196,18 +189,7 @@ QStringList WriteDemoReports(const QString& descriptionFolder, const QString& re
     TDAppl appl;
     ScriptEngine engine(nullptr);
     FormRuntime runtime(appl, engine);
-    // The page is written by the report records' writer, as the runtime writes any element.
-    runtime.Elements.Add(
-        form_kind::ReportPage,
-        FormElementKinds::Entry{[](TComponent* owner) -> TControl* { return new DemoReportPage(owner); },
-                                [](TControl&, TRes&) {},
-                                [](const TControl& c, TRes& res) {
-                                    const auto* page = dynamic_cast<const DemoReportPage*>(&c);
-                                    if (page)
-                                        reports::WriteReportPage(res, page->Page);
-                                    return page != nullptr;
-                                },
-                                ElementOwner::Form, true, false});
+    reports::AddReportElements(runtime.Elements);
     QStringList written;
     for (const QJsonObject& r : reportEntries(document.object().value(QStringLiteral("reports")).toArray())) {
         const QString name = r.value(QStringLiteral("file")).toString();
@@ -223,10 +205,10 @@ QStringList WriteDemoReports(const QString& descriptionFolder, const QString& re
         for (const QJsonValue& line : r.value(QStringLiteral("code")).toArray())
             spec.Code << line.toString();
         const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
-        auto* page = new DemoReportPage(form.get());
+        auto* page = new reports::TReportPage(form.get());
         page->SetParent(form.get());
-        page->Page = pageOf(r);
-        writeQuery(resourceFolder, page->Page.dataName, r.value(QStringLiteral("query")).toArray());
+        page->Definition = pageOf(r);
+        writeQuery(resourceFolder, page->Definition.dataName, r.value(QStringLiteral("query")).toArray());
         SaveFormResource(*form, path, false);
         written << name;
     }
