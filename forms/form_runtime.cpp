@@ -483,6 +483,8 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // A parameter dialog hands its values back whether its data are saved or not.
     if (form->m_procedureParamsFlag == 1)
         form->SaveProcedureParams();
+    else if (form->m_reportParamsFlag == 1)
+        form->SaveReportParams();
     if (save) {
         if (!dispatch(form_event::CloseQuery, *form))
             return false;

@@ -31,6 +31,30 @@ namespace {
 constexpr int kAllPages = 1000000;
 constexpr int kDraftLastPage = 1000;
 
+// The report parameters a form's script links ("RepLinkField"), kept with the form from its
+// start on, before its report opens, for the parameter dialogs opened from it.
+class TReportLinks : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::vector<ReportParameter> Parameters;
+
+    static TReportLinks* Of(const TDForm& form)
+    {
+        for (int i = 0; i < form.ComponentCount(); ++i)
+            if (auto* links = dynamic_cast<TReportLinks*>(form.Components(i)))
+                return links;
+        return nullptr;
+    }
+};
+
+std::optional<std::vector<ReportParameter>> ReportParametersOf(const TDForm& form)
+{
+    if (!reports::FindReportPage(form))
+        return std::nullopt;
+    const TReportLinks* links = TReportLinks::Of(form);
+    return links ? links->Parameters : std::vector<ReportParameter>{};
+}
+
 TReportWindow* ReportOfCall(const CommandCall& call)
 {
     return TReportWindow::Of(WindowRunForm(call));
@@ -170,6 +194,7 @@ void RegisterReportWindows(FormRuntime& runtime)
     using namespace builtin_kinds;
     reports::AddReportElements(runtime.Elements);
     runtime.OpenReport = OpenReportForm;
+    runtime.ReportParameters = ReportParametersOf;
     ScriptEngine& engine = runtime.Engine();
 
     AddReportCommand(
@@ -201,11 +226,16 @@ void RegisterReportWindows(FormRuntime& runtime)
     AddReportCommand(
         engine, QStringLiteral("ChangeView"), Takes().Rest(Text),
         [](TReportWindow& report, CommandCall&) { report.ToggleListView(); }, true);
-    AddReportCommand(
-        engine, QStringLiteral("RepLinkField"), Takes().Rest(Text), [](TReportWindow& report, CommandCall& call) {
-            if (IsGuiMode() && (call.count == 2 || call.count == 3))
-                report.AddLink({call.args.at(0), call.args.at(1), call.count == 3 ? call.args.at(2) : QString()});
-        });
+    // A link is kept from the report form's start on, before its report opens.
+    engine.commands().add(QStringLiteral("RepLinkField"), Takes().Rest(Text), [](CommandCall& call) {
+        TDForm* form = WindowRunForm(call);
+        if (!IsGuiMode() || !form || !reports::FindReportPage(*form) || (call.count != 2 && call.count != 3))
+            return;
+        TReportLinks* links = TReportLinks::Of(*form);
+        if (!links)
+            links = new TReportLinks(form);
+        links->Parameters.push_back({call.args.at(0), call.args.at(1), call.count == 3 ? call.args.at(2) : QString()});
+    });
     AddReportCommand(engine, QStringLiteral("CreateRepSheet"), Takes(),
                      [](TReportWindow& report, CommandCall& call) { ExportReportRows(report, call); });
 }

@@ -26,14 +26,6 @@ class TLabel;
 class TPanel;
 class TReportView;
 
-// A field of the report linked to a target (the report parameters a parameter dialog
-// fills: the field, the variable of the form's code that takes the value, a caption).
-struct ReportLink {
-    QString field;
-    QString target;
-    QString value;
-};
-
 class TReportWindow : public TComponent {
     ZENTRA_CLASS
 public:
@@ -73,9 +65,6 @@ public:
     // records in list view.
     void Browse(int how);
 
-    void AddLink(const ReportLink& link) { m_links.push_back(link); }
-    const std::vector<ReportLink>& Links() const { return m_links; }
-
 private:
     void buildFace();
     TButton* addButton(const QString& caption, const QString& hint, std::function<void()> action);
@@ -91,7 +80,6 @@ private:
     TRef<TLabel> m_status;
     TRef<TReportView> m_view;
     std::vector<TRef<TButton>> m_buttons;
-    std::vector<ReportLink> m_links;
 };
 
 }  // namespace zentra
