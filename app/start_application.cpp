@@ -36,6 +36,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
+#include "reports/report_form.h"
 #include "reports/windows/report_commands.h"
 #include "scheduling/scheduler_timer.h"
 #include "script/engine.h"
@@ -259,6 +260,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);

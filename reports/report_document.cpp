@@ -4,6 +4,7 @@
 #include "printing/painter_sink.h"
 #include "reports/report_definition.h"
 #include "reports/report_renderer.h"
+#include "reports/report_script.h"
 #include "reports/text_output.h"
 
 #include <QDataStream>
@@ -105,6 +106,20 @@ bool ReportDocument::Impl::ensure(int index)
 
 ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
                                std::unique_ptr<ReportScript> script, TextOutputOptions options)
+    : ReportDocument(std::move(definition), std::move(data), std::move(script), options, false)
+{}
+
+std::unique_ptr<ReportDocument> ReportDocument::Sample(ReportDefinition definition)
+{
+    auto rows = std::make_unique<RowsReportData>(QStringList{QStringLiteral("xxxx")},
+                                                 std::vector<QStringList>(3, QStringList{QString()}));
+    auto script = std::make_unique<PlainReportScript>(rows.get());
+    return std::unique_ptr<ReportDocument>(
+        new ReportDocument(std::move(definition), std::move(rows), std::move(script), {}, true));
+}
+
+ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data,
+                               std::unique_ptr<ReportScript> script, TextOutputOptions options, bool sample)
     : m(std::make_unique<Impl>())
 {
     m->definition = std::move(definition);
@@ -115,6 +130,7 @@ ReportDocument::ReportDocument(ReportDefinition definition, std::unique_ptr<Repo
     try {
         RenderOptions render;
         render.groupsCloseAtDataEndOnly = options.pageBreakAtDataEndOnly;
+        render.sample = sample;
         m->renderer = std::make_unique<ReportRenderer>(m->definition, m->data.get(), *m->script, render);
         m->noteWarnings();
     } catch (const ReportError& e) {
@@ -156,7 +172,8 @@ const ReportDefinition& ReportDocument::Definition() const
 QSizeF ReportDocument::PageSize() const
 {
     const ReportDefinition& d = m->definition;
-    return QSizeF(d.leftMargin + d.pageWidth + d.rightMargin, d.topMargin + d.pageHeight + d.bottomMargin);
+    return QSizeF(double(d.leftMargin) + d.pageWidth + d.rightMargin,
+                  double(d.topMargin) + d.pageHeight + d.bottomMargin);
 }
 
 bool ReportDocument::RenderPage(int index)
@@ -186,6 +203,10 @@ QImage ReportDocument::Picture(int index, double scale)
         return {};
     const QSize size = (PageSize() * scale).toSize();
     QImage image(size, QImage::Format_RGB32);
+    // Texts keep their point sizes on a device: a zoomed picture is one of a finer resolution.
+    const int dotsPerMeter = qRound(image.dotsPerMeterX() * scale);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
     if (!m->definition.background.isEmpty()) {
@@ -267,6 +288,24 @@ QString ReportDocument::TextPreview(int first, int last)
     QString text = DecodeText(bytes, m->options.codePage);
     text.replace(u'\r', u'\n');
     return text;
+}
+
+int ReportDocument::ExportRows(const QString& path)
+{
+    if (!m->data)
+        return 0;
+    m->livePage = -1;  // the export walks the data
+    return ExportReportRows(*m->data, path);
+}
+
+int ReportDocument::GroupLine(int level) const
+{
+    return m->renderer ? m->renderer->GroupLine(level) : 0;
+}
+
+int ReportDocument::RenderingPage() const
+{
+    return m->renderer ? m->renderer->CurrentPage() : 0;
 }
 
 // --- The list view ---

@@ -101,6 +101,9 @@ struct ReportListRow {
     int record = 0;      // the row's record number, from 0
 };
 
+// The rows of `data` from its first, written as a workbook's one sheet (report_export.cpp).
+int ExportReportRows(ReportData& data, const QString& path);
+
 class ReportDocument {
 public:
     enum class State {
@@ -116,13 +119,16 @@ public:
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
 
-    // Opens the report of an open form: its report page and bands, its data (a component of
-    // the form named by the page's "Data Name", else that name's saved query ".qr" in the
-    // application's folder) and the form's code. Raises when the form holds no report page.
+    // Opens the report of an open form: its report page and bands, its data (the query the
+    // form's code made under the page's "Data Name", else that name's saved query ".qr" in
+    // the application's folder) and the form's code. Raises when the form holds no report page.
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, TextOutputOptions options = {});
     // The report of an open form over rows its caller chose (a query the form's code made).
     static std::unique_ptr<ReportDocument> OpenForm(TDForm& form, std::unique_ptr<ReportData> data,
                                                     TextOutputOptions options = {});
+    // The report over three sample rows, its computed cells showing samples of their types:
+    // what the designer's help shows of a report's layout.
+    static std::unique_ptr<ReportDocument> Sample(ReportDefinition definition);
 
     State CurrentState() const;
     // Why the report cannot render, or what it found wrong while rendering (a missing
@@ -154,12 +160,24 @@ public:
     // The same pages' text as the screen's text preview shows it (already converted back).
     QString TextPreview(int first, int last);
 
+    // Writes the report's rows to a workbook at `path` (row 1 the field names); returns the
+    // rows written, at most what a sheet holds. Raises when the file cannot be written.
+    int ExportRows(const QString& path);
+
+    // While the report renders (for the built-ins its cells call): the records of the current
+    // group of a level so far, and the page being rendered (from 0).
+    int GroupLine(int level) const;
+    int RenderingPage() const;
+
     // The list view: the detail band's cells as columns, one row per detail record.
     std::vector<ReportListColumn> ListColumns() const;
     int ListRowCount();  // walks the data once, the first time it is asked
     std::vector<ReportListRow> ListRows(int first, int count);
 
 private:
+    ReportDocument(ReportDefinition definition, std::unique_ptr<ReportData> data, std::unique_ptr<ReportScript> script,
+                   TextOutputOptions options, bool sample);
+
     struct Impl;
     std::unique_ptr<Impl> m;
 };

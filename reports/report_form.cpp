@@ -1,5 +1,9 @@
 #include "reports/report_form.h"
 
+#include "builtins/appl_script_host.h"
+#include "builtins/embedded_queries.h"
+#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -36,7 +40,27 @@ TReportPage::TReportPage(TComponent* owner) : TControl(owner)
 void TReportPage::LoadFromRes(TRes& res)
 {
     auto* form = dynamic_cast<TDForm*>(Owner());
-    Definition = ReadReportPage(res, form ? &form->Desc.CodeLines : nullptr);
+    // A page without these tags takes the application's text page and date stamp.
+    ReportDefinition defaults;
+    if (form && form->Runtime()) {
+        const ApplSettings& settings = form->Runtime()->Appl().Settings;
+        if (settings.LinesPerPage > 0)
+            defaults.linesPerPage = settings.LinesPerPage;
+        if (settings.ColumnsPerPage > 0)
+            defaults.columnsPerPage = settings.ColumnsPerPage;
+        defaults.printDateTime = settings.PrintDateTime;
+    }
+    Definition = ReadReportPage(res, form ? &form->Desc.CodeLines : nullptr, std::move(defaults));
+}
+
+TextOutputOptions ApplicationTextOptions(const ApplSettings& settings)
+{
+    TextOutputOptions options;
+    options.lineEnd = settings.LineEnd == 1   ? TextOutputOptions::LineEnd::LfCr
+                      : settings.LineEnd == 2 ? TextOutputOptions::LineEnd::Cr
+                                              : TextOutputOptions::LineEnd::None;
+    options.pageBreakAtDataEndOnly = settings.PageBreak == 1;
+    return options;
 }
 
 void TReportPage::SaveToRes(TRes& res) const
@@ -125,17 +149,30 @@ QString DatasetReportData::RecordKey() const
 
 namespace {
 
-// A saved query the report opened itself, and so owns.
+// A query the report reads, kept alive as long as the report: one it opened itself, or one
+// the form's code made and may free while the report still shows.
 class QueryReportData : public DatasetReportData {
 public:
-    explicit QueryReportData(std::unique_ptr<TZQuery> query)
+    explicit QueryReportData(std::shared_ptr<TZQuery> query)
         : DatasetReportData(*query, query->fieldCount() > 0 ? query->field(0).fieldName() : QString()),
           m_query(std::move(query))
     {}
 
 private:
-    std::unique_ptr<TZQuery> m_query;
+    std::shared_ptr<TZQuery> m_query;
 };
+
+// The query the form's code made under the report's data name ("start_sql", AssignQuery).
+std::unique_ptr<ReportData> formQuery(TDForm& form, const ReportDefinition& report)
+{
+    TApplScriptHost* host = form.Runtime() ? ApplScriptHost(form.Runtime()->Engine()) : nullptr;
+    if (report.dataName.isEmpty() || !host)
+        return nullptr;
+    std::shared_ptr<TZQuery> query = host->Queries().Find(static_cast<TDForm*>(&form), report.dataName);
+    if (!query || !query->IsOpen())
+        return nullptr;
+    return std::make_unique<QueryReportData>(std::move(query));
+}
 
 std::unique_ptr<ReportData> openSavedQuery(TDForm& form, const ReportDefinition& report)
 {
@@ -251,7 +288,10 @@ std::unique_ptr<ReportDocument> ReportDocument::OpenForm(TDForm& form, TextOutpu
     const TReportPage* page = FindReportPage(form);
     if (!page)
         throw Exception(QStringLiteral("%1 holds no report").arg(form.ResourceName()));
-    return OpenForm(form, openSavedQuery(form, page->Definition), options);
+    std::unique_ptr<ReportData> data = formQuery(form, page->Definition);
+    if (!data)
+        data = openSavedQuery(form, page->Definition);
+    return OpenForm(form, std::move(data), options);
 }
 
 }  // namespace zentra::reports

@@ -9,6 +9,7 @@
 #include "reports/report_document.h"
 
 namespace zentra {
+struct ApplSettings;
 class FormElementKinds;
 class TDForm;
 class TRes;
@@ -32,6 +33,10 @@ public:
 
     ReportDefinition Definition;
 };
+
+// The text output as the application's settings ask: the line end, and whether groups close
+// only at the data's end.
+TextOutputOptions ApplicationTextOptions(const ApplSettings& settings);
 
 // Lets forms read and write report pages.
 void AddReportElements(FormElementKinds& kinds);

@@ -192,9 +192,9 @@ QStringList WrapOldProcedure(const QString& procedure, const QString& marker, co
     return wrapped;
 }
 
-ReportDefinition ReadReportPage(TRes& res, QStringList* formCode)
+ReportDefinition ReadReportPage(TRes& res, QStringList* formCode, ReportDefinition defaults)
 {
-    ReportDefinition page;
+    ReportDefinition page = std::move(defaults);
     readOrRaise(pageRecord().Read(res, page, [&](quint16 kind) {
         if (kind != form_kind::ReportPage)
             return false;

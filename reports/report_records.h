@@ -19,7 +19,8 @@ namespace zentra::reports {
 // `formCode` as the procedures newer files hold in the form's own code. Tags the page does
 // not know are skipped, nested objects other than bands likewise. Raises EReadError when the
 // stream ends first.
-ReportDefinition ReadReportPage(TRes& res, QStringList* formCode = nullptr);
+// Tags the record lacks keep their values in `defaults` (the application's text page size).
+ReportDefinition ReadReportPage(TRes& res, QStringList* formCode = nullptr, ReportDefinition defaults = {});
 
 // Writes the page record: kind word, the page's tags, each band, end tag.
 void WriteReportPage(TRes& res, const ReportDefinition& page);

@@ -1,50 +1,16 @@
 #include "reports/report_renderer.h"
 
-#include "forms/shape.h"
-#include "forms/shape_barcode.h"
 #include "platform/base/log_sink.h"
 #include "printing/painter_sink.h"
 #include "reports/cell_format.h"
-
-#include <QFileInfo>
 
 namespace zentra::reports {
 
 namespace {
 
 constexpr int kMaxTextColumns = 256;
-
-QColor fromTColor(qint32 color)
-{
-    if (color < 0)  // a system colour: the platform's text colour
-        return Qt::black;
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-QFont cellFont(const ReportCell& cell, bool bold)
-{
-    QFont font;
-    if (!cell.fontName.isEmpty() && cell.fontName != u"System")
-        font.setFamily(cell.fontName);
-    if (cell.fontSize > 0)
-        font.setPointSize(cell.fontSize);
-    else if (cell.fontHeight < 0)
-        font.setPixelSize(-cell.fontHeight);
-    font.setBold(cell.bold || bold);
-    font.setItalic(cell.italic);
-    font.setUnderline(cell.underline);
-    font.setStrikeOut(cell.strikeOut);
-    return font;
-}
-
-Qt::Alignment cellAlignment(const ReportCell& cell)
-{
-    switch (cell.alignment) {
-    case 1: return Qt::AlignRight | Qt::AlignTop;
-    case 2: return Qt::AlignHCenter | Qt::AlignTop;
-    default: return Qt::AlignLeft | Qt::AlignTop;
-    }
-}
+// A text page is held whole while it renders; no draft printer's page comes near this.
+constexpr int kMaxTextLines = 5000;
 
 QRectF screenMeasure(const printing::TextItem& item)
 {
@@ -68,6 +34,10 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
         throw ReportError(QStringLiteral("The report's text page has %1 columns; at most %2 fit a line")
                               .arg(m_def.columnsPerPage)
                               .arg(kMaxTextColumns));
+    if (m_def.linesPerPage > kMaxTextLines)
+        throw ReportError(QStringLiteral("The report's text page has %1 lines; at most %2 are printed on a page")
+                              .arg(m_def.linesPerPage)
+                              .arg(kMaxTextLines));
     m_lines = m_def.linesPerPage > 0 ? m_def.linesPerPage : 66;
     m_columns = m_def.columnsPerPage > 0 ? m_def.columnsPerPage : 80;
     if (m_def.columnCount <= 0) {
@@ -107,9 +77,9 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
     }
 
     // A detail band that no page can hold would leave every page without records.
-    const auto height = [&](BandKind kind) { return m_fixed[int(kind)] ? m_fixed[int(kind)]->height : 0; };
-    const int free = m_def.pageHeight - m_def.bottomMargin - height(BandKind::PageFooter)
-                     - height(BandKind::ReportFooter) - (m_def.continuous ? 0 : height(BandKind::PageHeader));
+    const auto height = [&](BandKind kind) { return m_fixed[int(kind)] ? double(m_fixed[int(kind)]->height) : 0.0; };
+    const double free = double(m_def.pageHeight) - m_def.bottomMargin - height(BandKind::PageFooter)
+                        - height(BandKind::ReportFooter) - (m_def.continuous ? 0 : height(BandKind::PageHeader));
     for (const ReportBand* band : m_list)
         if (band->kind == BandKind::Detail && band->height > free)
             throw ReportError(QStringLiteral("The band %1 is %2 pixels high, taller than the %3 pixels a page "
@@ -130,8 +100,8 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
 
 QSizeF ReportRenderer::PageSize() const
 {
-    return QSizeF(m_def.leftMargin + m_def.pageWidth + m_def.rightMargin,
-                  m_def.topMargin + m_def.pageHeight + m_def.bottomMargin);
+    return QSizeF(double(m_def.leftMargin) + m_def.pageWidth + m_def.rightMargin,
+                  double(m_def.topMargin) + m_def.pageHeight + m_def.bottomMargin);
 }
 
 void ReportRenderer::warn(const QString& text)
@@ -165,7 +135,7 @@ bool ReportRenderer::eof() const
 void ReportRenderer::skipRejected()
 {
     static const QString rejects = QStringLiteral("IsNotValidRecord");
-    if (!m_data || !m_script.Has(rejects))
+    if (!m_data || m_options.sample || !m_script.Has(rejects))
         return;
     while (!m_data->Eof()) {
         int type = value_type::Text;
@@ -197,7 +167,7 @@ ReportBand* ReportRenderer::findBand(BandKind kind, int level) const
 // footer field after it, so footer levels count from the innermost group outward.
 QString ReportRenderer::groupKey(const ReportBand& band) const
 {
-    if (!m_data)
+    if (!m_data || m_options.sample)
         return {};
     QString key;
     const bool header = band.kind == BandKind::GroupHeader;
@@ -233,6 +203,11 @@ void ReportRenderer::evaluate(ReportBand& band)
             auto* cell = std::get_if<ReportCell>(&element);
             if (!cell || cell->recordOffset != offset)
                 continue;
+            if (m_options.sample) {
+                cell->value = cell->expression.startsWith(u'=') ? QString() : cell->expression;
+                FormatValue(*cell, true);
+                continue;
+            }
             cell->valueType = value_type::Text;
             if (!cell->expression.startsWith(u'=')) {
                 cell->value = cell->expression;
@@ -277,113 +252,6 @@ double ReportRenderer::draw(ReportBand& band, RenderedPage& out)
     m_y += height;
     m_script.Fire(QStringLiteral("Rep_AfterDisp_") + band.name);
     return height;
-}
-
-void ReportRenderer::drawCell(ReportCell& cell, double x0, double y0, bool bold, double& height, RenderedPage& out)
-{
-    if (cell.variableHeight != 0 && cell.variableHeight != 1)
-        return;
-    printing::TextItem item;
-    item.text = cell.text;
-    item.font = cellFont(cell, bold);
-    item.color = fromTColor(cell.fontColor);
-    item.alignment = cellAlignment(cell);
-    item.name = cell.name;
-    item.clip = false;
-    item.box = QRectF(x0 + cell.left, y0 + cell.top, cell.width, cell.height);
-    if (cell.variableHeight == 1) {
-        item.wrap = true;
-        const QRectF measured = m_options.measure(item);
-        item.box.setHeight(std::max(measured.height(), double(cell.height)));
-        if (item.box.bottom() > y0 + height)
-            height = item.box.bottom() - y0;
-    }
-    if (!item.text.isEmpty())
-        out.page.add(std::move(item));
-}
-
-void ReportRenderer::drawShape(const ReportShape& shape, double x0, double y0, RenderedPage& out)
-{
-    const QRectF area(x0 + shape.left, y0 + shape.top, shape.width, shape.height);
-    const QColor pen = fromTColor(shape.penColor);
-    const double width = std::max(shape.penWidth, 1);
-    const auto line = [&](QPointF a, QPointF b) { out.page.add(printing::LineItem{QLineF(a, b), pen, width}); };
-    switch (shape.type) {
-    case shape_type::Rectangle:
-    case shape_type::RoundRect:
-        out.page.add(printing::RectItem{area, fromTColor(shape.fillColor), pen, width,
-                                        shape.type == shape_type::RoundRect ? 4.0 : 0.0});
-        break;
-    case shape_type::LineUp: line(area.topLeft(), area.topRight()); break;
-    case shape_type::LineDown: line(area.bottomLeft(), area.bottomRight()); break;
-    case shape_type::LineLeft: line(area.topLeft(), area.bottomLeft()); break;
-    case shape_type::LineRight: line(area.topRight(), area.bottomRight()); break;
-    case shape_type::LineDiagonalDown: line(area.topLeft(), area.bottomRight()); break;
-    case shape_type::LineDiagonalUp: line(area.bottomLeft(), area.topRight()); break;
-    case shape_type::Picture:
-    case shape_type::Document: {
-        const QString path = QFileInfo(shape.picture).isAbsolute() || m_options.pictureFolder.isEmpty()
-                                 ? shape.picture
-                                 : m_options.pictureFolder + u'/' + shape.picture;
-        QImage image;
-        if (shape.picture.contains(u'.') && image.load(path))
-            out.page.add(printing::PictureItem{area, image, shape.name, 0});
-        else if (shape.picture.contains(u'.'))
-            warn(QStringLiteral("The picture %1 of the shape %2 cannot be read").arg(shape.picture, shape.name));
-        break;
-    }
-    case shape_type::BarCode: {
-        QString value = m_script.Variable(QStringLiteral("barcodevalue"));
-        if (value.isEmpty())
-            value = shape.text;
-        QString problem;
-        const QString modules = BarCodeModules(value, barcode::Interleaved2of5, &problem);
-        if (modules.isEmpty()) {
-            warn(QStringLiteral("The bar code %1 cannot show \"%2\": %3").arg(shape.name, value, problem));
-            break;
-        }
-        printing::TextItem caption;
-        caption.text = value;
-        caption.font.setPixelSize(std::clamp(int(area.height() / 5), 6, 14));
-        caption.alignment = Qt::AlignHCenter | Qt::AlignBottom;
-        caption.box = area;
-        const double barHeight = area.height() - caption.font.pixelSize() - 2;
-        const double module = area.width() / modules.size();
-        for (qsizetype i = 0; i < modules.size(); ++i) {
-            if (modules[i] != u'1')
-                continue;
-            qsizetype end = i;
-            while (end + 1 < modules.size() && modules[end + 1] == u'1')
-                ++end;
-            out.page.add(printing::RectItem{
-                QRectF(area.left() + i * module, area.top(), (end - i + 1) * module, std::max(barHeight, 1.0)),
-                Qt::black, QColor(), 0, 0});
-            i = end;
-        }
-        out.page.add(std::move(caption));
-        break;
-    }
-    default: break;
-    }
-}
-
-void ReportRenderer::writeText(const ReportCell& cell, RenderedPage& out)
-{
-    // A cell without a text column is left out of the text output.
-    if (cell.text.isEmpty() || cell.column < 1)
-        return;
-    const int line = cell.rowAbsolute ? cell.row - 1 : m_textRow + cell.row - 1;
-    const int column = cell.column - 1;
-    if (line < 0 || line >= m_lines)
-        return;
-    // A text longer than the rest of its line runs on into the next one; the page cuts it.
-    qsizetype at = qsizetype(line) * m_columns + column;
-    for (QChar c : cell.text) {
-        if (at >= qsizetype(m_lines) * m_columns)
-            break;
-        out.textLines[at / m_columns][at % m_columns] = c == u'\n' || c == u'\r' ? u' ' : c;
-        ++at;
-    }
 }
 
 // --- The page ---
@@ -617,6 +485,12 @@ void ReportRenderer::Restore(const RenderState& state)
 const ReportBand* ReportRenderer::DetailBand() const
 {
     return findBand(BandKind::Detail, 0);
+}
+
+int ReportRenderer::GroupLine(int level) const
+{
+    const ReportBand* header = findBand(BandKind::GroupHeader, level);
+    return header ? header->lineCount : 0;
 }
 
 void ReportRenderer::ListFirst()

@@ -37,6 +37,9 @@ struct RenderOptions {
     std::function<QRectF(const printing::TextItem&)> measure;
     // Where pictures named without a folder lie (the application's resource folder).
     QString pictureFolder;
+    // The designer's help: nothing is evaluated, every computed cell shows a sample of its type
+    // and there are no groups.
+    bool sample = false;
 };
 
 struct RenderedPage {
@@ -78,6 +81,7 @@ public:
     const QStringList& Warnings() const { return m_warnings; }
     QSizeF PageSize() const;
     int Lines() const { return m_lines; }
+    int CurrentPage() const { return m_page; }
     int Columns() const { return m_columns; }
 
     // The list view's walk: the data from its first row, the detail band evaluated for each.
@@ -86,6 +90,9 @@ public:
     QStringList ListRow();  // the current row's detail cell texts
     void ListNext();
     const ReportBand* DetailBand() const;
+    // The records of the current group of that level so far (its header's line count); 0
+    // without such a group.
+    int GroupLine(int level) const;
     ReportData* Data() const { return m_data; }
 
 private:

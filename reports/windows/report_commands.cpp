@@ -8,7 +8,6 @@
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
-#include "office/dataset_export.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -146,45 +145,22 @@ void OpenReportForm(TDForm& form)
     }
 }
 
-// The report's rows, under its columns' captions, as a workbook the user's spreadsheet
-// program opens.
+// The report's rows as a workbook in the user's "My Edits" folder, which the user's
+// spreadsheet program opens.
 void ExportReportRows(TReportWindow& report, const CommandCall& call)
 {
-    reports::ReportDocument& document = report.Document();
-    const std::vector<reports::ReportListColumn> columns = document.ListColumns();
-    const int count = document.ListRowCount();
     TZThread* session = call.session ? call.session : report.Form().Session();
     if (!session || !session->Application)
         return;
     const QString folder = ResolvePath(session->Application->MyEditsFolder);
     QDir().mkpath(folder);
-    const QString stem = QFileInfo(report.Form().ResourceName()).completeBaseName();
-    const QString target = QDir(folder).filePath(stem + QStringLiteral(".xlsx"));
-    office::TextGrid grid;
-    grid.rows = count + 1;
-    grid.columns = int(columns.size());
-    std::vector<reports::ReportListRow> window;
-    int windowStart = -1;
-    grid.cell = [&](int row, int column) -> QString {
-        if (row == 0) {
-            const QString& name = columns[size_t(column)].name;
-            return name.startsWith(u'=') ? name.mid(1) : name;
-        }
-        const int record = row - 1;
-        if (windowStart < 0 || record < windowStart || record >= windowStart + int(window.size())) {
-            windowStart = record;
-            window = document.ListRows(record, 500);  // a block at a time, not every row at once
-        }
-        const std::size_t at = std::size_t(record - windowStart);
-        return at < window.size() ? window[at].values.value(column) : QString();
-    };
-    if (!office::GridToWorkbooks(grid, QStringLiteral("Report"), target))
-        throw Exception(QStringLiteral("CreateRepSheet: the workbook %1 could not be written").arg(target));
-    const QString written =
-        QDir(folder).filePath(stem + QStringLiteral("1.xlsx"));  // the first workbook carries its number
+    const QString path =
+        QDir(folder).filePath(QFileInfo(report.Form().ResourceName()).completeBaseName() + QStringLiteral(".xlsx"));
+    BusyCursorScope busy;
+    report.Document().ExportRows(path);
     TDAppl* appl = TDAppl::Instance();
     if (IsGuiMode() && appl && appl->Services.OpenWithShell)
-        appl->Services.OpenWithShell(QFileInfo::exists(written) ? written : target);
+        appl->Services.OpenWithShell(path);
 }
 
 }  // namespace
@@ -192,7 +168,6 @@ void ExportReportRows(TReportWindow& report, const CommandCall& call)
 void RegisterReportWindows(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
-    reports::AddReportElements(runtime.Elements);
     runtime.OpenReport = OpenReportForm;
     runtime.ReportParameters = ReportParametersOf;
     ScriptEngine& engine = runtime.Engine();
@@ -235,6 +210,14 @@ void RegisterReportWindows(FormRuntime& runtime)
         if (!links)
             links = new TReportLinks(form);
         links->Parameters.push_back({call.args.at(0), call.args.at(1), call.count == 3 ? call.args.at(2) : QString()});
+    });
+    // The records of the current group of a level so far, from 1, in the report whose cell
+    // asks (the cell's expression runs for its report's form).
+    engine.functions().add(QStringLiteral("GetOmadLine"), Takes(Text).Returns(Text), [](FunctionCall& call) {
+        const TReportWindow* report = TReportWindow::Of(LiveForm(call.control));
+        call.result = report
+                          ? QString::number(report->Document().GroupLine(int(StrToInt64Safe(call.args.at(0), 0))) + 1)
+                          : QString();
     });
     AddReportCommand(engine, QStringLiteral("CreateRepSheet"), Takes(),
                      [](TReportWindow& report, CommandCall& call) { ExportReportRows(report, call); });

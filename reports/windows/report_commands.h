@@ -14,7 +14,8 @@
 //   in list view; "ChangeView": the other view; on other forms what they did before;
 // - "RepLinkField" (field, variable[, caption]): a parameter of the report form, which a
 //   parameter dialog opened from it ("RF=1") asks for and hands to that variable;
-// - "CreateRepSheet": the report's rows as a workbook the spreadsheet program opens.
+// - "CreateRepSheet": the report's rows as a workbook the spreadsheet program opens;
+// - "GetOmadLine" (level): the records of the current group of that level so far, from 1.
 //
 // Each replaces the name's earlier handler and hands a form that is not a report to it.
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "reports/report_document.h"
+#include "reports/report_form.h"
 #include "reports/windows/report_printing.h"
 #include "reports/windows/report_view.h"
 #include "reports/windows/text_preview.h"
@@ -30,15 +31,8 @@ constexpr int kDraftLastPage = 1000;  // text output runs to page 1000 at most
 
 reports::TextOutputOptions TextOptions()
 {
-    reports::TextOutputOptions options;
-    if (const TDAppl* appl = TDAppl::Instance()) {
-        const ApplSettings& settings = appl->Settings;
-        options.lineEnd = settings.LineEnd == 1   ? reports::TextOutputOptions::LineEnd::LfCr
-                          : settings.LineEnd == 2 ? reports::TextOutputOptions::LineEnd::Cr
-                                                  : reports::TextOutputOptions::LineEnd::None;
-        options.pageBreakAtDataEndOnly = settings.PageBreak == 1;
-    }
-    return options;
+    const TDAppl* appl = TDAppl::Instance();
+    return appl ? reports::ApplicationTextOptions(appl->Settings) : reports::TextOutputOptions{};
 }
 
 QString ResourceFolderOf(TDForm& form)

@@ -8,9 +8,13 @@
 #include "reports/recording_sink.h"
 #include "reports/report_document.h"
 
+#include "office/workbook.h"
+#include "office/xlsx_reader.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +173,11 @@ TEST(ReportDocument, TheListViewHasARowPerRecordWithItsKey)
 
 TEST(ReportDocument, PagePicturesLiveInAPrivateFolderRemovedWithTheReport)
 {
-    const QStringList before = QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // A temporary folder of the test's own, so other programs' files do not count.
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QDir folder(temp.path());
     QImage first;
     {
         auto document = open(test::Customers());
@@ -179,19 +187,134 @@ TEST(ReportDocument, PagePicturesLiveInAPrivateFolderRemovedWithTheReport)
         EXPECT_EQ(document->Picture(0), first);  // from the cache
         EXPECT_EQ(document->Picture(1, 2.0).size(), QSize(840, 640));
         EXPECT_TRUE(document->Picture(2).isNull());
-        QStringList during = QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& name : before)
-            during.removeAll(name);
-        ASSERT_FALSE(during.isEmpty());
-        EXPECT_FALSE(during.contains(QStringLiteral("TEMP.PRN")));
+        const QStringList during = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(during.size(), 1);
+        EXPECT_FALSE(QDir(folder.filePath(during[0])).entryList(QDir::Files).isEmpty());
     }
-    EXPECT_EQ(QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+    EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
     // Something was drawn: not every pixel is white.
     bool inked = false;
     for (int y = 0; y < first.height() && !inked; ++y)
         for (int x = 0; x < first.width() && !inked; ++x)
             inked = first.pixelColor(x, y) != Qt::white;
     EXPECT_TRUE(inked);
+}
+
+// The form's code rejects records by name: they are neither printed nor listed.
+class RejectingScript : public PlainReportScript {
+public:
+    RejectingScript(const ReportData* data, QStringList rejected)
+        : PlainReportScript(data), m_data(data), m_rejected(std::move(rejected))
+    {}
+    bool Has(const QString& procedure) const override { return procedure == u"IsNotValidRecord"; }
+    QString Evaluate(const QString& expression, int& dataType) override
+    {
+        if (expression == u"=IsNotValidRecord()")
+            return m_rejected.contains(m_data->FieldText(QStringLiteral("NAME"))) ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0");
+        return PlainReportScript::Evaluate(expression, dataType);
+    }
+
+private:
+    const ReportData* m_data;
+    QStringList m_rejected;
+};
+
+TEST(ReportDocument, RecordsTheCodeRejectsAreLeftOut)
+{
+    const struct {
+        QStringList rejected;
+        QStringList listed;
+    } cases[] = {
+        {{}, {"Alpha", "Beta", "Gamma", "Delta", "Eps"}},
+        {{"Alpha", "Gamma"}, {"Beta", "Delta", "Eps"}},  // the first record too
+        {{"Eps"}, {"Alpha", "Beta", "Gamma", "Delta"}},  // and the last
+        {{"Alpha", "Beta", "Gamma", "Delta", "Eps"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rejected.join(u',').toStdString());
+        auto data = test::Customers();
+        auto script = std::make_unique<RejectingScript>(data.get(), c.rejected);
+        ReportDocument document(test::CustomersReport(), std::move(data), std::move(script));
+        QStringList listed;
+        for (const ReportListRow& row : document.ListRows(0, 10))
+            listed << row.values[0];
+        EXPECT_EQ(listed, c.listed);
+        if (c.listed.isEmpty()) {
+            EXPECT_EQ(document.CurrentState(), ReportDocument::State::NoData);
+        }
+        const QString text = document.TextPreview(0, -1);
+        for (const QString& name : c.rejected)
+            EXPECT_FALSE(text.contains(name)) << name.toStdString();
+    }
+}
+
+TEST(ReportDocument, PrintedPagesCarryTheTimeAndTurnWhenAsked)
+{
+    ReportDefinition report = test::CustomersReport();
+    report.printDateTime = 1;
+    auto stamped = open(test::Customers(), report);
+    RecordingSink paper;
+    stamped->Print(paper, 0, 0);
+    const QStringList stamps = paper.Lines().filter(QStringLiteral("text 1,200 399x100 left"));
+    ASSERT_EQ(stamps.size(), 1);
+    EXPECT_TRUE(stamps[0].endsWith(QStringLiteral(" 8pt")));
+    EXPECT_TRUE(recorded(*stamped, 0).filter(QStringLiteral("text 1,200")).isEmpty());  // not on screen
+
+    report.printDateTime = 0;
+    report.printRotation = 90;
+    auto turned = open(test::Customers(), report);
+    RecordingSink rotated;
+    turned->Print(rotated, 0, 0);
+    EXPECT_EQ(rotated.Lines(), (QStringList{"page 1 420x320", "picture 5,30 320x420 \"\""}));
+}
+
+TEST(ReportDocument, ItsRowsGoToAWorkbookNumbersAsNumbers)
+{
+    class TypedCustomers : public RowsReportData {
+    public:
+        TypedCustomers() : RowsReportData(*test::Customers()) {}
+        int FieldType(const QString& name) const override
+        {
+            return name == u"CREDIT" ? value_type::Number : value_type::Text;
+        }
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("customers.xlsx"));
+    auto document = open(std::make_unique<TypedCustomers>());
+    EXPECT_EQ(document->ExportRows(path), 5);
+    office::Workbook book = office::ReadXlsx(path);
+    office::Sheet* sheet = book.SheetAt(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->name, "Δεδομένα");
+    EXPECT_EQ(sheet->At(1, 1).text, "ID");
+    EXPECT_EQ(sheet->At(1, 5).text, "CREDIT");
+    EXPECT_EQ(sheet->At(2, 2).text, "GR");
+    EXPECT_EQ(sheet->At(3, 5).kind, office::CellKind::Number);
+    EXPECT_EQ(sheet->At(3, 5).number, 200);
+    EXPECT_EQ(sheet->At(6, 4).text, "Eps");
+    EXPECT_EQ(sheet->At(7, 1).kind, office::CellKind::Empty);
+    // The pages are as they were.
+    EXPECT_TRUE(document->RenderPage(1));
+}
+
+TEST(ReportDocument, TheSampleShowsTheLayoutWithSamplesOfEachType)
+{
+    ReportDefinition report = test::CustomersReport();
+    std::get<ReportCell>(report.bands[4].elements[1]).valueType = value_type::Number;  // the credit
+    auto sample = ReportDocument::Sample(report);
+    EXPECT_EQ(sample->CurrentState(), ReportDocument::State::Ready);
+    const QStringList page = recorded(*sample, 0);
+    // Two group headers once, name and notes of three rows, two group footers at the end and
+    // the page number.
+    EXPECT_EQ(page.filter(QStringLiteral("\"XXXX\"")).size(), 2 + 3 * 2 + 2 + 1);
+    EXPECT_EQ(page.filter(QStringLiteral("\"1000\"")).size(), 3);
+    EXPECT_EQ(page.filter(QStringLiteral("\"Customers by country\"")).size(), 1);
+    EXPECT_FALSE(sample->RenderPage(1));
 }
 
 // The faults the report engine must meet with a message, not a hang or a crash.

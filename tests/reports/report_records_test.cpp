@@ -188,6 +188,20 @@ TEST(ReportRecords, OlderFilesEventCodeBecomesProceduresOfTheForm)
     }
 }
 
+// More cells on a band and more bands on a page than older readers held: all are kept.
+TEST(ReportRecords, ManyCellsAndBandsAreAllKept)
+{
+    ReportDefinition report = test::CustomersReport();
+    for (int i = 0; i < 400; ++i)
+        report.bands[4].elements.push_back(test::Cell(QStringLiteral("=NAME"), i, 10, 1));
+    for (int level = 3; level <= 60; ++level)
+        report.bands.push_back(test::Band(BandKind::GroupHeader, 0, {}, QStringLiteral("CITY"), level));
+    const ReportDefinition read = readBack(written(report));
+    EXPECT_EQ(read.bands.size(), 9u + 58u);
+    EXPECT_EQ(read.bands[4].elements.size(), 403u);
+    EXPECT_EQ(read.bands.back().name, "GHeader60");
+}
+
 TEST(ReportRecords, AStreamThatEndsInsideARecordIsRefused)
 {
     const QByteArray bytes = written(test::CustomersReport());

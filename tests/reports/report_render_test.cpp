@@ -19,9 +19,11 @@ struct Rendered {
     bool noData = false;
 };
 
-Rendered renderAll(ReportDefinition report, std::unique_ptr<RowsReportData> data, RenderOptions options)
+Rendered renderAll(ReportDefinition report, std::unique_ptr<RowsReportData> data, RenderOptions options,
+                   const QHash<QString, QString>& variables = {})
 {
     PlainReportScript script(data.get());
+    script.Variables() = variables;
     ReportRenderer renderer(report, data.get(), script, std::move(options));
     RecordingSink sink;
     Rendered out;
@@ -221,6 +223,48 @@ TEST(ReportRender, BandsShowingSeveralRecordsMoveTheData)
     ASSERT_EQ(out.text.size(), 1u);
     EXPECT_EQ(out.text[0][2].trimmed(), "Alpha     Beta      Gamma");
     EXPECT_EQ(out.text[0][3].trimmed(), "Delta     Eps");
+}
+
+TEST(ReportRender, PageAndBandSettingsChangeTheLayout)
+{
+    const auto footerAt = [](const QStringList& drawn, const QString& text) {
+        return drawn.filter(QStringLiteral("\"%1\"").arg(text));
+    };
+    {
+        // A continuous report: no report header, no page headers, no groups closed at a page's foot.
+        ReportDefinition report = test::CustomersReport();
+        report.continuous = 1;
+        const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure());
+        EXPECT_TRUE(footerAt(out.drawn, QStringLiteral("Customers by country")).isEmpty());
+        EXPECT_TRUE(footerAt(out.drawn, QStringLiteral("Header")).isEmpty());
+        // Footers only where a group changes: Athens, Patras and Greece; the end forces none.
+        EXPECT_EQ(out.drawn.filter(QStringLiteral("line ")).size(), 3);
+    }
+    {
+        // A Y offset puts the page footer there whatever the body's height.
+        ReportDefinition report = test::CustomersReport();
+        report.bands[7].yOffset = 250;
+        const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure());
+        EXPECT_EQ(footerAt(out.drawn, QStringLiteral("1")), QStringList{"text 310,262 90x16 right \"1\" 10pt"});
+        EXPECT_EQ(footerAt(out.drawn, QStringLiteral("2")), QStringList{"text 310,262 90x16 right \"2\" 10pt"});
+    }
+    {
+        // The form's code asks for bold, and a bar code shows the value it sets.
+        ReportDefinition report = test::CustomersReport();
+        ReportShape code;
+        code.type = 14;
+        code.left = 250;
+        code.width = 140;
+        code.height = 40;
+        report.bands[0].elements.push_back(code);
+        report.bands[0].height = 50;
+        const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure(),
+                                       {{QStringLiteral("FontBold"), QStringLiteral("1")},
+                                        {QStringLiteral("barcodevalue"), QStringLiteral("123456")}});
+        EXPECT_EQ(out.drawn.filter(QStringLiteral("left \"Alpha\" bold 10pt")).size(), 1);
+        EXPECT_GT(out.drawn.filter(QStringLiteral("fill #000000")).size(), 10);  // the bars
+        EXPECT_EQ(footerAt(out.drawn, QStringLiteral("123456")).size(), 1);      // and the value under them
+    }
 }
 
 }  // namespace
