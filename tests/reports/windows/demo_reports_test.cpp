@@ -16,6 +16,7 @@
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "forms/form_runtime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
@@ -344,6 +346,31 @@ TEST(DemoReports, TheListViewMovesByKeysAndADoubleClickOpensTheCustomer)
         clickButton(report->Button("List"));
         EXPECT_FALSE(view->ListView());
         EXPECT_EQ(view->CurrentPage(), 0);
+
+        // The rows go to a workbook the spreadsheet program opens.
+        QStringList opened;
+        appl.Services.OpenWithShell = [&](const QString& target) { opened << target; };
+        appl.Services.RunScript("call CreateRepSheet()", *appl.MainContext, &report->Form());
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.front().endsWith("My Edits/CUSTREP.xlsx")) << opened.front().toStdString();
+        EXPECT_GT(QFileInfo(opened.front()).size(), 100000) << "ten thousand rows";
+
+        // A parameter its script links is what a parameter dialog opened from it asks for;
+        // a form without a report has none.
+        appl.Services.RunScript("call RepLinkField(\"CITY\", \"chosenCity\", \"City\")", *appl.MainContext,
+                                &report->Form());
+        FormRuntime* runtime = report->Form().Runtime();
+        ASSERT_TRUE(runtime && runtime->ReportParameters);
+        const auto parameters = runtime->ReportParameters(report->Form());
+        ASSERT_TRUE(parameters);
+        ASSERT_EQ(parameters->size(), 1u);
+        EXPECT_EQ(parameters->front().Field + "/" + parameters->front().Variable + "/" + parameters->front().Caption,
+                  "CITY/chosenCity/City");
+        appl.Services.RunScript("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")",
+                                *appl.MainContext, nullptr);
+        TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+        ASSERT_NE(browse, nullptr);
+        EXPECT_FALSE(runtime->ReportParameters(*browse));
     });
 }
 
