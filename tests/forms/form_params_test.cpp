@@ -192,7 +192,8 @@ TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
 TEST_F(ParamDialog, AReportsDialogAsksForItsParametersAndHandsThemToTheReport)
 {
     FormSpec reportSpec = customerForm(TTask::ptBrowse, {});
-    reportSpec.Code = {QStringLiteral("lib"), QStringLiteral("proc Form_Start(form)"), QStringLiteral("end")};
+    // Code without events: nothing runs beside the script this fixture stands for.
+    reportSpec.Code = {QStringLiteral("lib")};
     const std::unique_ptr<TDForm> built(BuildForm(*runtime, reportSpec));
     SaveFormResource(*built, dir.filePath(QStringLiteral("REPORT.FM")), false);
     runtime->ReportParameters = [](const TDForm& form) -> std::optional<std::vector<ReportParameter>> {
