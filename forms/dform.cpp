@@ -173,6 +173,10 @@ void TDForm::FormClose(TCloseAction& action)
     // waits for them.
     if (m_procedureParamsFlag == 1 && !m_procedureParamsSaved)
         StopParamProcedure();
+    // A report's dialog closed so, while the report is still starting, ends the report too.
+    if (m_reportParamsFlag == 1 && !m_reportParamsSaved)
+        if (TDForm* report = m_callerForm.get(); report && report->m_opening)
+            report->m_closeRequest = true;
     if (m_modal)
         return;
     try {

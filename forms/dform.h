@@ -135,10 +135,15 @@ public:
     void StopParamProcedure();
     // The INI file of the parameter procedure; empty without one.
     QString ProcedureParamsFile() const;
-    // A form opened with "RF=1" fills the parameters of the report page of the form that
-    // opened it. Report pages are not part of this system yet: the form opens as a plain
-    // form and the log says why.
+    // A form opened with "RF=1" asks for the parameters of the report form that opened it:
+    // only the fields standing for them show, stacked from the top, with the captions the
+    // report gives them and the values last entered (kept in "<report form>.ini", section
+    // "VALUES", in the resource folder). Opened from a form without a report, it opens as a
+    // plain form and the log says why.
     void ShowReportParams();
+    // The close goes ahead: the fields' texts go into the report form's variables and the
+    // INI file.
+    void SaveReportParams();
 
     // The form as the application's message hook sees it.
     HookFormPort* HookView() const { return m_hookView.get(); }
@@ -261,6 +266,7 @@ private:
     QString m_dataCollectId;
     TProcedure* m_paramProcedure = nullptr;  // the script's frame, which outlives the dialog
     bool m_procedureParamsSaved = false;
+    bool m_reportParamsSaved = false;
 };
 
 }  // namespace zentra

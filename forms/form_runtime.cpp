@@ -406,8 +406,13 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         form.SetWindowState(wsMaximized);
         form.SetVisible(true);
     }
+    if ((task == TTask::ptReport || task == TTask::ptPrint) && OpenReport) {
+        OpenReport(form);
+        if (!alive)
+            return;
+    }
     if (task == TTask::ptPrint) {
-        // Printing belongs to the report engine; the form closes as after printing.
+        // A print form has printed its report: it closes.
         form.m_opening = false;
         CloseForm(&form, FormCloseRequest{});
         return;
@@ -478,6 +483,8 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // A parameter dialog hands its values back whether its data are saved or not.
     if (form->m_procedureParamsFlag == 1)
         form->SaveProcedureParams();
+    else if (form->m_reportParamsFlag == 1)
+        form->SaveReportParams();
     if (save) {
         if (!dispatch(form_event::CloseQuery, *form))
             return false;

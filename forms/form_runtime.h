@@ -16,6 +16,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace zentra {
 
@@ -43,6 +45,16 @@ struct FormCloseRequest {
     bool Ask = false;
     bool Stay = false;
     bool Forward = false;
+};
+
+// A parameter of a report form, which a parameter dialog opened from it ("RF=1") asks
+// for: the dialog's field that stands for it (the field's variable name), the variable of
+// the report form's code that takes the value, and the caption its field shows (empty:
+// the field's own prompt).
+struct ReportParameter {
+    QString Field;
+    QString Variable;
+    QString Caption;
 };
 
 // The form-level events of the table-event protocol.
@@ -113,6 +125,13 @@ public:
     std::function<void(TDForm& form)> FormMenus;
     // Makes the visible list of a field's drop-down; unset: a plain list of the rows.
     FieldSelectionListFactory SelectionLists;
+    // The report layer, above this one, takes over a form opened in ptReport or ptPrint once
+    // its start events have run: it shows the form's report page (ptReport) or prints it
+    // (ptPrint). Unset: such a form opens as a plain form and a ptPrint form just closes.
+    std::function<void(TDForm& form)> OpenReport;
+    // The parameters of a report form, for a parameter dialog opened from it; none for a form
+    // that holds no report page. The report layer fills it; unset: no form holds one.
+    std::function<std::optional<std::vector<ReportParameter>>(const TDForm& form)> ReportParameters;
 
 private:
     bool dispatch(int event, TDForm& form);

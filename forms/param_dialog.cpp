@@ -1,6 +1,6 @@
-// A form as the input dialog of a script procedure's parameters: it shows the fields that
-// stand for the procedure's variables, pre-filled, and hands what the user typed back to
-// the variables when it closes, remembering it for the next time.
+// A form as the input dialog of a script procedure's or a report's parameters: it shows the
+// fields that stand for them, pre-filled, and hands what the user typed back to the
+// variables when it closes, remembering it for the next time.
 
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -19,6 +19,7 @@
 #include "script/procedure.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zentra {
 
@@ -42,6 +43,54 @@ void HideField(TEdit1& field)
         editor->SetVisible(false);
     if (TLabel* prompt = field.PromptLabel())
         prompt->SetVisible(false);
+}
+
+// Whether the field stands for the parameter of that name (its variable name).
+bool StandsFor(const TEdit1& field, const QString& name)
+{
+    const QString& variable = field.Source().VariableName;
+    return !variable.isEmpty() && variable.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Shows a field of the dialog at `y` with its prompt and the text it starts with.
+void ShowParamField(TEdit1& field, int y, const QString& prompt, const QString& text, int index)
+{
+    field.SetTop(y);
+    field.SetPrompt(prompt);  // the prompt follows the field
+    field.Source().SetShownText(text);
+    field.Source().SetFieldText(text);
+    field.TabNumber = index;
+    if (TWinControl* editor = field.Editor()) {
+        editor->SetVisible(true);
+        editor->BringToFront();
+    }
+    if (TLabel* label = field.PromptLabel())
+        label->SetVisible(true);
+    field.SetEditorText(text);
+}
+
+// The parameters of the report form that opened a dialog, and where the dialog keeps the
+// values last entered; none when that form holds no report.
+struct ReportDialogTarget {
+    TDForm* report = nullptr;
+    std::vector<ReportParameter> parameters;
+    QString iniFile;
+};
+
+std::optional<ReportDialogTarget> ReportTargetOf(TDForm* report, FormRuntime* runtime)
+{
+    if (!report || !runtime || !runtime->ReportParameters)
+        return std::nullopt;
+    std::optional<std::vector<ReportParameter>> parameters = runtime->ReportParameters(*report);
+    if (!parameters)
+        return std::nullopt;
+    ReportDialogTarget target{report, std::move(*parameters), {}};
+    const TZThread* session = runtime->Session();
+    const QString name = report->ResourceName();
+    if (session && session->Application && !session->Application->ResourceFolder.isEmpty() && !name.isEmpty()
+        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral("..")))
+        target.iniFile = ResolvePath(JoinPath(session->Application->ResourceFolder, name + QStringLiteral(".ini")));
+    return target;
 }
 
 // The frame of a script that is still running on this thread: a dialog that outlived the
@@ -82,26 +131,14 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
     for (int index = 0; index < m_paramProcedure->VarCount(); ++index) {
         const QString variable = m_paramProcedure->Vars[std::size_t(index)]->Name;
         for (TEdit1* field : fields) {
-            if (field->Source().VariableName.isEmpty()
-                || field->Source().VariableName.compare(variable, Qt::CaseInsensitive) != 0)
+            if (!StandsFor(*field, variable))
                 continue;
-            field->SetTop(y);
-            field->SetPrompt(field->LCaption);  // the prompt follows the field
             QString text;
             int type = 0;
             m_paramProcedure->GetVarByIndex(index, text, type, 0);
             if (text.isEmpty() && !iniFile.isEmpty())
                 text = ReadIniValue(iniFile, kValuesSection, field->Source().VariableName);
-            field->Source().SetShownText(text);
-            field->Source().SetFieldText(text);
-            field->TabNumber = index;
-            if (TWinControl* editor = field->Editor()) {
-                editor->SetVisible(true);
-                editor->BringToFront();
-            }
-            if (TLabel* prompt = field->PromptLabel())
-                prompt->SetVisible(true);
-            field->SetEditorText(text);
+            ShowParamField(*field, y, field->LCaption, text, index);
             // Neighbouring fields share their border line.
             y += field->Height() - 1;
         }
@@ -110,9 +147,60 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
 
 void TDForm::ShowReportParams()
 {
-    LogNotice(QStringLiteral("%1 was opened as the parameter dialog of a report; report pages, which it fills, are "
-                             "not part of this system yet, so it opens as a plain form")
-                  .arg(m_resName));
+    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), m_runtime);
+    if (!target) {
+        LogNotice(QStringLiteral("%1 was opened as the parameter dialog of a report, but the form that opened it "
+                                 "holds no report, so it opens as a plain form")
+                      .arg(m_resName));
+        return;
+    }
+    const std::vector<TEdit1*> fields = DialogFields(*this);
+    for (TEdit1* field : fields)
+        HideField(*field);
+    int y = kFirstParamTop;
+    for (std::size_t index = 0; index < target->parameters.size(); ++index) {
+        const ReportParameter& parameter = target->parameters[index];
+        for (TEdit1* field : fields) {
+            if (!StandsFor(*field, parameter.Field))
+                continue;
+            const QString text = target->iniFile.isEmpty()
+                                     ? QString()
+                                     : ReadIniValue(target->iniFile, kValuesSection, field->Source().VariableName);
+            ShowParamField(*field, y, parameter.Caption.isEmpty() ? field->LCaption : parameter.Caption, text,
+                           int(index));
+            y += field->Height();
+        }
+    }
+}
+
+void TDForm::SaveReportParams()
+{
+    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), m_runtime);
+    if (!target)
+        return;
+    m_reportParamsSaved = true;
+    TProcedure* code = target->report->Code();
+    for (TEdit1* field : DialogFields(*this)) {
+        const QString name = field->Source().VariableName;
+        if (name.isEmpty())
+            continue;
+        const QString text = field->EditorText();
+        for (const ReportParameter& parameter : target->parameters) {
+            if (parameter.Field.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (code && !parameter.Variable.isEmpty())
+                code->SetVar(parameter.Variable, text, 1, 0);
+            if (target->iniFile.isEmpty())
+                continue;
+            try {
+                WriteIniValue(target->iniFile, kValuesSection, name, text);
+            } catch (const std::exception& e) {
+                // The report still gets its values; only the next dialog's defaults are lost.
+                LogTrace(QStringLiteral("The parameters of %1 were not remembered: %2")
+                             .arg(target->report->ResourceName(), ExceptionMessage(e)));
+            }
+        }
+    }
 }
 
 void TDForm::StopParamProcedure()

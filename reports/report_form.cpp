@@ -6,6 +6,8 @@
 #include "core/appl_settings.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
@@ -190,7 +192,17 @@ std::unique_ptr<ReportData> openSavedQuery(TDForm& form, const ReportDefinition&
     try {
         query->UseClientMode();
         PrepareQueryText(*query, lines, nullptr, env);
-        FillQueryParams(*query, &form, report.askParameters, env);
+        // Parameters nobody is asked for come from the same-named fields of the form the
+        // report was opened from (an order form printing its order).
+        env.readField = [](void* from, const QString&, const QString& field, QString& value, int& type) {
+            TEdit1* edit = static_cast<TDForm*>(from)->FindFieldEdit(field);
+            if (!edit)
+                return false;
+            value = edit->Source().GetFieldText();
+            type = 0;
+            return true;
+        };
+        FillQueryParams(*query, form.Caller() ? form.Caller() : &form, report.askParameters, env);
         query->Activate(true);
     } catch (const std::exception& e) {
         LogError(e);
@@ -219,6 +231,11 @@ QString FormReportScript::Evaluate(const QString& expression, int& dataType)
     if (match.hasMatch() && m_data && m_fields.contains(match.captured(1), Qt::CaseInsensitive)) {
         dataType = m_data->FieldType(match.captured(1));
         return m_data->FieldText(match.captured(1));
+    }
+    // The page being rendered, from 1, as the plain evaluator reads it.
+    if (expression.mid(1).trimmed().compare(u"PageNumber()", Qt::CaseInsensitive) == 0) {
+        dataType = value_type::Number;
+        return QString::number(m_page + 1);
     }
     if (!m_form.Runtime())
         throw Exception(QStringLiteral("the report's form has no script engine"));

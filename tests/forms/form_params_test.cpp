@@ -8,6 +8,7 @@
 #include "forms/field_source.h"
 #include "forms/form_builder.h"
 #include "forms/form_file.h"
+#include "forms/form_runtime.h"
 #include "platform/base/ini_file.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -15,6 +16,8 @@
 #include "tests/support/kept_log.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -182,8 +185,74 @@ TEST_F(ParamDialog, ADialogClosedAnotherWayStopsTheWaitingScript)
     runtime->CloseForm(form, {});
 }
 
-// The parts a form can be opened for that this system does not have yet (report pages,
-// data collection): the form opens as a plain form, and the log names what is missing.
+// A report form's dialog: the fields of the report's parameters show stacked, with the
+// report's captions and the values entered last time; closing hands the typed values to the
+// report form's variables and remembers them. Opened from a form without a report, the
+// dialog is a plain form and the log says why.
+TEST_F(ParamDialog, AReportsDialogAsksForItsParametersAndHandsThemToTheReport)
+{
+    FormSpec reportSpec = customerForm(TTask::ptBrowse, {});
+    // Code without events: nothing runs beside the script this fixture stands for.
+    reportSpec.Code = {QStringLiteral("lib")};
+    const std::unique_ptr<TDForm> built(BuildForm(*runtime, reportSpec));
+    SaveFormResource(*built, dir.filePath(QStringLiteral("REPORT.FM")), false);
+    runtime->ReportParameters = [](const TDForm& form) -> std::optional<std::vector<ReportParameter>> {
+        if (form.ResourceName() != u"REPORT.FM")
+            return std::nullopt;
+        return std::vector<ReportParameter>{
+            {QStringLiteral("FROM_CITY"), QStringLiteral("city"), QStringLiteral("City of the customers")},
+            {QStringLiteral("LIMIT"), QStringLiteral("limit"), QString()}};
+    };
+    const QString ini = dir.filePath(QStringLiteral("REPORT.FM.ini"));
+    WriteIniValue(ini, QStringLiteral("VALUES"), QStringLiteral("FROM_CITY"), QStringLiteral("Λάρισα"));
+
+    FormOpenRequest opening;
+    opening.Arguments = QStringList{"ptBrowse", "REPORT.FM", "WORK.CUSTOMER"};
+    TDForm* report = runtime->OpenForm(opening);
+    ASSERT_TRUE(report);
+    FormOpenRequest asking;
+    asking.Arguments = QStringList{"ptEdit", "PARAMS.FM;RF=1", "WORK.CUSTOMER", "1", "1=CUST_ID"};
+    TDForm* dialog = runtime->OpenForm(asking);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Caller(), report);
+
+    const std::vector<TEdit1*> shown = shownFields(*dialog);
+    ASSERT_EQ(shown.size(), 3u);
+    std::vector<std::pair<int, QString>> placed;
+    for (TEdit1* f : shown)
+        placed.emplace_back(f->Top(), f->Source().VariableName + u'=' + f->EditorText() + u'|'
+                                          + (f->PromptLabel() ? f->PromptLabel()->Caption() : QString()));
+    std::sort(placed.begin(), placed.end());
+    // In the order of the parameters, 20 pixels apart (no shared border line).
+    EXPECT_EQ(placed,
+              (std::vector<std::pair<int, QString>>{
+                  {50, "FROM_CITY=Λάρισα|City of the customers"}, {70, "LIMIT=|Limit"}, {90, "LIMIT=|Limit again"}}));
+    for (TEdit1* f : shown)
+        if (f->Source().VariableName == u"LIMIT")
+            f->SetEditorText(QStringLiteral("900"));
+    ASSERT_TRUE(runtime->CloseForm(dialog, {}));
+    QString value;
+    int type = 0;
+    ASSERT_TRUE(report->Code());
+    report->Code()->GetVar(QStringLiteral("city"), value, type, 0);
+    EXPECT_EQ(value, "Λάρισα");
+    report->Code()->GetVar(QStringLiteral("limit"), value, type, 0);
+    EXPECT_EQ(value, "900");
+    EXPECT_EQ(ReadIniValue(ini, QStringLiteral("VALUES"), QStringLiteral("LIMIT")), "900");
+    runtime->CloseForm(report, {});
+
+    // From a form that holds no report: a plain form, and the log says why.
+    KeptLog log;
+    TDForm* plain = runtime->OpenForm(asking);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->FindFieldEdit(QStringLiteral("NAME"))->Editor()->Visible());
+    ASSERT_EQ(log.notices.size(), 1);
+    EXPECT_TRUE(log.notices.front().contains(QStringLiteral("holds no report"))) << log.notices.front().toStdString();
+    runtime->CloseForm(plain, {});
+}
+
+// The parts a form can be opened for that this system does not have yet (data collection):
+// the form opens as a plain form, and the log names what is missing.
 TEST_F(ParamDialog, OpeningsForMissingPartsNameWhatIsMissing)
 {
     const struct {
@@ -191,7 +260,6 @@ TEST_F(ParamDialog, OpeningsForMissingPartsNameWhatIsMissing)
         const char* queued;   // an entry of the open-options queue
         const char* logged;
     } cases[] = {
-        {"PARAMS.FM;RF=1", "", "PARAMS.FM was opened as the parameter dialog of a report; report pages"},
         {"PARAMS.FM", "DataCollect;17", "PARAMS.FM was opened for the data collection 17; data collection"},
     };
     for (const auto& c : cases) {

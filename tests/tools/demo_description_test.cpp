@@ -143,7 +143,7 @@ TEST_F(BrokenDescription, FaultsAreNamedWithTheirFile)
         {"dictionary.json", "\"like\": \"OV_SYS22\"", "\"like\": \"OV_NONE\"", "like OV_NONE"},
         {"dictionary.json", "\"list\": \"LOC\"", "\"list\": \"XYZ\"", "list \"XYZ\""},
         {"dictionary.json", "\"key\": \"CUSTOMER\"", "\"key\": \"CUST_ID\"", "key field CUST_ID"},
-        {"rows.json", "\"PHONE\", \"EMAIL\"]", "\"PHONE\", \"MAIL\"]", "no column MAIL"},
+        {"rows.json", "\"PHONE\", \"EMAIL\",", "\"PHONE\", \"MAIL\",", "no column MAIL"},
         {"rows.json", "[1, \"HELLENIC\"]", "[1]", "1 values for 2 columns"},
         {"rows.json", "\"table\": \"PRODUCT\"", "\"table\": \"GOODS\"", "unknown table GOODS"},
         {"application.json", "\"name\": \"DEMO\",", "", "\"name\" is missing"},

@@ -3,6 +3,7 @@
 #include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_install_pages.h"
+#include "tools/verbs/demo_install_reports.h"
 #include "tools/verbs/demo_pictures.h"
 
 #include "core/appl_settings.h"
@@ -231,6 +232,10 @@ private:
         if (!forms.isEmpty())
             m_result.lines.append(
                 QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
+        const QStringList reports = WriteDemoReports(m_options.descriptionFolder, resources, rewrite);
+        if (!reports.isEmpty())
+            m_result.lines.append(
+                QStringLiteral("reports %1 in \"%2\"").arg(reports.join(QStringLiteral(", ")), resources));
         const QStringList menus = WriteDemoMenus(m_options.descriptionFolder, resources, rewrite);
         if (!menus.isEmpty())
             m_result.lines.append(
