@@ -2,6 +2,7 @@
 // record and uploaded into its own folder, and a document's file fetched into My Edits
 // once, never over the user's own working copy.
 
+#include "documents/document_builtins.h"
 #include "documents/document_client.h"
 #include "documents_fixture.h"
 
@@ -44,6 +45,26 @@ TEST_F(DocumentClientTest, AScanIsEnteredForARecordAndFetchedBackIntoMyEdits)
     EXPECT_EQ(DocCopyFromServer(key, "img1.jpg", client), "img1.jpg");
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "edited");
+}
+
+// Scripts reach the store by the built-ins' names, with the rights of their session's user.
+TEST_F(DocumentClientTest, ScriptsTieUntieAndGrantThroughTheBuiltins)
+{
+    RegisterDocumentBuiltins(engine);
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (5, 'plan.pdf')");
+    const auto run = [&](const QString& line) { engine.RunCommandText(line, ControlRef{}, &client); };
+    run("call DocRelate(\"5\",\"CUSTOMER\",\"7\",\"ISO_DOC\")");
+    EXPECT_EQ(rowsOf("SELECT OV_DOC, REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL"), "5:CUSTOMER:7:ISO_DOC");
+    // Maria holds no right on the document: her request to grant herself one is refused.
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')");
+    EXPECT_ANY_THROW(run("call SetDocumentPerm(\"0\",\"5\",\"Maria\",\"\",\"1\",\"1\",\"1\")"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM"), "1");
+    EXPECT_ANY_THROW(run("call DocUnRelate(\"" + value("SELECT OV_DOC_REL FROM OV_DOC_REL") + "\")"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_REL"), "1");  // untying needs her edit right
+    // Given the edit right, she unties it.
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (5, 1, '1')");
+    run("call DocUnRelate(\"" + value("SELECT OV_DOC_REL FROM OV_DOC_REL") + "\")");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_REL"), "0");
 }
 
 }  // namespace
