@@ -1,5 +1,6 @@
 #include "app/agent_services.h"
 
+#include "documents/document_store.h"
 #include "messaging/client_messages.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/unread_items.h"
@@ -35,6 +36,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterJobListNotifications();
     RegisterInboundMessages();
     RegisterActivityPublishing();
+    RegisterDocumentStore();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -54,6 +56,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterJobListNotifications();
     UnregisterInboundMessages();
     UnregisterActivityPublishing();
+    UnregisterDocumentStore();
 }
 
 }  // namespace zentra

@@ -24,6 +24,7 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
 #include "erp/posting_dates.h"
 #include "erp/table_event_dispatch.h"
@@ -258,6 +259,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine, appl);
     RegisterWorkflowCommands(agents->engine);
+    RegisterDocumentBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);

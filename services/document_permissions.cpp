@@ -3,7 +3,6 @@
 #include "agents/agent_execute.h"
 #include "agents/service_queries.h"
 #include "platform/base/exception.h"
-#include "platform/base/log_sink.h"
 
 namespace zentra {
 
@@ -16,13 +15,6 @@ QString keyOf(const QString& text)
     if (!ok)
         throw Exception(QStringLiteral("\"%1\" is not a document").arg(text));
     return QString::number(key);
-}
-
-void rebuildUserRows(const QString& documentKey)
-{
-    LogTrace(QStringLiteral("The per-user permissions of document %1 are rebuilt by the document store, which is "
-                            "not available yet")
-                 .arg(documentKey));
 }
 
 }  // namespace
@@ -55,37 +47,7 @@ void CreateDefaultDocumentPermissions(const QString& documentKey, const QString&
             QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
                            "(:D, :P, :O, :E, :V)"),
             {document, row.value("OV_POS"), row.value("ISOWNER"), row.value("ISEDITOR"), row.value("ISVIEWER")});
-    rebuildUserRows(document);
-}
-
-QString DocumentAccessRefusal(TZThread& session, const QString& documentKey, const TSessionIdentity& user,
-                              DocumentAccess access)
-{
-    if (user.isAdmin)
-        return {};
-    const QString document = keyOf(documentKey);
-    if (QueryValue(&session, QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM WHERE (OV_DOC = :D)"), {document}).toInt()
-        == 0)
-        return {};
-    const QString userKey =
-        !user.userKey.trimmed().isEmpty()
-            ? user.userKey.trimmed()
-            : QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :U)"), {user.userName});
-    const QString granted = access == DocumentAccess::Edit
-                                ? QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1')")
-                                : QStringLiteral("(ISOWNER = '1' OR ISEDITOR = '1' OR ISVIEWER = '1')");
-    const int reached =
-        QueryValue(&session,
-                   QStringLiteral("SELECT COUNT(*) FROM OV_DOC_PERM LEFT JOIN OV_ORGAN ON OV_DOC_PERM.OV_POS = "
-                                  "OV_ORGAN.OV_POS WHERE (OV_DOC_PERM.OV_DOC = :D) AND ((OV_DOC_PERM.OV_USER = :U) OR "
-                                  "(OV_ORGAN.KUSER = :K)) AND %1")
-                       .arg(granted),
-                   {document, userKey, userKey})
-            .toInt();
-    if (reached > 0)
-        return {};
-    return access == DocumentAccess::Edit ? QStringLiteral("The user is not owner or editor of the document")
-                                          : QStringLiteral("The user may not read the document");
+    RecreateDocumentPermissions(document, session);
 }
 
 void GrantDocumentEditPermission(const QString& documentKey, const QString& userName,
@@ -113,7 +75,7 @@ void GrantDocumentEditPermission(const QString& documentKey, const QString& user
                              QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISEDITOR) VALUES (:D, :P, '1')"),
                              {document, position});
     }
-    rebuildUserRows(document);
+    RecreateDocumentPermissions(document, session);
 }
 
 }  // namespace zentra

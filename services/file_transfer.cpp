@@ -15,6 +15,7 @@
 #include "services/document_permissions.h"
 #include "services/upload_quota.h"
 #include "storage/path_macros.h"
+#include "storage/project_folders.h"
 #include "storage/project_transfer.h"
 #include "storage/session_transaction.h"
 
@@ -244,11 +245,15 @@ QString storeDocument(TActionCall& call, const QString& folder, const QString& n
     if (path.isEmpty())
         throw Exception(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
     PendingFile file(path, bytes, size);
-    ExecuteStatement(
-        &session,
-        QStringLiteral("UPDATE OV_DOC SET STORED_FILE_NAME = :S, FILE_NAME = :F, DDIR = :D, "
-                       "ISEDITED = '', EDITING_USER = '' WHERE (OV_DOC = :K)"),
-        {CollapsePathMacros(path, session), name, CollapsePathMacros(QFileInfo(path).path(), session), documentKey});
+    // The row names the file as every stored path does (backslashes, folder macros), so
+    // the store finds it again by the same text it writes itself.
+    const QString storedFolder =
+        JoinStoredPath(JoinStoredPath(folder, QStringLiteral("OrvoDocuments")), QStringLiteral("DOC") + documentKey);
+    ExecuteStatement(&session,
+                     QStringLiteral("UPDATE OV_DOC SET STORED_FILE_NAME = :S, FILE_NAME = :F, DDIR = :D, "
+                                    "ISEDITED = '', EDITING_USER = '' WHERE (OV_DOC = :K)"),
+                     {CollapsePathMacros(JoinStoredPath(storedFolder, name), session), name,
+                      CollapsePathMacros(storedFolder, session), documentKey});
     file.Commit();
     return documentKey;
 }
@@ -259,6 +264,78 @@ std::shared_ptr<TCommand> okReply(const QString& documentKey)
     AddCommandString(*reply, QStringLiteral("ok"));
     AddCommandString(*reply, documentKey);
     return reply;
+}
+
+// The bytes of the file at `path` (empty: outside its folder) as GetFile's reply.
+CommandReply fileReply(const TActionCall& call, const TZServer& application, const QString& kind, const QString& name,
+                       const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return errorFile(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return errorFile(QStringLiteral("\"%1\" cannot be opened").arg(name));
+    const qint64 size = file.size();
+    if (size == 0) {
+        file.close();
+        if (kind == u"Resource" && maySend(call, kind))
+            QFile::remove(path);  // an emptied resource is of no use to anybody
+        return errorFile(QStringLiteral("\"%1\" is empty").arg(name));
+    }
+    if (size > maxBytes(application))
+        return errorFile(QStringLiteral("\"%1\" is larger than the transfer allows").arg(name));
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    try {
+        appendFile(*reply, file, size);
+    } catch (const std::exception& e) {
+        LogError(e);  // the path stays in the server's log
+        return errorFile(QStringLiteral("\"%1\" could not be read").arg(name));
+    }
+    return reply;
+}
+
+// The real path of a stored path when it lies, with every link resolved, inside the
+// documents or the resource folder of the application; empty otherwise.
+QString pathInsideApplication(const TZServer& application, const QString& storedPath)
+{
+    if (storedPath.isEmpty())
+        return {};
+    const QString real = QFileInfo(ResolvePath(storedPath)).canonicalFilePath();
+    if (real.isEmpty())
+        return {};
+    for (const QString& root : {application.DocumentsFolder, application.ResourceFolder}) {
+        const QString base = root.isEmpty() ? QString() : QFileInfo(ResolvePath(root)).canonicalFilePath();
+        if (!base.isEmpty() && real.startsWith(base + u'/'))
+            return real;
+    }
+    return {};
+}
+
+// "Path": a document's file wherever the store keeps it. The file is the one the
+// document's row names, never one the caller names: the name sent must be that stored
+// path (or its file name), and the caller needs the read right on the document.
+CommandReply documentFileByPath(const TActionCall& call, const TZServer& application, const QString& name,
+                                const QString& documentKey)
+{
+    if (!isDocumentKey(documentKey))
+        return errorFile(QStringLiteral("a path is fetched only with its document's key"));
+    if (call.identity) {
+        if (const QString refusal =
+                DocumentAccessRefusal(*call.session, documentKey, *call.identity, DocumentAccess::Read);
+            !refusal.isEmpty())
+            return errorFile(refusal);
+    }
+    const QString stored = ExpandPathMacros(
+        QueryValue(call.session, QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC WHERE (OV_DOC = :D)"),
+                   {documentKey}),
+        *call.session);
+    if (stored.isEmpty() || (name != stored && name != BareFileName(stored)))
+        return errorFile(QStringLiteral("\"%1\" is not the file of document %2").arg(name, documentKey));
+    const QString path = pathInsideApplication(application, stored);
+    if (path.isEmpty())
+        LogTrace(
+            QStringLiteral("GetFile: the file of document %1 lies outside the application's folders").arg(documentKey));
+    return fileReply(call, application, QStringLiteral("Path"), BareFileName(stored), path);
 }
 
 }  // namespace
@@ -282,6 +359,8 @@ CommandReply ServerGetFile(TActionCall& call)
     TZServer& application = applicationOf(call);
     const QString kind = call.parameters[3];
     const QString name = call.parameters[4];
+    if (kind == u"Path")
+        return documentFileByPath(call, application, name, call.parameters[5]);
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         return errorFile(refusal);
     const QString documentKey = call.parameters[5];
@@ -297,29 +376,7 @@ CommandReply ServerGetFile(TActionCall& call)
             !refusal.isEmpty())
             return errorFile(refusal);
     }
-    const QString path = confinedPath(folder, name);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return errorFile(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return errorFile(QStringLiteral("\"%1\" cannot be opened").arg(name));
-    const qint64 size = file.size();
-    if (size == 0) {
-        file.close();
-        if (kind == u"Resource" && maySend(call, kind))
-            QFile::remove(path);  // an emptied resource is of no use to anybody
-        return errorFile(QStringLiteral("\"%1\" is empty").arg(name));
-    }
-    if (size > maxBytes(application))
-        return errorFile(QStringLiteral("\"%1\" is larger than the transfer allows").arg(name));
-    auto reply = std::make_shared<TCommand>(NewCommand(0));
-    try {
-        appendFile(*reply, file, size);
-    } catch (const std::exception& e) {
-        LogError(e);  // the path stays in the server's log
-        return errorFile(QStringLiteral("\"%1\" could not be read").arg(name));
-    }
-    return reply;
+    return fileReply(call, application, kind, name, confinedPath(folder, name));
 }
 
 CommandReply ServerSendFile(TActionCall& call)

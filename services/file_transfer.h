@@ -7,10 +7,12 @@
 // TEMP folders), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
 // OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
 // and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
-// sender and the importer take them over once they exist). "Path", the mail summaries
-// and every other kind are refused.
+// sender and the importer take them over once they exist). GetFile "Path" reads the file
+// a document's row names (the name sent must be that stored path or its file name, the
+// key that of the document), and only while it lies, links resolved, inside the
+// documents or the resource folder. The mail summaries and every other kind are refused.
 //
-// File names are plain names: no folder part, no "..", nothing that leads out of the
+// Other file names are plain names: no folder part, no "..", nothing that leads out of the
 // kind's folder (a link included); document keys and backup numbers are plain digits.
 // Sizes are bounded by the registry value FILE_TRANSFER_MAX_BYTES of the application (64
 // MB when unset), and what one user of the network sends into one folder kind in a day

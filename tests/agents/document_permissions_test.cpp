@@ -17,7 +17,9 @@ protected:
             return;
         for (const char* sql : {
                  "CREATE TABLE OV_DOC_PERM (OV_DOC_PERM INTEGER PRIMARY KEY, OV_DOC INTEGER, OV_POS INTEGER, "
-                 "ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))",
+                 "ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1), OV_USER INTEGER)",
+                 "CREATE TABLE OV_DOC_PERM_USER (OV_DOC INTEGER, OV_USER INTEGER, ISOWNER TEXT(1), ISEDITOR TEXT(1), "
+                 "ISVIEWER TEXT(1))",
                  "CREATE TABLE OV_DOC_PERM_ZENTBL (FILENAME TEXT(40), OV_POS INTEGER, ISOWNER TEXT(1), ISEDITOR "
                  "TEXT(1), ISVIEWER TEXT(1))",
                  "INSERT INTO OV_DOC_PERM_ZENTBL VALUES ('ORDERS', 10, '1', '1', '1')",
@@ -71,6 +73,15 @@ TEST_F(DocumentPermissionsTest, TheUsersPositionsThatAreNotGroupsMayEdit)
     EXPECT_EQ(rowsOf("5"), "10:111 11:001 11:1 13:1");
     GrantDocumentEditPermission("5", "Maria", "", *db);
     EXPECT_EQ(rowsOf("5"), "10:111 11:001 11:1 13:1");
+    // The per-user rows follow at once: Maria edits and views through her positions.
+    TZQuery flattened(db);
+    flattened.SQL = QStringList{"SELECT OV_USER, ISOWNER, ISEDITOR, ISVIEWER FROM OV_DOC_PERM_USER WHERE OV_DOC = 5"};
+    flattened.Activate(true);
+    flattened.First();
+    ASSERT_FALSE(flattened.Eof());
+    EXPECT_EQ(flattened.Field(0).asString() + ":" + flattened.Field(1).asString() + flattened.Field(2).asString()
+                  + flattened.Field(3).asString(),
+              "1:011");
     GrantDocumentEditPermission("6", "Maria", "Nowhere", *db);
     EXPECT_EQ(rowsOf("6"), "");
     GrantDocumentEditPermission("6", "Maria", "Everyone", *db);

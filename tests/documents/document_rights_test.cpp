@@ -1,0 +1,160 @@
+// Document permissions: granted rows and their flattened copy, who may set and drop them,
+// grants and drops that count at the very next request, the checks a save runs over every
+// document of a record, and a catalogue passing its permissions down its folders.
+
+#include "documents/document_rights.h"
+#include "documents_fixture.h"
+#include "services/file_transfer.h"
+
+namespace zentra::test {
+namespace {
+
+class DocumentRightsTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        serverExecute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME) VALUES (5, 'Eleni', 'eleni')");
+        serverExecute("INSERT INTO OV_ORGAN (OV_POS, KUSER) VALUES (10, 5)");
+        serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, TBLNAME, RID) VALUES (7, 'plan.pdf', 'CUSTOMER', 40)");
+    }
+    QString flattened(const QString& document = "7")
+    {
+        return rowsOf("SELECT OV_USER, ISOWNER, ISEDITOR, ISVIEWER FROM OV_DOC_PERM_USER WHERE OV_DOC = " + document
+                      + " ORDER BY OV_USER");
+    }
+};
+
+TEST_F(DocumentRightsTest, FlattenedRowsMergeEveryGrantThatReachesAUser)
+{
+    // Owner to SALES (Maria 1, Nikos 2, Eleni 5), viewer to Eleni directly, in either order.
+    for (bool positionFirst : {true, false}) {
+        serverExecute("DELETE FROM OV_DOC_PERM");
+        const QStringList position{"7", "", "SALES", "1", "0", "0"};
+        const QStringList user{"7", "Eleni", "", "0", "0", "1"};
+        local("set_document_perm", positionFirst ? position : user);
+        local("set_document_perm", positionFirst ? user : position);
+        EXPECT_EQ(flattened(), "1:1:0:0 2:1:0:0 5:1:0:1");
+    }
+    // A position nobody holds, and an unknown name, reach nobody.
+    local("set_document_perm", {"8", "", "EMPTY", "1", "1", "1"});
+    local("set_document_perm", {"8", "Ghost", "", "1", "1", "1"});
+    EXPECT_EQ(flattened("8"), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_DOC = 8"), "2");
+
+    // The same rebuild seen from one user, after the copy went astray.
+    serverExecute("DELETE FROM OV_DOC_PERM_USER");
+    local("recreate_document_permissions_for_user", {"Maria", "", "5"});
+    EXPECT_EQ(flattened(), "5:1:0:1");
+    EXPECT_TRUE(texts(local("recreate_document_permissions_for_user", {"", "", "5 OR 1=1"})).startsWith("error"));
+}
+
+TEST_F(DocumentRightsTest, AGrantAndADropCountAtTheNextRequest)
+{
+    write(dir.filePath("DOCS/OrvoDocuments/DOC7/plan.pdf"), "plan");
+    serverExecute("UPDATE OV_DOC SET STORED_FILE_NAME = '[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC7\\plan.pdf'");
+    local("set_document_perm", {"7", "Nikos", "", "1", "0", "0"});  // Nikos owns it
+    const auto annaReads = [&] { return texts(as("Anna", "3", "get_document", {"7"})); };
+    EXPECT_TRUE(annaReads().startsWith("error"));
+
+    // The owner gives Anna the view right and SALES the edit right: both work at once.
+    EXPECT_EQ(texts(as("Nikos", "2", "set_document_perm", {"7", "Anna", "", "0", "0", "1"})), "<none>");
+    EXPECT_EQ(texts(as("Nikos", "2", "set_document_perm", {"7", "", "SALES", "0", "1", "0"})), "<none>");
+    EXPECT_FALSE(annaReads().startsWith("error"));
+    EXPECT_EQ(texts(as("Maria", "1", "document_edit_perm", {"7"})), "1");
+    EXPECT_TRUE(texts(as("Anna", "3", "document_edit_perm", {"7"})).startsWith("error"));
+
+    // Dropped: refused at the very next request, and gone from the flattened copy.
+    EXPECT_EQ(texts(as("Nikos", "2", "drop_document_perm", {"7", "Anna", ""})), "<none>");
+    EXPECT_TRUE(annaReads().startsWith("error"));
+    EXPECT_EQ(flattened(), "1:0:1:0 2:1:1:0 5:0:1:0");
+    // Her file transfer is refused the same way.
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Anna", "anna", false, false, "3"}));
+    EXPECT_FALSE(GetFileFromServer(client, "Documents", "plan.pdf", dir.filePath("anna/plan.pdf"), "7"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("anna/plan.pdf")));
+}
+
+TEST_F(DocumentRightsTest, OnlyTheOwnerOrAnAdministratorSetsPermissions)
+{
+    local("set_document_perm", {"7", "Nikos", "", "1", "0", "0"});
+    local("set_document_perm", {"7", "Maria", "", "0", "1", "0"});
+    // An editor, or a user without any right, granting himself owner is refused.
+    for (const auto& [user, key] : {std::pair{"Maria", "1"}, std::pair{"Anna", "3"}}) {
+        EXPECT_TRUE(texts(as(user, key, "set_document_perm", {"7", user, "", "1", "1", "1"})).startsWith("error"));
+        EXPECT_TRUE(texts(as(user, key, "drop_document_perm", {"7", "Nikos", ""})).startsWith("error"));
+    }
+    // Nobody owns a document without granted rows: its first permissions are an
+    // administrator's to give.
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (8, 'free.pdf')");
+    EXPECT_TRUE(texts(as("Anna", "3", "set_document_perm", {"8", "Anna", "", "1", "0", "0"})).startsWith("error"));
+    EXPECT_EQ(texts(as("Boss", "", "set_document_perm", {"8", "Anna", "", "1", "0", "0"}, true)), "<none>");
+    EXPECT_EQ(flattened(), "1:0:1:0 2:1:0:0");
+    EXPECT_EQ(flattened("8"), "3:1:0:0");
+}
+
+TEST_F(DocumentRightsTest, SaveChecksCoverEveryDocumentOfTheRecord)
+{
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, TBLNAME, RID) VALUES (8, 'second.pdf', 'CUSTOMER', 40)");
+    const auto edit = [&](const QString& user, const QString& record) {
+        QString document, message;
+        const bool ok = CheckDocumentEditPerm(user + ";10.0.0.50", "CUSTOMER", record, *db, document, message);
+        return QString(ok ? "yes" : "no") + "|" + document + "|" + message;
+    };
+    const auto remove = [&](const QString& user) {
+        QString document, message;
+        const bool ok = CheckDocumentDeletePerm(user + ";10.0.0.50", "CUSTOMER", "40", *db, document, message);
+        return QString(ok ? "yes" : "no") + "|" + document + "|" + message;
+    };
+    // No granted rows: both pass even when closed; a record being appended is not read.
+    serverExecute("UPDATE OV_DOC SET CLOSE_FLAG = '1'");
+    EXPECT_EQ(edit("anna", "40"), "yes|7|");
+    EXPECT_EQ(remove("anna"), "yes|7|");
+    EXPECT_EQ(edit("anna", "new"), "yes||");
+    EXPECT_EQ(edit("anna", "41"), "yes||");
+    serverExecute("UPDATE OV_DOC SET CLOSE_FLAG = ''");
+
+    // Maria edits the first document through SALES; the second is Nikos's alone.
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISEDITOR) VALUES (7, 10, '1')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (8, 2, '1')");
+    EXPECT_EQ(edit("maria", "40"), "no|8| The User (maria) is not Owner or Editor for the Document!");
+    EXPECT_EQ(remove("nikos"), "no|7| The User (nikos) is not the Owner of the Document!");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (7, 2, '1')");
+    EXPECT_EQ(edit("nikos", "40"), "yes|7|");
+    EXPECT_EQ(remove("nikos"), "yes|7|");
+    serverExecute("UPDATE OV_DOC SET CLOSE_FLAG = '1' WHERE OV_DOC = 8");
+    EXPECT_EQ(edit("nikos", "40"), "no|8| This Document has been Closed for Modifications!");
+    EXPECT_EQ(remove("nikos"), "no|8| This Document has been Closed for Deletion!");
+}
+
+TEST_F(DocumentRightsTest, ACataloguePassesItsPermissionsToEveryLevelBelow)
+{
+    write(dir.filePath("DOCS/Shared/a.txt"), "a");
+    write(dir.filePath("DOCS/Shared/Sub/b.txt"), "b");
+    write(dir.filePath("DOCS/Other/c.txt"), "c");
+    for (const char* sql : {
+             "INSERT INTO OV_DOC (OV_DOC, STORED_FILE_NAME) VALUES (20, '[ORVODOCUMENTSDIR]\\Shared')",
+             "INSERT INTO OV_DOC (OV_DOC, STORED_FILE_NAME) VALUES (21, '[ORVODOCUMENTSDIR]\\Shared\\a.txt')",
+             "INSERT INTO OV_DOC (OV_DOC, STORED_FILE_NAME) VALUES (22, '[ORVODOCUMENTSDIR]\\Shared\\Sub')",
+             "INSERT INTO OV_DOC (OV_DOC, STORED_FILE_NAME) VALUES (23, '[ORVODOCUMENTSDIR]\\Shared\\Sub\\b.txt')",
+             "INSERT INTO OV_DOC (OV_DOC, STORED_FILE_NAME) VALUES (24, '[ORVODOCUMENTSDIR]\\Other\\c.txt')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (21, 3, '1')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (24, 3, '1')",
+         })
+        serverExecute(QString::fromLatin1(sql));
+    // Without granted rows of its own the catalogue clears the rows below it.
+    local("catalog_permissions", {"20", "", ""});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_DOC BETWEEN 21 AND 23"), "0");
+    local("set_document_perm", {"20", "Nikos", "", "1", "0", "0"});
+    local("set_document_perm", {"20", "", "SALES", "0", "0", "1"});
+    EXPECT_TRUE(texts(as("Maria", "1", "catalog_permissions", {"20", "", ""})).startsWith("error"));  // a viewer
+    EXPECT_EQ(texts(as("Nikos", "2", "catalog_permissions", {"20", "", ""})), "<none>");
+    for (const char* document : {"21", "22", "23"})
+        EXPECT_EQ(flattened(document), "1:0:0:1 2:1:0:1 5:0:0:1") << document;
+    EXPECT_EQ(flattened("24"), "");  // another folder keeps its own
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_DOC = 24"), "1");
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,141 @@
+// Documents between two processes on 127.0.0.1: a hosting instance of the program with the
+// demo and its documents folder, and this test as a client logged in as the administrator
+// or as a clerk. A document is fetched by its key, only with the right to read it, only
+// while its file lies inside the application's folders; a grant and a drop count at the
+// clerk's very next request.
+
+#include "agents/agent_messages.h"
+#include "app/start_application.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/password_hash.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "services/file_transfer.h"
+#include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
+
+#include <functional>
+
+namespace zentra {
+namespace {
+
+const QString kPassword = QStringLiteral("Two-Process-Documents-Pw");
+const QString kClerkPassword = QStringLiteral("Clerk-Documents-Pw-3");
+
+class DocumentsTwoProcessTest : public test::DemoHostFixture {
+protected:
+    DocumentsTwoProcessTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        docs = root.filePath("host-docs");
+        {
+            RegistryStore store(hostRegistry());
+            RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+            key.WriteString(QStringLiteral("ORVODOCUMENTSDIR"), docs);
+        }
+        write(docs + "/OrvoDocuments/DOC1/plan.pdf", "the plan");
+        write(root.filePath("outside/secret.txt"), "secret");
+        QDir().mkpath(docs + "/OrvoDocuments/DOC3");
+        QFile::link(root.filePath("outside/secret.txt"), docs + "/OrvoDocuments/DOC3/link.txt");
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        connection.execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, USTATUS, ISADMIN, ISDEVELOPER, UPASSWORD) "
+                           "VALUES (77, 'clerk', 'clerk', 'Logged Out', '0', '0', '"
+                           + HashPassword(kClerkPassword, 1000) + "')");
+        const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+        for (const QString& sql : {
+                 QString("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (1, 'plan.pdf', "
+                         "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC1\\plan.pdf')"),
+                 "INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (2, 'secret.txt', '"
+                     + root.filePath("outside/secret.txt") + "')",
+                 QString("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (3, 'link.txt', "
+                         "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC3\\link.txt')"),
+                 "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (1, " + admin + ", '1')",
+             })
+            connection.execute(sql);
+        QProcess* host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Runs `work` in this process as a client of the host logged in as `login`.
+    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
+    {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
+        context.Password = password;
+        appl.LoginUser(true, context);
+        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
+        work(context);
+        appl.EndSession();
+    }
+
+    // Whether the client fetched the document's file, and with which bytes.
+    QString fetch(TZThread& context, const QString& kind, const QString& name, const QString& key)
+    {
+        QDir().mkpath(root.filePath("fetched"));
+        const QString local = root.filePath("fetched/" + kind + key);
+        QFile::remove(local);
+        if (!GetFileFromServer(context, kind, name, local, key))
+            return "refused";
+        QFile file(local);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<missing>";
+    }
+
+    static void perm(TZThread& context, const QString& action, const QStringList& parameters)
+    {
+        SendAgentMessage("SERVER_AG", action, parameters, QString(), context.SessionKey, true, false, context);
+    }
+
+    QString docs;
+};
+
+TEST_F(DocumentsTwoProcessTest, ADocumentIsFetchedByItsKeyWithItsRightsFromInsideTheApplication)
+{
+    const QString stored = docs + "\\OrvoDocuments\\DOC1\\plan.pdf";
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_EQ(fetch(clerk, "Documents", "plan.pdf", "1"), "refused");  // the admin's alone
+        EXPECT_EQ(fetch(clerk, "Path", stored, "1"), "refused");
+        // Documents open to everybody, but whose files lie outside the application's
+        // folders, directly or through a link, are not served.
+        EXPECT_EQ(fetch(clerk, "Path", root.filePath("outside/secret.txt"), "2"), "refused");
+        EXPECT_EQ(fetch(clerk, "Path", "link.txt", "3"), "refused");
+        // A path the caller names is never read: only the one the document's row holds.
+        EXPECT_EQ(fetch(clerk, "Path", root.filePath("outside/secret.txt"), "3"), "refused");
+    });
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        EXPECT_EQ(fetch(admin, "Documents", "plan.pdf", "1"), "the plan");
+        EXPECT_EQ(fetch(admin, "Path", stored, "1"), "the plan");
+        perm(admin, "set_document_perm", {"1", "clerk", "", "0", "0", "1"});
+    });
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_EQ(fetch(clerk, "Path", "plan.pdf", "1"), "the plan");
+        // Granting himself owner is refused: the rows stay as the administrator left them.
+        perm(clerk, "set_document_perm", {"1", "clerk", "", "1", "1", "1"});
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_DOC = 1"), "2");
+    });
+    asClient("admin", kPassword, [&](TZThread& admin) { perm(admin, "drop_document_perm", {"1", "clerk", ""}); });
+    asClient("clerk", kClerkPassword,
+             [&](TZThread& clerk) { EXPECT_EQ(fetch(clerk, "Documents", "plan.pdf", "1"), "refused"); });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC_PERM_USER WHERE OV_USER = 77"), "0");
+}
+
+}  // namespace
+}  // namespace zentra
