@@ -377,7 +377,7 @@ TEST(DemoListCommands, AGreekFilterFindsTheCityWhateverItsCaseAndAccents)
         for (const auto& where : lists) {
             TDList* list = openList(appl, where.file, "Customers", where.table);
             ASSERT_NE(list, nullptr) << where.file;
-            for (const QString typed : {QStringLiteral("πάτρα"), QStringLiteral("ΠΑΤΡΑ")}) {
+            for (const QString& typed : {QStringLiteral("πάτρα"), QStringLiteral("ΠΑΤΡΑ")}) {
                 SCOPED_TRACE(QString(where.file + QStringLiteral(": ") + typed).toStdString());
                 auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
                 ASSERT_NE(cityField, nullptr);
