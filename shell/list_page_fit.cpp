@@ -23,8 +23,9 @@ void FitListToForm(TCustomForm& form)
             && (other->Left() >= right || other->Top() >= bottom))
             return;
     }
-    panel->SetBounds(panel->Left(), panel->Top(), std::max(form.ClientWidth() - 2 * panel->Left(), panel->Width() / 2),
-                     std::max(form.ClientHeight() - 2 * panel->Top(), panel->Height() / 2));
+    // Never narrower than drawn: a page smaller than the form keeps its columns in reach.
+    panel->SetBounds(panel->Left(), panel->Top(), std::max(form.ClientWidth() - 2 * panel->Left(), panel->Width()),
+                     std::max(form.ClientHeight() - 2 * panel->Top(), panel->Height()));
     panel->SetAnchors(AnchorBit(akLeft) | AnchorBit(akTop) | AnchorBit(akRight) | AnchorBit(akBottom));
 }
 

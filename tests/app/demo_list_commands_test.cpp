@@ -54,6 +54,12 @@ public:
         asked << body;
         return yesTo.contains(body);
     }
+    // The close question of a form with edits: Save when told yes to it, else Cancel.
+    UnsavedChanges AskSaveChanges(const QString&) override
+    {
+        asked << QStringLiteral("QUESTION_TO_SAVE_DATA");
+        return yesTo.contains(QStringLiteral("QUESTION_TO_SAVE_DATA")) ? UnsavedChanges::Save : UnsavedChanges::Cancel;
+    }
 };
 
 ulong nextTime()

@@ -203,7 +203,7 @@ TEST(DemoWindow, CrowdedTabsNarrowWithATooltipAndScrollByTheirArrows)
 TEST(DemoWindow, TheCustomerListFillsItsPageAndFollowsTheWindow)
 {
     RunDemoWindow("Demo-Fill-Pw", nullptr, [](TDAppl& appl, TZMainForm& window, test::MessageKeeper&) {
-        resizeWindow(window, 1100, 700);
+        resizeWindow(window, 1500, 900);
         itemNamed(window.Menu()->Items(), "Customer list")->Click();
         TDForm* form = appl.Services.FindFormByResName("CUSTOMER_B.FM");
         TDList* list = form ? FirstDataList(*form) : nullptr;
@@ -221,11 +221,11 @@ TEST(DemoWindow, TheCustomerListFillsItsPageAndFollowsTheWindow)
         const int rowsBefore = list->FilledRows();
         EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_list_fills.png"));
 
-        resizeWindow(window, 1500, 950);
+        resizeWindow(window, 1900, 1100);
         expectFills("the window made larger");
         EXPECT_GT(list->FilledRows(), rowsBefore) << "a larger page shows no more customers";
         EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_list_larger.png"));
-        resizeWindow(window, 900, 600);
+        resizeWindow(window, 1400, 850);
         expectFills("the window made smaller");
         EXPECT_LT(list->FilledRows(), rowsBefore);
     });
