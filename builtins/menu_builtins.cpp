@@ -159,6 +159,9 @@ void menuExec(int code)
         // The configuration of the form opened last, without its layout page.
         if (TDForm* form = ScriptAppl().FormOpenedLast)
             WriteFormConfig(*form, false);
+        else
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                       QStringLiteral("Open a list first: its configuration is shown here"));
         return;
     default: break;
     }

@@ -231,6 +231,15 @@ void TDList::BuildGrid()
     m_counter->SetAlignment(taRightJustify);
     FreeNotification(m_counter);
 
+    if (!m_followsPanel) {
+        m_followsPanel = true;
+        panel->OnResize = [self = TRef<TDList>(this), previous = panel->OnResize](TObject* sender) {
+            if (previous)
+                previous(sender);
+            if (self)
+                self->followPanelSize();
+        };
+    }
     m_grid = new TListGrid(owner, *this);
     m_grid->SetParent(panel);
     FreeNotification(m_grid);
@@ -322,6 +331,7 @@ void TDList::LayoutRows()
     if (!Desc.GroupBox)
         Desc.CaptionHeight = 0;
     const int top = std::max(Desc.CaptionHeight, searchStrip + 4);
+    m_laidOutSize = {panel->ClientWidth(), panel->ClientHeight()};
     const int width = panel->ClientWidth() - (Desc.VerticalScroll ? kBarWidth : 0);
     const int height = std::max(panel->ClientHeight() - top, 0);
     m_captionPanel->SetBounds(0, 0, panel->ClientWidth(), top);
@@ -398,6 +408,21 @@ void TDList::ShowGroupRows()
     const int offset = std::max(m_cursorRow - m_topDataRow, 0);
     LayoutRows();
     restoreView(key, offset);
+}
+
+void TDList::followPanelSize()
+{
+    TDPanel* panel = Panel();
+    db::Dataset* rows = Rows();
+    // A tree keeps the page its folding made.
+    if (!m_grid || !panel || !rows || !rows->isActive() || IsTree()
+        || (m_laidOutSize.X == panel->ClientWidth() && m_laidOutSize.Y == panel->ClientHeight()))
+        return;
+    const int column = m_grid->Col();
+    LayoutRows();
+    Navigate(list_move::Reload, true);
+    if (m_grid->Col() != column && column < m_grid->ColCount())
+        m_grid->SetCol(column);
 }
 
 void TDList::restoreView(const QString& key, int offset)

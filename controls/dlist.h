@@ -300,6 +300,11 @@ private:
     void restoreView(const QString& key, int offset);
     void runFormCommand(const QString& command);
     void showFilterSign();
+    // The page laid out again for the panel's new size, the current record kept in view:
+    // a list made larger (its window, its page) shows more rows.
+    void followPanelSize();
+    bool m_followsPanel = false;
+    TPoint m_laidOutSize;
     bool m_filterOn = false;
     // The form's own condition, order and values, kept once before the first filter.
     void takeFilterBase(TZQuery& query);

@@ -10,6 +10,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "platform/db/iso_date.h"
+#include "platform/db/unicode_fold.h"
 #include "platform/format/date_text.h"
 #include "platform/ui/std_controls.h"
 #include "storage/flat_table.h"
@@ -56,7 +57,7 @@ QString dayOf(const db::Field& field)
     return day > 0 ? db::isoDateText(db::datePartsOf(day)) : QString();
 }
 
-bool partMatches(const db::Field& field, const TColumnFilterPart& part, const QRegularExpression& like)
+bool partMatches(const db::Field& field, const TColumnFilterPart& part)
 {
     if (field.isNull())
         return false;
@@ -70,8 +71,9 @@ bool partMatches(const db::Field& field, const TColumnFilterPart& part, const QR
         return ok && holds(part.op, compare(field.asFloat(), wanted));
     }
     const QString text = field.asString();
+    // As the database's LIKE matches: case and accents ignored.
     if (part.op == u"LIKE")
-        return like.match(text).hasMatch();
+        return db::fold::like(part.value, text);
     return holds(part.op, text.compare(part.value, Qt::CaseInsensitive));
 }
 
@@ -85,35 +87,16 @@ bool columnMatches(const TLocalColumnFilter& filter)
             any = any || run;
             run = true;
         }
-        run = run && partMatches(*filter.field, part, filter.likes[i]);
+        run = run && partMatches(*filter.field, part);
     }
     return any || run;
 }
 
 }  // namespace
 
-QRegularExpression LikeExpression(const QString& pattern)
-{
-    QString expression;
-    for (const QChar c : pattern) {
-        if (c == u'%')
-            expression += QStringLiteral(".*");
-        else if (c == u'_')
-            expression += u'.';
-        else
-            expression += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption
-                                  | QRegularExpression::DotMatchesEverythingOption);
-}
-
 TLocalColumnFilter::TLocalColumnFilter(const db::Field& f, std::vector<TColumnFilterPart> p)
     : field(&f), parts(std::move(p))
-{
-    for (const TColumnFilterPart& part : parts)
-        likes.push_back(part.op == u"LIKE" ? LikeExpression(part.value) : QRegularExpression());
-}
+{}
 
 bool LocalRowMatches(const std::vector<TLocalColumnFilter>& filters)
 {

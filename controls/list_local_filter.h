@@ -7,8 +7,6 @@
 
 #include "controls/list_column_filter.h"
 
-#include <QRegularExpression>
-
 #include <vector>
 
 namespace zentra {
@@ -20,15 +18,10 @@ class Field;
 struct TLocalColumnFilter {
     TLocalColumnFilter(const db::Field& field, std::vector<TColumnFilterPart> parts);
     const db::Field* field;
-    std::vector<TColumnFilterPart> parts;   // joined by their conjunctions, AND before OR
-    std::vector<QRegularExpression> likes;  // per part: its LIKE pattern, made once
+    std::vector<TColumnFilterPart> parts;  // joined by their conjunctions, AND before OR
 };
 
 // Whether the dataset's current row passes every column's filter.
 bool LocalRowMatches(const std::vector<TLocalColumnFilter>& filters);
-
-// A LIKE pattern as an expression: "%" any run of characters, "_" any one, letter case
-// ignored, every other character itself.
-QRegularExpression LikeExpression(const QString& pattern);
 
 }  // namespace zentra

@@ -30,6 +30,9 @@ struct FileQuestion {
     QString InitialDir;
 };
 
+// What becomes of a form's unsaved changes when it closes.
+enum class UnsavedChanges { Save, Discard, Cancel };
+
 class UserInteraction {
 public:
     virtual ~UserInteraction() = default;
@@ -41,6 +44,10 @@ public:
     {
         return false;
     }
+    // One question when a form with unsaved changes closes: save them, let them go, or
+    // keep the form open. Keeping it is the safe answer: the default of the box, Esc's,
+    // and that of a process without anyone to ask. `formName` says which form it is.
+    virtual UnsavedChanges AskSaveChanges(const QString& formName) { return UnsavedChanges::Cancel; }
     // An information message: the body code with one argument.
     virtual void ShowMessage(const QString& bodyCode, const QString& text) {}
     // A plain confirmation ("Overwrite X ;"): true only for yes.

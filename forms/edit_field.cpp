@@ -13,6 +13,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace zentra {
 
 namespace {
@@ -370,8 +374,50 @@ QString TEdit1::RefusalText() const
     return m_refusal.isEmpty() ? QString() : Title() + QStringLiteral(": ") + m_refusal;
 }
 
-// The word stands just under the field, over what lies there, until the text is taken or
-// given back: a hint alone would wait for the mouse.
+namespace {
+
+// Where the refusal's word goes beside `field`: under it, else to its right, else above it,
+// else under everything in the parent: the first place inside the parent that covers no
+// other field or caption. The word stays until the text is taken or given back.
+TPoint refusalPlace(const TControl& field, const TControl& word, const TControl* ownPrompt, const TControl* ownEditor)
+{
+    const TWinControl* parent = field.Parent();
+    TRect f = field.BoundsRect();
+    if (ownEditor && ownEditor->Visible()) {
+        const TRect e = ownEditor->BoundsRect();
+        f = {std::min(f.Left, e.Left), std::min(f.Top, e.Top), std::max(f.Right, e.Right),
+             std::max(f.Bottom, e.Bottom)};
+    }
+    const int w = word.Width(), h = word.Height();
+    int lowest = f.Bottom;
+    std::vector<TRect> taken;
+    for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+        const TControl* other = parent->Controls(i);
+        if (other == &field || other == &word || other == ownPrompt || other == ownEditor || !other->Visible()
+            || other->Align() != alNone)
+            continue;
+        taken.push_back(other->BoundsRect());
+        lowest = std::max(lowest, other->BoundsRect().Bottom);
+    }
+    const TPoint candidates[] = {
+        {f.Left, f.Bottom + 1}, {f.Right + 4, f.Top}, {f.Left, f.Top - h - 1}, {f.Left, lowest + 2}};
+    const int width = parent ? parent->ClientWidth() : INT_MAX, height = parent ? parent->ClientHeight() : INT_MAX;
+    for (const TPoint& at : candidates) {
+        const TRect r = Bounds(at.X, at.Y, w, h);
+        const bool inside = r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height;
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const TRect& t) {
+            return r.Left < t.Right && t.Left < r.Right && r.Top < t.Bottom && t.Top < r.Bottom;
+        });
+        if (inside && free)
+            return at;
+    }
+    return candidates[3];  // below everything, where it may need the parent scrolled
+}
+
+}  // namespace
+
+// The word shows at once, not as a hint that would wait for the mouse, and never over
+// another field.
 void TEdit1::showRefusal()
 {
     if (m_refusal.isEmpty()) {
@@ -391,8 +437,9 @@ void TEdit1::showRefusal()
     TLabel* label = m_refusalLabel.get();
     label->SetParent(Parent());
     label->SetCaption(RefusalText());
-    label->SetLeft(Left());
-    label->SetTop(Top() + Height() + 1);
+    const TPoint at = refusalPlace(*this, *label, m_prompt.get(), m_editor.get());
+    label->SetLeft(at.X);
+    label->SetTop(at.Y);
     label->SetVisible(true);
     label->BringToFront();
 }

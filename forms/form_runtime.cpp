@@ -437,12 +437,17 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     form->m_designMode = false;
     TRef<TDForm> caller = form->m_callerForm.get();
     bool save = request.Save;
-    // Unsaved edits are offered to be saved first; declined, the form asks whether they
-    // may go.
-    if (!save && !request.Ask && form->HasUnsavedChanges() && !form->m_postDisabled
-        && user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_SAVE_DATA"), {},
-                    QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
-        save = true;
+    // Unsaved edits: one question, save them, let them go, or keep the form open.
+    bool letGo = false;
+    if (!save && !request.Ask && form->HasUnsavedChanges() && !form->m_postDisabled) {
+        switch (user.AskSaveChanges(form->Caption().isEmpty() ? form->m_resName : form->Caption())) {
+        case UnsavedChanges::Save: save = true; break;
+        case UnsavedChanges::Discard: letGo = true; break;
+        case UnsavedChanges::Cancel:
+            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(form->m_resName));
+            return false;
+        }
+    }
     if (save && form->m_postDisabled) {
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                          form->Translate(QStringLiteral("Does not permitted data saving!")));
@@ -458,7 +463,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         && !user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"), {},
                      QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
         return false;
-    const bool confirmed = save || form->ConfirmClose();
+    const bool confirmed = save || letGo || form->ConfirmClose();
     if (save && form->m_saved) {
         user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("FORM_HAS_UPDATED_DATABASE"), {},
                  QStringLiteral("DLG_CONTINUE"), QString());

@@ -18,6 +18,11 @@ bool TDesktopUser::Ask(const QString& titleCode, const QString& bodyCode, const 
     return AskUserMessage(titleCode, bodyCode, args, yesCode, noCode);
 }
 
+UnsavedChanges TDesktopUser::AskSaveChanges(const QString& formName)
+{
+    return AskSaveChangesBox(formName);
+}
+
 void TDesktopUser::ShowMessage(const QString& bodyCode, const QString& text)
 {
     ShowUserMessage(bodyCode, text);

@@ -15,6 +15,7 @@ class TDesktopUser : public UserInteraction {
 public:
     bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
              const QString& noCode) override;
+    UnsavedChanges AskSaveChanges(const QString& formName) override;
     void ShowMessage(const QString& bodyCode, const QString& text) override;
     bool Confirm(const QString& text) override;
     QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) override;

@@ -293,6 +293,11 @@ void TZMainForm::BuildNavBar()
         }
     };
     NavBar->Build(Menu());
+    // A top-level entry becomes a panel, not a node: the system's "Views" is found by name.
+    if (TMenu* menu = Menu(); menu && !CatalogsItem)
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            if (menu->Items()->Items(i)->Name() == QLatin1String("CATALOGS"))
+                CatalogsItem = menu->Items()->Items(i);
     // Captions of nodes with unread items.
     HandleUserMessage(NoticeActivities, 0);
     HandleUserMessage(NoticeInfo, 0);

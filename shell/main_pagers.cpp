@@ -9,6 +9,7 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
+#include "shell/list_page_fit.h"
 #include "shell/main_form_menu_item.h"
 
 #include <QApplication>
@@ -204,6 +205,7 @@ void TZPagers::TabbedFormShow(TCustomForm* form)
                 active->Realign();
             --m_realigning;
         }
+        FitListToForm(*form);
     }
     if (TDockedForm* d = docked(form))
         d->DockedShow();

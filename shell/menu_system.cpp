@@ -149,6 +149,38 @@ void fillSystem(Builder& b, TMenuItem* sys, const SystemMenuSession& s)
                     "OV_MN_SYS_UMESSAGE", "OV_MN_SYS_BROADCAST", "OV_MN_SYS_TERMINATEALL"});
 }
 
+// The developer's tools this version has, then those still to come, each saying which
+// part of the program brings it rather than doing nothing.
+void fillDeveloper(Builder& b, TMenuItem* developer)
+{
+    developer->SetTag(kSystemMenuTag);
+    b.fixed(developer, QStringLiteral("Form Configuration"), QStringLiteral("call MenuExec(11106)"));
+    b.fixed(developer, QStringLiteral("Record the Screen"), QStringLiteral("call Recording(\"START\",\"\")"), "Ctrl+1");
+    b.fixed(developer, QStringLiteral("Stop Recording"), QStringLiteral("call Recording(\"STOP\",\"\")"), "Ctrl+2");
+    b.fixed(developer, QStringLiteral("Play a Recording"), QStringLiteral("call Recording(\"PLAYBACK\",\"\")"));
+    b.fixed(developer, QStringLiteral("Stop Playback"), QStringLiteral("call Recording(\"STOPPLAYBACK\",\"\")"),
+            "Ctrl+3");
+    b.fixed(developer, QStringLiteral("Save a Recording"), QStringLiteral("call Recording(\"SAVE\",\"\")"));
+    b.fixed(developer, QStringLiteral("-"), QString());
+    static const struct {
+        const char* caption;
+        const char* part;
+    } toCome[] = {
+        {"Form Designer", "the designer"},
+        {"Menu Designer", "the designer"},
+        {"Application Parameters", "the developers' tools"},
+        {"Code Editor", "the developers' tools"},
+        {"SQL Executor", "the developers' tools"},
+        {"Database Manager", "the administration"},
+    };
+    for (const auto& tool : toCome) {
+        const QString caption = QString::fromLatin1(tool.caption);
+        b.fixed(developer, caption,
+                QStringLiteral("call message(\"%1 is not part of this version: %2 part of Zentra brings it\")")
+                    .arg(caption, QString::fromLatin1(tool.part)));
+    }
+}
+
 }  // namespace
 
 void AddSystemMenu(TMainMenu& menu, TComponent* owner, const SystemMenuSession& s, const ActionMap& actions,
@@ -181,17 +213,9 @@ void AddSystemMenu(TMainMenu& menu, TComponent* owner, const SystemMenuSession& 
         help->SetTag(kSystemMenuTag);
         b.fixed(help, b.tr("Installation Parameters"), QStringLiteral("call SetInstallationParameters()"));
         b.fixed(help, QStringLiteral("zentra/VEL"), QStringLiteral("call zentravel()"));
-        if (s.Developer) {
-            b.fixed(help, QStringLiteral("Rec"), QStringLiteral("call Recording(\"START\",\"\")"), "Ctrl+1");
-            b.fixed(help, QStringLiteral("Stop"), QStringLiteral("call Recording(\"STOP\",\"\")"), "Ctrl+2");
-            b.fixed(help, QStringLiteral("Play Demo File"), QStringLiteral("call Recording(\"PLAYBACK\",\"\")"));
-            b.fixed(help, QStringLiteral("Stop Playback"), QStringLiteral("call Recording(\"STOPPLAYBACK\",\"\")"),
-                    "Ctrl+3");
-            b.fixed(help, QStringLiteral("Save Demo File"), QStringLiteral("call Recording(\"SAVE\",\"\")"));
-        }
     }
     if (s.Developer)
-        b.make(root, QStringLiteral("Developer"), QStringLiteral("call show_developer()"), 12);
+        fillDeveloper(b, b.group(root, "Developer", 12, false));
 }
 
 }  // namespace zentra

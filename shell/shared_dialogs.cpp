@@ -81,6 +81,9 @@ TYesNoForm::TYesNoForm(TComponent* owner) : TForm(owner)
     Button1 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button1"), QString(), TRect{0, 0, 1, 1}, mrOk);
     Button2 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button2"), QString(), TRect{0, 0, 1, 1}, mrCancel);
     Button2->SetCancel(true);
+    Button3 = MakeDialogButton(this, AdvPanel1, QStringLiteral("Button3"), QString(), TRect{0, 0, 1, 1}, mrNo);
+    Button3->SetVisible(false);
+    Button3->SetTabOrder(1);  // Tab goes along the row: yes, the third answer, no
     // The field the user was typing into when the box came up: the window system's focus,
     // else the control the active window gave it.
     m_typedInto = QApplication::focusWidget();
@@ -121,15 +124,15 @@ void TYesNoForm::Arrange(TButton* defaultButton)
     lab->SetHeight(height);
     const int buttonTop = kMargin + height + kMargin;
     SetClientHeight(buttonTop + kButtonHeight + kMargin);
-    // The usual order, yes then no, ending at the right edge.
+    // The usual order, yes (the third answer) then no, ending at the right edge.
     int right = kBoxWidth - kMargin;
-    for (TButton* button : {Button2, Button1}) {
+    for (TButton* button : {Button2, Button3, Button1}) {
         if (!button->Visible())
             continue;
         button->SetBounds(right - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
         right -= kButtonWidth + 8;
     }
-    for (TButton* button : {Button1, Button2})
+    for (TButton* button : {Button1, Button2, Button3})
         button->SetDefault(button == defaultButton);
     // Enter presses the focused button: the default one has the focus when the box shows.
     OnShow = [this, defaultButton](TObject*) {
@@ -193,6 +196,37 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
     box->Arrange(box->Button1);
     box->Show();
     return false;
+}
+
+UnsavedChanges AskSaveChangesBox(const QString& formName)
+{
+    if (!IsGuiMode() || Application()->Terminated())
+        return UnsavedChanges::Cancel;
+    const TUMessagesPtr messages = MainMessages();
+    // A text the table lacks is shown in English rather than by its code.
+    const auto text = [&](const char* code, const char* english) {
+        const QString c = QString::fromLatin1(code);
+        const QString translated = TranslateWith(messages.get(), c);
+        return translated == c ? QString::fromLatin1(english) : translated;
+    };
+    auto form = std::make_unique<TYesNoForm>(Application());
+    form->SetCaption(QStringLiteral("zentra/") + text("DLG_ATTENTION", "Attention"));
+    QString body = text("QUESTION_TO_SAVE_DATA", "Save the changes?").toHtmlEscaped();
+    if (!formName.isEmpty())
+        body = QStringLiteral("<B>") + formName.toHtmlEscaped() + QStringLiteral("</B><BR>") + body;
+    form->lab->SetCaption(QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">") + body
+                          + QStringLiteral("</FONT></P>"));
+    form->Button1->SetCaption(text("DLG_SAVE", "Save"));
+    form->Button3->SetCaption(text("DLG_DONT_SAVE", "Don't save"));
+    form->Button3->SetVisible(true);
+    form->Button2->SetCaption(text("DLG_CANCEL", "Cancel"));
+    form->Arrange(form->Button2);
+    WheelScrollingOff wheel;
+    switch (form->ShowModal()) {
+    case mrOk: return UnsavedChanges::Save;
+    case mrNo: return UnsavedChanges::Discard;
+    default: return UnsavedChanges::Cancel;
+    }
 }
 
 void ShowUserMessage(const QString& bodyCode, const QString& text)

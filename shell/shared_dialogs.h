@@ -4,6 +4,7 @@
 // multi-field input dialog of the script built-ins and the single-value text query.
 
 #include "core/translations.h"
+#include "core/user_interaction.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/html_label.h"
@@ -42,6 +43,7 @@ public:
     THtmlLabel* lab;   // lays out the HTML of translated messages; plain texts stay plain
     TButton* Button1;  // yes (or OK): modal result OK
     TButton* Button2;  // no: modal result Cancel
+    TButton* Button3;  // a third answer between them, hidden unless asked for: modal result No
 
     // Sizes the box to its text and puts the visible buttons in a row at the bottom right;
     // `defaultButton` takes Enter and the focus.
@@ -63,6 +65,9 @@ bool YesLosesData(const QString& bodyCode);
 // interactive mode nothing is shown and the result is false.
 bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
                     const QString& noCode, const QString& unused = QString());
+// The close question of a form with unsaved changes, in one box: Save, Don't save,
+// Cancel, Cancel the default and Esc's answer. Without interactive mode: Cancel.
+UnsavedChanges AskSaveChangesBox(const QString& formName);
 // An information message: the body code with one argument, the no button "DLG_CONTINUE".
 void ShowUserMessage(const QString& bodyCode, const QString& text);
 

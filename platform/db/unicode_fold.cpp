@@ -4,6 +4,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <mutex>
@@ -25,6 +26,9 @@ struct Expansions {
     std::vector<char16_t> base;
     // Canonical decompositions ("ά" → "α" + acute), for ordering accents after letters.
     std::unordered_map<char32_t, std::u32string> decomposition;
+    // The letter without its accents, for searches: the base letter where the rest of
+    // the decomposition is accents only (a Hangul syllable stays itself), 0 for an accent.
+    std::vector<char16_t> unaccented;
 };
 
 const Expansions& expansions()
@@ -57,6 +61,10 @@ const Expansions& expansions()
                 table.decomposition.emplace(c, std::move(d));
             }
         }
+        table.unaccented = table.base;
+        for (const auto& [c, d] : table.decomposition)
+            if (std::any_of(d.begin() + 1, d.end(), [](char32_t m) { return m >= 0x10000 || table.base[m] != 0; }))
+                table.unaccented[c] = char16_t(c);
         for (char32_t c = 0x80; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
@@ -291,6 +299,21 @@ std::u32string foldAll(std::string_view s, const Expansions& ex)
     return out;
 }
 
+// Folded text by its letters alone: accents dropped ("ά" as "α"), combining marks left out.
+std::u32string baseLetters(const std::u32string& folded, const Expansions& ex)
+{
+    std::u32string out;
+    out.reserve(folded.size());
+    for (char32_t c : folded) {
+        if (c < 0x80 || c >= 0x10000) {
+            out.push_back(c);
+        } else if (const char16_t letter = ex.unaccented[c]) {
+            out.push_back(char32_t(letter));
+        }
+    }
+    return out;
+}
+
 bool likeFolded(const char32_t* p, const char32_t* pe, const char32_t* t, const char32_t* te, char32_t esc)
 {
     // Iterative match with one backtrack point for the last "%", as glob matchers do.
@@ -362,12 +385,21 @@ int compareUtf8(std::string_view a, std::string_view b)
 bool likeUtf8(std::string_view pattern, std::string_view text, char32_t escape)
 {
     const Expansions& ex = expansions();
-    const std::u32string p = foldAll(pattern, ex);
-    const std::u32string t = foldAll(text, ex);
+    const std::u32string p = baseLetters(foldAll(pattern, ex), ex);
+    const std::u32string t = baseLetters(foldAll(text, ex), ex);
     if (escape)
         escape = escape < 0x80 ? char32_t(escape >= 'A' && escape <= 'Z' ? escape + 32 : escape)
                                : char32_t(u_foldCase(UChar32(escape), U_FOLD_CASE_DEFAULT));
+    if (escape < 0x10000 && ex.unaccented[escape])
+        escape = ex.unaccented[escape];
     return likeFolded(p.data(), p.data() + p.size(), t.data(), t.data() + t.size(), escape);
+}
+
+bool like(QStringView pattern, QStringView text)
+{
+    const QByteArray p = pattern.toUtf8(), t = text.toUtf8();
+    return likeUtf8(std::string_view(p.constData(), size_t(p.size())),
+                    std::string_view(t.constData(), size_t(t.size())), 0);
 }
 
 QString caseFolded(QStringView text)

@@ -15,9 +15,11 @@ namespace zentra::db::fold {
 // letter, so accented Greek sorts among its letters instead of before the alphabet.
 int compareUtf8(std::string_view a, std::string_view b);
 
-// SQL LIKE on folded texts: "%" any run, "_" one character, escape (0 for none)
-// making the next pattern character literal.
+// SQL LIKE as a user searching means it: case folded and accents ignored, so "πάτρα"
+// finds "ΠΑΤΡΑ" (capitals are written without them) and "Πάτρα". "%" any run, "_" one
+// character, escape (0 for none) making the next pattern character literal.
 bool likeUtf8(std::string_view pattern, std::string_view text, char32_t escape);
+bool like(QStringView pattern, QStringView text);
 
 // The fully case-folded text.
 QString caseFolded(QStringView text);

@@ -190,6 +190,7 @@ void TPageControl::showActive()
     if (m_active) {
         m_active->SetVisible(true);
         m_active->BringToFront();
+        ensureTabShown(ActivePageIndex());
     }
     Realign();
     Changed(TPeerChange::State);
@@ -235,31 +236,6 @@ void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible)
         ChangeActivePage(next);
 }
 
-TRect TPageControl::TabRect(int pageIndex) const
-{
-    int x = 2;
-    for (int i = 0; i < PageCount(); ++i) {
-        TTabSheet* p = m_pages[size_t(i)];
-        if (!p->TabVisible())
-            continue;
-        int w = m_tabWidth > 0 ? m_tabWidth : MeasureText(*Font(), QString(p->Caption()).remove(u'&')).X + 16;
-        if (m_closeButton && m_tabWidth == 0)
-            w += 14;
-        if (i == pageIndex)
-            return Bounds(x, 2, w, m_tabHeight);
-        x += w;
-    }
-    return {};
-}
-
-int TPageControl::IndexOfTabAt(int x, int y) const
-{
-    for (int i = 0; i < PageCount(); ++i)
-        if (TabRect(i).Contains({x, y}))
-            return i;
-    return -1;
-}
-
 TRect TPageControl::AdjustClientRect() const
 {
     TRect r = ClientRect();
@@ -274,14 +250,6 @@ void TPageControl::AlignControls()
     for (TTabSheet* p : m_pages)
         p->SetBoundsRect(r);
     TWinControl::AlignControls();
-}
-
-TRect TPageControl::CloseButtonRect(int pageIndex) const
-{
-    TRect t = TabRect(pageIndex);
-    if (!m_closeButton || t.IsEmpty())
-        return {};
-    return Bounds(t.Right - 14, t.Top + (t.Height() - 9) / 2, 9, 9);
 }
 
 bool TPageControl::ClosePage(int pageIndex)
@@ -307,6 +275,13 @@ bool TPageControl::ClosePage(int pageIndex)
 
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (button == mbLeft && HasScrollButtons()) {
+        for (bool forward : {false, true})
+            if (ScrollButtonRect(forward).Contains({x, y})) {
+                ScrollTabs(forward);
+                return;
+            }
+    }
     int i = IndexOfTabAt(x, y);
     if (button == mbLeft && i >= 0) {
         if (CloseButtonRect(i).Inflated(2, 2).Contains({x, y})) {
@@ -343,11 +318,12 @@ void TPageControl::Paint(TCanvas& canvas)
     canvas.Font()->Assign(Font());
     // The active tab last, raised over its neighbours and open towards its page.
     int active = ActivePageIndex();
+    const TabRow row = layoutTabs();
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < PageCount(); ++i) {
             if ((i == active) != (pass == 1))
                 continue;
-            TRect t = TabRect(i);
+            TRect t = row.rects[size_t(i)];
             if (t.IsEmpty())
                 continue;
             if (i == active)
@@ -384,9 +360,11 @@ void TPageControl::Paint(TCanvas& canvas)
                 canvas.LineTo(box.Left, box.Bottom - 1);
                 text.Right = box.Left - 1;
             }
-            paint::Caption(canvas, m_pages[size_t(i)]->Caption(), text, dtCenter, Font()->Color());
+            paint::Caption(canvas, row.shown[size_t(i)], text, dtCenter, Font()->Color());
         }
     }
+    if (row.scrolls)
+        paintScrollButtons(canvas);
 }
 
 // --- tree ---

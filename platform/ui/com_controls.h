@@ -96,9 +96,22 @@ public:
     bool ClosePage(int pageIndex);
     TRect CloseButtonRect(int pageIndex) const;
     static constexpr int Ramp = 6;  // run of a ramped tab side
-    // Tab rectangles of the pages whose tab is visible, -1 at a point on no tab.
+    // Tabs show their whole captions while they fit the row; past that they narrow (their
+    // captions cut short with "…", the whole one a tooltip) down to MinTabWidth, and
+    // when even that does not fit, two arrows at the row's right end scroll it.
+    static constexpr int MinTabWidth = 90, ScrollButtonWidth = 17;
+    // Tab rectangles of the pages whose tab is shown (empty for a hidden tab or one
+    // scrolled out of the row), -1 at a point on no tab.
     TRect TabRect(int pageIndex) const;
     int IndexOfTabAt(int x, int y) const;
+    // The caption as the tab shows it: whole, or cut short with "…".
+    QString TabCaption(int pageIndex) const;
+    // Whether the row scrolls; the arrow that shows earlier (forward: later) tabs.
+    bool HasScrollButtons() const;
+    TRect ScrollButtonRect(bool forward) const;
+    bool CanScroll(bool forward) const;
+    // Shows the next tab hidden on that side, as a click on its arrow does.
+    void ScrollTabs(bool forward);
 
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
@@ -109,6 +122,7 @@ public:
     void AlignControls() override;
     void Paint(TCanvas& canvas) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
     void DefaultKeyDown(quint16 key, TShiftState shift) override;
     // The user picked a tab (peer or mouse): asks OnChanging, changes, fires OnChange.
     bool ChangeActivePage(TTabSheet* page);
@@ -118,8 +132,18 @@ private:
     void insertPage(TTabSheet* page);
     void removePage(TTabSheet* page);
     void showActive();
+    // Where each tab sits in the row and what it shows, for the row as it is now.
+    struct TabRow {
+        std::vector<TRect> rects;
+        std::vector<QString> shown;
+        bool scrolls = false;
+    };
+    TabRow layoutTabs() const;
+    void ensureTabShown(int pageIndex);
+    void paintScrollButtons(TCanvas& canvas) const;
     std::vector<TTabSheet*> m_pages;
     TTabSheet* m_active = nullptr;
+    int m_firstTab = 0;  // the page whose tab starts a scrolled row
     int m_tabHeight = 20;
     int m_tabWidth = 0;
     TTabShape m_tabShape = tsRectangle;

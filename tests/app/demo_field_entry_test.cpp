@@ -185,18 +185,44 @@ void save(const QString& name, QWidget* widget)
 }
 
 // The word that refuses a field's text, as it stands painted under the field.
-QString refusalShown(const TComponent& owner, TEdit1& field)
+TLabel* refusalLabel(const TComponent& owner, TEdit1& field)
 {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
         TComponent* part = owner.Components(i);
         if (auto* label = dynamic_cast<TLabel*>(part); label && label->Visible() && label->Parent() == field.Parent()
-                                                       && label->Top() > field.Top()
                                                        && label->Caption().startsWith(field.Title() + u':'))
-            return label->Caption();
-        if (QString shown = refusalShown(*part, field); !shown.isEmpty())
-            return shown;
+            return label;
+        if (TLabel* found = refusalLabel(*part, field))
+            return found;
     }
-    return {};
+    return nullptr;
+}
+
+QString refusalShown(const TComponent& owner, TEdit1& field)
+{
+    const TLabel* label = refusalLabel(owner, field);
+    return label ? label->Caption() : QString();
+}
+
+// The visible fields and captions beside `field` that its refusal's word lies over.
+QStringList coveredByRefusal(const TComponent& owner, TEdit1& field)
+{
+    QStringList covered;
+    const TLabel* word = refusalLabel(owner, field);
+    if (!word)
+        return {"no refusal shown"};
+    const TRect w = word->BoundsRect();
+    const TWinControl* parent = field.Parent();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* other = parent->Controls(i);
+        const TRect o = other->BoundsRect();
+        if (other == word || other == &field || other == field.Editor() || !other->Visible() || other->Align() != alNone
+            || (o.Right <= field.Left() && o.Top <= field.Top() + 1))
+            continue;  // the field's own editor, and its caption on its left
+        if (w.Left < o.Right && o.Left < w.Right && w.Top < o.Bottom && o.Top < w.Bottom)
+            covered << other->Name();
+    }
+    return covered;
 }
 
 // The texts of a drop-down list's first column as it shows them.
@@ -442,6 +468,7 @@ TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmou
         type("12abc");
         EXPECT_EQ(creditLine->text(), "12");
         EXPECT_EQ(refusalShown(record, *credit), "Credit limit: 'c' is not part of a number");
+        EXPECT_EQ(coveredByRefusal(record, *credit), QStringList()) << "the refusal lies over another field";
         type("34.56");
         key(Qt::Key_Tab);
         EXPECT_EQ(creditLine->text().trimmed(), "1,234.56");
@@ -454,6 +481,7 @@ TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmou
         type("Österreich");
         key(Qt::Key_Tab);
         EXPECT_TRUE(refusalShown(record, *city).startsWith("City: ")) << refusalShown(record, *city).toStdString();
+        EXPECT_EQ(coveredByRefusal(record, *city), QStringList()) << "the refusal lies over another field";
         save("demo_fields_city_refused.png", widgetOf(&record));
         click(named(record, "SaveButton"));
         const QString said = messages.shown.join('\n');

@@ -54,6 +54,12 @@ public:
         asked << body;
         return yesTo.contains(body);
     }
+    // The close question of a form with edits: Save when told yes to it, else Cancel.
+    UnsavedChanges AskSaveChanges(const QString&) override
+    {
+        asked << QStringLiteral("QUESTION_TO_SAVE_DATA");
+        return yesTo.contains(QStringLiteral("QUESTION_TO_SAVE_DATA")) ? UnsavedChanges::Save : UnsavedChanges::Cancel;
+    }
 };
 
 ulong nextTime()
@@ -359,6 +365,45 @@ void typeInto(TDForm& form, TEdit1& field, const QString& text)
 {
     form.FocusField(field);
     field.Editor()->SetText(text);
+}
+
+// Greek typed into a city's filter as a user types it, lower case with its accent or in
+// capitals without one, finds the city in the browse over the database and in the list
+// held in memory alike.
+TEST(DemoListCommands, AGreekFilterFindsTheCityWhateverItsCaseAndAccents)
+{
+    RunDemo("Demo-Greek-Pw", [](TDAppl& appl, DemoRun& run) {
+        const int patras =
+            test::DemoDatabaseValue(run.database, "SELECT COUNT(*) FROM CUSTOMER WHERE CITY = 'Πάτρα'").toInt();
+        ASSERT_GT(patras, 0);
+        const struct {
+            const char* file;
+            const char* table;
+        } lists[] = {{"CUSTOMER_B.FM", "WORK.CUSTOMER"}, {"CUSTOMER_L.FM", "QRY.CUSTLOCAL"}};
+        for (const auto& where : lists) {
+            TDList* list = openList(appl, where.file, "Customers", where.table);
+            ASSERT_NE(list, nullptr) << where.file;
+            for (const QString& typed : {QStringLiteral("πάτρα"), QStringLiteral("ΠΑΤΡΑ")}) {
+                SCOPED_TRACE(QString(where.file + QStringLiteral(": ") + typed).toStdString());
+                auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
+                ASSERT_NE(cityField, nullptr);
+                cityField->selectAll();
+                sendKey(cityField, Qt::Key_Delete);
+                for (const QChar c : typed)
+                    sendKey(cityField, 0, Qt::NoModifier, QString(c));
+                sendKey(cityField, Qt::Key_Return);
+                EXPECT_EQ(list->Rows()->recordCount(), patras);
+                const QStringList shown = shownColumn(*list, 3);
+                EXPECT_FALSE(shown.isEmpty());
+                for (const QString& city : shown)
+                    EXPECT_EQ(city, "Πάτρα");
+            }
+            EXPECT_TRUE(list->Form()->RenderImage().save(test::outputFolder() + "/demo_list_greek_filter_"
+                                                         + QString::fromLatin1(where.file).section('.', 0, 0)
+                                                         + ".png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list->Form());
+        }
+    });
 }
 
 TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)

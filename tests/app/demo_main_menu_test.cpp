@@ -12,12 +12,14 @@
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
+#include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"
 #include "shell/nav_bar.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -119,6 +121,67 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         expectBrowseOpens(appl, "menu item", [&] { top->Items(1)->Items(0)->Click(); });
         expectBrowseOpens(appl, "navigation node", [&] { TZNavBar::ItemOf(nodes->Item(0))->Click(); });
         expectBrowseOpens(appl, "new item", [&] { newItems->Items(1)->Click(); });
+        return 0;
+    });
+}
+
+// Views holds the demo's lists and each opens its own; every developer's entry opens its
+// window or says which part of the program brings it. Nothing does nothing.
+TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Views-Menu-Pw"), kWaitMs));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* top = window && window->Menu() ? window->Menu()->Items() : nullptr;
+        TMenuItem* views = top ? top->Find("Views") : nullptr;
+        TMenuItem* developer = top ? top->Find("Developer") : nullptr;
+        if (!views || !developer) {
+            ADD_FAILURE() << "no Views or Developer menu";
+            return 0;
+        }
+        const struct {
+            const char* caption;
+            const char* form;
+        } lists[] = {{"Customer list", "CUSTOMER_B.FM"},
+                     {"Customer notes", "CUSTOMER_X.FM"},
+                     {"Product categories", "CATEGORY_T.FM"},
+                     {"Customers in memory", "CUSTOMER_L.FM"}};
+        EXPECT_EQ(views->Count(), int(std::size(lists))) << captions(views).join(", ").toStdString();
+        for (const auto& list : lists) {
+            SCOPED_TRACE(list.caption);
+            TMenuItem* item = views->Find(list.caption);
+            if (!item) {
+                ADD_FAILURE() << "not in Views";
+                continue;
+            }
+            item->Click();
+            TDForm* form = appl.Services.FindFormByResName(list.form);
+            if (!form) {
+                ADD_FAILURE() << "the list did not open";
+                continue;
+            }
+            EXPECT_TRUE(form->Visible());
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        }
+
+        // The tools still to come say which part brings them; none fails as a script.
+        for (int i = 0; i < developer->Count(); ++i) {
+            TMenuItem* item = developer->Items(i);
+            if (item->IsLine() || item->Caption().startsWith("Record") || item->Caption().contains("Recording")
+                || item->Caption() == "Stop Playback")
+                continue;  // the recorder's entries are the playback tests' part
+            SCOPED_TRACE(item->Caption().toStdString());
+            const int before = int(messages->shown.size()), forms = Screen()->FormCount();
+            item->Click();
+            QCoreApplication::processEvents();
+            const QString said = messages->shown.mid(before).join(" | ");
+            EXPECT_TRUE(Screen()->FormCount() > forms || said.contains("brings it")
+                        || said.contains("configuration is shown"))
+                << "nothing visible happened: " << said.toStdString();
+            EXPECT_FALSE(said.contains("rror")) << said.toStdString();
+        }
         return 0;
     });
 }

@@ -2,8 +2,8 @@
 // manager, driven by key presses and clicks (xdotool): a mistyped password at the login
 // is refused with a message that Enter dismisses and the dialog comes back with the name
 // kept and the focus in the password; a record edited and not saved keeps the program
-// running when the window is closed and the question answered "No", asked with the form
-// still in front, and the program ends once the user lets the changes go. Screenshots of
+// running when the window is closed and the question answered "Cancel", asked with the
+// form still in front, and the program ends once the user lets the changes go. Screenshots of
 // each step go to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
@@ -92,37 +92,25 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     pause(500);
     EXPECT_TRUE(camera.Save(shot("customer_edited")));
 
-    // Closing the window asks, with the form in front; "No" keeps the changes and the
-    // program. The box's buttons sit at its bottom right: "Yes", then "No".
+    // Closing the window asks once, with the form in front: Save, Don't save, Cancel at
+    // the box's bottom right. Cancel keeps the changes and the program.
     const auto clickButton = [&](const QString& box, int fromRight) {
-        const QRect frame = m_display.FrameGeometry(box);
         const QString info = m_display.X("xwininfo", {"-id", box});
         const int height = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
         clickAt(box, 412 - 10 - 45 - fromRight * 98, height - 10 - 13);
-        Q_UNUSED(frame);
     };
-    // Each close asks first whether to save the changes, then, on "No", whether to close
-    // without them.
-    const auto answerTwice = [&](int second, const char* what) {
-        QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
+    const auto answer = [&](int fromRight, const char* what) {
+        const QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
         EXPECT_FALSE(question.isEmpty()) << what << ": no question whether to save";
         if (question.isEmpty())
             return;
         pause(300);
         EXPECT_TRUE(camera.Save(shot("save_question")));
-        clickButton(question, 0);  // "No": not saved
-        pause(1000);
-        question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
-        EXPECT_FALSE(question.isEmpty()) << what << ": no question whether to close without saving";
-        if (question.isEmpty())
-            return;
-        pause(300);
-        EXPECT_TRUE(camera.Save(shot("close_question")));
-        clickButton(question, second);
+        clickButton(question, fromRight);
     };
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
-    answerTwice(0, "the first close");  // "No": the form and its changes stay
+    answer(0, "the first close");  // Cancel: the form and its changes stay
     pause(2000);
     EXPECT_TRUE(camera.Save(shot("changes_kept")));
     EXPECT_TRUE(m_display.FindWindow(kMessageBoxTitle).isEmpty()) << "the question stayed";
@@ -132,7 +120,7 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     // Asked again, the user lets the changes go: the program ends normally.
     m_display.Activate(window);
     m_display.Keys({"alt+F4"});
-    answerTwice(1, "the second close");  // "Yes": closed without the changes
+    answer(1, "the second close");  // Don't save
     ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);

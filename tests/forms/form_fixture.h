@@ -22,7 +22,13 @@ namespace zentra::test {
 class RecordingUser : public UserInteraction {
 public:
     bool answer = true;
+    UnsavedChanges closeAnswer = UnsavedChanges::Cancel;
     QStringList asked, shown;
+    UnsavedChanges AskSaveChanges(const QString& formName) override
+    {
+        asked << "save changes of " + formName;
+        return closeAnswer;
+    }
     bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
     {
         asked << body;

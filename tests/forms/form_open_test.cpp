@@ -171,11 +171,11 @@ TEST_F(FormOpen, EditedDataIsNeverDroppedSilently)
     ASSERT_TRUE(form);
     form->SetModified(true);  // the user typed into a field
 
-    // Asked, the user neither saves nor drops the edit and keeps the form; nobody to ask
-    // (a headless run) keeps it too.
-    user->answer = false;
+    // Asked once, the user cancels and keeps the form; nobody to ask (a headless run)
+    // keeps it too.
+    user->closeAnswer = UnsavedChanges::Cancel;
     EXPECT_FALSE(runtime->CloseForm(form, {}));
-    EXPECT_EQ(user->asked, (QStringList{"QUESTION_TO_SAVE_DATA", "QUESTION_TO_CLOSE_FORM"}));
+    EXPECT_EQ(user->asked, (QStringList{"save changes of Customer : frm_modify"}));
     app.User.reset();
     EXPECT_FALSE(runtime->CloseForm(form, {}));
     EXPECT_EQ(openForms(), 1);
@@ -331,11 +331,48 @@ TEST_F(FormOpen, AFieldTheUserLeftChangedPostsItsTextAndMarksTheForm)
     EXPECT_TRUE(form->IsModified());
     EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
 
-    // Closing without saving offers to save, then asks; "no" to both keeps the edit.
-    user->answer = false;
+    // Closing without saving asks once; Cancel keeps the form and its edit.
+    user->closeAnswer = UnsavedChanges::Cancel;
     EXPECT_FALSE(runtime->CloseForm(form, {}));
-    EXPECT_EQ(user->asked, (QStringList{"QUESTION_TO_SAVE_DATA", "QUESTION_TO_CLOSE_FORM"}));
+    EXPECT_EQ(user->asked, (QStringList{"save changes of Customer : frm_modify"}));
+    EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
     EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
+}
+
+// The one close question's three answers, each asked once: whether the form closes, is
+// saved, and keeps the edit.
+TEST_F(FormOpen, TheCloseQuestionSavesLetsGoOrKeepsTheEdit)
+{
+    struct Case {
+        UnsavedChanges answer;
+        bool closes, saved;
+    };
+    const Case cases[] = {{UnsavedChanges::Save, true, true},
+                          {UnsavedChanges::Discard, true, false},
+                          {UnsavedChanges::Cancel, false, false}};
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+        ASSERT_TRUE(form);
+        const std::vector<TEdit1*> fields = form->GroupPanel(0)->Fields();
+        form->FocusControl(fields[1]->Editor());
+        fields[1]->SetEditorText(QStringLiteral("Limassol"));
+        form->FocusControl(fields[0]->Editor());
+        ASSERT_TRUE(form->HasUnsavedChanges());
+        user->asked.clear();
+        saves.clear();
+        user->closeAnswer = c.answer;
+        EXPECT_EQ(runtime->CloseForm(form, {}), c.closes);
+        EXPECT_EQ(user->asked.size(), 1) << user->asked.join(", ").toStdString();
+        EXPECT_EQ(saves.size(), c.saved ? 1 : 0);
+        EXPECT_EQ(openForms(), c.closes ? 0 : 1);
+        if (!c.closes) {
+            EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
+            user->closeAnswer = UnsavedChanges::Discard;
+            EXPECT_TRUE(runtime->CloseForm(form, {}));
+        }
+    }
 }
 
 }  // namespace

@@ -107,6 +107,50 @@ TEST_F(MessageBoxKeysTest, EnterPressesTheDefaultButtonWhichIsTheSafeAnswer)
     EXPECT_TRUE(AskUserMessage("DLG_ATTENTION", "QUESTION_TO_CLOSE_FORM", {}, "DLG_YES", "DLG_NO"));
 }
 
+// The close question of a form with edits is one box, Save / Don't save / Cancel in that
+// order at the bottom right: Enter and Esc keep the form (Cancel), Tab reaches the others.
+TEST_F(MessageBoxKeysTest, TheCloseQuestionIsOneBoxWhoseEnterAndEscKeepTheForm)
+{
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys;
+        UnsavedChanges answer;
+    };
+    const Case cases[] = {
+        {"Enter", {Qt::Key_Return}, UnsavedChanges::Cancel},
+        {"keypad Enter", {Qt::Key_Enter}, UnsavedChanges::Cancel},
+        {"Esc", {Qt::Key_Escape}, UnsavedChanges::Cancel},
+        {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}, UnsavedChanges::Save},
+        {"Tab twice, Enter", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, UnsavedChanges::Discard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList captions;
+        bool cancelFocused = false, inOrder = false;
+        whenTheBoxIsUp([&](TYesNoForm* box) {
+            captions << box->Caption() << box->lab->Caption();
+            for (TButton* button : {box->Button1, box->Button3, box->Button2})
+                captions << button->Caption();
+            cancelFocused = box->Button2->Focused();
+            inOrder = box->Button1->Left() < box->Button3->Left() && box->Button3->Left() < box->Button2->Left()
+                      && box->Button2->Left() + box->Button2->Width() <= box->ClientWidth();
+            if (c.keys.size() == 1 && c.keys[0] == Qt::Key_Return) {
+                EXPECT_TRUE(box->RenderImage().save(test::outputFolder() + "/message_box_save_question.png"));
+            }
+            for (Qt::Key key : c.keys)
+                press(key);
+        });
+        EXPECT_EQ(AskSaveChangesBox("Customer card"), c.answer);
+        ASSERT_EQ(captions.size(), 5);
+        EXPECT_EQ(captions[0], "zentra/Attention");
+        EXPECT_TRUE(captions[1].contains("Customer card") && captions[1].contains("Save the changes?"))
+            << captions[1].toStdString();
+        EXPECT_EQ(captions.mid(2), (QStringList{"Save", "Don't save", "Cancel"}));
+        EXPECT_TRUE(cancelFocused) << "Cancel is not the default";
+        EXPECT_TRUE(inOrder) << "the buttons are not Save, Don't save, Cancel from the left";
+    }
+}
+
 TEST_F(MessageBoxKeysTest, TextTypedWhileTheBoxIsUpReachesTheFieldAfterIt)
 {
     TForm form(nullptr);

@@ -156,6 +156,22 @@ TEST_F(SqliteProvider, TextComparesWithoutCaseGreekIncluded)
     EXPECT_THROW(db.execute("INSERT INTO T (NAME) VALUES ('αθηνα')"), EDatabaseError);
 }
 
+// What a user types into a search is a bound value: "πάτρα" finds the city however its
+// rows write it.
+TEST_F(SqliteProvider, ABoundSearchFindsGreekWhateverItsCaseAndAccents)
+{
+    for (const char* n : {"ΠΑΤΡΑ", "Πάτρα", "πάτρα", "Πάρος", "Patra"})
+        db.execute(QStringLiteral("INSERT INTO T (NAME) VALUES ('%1')").arg(QString::fromUtf8(n)));
+    SqlDataset q(&db);
+    q.setCommandText("SELECT NAME FROM T WHERE NAME LIKE :WANTED ORDER BY ID");
+    q.parameters().setValue("WANTED", QStringLiteral("πάτρα%"));
+    q.open();
+    QStringList found;
+    for (; !q.eof(); q.next())
+        found << q.fieldByName("NAME").asString();
+    EXPECT_EQ(found, (QStringList{"ΠΑΤΡΑ", "Πάτρα", "πάτρα"}));
+}
+
 TEST_F(SqliteProvider, DatesAreStoredAsIsoAndCompareAsDates)
 {
     db.execute("INSERT INTO [T] ([NAME], [D]) SELECT 'late', '02/01/2027'");

@@ -45,6 +45,30 @@ TEST(UnicodeFold, LikeMatchesFoldedTexts)
     EXPECT_FALSE(fold::likeUtf8("10!%", "100", U'!'));
 }
 
+// A search matches as a user means it: capitals are written without accents, so the
+// accents of neither side count; letters that only decompose into other letters stay
+// themselves.
+TEST(UnicodeFold, LikeIgnoresAccents)
+{
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases
+        [] =
+            {
+                {"πάτρα", "ΠΑΤΡΑ", true},   {"πάτρα", "Πάτρα", true},
+                {"πατρα", "Πάτρα", true},   {"ΠΑΤ%", "πάτρα", true},
+                {"%ΐ%", "ΔΙΪΝ", true},  // two accents on one letter
+                {"resume", "Résumé", true}, {"πάτρα", "Πάτρας", false},
+                {"가", "각", false},   // a Hangul syllable is no accented letter
+                {"%á!%", "Ά%", true},  // an escaped "%" after an accented letter
+            };
+    for (const auto& c : cases)
+        EXPECT_EQ(fold::likeUtf8(c.pattern, c.text, U'!'), c.matches) << c.pattern << " LIKE " << c.text;
+    EXPECT_TRUE(fold::like(u"πάτρα%", u"ΠΑΤΡΑ 26221"));
+}
+
 TEST(UnicodeFold, FoldsWholeTexts)
 {
     EXPECT_EQ(fold::caseFolded(u"ΆΓΙΟΣ Straße"), fold::caseFolded(u"άγιοσ STRASSE"));
