@@ -96,11 +96,11 @@ TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& ar
     const int index = m_formCode->IndexOfSubProcedure(name);
     if (index < 0)
         return nullptr;
-    TProcedure* event = m_formCode->SubProcedures[std::size_t(index)].get();
+    TProcedure* event = m_formCode->subProcedures()[std::size_t(index)].get();
     // A failing event never reaches the code that fired it; the engine has reported it.
     try {
         event->SetParams(count, copy);
-        event->Control = static_cast<TDForm*>(this);
+        event->SetControl(static_cast<TDForm*>(this));
         event->ExecLine(Session());
         return event;
     } catch (const std::exception& e) {
