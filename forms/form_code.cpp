@@ -38,9 +38,8 @@ void TDForm::CompileFormCode(int fileVersion)
         return;
     if (!m_formCode) {
         m_formCode = std::make_unique<TProcedure>(m_runtime->Engine());
-        m_formCode->Name = m_resName;
+        m_formCode->SetName(m_resName);
     }
-    m_formCode->Host = this;
     if (fileVersion <= 2)
         Desc.CodeLines.insert(0, QStringLiteral("lib"));
     m_formCode->SetSource(Desc.CodeLines);

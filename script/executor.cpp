@@ -344,17 +344,11 @@ bool TProcedure::RunInstruction(TComp& lex)
         || m_frame.ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
-    // An instruction that calls is copied: the call may compile this procedure again, and
-    // the code with it. Any other is read in place (nothing it runs compiles, and it reads
-    // the instruction no more once it has set a variable).
-    const Instruction& current = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
-    std::optional<Instruction> copy;
-    if (current.calls)
-        copy.emplace(current);
-    const Instruction& ins = copy ? *copy : current;
-    // Runs code that may compile this procedure again: the line (and the plans it keeps)
-    // is held until the statement ends.
-    const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(m_frame.ActiveLine) : nullptr;
+    const Instruction& ins = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
+    // An instruction that calls runs code that may compile this procedure again: the code
+    // it belongs to (with the line's tokens and plans) is held until the statement ends.
+    // Sealed code never changes, so the instruction is read in place.
+    const std::shared_ptr<const ProcedureCode> held = ins.calls ? m_code : nullptr;
     return RunInstruction(ins, lex, before);
 }
 

@@ -345,7 +345,7 @@ std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
     for (int i = 0; i < count; ++i) {
         Instruction ins = instructionOf(code, i);
         ins.plain = !ins.calls && ins.op != Op::Walk && ins.op != Op::Call && ins.op != Op::When;
-        // Only plain lines get whole codes: a line that calls is copied at each run.
+        // Only plain lines get whole codes: a plan that calls is no whole-number arithmetic.
         if (ins.plain && (ins.op == Op::Assign || ins.op == Op::If)) {
             ins.wholeValue = wholeCodeOf(ins.value);
             if (ins.op == Op::Assign)

@@ -157,17 +157,18 @@ void TProcedure::CancelBranch(int index)
 void TProcedure::SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars)
 {
     Q_ASSERT(callerVars.size() == calleeVars.size());
-    // Assigned in place: a call in a loop keeps the capacity of the last one.
+    m_frame.RefCount = static_cast<qint32>(callerVars.size());
+    // A call in a loop records the pairs of the last one again: they are kept as they are.
+    if (m_frame.RefCallerVars == callerVars && m_frame.RefCalleeVars == calleeVars)
+        return;
     m_frame.RefCallerVars.assign(callerVars.begin(), callerVars.end());
     m_frame.RefCalleeVars.assign(calleeVars.begin(), calleeVars.end());
-    m_frame.RefCount = static_cast<qint32>(callerVars.size());
 }
 
 void TProcedure::ClearCallReferences()
 {
+    // The lists stay for the next call to compare with; without a count they mean nothing.
     m_frame.RefCount = 0;
-    m_frame.RefCallerVars.clear();
-    m_frame.RefCalleeVars.clear();
 }
 
 }  // namespace zentra

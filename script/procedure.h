@@ -14,7 +14,6 @@
 #include "script/script_value.h"
 
 #include <QHash>
-#include <QtGlobal>
 #include <QStringList>
 
 #include <array>

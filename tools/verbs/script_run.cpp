@@ -162,10 +162,7 @@ void explain(const ProcedureCode& code, const QString& name)
 {
     for (int i = 0; i < code.Lines.size(); ++i) {
         const QString source = i < code.SourceLines.size() ? code.SourceLines[i] : QString();
-        dev::out(QStringLiteral("%1 %2: %3 | %4")
-                     .arg(name)
-                     .arg(i)
-                     .arg(ExplainLine(code, i), source.trimmed()));
+        dev::out(QStringLiteral("%1 %2: %3 | %4").arg(name).arg(i).arg(ExplainLine(code, i), source.trimmed()));
     }
 }
 
