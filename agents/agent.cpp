@@ -342,7 +342,7 @@ void TAgent::ParseAgentInfo(TZThread* session)
     try {
         {
             TProcedure parser(m_store->engine());
-            parser.Agent = this;
+            parser.SetAgent(this);
             parser.SetSource(code.split(lineBreak));
             parser.Compile(session);
         }

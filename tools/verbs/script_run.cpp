@@ -143,7 +143,7 @@ private:
         if (!procedure)
             return m_files.value(main ? main->name().toLower() : QString());
         const TProcedure* root = procedure->owner() ? procedure->owner() : procedure;
-        return m_files.value(root->Name.toLower(), root->Name);
+        return m_files.value(root->name().toLower(), root->name());
     }
 
     void report(const TProcedure* procedure, int line, const QString& text, bool mistake = true)
