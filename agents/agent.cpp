@@ -66,7 +66,7 @@ QString AgentStatusAvo(const QString& agentName, const QString& agentId, const Q
 
 TAgent::TAgent(ScriptEngine& engine) : m_store(std::make_unique<TProcedure>(engine))
 {
-    m_store->IsVarStore = true;
+    m_store->MakeVarStore();
 }
 
 TAgent::~TAgent() = default;
@@ -100,7 +100,7 @@ QString TAgent::GetVar(const QString& name, int element) const
 {
     try {
         std::lock_guard<std::recursive_mutex> guard(m_storeLock);
-        for (const auto& var : m_store->Vars) {
+        for (const auto& var : m_store->vars()) {
             if (var->Name != name)
                 continue;
             return element >= 0 && element < var->Values.size() ? var->Values[element] : QString();
@@ -114,7 +114,7 @@ QString TAgent::GetVar(const QString& name, int element) const
 QString TAgent::GetVarStatus(const QString& name, int element) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_storeLock);
-    for (const auto& var : m_store->Vars) {
+    for (const auto& var : m_store->vars()) {
         if (var->Name != name)
             continue;
         return element >= 0 && element < var->Statuses.size() ? var->Statuses[element] : QString();
@@ -186,7 +186,7 @@ void TAgent::FlushChangedVars(TZThread* session)
     QList<std::pair<QString, QStringList>> pending;
     {
         std::lock_guard<std::recursive_mutex> guard(m_storeLock);
-        for (const auto& var : m_store->Vars)
+        for (const auto& var : m_store->vars())
             if (m_changed.contains(var->Name))
                 pending.append({var->Name, var->Values});
         m_changed.clear();
@@ -249,8 +249,8 @@ void TAgent::LoadVarsFromCommand(const TCommand& command, int first, TZThread* s
 void TAgent::AddVarBlock(TCommand& command, bool changedOnly) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_storeLock);
-    AddCommandString(command, QString::number(m_store->Vars.size()));
-    for (const auto& var : m_store->Vars) {
+    AddCommandString(command, QString::number(m_store->vars().size()));
+    for (const auto& var : m_store->vars()) {
         AddCommandString(command, QString::number(var->Values.size()));
         for (int e = 0; e < var->Values.size(); ++e) {
             const bool changed = e < var->Statuses.size() && var->Statuses[e].startsWith(u'*');
@@ -337,12 +337,12 @@ void TAgent::ParseAgentInfo(TZThread* session)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const QString code = GetVar(QStringLiteral("__code"), 0);
     SetVar(QStringLiteral("__step_count"), 0, session, QStringLiteral("0"));
-    TZThread* previous = m_store->Session;
-    m_store->Session = session;  // the section variables the compiler writes go to this session
+    TZThread* previous = m_store->session();
+    m_store->SetSession(session);  // the section variables the compiler writes go to this session
     try {
         {
             TProcedure parser(m_store->engine());
-            parser.Agent = this;
+            parser.SetAgent(this);
             parser.SetSource(code.split(lineBreak));
             parser.Compile(session);
         }
@@ -360,10 +360,10 @@ void TAgent::ParseAgentInfo(TZThread* session)
                 Name = value;
         }
     } catch (...) {
-        m_store->Session = previous;
+        m_store->SetSession(previous);
         throw;
     }
-    m_store->Session = previous;
+    m_store->SetSession(previous);
 }
 
 void TAgent::SetAgentType(int kind, TZThread* session)
@@ -411,19 +411,19 @@ bool TAgent::GetVar(const QString& name, QString& value, int element)
 void TAgent::SetVar(const QString& name, const QString& value, int element)
 {
     // Script writes run on the session of the run in progress, which the procedure keeps.
-    SetVar(name, element, m_store->Session, value);
+    SetVar(name, element, m_store->session(), value);
 }
 
 void TAgent::SuccessfullEnd()
 {
-    PublishAgentEnd(*this, m_store->Session);
+    PublishAgentEnd(*this, m_store->session());
 }
 
 TAgent::VarSnapshot TAgent::SnapshotVars() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_storeLock);
     VarSnapshot snapshot;
-    for (const auto& var : m_store->Vars) {
+    for (const auto& var : m_store->vars()) {
         VarSnapshot::Var copy{var->Name, {}, var->Statuses};
         for (int e = 0; e < var->Values.size(); ++e)
             copy.values << var->Values[e];

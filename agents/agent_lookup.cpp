@@ -266,8 +266,8 @@ void UnloadAgent(const AgentLease& agent, TZThread& context)
 
 TAgent* CallingAgent(const TProcedure* procedure)
 {
-    for (const TProcedure* p = procedure; p; p = p->Owner)
-        if (auto* agent = dynamic_cast<TAgent*>(p->Agent))
+    for (const TProcedure* p = procedure; p; p = p->owner())
+        if (auto* agent = dynamic_cast<TAgent*>(p->agent()))
             return agent;
     return nullptr;
 }
@@ -276,8 +276,8 @@ TZThread* AgentCommandSession(TZThread* given, TAgent* agent)
 {
     if (given)
         return given;
-    if (agent && agent->Store().Session)
-        return agent->Store().Session;
+    if (agent && agent->Store().session())
+        return agent->Store().session();
     TDAppl* appl = TDAppl::Instance();
     return appl ? appl->MainContext : nullptr;
 }

@@ -22,7 +22,7 @@ std::unique_ptr<TProcedure> RunSourceProcedure(const QString& source, TZThread& 
     if (!engine)
         throw Exception(QStringLiteral("Scripts of the server need the script engine"));
     auto procedure = std::make_unique<TProcedure>(*engine);
-    procedure->Agent = agent;
+    procedure->SetAgent(agent);
     QStringList lines = SourceLines(source);
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();

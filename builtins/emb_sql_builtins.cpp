@@ -206,9 +206,9 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("NameEmbSQL"), Takes(Text), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
-        if (!host || !call.procedure || !call.procedure->DefaultQuery)
+        if (!host || !call.procedure || !call.procedure->defaultQuery())
             return;  // from a command text there is no procedure's query to name
-        const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery.get());
+        const QString handle = TApplScriptHost::QueryHandle(call.procedure->defaultQuery());
         if (!handle.isEmpty())
             host->Queries().Rename(handle, call.args.at(0));
     });
@@ -288,8 +288,8 @@ void RegisterQueryFunctions(ScriptEngine& engine)
         const QString name = call.args.at(0);
         if (name.isEmpty()) {
             // The query of the procedure's last unnamed "start_sql" block.
-            if (call.procedure && call.procedure->DefaultQuery) {
-                const QString handle = TApplScriptHost::QueryHandle(call.procedure->DefaultQuery.get());
+            if (call.procedure && call.procedure->defaultQuery()) {
+                const QString handle = TApplScriptHost::QueryHandle(call.procedure->defaultQuery());
                 if (!handle.isEmpty() && storage_handles::Find<TZQuery>(handle))
                     call.result = handle;
             }

@@ -65,7 +65,7 @@ bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThrea
         return true;
 
     TProcedure procedure(engine);
-    procedure.Name = name;
+    procedure.SetName(name);
     procedure.SetSource(ReadScriptFile(path));
     procedure.Compile(session);
     const LentHandle lent(*table);

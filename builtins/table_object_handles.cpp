@@ -155,7 +155,7 @@ QString KeepWithRun(const QString& handle, TProcedure* caller)
     const ScriptRunState& rs = RunState();
     TProcedure* root = rs.CallStack.empty() ? caller : rs.CallStack.front();
     if (root)
-        root->RunObjects.push_back(std::make_shared<RunHandle>(handle));
+        root->KeepRunObject(std::make_shared<RunHandle>(handle));
     return handle;
 }
 

@@ -32,7 +32,7 @@ TProcedure* VariableScope(TProcedure* procedure)
 {
     if (!procedure)
         throw EScriptError(QStringLiteral("The Word built-ins need a calling procedure"));
-    return procedure->SharedScope() ? procedure->Owner : procedure;
+    return procedure->SharedScope() ? procedure->owner() : procedure;
 }
 
 // Each variable's marks and values in declaration order: "__NAME" for a single value;
@@ -40,7 +40,7 @@ TProcedure* VariableScope(TProcedure* procedure)
 template <typename Visit>
 void ForEachMark(TProcedure* procedure, Visit visit)
 {
-    for (const auto& var : VariableScope(procedure)->Vars) {
+    for (const auto& var : VariableScope(procedure)->vars()) {
         const QString mark = QStringLiteral("__") + var->Name;
         if (var->Values.size() <= 1) {
             visit(*var, mark, var->Values.value(0), 0);
@@ -206,7 +206,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
             office::RefuseLegacyBinary(path);
             office::DocxDocument doc = office::DocxDocument::Open(path);
             doc.FillFormFields([&](const QString& name) -> std::optional<QString> {
-                for (const auto& var : scope->Vars) {
+                for (const auto& var : scope->vars()) {
                     if (var->Name.compare(name, Qt::CaseInsensitive) == 0)
                         return var->Values.value(0);
                 }
@@ -216,7 +216,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         });
     });
     c.add(QStringLiteral("FixVarsForWord"), Takes(), [](CommandCall& call) {
-        for (const auto& var : VariableScope(call.procedure)->Vars) {
+        for (const auto& var : VariableScope(call.procedure)->vars()) {
             for (qsizetype i = 0; i < var->Values.size(); ++i) {
                 if (var->Values.at(i).isEmpty())
                     var->Values.set(i, QStringLiteral(" "));

@@ -38,9 +38,8 @@ void TDForm::CompileFormCode(int fileVersion)
         return;
     if (!m_formCode) {
         m_formCode = std::make_unique<TProcedure>(m_runtime->Engine());
-        m_formCode->Name = m_resName;
+        m_formCode->SetName(m_resName);
     }
-    m_formCode->Host = this;
     if (fileVersion <= 2)
         Desc.CodeLines.insert(0, QStringLiteral("lib"));
     m_formCode->SetSource(Desc.CodeLines);
@@ -96,11 +95,11 @@ TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& ar
     const int index = m_formCode->IndexOfSubProcedure(name);
     if (index < 0)
         return nullptr;
-    TProcedure* event = m_formCode->SubProcedures[std::size_t(index)].get();
+    TProcedure* event = m_formCode->subProcedures()[std::size_t(index)].get();
     // A failing event never reaches the code that fired it; the engine has reported it.
     try {
         event->SetParams(count, copy);
-        event->Control = static_cast<TDForm*>(this);
+        event->SetControl(static_cast<TDForm*>(this));
         event->ExecLine(Session());
         return event;
     } catch (const std::exception& e) {

@@ -109,7 +109,7 @@ QString TDForm::ProcedureParamsFile() const
 {
     if (!m_paramProcedure || !m_runtime)
         return {};
-    const QString name = m_paramProcedure->Name.trimmed();
+    const QString name = m_paramProcedure->name().trimmed();
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
         return {};
     const TZThread* session = m_runtime->Session();
@@ -122,14 +122,14 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
 {
     if (!procedure)
         return;
-    m_paramProcedure = procedure->VarCount() == 0 && procedure->Owner ? procedure->Owner : procedure;
+    m_paramProcedure = procedure->VarCount() == 0 && procedure->owner() ? procedure->owner() : procedure;
     const std::vector<TEdit1*> fields = DialogFields(*this);
     for (TEdit1* field : fields)
         HideField(*field);
     const QString iniFile = ProcedureParamsFile();
     int y = kFirstParamTop;
     for (int index = 0; index < m_paramProcedure->VarCount(); ++index) {
-        const QString variable = m_paramProcedure->Vars[std::size_t(index)]->Name;
+        const QString variable = m_paramProcedure->vars()[std::size_t(index)]->Name;
         for (TEdit1* field : fields) {
             if (!StandsFor(*field, variable))
                 continue;
@@ -213,7 +213,7 @@ void TDForm::SaveProcedureParams()
 {
     if (!m_paramProcedure)
         return;
-    if (!StillRunning(m_paramProcedure) && !(m_paramProcedure->Owner && StillRunning(m_paramProcedure->Owner))) {
+    if (!StillRunning(m_paramProcedure) && !(m_paramProcedure->owner() && StillRunning(m_paramProcedure->owner()))) {
         LogTrace(QStringLiteral("The script that asked for the parameters of %1 has ended").arg(m_resName));
         m_paramProcedure = nullptr;
         return;
@@ -226,9 +226,9 @@ void TDForm::SaveProcedureParams()
             continue;
         const QString text = field->EditorText();
         for (int index = 0; index < m_paramProcedure->VarCount(); ++index) {
-            if (m_paramProcedure->Vars[std::size_t(index)]->Name.compare(name, Qt::CaseInsensitive) != 0)
+            if (m_paramProcedure->vars()[std::size_t(index)]->Name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            m_paramProcedure->SetVar(m_paramProcedure->Vars[std::size_t(index)]->Name, text, 1, 0);
+            m_paramProcedure->SetVar(m_paramProcedure->vars()[std::size_t(index)]->Name, text, 1, 0);
             if (iniFile.isEmpty())
                 continue;
             try {
@@ -236,7 +236,7 @@ void TDForm::SaveProcedureParams()
             } catch (const std::exception& e) {
                 // The script still gets its values; only the next dialog's defaults are lost.
                 LogTrace(QStringLiteral("The parameters of %1 were not remembered: %2")
-                             .arg(m_paramProcedure->Name, ExceptionMessage(e)));
+                             .arg(m_paramProcedure->name(), ExceptionMessage(e)));
             }
         }
     }

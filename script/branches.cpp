@@ -196,7 +196,7 @@ bool TProcedure::SwitchBranches()
             return false;
         }
     }
-    SaveRunState(false, QString(), Session);
+    SaveRunState(false, QString(), m_session);
     m_frame.Branches[0].State = 4;
     return true;
 }

@@ -141,7 +141,7 @@ private:
 bool namesProcedure(const TProcedure& procedure, ScriptEngine& engine, const QString& name, TZThread* session)
 {
     if (procedure.IndexOfSubProcedure(name) >= 0
-        || (procedure.Owner && procedure.Owner->IndexOfSubProcedure(name) >= 0))
+        || (procedure.owner() && procedure.owner()->IndexOfSubProcedure(name) >= 0))
         return true;
     if (engine.code().Find(name))
         return true;

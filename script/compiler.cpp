@@ -69,13 +69,13 @@ void TProcedure::Compile(TZThread* session)
 {
     if (m_engine.host().Setting(QStringLiteral("Compile Script")) == 2)
         return;
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         if (sub->m_inCache)
             m_engine.code().Remove(sub.get());
-    SubProcedures.clear();
-    SubNames.clear();
-    SubCount = 0;
-    SubIndex = -1;
+    m_subProcedures.clear();
+    m_subNames.clear();
+    m_subCount = 0;
+    m_subIndex = -1;
     // The compiler writes a new code; runs still on the old one finish on it.
     m_build = std::make_shared<ProcedureCode>();
     ProcedureCode& built = *m_build;
@@ -83,7 +83,7 @@ void TProcedure::Compile(TZThread* session)
     if (built.Lines.size() > kMaxLines) {
         m_engine.host().WriteTrace(QStringLiteral("Compile : %1 has %2 lines, more than the %3 a script may have; "
                                                   "nothing of it is compiled")
-                                       .arg(Name)
+                                       .arg(m_name)
                                        .arg(built.Lines.size())
                                        .arg(kMaxLines));
         built.Lines.clear();
@@ -104,15 +104,15 @@ void TProcedure::Compile(TZThread* session)
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
                                            .arg(ExceptionMessage(e))
                                            .arg(i)
-                                           .arg(Name, built.SourceLines[i]));
+                                           .arg(m_name, built.SourceLines[i]));
         }
     }
     m_frame.CurrentBranch = 0;
     publishBuilt();
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         sub->publishBuilt();
     // Public nested procedures enter the cache once their code is whole.
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         if (sub->m_inCache)
             m_engine.code().AddBorrowed(sub.get());
 }
@@ -124,7 +124,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
     const QString source = built.SourceLines[m_frame.ActiveLine].left(kMaxSourceLine);
     TComp lex(m_engine);
     lex.SetText(source);
-    TProcedure* T = SubIndex != -1 ? SubProcedures[static_cast<std::size_t>(SubIndex)].get() : nullptr;
+    TProcedure* T = m_subIndex != -1 ? m_subProcedures[static_cast<std::size_t>(m_subIndex)].get() : nullptr;
     TokenLine tokens;
 
     auto store = [&](TLineType type) { StoreLine(T, EncodeTokenLine(tokens), tokens, type); };
@@ -198,14 +198,14 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
          "__beforeassign_code"},
     };
     if (blocks.InSubactivityBlock) {
-        const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
-        const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
+        const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
+        const int j = agentNumber(m_agent, QStringLiteral("__job_count"), s);
         if (firstToken() == tkEndBpmSubactivity) {
             blocks.InSubactivityBlock = false;
             storeCode(tkEndBpmSubactivity, ltEND_BPM_SUBACTIVITY);
             blocks.BlockText =
                 QStringLiteral("proc OnClickJob%1()").arg(j) + blocks.BlockText + kLineBreak + QStringLiteral("end");
-            agentSet(Agent, QStringLiteral("__production_code%1").arg(j), blocks.BlockText, s);
+            agentSet(m_agent, QStringLiteral("__production_code%1").arg(j), blocks.BlockText, s);
         } else {
             collect();
         }
@@ -214,13 +214,13 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
     for (const AgentBlock& b : agentBlocks) {
         if (!*b.flag)
             continue;
-        const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+        const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
         if (firstToken() == b.closing) {
             *b.flag = false;
             storeCode(b.closing, b.type);
             blocks.BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + blocks.BlockText + kLineBreak
                                + QStringLiteral("end");
-            agentSet(Agent, QString::fromLatin1(b.variable), blocks.BlockText, s);
+            agentSet(m_agent, QString::fromLatin1(b.variable), blocks.BlockText, s);
         } else {
             collect();
         }
@@ -233,7 +233,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
         if (firstToken() == closing) {
             (info ? blocks.InAgentInfoBlock : blocks.InEventsBlock) = false;
             storeCode(closing, info ? ltEND_AGENT_INFO : ltEND_EVENTS);
-            agentSet(Agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"), text, 0);
+            agentSet(m_agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"), text, 0);
         } else {
             text += kLineBreak + source;
             storeSeparatorOnly();
@@ -245,7 +245,7 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
         if (firstToken() == tkEndAction) {
             blocks.InActionBlock = false;
             storeCode(tkEndAction, ltEND_ACTION);
-            agentSet(Agent, QStringLiteral("__action_code"), blocks.ActionText, 0);
+            agentSet(m_agent, QStringLiteral("__action_code"), blocks.ActionText, 0);
             return;
         }
         if (source.contains(QLatin1String("bpm_assign_job"), Qt::CaseInsensitive)) {
@@ -253,11 +253,11 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
             QString person = source.section(u',', 2, 2);
             person.remove(u'"');
             person = person.trimmed();
-            const int steps = agentNumber(Agent, QStringLiteral("__step_count"), 0);
+            const int steps = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
             for (int m = 1; m <= steps; ++m) {
                 QString d;
-                if (Agent && Agent->GetVar(QStringLiteral("__step_descr"), d, m) && d == descr) {
-                    Agent->SetVar(QStringLiteral("__step_rname"), person, m);
+                if (m_agent && m_agent->GetVar(QStringLiteral("__step_descr"), d, m) && d == descr) {
+                    m_agent->SetVar(QStringLiteral("__step_rname"), person, m);
                     break;
                 }
             }
@@ -285,12 +285,12 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
         if (nameNext) {
             nameNext = false;
             if (built.IsLibrary && T && T != this) {
-                T->Name = lex.tokenText();
-                SubNames.resize(static_cast<std::size_t>(SubCount) + 1);
-                SubNames[static_cast<std::size_t>(SubCount)] = lex.tokenText();
+                T->m_name = lex.tokenText();
+                m_subNames.resize(static_cast<std::size_t>(m_subCount) + 1);
+                m_subNames[static_cast<std::size_t>(m_subCount)] = lex.tokenText();
                 T->m_inCache = built.IsPublic;
             } else {
-                Name = lex.tokenText();
+                m_name = lex.tokenText();
             }
         }
         const std::uint8_t code = lex.tokenCode;
@@ -309,15 +309,15 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
             case tkFun: {
                 if (built.IsLibrary) {
                     auto sub = std::make_unique<TProcedure>(m_engine);
-                    sub->Owner = this;
-                    sub->OutputMemo = OutputMemo;
-                    sub->Agent = Agent;
-                    if (SubProcedures.size() > static_cast<std::size_t>(SubCount)) {
-                        SubProcedures.resize(static_cast<std::size_t>(SubCount));
+                    sub->m_owner = this;
+                    sub->m_outputMemo = m_outputMemo;
+                    sub->m_agent = m_agent;
+                    if (m_subProcedures.size() > static_cast<std::size_t>(m_subCount)) {
+                        m_subProcedures.resize(static_cast<std::size_t>(m_subCount));
                     }
-                    SubProcedures.push_back(std::move(sub));
-                    SubIndex = SubCount;
-                    T = SubProcedures.back().get();
+                    m_subProcedures.push_back(std::move(sub));
+                    m_subIndex = m_subCount;
+                    T = m_subProcedures.back().get();
                 } else {
                     T = this;
                 }
@@ -330,9 +330,12 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
                 break;
             }
             case tkEndProc:
-                if (built.IsLibrary && SubIndex != -1) {
-                    SubIndex = -1;
-                    ++SubCount;
+                if (built.IsLibrary && m_subIndex != -1) {
+                    m_subIndex = -1;
+                    ++m_subCount;
+                    // Every procedure read to its end has its frame and its name.
+                    Q_ASSERT(static_cast<std::size_t>(m_subCount) <= m_subProcedures.size()
+                             && static_cast<std::size_t>(m_subCount) <= m_subNames.size());
                     T = nullptr;
                 }
                 break;
@@ -412,24 +415,24 @@ void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
                 break;
             const QString text = lex.tokenText();
             if (code == tkStartBpmActivity) {
-                const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0) + 1;
-                agentSet(Agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
-                agentSet(Agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
+                const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0) + 1;
+                agentSet(m_agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
+                agentSet(m_agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
                 const QString agform = optionValue(text, QStringLiteral("AGFORM"));
-                agentSet(Agent, QStringLiteral("__step_agform"),
+                agentSet(m_agent, QStringLiteral("__step_agform"),
                          agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no")
                                                                                        : QStringLiteral("yes"),
                          s);
-                agentSet(Agent, QStringLiteral("__step_count"), QString::number(s), 0);
-                agentSet(Agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
-                agentSet(Agent, QStringLiteral("__validation_code"), QString(), s);
-                agentSet(Agent, QStringLiteral("__beforeassign_code"), QString(), s);
+                agentSet(m_agent, QStringLiteral("__step_count"), QString::number(s), 0);
+                agentSet(m_agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
+                agentSet(m_agent, QStringLiteral("__validation_code"), QString(), s);
+                agentSet(m_agent, QStringLiteral("__beforeassign_code"), QString(), s);
             } else if (code == tkStartBpmSubactivity) {
                 blocks.InSubactivityBlock = true;
-                const int s = agentNumber(Agent, QStringLiteral("__step_count"), 0);
-                const int j = agentNumber(Agent, QStringLiteral("__job_count"), s);
-                agentSet(Agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
-                agentSet(Agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
+                const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
+                const int j = agentNumber(m_agent, QStringLiteral("__job_count"), s);
+                agentSet(m_agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
+                agentSet(m_agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
                 blocks.BlockText.clear();
             } else if (code == tkStartOrvoScript) {
                 blocks.InOrvoScriptBlock = true;

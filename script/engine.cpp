@@ -37,7 +37,7 @@ TProcedure* TCode::Find(const QString& name)
 {
     std::lock_guard lock(m_lock);
     for (TProcedure* p : m_items)
-        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
             return p;
     return nullptr;
 }
@@ -60,7 +60,7 @@ TProcedure* TCode::GetProcedure(const QString& name, bool reload, TZThread* sess
     grow();
     auto p = std::make_unique<TProcedure>(m_engine);
     p->SetSource(lines);
-    p->Name = name;
+    p->SetName(name);
     TProcedure* raw = p.get();
     m_owned.push_back(std::move(p));
     m_items.push_back(raw);
@@ -94,13 +94,13 @@ KeptRun TCode::keptRun(TProcedure& cached, TZThread* session)
 {
     // A nested procedure's frame is one of its library's frame: the library's variables
     // and siblings are kept with it.
-    const TProcedure& library = cached.Owner ? *cached.Owner : cached;
+    const TProcedure& library = cached.owner() ? *cached.owner() : cached;
     const auto entryOf = [&](TProcedure& root) -> TProcedure* {
         if (&cached == &library)
             return &root;
-        for (std::size_t i = 0; i < library.SubProcedures.size() && i < root.SubProcedures.size(); ++i)
-            if (library.SubProcedures[i].get() == &cached)
-                return root.SubProcedures[i].get();
+        for (std::size_t i = 0; i < library.subProcedures().size() && i < root.subProcedures().size(); ++i)
+            if (library.subProcedures()[i].get() == &cached)
+                return root.subProcedures()[i].get();
         return nullptr;
     };
     const FrameKey key{session, session ? std::thread::id() : std::this_thread::get_id(), &library};
@@ -163,7 +163,7 @@ void TCode::Remove(TProcedure* procedure)
     std::erase(m_items, procedure);
     // The sessions' frames of its library go with it (one still running goes when its
     // library's code is next found changed).
-    const TProcedure* library = procedure->Owner ? procedure->Owner : procedure;
+    const TProcedure* library = procedure->owner() ? procedure->owner() : procedure;
     std::erase_if(m_frames,
                   [library](const auto& entry) { return entry.first.library == library && !entry.second->busy; });
 }
@@ -223,7 +223,7 @@ void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message)
     ++rs.ErrorCount;
     rs.LastError = QStringLiteral("line %1 of %2: %3")
                        .arg(procedure.code().HeaderLine + procedure.activeLine() + 1)
-                       .arg(procedure.Name, message);
+                       .arg(procedure.name(), message);
 }
 
 void ScriptEngine::RunCommandText(const QString& text, ControlRef component, TZThread* session)
@@ -355,10 +355,10 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
         if (callee.RunForCall(argCount, args, session, value))
             result = value.takeText();
     };
-    if (caller && caller->Owner) {
-        const int i = caller->Owner->IndexOfSubProcedure(name);
+    if (caller && caller->owner()) {
+        const int i = caller->owner()->IndexOfSubProcedure(name);
         if (i >= 0) {
-            run(*caller->Owner->SubProcedures[static_cast<std::size_t>(i)]);
+            run(*caller->owner()->subProcedures()[static_cast<std::size_t>(i)]);
             return;
         }
     }
@@ -367,7 +367,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
         if (TProcedure* library = m_host->FormProcedures(form)) {
             const int i = library->IndexOfSubProcedure(name);
             if (i >= 0) {
-                run(*library->SubProcedures[static_cast<std::size_t>(i)]);
+                run(*library->subProcedures()[static_cast<std::size_t>(i)]);
                 return;
             }
         }
@@ -413,7 +413,7 @@ TProcedure* ScriptEngine::FindFormProcedure(const QString& name)
         if (TProcedure* library = m_host->FormProcedures(form)) {
             const int i = library->IndexOfSubProcedure(name);
             if (i >= 0)
-                return library->SubProcedures[static_cast<std::size_t>(i)].get();
+                return library->subProcedures()[static_cast<std::size_t>(i)].get();
         }
         if (form == m_host->ParentForm(form))
             break;

@@ -101,7 +101,7 @@ void TProcedure::SetTimeVariables(int element, bool fired)
 
 void TProcedure::PresetAgentVariables(TZThread* session)
 {
-    Agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("0"), 0);
+    m_agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("0"), 0);
     SetVar(QStringLiteral("_UserName"), m_engine.host().UserName(session), 1, 0);
     SetVar(QStringLiteral("_ComputerName"), m_engine.host().ComputerName(), 1, 0);
     SetVar(QStringLiteral("_Procedure"), QString::number(reinterpret_cast<quintptr>(this)), 3, 0);
@@ -111,8 +111,8 @@ void TProcedure::PresetAgentVariables(TZThread* session)
 void TProcedure::ExecLine(TZThread* session)
 {
     ScriptRunState& rs = RunState();
-    Session = session;
-    if (Agent)
+    m_session = session;
+    if (m_agent)
         PresetAgentVariables(session);
     // A procedure read back from a damaged or missing run-state file may lack its branch
     // table; the run needs at least the root.
@@ -250,8 +250,8 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
     const ProcedureCode& code = *m_code;
     const int count = LineCount();
     lex.owner = this;
-    lex.session = Session;
-    lex.control = Control;
+    lex.session = m_session;
+    lex.control = m_control;
     SyncCells();
     // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
     while (line >= 0 && line < count && m_frame.ForSkip == 0) {
@@ -344,17 +344,11 @@ bool TProcedure::RunInstruction(TComp& lex)
         || m_frame.ForSkip > 0 || lex.Tracing())
         return false;
     const ProcedureCode* before = m_code.get();
-    // An instruction that calls is copied: the call may compile this procedure again, and
-    // the code with it. Any other is read in place (nothing it runs compiles, and it reads
-    // the instruction no more once it has set a variable).
-    const Instruction& current = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
-    std::optional<Instruction> copy;
-    if (current.calls)
-        copy.emplace(current);
-    const Instruction& ins = copy ? *copy : current;
-    // Runs code that may compile this procedure again: the line (and the plans it keeps)
-    // is held until the statement ends.
-    const std::shared_ptr<const TokenLine> held = ins.calls ? DecodedLine(m_frame.ActiveLine) : nullptr;
+    const Instruction& ins = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
+    // An instruction that calls runs code that may compile this procedure again: the code
+    // it belongs to (with the line's tokens and plans) is held until the statement ends.
+    // Sealed code never changes, so the instruction is read in place.
+    const std::shared_ptr<const ProcedureCode> held = ins.calls ? m_code : nullptr;
     return RunInstruction(ins, lex, before);
 }
 
@@ -366,7 +360,7 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
     case Op::Header: return true;
     case Op::End: m_frame.ActiveLine = static_cast<qint32>(LineCount()); return true;
     case Op::Next: ExecNext(); return true;
-    case Op::Call: lex.RunCallStatement(*ins.value, Control, ins.callKind); return true;
+    case Op::Call: lex.RunCallStatement(*ins.value, m_control, ins.callKind); return true;
     case Op::Assign: {
         if (AssignWholeNumber(lex, ins))
             return true;
@@ -486,7 +480,7 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
 {
     lex.owner = this;
     lex.session = session;
-    lex.control = Control;
+    lex.control = m_control;
     if (compiled) {
         // The line before may have run code that cleared the variables.
         SyncCells();
@@ -500,20 +494,20 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
         const std::uint8_t code = lex.tokenCode;
         if (code == tkEndSql) {
             m_frame.InSqlBlock = false;
-            if (Query)
-                Query->EndUpdate();
+            if (m_query)
+                m_query->EndUpdate();
             return;
         }
         if (m_frame.InSqlBlock) {
-            if (!lex.tokenText().isEmpty() && Query)
-                Query->AddLine(lex.tokenText());
+            if (!lex.tokenText().isEmpty() && m_query)
+                m_query->AddLine(lex.tokenText());
             return;
         }
         if (code == tkEndPopupMenu) {
             m_frame.InPopupMenuBlock = false;
             // Without a control the block is only read past.
-            if (Control)
-                m_engine.host().BuildMenuBlock(false, m_frame.MenuBlockName, Control, m_frame.PopupLines);
+            if (m_control)
+                m_engine.host().BuildMenuBlock(false, m_frame.MenuBlockName, m_control, m_frame.PopupLines);
             m_frame.PopupLines.clear();
             return;
         }
@@ -543,9 +537,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
             return;
         switch (code) {
         case tkIdent: ExecAssignment(lex, session); break;
-        case tkCall: m_engine.ExecuteCall(lex, nullptr, Control, kCallLine, session); break;
-        case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, Control, kCallNoWaitLine, session); break;
-        case tkCallWait: m_engine.ExecuteCall(lex, nullptr, Control, kCallWaitLine, session); break;
+        case tkCall: m_engine.ExecuteCall(lex, nullptr, m_control, kCallLine, session); break;
+        case tkCallNoWait: m_engine.ExecuteCall(lex, nullptr, m_control, kCallNoWaitLine, session); break;
+        case tkCallWait: m_engine.ExecuteCall(lex, nullptr, m_control, kCallWaitLine, session); break;
         case tkProc: ExecProcHeader(lex); break;
         case tkFun: ExecProcHeader(lex); break;
         case tkEndProc:
@@ -565,9 +559,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
         case tkAndBranch:
         case tkJoinBranches: EndBranch(); break;
         case tkEndAction:
-            if (Agent) {
-                Agent->SuccessfullEnd();
-                Agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("1"), 0);
+            if (m_agent) {
+                m_agent->SuccessfullEnd();
+                m_agent->SetVar(QStringLiteral("__action_code_terminated"), QStringLiteral("1"), 0);
             }
             break;
         case tkWhen: lineDone = ExecWhen(lex); break;
@@ -776,11 +770,11 @@ void TProcedure::ExecStartSql(TComp& lex, TZThread* session)
     const QString name = lex.tokenText();
     m_frame.InSqlBlock = true;
     lex.GetToken();  // the kind word
-    Query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);
-    if (Query) {
-        Query->BeginUpdate();
+    m_query = m_engine.host().CreateQuery(name, m_engine.host().CurrentForm(), session);
+    if (m_query) {
+        m_query->BeginUpdate();
         if (name == u"*")
-            DefaultQuery = Query;
+            m_defaultQuery = m_query;
     }
 }
 
@@ -819,7 +813,7 @@ void TProcedure::noteLineFailure(const std::exception& e, bool trace)
         m_engine.host().WriteTrace(QStringLiteral("ExecLine : %1 in line %2 of %3 %4")
                                        .arg(ExceptionMessage(e))
                                        .arg(m_frame.ActiveLine)
-                                       .arg(Name, SourceLine(m_frame.ActiveLine)));
+                                       .arg(m_name, SourceLine(m_frame.ActiveLine)));
     m_engine.NoteLineError(*this, ExceptionMessage(e));
 }
 

@@ -527,8 +527,8 @@ const CallTarget& TComp::callTarget(CallSite& site, std::unique_ptr<const CallTa
         found->command = m_engine.commands().find(site.name);
     else
         found->function = m_engine.functions().find(site.name);
-    if (!found->command && !found->function && owner && owner->Owner)
-        found->sibling = owner->Owner->IndexOfSubProcedure(site.name);
+    if (!found->command && !found->function && owner && owner->owner())
+        found->sibling = owner->owner()->IndexOfSubProcedure(site.name);
     target = found.get();
     std::lock_guard lock(site.lock);
     if (site.kept.size() < CallSite::kMaxKept) {
@@ -544,15 +544,15 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
 {
     // CallUserProcedure looks first among the caller's siblings; the index found before is
     // taken while it still names the procedure.
-    TProcedure* library = owner ? owner->Owner : nullptr;
+    TProcedure* library = owner ? owner->owner() : nullptr;
     const int i = target.sibling;
-    if (!library || i < 0 || i >= library->SubCount || static_cast<std::size_t>(i) >= library->SubNames.size()
-        || static_cast<std::size_t>(i) >= library->SubProcedures.size())
+    if (!library || i < 0 || i >= library->SubCount() || static_cast<std::size_t>(i) >= library->subNames().size()
+        || static_cast<std::size_t>(i) >= library->subProcedures().size())
         return false;
-    const QString& name = library->SubNames[static_cast<std::size_t>(i)];
+    const QString& name = library->subNames()[static_cast<std::size_t>(i)];
     if (name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
         return false;
-    if (!library->SubProcedures[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
+    if (!library->subProcedures()[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
         result.setText(QString());
     return true;
 }

@@ -99,10 +99,9 @@ void RunHtmlTemplate(ScriptEngine& engine, TProcedure* caller, const QString& te
         }
         if (!procedure) {
             procedure = std::make_unique<TProcedure>(engine);
-            procedure->Name = templateName;
-            procedure->OutputList = &page;
-            procedure->OutputMemo = caller ? caller->OutputMemo : nullptr;
-            procedure->Control = control;
+            procedure->SetName(templateName);
+            procedure->SetOutput(&page, caller ? caller->outputMemo() : nullptr);
+            procedure->SetControl(control);
         }
         procedure->SetSource(block);
         procedure->Compile(session);

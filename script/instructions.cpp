@@ -14,15 +14,47 @@ struct LineCodes {
     std::uint8_t operator()(std::size_t i) const { return i < line.size() ? line[i].code : std::uint8_t(tkEnd); }
 };
 
+// The line is the walk's for this reason (the first one found is kept).
+Instruction walked(Instruction ins, WalkReason why, std::size_t token = std::size_t(-1))
+{
+    if (ins.why == WalkReason::None) {
+        ins.why = why;
+        ins.whyToken = token == std::size_t(-1) ? -1 : static_cast<qint32>(token);
+    }
+    return ins;
+}
+
+// Why a plan is left to the walk: its first walked operand, or its nesting.
+void noteWalkedPlan(const ExprPlan& plan, Instruction& ins)
+{
+    if (plan.unplanned) {
+        ins = walked(ins, WalkReason::TooDeep);
+        return;
+    }
+    for (const ExprPlanNode& node : plan.nodes)
+        if (node.kind == ExprPlanNode::Walked) {
+            ins = walked(ins, WalkReason::WalkedOperand, node.pos);
+            return;
+        }
+    ins = walked(ins, plan.walks ? WalkReason::CallShape : WalkReason::NoExpression);
+}
+
 // The plan of the expression starting at token start (in the tokens before end), when it
-// runs without the walk.
-const ExprPlan* modelledPlan(const TokenLine& line, std::size_t start, std::size_t end = std::size_t(-1))
+// runs without the walk; else none, and ins says why.
+const ExprPlan* modelledPlan(const TokenLine& line, std::size_t start, Instruction& ins,
+                             std::size_t end = std::size_t(-1))
 {
     // No expression at all is the walk's (an assignment of nothing, a bare "if").
-    if (start >= line.size() || line[start].code == tkEnd)
+    if (start >= line.size() || line[start].code == tkEnd) {
+        ins = walked(ins, WalkReason::NoExpression);
         return nullptr;
+    }
     const ExprPlan& plan = end >= line.size() ? TComp::PlanOf(line, start) : PlanOfRange(line, start, end);
-    return plan.walks || plan.root < 0 ? nullptr : &plan;
+    if (plan.walks || plan.root < 0) {
+        noteWalkedPlan(plan, ins);
+        return nullptr;
+    }
+    return &plan;
 }
 
 // A plan without calls may give up for the walk, which then reads the line from its
@@ -144,10 +176,14 @@ Instruction conditional(const ProcedureCode& code, int index, const TokenLine& l
     // The condition is what stands before its "then" or "do" (TComp::Condition): a call's
     // argument list in it ends there.
     const std::size_t stop = ConditionEnd(line, 1, line.size(), closing);
-    const ExprPlan* cond = modelledPlan(line, 1, stop);
-    // Statements after "then" or "do" are the walk's: the line opens no block.
-    if (!cond || codes(cond->endPos) != closing || codes(cond->endPos + 1) != tkEnd)
+    const ExprPlan* cond = modelledPlan(line, 1, ins, stop);
+    if (!cond)
         return ins;
+    if (codes(cond->endPos) != closing)
+        return walked(ins, WalkReason::NoClosing, cond->endPos);
+    // Statements after "then" or "do" are the walk's: the line opens no block.
+    if (codes(cond->endPos + 1) != tkEnd)
+        return walked(ins, WalkReason::AfterCondition, cond->endPos + 1);
     ins.op = when ? Op::When : Op::If;
     ins.value = cond;
     ins.calls = cond->calls;
@@ -159,23 +195,27 @@ Instruction forLoop(const ProcedureCode& code, int index, const TokenLine& line)
     const LineCodes codes{line};
     Instruction ins;
     if (codes(1) != tkIdent || codes(2) != tkEq)
+        return walked(ins, WalkReason::LoopShape);
+    const ExprPlan* start = modelledPlan(line, 3, ins);
+    if (!start)
         return ins;
-    const ExprPlan* start = modelledPlan(line, 3);
-    if (!start || codes(start->endPos) != tkTo)
-        return ins;
-    const ExprPlan* limit = modelledPlan(line, start->endPos + 1);
+    if (codes(start->endPos) != tkTo)
+        return walked(ins, WalkReason::LoopShape, start->endPos);
+    const ExprPlan* limit = modelledPlan(line, start->endPos + 1, ins);
     if (!limit)
         return ins;
     const ExprPlan* step = nullptr;
     std::size_t after = limit->endPos;
     if (codes(after) == tkStep) {
-        step = modelledPlan(line, after + 1);
+        step = modelledPlan(line, after + 1, ins);
         if (!step)
             return ins;
         after = step->endPos;
     }
-    if (codes(after) != tkEnd || !plansMayGiveUpInOrder({start, limit, step}))
-        return ins;
+    if (codes(after) != tkEnd)
+        return walked(ins, WalkReason::LoopShape, after);
+    if (!plansMayGiveUpInOrder({start, limit, step}))
+        return walked(ins, WalkReason::LoopOrder);
     ins.op = Op::For;
     ins.var = line[1].varIndex;
     ins.value = start;
@@ -195,14 +235,18 @@ Instruction assignment(const TokenLine& line)
     if (codes(1) == tkLBracket) {
         // The index runs first and is given up for the walk when it is no plain number:
         // it must run no code of its own.
-        index = modelledPlan(line, 2);
-        if (!index || index->calls || codes(index->endPos) != tkRBracket)
+        index = modelledPlan(line, 2, ins);
+        if (!index)
             return ins;
+        if (index->calls)
+            return walked(ins, WalkReason::IndexCalls);
+        if (codes(index->endPos) != tkRBracket)
+            return walked(ins, WalkReason::AssignShape, index->endPos);
         eq = index->endPos + 1;
     }
     if (codes(eq) != tkEq)
-        return ins;
-    const ExprPlan* value = modelledPlan(line, eq + 1);
+        return walked(ins, WalkReason::AssignShape, eq);
+    const ExprPlan* value = modelledPlan(line, eq + 1, ins);
     if (!value)
         return ins;
     ins.op = Op::Assign;
@@ -217,8 +261,10 @@ Instruction callStatement(const TokenLine& line)
 {
     Instruction ins;
     const ExprPlan& plan = line.plans.findOrAdd(line, 1, line.size(), true);
-    if (plan.walks || plan.root < 0)
+    if (plan.walks || plan.root < 0) {
+        noteWalkedPlan(plan, ins);
         return ins;
+    }
     const std::uint8_t kind = line[0].code;
     ins.op = Op::Call;
     ins.callKind = static_cast<std::uint8_t>(kind == tkCallWait ? kCallWaitLine
@@ -236,6 +282,13 @@ Instruction instructionOf(const ProcedureCode& code, int index)
         ins.op = Op::Nop;
         return ins;
     }
+    // A block's lines are collected by the walk, whatever they read like.
+    switch (code.LineTypes[static_cast<std::size_t>(index)]) {
+    case ltSQL:
+    case ltPOPUPMENU:
+    case ltMAINMENU: return walked(ins, WalkReason::BlockLine);
+    default: break;
+    }
     const LineCodes codes{*line};
     const std::uint8_t first = codes(0);
     const bool alone = codes(1) == tkEnd;
@@ -243,17 +296,20 @@ Instruction instructionOf(const ProcedureCode& code, int index)
     case tkElse:
     case tkEndIf:
     case tkEndWhen:
-        if (alone)
-            ins.op = Op::Nop;
+        if (!alone)
+            return walked(ins, WalkReason::MoreOnLine, 1);
+        ins.op = Op::Nop;
         return ins;
     case tkEndProc:
     case tkReturn:
-        if (alone)
-            ins.op = Op::End;
+        if (!alone)
+            return walked(ins, WalkReason::MoreOnLine, 1);
+        ins.op = Op::End;
         return ins;
     case tkNext:
-        if (alone)
-            ins.op = Op::Next;
+        if (!alone)
+            return walked(ins, WalkReason::MoreOnLine, 1);
+        ins.op = Op::Next;
         return ins;
     case tkProc:
     case tkFun: {
@@ -262,8 +318,9 @@ Instruction instructionOf(const ProcedureCode& code, int index)
         std::size_t separators = 0;
         for (const Token& t : *line)
             separators += t.code == tkSemicolon || t.code == tkComma;
-        if (separators + 1 < static_cast<std::size_t>(Arguments::kMaxArguments))
-            ins.op = Op::Header;
+        if (separators + 1 >= static_cast<std::size_t>(Arguments::kMaxArguments))
+            return walked(ins, WalkReason::ManyParameters);
+        ins.op = Op::Header;
         return ins;
     }
     case tkIf:
@@ -274,7 +331,7 @@ Instruction instructionOf(const ProcedureCode& code, int index)
     case tkCall:
     case tkCallWait:
     case tkCallNoWait: return callStatement(*line);
-    default: return ins;
+    default: return walked(ins, WalkReason::Statement, 0);
     }
 }
 
@@ -288,7 +345,7 @@ std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
     for (int i = 0; i < count; ++i) {
         Instruction ins = instructionOf(code, i);
         ins.plain = !ins.calls && ins.op != Op::Walk && ins.op != Op::Call && ins.op != Op::When;
-        // Only plain lines get whole codes: a line that calls is copied at each run.
+        // Only plain lines get whole codes: a plan that calls is no whole-number arithmetic.
         if (ins.plain && (ins.op == Op::Assign || ins.op == Op::If)) {
             ins.wholeValue = wholeCodeOf(ins.value);
             if (ins.op == Op::Assign)
@@ -327,6 +384,55 @@ QString ExplainInstruction(const Instruction& ins)
     case Op::Next: return QStringLiteral("next");
     }
     return {};
+}
+
+namespace {
+
+QString reasonText(WalkReason why)
+{
+    switch (why) {
+    case WalkReason::None: return QStringLiteral("not modelled");
+    case WalkReason::Statement: return QStringLiteral("a statement the instructions do not model");
+    case WalkReason::BlockLine: return QStringLiteral("a line of a block the walk collects");
+    case WalkReason::MoreOnLine: return QStringLiteral("more follows the keyword on its line");
+    case WalkReason::ManyParameters: return QStringLiteral("more parameters than a call may pass");
+    case WalkReason::AfterCondition: return QStringLiteral("statements follow then/do on the line");
+    case WalkReason::NoClosing: return QStringLiteral("the condition is not followed by then/do");
+    case WalkReason::NoExpression: return QStringLiteral("an expression is missing");
+    case WalkReason::WalkedOperand:
+        return QStringLiteral("an operand that is no plain variable or call by plain name (member, property, "
+                              "object, field)");
+    case WalkReason::TooDeep: return QStringLiteral("an expression nested too deeply to plan");
+    case WalkReason::LoopShape: return QStringLiteral("not of the form: for var = start to limit [step step]");
+    case WalkReason::LoopOrder: return QStringLiteral("a bound without calls follows a bound with calls");
+    case WalkReason::AssignShape: return QStringLiteral("not of the form: var = value or var[index] = value");
+    case WalkReason::IndexCalls: return QStringLiteral("the element index calls code");
+    case WalkReason::CallShape: return QStringLiteral("not a plain call by name");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString ExplainLine(const ProcedureCode& code, int line)
+{
+    const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
+    if (ins.op != Op::Walk) {
+        QString how = QStringLiteral("fast");
+        if (ins.plain)
+            how += QStringLiteral(", plain");
+        if (!ins.wholeValue.empty() || !ins.wholeIndex.empty())
+            how += QStringLiteral(", whole numbers");
+        return QStringLiteral("%1: %2").arg(how, ExplainInstruction(ins));
+    }
+    QString why = reasonText(ins.why);
+    const TokenLine* tokens = code.Decoded(line).get();
+    if (tokens && ins.whyToken >= 0 && static_cast<std::size_t>(ins.whyToken) < tokens->size()) {
+        const QString& text = (*tokens)[static_cast<std::size_t>(ins.whyToken)].text;
+        if (!text.isEmpty())
+            why += QStringLiteral(" at \"%1\"").arg(text);
+    }
+    return QStringLiteral("walk: %1").arg(why);
 }
 
 }  // namespace zentra

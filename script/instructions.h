@@ -33,6 +33,27 @@ enum class Op : std::uint8_t {
     Next,    // "next": steps the innermost loop, back to the line after its "for"
 };
 
+// Why a line is the Walk instruction, for script-run --explain (the token it names, if any,
+// is Instruction::whyToken).
+enum class WalkReason : std::uint8_t {
+    None,
+    Statement,       // a statement kind the instructions do not model (its keyword named)
+    BlockLine,       // a line of a start_sql, popup or main menu block: collected, not run
+    MoreOnLine,      // "else", "endif", "endwhen", "end", "return" or "next" with more after it
+    ManyParameters,  // a header with more parameters than a call may pass
+    AfterCondition,  // statements follow "then" or "do" on the line
+    NoClosing,       // the condition is not followed by its "then" or "do"
+    NoExpression,    // an expression is missing where the line needs one
+    WalkedOperand,   // an operand the plans leave to the walk (named): a member, property,
+                     // object, field or a call through one
+    TooDeep,         // an expression nested too deeply to plan
+    LoopShape,       // a "for" not of the form: for var = start to limit [step step]
+    LoopOrder,       // a bound without calls follows one with calls (it could not give up)
+    AssignShape,     // a line starting with a name that is no "var = value" or "var[i] = value"
+    IndexCalls,      // an element index that calls code (the walk runs it first)
+    CallShape,       // a call statement that is no plain call by name
+};
+
 // The arithmetic of a plan over whole numbers, flattened into steps over a small stack
 // of numbers (operands pushed in the plan's order, an operator applied to the top two):
 // the loops' counters, indexes and sums run without walking the plan's tree. It does what
@@ -79,13 +100,23 @@ struct Instruction {
     const ExprPlan* step = nullptr;   // For: step (none: 1)
     // The whole-number code of value and index (Assign, If): empty when none was made.
     WholeCode wholeValue, wholeIndex;
+    // Walk: why, and the token of the line it names (-1: none).
+    WalkReason why = WalkReason::None;
+    qint32 whyToken = -1;
 };
 
 // The instructions of sealed code: one per line (the code's decoded lines, line types and
 // block matching are read).
 std::vector<Instruction> BuildInstructions(const ProcedureCode& code);
 
-// One line of text for an instruction ("if 3 -> 7 end 9"), for script-run --explain.
+// One line of text for an instruction ("if 3 -> 7 end 9").
 QString ExplainInstruction(const Instruction& instruction);
+
+// What script-run --explain prints for a line of sealed code: whether it runs as its
+// instruction ("fast: ...", with "plain" when the run loop runs it back to back with its
+// neighbours and "whole numbers" when its arithmetic runs on numbers alone) or is walked,
+// and then why ("walk: ..."). A fast line may still give up for the walk at run time, when
+// an operand's value is not what its plan models; a traced run walks every line.
+QString ExplainLine(const ProcedureCode& code, int line);
 
 }  // namespace zentra

@@ -12,15 +12,15 @@ TProcedure::TProcedure(ScriptEngine& engine) : m_engine(engine), m_code(std::mak
 TProcedure::~TProcedure()
 {
     // Public nested procedures were entered into the cache; they leave it with us.
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         if (sub->m_inCache)
             m_engine.code().Remove(sub.get());
 }
 
 int TProcedure::IndexOfSubProcedure(const QString& name) const
 {
-    for (int i = 0; i < SubCount && i < static_cast<int>(SubNames.size()); ++i)
-        if (SubNames[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_subCount && i < static_cast<int>(m_subNames.size()); ++i)
+        if (m_subNames[static_cast<std::size_t>(i)].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -61,18 +61,17 @@ std::unique_ptr<TProcedure> TProcedure::copyFrame() const
 {
     auto frame = std::make_unique<TProcedure>(m_engine);
     frame->m_code = m_code;
-    frame->Name = Name;
-    frame->Host = Host;
-    frame->Control = Control;
-    frame->Agent = Agent;
-    frame->StepAgent = StepAgent;
-    frame->OutputMemo = OutputMemo;
-    frame->IsVarStore = IsVarStore;
+    frame->m_name = m_name;
+    frame->m_control = m_control;
+    frame->m_agent = m_agent;
+    frame->m_stepAgent = m_stepAgent;
+    frame->m_outputMemo = m_outputMemo;
+    frame->m_isVarStore = m_isVarStore;
     frame->m_frame.Branches = m_frame.Branches;
     frame->m_frame.NextGroupId = m_frame.NextGroupId;
-    frame->Vars.reserve(Vars.size());
-    for (const auto& v : Vars)
-        frame->Vars.push_back(std::make_unique<TVar>(*v));
+    frame->m_vars.reserve(m_vars.size());
+    for (const auto& v : m_vars)
+        frame->m_vars.push_back(std::make_unique<TVar>(*v));
     frame->m_varByName = m_varByName;
     return frame;
 }
@@ -81,18 +80,20 @@ ProcedureRun TProcedure::NewRun() const
 {
     // A nested procedure runs inside a frame of its whole library: its siblings and, in
     // a library without "locals", its variables are the library frame's.
-    const TProcedure& library = Owner ? *Owner : *this;
+    const TProcedure& library = m_owner ? *m_owner : *this;
+    // Libraries do not nest: a nested procedure's owner is a library of its own.
+    Q_ASSERT(!library.m_owner);
     ProcedureRun run;
     run.root = library.copyFrame();
     run.entry = run.root.get();
-    run.root->SubNames = library.SubNames;
-    run.root->SubCount = library.SubCount;
-    for (const auto& sub : library.SubProcedures) {
+    run.root->m_subNames = library.m_subNames;
+    run.root->m_subCount = library.m_subCount;
+    for (const auto& sub : library.m_subProcedures) {
         auto frame = sub->copyFrame();
-        frame->Owner = run.root.get();
+        frame->m_owner = run.root.get();
         if (sub.get() == this)
             run.entry = frame.get();
-        run.root->SubProcedures.push_back(std::move(frame));
+        run.root->m_subProcedures.push_back(std::move(frame));
     }
     return run;
 }
@@ -156,17 +157,18 @@ void TProcedure::CancelBranch(int index)
 void TProcedure::SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars)
 {
     Q_ASSERT(callerVars.size() == calleeVars.size());
-    // Assigned in place: a call in a loop keeps the capacity of the last one.
+    m_frame.RefCount = static_cast<qint32>(callerVars.size());
+    // A call in a loop records the pairs of the last one again: they are kept as they are.
+    if (m_frame.RefCallerVars == callerVars && m_frame.RefCalleeVars == calleeVars)
+        return;
     m_frame.RefCallerVars.assign(callerVars.begin(), callerVars.end());
     m_frame.RefCalleeVars.assign(calleeVars.begin(), calleeVars.end());
-    m_frame.RefCount = static_cast<qint32>(callerVars.size());
 }
 
 void TProcedure::ClearCallReferences()
 {
+    // The lists stay for the next call to compare with; without a count they mean nothing.
     m_frame.RefCount = 0;
-    m_frame.RefCallerVars.clear();
-    m_frame.RefCalleeVars.clear();
 }
 
 }  // namespace zentra

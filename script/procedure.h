@@ -210,7 +210,7 @@ public:
     // ---- Variables ----
     // The procedure has an owner whose variables it uses (a nested procedure of a
     // library without "locals").
-    bool SharedScope() const { return Owner && !Owner->code().LocalScope; }
+    bool SharedScope() const { return m_owner && !m_owner->code().LocalScope; }
     TVar* FindVar(const QString& name);
     // The variable of this scope (the owner's when shared), made empty when missing.
     TVar& FindOrAddVar(const QString& name);
@@ -269,11 +269,11 @@ public:
     void CopyVarToAgent(const QString& name, TZThread* session);
     void ClearVars()
     {
-        Vars.clear();
+        m_vars.clear();
         m_varByName.clear();
         ++m_varsGeneration;
     }
-    int VarCount() const { return static_cast<int>(Vars.size()); }
+    int VarCount() const { return static_cast<int>(m_vars.size()); }
 
     // ---- The frame: what a run changes (private, see ProcedureFrame) ----
     const ProcedureFrame& frame() const { return m_frame; }
@@ -301,33 +301,53 @@ public:
     void ClearCallReferences();
 
     // ---- What the procedure is wired to ----
-    void* Host = nullptr;
-    TProcedure* Owner = nullptr;
-    ControlRef Control = nullptr;
-    bool IsVarStore = false;
-    QString Name;
-    // Grown only through addVar (which keeps the name index) and emptied by ClearVars.
-    std::vector<std::unique_ptr<TVar>> Vars;
+    const QString& name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    // The library frame this nested procedure belongs to (set when the library is
+    // compiled or copied for a run); none for a procedure of its own.
+    TProcedure* owner() const { return m_owner; }
+    // The control whose event code this is: the built-ins a form's events call act on it.
+    ControlRef control() const { return m_control; }
+    void SetControl(ControlRef control) { m_control = control; }
+    // The agent whose procedure this is (its run state and variables), and the agent a
+    // workflow step runs for.
+    ScriptAgent* agent() const { return m_agent; }
+    void SetAgent(ScriptAgent* agent) { m_agent = agent; }
+    ScriptAgent* stepAgent() const { return m_stepAgent; }
+    void SetStepAgent(ScriptAgent* agent) { m_stepAgent = agent; }
+    // An agent's variable store: its variables are marked as stored and never read
+    // through the plain paths. Once a store, always one.
+    bool isVarStore() const { return m_isVarStore; }
+    void MakeVarStore() { m_isVarStore = true; }
+    // The variables of this frame in the order they were made. Only this frame grows
+    // (addVar, which keeps the name index) or empties (ClearVars) the list.
+    const std::vector<std::unique_ptr<TVar>>& vars() const { return m_vars; }
     // The block queries this procedure made last (the current block's and the last unnamed
     // one's). Shared with the host: dropping them lets the host free what only they kept.
-    std::shared_ptr<ScriptQuery> Query;
-    std::shared_ptr<ScriptQuery> DefaultQuery;
-    // What the built-ins of a run opened (tables, queries, lists by handle), kept by the
+    ScriptQuery* query() const { return m_query.get(); }
+    ScriptQuery* defaultQuery() const { return m_defaultQuery.get(); }
+    // What the built-ins of a run opened (tables, queries, lists by handle) is kept by the
     // run's outermost procedure and let go with it: a script that does not free what it
     // opened does not make the process grow.
-    std::vector<std::shared_ptr<void>> RunObjects;
-    QStringList* OutputList = nullptr;
-    QStringList* OutputMemo = nullptr;
-    // The nested procedures of a library: frames of their own over their own code.
-    qint32 SubIndex = -1;
-    std::vector<QString> SubNames;
-    std::vector<std::unique_ptr<TProcedure>> SubProcedures;
-    ScriptAgent* Agent = nullptr;
-    ScriptAgent* StepAgent = nullptr;
-
-    // Nested procedures whose "end" line was read; SubProcedures may hold one more, the
-    // procedure being read.
-    qint32 SubCount = 0;
+    void KeepRunObject(std::shared_ptr<void> object) { m_runObjects.push_back(std::move(object)); }
+    // Where "write" puts its text: the page an HTML template builds and the memo beside it.
+    QStringList* outputList() const { return m_outputList; }
+    QStringList* outputMemo() const { return m_outputMemo; }
+    void SetOutput(QStringList* list, QStringList* memo)
+    {
+        m_outputList = list;
+        m_outputMemo = memo;
+    }
+    // The nested procedures of a library (frames of their own over their own code) and
+    // their names, in the order of the text. SubCount() of them are read to their "end";
+    // a library being compiled may hold one more, the procedure being read.
+    int SubCount() const { return m_subCount; }
+    const std::vector<std::unique_ptr<TProcedure>>& subProcedures() const { return m_subProcedures; }
+    const std::vector<QString>& subNames() const { return m_subNames; }
+    // The session of the run in progress (for the saves the run loop makes); an agent's
+    // store is given the session its sections compile in.
+    TZThread* session() const { return m_session; }
+    void SetSession(TZThread* session) { m_session = session; }
     int BranchCount() const { return static_cast<int>(m_frame.Branches.size()); }
     int BreakCount() const { return static_cast<int>(code().BreakLines.size()); }
 
@@ -346,9 +366,6 @@ public:
     void SaveRunState(bool keepStep, const QString& fileName, TZThread* session = nullptr);
     RunStateLoad LoadRunState(int branchIndex, const QString& fileName, TZThread* session = nullptr);
     QString RunStatePath(const QString& fileName, bool loading, bool keepStep, TZThread* session) const;
-    // The session of the run in progress (for the saves the run loop makes).
-    TZThread* Session = nullptr;
-
     // The decoded compiled line; none for a line without tokens.
     std::shared_ptr<const TokenLine> DecodedLine(int index) const { return m_code->Decoded(index); }
 
@@ -425,8 +442,28 @@ private:
 
     ScriptEngine& m_engine;
     ProcedureFrame m_frame;
+    QString m_name;
+    TProcedure* m_owner = nullptr;
+    ControlRef m_control = nullptr;
+    ScriptAgent* m_agent = nullptr;
+    ScriptAgent* m_stepAgent = nullptr;
+    bool m_isVarStore = false;
+    TZThread* m_session = nullptr;
+    // Grown only through addVar (which keeps the name index) and emptied by ClearVars.
+    std::vector<std::unique_ptr<TVar>> m_vars;
+    std::shared_ptr<ScriptQuery> m_query;
+    std::shared_ptr<ScriptQuery> m_defaultQuery;
+    std::vector<std::shared_ptr<void>> m_runObjects;
+    QStringList* m_outputList = nullptr;
+    QStringList* m_outputMemo = nullptr;
+    // Compiling a library: the nested procedure whose lines are being read (-1: none).
+    qint32 m_subIndex = -1;
+    std::vector<QString> m_subNames;
+    std::vector<std::unique_ptr<TProcedure>> m_subProcedures;
+    // Nested procedures whose "end" line was read.
+    qint32 m_subCount = 0;
     // The frame whose variables this one reads and writes (its owner's when shared).
-    TProcedure& cellScope() { return SharedScope() ? *Owner : *this; }
+    TProcedure& cellScope() { return SharedScope() ? *m_owner : *this; }
     TVar* findPlainCell(qint32 index);
     // Direct pointers to the variables of this frame's scope by index, so that a loop's
     // plans reach a variable's elements without searching the scope at every use; null
@@ -457,10 +494,10 @@ private:
 inline const TVar* TProcedure::StoredElementVar(int index, int element)
 {
     if (SharedScope())
-        return Owner->StoredElementVar(index, element);
+        return m_owner->StoredElementVar(index, element);
     if (index < 0 || index >= VarCount() || element < 0)
         return nullptr;
-    const TVar& v = *Vars[static_cast<std::size_t>(index)];
+    const TVar& v = *m_vars[static_cast<std::size_t>(index)];
     // Members are read through the member bridge (GetVarByIndex).
     if (v.IsMember || element >= v.Values.size())
         return nullptr;
@@ -470,13 +507,13 @@ inline const TVar* TProcedure::StoredElementVar(int index, int element)
 inline TVar* TProcedure::StoredVarForWrite(int index, int element)
 {
     // The same tests, in the same order, as SetVarByIndex.
-    if (IsVarStore)
+    if (m_isVarStore)
         return nullptr;
     if (SharedScope())
-        return Owner->StoredVarForWrite(index, element);
+        return m_owner->StoredVarForWrite(index, element);
     if (index < 0 || index >= VarCount() || element < 0)
         return nullptr;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    TVar& v = *m_vars[static_cast<std::size_t>(index)];
     if (v.IsMember || element >= v.Values.size())
         return nullptr;
     return &v;

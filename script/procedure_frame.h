@@ -71,7 +71,8 @@ struct ProcedureFrame : LoopStacks {
     // The name a menu block gives its menu ("start_popupmenu"/"start_mainmenu" "NAME").
     QString MenuBlockName;
     // The variables the last call of this frame passed by reference: the caller's and,
-    // beside each, the callee's parameter.
+    // beside each, the callee's parameter. Only while RefCount is not 0 (it is then their
+    // size): a call that passes none leaves the lists of the one before.
     qint32 RefCount = 0;
     std::vector<qint32> RefCallerVars, RefCalleeVars;
 

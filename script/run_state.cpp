@@ -180,27 +180,27 @@ QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool kee
     QString name;
     if (!fileName.isEmpty()) {
         name = fileName;
-    } else if (m_engine.host().AgentDebugging() || Agent->AgentKind() == 5) {
-        name = Agent->AgentName() + QStringLiteral(".pr");
+    } else if (m_engine.host().AgentDebugging() || m_agent->AgentKind() == 5) {
+        name = m_agent->AgentName() + QStringLiteral(".pr");
     } else {
         qint64 step = 0;
         if (!keepStep) {
             QString v;
-            Agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
+            m_agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
             step = StrToInt64Safe(v, 0) - (loading ? 1 : 0);
         }
-        name = QStringLiteral("%1.%2.%3.pr").arg(Agent->AgentName(), Agent->InstanceId()).arg(step);
+        name = QStringLiteral("%1.%2.%3.pr").arg(m_agent->AgentName(), m_agent->InstanceId()).arg(step);
     }
     return ResolvePath(JoinPath(agents, name));
 }
 
 void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* session)
 {
-    if (!Agent)
+    if (!m_agent)
         return;
     const QString path = RunStatePath(fileName, false, keepStep, session);
     // The agent may keep the state it replaces, to put it back when its run is undone.
-    Agent->RunStateReplacing(path);
+    m_agent->RunStateReplacing(path);
     std::unique_ptr<TRes> res = TRes::CreateFile(path);
     if (!res || res->Handle == -1)
         return;
@@ -211,7 +211,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         res->WriteKindWord(kRunStateKind);
         res->WriteByte(kStepInto, m_frame.StepInto ? 1 : 0);
         res->WriteByte(kResume, m_frame.Resume ? 1 : 0);
-        for (const auto& v : Vars) {
+        for (const auto& v : m_vars) {
             res->WriteString(kVarName, v->Name);
             for (int e = 0; e < v->Values.size(); ++e) {
                 res->WriteInt(kVarElement, e);
@@ -256,18 +256,18 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     res.reset();
     if (!keepStep) {
         QString v;
-        Agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
+        m_agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
         const qint64 saved = StrToInt64Strict(v);
-        if (fileName.isEmpty() && !debugging && Agent->AgentKind() != 5)
-            removeSupersededRunStates(*Agent, path, saved);
-        Agent->SetVar(QStringLiteral("__ov_curr_step"), QString::number(saved + 1), 0);
+        if (fileName.isEmpty() && !debugging && m_agent->AgentKind() != 5)
+            removeSupersededRunStates(*m_agent, path, saved);
+        m_agent->SetVar(QStringLiteral("__ov_curr_step"), QString::number(saved + 1), 0);
     }
-    Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
+    m_agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
 }
 
 RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session)
 {
-    if (!Agent)
+    if (!m_agent)
         return RunStateLoad::Missing;
     m_frame.Branches.clear();
     const QString path = RunStatePath(fileName, true, false, session);
@@ -284,7 +284,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
     if (const QString fault = runStateFault(res->Memory()); !fault.isEmpty()) {
         m_engine.host().LogException(
             QStringLiteral("The run state %1 of agent %2.%3 is refused: %4")
-                .arg(QFileInfo(path).fileName(), Agent->AgentName(), Agent->InstanceId(), fault));
+                .arg(QFileInfo(path).fileName(), m_agent->AgentName(), m_agent->InstanceId(), fault));
         return RunStateLoad::Refused;
     }
     res->Handle = -1;  // read only: never written back
@@ -301,7 +301,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
         readLines = false;
     };
     try {
-        SubCount = 0;
+        m_subCount = 0;
         ClearCallReferences();
         res->Version = 2;
         res->ReadVersionByte();
@@ -454,7 +454,7 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
         m_engine.host().LogException(ExceptionMessage(e));
         return RunStateLoad::Refused;
     }
-    Agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("0"), 0);
+    m_agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("0"), 0);
     return RunStateLoad::Loaded;
 }
 

@@ -43,12 +43,12 @@ void RegisterScriptCommands(ScriptEngine& engine)
     c.add(QStringLiteral("message"), [](CommandCall& call) {
         const QString text = call.args.joined(call.count);
         TProcedure* p = call.procedure;
-        if (p && p->OutputList) {
-            p->OutputList->append(text);
-            if (p->OutputMemo && p->OutputMemo != p->OutputList)
-                p->OutputMemo->append(text);
-        } else if (p && p->OutputMemo) {
-            p->OutputMemo->append(text);
+        if (p && p->outputList()) {
+            p->outputList()->append(text);
+            if (p->outputMemo() && p->outputMemo() != p->outputList())
+                p->outputMemo()->append(text);
+        } else if (p && p->outputMemo()) {
+            p->outputMemo()->append(text);
         } else {
             call.engine.host().ShowMessage(text);
         }

@@ -68,8 +68,8 @@ void setDims(TVar& v, const std::vector<qint32>& sizes)
 int TProcedure::ownVarIndex(const QString& name) const
 {
     if (m_varByName.isEmpty()) {
-        for (std::size_t i = 0; i < Vars.size(); ++i)
-            if (sameName(Vars[i]->Name, name))
+        for (std::size_t i = 0; i < m_vars.size(); ++i)
+            if (sameName(m_vars[i]->Name, name))
                 return static_cast<int>(i);
         return -1;
     }
@@ -78,36 +78,38 @@ int TProcedure::ownVarIndex(const QString& name) const
 
 TVar& TProcedure::addVar(std::unique_ptr<TVar> var)
 {
-    Vars.push_back(std::move(var));
-    const std::size_t count = Vars.size();
+    // The name index exists exactly from the size it starts at (ClearVars empties both).
+    Q_ASSERT(m_varByName.isEmpty() == (m_vars.size() < kVarIndexFrom));
+    m_vars.push_back(std::move(var));
+    const std::size_t count = m_vars.size();
     if (count < kVarIndexFrom)
-        return *Vars.back();
+        return *m_vars.back();
     // The index starts when the frame reaches its size and is kept from then on; the first
     // variable of a name wins, as a search in a row finds it.
     for (std::size_t i = m_varByName.isEmpty() ? 0 : count - 1; i < count; ++i) {
-        const QString key = Vars[i]->Name.toCaseFolded();
+        const QString key = m_vars[i]->Name.toCaseFolded();
         if (!m_varByName.contains(key))
             m_varByName.insert(key, static_cast<qint32>(i));
     }
-    return *Vars.back();
+    return *m_vars.back();
 }
 
 TVar* TProcedure::findPlainCell(qint32 index)
 {
     // The same tests as StoredVarForWrite, made once for the variable; the element's tests
     // are the user's, at each use.
-    if (IsVarStore)
+    if (m_isVarStore)
         return nullptr;
     TProcedure& scope = cellScope();
-    if (&scope != this && scope.IsVarStore)
+    if (&scope != this && scope.m_isVarStore)
         return nullptr;
     if (index < 0 || index >= scope.VarCount())
         return nullptr;
-    TVar* var = scope.Vars[static_cast<std::size_t>(index)].get();
+    TVar* var = scope.m_vars[static_cast<std::size_t>(index)].get();
     if (var->IsMember)
         return nullptr;
-    if (m_cells.size() < scope.Vars.size())
-        m_cells.resize(scope.Vars.size(), nullptr);
+    if (m_cells.size() < scope.m_vars.size())
+        m_cells.resize(scope.m_vars.size(), nullptr);
     m_cells[static_cast<std::size_t>(index)] = var;
     return var;
 }
@@ -115,9 +117,9 @@ TVar* TProcedure::findPlainCell(qint32 index)
 TVar* TProcedure::FindVar(const QString& name)
 {
     if (SharedScope())
-        return Owner->FindVar(name);
+        return m_owner->FindVar(name);
     const int i = ownVarIndex(name);
-    return i < 0 ? nullptr : Vars[static_cast<std::size_t>(i)].get();
+    return i < 0 ? nullptr : m_vars[static_cast<std::size_t>(i)].get();
 }
 
 TVar& TProcedure::FindOrAddVar(const QString& name)
@@ -132,19 +134,19 @@ TVar& TProcedure::FindOrAddVar(const QString& name)
 TVar* TProcedure::FindVarDeep(const QString& name)
 {
     if (SharedScope())
-        return Owner->FindVarDeep(name);
+        return m_owner->FindVarDeep(name);
     if (TVar* v = FindVar(name))
         return v;
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         if (const int i = sub->ownVarIndex(name); i >= 0)
-            return sub->Vars[static_cast<std::size_t>(i)].get();
+            return sub->m_vars[static_cast<std::size_t>(i)].get();
     return nullptr;
 }
 
 bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int element)
 {
     if (SharedScope())
-        return Owner->GetVar(name, value, typeCode, element);
+        return m_owner->GetVar(name, value, typeCode, element);
     if (element < 0)
         return false;
     // The first variable of the name in this frame, then in each nested procedure's, that
@@ -153,7 +155,7 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
         const int i = frame.ownVarIndex(name);
         if (i < 0)
             return false;
-        const TVar& v = *frame.Vars[static_cast<std::size_t>(i)];
+        const TVar& v = *frame.m_vars[static_cast<std::size_t>(i)];
         if (element >= v.Values.size())
             return false;
         value = v.Values[element];
@@ -162,7 +164,7 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
     };
     if (read(*this))
         return true;
-    for (auto& sub : SubProcedures)
+    for (auto& sub : m_subProcedures)
         if (read(*sub))
             return true;
     return false;
@@ -171,7 +173,7 @@ bool TProcedure::GetVar(const QString& name, QString& value, int& typeCode, int 
 bool TProcedure::GetVarEx(const QString& name, QString& value, int& typeCode, int element, QString& status)
 {
     if (SharedScope())
-        return Owner->GetVarEx(name, value, typeCode, element, status);
+        return m_owner->GetVarEx(name, value, typeCode, element, status);
     if (!GetVar(name, value, typeCode, element))
         return false;
     TVar* v = FindVarDeep(name);
@@ -183,7 +185,7 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
 {
     if (element < 0)
         throw ERangeError();
-    if (IsVarStore) {
+    if (m_isVarStore) {
         QString old, status;
         int tc = typeCode;
         if (GetVarEx(name, old, tc, element, status))
@@ -192,7 +194,7 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
         return;
     }
     if (SharedScope()) {
-        Owner->SetVar(name, value, typeCode, element);
+        m_owner->SetVar(name, value, typeCode, element);
         return;
     }
     TVar* v = &FindOrAddVar(name);
@@ -204,7 +206,7 @@ void TProcedure::SetVar(const QString& name, const QString& value, int typeCode,
 void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCode, int element, const QString& status)
 {
     if (SharedScope()) {
-        Owner->SetVarEx(name, value, typeCode, element, status);
+        m_owner->SetVarEx(name, value, typeCode, element, status);
         return;
     }
     if (element < 0)
@@ -221,11 +223,11 @@ void TProcedure::SetVarEx(const QString& name, const QString& value, int typeCod
 bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int element)
 {
     if (SharedScope())
-        return Owner->GetVarByIndex(index, value, typeCode, element);
+        return m_owner->GetVarByIndex(index, value, typeCode, element);
     value.clear();
     if (index < 0 || index >= VarCount() || element < 0)
         return false;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    TVar& v = *m_vars[static_cast<std::size_t>(index)];
     if (element >= v.Values.size())
         return false;
     if (v.IsMember && !v.Bound) {
@@ -246,10 +248,10 @@ bool TProcedure::GetVarByIndex(int index, QString& value, int& typeCode, int ele
 bool TProcedure::GetVarExByIndex(int index, QString& value, int element, QString& status)
 {
     if (SharedScope())
-        return Owner->GetVarExByIndex(index, value, element, status);
+        return m_owner->GetVarExByIndex(index, value, element, status);
     if (index < 0 || index >= VarCount() || element < 0)
         return false;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    TVar& v = *m_vars[static_cast<std::size_t>(index)];
     if (element >= v.Values.size())
         return false;
     value = v.Values[element];
@@ -266,19 +268,19 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
 {
     if (element < 0)
         throw ERangeError();
-    if (IsVarStore) {
+    if (m_isVarStore) {
         QString old, status;
         GetVarExByIndex(index, old, element, status);
         SetVarExByIndex(index, value.text(), typeCode, element, markChanged(status));
         return;
     }
     if (SharedScope()) {
-        Owner->SetVarByIndex(index, std::move(value), typeCode, element);
+        m_owner->SetVarByIndex(index, std::move(value), typeCode, element);
         return;
     }
     if (index < 0 || index >= VarCount())
         return;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    TVar& v = *m_vars[static_cast<std::size_t>(index)];
     growTo(v, element);
     if (v.IsMember && !v.Bound) {
         QString className;
@@ -297,12 +299,12 @@ void TProcedure::SetVarByIndex(int index, ScriptValue value, int typeCode, int e
 void TProcedure::SetVarExByIndex(int index, const QString& value, int typeCode, int element, const QString& status)
 {
     if (SharedScope()) {
-        Owner->SetVarExByIndex(index, value, typeCode, element, status);
+        m_owner->SetVarExByIndex(index, value, typeCode, element, status);
         return;
     }
     if (index < 0 || index >= VarCount() || element < 0)
         return;
-    TVar& v = *Vars[static_cast<std::size_t>(index)];
+    TVar& v = *m_vars[static_cast<std::size_t>(index)];
     growTo(v, element);
     v.Values.set(element, value);
     while (v.Statuses.size() <= element)
@@ -320,7 +322,7 @@ int TProcedure::DeclareVar(const QString& name, int typeCode, const std::vector<
     v->IsMember = name.contains(u'.');
     v->TypeCode = static_cast<std::uint8_t>(typeCode);
     v->Values.append(QString());
-    v->Statuses.append(IsVarStore ? QStringLiteral("*") : QString());
+    v->Statuses.append(m_isVarStore ? QStringLiteral("*") : QString());
     setDims(*v, dims);
     addVar(std::move(v));
     return VarCount() - 1;
@@ -369,7 +371,7 @@ QString TProcedure::GetArrayElement(const QString& name, const std::array<qint32
 void TProcedure::SetVarClass(const QString& name, const QString& className)
 {
     if (SharedScope()) {
-        Owner->SetVarClass(name, className);
+        m_owner->SetVarClass(name, className);
         return;
     }
     if (TVar* v = FindVar(name))
@@ -391,7 +393,7 @@ void TProcedure::GetVarClass(const QString& name, QString& className)
         return;
     }
     if (SharedScope()) {
-        Owner->GetVarClass(name, className);
+        m_owner->GetVarClass(name, className);
         return;
     }
     if (TVar* v = FindVarDeep(name))
@@ -432,11 +434,11 @@ TProcedure* TProcedure::plainWriteScope()
     // The frames SetVar passes through.
     TProcedure* frame = this;
     for (;;) {
-        if (frame->IsVarStore)
+        if (frame->m_isVarStore)
             return nullptr;
         if (!frame->SharedScope())
             return frame;
-        frame = frame->Owner;
+        frame = frame->m_owner;
     }
 }
 
@@ -444,13 +446,13 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
 {
     qint32& kept = m_callSlots[static_cast<std::size_t>(slot)];
     if (kept >= 0 && kept < scope.VarCount()) {
-        const QString& held = scope.Vars[static_cast<std::size_t>(kept)]->Name;
+        const QString& held = scope.m_vars[static_cast<std::size_t>(kept)]->Name;
         // The variable was named from the same text as a rule (its data is shared).
         if (held.constData() == name.constData() && held.size() == name.size())
             return kept;
         if (held.size() == name.size() && held == name) {
             // The same name: held takes the caller's text, so the next check is the one above.
-            scope.Vars[static_cast<std::size_t>(kept)]->Name = name;
+            scope.m_vars[static_cast<std::size_t>(kept)]->Name = name;
             return kept;
         }
         if (held.size() == name.size() && sameName(held, name))
@@ -487,7 +489,7 @@ void TProcedure::SetParams(int n, const Arguments& args)
             i = scope->VarCount() - 1;
             m_callSlots[static_cast<std::size_t>(slot)] = i;
         }
-        TVar& v = *scope->Vars[static_cast<std::size_t>(i)];
+        TVar& v = *scope->m_vars[static_cast<std::size_t>(i)];
         growTo(v, 0);
         if (pending) {
             ScriptValue kept;
@@ -522,10 +524,10 @@ bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* sessi
     // GetVar's first place to look: the variable of the frame that holds this one's.
     TProcedure* scope = this;
     while (scope->SharedScope())
-        scope = scope->Owner;
+        scope = scope->m_owner;
     const int i = slotVarIndex(*scope, kResultSlot, name);
-    if (i >= 0 && !scope->Vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
-        const VarValues& values = scope->Vars[static_cast<std::size_t>(i)]->Values;
+    if (i >= 0 && !scope->m_vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
+        const VarValues& values = scope->m_vars[static_cast<std::size_t>(i)]->Values;
         values.get(0, result);
         return true;
     }
@@ -539,11 +541,11 @@ bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* sessi
 void TProcedure::AssignVars(TProcedure& other)
 {
     TProcedure* source = &other;
-    if (other.Vars.empty() && other.Owner)
-        source = other.Owner;
+    if (other.m_vars.empty() && other.m_owner)
+        source = other.m_owner;
     // Copy first: the source may be this procedure's own scope.
     std::vector<std::pair<QString, std::pair<QStringList, int>>> copy;
-    for (auto& v : source->Vars)
+    for (auto& v : source->m_vars)
         copy.push_back({v->Name, {v->Values.texts(), v->TypeCode}});
     for (auto& [name, data] : copy)
         for (int e = 0; e < data.first.size(); ++e)
@@ -555,7 +557,7 @@ void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceInd
     try {
         if (sourceIndex < 0 || sourceIndex >= other.VarCount())
             return;
-        const TVar& src = *other.Vars[static_cast<std::size_t>(sourceIndex)];
+        const TVar& src = *other.m_vars[static_cast<std::size_t>(sourceIndex)];
         const QStringList values = src.Values.texts();
         const int tc = src.TypeCode;
         for (int e = 0; e < values.size(); ++e)
@@ -568,13 +570,13 @@ void TProcedure::CopyVarValues(TProcedure& other, int targetIndex, int sourceInd
 void TProcedure::CopyVarToAgent(const QString& name, TZThread* session)
 {
     Q_UNUSED(session);
-    if (!Agent)
+    if (!m_agent)
         return;
-    for (auto& v : Vars) {
+    for (auto& v : m_vars) {
         if (!sameName(v->Name, name))
             continue;
         for (int e = 0; e < v->Values.size(); ++e)
-            Agent->SetVar(v->Name, v->Values[e], e);
+            m_agent->SetVar(v->Name, v->Values[e], e);
         return;
     }
 }

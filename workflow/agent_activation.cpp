@@ -46,8 +46,8 @@ public:
         if (m_agent.Activation)
             throw Exception(QStringLiteral("The agent %1 is in an activation already").arg(agent.FullName()));
         m_snapshot = agent.SnapshotVars();
-        m_previousSession = agent.Store().Session;
-        agent.Store().Session = &session;
+        m_previousSession = agent.Store().session();
+        agent.Store().SetSession(&session);
         agent.OpenRunStateJournal();
         m_transaction.emplace(&session);
     }
@@ -60,7 +60,7 @@ public:
             m_agent.UndoRunStateFiles();
             m_agent.RestoreVars(m_snapshot);
         }
-        m_agent.Store().Session = m_previousSession;
+        m_agent.Store().SetSession(m_previousSession);
     }
 
     ActivationScope(const ActivationScope&) = delete;
@@ -73,8 +73,8 @@ public:
         if (!engine)
             throw Exception(QStringLiteral("Agents need the script engine"));
         m_agent.Activation = std::make_unique<TProcedure>(*engine);
-        m_agent.Activation->Agent = &m_agent;
-        m_agent.Activation->Name = m_agent.FullName();
+        m_agent.Activation->SetAgent(&m_agent);
+        m_agent.Activation->SetName(m_agent.FullName());
         return *m_agent.Activation;
     }
 
@@ -318,7 +318,7 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
                 AddCommandString(*reply, QStringLiteral("return_info"));
                 AddCommandString(*reply, caller);
                 AddCommandString(*reply, QString::number(p.VarCount()));
-                for (const auto& var : p.Vars) {
+                for (const auto& var : p.vars()) {
                     AddCommandString(*reply, QString::number(var->Values.size()));
                     for (int e = 0; e < var->Values.size(); ++e) {
                         AddCommandString(*reply, var->Name);

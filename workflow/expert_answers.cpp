@@ -97,7 +97,7 @@ void RegisterExpertAnswers(ScriptEngine& engine)
             auto answer = std::make_shared<ExpertAnswer>(call.engine);
             AskServerExpert(*session, call.args.at(0), call.args.texts(1, 10), answer->Agent);
             call.result = QString::number(answer->Handle);
-            run->RunObjects.push_back(std::move(answer));
+            run->KeepRunObject(std::move(answer));
         });
 }
 

@@ -60,9 +60,9 @@ bool runInTestMode(CommandCall& call, const QString& code, const QStringList& pa
     if (!call.engine.host().AgentDebugging() || !call.procedure)
         return false;
     const int index = call.procedure->IndexOfSubProcedure(code);
-    if (index >= 0 && index < static_cast<int>(call.procedure->SubProcedures.size())) {
-        TProcedure& nested = *call.procedure->SubProcedures[static_cast<std::size_t>(index)];
-        if (nested.Name == code) {
+    if (index >= 0 && index < static_cast<int>(call.procedure->subProcedures().size())) {
+        TProcedure& nested = *call.procedure->subProcedures()[static_cast<std::size_t>(index)];
+        if (nested.name() == code) {
             for (int i = 0; i < 10; ++i)
                 nested.SetVar(QStringLiteral("__params"), parameters.value(i), 1, i + 1);
             nested.ExecLine(call.session);

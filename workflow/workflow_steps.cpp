@@ -279,7 +279,7 @@ void RunStepService(TAgent& agent, TZThread& session, const QString& service, co
         p.Compile(&session);
         for (int i = 0; i < 10; ++i)
             p.SetVar(QStringLiteral("__params"), parameters.value(i), 1, i + 1);
-        p.StepAgent = &agent;
+        p.SetStepAgent(&agent);
         p.ExecLine(&session);
     } catch (const std::exception& e) {
         LogTrace(QStringLiteral("bpm_service %1: %2").arg(service, ExceptionMessage(e)));

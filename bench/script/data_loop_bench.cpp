@@ -1,6 +1,6 @@
 // A script that walks 100,000 rows of a query with TFirst, TNext and TGetFld and sums a
 // column, against the same loop in C++ over the TZQuery, in the same run. Prints
-// "script data loop / C++ loop: <ratio>" (aim: under 5), by wall clock and by CPU time.
+// "script data loop / C++ loop: <ratio>" (aim: at most 3), by wall clock and by CPU time.
 
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
@@ -45,6 +45,9 @@ struct Fixture {
         query = std::make_shared<TZQuery>(&session);
         query->SQL = QStringList{QString::fromLatin1(bench::kSelect)};
         query->Activate(true);
+        // Both loops start on a query whose rows are read: the first of them to run would
+        // otherwise pay for reading them on its own.
+        query->recordCount();
         handle = storage_handles::Put(query);
         RegisterLibraryBuiltins(engine);
         procedure.SetSource(QString::fromLatin1(kScript).split(u'\n'));

@@ -110,7 +110,7 @@ void runScript(benchmark::State& state, const char* scriptText, const char* luaT
     TProcedure p(engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
     p.Compile(nullptr);
-    TProcedure& target = library ? *p.SubProcedures[0] : p;
+    TProcedure& target = library ? *p.subProcedures()[0] : p;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     luaL_loadstring(L, luaText);

@@ -56,7 +56,7 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
 
     {
         TProcedure first(engine);
-        first.Agent = &agent;
+        first.SetAgent(&agent);
         first.SetSource({QStringLiteral("x = 1")});
         first.Compile(nullptr);
         fill(first, 0);
@@ -73,7 +73,7 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
         if (child == 0) {
             close(ready[0]);
             TProcedure p(engine);
-            p.Agent = &agent;
+            p.SetAgent(&agent);
             p.SetSource({QStringLiteral("x = 1")});
             p.Compile(nullptr);
             for (int g = lastSeen + 1;; ++g) {
@@ -94,7 +94,7 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
         ASSERT_TRUE(WIFSIGNALED(status));
 
         TProcedure loaded(engine);
-        loaded.Agent = &agent;
+        loaded.SetAgent(&agent);
         host.faults.clear();
         ASSERT_EQ(loaded.LoadRunState(0, QStringLiteral("state.pr"), nullptr), RunStateLoad::Loaded)
             << "round " << round << ": " << host.faults.join(u'\n').toStdString();

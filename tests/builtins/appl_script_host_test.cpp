@@ -72,7 +72,7 @@ next)");
         // The procedure's last unnamed query and the one kept under its name.
         EXPECT_EQ(host->Queries().Count(), 2);
     }
-    const QString unnamed = TApplScriptHost::QueryHandle(procedure->DefaultQuery.get());
+    const QString unnamed = TApplScriptHost::QueryHandle(procedure->defaultQuery());
     ASSERT_TRUE(storage_handles::Find<TZQuery>(unnamed));
 
     // Once the procedure is gone its unnamed query goes; the named one is still found by

@@ -123,7 +123,7 @@ TEST_F(MenuBuiltinsTest, MenuBlocksBuildTheControlsPopUpAndTheCurrentFormsMainMe
                               "end_popupmenu", "start_mainmenu \"FORM_MENU\"", "Orders", "popup", "     Monthly",
                               "     call Monthly()", "end", "end_mainmenu"});
         procedure->Compile(ctx);
-        procedure->Control = control;
+        procedure->SetControl(control);
         procedure->ExecLine(ctx);
     };
     // Without a control the pop-up block is only read past.

@@ -49,7 +49,7 @@ protected:
         SaveFormResource(*form, dir.filePath(QStringLiteral("PARAMS.FM")), false);
 
         procedure = std::make_unique<TProcedure>(*engine);
-        procedure->Name = QStringLiteral("REPORT_SALES");
+        procedure->SetName(QStringLiteral("REPORT_SALES"));
         procedure->DeclareVar(QStringLiteral("FROM_CITY"), 1);
         procedure->DeclareVar(QStringLiteral("LIMIT"), 1);
         // The dialog is filled while the script that opened it waits.

@@ -27,7 +27,7 @@ QString runExpression(const QString& expression, bool walked)
     auto lib = f.compile(QStringLiteral("lib\nproc Main()\na[2] = 5\ni = 3\ns = \"ab\"\nv = ") + expression
                          + QString::fromLatin1(kLibraryTail));
     RunState().ScriptTrace = walked;
-    lib->SubProcedures[0]->ExecLine(nullptr);
+    lib->subProcedures()[0]->ExecLine(nullptr);
     RunState().ScriptTrace = false;
     return f.var(*lib, QStringLiteral("v"));
 }
@@ -95,10 +95,10 @@ TEST(CallPlans, ABuiltinAddedLaterTakesANameFromASibling)
     // A built-in function of the name is looked for before the caller's library.
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\nproc Main()\nv = Twice(1)") + QString::fromLatin1(kLibraryTail));
-    lib->SubProcedures[0]->ExecLine(nullptr);
+    lib->subProcedures()[0]->ExecLine(nullptr);
     EXPECT_EQ(f.var(*lib, QStringLiteral("v")), QStringLiteral("2"));
     f.engine.functions().add(QStringLiteral("twice"), [](FunctionCall& c) { c.result = QStringLiteral("built-in"); });
-    lib->SubProcedures[0]->ExecLine(nullptr);
+    lib->subProcedures()[0]->ExecLine(nullptr);
     EXPECT_EQ(f.var(*lib, QStringLiteral("v")), QStringLiteral("built-in"));
 }
 
@@ -109,7 +109,7 @@ TEST(CallPlans, ParametersAndResultStayTheFramesOwnWithLocals)
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\nlocals\nproc Main()\nn = 5\nresult = \"mine\"\nfor k = 1 to 3\n"
                                         "t = Twice(k)\nnext\nend\nfun Twice(n)\nresult = n * 2\nend"));
-    TProcedure& main = *lib->SubProcedures[0];
+    TProcedure& main = *lib->subProcedures()[0];
     main.ExecLine(nullptr);
     EXPECT_EQ(f.var(main, QStringLiteral("t")), QStringLiteral("6"));
     EXPECT_EQ(f.var(main, QStringLiteral("n")), QStringLiteral("5"));
@@ -162,7 +162,7 @@ TEST(CallPlans, ACallAfterOneThatFailedInsideItsArgumentsSeesOnlyItsOwn)
         SCOPED_TRACE(walked ? "walked" : "planned");
         auto lib = f.compile(text);
         RunState().ScriptTrace = walked;
-        lib->SubProcedures[0]->ExecLine(nullptr);
+        lib->subProcedures()[0]->ExecLine(nullptr);
         RunState().ScriptTrace = false;
         EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 1), QStringLiteral("1/q/1-1"));
         // The failed line left x as the call before set it.

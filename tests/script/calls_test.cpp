@@ -62,7 +62,7 @@ TEST(Calls, SiblingProceduresGetValuesOnly)
                                          QStringLiteral("end")};
     auto lib = f.compile(QStringLiteral(
         "lib\nproc A()\nx = 1\ncall B(x)\ncall message(x)\nend\nproc B(v)\nv = 99\ncall message(\"sibling\")\nend"));
-    lib->SubProcedures[0]->ExecLine(nullptr);
+    lib->subProcedures()[0]->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, (QStringList{QStringLiteral("sibling"), QStringLiteral("1")}));
     // Without "locals", B's parameter v and A's x are both library variables; the
     // sibling changed v only.
@@ -161,7 +161,7 @@ TEST(Calls, TooManyArgumentsFailTheCall)
         args += QStringLiteral("%1,").arg(i);
     args.chop(1);
     auto p = f.compile(QStringLiteral("call Many(%1)").arg(args));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     TProcedure* many = f.engine.code().GetProcedure(QStringLiteral("many"), false, nullptr);
     many->SetVar(QStringLiteral("_CANCEL"), QStringLiteral("old"), 1, 0);
     p->ExecLine(nullptr);
@@ -173,7 +173,7 @@ TEST(Calls, LaterFamiliesFailWithTheirName)
 {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("call openformtop(\"X\")\nv = TopForm()"));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_TRUE(f.host.traces[0].contains(
         QStringLiteral("The command OpenFormTop (forms and the main window) is not available yet")));
@@ -213,7 +213,7 @@ TEST(Variables, StoreMarksChanges)
 {
     ScriptFixture f;
     TProcedure store(f.engine);
-    store.IsVarStore = true;
+    store.MakeVarStore();
     store.SetVarEx(QStringLiteral("v"), QStringLiteral("1"), 3, 0, QStringLiteral("x"));
     store.SetVar(QStringLiteral("v"), QStringLiteral("2"), 1, 0);
     QString value, status;
@@ -245,7 +245,7 @@ TEST(ScriptCommands, SessionValuesErrorsAndDesignerWindows)
     auto p = f.compile(QStringLiteral("call SetThrVal(\"k\", \"v\")\nx = GetThrVal(\"k\")\ncall SetErrorFlag(1)\n"
                                       "call raise_exception(\"boom\")\ne = GetErrorMsg()\nfl = GetErrorFlag()\n"
                                       "call raise_exception(\"\")\ncall design_form()\ncall trace(\"a\", \"b\")"));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("v"));
     EXPECT_EQ(f.var(*p, QStringLiteral("e")), QStringLiteral("boom"));
@@ -319,7 +319,7 @@ TEST(Calls, ComputedArgumentsKeepValuesOrderAndReferences)
                                               "fun Twice(n)\nresult = n * 2\nend\n"
                                               "fun Down(n)\nresult = 0\nif n > 0 then\nresult = 1 + Down(n - 1)\n"
                                               "endif\nend"));
-        lib->SubProcedures[0]->ExecLine(nullptr);
+        lib->subProcedures()[0]->ExecLine(nullptr);
         EXPECT_EQ(f.host.messages, QStringList{QString::fromLatin1(c.expected)});
     }
 }
@@ -331,7 +331,7 @@ TEST(Calls, AnErrorInAnArgumentNamesItsLine)
                                              QStringLiteral("end")};
     auto p = f.compile(
         QStringLiteral("a = 1\nb = Twice(a)\nc = Twice(7 % 0)\nd = Twice(7 + 1)\ncall message(b, \"/\", c, \"/\", d)"));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_EQ(RunState().LastError, QStringLiteral("line 3 of P: Division by zero"));
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("2//16")});

@@ -64,9 +64,9 @@ TEST(CodeChecks, SiblingsOfALibraryAreKnown)
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\nproc A()\ncall B(1)\nx = C(2)\ncall D(3)\nend\nproc B(v)\nend\n"
                                         "fun C(n)\nresult = n\nend"));
-    ASSERT_EQ(lib->SubProcedures.size(), 3u);
+    ASSERT_EQ(lib->subProcedures().size(), 3u);
     std::vector<QString> found;
-    for (const CodeProblem& problem : CheckCalls(*lib->SubProcedures[0], nullptr))
+    for (const CodeProblem& problem : CheckCalls(*lib->subProcedures()[0], nullptr))
         found.push_back(problem.message);
     EXPECT_EQ(found, std::vector<QString>{QStringLiteral("unknown command \"D\"")});
 }

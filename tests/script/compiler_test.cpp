@@ -19,7 +19,7 @@ TEST(Compiler, AssignmentGolden)
 {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("proc Main(a, b)\nx = 5\nend"));
-    EXPECT_EQ(p->Name, QStringLiteral("Main"));
+    EXPECT_EQ(p->name(), QStringLiteral("Main"));
     EXPECT_EQ(p->code().HeaderCount, 3);
     EXPECT_EQ(p->code().HeaderNames[1], QStringLiteral("a"));
     EXPECT_EQ(p->code().HeaderNames[2], QStringLiteral("b"));
@@ -91,16 +91,16 @@ TEST(Compiler, LibraryWithPublicProcedures)
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\npublic\nproc A(x)\ny = x\nend\nproc B()\nend"));
     EXPECT_TRUE(lib->code().IsLibrary);
-    ASSERT_EQ(lib->SubCount, 2);
+    ASSERT_EQ(lib->SubCount(), 2);
     EXPECT_EQ(lib->IndexOfSubProcedure(QStringLiteral("b")), 1);
-    TProcedure& a = *lib->SubProcedures[0];
-    EXPECT_EQ(a.Name, QStringLiteral("A"));
+    TProcedure& a = *lib->subProcedures()[0];
+    EXPECT_EQ(a.name(), QStringLiteral("A"));
     ASSERT_EQ(a.code().Lines.size(), 2);
     EXPECT_EQ(a.code().LineTypes[0], ltPROC);
     EXPECT_EQ(a.code().LineTypes[1], ltASSIGNMENT);
     EXPECT_EQ(lib->code().Lines[4], fields({"32", "21"}));  // the end line stays in the library
     EXPECT_EQ(f.engine.code().Find(QStringLiteral("a")), &a);
-    EXPECT_EQ(f.engine.code().Find(QStringLiteral("B")), lib->SubProcedures[1].get());
+    EXPECT_EQ(f.engine.code().Find(QStringLiteral("B")), lib->subProcedures()[1].get());
     // Without "locals" the identifiers live in the library.
     EXPECT_NE(lib->FindVar(QStringLiteral("y")), nullptr);
     lib.reset();
@@ -112,7 +112,7 @@ TEST(Compiler, LocalsGiveNestedVariables)
     ScriptFixture f;
     auto lib = f.compile(QStringLiteral("lib\nlocals\nproc A()\ny = 1\nend"));
     EXPECT_EQ(lib->FindVar(QStringLiteral("y")), nullptr);
-    EXPECT_EQ(lib->SubProcedures[0]->Vars.size(), 2u);
+    EXPECT_EQ(lib->subProcedures()[0]->vars().size(), 2u);
 }
 
 TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly)
@@ -146,7 +146,7 @@ TEST(Compiler, AgentValidationBlockIsCollected)
     InMemoryAgent agent;
     agent.SetVar(QStringLiteral("__step_count"), QStringLiteral("2"), 0);
     TProcedure p(f.engine);
-    p.Agent = &agent;
+    p.SetAgent(&agent);
     p.SetSource(
         {QStringLiteral("start_bpm_validation"), QStringLiteral("x = 1"), QStringLiteral("end_bpm_validation")});
     p.Compile(nullptr);

@@ -186,7 +186,7 @@ TEST(Executor, ErrorEndsOnlyItsLine)
 {
     ScriptFixture f;
     auto p = f.compile(QStringLiteral("a = 1\nb = 2\nc = 7 % 0\nd = 4\ncall message(d)"));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, lines({"4"}));
     ASSERT_FALSE(f.host.traces.isEmpty());
@@ -280,10 +280,10 @@ TEST(Executor, SqlBlockFillsAQuery)
     test::ScriptFixture f;
     auto p = f.compile(QStringLiteral("start_sql \"Q\" SPECIAL\n  SELECT A\n  FROM T\nend_sql\nx = 1"));
     p->ExecLine(nullptr);
-    ASSERT_NE(p->Query, nullptr);
-    EXPECT_EQ(p->Query->name, QStringLiteral("Q"));
-    EXPECT_EQ(p->Query->sql, (QStringList{QStringLiteral("SELECT A"), QStringLiteral("FROM T")}));
-    EXPECT_FALSE(p->Query->updating);
+    ASSERT_NE(p->query(), nullptr);
+    EXPECT_EQ(p->query()->name, QStringLiteral("Q"));
+    EXPECT_EQ(p->query()->sql, (QStringList{QStringLiteral("SELECT A"), QStringLiteral("FROM T")}));
+    EXPECT_FALSE(p->query()->updating);
     EXPECT_EQ(f.var(*p, QStringLiteral("x")), QStringLiteral("1"));
 }
 
@@ -318,8 +318,8 @@ TEST(Executor, BlocksRunInALoopKeepOnlyTheProcedureLastQueries)
     p->ExecLine(nullptr);
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_EQ(host.live, 2);  // the unnamed one and the current one
-    ASSERT_TRUE(p->DefaultQuery);
-    EXPECT_EQ(p->DefaultQuery->sql, QStringList{QStringLiteral("SELECT A")});
+    ASSERT_TRUE(p->defaultQuery());
+    EXPECT_EQ(p->defaultQuery()->sql, QStringList{QStringLiteral("SELECT A")});
     p.reset();
     EXPECT_EQ(host.live, 0);
     RunState() = ScriptRunState{};

@@ -115,7 +115,7 @@ TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
     QStringList lines(250'001, QStringLiteral("* a comment"));
     lines.last() = QStringLiteral("x = 1");
     auto p = std::make_unique<TProcedure>(f.engine);
-    p->Name = QStringLiteral("Huge");
+    p->SetName(QStringLiteral("Huge"));
     p->SetSource(lines);
     p->Compile(nullptr);
     p->ExecLine(nullptr);

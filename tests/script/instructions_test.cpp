@@ -24,7 +24,7 @@ struct RunOutcome {
 QStringList variablesOf(const TProcedure& p)
 {
     QStringList out;
-    for (const auto& v : p.Vars)
+    for (const auto& v : p.vars())
         out.append(QStringLiteral("%1 %2: %3 %4")
                        .arg(v->Name)
                        .arg(v->TypeCode)
@@ -41,7 +41,7 @@ RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.'
     RunState().StepBudget = 100000;
     RunState().WalkOnly = walk;
     auto p = f.compile(text);
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     return {f.host.messages,
             f.host.traces,
@@ -153,12 +153,12 @@ TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
             call.procedure->SetVar(QStringLiteral("g") + call.args.at(0), QStringLiteral("1"), 1, 0);
         });
         f.engine.commands().add(QStringLiteral("test_clear"), [](CommandCall& call) {
-            TProcedure* scope = call.procedure->SharedScope() ? call.procedure->Owner : call.procedure;
+            TProcedure* scope = call.procedure->SharedScope() ? call.procedure->owner() : call.procedure;
             scope->ClearVars();
         });
         RunState().WalkOnly = walk;
         auto p = f.compile(QString::fromUtf8(text));
-        TProcedure& target = p->SubProcedures.empty() ? *p : *p->SubProcedures[0];
+        TProcedure& target = p->subProcedures().empty() ? *p : *p->subProcedures()[0];
         target.ExecLine(nullptr);
         RunState().WalkOnly = false;
         return QStringList{lines(f.host.messages).c_str(), lines(variablesOf(*p)).c_str()};
@@ -224,6 +224,47 @@ TEST(Instructions, OneInstructionPerLineWithItsTargets)
     }
 }
 
+// What script-run --explain says of each line: the fast path with its kind, or the walk
+// and what keeps the line off the fast path.
+TEST(Instructions, ExplainSaysWhyALineIsWalked)
+{
+    struct Row {
+        const char* line;
+        const char* explained;  // the start of what ExplainLine gives
+    };
+    const Row rows[] = {
+        {"x = 1", "fast, plain, whole numbers: assign var"},
+        {"s = x + length(\"ab\")", "fast: assign var"},
+        {"a[length(\"x\")] = 1", "walk: the element index calls code"},
+        {"y = t.NAME + 1", "walk: an operand that is no plain variable or call by plain name"},
+        {"if x = 1 then y = 2", "walk: statements follow then/do on the line"},
+        {"for i = 1 to 3", "fast, plain: for var"},
+        {"k[i] = k[i] + i", "fast, plain, whole numbers: assign var"},
+        {"next", "fast, plain: next"},
+        {"for j = 1 to length(\"ab\")", "fast: for var"},
+        {"next", "fast, plain: next"},
+        // The call's argument list takes the rest of the line, "to" included.
+        {"for j = length(\"ab\") to 3", "walk: not of the form: for var = start to limit"},
+        {"next", "fast, plain: next"},
+        {"start_sql \"Q\" SQL", "walk: a statement the instructions do not model"},
+        {"SELECT A", "walk: a line of a block the walk collects"},
+        {"end_sql", "walk: a statement the instructions do not model"},
+    };
+    QStringList text;
+    for (const Row& row : rows)
+        text << QString::fromUtf8(row.line);
+    ScriptFixture f;
+    auto p = f.compile(text.join(u'\n'));
+    ASSERT_EQ(p->code().Instructions.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const QString explained = ExplainLine(p->code(), static_cast<int>(i));
+        EXPECT_TRUE(explained.startsWith(QString::fromUtf8(rows[i].explained)))
+            << rows[i].line << " -> " << explained.toStdString();
+    }
+    // The walked operand is named.
+    EXPECT_TRUE(ExplainLine(p->code(), 3).endsWith(u"at \"t.NAME\"")) << ExplainLine(p->code(), 3).toStdString();
+}
+
 // A procedure suspended inside a loop inside an if inside a branch is saved by one
 // interpreter and resumed by the other: the stacks in the file mean the same to both.
 class WaitingAgent : public InMemoryAgent {
@@ -275,7 +316,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
     RunState().WalkOnly = savedWalked;
     {
         TProcedure p(engine);
-        p.Agent = &agent;
+        p.SetAgent(&agent);
         p.SetSource(text.split(u'\n'));
         p.Compile(nullptr);
         p.ExecLine(nullptr);
@@ -283,7 +324,7 @@ QStringList suspendAndResume(bool savedWalked, bool resumedWalked)
     RunState() = ScriptRunState{};
     RunState().WalkOnly = resumedWalked;
     TProcedure resumed(engine);
-    resumed.Agent = &agent;
+    resumed.SetAgent(&agent);
     if (resumed.LoadRunState(1, QString(), nullptr) != RunStateLoad::Loaded)
         return {QStringLiteral("not loaded")};
     resumed.ResumeAt(resumed.activeLine());

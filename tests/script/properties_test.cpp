@@ -207,7 +207,7 @@ TEST(Properties, DeadHandlesAreScriptErrors)
     PropertyFixture f;
     auto p = f.compile(
         QStringLiteral("pnl = 999\ncall SetClass(\"pnl\", \"TPanel\")\nv = pnl.Left\ncall message(\"still running\")"));
-    p->Name = QStringLiteral("P");
+    p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("still running")});
     EXPECT_TRUE(RunState().LastError.contains(QStringLiteral("names no live object")));

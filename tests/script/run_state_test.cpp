@@ -47,7 +47,7 @@ struct RunStateFixture {
     std::unique_ptr<TProcedure> make(const QString& text)
     {
         auto p = std::make_unique<TProcedure>(engine);
-        p->Agent = &agent;
+        p->SetAgent(&agent);
         p->SetSource(text.split(u'\n'));
         p->Compile(nullptr);
         return p;
@@ -73,7 +73,7 @@ TEST(RunStateFile, SuspendSaveLoadAndResume)
 
     // A fresh procedure of the agent reads the state back on the waiting branch.
     TProcedure fresh(f.engine);
-    fresh.Agent = &f.agent;
+    fresh.SetAgent(&f.agent);
     fresh.LoadRunState(1, QString(), nullptr);
     f.agent.GetVar(QStringLiteral("__in_sleep"), v, 0);
     EXPECT_EQ(v, QStringLiteral("0"));
@@ -124,7 +124,7 @@ TEST(RunStateFile, MissingOrDamagedFilesRestoreNothing)
 {
     RunStateFixture f;
     TProcedure p(f.engine);
-    p.Agent = &f.agent;
+    p.SetAgent(&f.agent);
     p.LoadRunState(0, QString(), nullptr);
     EXPECT_EQ(p.BranchCount(), 0);
     QFile bad(f.dir.path() + QStringLiteral("/AGENTS/bad.pr"));
@@ -205,7 +205,7 @@ TEST(RunStateFile, BranchTablesThatNameNoBranchDoNotCrash)
     ASSERT_EQ(p->currentBranch(), 1);
     p->ExecLine(nullptr);
     TProcedure empty(f.engine);
-    empty.Agent = &f.agent;
+    empty.SetAgent(&f.agent);
     empty.LoadRunState(0, QStringLiteral("missing.pr"), nullptr);
     empty.SetSource({QStringLiteral("call message(\"runs\")")});
     empty.Compile(nullptr);

@@ -11,9 +11,11 @@
 // The engine is wired by the program's own composition root, headless: every built-in
 // family (Office servers, forms, agents, workflow) is there as in the client.
 //
-// With --explain nothing runs: each line of the file's procedures is printed with the
-// instruction it compiled to ("NAME LINE: INSTRUCTION | SOURCE"), LINE counted in the
-// procedure from 0 as the engine's messages count it.
+// With --explain nothing runs: each line of the file's procedures is printed with how it
+// runs ("NAME LINE: fast[, plain][, whole numbers]: INSTRUCTION | SOURCE" for a line that
+// runs as its compact instruction, "NAME LINE: walk: WHY | SOURCE" for one the token walk
+// runs, saying what keeps it off the fast path), LINE counted in the procedure from 0 as
+// the engine's messages count it.
 //
 // With --session NAME the script runs in the session of the installed application NAME,
 // opened headless (its database, schema and resources folder): the data built-ins, the
@@ -130,18 +132,18 @@ private:
     {
         if (!main)
             return nullptr;
-        if (main->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (main->name().compare(name, Qt::CaseInsensitive) == 0)
             return main;
         const int i = main->IndexOfSubProcedure(name);
-        return i >= 0 ? main->SubProcedures[static_cast<std::size_t>(i)].get() : nullptr;
+        return i >= 0 ? main->subProcedures()[static_cast<std::size_t>(i)].get() : nullptr;
     }
 
     QString fileOf(const TProcedure* procedure) const
     {
         if (!procedure)
-            return m_files.value(main ? main->Name.toLower() : QString());
-        const TProcedure* root = procedure->Owner ? procedure->Owner : procedure;
-        return m_files.value(root->Name.toLower(), root->Name);
+            return m_files.value(main ? main->name().toLower() : QString());
+        const TProcedure* root = procedure->owner() ? procedure->owner() : procedure;
+        return m_files.value(root->name().toLower(), root->name());
     }
 
     void report(const TProcedure* procedure, int line, const QString& text, bool mistake = true)
@@ -160,10 +162,7 @@ void explain(const ProcedureCode& code, const QString& name)
 {
     for (int i = 0; i < code.Lines.size(); ++i) {
         const QString source = i < code.SourceLines.size() ? code.SourceLines[i] : QString();
-        dev::out(QStringLiteral("%1 %2: %3 | %4")
-                     .arg(name)
-                     .arg(i)
-                     .arg(ExplainInstruction(code.Instructions[static_cast<std::size_t>(i)]), source.trimmed()));
+        dev::out(QStringLiteral("%1 %2: %3 | %4").arg(name).arg(i).arg(ExplainLine(code, i), source.trimmed()));
     }
 }
 
@@ -208,9 +207,9 @@ int scriptRun(const QStringList& args)
     }
     host.folders << QFileInfo(file).absolutePath();
     TProcedure main(engine);
-    main.Name = QFileInfo(file).completeBaseName();
+    main.SetName(QFileInfo(file).completeBaseName());
     host.main = &main;
-    host.remember(main.Name, file);
+    host.remember(main.name(), file);
     main.SetSource(lines);
     host.compiling = true;
     main.Compile(context);
@@ -218,10 +217,10 @@ int scriptRun(const QStringList& args)
     if (host.mistakes > 0)
         return 1;
     if (explaining) {
-        explain(main.code(), main.Name);
-        for (int i = 0; i < main.SubCount; ++i)
-            explain(main.SubProcedures[static_cast<std::size_t>(i)]->code(),
-                    main.SubNames[static_cast<std::size_t>(i)]);
+        explain(main.code(), main.name());
+        for (int i = 0; i < main.SubCount(); ++i)
+            explain(main.subProcedures()[static_cast<std::size_t>(i)]->code(),
+                    main.subNames()[static_cast<std::size_t>(i)]);
         return 0;
     }
     // Before the run: calls that nothing answers or that give a built-in a count it does
@@ -235,7 +234,7 @@ int scriptRun(const QStringList& args)
     };
     if (!main.code().IsLibrary)
         check(main);
-    for (const auto& sub : main.SubProcedures)
+    for (const auto& sub : main.subProcedures())
         check(*sub);
 
     TProcedure* target = &main;
@@ -247,13 +246,13 @@ int scriptRun(const QStringList& args)
                 dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
                 return 2;
             }
-            target = main.SubProcedures[static_cast<std::size_t>(i)].get();
-        } else if (name.compare(main.Name, Qt::CaseInsensitive) != 0) {
+            target = main.subProcedures()[static_cast<std::size_t>(i)].get();
+        } else if (name.compare(main.name(), Qt::CaseInsensitive) != 0) {
             dev::err(QStringLiteral("no procedure %1 in %2").arg(name, file));
             return 2;
         }
-    } else if (main.code().IsLibrary && main.SubCount > 0) {
-        target = main.SubProcedures[0].get();
+    } else if (main.code().IsLibrary && main.SubCount() > 0) {
+        target = main.subProcedures()[0].get();
     }
     Arguments arguments;
     for (int i = 0; i < rest.size(); ++i)

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int branch : {0, 1}) {
         RunState() = ScriptRunState{};
         TProcedure p(engine);
-        p.Agent = &agent;
+        p.SetAgent(&agent);
         p.LoadRunState(branch, QString(), nullptr);
         p.ResumeAt(p.activeLine());
         RunState().StepBudget = 20000;

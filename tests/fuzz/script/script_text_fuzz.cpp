@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.SetSource(text.split(u'\n'));
     p.Compile(nullptr);
     runProcedure(engine, p);
-    for (auto& sub : p.SubProcedures)
+    for (auto& sub : p.subProcedures())
         runProcedure(engine, *sub);
 
     RunState().StepBudget = 20000;
