@@ -38,6 +38,7 @@
 #include "remote/appl_remote.h"
 #include "scheduling/scheduler_timer.h"
 #include "script/engine.h"
+#include "services/file_transfer.h"
 #include "services/login_services.h"
 #include "services/query_services.h"
 #include "services/related_records.h"
@@ -56,6 +57,7 @@
 #include "storage/schema_file.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "web/web_page_service.h"
@@ -137,7 +139,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // transfer keeps the local copy too: that is its configuration, not a fault, so it
     // is a trace line.
     s.CopyFileFromServer = [](TZThread& context, const QString& name, const QString& target) {
-        const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+        const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(context).Transfer;
         if (!transfer) {
             if (TDAppl* appl = TDAppl::Instance())
                 appl->WriteTrace(QStringLiteral("CopyFileFromServer: the file transfer to the server is not "
@@ -316,9 +318,14 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
             pages.menu = WebMenuSourceOf(window->WebMenu);
         a->webPages = StartWebPageDaemon(appl, std::move(pages));
     };
-    // The server agent's query services, the paging of this process's client-mode
-    // queries through them, and the rows where persistent agents keep their variables.
+    // The server agent's query services.
     RegisterQueryServices();
+    // Each installed application reaches its server through the remote service: its
+    // client-mode queries, its forms' rows and saves, and its resource files.
+    s.PrepareApplication = [transfer = MakeRemoteResourceTransfer()](TZServer& application) {
+        application.State<ServerAgentLink>().Send = SendToServerAgent;
+        application.State<ProjectResourceServices>().Transfer = transfer;
+    };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.

@@ -14,6 +14,7 @@
 #include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@ protected:
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
         clientApplication->ServerPort = QString::number(port);
+        clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
         client.Application = clientApplication.get();
         client.UserName = QStringLiteral("Maria");
         client.LoginName = QStringLiteral("maria");
