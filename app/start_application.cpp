@@ -320,18 +320,20 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     };
     // The server agent's query services.
     RegisterQueryServices();
-    // Each installed application reaches its server through the remote service: its
-    // client-mode queries, its forms' rows and saves, and its resource files.
-    s.PrepareApplication = [transfer = MakeRemoteResourceTransfer()](TZServer& application) {
+    // Each installed application reaches its server through the remote service (its
+    // client-mode queries, its forms' rows and saves, its resource files), and keeps its
+    // persistent agents' variables in its OV_STATUS rows.
+    s.PrepareApplication = [transfer = MakeRemoteResourceTransfer(),
+                            statusRows = std::make_shared<TZQueryAgentStatusStore>()](TZServer& application) {
         application.State<ServerAgentLink>().Send = SendToServerAgent;
         application.State<ProjectResourceServices>().Transfer = transfer;
+        application.State<AgentStatusRows>().Store = statusRows;
     };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     RegisterRelatedRecords();
-    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());
     s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };
