@@ -73,7 +73,7 @@ protected:
         SetAgentEngine(&engine);
         store = std::make_shared<MemoryStatusStore>();
         application = appl->AddServer(QStringLiteral("DEMO"));
-        application->State<AgentStatusRows>().Store = store;
+        application->State<zentra::AgentStatusRows>().Store = store;
         application->HostedHere = true;
         application->Local = true;
         application->MainContext = std::make_unique<TZThread>();

@@ -79,7 +79,7 @@ public:
             return row;
         });
         application = appl->AddServer(QStringLiteral("DEMO"));
-        application->State<AgentStatusRows>().Store = std::make_shared<TZQueryAgentStatusStore>();
+        application->State<zentra::AgentStatusRows>().Store = std::make_shared<TZQueryAgentStatusStore>();
         application->HostedHere = true;
         application->Local = true;
         application->ResourceFolder = host.folder;
