@@ -214,7 +214,7 @@ TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
     server->bytes = served;
     ProjectResourceServices services = before;
     services.Transfer = server;
-    server->State<ProjectResourceServices>() = services;
+    this->server->State<ProjectResourceServices>() = services;
 
     runError(QStringLiteral("call LoadInputDocForm(1, 80)"));  // no input form to fill here
     EXPECT_EQ(server->asked, QStringList{QStringLiteral("Documents:served.docx:7")});
@@ -224,7 +224,7 @@ TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
     const std::vector<std::pair<QString, QString>> expected{
         {"CUSTOMER", "Nordwind Handel"}, {"PAID", "1"}, {"SIGNED", "0"}};
     EXPECT_EQ(DocxFormFields(copy.fileName()), expected);
-    server->State<ProjectResourceServices>() = before;
+    this->server->State<ProjectResourceServices>() = before;
 }
 
 // A server that holds the file "price.txt" of its resource folder, and counts its asks.
