@@ -49,6 +49,9 @@ protected:
         const int port = remote->Host().Server().Port();
         ASSERT_GT(port, 0);
         RegisterQueryServices();
+        // Every installed application reaches the server agent, as the program wires it: a
+        // hosting instance's forced client mode as well as the client's.
+        application->State<ServerAgentLink>().Send = SendToServerAgent;
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
