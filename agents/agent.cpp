@@ -23,8 +23,7 @@ namespace zentra {
 
 namespace {
 
-std::mutex g_storeLock;
-std::shared_ptr<AgentStatusStore> g_store;
+std::mutex g_publisherLock;
 ActivityPublisher g_publisher;
 
 const QString kSeparator = QStringLiteral("#@!");
@@ -41,22 +40,15 @@ int elementIndex(const QString& text)
 
 }  // namespace
 
-void SetAgentStatusStore(std::shared_ptr<AgentStatusStore> store)
-{
-    std::lock_guard<std::mutex> guard(g_storeLock);
-    g_store = std::move(store);
-}
-
 void SetActivityPublisher(ActivityPublisher publisher)
 {
-    std::lock_guard<std::mutex> guard(g_storeLock);
+    std::lock_guard<std::mutex> guard(g_publisherLock);
     g_publisher = std::move(publisher);
 }
 
-std::shared_ptr<AgentStatusStore> GetAgentStatusStore()
+std::shared_ptr<AgentStatusStore> AgentStatusStoreOf(const TZThread* session)
 {
-    std::lock_guard<std::mutex> guard(g_storeLock);
-    return g_store;
+    return session && session->Application ? session->Application->State<AgentStatusRows>().Store : nullptr;
 }
 
 QString AgentStatusAvo(const QString& agentName, const QString& agentId, const QString& variable, int element)
@@ -155,7 +147,7 @@ void TAgent::SetVar(const QString& name, int element, TZThread* session, const Q
 
 bool TAgent::SaveStatusVar(const QString& name, int element, TZThread* session, QString& mark, const QString& value)
 {
-    const std::shared_ptr<AgentStatusStore> store = GetAgentStatusStore();
+    const std::shared_ptr<AgentStatusStore> store = AgentStatusStoreOf(session);
     if (!session || !store)
         return false;
     try {
@@ -204,7 +196,7 @@ void TAgent::LoadStatusVars(TZThread* session)
     std::lock_guard<std::recursive_mutex> lock95(Lock(95));
     if (m_loaded)
         return;
-    const std::shared_ptr<AgentStatusStore> store = GetAgentStatusStore();
+    const std::shared_ptr<AgentStatusStore> store = AgentStatusStoreOf(session);
     if (session && store) {
         QList<AgentStatusStore::Row> rows;
         try {
@@ -270,7 +262,7 @@ void TAgent::AddVarBlock(TCommand& command, bool changedOnly) const
 CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThread* session)
 {
     Q_UNUSED(caller);
-    const std::shared_ptr<AgentStatusStore> store = GetAgentStatusStore();
+    const std::shared_ptr<AgentStatusStore> store = AgentStatusStoreOf(session);
     try {
         if (store && session)
             store->Begin(*session);
@@ -292,7 +284,7 @@ CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThr
             }
             ActivityPublisher publish;
             {
-                std::lock_guard<std::mutex> guard(g_storeLock);
+                std::lock_guard<std::mutex> guard(g_publisherLock);
                 publish = g_publisher;
             }
             if (publish)

@@ -51,8 +51,14 @@ public:
     // Every row of the agent ("<name>.<id>"), from OV_STATUS2 when `backup` is set.
     virtual QList<Row> Load(TZThread& session, const QString& aname, bool backup) = 0;
 };
-void SetAgentStatusStore(std::shared_ptr<AgentStatusStore> store);
-std::shared_ptr<AgentStatusStore> GetAgentStatusStore();
+// Where the persistent agents of an installed application keep their variables: the
+// application's own state (TZServer::State), given to it as it is added (app/ wires the
+// OV_STATUS rows). Without one nothing is loaded or stored.
+struct AgentStatusRows {
+    std::shared_ptr<AgentStatusStore> Store;
+};
+// The store of the session's installed application; none without a session or store.
+std::shared_ptr<AgentStatusStore> AgentStatusStoreOf(const TZThread* session);
 
 // Republishes an agent's activities after its variables changed through "update_info"; the
 // activity layer registers it.

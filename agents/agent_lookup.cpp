@@ -1,7 +1,6 @@
 #include "agents/agent_lookup.h"
 
 #include "agents/agent.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -270,16 +269,6 @@ TAgent* CallingAgent(const TProcedure* procedure)
         if (auto* agent = dynamic_cast<TAgent*>(p->agent()))
             return agent;
     return nullptr;
-}
-
-TZThread* AgentCommandSession(TZThread* given, TAgent* agent)
-{
-    if (given)
-        return given;
-    if (agent && agent->Store().session())
-        return agent->Store().session();
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
 }
 
 }  // namespace zentra

@@ -80,8 +80,5 @@ bool IsFixedAgent(const TZServer& application, const TAgent* agent);
 // The agent a script runs for: the nearest procedure up the calling chain bound to one;
 // none outside agents.
 TAgent* CallingAgent(const TProcedure* procedure);
-// The session a script's agent command works on: the call's, else the agent's own, else
-// the application object's main session (none without an application object).
-TZThread* AgentCommandSession(TZThread* given, TAgent* agent);
 
 }  // namespace zentra

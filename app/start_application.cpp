@@ -42,6 +42,7 @@
 #include "reports/windows/report_commands.h"
 #include "scheduling/scheduler_timer.h"
 #include "script/engine.h"
+#include "services/file_transfer.h"
 #include "services/login_services.h"
 #include "services/query_services.h"
 #include "services/related_records.h"
@@ -60,6 +61,7 @@
 #include "storage/schema_file.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "web/web_page_service.h"
@@ -141,7 +143,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // transfer keeps the local copy too: that is its configuration, not a fault, so it
     // is a trace line.
     s.CopyFileFromServer = [](TZThread& context, const QString& name, const QString& target) {
-        const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+        const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(context).Transfer;
         if (!transfer) {
             if (TDAppl* appl = TDAppl::Instance())
                 appl->WriteTrace(QStringLiteral("CopyFileFromServer: the file transfer to the server is not "
@@ -337,15 +339,22 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
             pages.menu = WebMenuSourceOf(window->WebMenu);
         a->webPages = StartWebPageDaemon(appl, std::move(pages));
     };
-    // The server agent's query services, the paging of this process's client-mode
-    // queries through them, and the rows where persistent agents keep their variables.
+    // The server agent's query services.
     RegisterQueryServices();
+    // Each installed application reaches its server through the remote service (its
+    // client-mode queries, its forms' rows and saves, its resource files), and keeps its
+    // persistent agents' variables in its OV_STATUS rows.
+    s.PrepareApplication = [transfer = MakeRemoteResourceTransfer(),
+                            statusRows = std::make_shared<TZQueryAgentStatusStore>()](TZServer& application) {
+        application.State<ServerAgentLink>().Send = SendToServerAgent;
+        application.State<ProjectResourceServices>().Transfer = transfer;
+        application.State<AgentStatusRows>().Store = statusRows;
+    };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     RegisterRelatedRecords();
-    SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());
     s.SendLogin = [](TZThread& context, const QStringList& arguments) { return SendLoginRequest(context, arguments); };

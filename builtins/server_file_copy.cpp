@@ -56,7 +56,7 @@ bool CopyFileFromServer(const QString& serverKind, const QString& localKind, con
     if (serverKind.compare(QLatin1String("Path"), Qt::CaseInsensitive) == 0)
         throw EScriptError(QStringLiteral("CopyFileFromServer: the server kind \"%1\" is not served").arg(serverKind));
     const QString target = LocalCopyPath(localKind, localName, session);
-    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+    const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(session).Transfer;
     if (!transfer)
         throw EScriptError(QStringLiteral("CopyFileFromServer: this process has no file transfer to a server"));
     const QByteArray bytes = transfer->Fetch(session, serverKind, serverName, value1, value2);

@@ -135,7 +135,7 @@ QString LocalCopy(const QString& builtin, const QString& fileName, TZThread* ses
 QString DocumentCopy(const QString& builtin, const QString& fileName, const QString& documentKey, TZThread* session)
 {
     const QString path = LocalCopy(builtin, fileName, session);
-    if (QFileInfo::exists(path) || !session || !GetProjectResourceServices().Transfer)
+    if (QFileInfo::exists(path) || !session || !ProjectResourceServicesOf(*session).Transfer)
         return path;
     QDir().mkpath(QFileInfo(path).absolutePath());
     CopyFileFromServer(QStringLiteral("Documents"), QStringLiteral("Path"), fileName, path, documentKey, QString(),

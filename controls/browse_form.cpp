@@ -1,7 +1,6 @@
 #include "controls/browse_form.h"
 
 #include "controls/element_browser.h"
-#include "core/appl.h"
 #include "core/appl_services.h"
 #include "core/form_dock.h"
 #include "forms/dform.h"
@@ -16,10 +15,8 @@ namespace zentra {
 TDForm* OpenBrowsePage(FormRuntime& runtime, const QString& address, int mode, const QString& caption,
                        const QStringList& folders)
 {
-    TDAppl& appl = runtime.Appl();
-    if (appl.MainForm)
-        if (FormDock* dock = appl.MainForm->Dock())
-            dock->ChooseDockSide(DockSide::Main);
+    if (FormDock* dock = runtime.Dock())
+        dock->ChooseDockSide(DockSide::Main);
     auto form = std::make_unique<TDForm>(Application(), &runtime);
     form->SetResourceName(QStringLiteral("BrowseForm"));
     form->SetMode(TTask::ptGeneral);

@@ -1,7 +1,7 @@
 #include "controls/element_label.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
+#include "forms/dform.h"
 #include "forms/form_elements.h"
 #include "platform/format/number_text.h"
 
@@ -149,8 +149,10 @@ void TLabel1::SetCaptionText(const QString& text)
 
 void TLabel1::showCaption()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    SetCaption(Designing() ? CaptionText : TranslateText(appl ? appl->MainContext : nullptr, CaptionText));
+    // The caption is translated into the language of the form's session; a label outside
+    // a form shows it as written.
+    auto* form = dynamic_cast<TDForm*>(Owner());
+    SetCaption(Designing() ? CaptionText : TranslateText(form ? form->Session() : nullptr, CaptionText));
 }
 
 void TLabel1::SetDesigning(bool on)

@@ -4,7 +4,6 @@
 
 #include "controls/element_nav_pictures.h"
 
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
@@ -241,8 +240,8 @@ void TNav::SetDesigning(bool on)
 
 void TNav::RefreshButtons()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    TZThread* session = appl ? appl->MainContext : nullptr;
+    TDForm* form = Form();
+    TZThread* session = form ? form->Session() : nullptr;
     for (int i = 0; i < kSlots; ++i) {
         TGlowButton* button = m_buttons[size_t(i)];
         Slot& slot = Slots[size_t(i)];

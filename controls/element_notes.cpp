@@ -1,7 +1,6 @@
 #include "controls/element_notes.h"
 
 #include "controls/element_progress.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -189,10 +188,8 @@ void TNoteFrame::SetDesigning(bool on)
 TZThread* TNoteFrame::session() const
 {
     if (const auto* form = dynamic_cast<const TDForm*>(Owner()))
-        if (TZThread* s = const_cast<TDForm*>(form)->Session())
-            return s;
-    const TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->MainContext : nullptr;
+        return const_cast<TDForm*>(form)->Session();
+    return nullptr;
 }
 
 void TNoteFrame::fitNotesColumn()

@@ -58,6 +58,7 @@ protected:
 
 private:
     void fitNotesColumn();
+    // The owning form's session; none outside a form.
     TZThread* session() const;
     bool currentRecord(QString& table, QString& record) const;
 

@@ -2,7 +2,7 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/field_format.h"
@@ -226,8 +226,8 @@ bool TDList::ApplyColumnFilters(const QString& extra, int code)
 
         TColumnFilterSettings settings;
         if (TDForm* form = Form(); form && form->Runtime()) {
-            settings.searchFromStart = form->Runtime()->Appl().Settings.SearchFromStart == 1;
-            settings.progressiveSearch = form->Runtime()->Appl().Settings.BrowserProgSearch == 1;
+            settings.searchFromStart = form->Runtime()->Settings().SearchFromStart == 1;
+            settings.progressiveSearch = form->Runtime()->Settings().BrowserProgSearch == 1;
         }
         bool stopped = false;
         for (int c = 0; c < ColCount() && !stopped; ++c) {

@@ -2,7 +2,7 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -115,8 +115,8 @@ bool TDList::applyLocalFilters(int code)
         return false;
     TColumnFilterSettings settings;
     if (TDForm* form = Form(); form && form->Runtime()) {
-        settings.searchFromStart = form->Runtime()->Appl().Settings.SearchFromStart == 1;
-        settings.progressiveSearch = form->Runtime()->Appl().Settings.BrowserProgSearch == 1;
+        settings.searchFromStart = form->Runtime()->Settings().SearchFromStart == 1;
+        settings.progressiveSearch = form->Runtime()->Settings().BrowserProgSearch == 1;
     }
     std::vector<TLocalColumnFilter> filters;
     try {

@@ -11,7 +11,7 @@
 #include "controls/list_drag_drop.h"
 #include "controls/list_grid.h"
 #include "controls/selection_list.h"
-#include "core/appl.h"
+#include "core/appl_services.h"
 #include "forms/dpanel.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
@@ -103,7 +103,7 @@ void RegisterFormControls(FormRuntime& runtime)
     registerGridCommands(runtime.Engine());
     // The filters of a form's list: its search fields' conditions and the caller's, the
     // list moving with the scroll code (4 keeps the page, anything else starts at the top).
-    runtime.Appl().Services.BrowseFilter = [](TDForm* form, const QString& condition, int code) {
+    runtime.Services().BrowseFilter = [](TDForm* form, const QString& condition, int code) {
         if (TDList* list = form ? FirstDataList(*form) : nullptr)
             list->ApplyColumnFilters(condition, code == list_move::Reload ? list_move::Reload : list_move::First);
     };

@@ -52,6 +52,8 @@ TZServer* TDAppl::AddServer(const QString& name)
 {
     auto server = std::make_unique<TZServer>(name);
     TZServer* added = server.get();
+    if (Services.PrepareApplication)
+        Services.PrepareApplication(*added);
     std::lock_guard lock(PoolLock);
     m_servers.push_back(std::move(server));
     return added;

@@ -211,6 +211,7 @@ public:
     // --- Installed applications ---
     // Every subkey of "Software\zentravel" (name empty) or only the one named exactly.
     void LoadApplications(const QString& name);
+    // A new installed application, prepared by the PrepareApplication service when it is set.
     TZServer* AddServer(const QString& name);
     // Case-insensitive, under the pool lock; the first match wins.
     TZServer* FindServer(const QString& name);

@@ -93,6 +93,11 @@ struct ApplServices : RequiredSlots {
     // Binds the framework's exception, idle and active-form events to the object.
     Required<void(TDAppl&)> BindApplicationEvents{this, "BindApplicationEvents"};
 
+    // --- Installed applications ---
+    // Gives an installed application, as it is added, what its sessions reach through it:
+    // the way to its server agent and the resource file transfer (app/ wires them).
+    Required<void(TZServer&)> PrepareApplication{this, "PrepareApplication"};
+
     // --- Storage ---
     Required<void(const QString& path, ApplSettings& settings)> ReadApplicationFile{this, "ReadApplicationFile"};
     Required<void(const QString& path, const ApplSettings& settings)> WriteApplicationFile{this,

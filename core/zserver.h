@@ -26,7 +26,7 @@ public:
     TZServer& operator=(const TZServer&) = delete;
 
     QString Name;                  // upper case
-    std::shared_ptr<TRdb> Schema;  // made by the registered schema factory, if any
+    std::shared_ptr<TRdb> Schema;  // loaded by the storage layer at session start-up
     std::unique_ptr<TZThread> MainContext;
     bool Local = false;
     bool Remote = false;                // always !Local once the role is decided
@@ -59,10 +59,5 @@ public:
 private:
     mutable StateSlots m_state;
 };
-
-// The storage layer registers how a schema model is made for a new installed
-// application; without a factory an installed application has no schema.
-using SchemaFactory = std::function<std::shared_ptr<TRdb>(TZServer&)>;
-void RegisterSchemaFactory(SchemaFactory factory);
 
 }  // namespace zentra

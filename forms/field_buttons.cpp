@@ -1,6 +1,6 @@
 #include "forms/field_buttons.h"
 
-#include "core/appl.h"
+#include "core/appl_services.h"
 #include "core/command_text.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
@@ -145,7 +145,7 @@ void NowClick(TEdit1& field)
     if (designing(field) || !field.Enabled() || !runtime)
         return;
     const FormatSettings& format = runtime->Engine().format();
-    const double now = daynum::fromDateTime(runtime->Appl().Clock());
+    const double now = daynum::fromDateTime(runtime->Now());
     TDSource& source = field.Source();
     const QString text =
         source.FieldType == ftype::Date ? DateToStr(now, format) : FormatDateTime(format.longTimeFormat, now, format);
@@ -162,7 +162,7 @@ void ExplainClick(TEdit1& field)
     if (designing(field) || !runtime)
         return;
     const QString text = field.Explanation.isEmpty() ? QStringLiteral("There is no explaination!") : field.Explanation;
-    runtime->Appl().Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+    runtime->Services().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
 }
 
 QString PhoneCallAddress(const QString& shown)
@@ -178,7 +178,7 @@ void CallPhoneClick(TEdit1& field)
     FormRuntime* runtime = runtimeOf(field);
     if (designing(field) || !field.Enabled() || !runtime)
         return;
-    runtime->Appl().Services.OpenWithShell(PhoneCallAddress(field.Source().GetShownText()));
+    runtime->Services().OpenWithShell(PhoneCallAddress(field.Source().GetShownText()));
 }
 
 void HyperlinkClick(TEdit1& field)
@@ -186,7 +186,7 @@ void HyperlinkClick(TEdit1& field)
     FormRuntime* runtime = runtimeOf(field);
     if (designing(field) || !runtime)
         return;
-    runtime->Appl().Services.OpenWithShell(field.EditorText());
+    runtime->Services().OpenWithShell(field.EditorText());
 }
 
 void DropDownClick(TEdit1& field)

@@ -1,7 +1,7 @@
 #include "forms/field_interaction.h"
 
-#include "core/appl.h"
 #include "core/appl_hook_ports.h"
+#include "core/appl_settings.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -247,7 +247,7 @@ void FieldEnter(TEdit1& field)
     if (form->Designing() || !source.Editable || source.FieldType == ftype::Blob)
         return;
     scrollIntoView(field);
-    if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Appl().Settings.EnlargedEditing == 1)
+    if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Settings().EnlargedEditing == 1)
         field.SetEnlarged(true);
     ShowSideButtons(*form, field);
     if (source.LineNumber >= 0 && source.Group) {
@@ -446,7 +446,7 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         handled = false;
         return;
     }
-    const bool fromStart = form->Runtime() && form->Runtime()->Appl().Settings.SearchFromStart == 1;
+    const bool fromStart = form->Runtime() && form->Runtime()->Settings().SearchFromStart == 1;
     const QString pattern = LookupSearchPattern(text, fromStart);
     if (!ui.ListOpen())
         OpenFieldList(*form, field, pattern);

@@ -1,6 +1,6 @@
 #include "forms/field_multi_select.h"
 
-#include "core/appl.h"
+#include "core/appl_services.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -90,15 +90,15 @@ void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStri
     QStringList values;
     for (int row : taken)
         values << rows.value(row);
-    const QDate today = form && form->Runtime() ? form->Runtime()->Appl().Clock().date() : QDate::currentDate();
+    const QDate today = form && form->Runtime() ? form->Runtime()->Now().date() : QDate::currentDate();
     const QString filter = MultiSelectFilter(field.Source().FieldType, taken, values, today, AppFormatSettings());
     field.SetEditorText(filter);
     field.ShowText(filter);
     field.Source().SetShownText(filter);
     if (form && form->Runtime()) {
-        TDAppl& appl = form->Runtime()->Appl();
-        if (appl.Services.BrowseFilter)
-            appl.Services.BrowseFilter(form, filter, 6);
+        ApplServices& services = form->Runtime()->Services();
+        if (services.BrowseFilter)
+            services.BrowseFilter(form, filter, 6);
     }
 }
 

@@ -2,7 +2,7 @@
 // form file; it is compiled once while the form loads, and a form event is the procedure
 // of that name, run with the form as its control.
 
-#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
@@ -60,7 +60,7 @@ bool TDForm::HasFormEvent(const QString& name) const
 
 TProcedure* TDForm::FireFormEvent(const QString& name, int count, const Arguments& arguments)
 {
-    if (!m_runtime || m_runtime->Appl().Settings.SaveForm == 1 || NoUserInterface())
+    if (!m_runtime || m_runtime->Settings().SaveForm == 1 || NoUserInterface())
         return nullptr;
     return runEvent(name, count, arguments);
 }

@@ -159,6 +159,41 @@ bool FormRuntime::NoUserInterface() const
     return m_appl.HelpMode;
 }
 
+const ApplSettings& FormRuntime::Settings() const
+{
+    return m_appl.Settings;
+}
+
+ApplServices& FormRuntime::Services() const
+{
+    return m_appl.Services;
+}
+
+FormDock* FormRuntime::Dock() const
+{
+    return m_appl.MainForm ? m_appl.MainForm->Dock() : nullptr;
+}
+
+QDateTime FormRuntime::Now() const
+{
+    return m_appl.Clock();
+}
+
+bool FormRuntime::WheelScrolling() const
+{
+    return m_appl.WheelScrolling;
+}
+
+void FormRuntime::QueueOpenOption(const QString& entry)
+{
+    m_appl.OpenFormOptions << entry;
+}
+
+QStringList& FormRuntime::OpenOptions()
+{
+    return m_appl.OpenFormOptions;
+}
+
 void FormRuntime::SetCurrentPanel(TDPanel* panel)
 {
     m_currentPanel = panel;

@@ -12,6 +12,7 @@
 #include "forms/form_task.h"
 #include "platform/ui/component.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@
 
 namespace zentra {
 
+struct ApplServices;
+struct ApplSettings;
+class FormDock;
 class ScriptEngine;
 class TDAppl;
 class TDataPanel;
@@ -84,6 +88,16 @@ public:
     TZThread* Session() const;
     // Scripts set the application's "no user interface" flag: forms then fire no events.
     bool NoUserInterface() const;
+
+    // --- What forms read of the application object, so that they need not include it ---
+    const ApplSettings& Settings() const;
+    ApplServices& Services() const;
+    // The pagers of the main window that dock run-time forms; none without such a window.
+    FormDock* Dock() const;
+    // The application's clock (tests set it to cross midnight).
+    QDateTime Now() const;
+    // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
+    bool WheelScrolling() const;
 
     // Which class reads each record kind of a form file.
     FormElementKinds Elements;

@@ -3,7 +3,6 @@
 // preset a value) are applied, so that one form file serves several situations; then the
 // record's tool panels are added.
 
-#include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -61,16 +60,6 @@ void ShowPanelControls(TDPanel& panel, bool editorsToFront)
 }
 
 }  // namespace
-
-void FormRuntime::QueueOpenOption(const QString& entry)
-{
-    Appl().OpenFormOptions << entry;
-}
-
-QStringList& FormRuntime::OpenOptions()
-{
-    return Appl().OpenFormOptions;
-}
 
 void TDForm::ApplyOpenOptions()
 {

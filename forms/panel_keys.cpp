@@ -4,7 +4,7 @@
 // tab number. The application's message hook calls in here for the keys the form's own
 // filter left (shell/appl_hook.cpp).
 
-#include "core/appl.h"
+#include "core/appl_settings.h"
 #include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -46,16 +46,16 @@ bool Held(const TAppMessage& m, TShiftStateBit bit)
     return (m.Shift & ShiftBit(bit)) != 0;
 }
 
-TDAppl* ApplOf(const TDPanel& panel)
+FormRuntime* RuntimeOf(const TDPanel& panel)
 {
     TDForm* form = panel.Form();
-    return form && form->Runtime() ? &form->Runtime()->Appl() : nullptr;
+    return form ? form->Runtime() : nullptr;
 }
 
 bool UiSuppressed(const TDPanel& panel)
 {
-    const TDAppl* appl = ApplOf(panel);
-    return appl && appl->HelpMode;
+    const FormRuntime* runtime = RuntimeOf(panel);
+    return runtime && runtime->NoUserInterface();
 }
 
 }  // namespace
@@ -362,8 +362,8 @@ void TDPanel::NextLineOnTab(bool& handled)
 
 bool TDPanel::MouseWheelScroll(int wheelDelta)
 {
-    const TDAppl* appl = ApplOf(*this);
-    if (appl && !appl->WheelScrolling)
+    const FormRuntime* runtime = RuntimeOf(*this);
+    if (runtime && !runtime->WheelScrolling())
         return true;
     if (Group && Group->Task == TTask::ptBrowseEdit)
         return false;
@@ -381,8 +381,8 @@ void TDPanel::PlaceDropDownList(TEdit1& field, TWinControl& container, int width
         form = Form();
     if (!form)
         return;
-    const TDAppl* appl = ApplOf(*this);
-    const int rows = appl && appl->Settings.GridRows > 0 ? appl->Settings.GridRows : kDefaultDropDownRows;
+    const FormRuntime* runtime = RuntimeOf(*this);
+    const int rows = runtime && runtime->Settings().GridRows > 0 ? runtime->Settings().GridRows : kDefaultDropDownRows;
     int height = field.Font()->Size() * 2 * rows;
 
     // The container's place on the form.

@@ -1,6 +1,5 @@
 #include "forms/record_menu.h"
 
-#include "core/appl.h"
 #include "core/form_dock.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
@@ -106,9 +105,8 @@ void AddRecordMenu(TDForm& form)
         });
     }
     // A docked form shows no menu bar of its own: the menu becomes its row of buttons.
-    TDAppl& appl = runtime->Appl();
-    if (appl.MainForm && appl.MainForm->Dock())
-        appl.MainForm->Dock()->BuildMenuPanel(&form, menu);
+    if (FormDock* dock = runtime->Dock())
+        dock->BuildMenuPanel(&form, menu);
 }
 
 }  // namespace zentra

@@ -2,7 +2,7 @@
 // what a change of page fires, PageUp and PageDown between pages, and how the form puts
 // the focus on one of its fields.
 
-#include "core/appl.h"
+#include "core/appl_services.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -69,10 +69,9 @@ void TDForm::TabChanged()
 {
     if (!m_tabPager)
         return;
-    TDAppl* appl = m_runtime ? &m_runtime->Appl() : nullptr;
-    const bool bracket = appl && appl->Services.ScreenUpdate;
+    const bool bracket = m_runtime && m_runtime->Services().ScreenUpdate;
     if (bracket)
-        appl->Services.ScreenUpdate(*appl, true);
+        m_runtime->Services().ScreenUpdate(m_runtime->Appl(), true);
     try {
         // An open drop-down list closes without a choice.
         if (TDPanel* selection = m_selectionListPanel.get(); selection && selection->List)
@@ -92,11 +91,11 @@ void TDForm::TabChanged()
         }
     } catch (...) {
         if (bracket)
-            appl->Services.ScreenUpdate(*appl, false);
+            m_runtime->Services().ScreenUpdate(m_runtime->Appl(), false);
         throw;
     }
     if (bracket)
-        appl->Services.ScreenUpdate(*appl, false);
+        m_runtime->Services().ScreenUpdate(m_runtime->Appl(), false);
 }
 
 void TDForm::HandleKeyMessage(TAppMessage& message, bool& handled)

@@ -567,18 +567,17 @@ void RegisterFileTransfer(TDAppl& appl)
     Q_UNUSED(appl);
     RegisterServerAgentHandler(QStringLiteral("GetFile"), ServerGetFile);
     RegisterServerAgentHandler(QStringLiteral("SendFile"), ServerSendFile);
-    ProjectResourceServices services = GetProjectResourceServices();
-    services.Transfer = std::make_shared<RemoteResourceTransfer>();
-    SetProjectResourceServices(std::move(services));
+}
+
+std::shared_ptr<ResourceFileTransfer> MakeRemoteResourceTransfer()
+{
+    return std::make_shared<RemoteResourceTransfer>();
 }
 
 void UnregisterFileTransfer()
 {
     RegisterServerAgentHandler(QStringLiteral("GetFile"), {});
     RegisterServerAgentHandler(QStringLiteral("SendFile"), {});
-    ProjectResourceServices services = GetProjectResourceServices();
-    services.Transfer.reset();
-    SetProjectResourceServices(std::move(services));
 }
 
 }  // namespace zentra

@@ -34,8 +34,11 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace zentra {
 
+class ResourceFileTransfer;
 class TDAppl;
 
 inline constexpr qint64 kDefaultFileTransferMaxBytes = 64LL * 1024 * 1024;
@@ -55,8 +58,11 @@ bool GetFileFromServer(TZThread& session, const QString& kind, const QString& na
 QString SendFileToServer(TZThread& session, const QString& kind, const QString& localPath, const QString& targetName,
                          const QString& documentKey = {});
 
-// Registers both handlers and the resource file transfer of the project layer.
+// Registers both handlers with the server agent.
 void RegisterFileTransfer(TDAppl& appl);
 void UnregisterFileTransfer();
+// The project layer's fetch and send of resource files through these actions, for an
+// installed application served by another process (storage/project_transfer.h).
+std::shared_ptr<ResourceFileTransfer> MakeRemoteResourceTransfer();
 
 }  // namespace zentra

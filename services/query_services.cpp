@@ -201,20 +201,6 @@ TZThread& sessionOf(TActionCall& call)
     return *call.session;
 }
 
-// The client side: one request to the server agent, waiting for its reply.
-QStringList sendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters)
-{
-    const CommandReply reply =
-        SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
-    if (!reply)
-        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
-    QStringList values;
-    values.reserve(reply->count);
-    for (qint32 i = 1; i <= reply->count; ++i)
-        values.append(GetCommandString(*reply, i));
-    return values;
-}
-
 }  // namespace
 
 namespace {
@@ -396,6 +382,19 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
     }
 }
 
+QStringList SendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const CommandReply reply =
+        SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    QStringList values;
+    values.reserve(reply->count);
+    for (qint32 i = 1; i <= reply->count; ++i)
+        values.append(GetCommandString(*reply, i));
+    return values;
+}
+
 void RegisterQueryServices()
 {
     // The cursors live as long as the handler that serves them.
@@ -409,14 +408,12 @@ void RegisterQueryServices()
     RegisterServerAgentHandler(QStringLiteral("ExecuteArrayOfQueries"), [](TActionCall& call) {
         return ExecuteArrayOfQueries(call.parameters, sessionOf(call), call.identity);
     });
-    RegisterClientModePaging(&sendToServerAgent);
 }
 
 void UnregisterQueryServices()
 {
     for (const char* action : {"ExecuteQuery", "ExecuteExecSQL", "ExecuteArrayOfQueries"})
         RegisterServerAgentHandler(QString::fromLatin1(action), nullptr);
-    RegisterClientModePaging(nullptr);
 }
 
 }  // namespace zentra

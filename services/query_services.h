@@ -35,10 +35,14 @@ CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session,
 CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& session,
                                    const TSessionIdentity* identity = nullptr);
 
-// Registers the three handlers with the server agent and makes client-mode queries of
-// this process page through SendAgentMessage ("SERVER_AG", waiting for the reply). One
-// call at start-up serves both roles; UnregisterQueryServices takes both back.
+// Registers the three handlers with the server agent; UnregisterQueryServices takes them
+// back.
 void RegisterQueryServices();
 void UnregisterQueryServices();
+
+// The client's side: one action of the server agent through SendAgentMessage, waiting for
+// the reply (the link of an installed application served by another process,
+// storage/zquery_client.h). Raises when no reply comes.
+QStringList SendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters);
 
 }  // namespace zentra

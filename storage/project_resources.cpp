@@ -64,7 +64,7 @@ bool liesIn(const QString& path, const QString& folder)
 // Writes the server's copy of `bare` to `target`; true when the whole file was written.
 bool copyFromServer(TZThread& context, const QString& bare, const QString& target)
 {
-    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+    const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(context).Transfer;
     if (!transfer)
         return false;
     QByteArray bytes;
@@ -241,7 +241,7 @@ void RefreshResourceFolder(const QString& folder, TZThread& context)
 
 void SaveResourceToServer(const QString& file, const QString& folder, TZThread& context)
 {
-    const ProjectResourceServices services = GetProjectResourceServices();
+    const ProjectResourceServices services = ProjectResourceServicesOf(context);
     QString name = file;
     if (name.isEmpty() && services.LastFormResourceFile)
         name = services.LastFormResourceFile(context);

@@ -1,31 +1,13 @@
 #include "storage/project_transfer.h"
 
-#include <mutex>
+#include "core/zserver.h"
+#include "core/zthread.h"
 
 namespace zentra {
 
-namespace {
-
-std::mutex servicesMutex;
-
-ProjectResourceServices& services()
+ProjectResourceServices ProjectResourceServicesOf(const TZThread& session)
 {
-    static ProjectResourceServices registered;
-    return registered;
-}
-
-}  // namespace
-
-void SetProjectResourceServices(ProjectResourceServices registered)
-{
-    std::lock_guard lock(servicesMutex);
-    services() = std::move(registered);
-}
-
-ProjectResourceServices GetProjectResourceServices()
-{
-    std::lock_guard lock(servicesMutex);
-    return services();
+    return session.Application ? session.Application->State<ProjectResourceServices>() : ProjectResourceServices();
 }
 
 }  // namespace zentra

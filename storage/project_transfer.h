@@ -1,9 +1,10 @@
 #pragma once
 // The services the resource openers need from other layers: the file transfer to and
 // from the application's server (the remote layer implements it), the document-key
-// lookup of the data layer and the resource file of the form opened last. Each is
-// registered once per process; without one, fetches fail, sends do nothing, the key is
-// empty and an empty file name names no file.
+// lookup of the data layer and the resource file of the form opened last. They belong to
+// the installed application (TZServer::State), which is given them as it is added by
+// whoever wires the process (app/); without one, fetches fail, sends do nothing, the key
+// is empty and an empty file name names no file.
 
 #include <QByteArray>
 #include <QString>
@@ -39,7 +40,7 @@ struct ProjectResourceServices {
     std::function<QString(TZThread& context)> LastFormResourceFile;
 };
 
-void SetProjectResourceServices(ProjectResourceServices services);
-ProjectResourceServices GetProjectResourceServices();
+// The services of the session's installed application; none without one.
+ProjectResourceServices ProjectResourceServicesOf(const TZThread& session);
 
 }  // namespace zentra

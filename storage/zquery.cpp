@@ -22,7 +22,6 @@
 #include <QSaveFile>
 
 #include <atomic>
-#include <mutex>
 
 namespace zentra {
 
@@ -35,15 +34,7 @@ public:
     using Exception::Exception;
 };
 
-std::mutex s_serviceLock;
-TClientModeService s_clientMode;
 std::atomic<quint64> s_querySerial{0};
-
-TClientModeService clientModeService()
-{
-    std::lock_guard guard(s_serviceLock);
-    return s_clientMode;
-}
 
 void traceElapsed(const QElapsedTimer& timer, const QStringList& lines)
 {
@@ -65,12 +56,6 @@ QStringList bareTables(const TZThread* session)
 }
 
 }  // namespace
-
-void RegisterClientModeService(TClientModeService service)
-{
-    std::lock_guard guard(s_serviceLock);
-    s_clientMode = std::move(service);
-}
 
 TZQuery::TZQuery(TZThread* session) : Session(session)
 {
@@ -137,15 +122,14 @@ void TZQuery::Activate(bool open)
             m_pages->ClosePage();
             return;
         }
-        const TClientModeService service = clientModeService();
-        if (!service.open) {
+        if (!ReachesServerAgent(*Session)) {
             LastError = QStringLiteral("Client mode needs the remote service, which is not running in this process:")
                         + lines.join(u'\n').left(80);
             LogTrace(LastError);
             return;
         }
         try {
-            service.open(*this);
+            m_pages->OpenPage();
         } catch (const std::exception& error) {
             // A page that cannot be fetched leaves the query closed, with the reason.
             LastError = ExceptionMessage(error) + u':' + SqlText().left(80);
@@ -204,12 +188,11 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
         }
 
         if (m_pages) {
-            const TClientModeService service = clientModeService();
-            if (!service.execute)
+            if (!ReachesServerAgent(*Session))
                 throw Exception(
                     QStringLiteral("Client mode needs the remote service, which is not running in this process"));
             m_pages->DropPagesAhead();
-            service.execute(*this, lines);
+            ExecOnServer(*this, lines);
             if (LastError.isEmpty() || !raiseErrors)
                 return;
             // The server refused the statement: raised as a failure here would be.

@@ -157,13 +157,4 @@ private:
     db::Dataset* m_rows = &m_data;          // the one of the three that holds the rows
 };
 
-// What client mode needs of the remote layer: opening fetches the first page, a
-// statement runs on the server. Until the remote layer registers it, a client-mode query
-// fails clearly.
-struct TClientModeService {
-    std::function<void(TZQuery& query)> open;
-    std::function<void(TZQuery& query, const QStringList& lines)> execute;
-};
-void RegisterClientModeService(TClientModeService service);
-
 }  // namespace zentra

@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/format/marked_number.h"
@@ -19,13 +20,10 @@ namespace zentra {
 
 namespace {
 
-std::mutex s_transportLock;
-TClientModeTransport s_transport;
-
-TClientModeTransport transport()
+// The session's way to its server agent; empty without one.
+TClientModeTransport transport(const TZThread& session)
 {
-    std::lock_guard guard(s_transportLock);
-    return s_transport;
+    return session.Application ? session.Application->State<ServerAgentLink>().Send : TClientModeTransport();
 }
 
 // The hourglass over the application while the request waits, restored on every path.
@@ -57,11 +55,11 @@ void padRequest(QStringList& parameters)
 
 QStringList send(TZQuery& query, const QString& action, const QStringList& parameters)
 {
-    const TClientModeTransport sender = transport();
-    if (!sender)
-        throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
     if (!query.Session)
         throw Exception(QStringLiteral("A client-mode query needs a session"));
+    const TClientModeTransport sender = transport(*query.Session);
+    if (!sender)
+        throw Exception(QStringLiteral("Client mode needs the remote service, which is not running in this process"));
     return sender(*query.Session, action, parameters);
 }
 
@@ -280,33 +278,18 @@ void AssignMarkedValue(db::Field& field, const QString& text)
     }
 }
 
+bool ReachesServerAgent(const TZThread& session)
+{
+    return bool(transport(session));
+}
+
 QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters)
 {
-    const TClientModeTransport sender = transport();
+    const TClientModeTransport sender = transport(session);
     if (!sender)
         throw Exception(
             QStringLiteral("\"%1\" needs the remote service, which is not running in this process").arg(action));
     return sender(session, action, parameters);
-}
-
-void RegisterClientModePaging(TClientModeTransport transportFunction)
-{
-    const bool on = bool(transportFunction);
-    {
-        std::lock_guard guard(s_transportLock);
-        s_transport = std::move(transportFunction);
-    }
-    if (!on) {
-        RegisterClientModeService({});
-        return;
-    }
-    TClientModeService service;
-    service.open = [](TZQuery& query) {
-        if (TClientPages* pages = query.Pages())
-            pages->OpenPage();
-    };
-    service.execute = [](TZQuery& query, const QStringList& lines) { ExecOnServer(query, lines); };
-    RegisterClientModeService(std::move(service));
 }
 
 QStringList BuildExecuteQueryRequest(const TZQuery& query, const QStringList& lines, int firstRow, int rows)

@@ -35,11 +35,18 @@ inline constexpr int kClientRequestLastIndex = 1000;
 using TClientModeTransport =
     std::function<QStringList(TZThread& session, const QString& action, const QStringList& parameters)>;
 
-// Makes client-mode queries of this process page through `transport` (the remote layer
-// registers it at start-up); an empty transport switches client mode off again.
-void RegisterClientModePaging(TClientModeTransport transport);
-// Sends any action of the server agent through the registered transport (a form's rows
-// and saves travel this way too). Raises when no transport is registered.
+// How the sessions of an installed application served by another process reach its
+// server agent: client-mode queries page through it, a form's rows and saves travel
+// through it. It is the application's own state (TZServer::State), given to each
+// installed application as it is added by whoever wires the process (app/); an
+// application without it has no client mode.
+struct ServerAgentLink {
+    TClientModeTransport Send;
+};
+// Whether the session's installed application has its link to the server agent.
+bool ReachesServerAgent(const TZThread& session);
+// Sends any action of the server agent through the session's application's link. Raises
+// when the application has none.
 QStringList SendServerAgentAction(TZThread& session, const QString& action, const QStringList& parameters);
 
 // Sets a field from a value as the server sends rows: dates as marked day numbers (their

@@ -11,6 +11,7 @@
 #include "messaging/client_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "workflow/expert_answers.h"
@@ -31,9 +32,7 @@ void notify(TZThread& session, const QString& user, const QString& login, const 
 void startAgent(CommandCall& call)
 {
     TAgent* agent = CallingAgent(call.procedure);
-    TZThread* session = AgentCommandSession(call.session, agent);
-    if (!session)
-        return;
+    TZThread* session = &CallSession(call);
     const QString prototype = call.args.at(0);
     if (agent) {
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
@@ -101,8 +100,8 @@ void RegisterAgentCalls(ScriptEngine& engine)
         commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), startAgent);
     commands.add(QStringLiteral("bpm_untilmessage"), Takes(Text), [](CommandCall& call) {
         TAgent* agent = CallingAgent(call.procedure);
-        TZThread* session = AgentCommandSession(call.session, agent);
-        if (!agent || !session || !call.procedure || call.waitFlag != kCallWaitLine || !session->Application
+        TZThread* session = &CallSession(call);
+        if (!agent || !call.procedure || call.waitFlag != kCallWaitLine || !session->Application
             || !session->Application->State<AgentDirectory>().ServerAgent)
             return;
         try {
@@ -120,8 +119,8 @@ void RegisterAgentCalls(ScriptEngine& engine)
     commands.add(QStringLiteral("bpm_send_message"), Takes(Text, Text, Text).Optional({Whole}).Rest(Text),
                  [](CommandCall& call) {
                      TAgent* agent = CallingAgent(call.procedure);
-                     TZThread* session = AgentCommandSession(call.session, agent);
-                     if (!agent || !session)
+                     TZThread* session = &CallSession(call);
+                     if (!agent)
                          return;
                      bool ok = false;
                      const int count = std::min(call.args.at(3).trimmed().toInt(&ok), 30);
@@ -171,9 +170,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
             const QString variable = call.args.at(1);
             bool isIndex = false;
             const int element = std::max(call.args.at(2).trimmed().toInt(&isIndex), 0);
-            TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-            if (!session)
-                return;
+            TZThread* session = &CallSession(call);
             bool isHandle = false;
             const qulonglong handle = target.toULongLong(&isHandle);
             AgentLease leased;

@@ -9,6 +9,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/object_registry.h"
 #include "script/procedure.h"
@@ -86,10 +87,10 @@ void RegisterExpertAnswers(ScriptEngine& engine)
         QStringLiteral("agent_askexpert"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
             call.typeCode = 1;
             call.result = QStringLiteral("0");
-            TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+            TZThread* session = &CallSession(call);
             ScriptRunState& rs = RunState();
             TProcedure* run = rs.CallStack.empty() ? call.procedure : rs.CallStack.front();
-            if (!session || !run) {
+            if (!run) {
                 LogTrace(
                     QStringLiteral("agent_askexpert: no script run to keep the answer of %1").arg(call.args.at(0)));
                 return;

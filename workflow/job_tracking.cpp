@@ -9,22 +9,7 @@
 
 #include <QDate>
 
-#include <mutex>
-
 namespace zentra {
-
-namespace {
-
-std::mutex g_closerLock;
-JobTrackingCloser g_closer;
-
-}  // namespace
-
-void SetJobTrackingCloser(JobTrackingCloser closer)
-{
-    std::lock_guard guard(g_closerLock);
-    g_closer = std::move(closer);
-}
 
 void CloseUserJobTracking(const QString& caller, const QString& userName, TZThread* session)
 {
@@ -37,16 +22,8 @@ void CloseUserJobTracking(const QString& caller, const QString& userName, TZThre
     query.Activate(true);  // a database without time records answers nothing
     if (!query.IsOpen() || query.Eof() || query.Field(0).asString() != u"WORKING")
         return;
-    const QString key = query.Field(1).asString();
-    JobTrackingCloser closer;
-    {
-        std::lock_guard guard(g_closerLock);
-        closer = g_closer;
-    }
-    if (closer)
-        closer(caller, key, QStringLiteral("0"), session);
-    else
-        LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+    Q_UNUSED(caller);
+    LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
 }
 
 }  // namespace zentra

@@ -7,6 +7,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "storage/session_transaction.h"
@@ -20,28 +21,23 @@ namespace zentra {
 
 namespace {
 
-// A command that works on the calling procedure's agent; outside an agent (or without a
-// session) it does nothing.
+// A command that works on the calling procedure's agent, on the session its call carries;
+// outside an agent it does nothing.
 template <typename Body>
 CommandHandler onAgent(Body body)
 {
     return [body](CommandCall& call) {
-        TAgent* agent = CallingAgent(call.procedure);
-        TZThread* session = AgentCommandSession(call.session, agent);
-        if (agent && session)
-            body(call, *agent, *session);
+        TZThread& session = CallSession(call);
+        if (TAgent* agent = CallingAgent(call.procedure))
+            body(call, *agent, session);
     };
 }
 
-// A command that needs only the session its agent or script runs on; without one it does
-// nothing.
+// A command that needs only the session its call carries.
 template <typename Body>
 CommandHandler onSession(Body body)
 {
-    return [body](CommandCall& call) {
-        if (TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure)))
-            body(call, *session);
-    };
+    return [body](CommandCall& call) { body(call, CallSession(call)); };
 }
 
 // A setter of a pending step attribute.
@@ -74,7 +70,6 @@ bool runInTestMode(CommandCall& call, const QString& code, const QStringList& pa
 void createStep(CommandCall& call, StepKind kind)
 {
     TAgent* agent = CallingAgent(call.procedure);
-    TZThread* session = AgentCommandSession(call.session, agent);
     StepRequest request;
     request.kind = kind;
     request.code = call.args.at(0);
@@ -92,10 +87,11 @@ void createStep(CommandCall& call, StepKind kind)
     // makes none.
     if (call.waitFlag != kCallLine && call.waitFlag != kCallWaitLine)
         return;
-    if (!agent || !session || !call.procedure)
+    TZThread& session = CallSession(call);
+    if (!agent || !call.procedure)
         return;
     request.wait = call.waitFlag == kCallWaitLine;
-    CreateStep(*agent, *call.procedure, *session, request);
+    CreateStep(*agent, *call.procedure, session, request);
 }
 
 // The process of the calling agent, found by its name and id.
@@ -267,10 +263,9 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
         const QStringList parameters = call.args.texts(1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
-        TAgent* agent = CallingAgent(call.procedure);
-        TZThread* session = AgentCommandSession(call.session, agent);
-        if (agent && session)
-            RunStepService(*agent, *session, call.args.at(0), parameters);
+        TZThread& session = CallSession(call);
+        if (TAgent* agent = CallingAgent(call.procedure))
+            RunStepService(*agent, session, call.args.at(0), parameters);
     });
     commands.add(QStringLiteral("bpm_finishstep"), Takes(Whole, Text, Text),
                  onSession([](CommandCall& call, TZThread& session) {
@@ -341,9 +336,9 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
                       [](FunctionCall& call) {
                           call.result.clear();
                           call.typeCode = 1;
+                          TZThread& session = CallSession(call);
                           TAgent* agent = CallingAgent(call.procedure);
-                          TZThread* session = AgentCommandSession(call.session, agent);
-                          if (!agent || !session)
+                          if (!agent)
                               return;
                           InstanceRequest request;
                           request.prototype = call.args.at(0);
@@ -351,28 +346,24 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
                           request.parentProcess = call.args.at(2);
                           request.creatorName = agent->Name;
                           request.creatorId = agent->Id;
-                          call.result = AgentCreate(*session, request);
+                          call.result = AgentCreate(session, request);
                       });
     functions.add(QStringLiteral("agent_find"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         call.result = QStringLiteral("0");
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+        TZThread& session = CallSession(call);
         const QString text = call.args.at(0);
         const qsizetype dot = text.indexOf(u'.');
-        if (!session)
-            return;
         // Only the address leaves: whoever uses it later leases the agent by it again.
         const AgentLease found =
-            LeaseAgent(dot < 0 ? QString() : text.left(dot), dot < 0 ? text : text.mid(dot + 1), *session);
+            LeaseAgent(dot < 0 ? QString() : text.left(dot), dot < 0 ? text : text.mid(dot + 1), session);
         if (found)
             call.result = QString::number(reinterpret_cast<quintptr>(found.get()));
     });
     functions.add(QStringLiteral("bpm_createprocess"),
                   Takes(Text, Text, Text, Flag, Text, Text, Text, Text).Returns(Text), [](FunctionCall& call) {
                       call.typeCode = 1;
-                      TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
-                      if (!session)
-                          return;
+                      TZThread& session = CallSession(call);
                       ProcessRequest request;
                       request.agentName = call.args.at(0);
                       request.agentId = call.args.at(1);
@@ -382,15 +373,15 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
                       request.parentAgentId = call.args.at(5);
                       request.parentProcess = call.args.at(6);
                       request.stepParent = call.args.at(7);
-                      call.result = BpmCreateProcess(*session, request);
+                      call.result = BpmCreateProcess(session, request);
                   });
     functions.add(QStringLiteral("bpm_assign_info"), Takes(Text, Text, Text).Rest(Text).Returns(Text),
                   [](FunctionCall& call) {
                       call.typeCode = 1;
                       call.result.clear();
+                      TZThread& session = CallSession(call);
                       TAgent* agent = CallingAgent(call.procedure);
-                      TZThread* session = AgentCommandSession(call.session, agent);
-                      if (!agent || !session || !call.procedure)
+                      if (!agent || !call.procedure)
                           return;
                       StepRequest request;
                       request.kind = StepKind::Info;
@@ -398,7 +389,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
                       request.user = call.args.at(1);
                       request.position = call.args.at(2);
                       request.parameters = call.args.texts(3, 10);
-                      call.result = CreateStep(*agent, *call.procedure, *session, request);
+                      call.result = CreateStep(*agent, *call.procedure, session, request);
                   });
     functions.add(QStringLiteral("bpm_getchecklistid"), Takes().Returns(Text), [](FunctionCall& call) {
         call.typeCode = 1;

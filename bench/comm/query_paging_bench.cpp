@@ -21,6 +21,7 @@
 #include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
 
 #include <QDate>
@@ -51,6 +52,7 @@ QStringList selectRows(int rows)
 struct Loopback : bench::LoopbackServer {
     Loopback() : LoopbackServer({[](TDAppl&) { RegisterQueryServices(); }, [] { UnregisterQueryServices(); }})
     {
+        clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
         fill();
     }
 

@@ -27,7 +27,7 @@ protected:
     {
         AgentsFixture::SetUp();
         // Nothing is stored: what matters is who holds the agents, not their rows.
-        SetAgentStatusStore(nullptr);
+        application->State<zentra::AgentStatusRows>().Store = nullptr;
         SetAgentRowReader([](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
             if (fullName != u"RISK" && fullName != u"RISK.7")
                 return std::nullopt;

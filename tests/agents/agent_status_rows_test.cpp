@@ -25,7 +25,7 @@ protected:
         for (const char* table : {"OV_STATUS", "OV_STATUS2"})
             run(QString("CREATE TABLE %1 (ID COUNTER PRIMARY KEY, ANAME TEXT(100), AVO TEXT(255), VVAL MEMO)")
                     .arg(table));
-        SetAgentStatusStore(rows);
+        application->State<zentra::AgentStatusRows>().Store = rows;
     }
     void TearDown() override
     {

@@ -72,8 +72,8 @@ protected:
         });
         SetAgentEngine(&engine);
         store = std::make_shared<MemoryStatusStore>();
-        SetAgentStatusStore(store);
         application = appl->AddServer(QStringLiteral("DEMO"));
+        application->State<zentra::AgentStatusRows>().Store = store;
         application->HostedHere = true;
         application->Local = true;
         application->MainContext = std::make_unique<TZThread>();
@@ -95,7 +95,6 @@ protected:
             FreeAgent(*agent, false, nullptr);
             *agent = nullptr;
         }
-        SetAgentStatusStore(nullptr);
         SetAgentRowReader(nullptr);
         SetAgentEngine(nullptr);
     }

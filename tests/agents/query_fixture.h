@@ -14,6 +14,7 @@
 #include "services/query_services.h"
 #include "storage/db_connection.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -48,10 +49,14 @@ protected:
         const int port = remote->Host().Server().Port();
         ASSERT_GT(port, 0);
         RegisterQueryServices();
+        // Every installed application reaches the server agent, as the program wires it: a
+        // hosting instance's forced client mode as well as the client's.
+        application->State<ServerAgentLink>().Send = SendToServerAgent;
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
         clientApplication->ServerPort = QString::number(port);
+        clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
         client.Application = clientApplication.get();
         client.UserName = QStringLiteral("Maria");
         client.LoginName = QStringLiteral("maria");

@@ -4,6 +4,7 @@
 
 #include "tests/agents/workflow_world.h"
 
+#include "script/procedure.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_instances.h"
 
@@ -177,6 +178,42 @@ TEST_F(WorkflowSteps, ACanceledBranchSkipsItsLinesAndACanceledProcessClosesEvery
                            "UNAME = 'nikos'",
                            {process}),
               "2");
+}
+
+TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAnotherSession)
+{
+    // The agent's own session and the main session are both at hand: a call that names
+    // none must use neither.
+    const QString instance = start("call bpm_assign_job(\"A\", \"maria\", \"\")");
+    TAgent& agent = world->agent(instance);
+    TZThread* const agentSession = agent.Store().Session;
+    agent.Store().Session = world->session;
+    world->appl->MainContext = world->session;
+    const QString comment = world->value("SELECT COMM FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)});
+    struct Case {
+        const char* line;
+        const char* command;
+    };
+    for (const Case& c : {
+             Case{"call bpm_setprocesscomment(\"changed\")", "bpm_setprocesscomment"},
+             Case{"call bpm_finishstep(1, \"\", \"\")", "bpm_finishstep"},
+             Case{"call bpm_startagent(\"STEPS\")", "bpm_startagent"},
+             Case{"x = agent_find(\"STEPS\")", "agent_find"},
+             Case{"x = bpm_createprocess(\"P\", \"1\", \"admin\", \"0\", \"\", \"\", \"\", \"\")", "bpm_createprocess"},
+         }) {
+        TProcedure run(world->engine);
+        run.Agent = &agent;
+        run.SetSource({QString::fromLatin1(c.line)});
+        run.Compile(nullptr);
+        RunState().LastError.clear();
+        run.ExecLine(nullptr);
+        EXPECT_TRUE(RunState().LastError.contains(QString::fromLatin1(c.command) + " needs a session"))
+            << c.line << ": " << RunState().LastError.toStdString();
+    }
+    world->appl->MainContext = nullptr;
+    agent.Store().Session = agentSession;
+    EXPECT_EQ(world->value("SELECT COMM FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)}), comment);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'P'"), "0");
 }
 
 }  // namespace

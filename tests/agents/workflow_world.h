@@ -67,7 +67,6 @@ public:
         appl = std::make_unique<TDAppl>();
         RegisterWorkflowCommands(engine);
         SetAgentEngine(&engine);
-        SetAgentStatusStore(std::make_shared<TZQueryAgentStatusStore>());
         // How the application object finds a stored agent's row, on the session asking.
         SetAgentRowReader([](TZThread& context, const QString& fullName) -> std::optional<ResultRow> {
             const QList<ServiceRow> found =
@@ -80,6 +79,7 @@ public:
             return row;
         });
         application = appl->AddServer(QStringLiteral("DEMO"));
+        application->State<zentra::AgentStatusRows>().Store = std::make_shared<TZQueryAgentStatusStore>();
         application->HostedHere = true;
         application->Local = true;
         application->ResourceFolder = host.folder;
@@ -120,7 +120,6 @@ public:
         }
         pool->ReleaseSessionContext(session);
         pool.reset();
-        SetAgentStatusStore(nullptr);
         SetAgentRowReader(nullptr);
         SetAgentEngine(nullptr);
     }

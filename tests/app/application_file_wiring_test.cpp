@@ -93,7 +93,7 @@ TEST(ApplicationFileWiring, SchemaFileIsFetchedThroughTheRegisteredTransfer)
     transfer->answer = "schema bytes";
     ProjectResourceServices services;
     services.Transfer = transfer;
-    SetProjectResourceServices(services);
+    server->State<ProjectResourceServices>() = services;
     appl.FetchSchemaFile(*appl.MainContext);
     const QString local = dir.filePath("RESOURCES/192.0.2.7/data.db");
     QFile fetched(local);
@@ -107,7 +107,7 @@ TEST(ApplicationFileWiring, SchemaFileIsFetchedThroughTheRegisteredTransfer)
     appl.FetchSchemaFile(*appl.MainContext);
     ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
     EXPECT_EQ(fetched.readAll(), "schema bytes");
-    SetProjectResourceServices({});
+    server->State<ProjectResourceServices>() = {};
 }
 
 }  // namespace

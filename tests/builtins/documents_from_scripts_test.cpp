@@ -209,12 +209,12 @@ TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
         }
         void Send(TZThread&, const QString&, const QString&, const QByteArray&, const QString&) override {}
     };
-    const ProjectResourceServices before = GetProjectResourceServices();
+    const ProjectResourceServices before = server->State<ProjectResourceServices>();
     auto server = std::make_shared<DocumentServer>();
     server->bytes = served;
     ProjectResourceServices services = before;
     services.Transfer = server;
-    SetProjectResourceServices(services);
+    this->server->State<ProjectResourceServices>() = services;
 
     runError(QStringLiteral("call LoadInputDocForm(1, 80)"));  // no input form to fill here
     EXPECT_EQ(server->asked, QStringList{QStringLiteral("Documents:served.docx:7")});
@@ -224,7 +224,7 @@ TEST_F(DocumentsFromScripts, AnInputDocumentWithoutALocalCopyIsFetchedByItsKey)
     const std::vector<std::pair<QString, QString>> expected{
         {"CUSTOMER", "Nordwind Handel"}, {"PAID", "1"}, {"SIGNED", "0"}};
     EXPECT_EQ(DocxFormFields(copy.fileName()), expected);
-    SetProjectResourceServices(before);
+    this->server->State<ProjectResourceServices>() = before;
 }
 
 // A server that holds the file "price.txt" of its resource folder, and counts its asks.
@@ -242,11 +242,11 @@ public:
 
 TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
 {
-    const ProjectResourceServices before = GetProjectResourceServices();
+    const ProjectResourceServices before = server->State<ProjectResourceServices>();
     auto transfer = std::make_shared<FakeTransfer>();
     ProjectResourceServices services = before;
     services.Transfer = transfer;
-    SetProjectResourceServices(services);
+    server->State<ProjectResourceServices>() = services;
     QDir(dir.path()).mkpath(QStringLiteral("MY EDITS"));
 
     struct Case {
@@ -291,7 +291,7 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
     transfer->asked.clear();
     EXPECT_EQ(runError(QStringLiteral(R"(call CopyFileFromServer("Resource", "Resource", "price.txt", ""))")), "");
     EXPECT_TRUE(transfer->asked.isEmpty());
-    SetProjectResourceServices(before);
+    server->State<ProjectResourceServices>() = before;
 }
 
 }  // namespace

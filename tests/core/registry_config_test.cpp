@@ -231,19 +231,16 @@ TEST_F(RegistryConfigTest, LoadDecidesTheRoleAndMatchesNamesExactly)
     EXPECT_EQ(m_appl->FindServerContext("DELTA"), nullptr);
 }
 
-TEST_F(RegistryConfigTest, ApplicationNamesAreUpperCaseAndTheSchemaComesFromTheFactory)
+TEST_F(RegistryConfigTest, ApplicationNamesAreUpperCaseAndEachIsPreparedOnceAsItIsAdded)
 {
-    int made = 0;
-    RegisterSchemaFactory([&made](TZServer&) {
-        ++made;
-        return std::shared_ptr<TRdb>();
-    });
+    QStringList prepared;
+    m_appl->Services.PrepareApplication = [&prepared](TZServer& application) { prepared << application.Name; };
     TZServer* server = m_appl->AddServer("Demo");
-    RegisterSchemaFactory({});
+    m_appl->Services.PrepareApplication = nullptr;
     EXPECT_EQ(server->Name, "DEMO");
     EXPECT_EQ(server->State<ErpSwitches>().UseGenLog, 0);
     EXPECT_EQ(server->State<ErpSwitches>().UseGeneralAccounting, 0);
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(prepared, QStringList{"DEMO"});
 }
 
 }  // namespace

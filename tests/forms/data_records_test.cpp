@@ -70,16 +70,12 @@ protected:
         exec(QStringLiteral("INSERT INTO ORDER_LINES (ORDER_ID, QTY) VALUES (5, 1.5)"));
         exec(QStringLiteral("INSERT INTO ORDER_LINES (ORDER_ID, QTY) VALUES (5, 2.5)"));
         exec(QStringLiteral("INSERT INTO ORDER_LINES (ORDER_ID, QTY) VALUES (6, 9)"));
-        RegisterClientModePaging([this](TZThread&, const QString& action, const QStringList& parameters) {
+        server->State<ServerAgentLink>().Send = [this](TZThread&, const QString& action,
+                                                       const QStringList& parameters) {
             sent << action;
             requests << parameters;
             return reply;
-        });
-    }
-    void TearDown() override
-    {
-        RegisterClientModePaging(nullptr);
-        DataFixture::TearDown();
+        };
     }
     // An order form in `mode` on order 5, with its lines as an editable grid.
     void open(TTask mode, bool withGrid = true)

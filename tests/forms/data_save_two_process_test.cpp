@@ -10,6 +10,7 @@
 #include "services/query_services.h"
 #include "storage/flat_table.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 #include "tests/agents/order_form_tables.h"
 #include "tests/forms/data_fixture.h"
 
@@ -47,6 +48,7 @@ protected:
         remote->Install();
         remote->SetClientToken(QStringLiteral("DEMO"), QString::fromLatin1(lines[1].mid(6).trimmed()));
         RegisterQueryServices();
+        application->State<ServerAgentLink>().Send = SendToServerAgent;
         client.Application = application;
         client.UserName = QStringLiteral("Maria");
         client.LoginName = QStringLiteral("maria");

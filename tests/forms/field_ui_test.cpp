@@ -190,10 +190,9 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
 // comes back into the customer's country fields.
 TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
 {
-    RegisterClientModePaging([](TZThread&, const QString& action, const QStringList&) {
+    server->State<ServerAgentLink>().Send = [](TZThread&, const QString& action, const QStringList&) {
         return action == u"SaveFormData" ? QStringList{"1", "ok", "5", ""} : QStringList{};
-    });
-    const std::shared_ptr<void> unregister(nullptr, [](void*) { RegisterClientModePaging(nullptr); });
+    };
     FormSpec countryForm;
     FormGroupSpec group;
     group.Table = QStringLiteral("COUNTRY");

@@ -39,15 +39,10 @@ protected:
     {
         FormFixture::SetUp();
         // The server's answer to a save: stored, with the record's key.
-        RegisterClientModePaging([this](TZThread&, const QString& action, const QStringList&) {
+        server->State<ServerAgentLink>().Send = [this](TZThread&, const QString& action, const QStringList&) {
             saves << action;
             return QStringList{"1", "ok", "1", ""};
-        });
-    }
-    void TearDown() override
-    {
-        RegisterClientModePaging(nullptr);
-        FormFixture::TearDown();
+        };
     }
     static QStringList args(const char* mode, const QString& link = QStringLiteral("1=CUST_ID"))
     {

@@ -153,7 +153,7 @@ struct ClientSubject : Subject {
     {
         application.Local = false;
         session.Application = &application;
-        RegisterClientModePaging([this](TZThread&, const QString&, const QStringList& request) {
+        application.State<ServerAgentLink>().Send = [this](TZThread&, const QString&, const QStringList& request) {
             const int lines = request.value(5).toInt();
             const int values = request.value(6 + lines).toInt();
             const int size = request.value(7 + lines + values).toInt();
@@ -182,13 +182,12 @@ struct ClientSubject : Subject {
                 reply << row.code << row.name << MarkedNumberText(row.amount) << QString::number(row.n);
             }
             return reply;
-        });
+        };
         query.ForceClientMode();
         query.FetchRowCount = 2;
         query.SQL = QStringList{"SELECT * FROM T"};
         query.Activate(true);
     }
-    ~ClientSubject() override { RegisterClientModePaging(nullptr); }
     db::Dataset& data() override { return query; }
 
     int rows;

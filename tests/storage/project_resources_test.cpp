@@ -66,11 +66,10 @@ protected:
             return documentKey;
         };
         services.LastFormResourceFile = [this](TZThread&) { return lastForm; };
-        SetProjectResourceServices(services);
+        application->State<ProjectResourceServices>() = services;
     }
     void TearDown() override
     {
-        SetProjectResourceServices({});
         EndProjectSession(*context);
         for (const auto& session : otherSessions)
             EndProjectSession(*session);

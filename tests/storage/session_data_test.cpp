@@ -12,6 +12,7 @@
 #include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
 #include "storage/zquery.h"
+#include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
 #include "storage/zquery_services.h"
 #include "storage/ztable.h"
@@ -477,14 +478,15 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     EXPECT_TRUE(q.LastError.contains("remote service")) << q.LastError.toStdString();
     EXPECT_THROW(q.Execute(), Exception);
 
-    // Once the remote layer registers itself, client-mode queries go through it.
+    // Once the application has its link to the server agent, client-mode queries go
+    // through it: the statement lines of each request are what the server is sent.
     QStringList sent;
-    RegisterClientModeService({[&](TZQuery& query) {
-                                   sent << query.SQL;
-                                   query.Pages()->Cache().addFieldDef("CODE", db::FieldType::String, 10);
-                                   query.Pages()->Cache().open();
-                               },
-                               [&](TZQuery&, const QStringList& lines) { sent << lines; }});
+    server->State<ServerAgentLink>().Send = [&](TZThread&, const QString& action, const QStringList& request) {
+        sent << request.mid(6, request.value(5).toInt());
+        if (action == u"ExecuteExecSQL")
+            return QStringList{"1", "ok"};
+        return QStringList{"1", "ok", "1", "1", "CODE", "10", "1", "1", "1", "001"};
+    };
     q.Activate(true);
     EXPECT_TRUE(q.IsOpen());
     q.Close();
@@ -492,7 +494,7 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     EXPECT_FALSE(q.Pages()->CacheReady());
     q.SQL = QStringList{"DELETE FROM CUST WHERE NAME & 'x' = 'x'"};
     q.Execute();
-    RegisterClientModeService({});
+    server->State<ServerAgentLink>().Send = nullptr;
     EXPECT_EQ(sent, (QStringList{"SELECT CODE FROM CUST", odbc ? "DELETE FROM CUST WHERE NAME + 'x' = 'x'"
                                                                : "DELETE FROM CUST WHERE NAME & 'x' = 'x'"}));
     server->Local = true;

@@ -20,15 +20,15 @@ protected:
     {
         application.Local = false;
         session.Application = &application;
-        RegisterClientModePaging([this](TZThread&, const QString& action, const QStringList& request) {
+        application.State<ServerAgentLink>().Send = [this](TZThread&, const QString& action,
+                                                           const QStringList& request) {
             const int lines = request.value(5).toInt();
             requests << action + ' ' + request.value(8 + lines + request.value(6 + lines).toInt());
             if (!scripted.isEmpty())
                 return scripted.takeFirst();
             return page(request);
-        });
+        };
     }
-    void TearDown() override { RegisterClientModePaging(nullptr); }
 
     // A result of `total` rows: ID (integer), AT (a time, which the cache cannot hold)
     // and NAME (text of 5), the name cut by the cache.
@@ -149,7 +149,7 @@ TEST_F(ClientReplies, APageSizeBelowOneStillMovesOn)
 
 TEST_F(ClientReplies, WithoutTheRemoteServiceClientModeFailsClearly)
 {
-    RegisterClientModePaging(nullptr);
+    application.State<ServerAgentLink>().Send = nullptr;
     const auto q = query();
     q->Activate(true);
     EXPECT_FALSE(q->IsOpen());
